@@ -153,12 +153,39 @@ void BM_Mix64Channels_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_Mix64Channels_Engine);
 
+// One block of the hand mix, apart so that instruction counts (callgrind) can be read per block.
+[[gnu::noinline]] void MixBenchHandBlock(const std::vector<float>& samples, std::vector<double>& positions,
+                                         const std::vector<float>& left, const std::vector<float>& right, double step,
+                                         std::vector<float>& out, std::vector<float>& voiceOut)
+{
+    const auto frames = static_cast<uint32_t>(samples.size());
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (size_t voice = 0; voice < positions.size(); ++voice)
+    {
+        double position = positions[voice];
+        for (uint32_t i = 0; i < kMixBenchBlock; ++i)
+        {
+            const auto whole = static_cast<uint32_t>(position);
+            const float fraction = static_cast<float>(position - whole);
+            const uint32_t next = whole + 1 < frames ? whole + 1 : 0;
+            const float value = samples[whole] + (samples[next] - samples[whole]) * fraction;
+            voiceOut[i * 2] = value * left[voice];
+            voiceOut[i * 2 + 1] = value * right[voice];
+            position += step;
+            if (position >= frames)
+                position -= frames;
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] += voiceOut[i];
+        positions[voice] = position;
+    }
+}
+
 // The same mix by hand: linear interpolation over the looping frames, per-voice gains, summed.
 void BM_Mix64Channels_HandLoop(benchmark::State& state)
 {
     constexpr int32_t kOutputRate = 48000;
     const std::vector<float> samples = MixBenchSine();
-    const auto frames = static_cast<uint32_t>(samples.size());
     std::vector<double> positions(kMixBenchVoices);
     std::vector<float> left(kMixBenchVoices);
     std::vector<float> right(kMixBenchVoices);
@@ -175,26 +202,7 @@ void BM_Mix64Channels_HandLoop(benchmark::State& state)
     std::vector<float> voiceOut(kMixBenchBlock * 2);
     for (auto _ : state)
     {
-        std::fill(out.begin(), out.end(), 0.0f);
-        for (size_t voice = 0; voice < positions.size(); ++voice)
-        {
-            double position = positions[voice];
-            for (uint32_t i = 0; i < kMixBenchBlock; ++i)
-            {
-                const auto whole = static_cast<uint32_t>(position);
-                const float fraction = static_cast<float>(position - whole);
-                const uint32_t next = whole + 1 < frames ? whole + 1 : 0;
-                const float value = samples[whole] + (samples[next] - samples[whole]) * fraction;
-                voiceOut[i * 2] = value * left[voice];
-                voiceOut[i * 2 + 1] = value * right[voice];
-                position += step;
-                if (position >= frames)
-                    position -= frames;
-            }
-            for (size_t i = 0; i < out.size(); ++i)
-                out[i] += voiceOut[i];
-            positions[voice] = position;
-        }
+        MixBenchHandBlock(samples, positions, left, right, step, out, voiceOut);
         benchmark::DoNotOptimize(out.data());
     }
     SetRealtimeCounter(state, kOutputRate);

@@ -264,7 +264,7 @@ if(TARGET test_app)
       sh -c "rm -rf '${sample_game}' && '$<TARGET_FILE:MakeE2EData>' '${sample_game}'")
     set_tests_properties(app.executable.sample_game PROPERTIES FIXTURES_SETUP app_sample_game LABELS executable)
     foreach(case boot errors_visible second_instance sigterm sigint time_limit failing_device no_home bad_option help
-      watchdog mixed_case script_checks scenes sound_disabled stuck_script os_exit binary_load bad_chunk registry lock_symlink
+      watchdog mixed_case script_checks scenes sound_disabled sound_capture stuck_script os_exit binary_load bad_chunk registry lock_symlink
       dialog_data dialog_run dialog_run_from_project dialog_run_from_callback dialog_choice dialog_choice_b legacy_dialog line walking input_script input_mapper
       click_after_move window_without_display headless_without_sdl window_without_sdl play_script
       store_clients save_load road corrupt_save refused_bank enciphered_magic saves_side_by_side)

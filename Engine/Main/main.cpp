@@ -3,7 +3,7 @@
 //
 //   engine [--data DIR] [--fixed-step SECONDS] [--frame-limit N] [--time-limit SECONDS]
 //          [--watchdog SECONDS] [--lock-file PATH] [--fail-device] [--window] [--input-script FILE]
-//          [--] [command line...]
+//          [--sound-capture FILE] [--] [command line...]
 //   engine --help      (the options, one line each; an unknown option prints them too, on stderr)
 //
 // Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
@@ -87,11 +87,13 @@ int main(int argc, char** argv)
         return UnattendedRun::kExitFatal;
     }
     SetExecutablePath(executable.c_str());
-    if (!ApplyEngineServiceOptions(options, error))
+    if (!ApplyEngineServiceOptions(options, error) || !StartLaunchSoundCapture(options, error))
     {
         std::fprintf(stderr, "engine: %s\n", error.c_str());
         return UnattendedRun::kExitFatal;
     }
+    // A run that ends through exit() still completes its capture (what was mixed until then).
+    std::atexit([] { FinishLaunchSoundCapture(); });
     HeadlessRenderDevice::SetFailSettings(options.failDevice);
     if (options.unattended.fixedStepSeconds > 0.0)
         HeadlessRenderDevice::SetPresentInterval(0.0);
@@ -108,6 +110,8 @@ int main(int argc, char** argv)
     if (IsLaunchWindowMissing(options))
         result = UnattendedRun::kExitFatal;
     UnattendedRun::Stop();
+    // The sound system has stopped: nothing more is mixed into the capture.
+    FinishLaunchSoundCapture();
     ConsoleEcho::WriteClosingLine(result);
     return result;
 }

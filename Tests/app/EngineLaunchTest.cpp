@@ -39,6 +39,11 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     EXPECT_TRUE(options.failDevice);
     EXPECT_EQ(options.commandLine, "-run a.lua");
 
+    EngineLaunchOptions capture;
+    ASSERT_TRUE(Parse({"--sound-capture", "run.wav"}, capture, error)) << error;
+    EXPECT_EQ(capture.soundCapture, "run.wav");
+    EXPECT_TRUE(options.soundCapture.empty());
+
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));
     EXPECT_EQ(afterSeparator.commandLine, "--data x");
@@ -53,6 +58,7 @@ TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
         {"--fixed-step", "nan"}, {"--fixed-step", "1e999"},
         {"--time-limit", "abc"}, {"--watchdog", "-1"},
         {"--time-limit", "3s"},  {"--data"},
+        {"--sound-capture"},     {"--sound-capture", ""},
     };
     for (const auto& arguments : cases)
     {

@@ -255,6 +255,46 @@ sound_disabled)
   expect_boot_trace
   grep -q "Sound" "$work/stderr" && fail "a disabled sound system shows nothing to the user"
   ;;
+sound_capture)
+  # The headless output mixes the engine clock's time: 90 frames of 1/30 s leave up to 3 s of 48 kHz
+  # stereo float frames, in whole periods of 1024, written as a WAV at shutdown; nothing plays, so
+  # they are silent. With FMOD's start failing the file holds no frame. A file that cannot be
+  # written refuses the run.
+  capture=$work/capture.wav
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 90 --sound-capture "$capture" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc"
+  expect_boot_trace
+  [ "$(head -c 4 "$capture" 2>/dev/null)" = RIFF ] || fail "no RIFF file at $capture"
+  [ "$(od -An -tu2 -j20 -N4 "$capture" | xargs)" = "3 2" ] || fail "the capture is not stereo float"
+  [ "$(od -An -tu4 -j24 -N4 "$capture" | xargs)" = 48000 ] || fail "the capture is not at 48 kHz"
+  data=$(od -An -tu4 -j40 -N4 "$capture" | xargs)
+  [ "$(stat -c %s "$capture")" -eq $((44 + data)) ] || fail "the header's size ($data) is not the file's"
+  frames=$((data / 8))
+  [ $((frames % 1024)) -eq 0 ] || fail "the capture holds $frames frames, not whole periods"
+  # 90 frames of the step: 143999.86 output frames, of which the whole periods are 143360. The sound
+  # output opens while the engine starts, which may take up to a few of those frames (85 frames:
+  # 135168); real time (the run takes a fraction of a second) would be far less.
+  [ $frames -ge 135168 ] && [ $frames -le 143360 ] ||
+    fail "the capture holds $frames frames, not the engine clock's 3 s (135168 to 143360)"
+  [ "$(tail -c +45 "$capture" | tr -d '\0' | wc -c)" -eq 0 ] || fail "a run that plays nothing captured sound"
+
+  rm -f "$capture" "$game/out.txt"
+  VH_FMOD_FAIL=Studio::System::initialize "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 90 \
+    --sound-capture "$capture" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "without sound, a frame limit still ends with 2, got $rc"
+  expect_boot_trace
+  [ "$(stat -c %s "$capture" 2>/dev/null)" = 44 ] || fail "without sound, the capture is not an empty WAV"
+
+  rm -f "$game/out.txt"
+  "$engine" "${unattended[@]}" --sound-capture "$work/missing/capture.wav" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a capture that cannot be written is refused with 1, got $rc"
+  grep -qF "engine: cannot write the sound capture $work/missing/capture.wav" "$work/stderr" ||
+    fail "the refusal does not name the file: $(cat "$work/stderr")"
+  [ ! -e "$game/out.txt" ] || fail "a refused capture ran the game"
+  ;;
 refused_bank)
   # A master bank the FMOD stand-in refuses: the game runs and quits as before, without the bank's
   # events, snapshots and buses, and stderr names the bank and why it was refused.

@@ -1,19 +1,25 @@
 // The FMOD stand-in's channels and mixer: sounds played through channels and channel groups and
 // rendered from the master group (resampling, volumes, pan, 3D rolloff, loops, filters, callbacks).
+#include "fmod/FmodCapture.h"
 #include "fmod/FmodChannel.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodMixer.h"
+#include "fmod/FmodOutput.h"
 #include "fmod/FmodStudio.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -652,6 +658,132 @@ TEST_F(FmodMixer, ThreadedChannelsStoppedWhileTheMixRendersEndOnce)
     mixer.join();
     std::lock_guard<std::mutex> lock(gMixHeardLock);
     EXPECT_EQ(gMixHeard.size(), channels.size());
+}
+
+// ---- The headless output on an installed clock, and the capture of what it mixes.
+
+std::atomic<double> gCaptureClockSeconds{0.0};
+
+double CaptureTestClock()
+{
+    return gCaptureClockSeconds.load();
+}
+
+uint32_t CaptureLittle(const std::string& bytes, size_t at, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+// The output clock is installed before the system opens its output: the output's time starts there.
+class FmodCaptureMixer : public FmodMixer
+{
+protected:
+    void SetUp() override
+    {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        mbHadDriver = driver != nullptr;
+        mDriver = driver != nullptr ? driver : "";
+        unsetenv("SDL_AUDIODRIVER");
+        gCaptureClockSeconds.store(100.0);
+        fmodstandin::SetOutputClock(&CaptureTestClock);
+        mPath = ::testing::TempDir() + "fmod_capture_" + std::to_string(getpid()) + ".wav";
+        FmodMixer::SetUp();
+    }
+    void TearDown() override
+    {
+        FmodMixer::TearDown();
+        fmodstandin::FinishOutputCapture();
+        fmodstandin::SetOutputClock(nullptr);
+        std::remove(mPath.c_str());
+        if (mbHadDriver)
+            setenv("SDL_AUDIODRIVER", mDriver.c_str(), 1);
+    }
+    uint64_t FramesMixed()
+    {
+        fmodstandin::LowLevelObservation seen;
+        EXPECT_TRUE(fmodstandin::ObserveLowLevelSystem(mSystem, seen));
+        return seen.framesMixed;
+    }
+
+    std::string mPath;
+    bool mbHadDriver = false;
+    std::string mDriver;
+};
+
+TEST_F(FmodCaptureMixer, UpdatesMixTheOutputClocksTimeIntoTheCapture)
+{
+    std::string error;
+    ASSERT_TRUE(fmodstandin::StartOutputCapture(mPath, error)) << error;
+    EXPECT_FALSE(fmodstandin::StartOutputCapture(mPath, error));
+    EXPECT_FALSE(error.empty());
+    FMOD::Sound* sound = Load("capture.wav", 48000, MixSine(440.0, 48000, 48000), FMOD_LOOP_OFF);
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setVolume(0.5f), FMOD_OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+
+    constexpr uint64_t kPeriod = fmodstandin::OutputDevice::kPeriodFrames;
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    EXPECT_EQ(FramesMixed(), 0u);
+    // Half a second of the clock: its whole periods, and the channel moved by exactly those.
+    gCaptureClockSeconds.store(100.5);
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    EXPECT_EQ(FramesMixed(), 23u * kPeriod);
+    uint32_t position = 0;
+    ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(position, 23u * kPeriod);
+    // A clock that jumps far is followed from where it landed, after at most the longest advance.
+    gCaptureClockSeconds.store(1000.0);
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    const auto longest = static_cast<uint64_t>(fmodstandin::OutputDevice::kLongestAdvanceSeconds * 48000);
+    const uint64_t total = (23u * kPeriod + longest) / kPeriod * kPeriod;
+    EXPECT_EQ(FramesMixed(), total);
+    gCaptureClockSeconds.store(1000.0 + 2048.0 / 48000.0);
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    EXPECT_EQ(FramesMixed(), total + 2 * kPeriod);
+    // A block of another format is left out.
+    const float mono[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    fmodstandin::CaptureOutputBlock(mono, 4, 1, 48000);
+    EXPECT_TRUE(fmodstandin::FinishOutputCapture());
+    EXPECT_FALSE(fmodstandin::FinishOutputCapture());
+    EXPECT_FALSE(fmodstandin::IsOutputCaptureOpen());
+
+    std::ifstream in(mPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint64_t frames = total + 2 * kPeriod;
+    ASSERT_EQ(bytes.size(), 44 + frames * 8);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(CaptureLittle(bytes, 4, 4), 36 + frames * 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(CaptureLittle(bytes, 20, 2), 3u);     // 32-bit float
+    EXPECT_EQ(CaptureLittle(bytes, 22, 2), 2u);     // stereo
+    EXPECT_EQ(CaptureLittle(bytes, 24, 4), 48000u); // the output's rate
+    EXPECT_EQ(CaptureLittle(bytes, 34, 2), 32u);
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(CaptureLittle(bytes, 40, 4), frames * 8);
+    std::vector<float> stereo(frames * 2);
+    std::memcpy(stereo.data(), bytes.data() + 44, frames * 8);
+    // The wave at half volume for its second, then silence.
+    const std::vector<float> left = MixSide(stereo, 0, 0, 24000);
+    EXPECT_NEAR(MixRms(left), 0.25 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(MixFrequency(left, 48000), 440.0, 2.0);
+    EXPECT_EQ(MixAudibleFrames(stereo), 48000u);
+}
+
+TEST(FmodCapture, AFileThatCannotBeWrittenIsRefusedWithItsName)
+{
+    std::string error;
+    EXPECT_FALSE(fmodstandin::StartOutputCapture("/nonexistent-folder/capture.wav", error));
+    EXPECT_NE(error.find("/nonexistent-folder/capture.wav"), std::string::npos) << error;
+    EXPECT_FALSE(fmodstandin::IsOutputCaptureOpen());
+    // Nothing open: blocks go nowhere and there is nothing to finish.
+    const float block[2] = {0.5f, 0.5f};
+    fmodstandin::CaptureOutputBlock(block, 1, 2, 48000);
+    EXPECT_FALSE(fmodstandin::FinishOutputCapture());
 }
 
 } // namespace

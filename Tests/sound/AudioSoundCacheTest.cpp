@@ -4,8 +4,10 @@
 
 #include "AudioThreadTestSupport.h"
 
+#include "fmod/FmodLowLevel.h"
 #include "fmod/FmodSound.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioChannelGroupWalk.h"
 #include "sound/AudioSoundCache.h"
 #include "sound/AudioSoundCacheHandlers.h"
 #include "sound/FmodFileHooks.h"
@@ -545,6 +547,105 @@ TEST_F(SoundCacheMessagesTest, UnloadSoundDataGivesAUseBackWithoutUnloading)
     ASSERT_NE(Cache().FindEntry(key), nullptr);
     EXPECT_EQ(Cache().FindEntry(key)->useCount, 0);
     EXPECT_EQ(Cache().FindEntry(key)->GetState(), SoundEntryState::Ready);
+}
+
+TEST_F(SoundCacheTest, FlushMovedSoundsLetsGoOfSoundsNoLongerSeenWhereTheyOpened)
+{
+    // "moved.wav" opens from a second folder, then a patch makes the first folder the one that holds it.
+    TempFolder otherFolder("sound_cache_moved");
+    std::ofstream(otherFolder.mPath / "moved.wav", std::ios::binary) << CacheSilentWave(100);
+    auto other = std::make_unique<TestFolderLocation>(otherFolder.mPath, "<SoundCacheMoved>");
+    const SoundKey moved{Symbol("moved.wav"), Symbol("<SoundCacheMoved>")};
+    const SoundKey stays = Key("short.wav");
+    Cache().Request(moved, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    Cache().Request(stays, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ASSERT_EQ(WaitWhileOpening(moved), SoundEntryState::Ready);
+    ASSERT_EQ(WaitWhileOpening(stays), SoundEntryState::Ready);
+
+    Cache().FlushMovedSounds();
+    EXPECT_EQ(Cache().FindEntry(moved)->GetState(), SoundEntryState::Ready);
+
+    std::filesystem::remove(otherFolder.mPath / "moved.wav");
+    std::ofstream(mFolder->mPath / "moved.wav", std::ios::binary) << CacheSilentWave(100);
+    Cache().FlushMovedSounds();
+    ASSERT_NE(Cache().FindEntry(moved), nullptr);
+    EXPECT_EQ(Cache().FindEntry(moved)->GetState(), SoundEntryState::Released);
+    EXPECT_EQ(Cache().GetSound(moved, false), nullptr);
+    EXPECT_EQ(Cache().FindEntry(stays)->GetState(), SoundEntryState::Ready);
+    Cache().Step({0.0f, 0});
+    EXPECT_EQ(Cache().FindEntry(moved), nullptr);
+    EXPECT_NE(Cache().FindEntry(stays), nullptr);
+}
+
+TEST_F(SoundCacheTest, ShutdownStopsEveryChannelPlayingACachedSoundFirst)
+{
+    const SoundKey key = Key("short.wav");
+    const SoundKey otherKey = Key("other.wav");
+    Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ASSERT_EQ(WaitWhileOpening(key), SoundEntryState::Ready);
+    FMOD::System* lowLevel = mState.mpLowLevel;
+    ASSERT_NE(lowLevel, nullptr);
+    FMOD::ChannelGroup* master = nullptr;
+    FMOD::ChannelGroup* outer = nullptr;
+    FMOD::ChannelGroup* inner = nullptr;
+    ASSERT_EQ(lowLevel->getMasterChannelGroup(&master), FMOD_OK);
+    ASSERT_EQ(lowLevel->createChannelGroup("outer", &outer), FMOD_OK);
+    ASSERT_EQ(lowLevel->createChannelGroup("inner", &inner), FMOD_OK);
+    ASSERT_EQ(master->addGroup(outer, true), FMOD_OK);
+    ASSERT_EQ(outer->addGroup(inner, true), FMOD_OK);
+    FMOD::Sound* sound = Cache().GetSound(key, false);
+    FMOD::Channel* inMaster = nullptr;
+    FMOD::Channel* inInner = nullptr;
+    ASSERT_EQ(lowLevel->playSound(sound, nullptr, true, &inMaster), FMOD_OK);
+    ASSERT_EQ(lowLevel->playSound(sound, inner, true, &inInner), FMOD_OK);
+
+    // The walk alone: only the channels of that sound stop, however deep their group.
+    FMOD::Sound* unrelated = nullptr;
+    Cache().Request(otherKey, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ASSERT_EQ(WaitWhileOpening(otherKey), SoundEntryState::Ready);
+    unrelated = Cache().GetSound(otherKey, false);
+    FMOD::Channel* bystander = nullptr;
+    ASSERT_EQ(lowLevel->playSound(unrelated, inner, true, &bystander), FMOD_OK);
+    EXPECT_EQ(StopChannelsPlayingSound(master, nullptr), 0);
+    EXPECT_EQ(StopChannelsPlayingSound(nullptr, sound), 0);
+    ASSERT_EQ(lowLevel->playSound(sound, outer, true, &inMaster), FMOD_OK);
+    EXPECT_EQ(StopChannelsPlayingSound(outer, sound), 2);
+    bool playing = true;
+    inInner->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+    bystander->isPlaying(&playing);
+    EXPECT_TRUE(playing);
+
+    // The shutdown: no channel is left playing a released sound, before any block is rendered.
+    ASSERT_EQ(lowLevel->playSound(sound, inner, true, &inInner), FMOD_OK);
+    Cache().ReleaseAllForShutdown();
+    inInner->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+    bystander->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(Cache().GetEntryCount(), 0u);
+}
+
+TEST_F(SoundCacheTest, PreloadEventFoldersFreesItsListsAndDrainingGoesOn)
+{
+    auto* first = new EventFolderList{Symbol("event:/Music")};
+    auto* second = new EventFolderList{Symbol("event:/Voices"), Symbol("event:/Ambience")};
+    uint8_t folders[16];
+    std::memcpy(folders, &first, 8);
+    std::memcpy(folders + 8, &second, 8);
+    const SoundKey key = Key("short.wav");
+    uint8_t preload[28] = {};
+    const uint64_t fields[2] = {key.name.GetCRC(), key.location.GetCRC()};
+    std::memcpy(preload, fields, 16);
+    const float keepUntil = -1.0f;
+    std::memcpy(preload + 20, &keepUntil, 4);
+    mState.mCommandQueue.GetWriteBuffer()->Post(Symbol("PreloadEventFolders"), folders, sizeof(folders));
+    mState.mCommandQueue.GetWriteBuffer()->Post(Symbol("QueueSoundDataForPreload"), preload, sizeof(preload));
+    ASSERT_TRUE(mState.mCommandQueue.Flush());
+    mState.mWakeEvent.Set();
+    SoundSystemInternal::AudioThread::ProcessMessages(mState);
+    // The message after it was handled too: a message without a handler would have ended the buffer.
+    EXPECT_EQ(Cache().GetPreloadCount(), 1u);
 }
 
 } // namespace

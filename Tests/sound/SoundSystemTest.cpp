@@ -1,7 +1,9 @@
 #include "AudioThreadTestSupport.h"
 
+#include "sound/SoundCacheFlush.h"
 #include "sound/SoundEventResources.h"
 #include "sound/SoundPreloads.h"
+#include "sound/SoundSynchronize.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 #include "sound/SoundSystemStartUp.h"
@@ -12,6 +14,7 @@
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -192,6 +195,43 @@ TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
     EXPECT_TRUE(impl.mLoadedBanks[Symbol("scene")].empty());
     EXPECT_EQ(impl.mLoadedBanks[Symbol("speaker")], std::set<Symbol>{Symbol("c.bank")});
     EXPECT_TRUE(impl.mbBanksSettled);
+}
+
+TEST_F(SoundSystemLife, DisabledPatchSetFlushesMovedSoundsOnceThreaded)
+{
+    using SoundSystemInternal::AudioThread::SoundEntryState;
+    using SoundSystemInternal::AudioThread::SoundKey;
+    using SoundSystemInternal::AudioThread::SoundRequestMode;
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::Implementation& impl = Impl();
+    ASSERT_FALSE(impl.mbDisabled);
+    // A sound opened from a location that no longer holds its name.
+    const SoundKey key{Symbol("flushed.wav"), Symbol("<NoLongerThere>")};
+    auto entryState = [&]() {
+        CriticalSection* lock = RequestSynchronize(*impl.mpImmediateQueue, impl.mpWakeEvent);
+        const auto* entry = impl.mAudioThread.mSoundCache.FindEntry(key);
+        const SoundEntryState state = entry != nullptr ? entry->GetState() : SoundEntryState::Released;
+        ReleaseSynchronize(lock);
+        return state;
+    };
+    CriticalSection* lock = RequestSynchronize(*impl.mpImmediateQueue, impl.mpWakeEvent);
+    ASSERT_NE(lock, nullptr);
+    impl.mAudioThread.mSoundCache.Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ReleaseSynchronize(lock);
+    // Its open ends (failed: no location holds it) on FMOD's loader thread; bounded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (entryState() == SoundEntryState::Opening && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(entryState(), SoundEntryState::Failed);
+
+    FlushSoundCacheAfterPatchSetDisabled(system); // no patch set disabled: nothing
+    EXPECT_NE(entryState(), SoundEntryState::Released);
+    SoundSystem::NotifyPatchSetDisabled(system);
+    FlushSoundCacheAfterPatchSetDisabled(system);
+    EXPECT_FALSE(impl.mbPatchSetDisabled);
+    EXPECT_EQ(entryState(), SoundEntryState::Released);
+    FlushSoundCacheAfterPatchSetDisabled(nullptr);
 }
 
 TEST_F(SoundSystemLife, PreloadsGoWhereTheCallingThreadMayPostThemThreaded)

@@ -1,10 +1,12 @@
 #include "sound/AudioSoundCache.h"
 
+#include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodMemory.h"
 #include "fmod/FmodSound.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioChannelGroupWalk.h"
 #include "sound/AudioThreadState.h"
 #include "sound/FmodFileHooks.h"
 
@@ -244,6 +246,7 @@ bool SoundCache::ReleaseWhenIdle(SoundCacheEntry& entry)
     entry.pSound.store(nullptr);
     entry.pPlayable.store(nullptr);
     entry.SetState(SoundEntryState::Released);
+    mbHasReleased = true;
     return true;
 }
 
@@ -269,14 +272,17 @@ void SoundCache::QueueSoundPreload(const SoundKey& key, float requestTime, float
     preload.requestTime = requestTime;
     preload.keepUntil = keepUntil;
     preload.frame = frame;
+    // Requests arrive mostly in time order: the queue needs sorting only when one arrives out of it.
+    if (!mSoundPreloads.empty() && requestTime < mSoundPreloads.back().requestTime)
+        mbSoundPreloadsDirty = true;
     mSoundPreloads.push_back(preload);
-    mbSoundPreloadsDirty = true;
 }
 
 void SoundCache::QueueEventPreload(Symbol guidKey, float requestTime, float keepUntil, int32_t frame)
 {
+    if (!mEventPreloads.empty() && requestTime < mEventPreloads.back().requestTime)
+        mbEventPreloadsDirty = true;
     mEventPreloads.push_back(EventPreloadEntry{guidKey, requestTime, keepUntil, frame});
-    mbEventPreloadsDirty = true;
 }
 
 bool SoundCache::ArePreloadsDone() const
@@ -370,7 +376,11 @@ void SoundCache::Step(const SoundCacheClock& clock)
         else
             ++i;
     }
-    std::erase_if(mEntries, [](const auto& item) { return item.second.GetState() == SoundEntryState::Released; });
+    if (mbHasReleased)
+    {
+        std::erase_if(mEntries, [](const auto& item) { return item.second.GetState() == SoundEntryState::Released; });
+        mbHasReleased = false;
+    }
 
     if (mbSoundPreloadsDirty)
     {
@@ -529,12 +539,32 @@ void SoundCache::UnloadAllBanks()
         UnloadBank(entry);
 }
 
+void SoundCache::FlushMovedSounds()
+{
+    for (auto& [key, entry] : mEntries)
+    {
+        if (entry.GetState() == SoundEntryState::Released)
+            continue;
+        const Ptr<ResourceConcreteLocation> holder = ResourceFindLocation(key.name);
+        if (!holder || holder->mName != key.location)
+            Unload(entry);
+    }
+}
+
 void SoundCache::ReleaseAllForShutdown()
 {
     mReleasing.clear();
+    FMOD::ChannelGroup* master = nullptr;
+    if (mpLowLevel != nullptr && mpLowLevel->getMasterChannelGroup(&master) != FMOD_OK)
+        master = nullptr;
     for (auto& [key, entry] : mEntries)
     {
         FMOD::Sound* sound = entry.pSound.load();
+        FMOD::Sound* playable = entry.pPlayable.load();
+        // Nothing may go on playing a sound that is about to be released.
+        StopChannelsPlayingSound(master, sound);
+        if (playable != sound)
+            StopChannelsPlayingSound(master, playable);
         if (sound != nullptr && !IsIdle(sound))
         {
             // Bounded: a sound FMOD never finishes with must not hold the shutdown forever.

@@ -166,8 +166,11 @@ public:
 
     void Step(const SoundCacheClock& clock);
     void BankLoadStep();
+    // After patch sets change: lets go of (or marks releasing) every sound whose name no longer
+    // resolves to the location it was opened from, so that the next request opens the one now seen.
+    void FlushMovedSounds();
 
-    // Stops what plays each sound, waits (at most kShutdownBusyWaitSeconds, then says so on the
+    // Stops the channels playing each sound, waits (at most kShutdownBusyWaitSeconds, then says so on the
     // console) until FMOD is done with it, and releases every sound.
     void ReleaseAllForShutdown();
     void UnloadAllBanks();
@@ -224,6 +227,8 @@ private:
     bool mbBanksChanged = false;
     bool mbBanksDirty = false;
     bool mbBusy = false;
+    // Some entry was released since the last step: the step erases the released ones.
+    bool mbHasReleased = false;
     SoundCacheClock mLastClock;
 };
 

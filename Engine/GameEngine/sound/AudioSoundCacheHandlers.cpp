@@ -154,6 +154,12 @@ void OnWaitForPreloads(void* owner, const uint8_t* payload)
         done->store(true, std::memory_order_release);
 }
 
+void OnPreloadEventFolders(void*, const uint8_t* payload)
+{
+    delete ReadCacheField<EventFolderList*>(payload, 0);
+    delete ReadCacheField<EventFolderList*>(payload, 8);
+}
+
 constexpr MessageHandlerRow kCacheCommandRows[] = {
     {"QueueSoundEventDataForPreload", &OnQueueSoundEventDataForPreload},
     {"QueueSoundDataForPreload", &OnQueueSoundDataForPreload},
@@ -163,6 +169,7 @@ constexpr MessageHandlerRow kCacheCommandRows[] = {
     {"LoadDialogSoundBank", &OnLoadDialogSoundBank},
     {"UnloadDialogSoundBank", &OnUnloadDialogSoundBank},
     {"QueryAsyncSoundDataLength", &OnQueryAsyncSoundDataLength},
+    {"PreloadEventFolders", &OnPreloadEventFolders},
 };
 
 constexpr MessageHandlerRow kCacheImmediateRows[] = {

@@ -6,6 +6,7 @@
 #include "sound/AudioSoundCache.h"
 
 #include <atomic>
+#include <vector>
 
 namespace SoundSystemInternal
 {
@@ -24,6 +25,10 @@ struct SoundLengthQuery
 
 // The owner the dialog sound banks are loaded under.
 inline constexpr const char* kDialogBankOwner = "__INTERNAL__DIALOG__";
+
+// "PreloadEventFolders" carries the addresses of two folder lists that its sender made with new.
+// Preloading events by folder is not done: the handler only frees both lists.
+using EventFolderList = std::vector<Symbol>;
 
 void RegisterSoundCacheHandlers(State& state);
 // Answers every pending length query whose sound has opened (or failed) and gives its use back.

@@ -7,6 +7,7 @@
 #include "fmod/FmodStudio.h"
 #include "os/CriticalSection.h"
 #include "resources/HandleObjectInfo.h"
+#include "sound/AudioBanksChanged.h"
 #include "sound/AudioBusSetUp.h"
 
 #include <cmath>
@@ -171,9 +172,9 @@ void RunAudioThreadPass(State& state)
 {
     state.mSoundCache.Step(SoundCacheClock{FrameTimer::GetGameClock(),
                                            HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed)});
-    // The loaded banks changed: the catalogues follow.
+    // The loaded banks changed: the catalogues and the Studio buses follow.
     if (state.mSoundCache.TakeBanksChanged())
-        EnumerateStudioObjects(state);
+        RebuildAfterBanksChanged(state);
     ProcessMessages(state);
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
@@ -181,6 +182,10 @@ void RunAudioThreadPass(State& state)
 
 void EndAudioThread(State& state)
 {
+    // The time since the last pass is mixed too, so that a headless output (and its capture) ends
+    // where the engine clock ended.
+    if (state.mpStudio != nullptr)
+        state.mpStudio->update();
     DestroyBuses(state);
     AbandonLengthQueries(state);
     state.mSoundCache.Shutdown();

@@ -1,5 +1,7 @@
 #include "sound/SoundSystemStartUp.h"
 
+#include "core/diag/EngineClock.h"
+#include "fmod/FmodOutput.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
 #include "sound/SoundBankWaveMap.h"
@@ -45,6 +47,13 @@ float WaveLengthOfSystem(Symbol wave)
 {
     return SoundSystem::GetWaveLength(SoundSystem::Get(), wave);
 }
+
+// A headless sound output mixes the engine clock's time, so that a run on a fixed step hears (and
+// captures) exactly the time its frames took.
+double EngineClockSecondsForOutput()
+{
+    return static_cast<double>(GetPerformanceCounter()) * GetSecondsPerCycle();
+}
 } // namespace
 
 void RegisterSoundSystemTypes()
@@ -66,6 +75,7 @@ bool InstallSoundSystemHooks()
     hooks.synchronizeSound = &SynchronizeSoundAfterMount;
     SoundEventData::SetLengthQuery(&QuerySoundEventLengthOfSystem);
     SetSoundWaveLengthQueries(&VoiceWaveLengthOfSystem, &WaveLengthOfSystem);
+    fmodstandin::SetOutputClock(&EngineClockSecondsForOutput);
     return true;
 }
 
@@ -74,6 +84,7 @@ void RemoveSoundSystemHooks()
     GetResourcePatchSetHooks().sound = ResourcePatchSetSoundHooks();
     SoundEventData::SetLengthQuery(nullptr);
     SetSoundWaveLengthQueries(nullptr, nullptr);
-    // A system the shell did not shut down goes with its layer.
+    // A system the shell did not shut down goes with its layer (its output still on the engine clock).
     SoundSystem::Shutdown();
+    fmodstandin::SetOutputClock(nullptr);
 }

@@ -28,6 +28,25 @@ ChannelGroupState* GroupOf(const void* handle)
     return Find<ChannelGroupState>(handle);
 }
 
+// The playing channels of the system whose group is `group`, in the order they started (a channel
+// whose group was released plays in the master group).
+template <class Visit>
+void ForGroupChannels(const ChannelGroupState& groupState, const void* group, Visit visit)
+{
+    const LowLevelSystemState* system = Find<LowLevelSystemState>(groupState.system);
+    if (system == nullptr)
+        return;
+    for (void* handle : system->channels)
+    {
+        const auto* channel = fmodstandin::FindHeld<fmodstandin::ChannelState>(handle);
+        if (channel == nullptr)
+            continue;
+        const bool inGroup = channel->group == group || (group == system->master && GroupOf(channel->group) == nullptr);
+        if (inGroup && !visit(handle))
+            return;
+    }
+}
+
 void DetachFromParent(ChannelGroupState& group, void* handle)
 {
     if (ChannelGroupState* parent = GroupOf(group.parent))
@@ -209,6 +228,39 @@ FMOD_RESULT ChannelGroup::getGroup(int32_t index, ChannelGroup** child)
         return FMOD_ERR_INVALID_PARAM;
     *child = static_cast<ChannelGroup*>(group->children[static_cast<size_t>(index)]);
     return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getNumChannels(int32_t* count)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    ChannelGroupState* group = GroupOf(this);
+    if (group == nullptr || count == nullptr)
+        return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    *count = 0;
+    ForGroupChannels(*group, this, [&](void*) {
+        ++*count;
+        return true;
+    });
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getChannel(int32_t index, Channel** channel)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    ChannelGroupState* group = GroupOf(this);
+    if (group == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (channel == nullptr || index < 0)
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    int32_t at = 0;
+    ForGroupChannels(*group, this, [&](void* handle) {
+        if (at++ != index)
+            return true;
+        *channel = static_cast<Channel*>(handle);
+        return false;
+    });
+    return *channel != nullptr ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
 FMOD_RESULT ChannelGroup::getParentGroup(ChannelGroup** parent)

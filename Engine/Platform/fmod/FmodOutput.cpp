@@ -1,8 +1,11 @@
 #include "fmod/FmodOutput.h"
 
+#include "fmod/FmodCapture.h"
 #include "fmod/FmodDebug.h"
 #include "sdl/SdlLibrary.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,7 +27,21 @@ bool WantsHeadlessOutput()
     return driver == nullptr || driver[0] == '\0' || std::strcmp(driver, "dummy") == 0;
 }
 
+std::atomic<OutputClock> gOutputClock{nullptr};
+
+double OutputSecondsNow()
+{
+    if (const OutputClock clock = gOutputClock.load(std::memory_order_acquire))
+        return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
+
+void SetOutputClock(OutputClock clock)
+{
+    gOutputClock.store(clock, std::memory_order_release);
+}
 
 bool OutputDevice::Open()
 {
@@ -35,7 +52,7 @@ bool OutputDevice::Open()
         mbHeadless = true;
         mSampleRate = kOutputRate;
         mChannels = kOutputChannels;
-        mOpenedAt = std::chrono::steady_clock::now();
+        mOpenedAt = OutputSecondsNow() - static_cast<double>(mFramesMixed.load()) / mSampleRate;
         return true;
     }
     const SdlLibrary* sdl = LoadSdl();
@@ -93,10 +110,16 @@ void OutputDevice::Advance()
 {
     if (!mbHeadless)
         return;
-    const auto elapsed = std::chrono::steady_clock::now() - mOpenedAt;
-    const uint64_t microseconds =
-        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-    const uint64_t periodsDue = microseconds * static_cast<uint64_t>(mSampleRate) / 1000000u / kPeriodFrames;
+    const double mixedSeconds = static_cast<double>(mFramesMixed.load()) / mSampleRate;
+    double elapsed = OutputSecondsNow() - mOpenedAt;
+    if (!(elapsed - mixedSeconds <= kLongestAdvanceSeconds))
+    {
+        mOpenedAt += elapsed - mixedSeconds - kLongestAdvanceSeconds;
+        elapsed = mixedSeconds + kLongestAdvanceSeconds;
+    }
+    if (!(elapsed > 0.0))
+        return;
+    const uint64_t periodsDue = static_cast<uint64_t>(elapsed * mSampleRate) / kPeriodFrames;
     float period[kPeriodFrames * kOutputChannels];
     const int periodBytes = static_cast<int>(sizeof(float)) * kPeriodFrames * mChannels;
     while (mFramesMixed.load() / kPeriodFrames < periodsDue)
@@ -133,6 +156,7 @@ void OutputDevice::Mix(void* userData, uint8_t* stream, int length)
             }
         }
     }
+    CaptureOutputBlock(reinterpret_cast<const float*>(stream), frames, channels, self->mSampleRate);
     self->mFramesMixed.fetch_add(frames);
 }
 

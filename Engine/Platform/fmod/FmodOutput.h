@@ -6,13 +6,18 @@
 // device). Without one, or with "dummy", the output is headless: no SDL and no device thread; the
 // mix runs in whole periods on the clock of whoever updates the system, so closing never waits out
 // a device thread's period (and SDL is not even loaded). The mixer set by its owner fills each block.
+// Every block mixed also goes to the output capture when one is open (fmod/FmodCapture.h).
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 
 namespace fmodstandin
 {
+
+// The clock a headless output mixes by, in seconds; null (the default) for the steady clock. The
+// engine installs its own, so that a run on a fixed step hears exactly the time its frames took.
+using OutputClock = double (*)();
+void SetOutputClock(OutputClock clock);
 
 class OutputDevice
 {
@@ -34,8 +39,8 @@ public:
     // False (and no device) when SDL's audio or the device cannot start.
     bool Open();
     void Close();
-    // Headless: mixes the whole periods due since the device opened. A device of SDL's mixes on its
-    // own thread, so this does nothing there.
+    // Headless: mixes the whole periods due since the device opened, by the output clock. A device
+    // of SDL's mixes on its own thread, so this does nothing there.
     void Advance();
     bool IsOpen() const { return mDevice != 0 || mbHeadless; }
     bool IsHeadless() const { return mbHeadless; }
@@ -44,13 +49,16 @@ public:
     uint64_t GetFramesMixed() const { return mFramesMixed.load(); }
 
     static constexpr int32_t kPeriodFrames = 1024;
+    // A clock that jumps further than this between two advances (its source swapped) is followed
+    // from where it landed: the updating thread never mixes a long jump's worth in one call.
+    static constexpr double kLongestAdvanceSeconds = 10.0;
 
 private:
     static void Mix(void* userData, uint8_t* stream, int length);
 
     uint32_t mDevice = 0;
     bool mbHeadless = false;
-    std::chrono::steady_clock::time_point mOpenedAt;
+    double mOpenedAt = 0.0;
     int32_t mSampleRate = 48000;
     int32_t mChannels = 2;
     std::atomic<uint64_t> mFramesMixed{0};

@@ -9,6 +9,7 @@
 
 #include "app/platform/PlatformSettings.h"
 #include "app/platform/TextEntryDialogs.h"
+#include "fmod/FmodCapture.h"
 #include "galaxy/GalaxyStandIn.h"
 #include "steam/SteamStandIn.h"
 
@@ -38,6 +39,7 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--input-script", "FILE", "window messages by frame (frame, message, wParam, lParam); SDL events with --window"},
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
+    {"--sound-capture", "FILE", "write what the sound output plays to FILE (WAV, 32-bit float) at shutdown"},
     {"--help", nullptr, "print these options and exit"},
     {"--", nullptr, "end of the options: what follows is the game's command line"},
 };
@@ -117,6 +119,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             options.storeStandIns = ok ? value : "";
         else if (option == "--entry-dialog-answer")
             options.entryDialogAnswer = ok ? value : "";
+        else if (option == "--sound-capture")
+        {
+            options.soundCapture = ok ? value : "";
+            ok = !options.soundCapture.empty();
+        }
         else if (option == "--fixed-step")
             ok = ok && ReadSeconds(value, options.unattended.fixedStepSeconds);
         else if (option == "--time-limit")
@@ -147,6 +154,21 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         options.commandLine += argv[i];
     }
     return true;
+}
+
+bool StartLaunchSoundCapture(const EngineLaunchOptions& options, std::string& error)
+{
+    return options.soundCapture.empty() || fmodstandin::StartOutputCapture(options.soundCapture, error);
+}
+
+bool FinishLaunchSoundCapture()
+{
+    if (!fmodstandin::IsOutputCaptureOpen())
+        return true;
+    if (fmodstandin::FinishOutputCapture())
+        return true;
+    std::fputs("engine: the sound capture could not be written whole\n", stderr);
+    return false;
 }
 
 bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error)

@@ -16,6 +16,7 @@ struct EngineLaunchOptions
     std::string inputScript;       // --input-script: window messages by frame for the window system
     std::string storeStandIns;     // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
     std::string entryDialogAnswer; // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
+    std::string soundCapture;      // --sound-capture: the WAV file the run's sound output is written to
     bool showHelp = false;         // --help: print the options and run nothing
     bool unknownOption = false;    // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;
@@ -41,6 +42,14 @@ std::string EngineLaunchUsage();
 // text-entry dialogs are answered as asked (unchanged when the options are empty). False for a
 // value that names no store or no answer.
 bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error);
+
+// --sound-capture: opens the capture file (in the data folder when the path is relative), to which
+// everything the sound output mixes is written until FinishLaunchSoundCapture; true when none is
+// asked for. False with a reason when the file cannot be written.
+bool StartLaunchSoundCapture(const EngineLaunchOptions& options, std::string& error);
+// Completes the capture's file once the sound system has stopped (nothing when none is open); false
+// with a line on stderr when it could not be completed.
+bool FinishLaunchSoundCapture();
 
 // Takes an exclusive lock (flock) on the lock file and keeps it open for the life of the process;
 // false when another process holds it. A lock file that cannot be opened admits the run; a lock

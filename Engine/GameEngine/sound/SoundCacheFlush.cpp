@@ -1,0 +1,19 @@
+#include "sound/SoundCacheFlush.h"
+
+#include "sound/SoundSynchronize.h"
+#include "sound/SoundSystemImplementation.h"
+
+void FlushSoundCacheAfterPatchSetDisabled(SoundSystem* system)
+{
+    SoundSystem::Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
+    if (impl == nullptr || !impl->mbPatchSetDisabled)
+        return;
+    impl->mbPatchSetDisabled = false;
+    if (impl->mbDisabled || impl->mpImmediateQueue == nullptr)
+        return;
+    CriticalSection* lock = RequestSynchronize(*impl->mpImmediateQueue, impl->mpWakeEvent);
+    if (lock == nullptr)
+        return;
+    impl->mAudioThread.mSoundCache.FlushMovedSounds();
+    ReleaseSynchronize(lock);
+}
