@@ -4,9 +4,11 @@
 // script function is found (once per name) and run on a script thread of its own with the event
 // table (code, type, x, y, controller, the agent and its name). Beside a hand-written loop over
 // plain arrays doing the same matches, the same substitution, the same cached function references,
-// the same event tables through Lua's C API and a coroutine per call. The functions are empty: the
-// figures are dispatch, not the scripts. And an input pass with nothing queued beside calling its
-// device poll and cursor refresh directly.
+// the same event tables through Lua's C API and a coroutine per call, and beside that loop with the
+// script thread records every call must keep (its floor). The functions are empty: the figures are
+// dispatch, not the scripts. And an input pass with nothing queued beside calling its device poll
+// and cursor refresh directly, and beside the checks every pass must make after the poll (its
+// floor).
 
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
@@ -370,5 +372,53 @@ void BM_InputPassEmpty_DirectPoll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InputPassEmpty_DirectPoll);
+
+// The least an empty pass must do, on plain values: the devices are polled first on every frame,
+// also with input disabled, since polling is what queues their events; then, in that order, input
+// disabled (the queue is emptied and nothing else happens), mappers activated since the last pass
+// (they join the active list), a game window (the roll-over check needs one) and the queue. As the
+// poll comes first, the pass cannot end in it: whatever is checked after it turns the poll into a
+// call that returns (not a jump), which is most of what the pass costs beside the bare poll.
+struct FloorInputState
+{
+    bool inputEnabled = true;
+    void* pendingHead = nullptr;
+    void* gameWindow = nullptr;
+    std::vector<int> queue;
+};
+
+FloorInputState gFloorInputState;
+
+[[gnu::noinline]] void RunFloorInputPass(bool hasWindow)
+{
+    benchmark::DoNotOptimize(hasWindow);
+}
+
+[[gnu::noinline]] void FloorEmptyInputPass()
+{
+    Gamepads::Poll();
+    UpdateCursorPositions();
+    FloorInputState& input = gFloorInputState;
+    if (!input.inputEnabled)
+    {
+        input.queue.clear();
+        return;
+    }
+    const bool hasWindow = input.gameWindow != nullptr;
+    if (!hasWindow && input.pendingHead == nullptr && input.queue.empty())
+        return;
+    RunFloorInputPass(hasWindow);
+}
+
+void BM_InputPassEmpty_RequiredChecksFloor(benchmark::State& state)
+{
+    BenchInputMappers mappers;
+    for (auto _ : state)
+    {
+        FloorEmptyInputPass();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_InputPassEmpty_RequiredChecksFloor);
 
 } // namespace
