@@ -4,9 +4,11 @@
 // script function is found (once per name) and run on a script thread of its own with the event
 // table (code, type, x, y, controller, the agent and its name). Beside a hand-written loop over
 // plain arrays doing the same matches, the same substitution, the same cached function references,
-// the same event tables through Lua's C API and a coroutine per call. The functions are empty: the
-// figures are dispatch, not the scripts. And an input pass with nothing queued beside calling its
-// device poll and cursor refresh directly.
+// the same event tables through Lua's C API and a coroutine per call, and beside that loop with the
+// script thread records every call must keep (its floor). The functions are empty: the figures are
+// dispatch, not the scripts. And an input pass with nothing queued beside calling its device poll
+// and cursor refresh directly, and beside the checks every pass must make after the poll (its
+// floor).
 
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
@@ -179,7 +181,62 @@ void HandPushEventTable(lua_State* L, const HandEvent& event, int controller, co
     lua_setfield(L, -2, "agentName");
 }
 
-void BM_InputDispatch_HandLoop(benchmark::State& state)
+// What every script call the input pass makes must leave behind, beyond the coroutine it runs on:
+// a call runs as a script thread of its own, and a script thread is made by a protected call (a
+// failed allocation is an error, not a crash), has a record the engine keeps in its list of
+// threads, a handle table scripts can hold (its metatable, the coroutine and the record in it) and
+// two registry entries (record to handle, coroutine to record) by which the engine and scripts
+// find one from the other. A thread that ends stays listed and registered until the frame's
+// thread update removes it, so the collector still marks its coroutine meanwhile.
+struct HandThreadRecord
+{
+    lua_State* coroutine = nullptr;
+};
+
+// The registry reference of the handle tables' metatable.
+int gHandThreadMetatable = LUA_NOREF;
+
+int HandMakeThreadRecord(lua_State* L)
+{
+    auto** slot = static_cast<HandThreadRecord**>(lua_touserdata(L, 1));
+    lua_State* coroutine = lua_newthread(L);
+    lua_createtable(L, 2, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, gHandThreadMetatable);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, 1);
+    auto* record = new HandThreadRecord{coroutine};
+    *slot = record;
+    lua_pushlightuserdata(L, record);
+    lua_rawseti(L, -2, 2);
+    lua_pushlightuserdata(L, record);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -2);
+    lua_pushlightuserdata(L, record);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+void HandDropThreadRecord(lua_State* L, HandThreadRecord* record)
+{
+    lua_pushlightuserdata(L, record);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(L, -1, 1);
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, record);
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    delete record;
+}
+
+// The hand-written dispatch; with thread records, every call also keeps the records above.
+template <bool threadRecords>
+void RunHandInputDispatch(benchmark::State& state)
 {
     BenchInputWorld& world = GetBenchInputWorld();
     lua_State* L = world.L;
@@ -194,6 +251,9 @@ void BM_InputDispatch_HandLoop(benchmark::State& state)
             mapper.push_back({1 + i, i & 1, BenchMappingName(i), 0, {}});
     std::vector<HandEvent> queue;
     queue.reserve(kBenchEventsPerFrame);
+    std::vector<HandThreadRecord*> records;
+    lua_newtable(L);
+    gHandThreadMetatable = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state)
     {
         for (int e = 0; e < kBenchEventsPerFrame; ++e)
@@ -227,14 +287,37 @@ void BM_InputDispatch_HandLoop(benchmark::State& state)
                             mapping.agentReferences.emplace_back(text, reference);
                         }
                     }
-                    lua_State* thread = lua_newthread(L);
-                    lua_rawgeti(thread, LUA_REGISTRYINDEX, reference);
-                    HandPushEventTable(thread, event, -1, agentName);
-                    benchmark::DoNotOptimize(lua_resume(thread, L, 1));
-                    lua_pop(L, 1);
+                    if constexpr (!threadRecords)
+                    {
+                        lua_State* thread = lua_newthread(L);
+                        lua_rawgeti(thread, LUA_REGISTRYINDEX, reference);
+                        HandPushEventTable(thread, event, -1, agentName);
+                        benchmark::DoNotOptimize(lua_resume(thread, L, 1));
+                        lua_pop(L, 1);
+                        continue;
+                    }
+                    HandThreadRecord* record = nullptr;
+                    lua_pushcfunction(L, &HandMakeThreadRecord);
+                    lua_pushlightuserdata(L, &record);
+                    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+                    {
+                        state.SkipWithError("no thread record");
+                        return;
+                    }
+                    records.push_back(record);
+                    lua_rawgeti(record->coroutine, LUA_REGISTRYINDEX, reference);
+                    HandPushEventTable(record->coroutine, event, -1, agentName);
+                    benchmark::DoNotOptimize(lua_resume(record->coroutine, L, 1));
                 }
         }
         queue.clear();
+        // The frame's thread update: the ended threads go.
+        if constexpr (threadRecords)
+        {
+            for (HandThreadRecord* record : records)
+                HandDropThreadRecord(L, record);
+            records.clear();
+        }
     }
     for (std::vector<HandMapping>& mapper : mappers)
         for (HandMapping& mapping : mapper)
@@ -243,9 +326,24 @@ void BM_InputDispatch_HandLoop(benchmark::State& state)
             for (const std::pair<std::string, int>& known : mapping.agentReferences)
                 luaL_unref(L, LUA_REGISTRYINDEX, known.second);
         }
+    luaL_unref(L, LUA_REGISTRYINDEX, gHandThreadMetatable);
+    gHandThreadMetatable = LUA_NOREF;
     state.SetItemsProcessed(state.iterations() * kBenchEventsPerFrame);
 }
+
+void BM_InputDispatch_HandLoop(benchmark::State& state)
+{
+    RunHandInputDispatch<false>(state);
+}
 BENCHMARK(BM_InputDispatch_HandLoop);
+
+// The least the engine's side must do: the hand loop, every call a script thread with the records
+// described above.
+void BM_InputDispatch_ThreadRecordFloor(benchmark::State& state)
+{
+    RunHandInputDispatch<true>(state);
+}
+BENCHMARK(BM_InputDispatch_ThreadRecordFloor);
 
 void PollBenchInputDevices()
 {
@@ -274,5 +372,53 @@ void BM_InputPassEmpty_DirectPoll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InputPassEmpty_DirectPoll);
+
+// The least an empty pass must do, on plain values: the devices are polled first on every frame,
+// also with input disabled, since polling is what queues their events; then, in that order, input
+// disabled (the queue is emptied and nothing else happens), mappers activated since the last pass
+// (they join the active list), a game window (the roll-over check needs one) and the queue. As the
+// poll comes first, the pass cannot end in it: whatever is checked after it turns the poll into a
+// call that returns (not a jump), which is most of what the pass costs beside the bare poll.
+struct FloorInputState
+{
+    bool inputEnabled = true;
+    void* pendingHead = nullptr;
+    void* gameWindow = nullptr;
+    std::vector<int> queue;
+};
+
+FloorInputState gFloorInputState;
+
+[[gnu::noinline]] void RunFloorInputPass(bool hasWindow)
+{
+    benchmark::DoNotOptimize(hasWindow);
+}
+
+[[gnu::noinline]] void FloorEmptyInputPass()
+{
+    Gamepads::Poll();
+    UpdateCursorPositions();
+    FloorInputState& input = gFloorInputState;
+    if (!input.inputEnabled)
+    {
+        input.queue.clear();
+        return;
+    }
+    const bool hasWindow = input.gameWindow != nullptr;
+    if (!hasWindow && input.pendingHead == nullptr && input.queue.empty())
+        return;
+    RunFloorInputPass(hasWindow);
+}
+
+void BM_InputPassEmpty_RequiredChecksFloor(benchmark::State& state)
+{
+    BenchInputMappers mappers;
+    for (auto _ : state)
+    {
+        FloorEmptyInputPass();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_InputPassEmpty_RequiredChecksFloor);
 
 } // namespace

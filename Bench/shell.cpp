@@ -134,6 +134,38 @@ void BM_SampleFirstFrame_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SampleFirstFrame_Engine)->Unit(benchmark::kMillisecond);
 
+// The end of the process: the executable on the sample game with a frame limit that makes the frame
+// running the boot script its last, timed from the boot line to the process being gone (the rest of
+// that frame, the shutdown of every layer, the process exit). Beside stock Lua ending after the same
+// three scripts (bench_stock_lua).
+void BM_ProcessEnd_Engine(benchmark::State& state)
+{
+    const std::string engine = SampleStartProgramFolder() + "/engine";
+    const std::string& folder = SampleGameFolder();
+    if (folder.empty() || access(engine.c_str(), X_OK) != 0)
+    {
+        state.SkipWithError("the engine or MakeE2EData is not built beside the benchmarks");
+        return;
+    }
+    const std::string lock = folder + "/bench.lock";
+    // The first frame has no time yet; the second runs the boot script.
+    const char* arguments[] = {
+        engine.c_str(), "--data",     folder.c_str(), "--lock-file",   lock.c_str(), "--fixed-step",
+        "0.0333333",    "--watchdog", "30",           "--frame-limit", "2",          nullptr};
+    const SampleFolderWatch watch(folder);
+    for (auto _ : state)
+    {
+        const double seconds = RunSamplePastItsEnd(arguments, folder, watch);
+        if (seconds < 0.0)
+        {
+            state.SkipWithError("the sample game did not run its boot frame and end");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessEnd_Engine)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Frames with time on a clock that moves 16 ms a frame.
 class FrameClock
 {

@@ -5,7 +5,8 @@
 // from the same folder. The sample game is written once per program by MakeE2EData (built beside
 // the benchmark programs). The first frame is over when the boot script has written "boot" to
 // out.txt; the process is then killed, so that what it does afterwards (more frames, shutdown) is
-// not measured.
+// not measured. The end benchmarks measure that afterwards instead: a run whose boot frame is its
+// last, from the boot line to the process being gone.
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -105,6 +107,29 @@ private:
     int mFd;
 };
 
+// Waits on the watch until the sample's boot script has written its line: false when the program
+// ended or stalled for 30 s without writing it.
+inline bool WaitForSampleBootLine(const std::string& folder, const SampleFolderWatch& watch)
+{
+    for (;;)
+    {
+        pollfd ready = {watch.Fd(), POLLIN, 0};
+        const int polled = poll(&ready, 1, 30000);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return false;
+        char events[4096];
+        const ssize_t got = read(watch.Fd(), events, sizeof(events));
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
+            return false;
+        if (SampleBootLineWritten(folder))
+            return true;
+    }
+}
+
 // Runs the program (arguments[0] its path) until the sample's boot script has written its line, then
 // kills it. False when the watch is not open, or the program did not start, or ended or stalled for
 // 30 s without writing the line.
@@ -116,23 +141,7 @@ inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::st
     std::remove((folder + "/out.txt").c_str());
     watch.Drain();
     const pid_t child = SpawnSampleStartProgram(arguments);
-    bool booted = false;
-    while (child != 0 && !booted)
-    {
-        pollfd ready = {watch.Fd(), POLLIN, 0};
-        const int polled = poll(&ready, 1, 30000);
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0)
-            break;
-        char events[4096];
-        const ssize_t got = read(watch.Fd(), events, sizeof(events));
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (got <= 0)
-            break;
-        booted = SampleBootLineWritten(folder);
-    }
+    const bool booted = child != 0 && WaitForSampleBootLine(folder, watch);
     if (child != 0)
     {
         kill(child, SIGKILL);
@@ -140,4 +149,33 @@ inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::st
         waitpid(child, &status, 0);
     }
     return booted;
+}
+
+// Runs the program until the sample's boot script has written its line and then lets it end by
+// itself: the seconds from seeing the line to the process being gone (reaped), or a negative value
+// when the watch is not open, the program did not start, did not write the line, or did not exit
+// normally (a signal, a crash). The program must end on its own soon after its boot line (an engine
+// run with a frame limit that makes the boot frame its last).
+inline double RunSamplePastItsEnd(const char* const* arguments, const std::string& folder,
+                                  const SampleFolderWatch& watch)
+{
+    if (!watch.IsOpen())
+        return -1.0;
+    std::remove((folder + "/out.txt").c_str());
+    watch.Drain();
+    const pid_t child = SpawnSampleStartProgram(arguments);
+    if (child == 0)
+        return -1.0;
+    const bool booted = WaitForSampleBootLine(folder, watch);
+    timespec seen{};
+    clock_gettime(CLOCK_MONOTONIC, &seen);
+    if (!booted)
+        kill(child, SIGKILL);
+    int status = 0;
+    const bool reaped = waitpid(child, &status, 0) == child;
+    timespec gone{};
+    clock_gettime(CLOCK_MONOTONIC, &gone);
+    if (!booted || !reaped || !WIFEXITED(status))
+        return -1.0;
+    return static_cast<double>(gone.tv_sec - seen.tv_sec) + static_cast<double>(gone.tv_nsec - seen.tv_nsec) * 1e-9;
 }

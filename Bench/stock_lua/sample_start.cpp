@@ -40,6 +40,32 @@ void BM_SampleFirstFrame_StockLua(benchmark::State& state)
 }
 BENCHMARK(BM_SampleFirstFrame_StockLua)->Unit(benchmark::kMillisecond);
 
+// The same three scripts, then the state closed and the process ended: the bare end that the
+// engine's (BM_ProcessEnd_Engine in bench_engine) stands beside.
+void BM_ProcessEnd_StockLua(benchmark::State& state)
+{
+    const std::string& folder = SampleGameFolder();
+    if (folder.empty())
+    {
+        state.SkipWithError("MakeE2EData is not built beside the benchmarks");
+        return;
+    }
+    const std::string program = SampleStartProgramFolder() + "/bench_stock_lua";
+    const char* arguments[] = {program.c_str(), "--sample-scripts", folder.c_str(), nullptr};
+    const SampleFolderWatch watch(folder);
+    for (auto _ : state)
+    {
+        const double seconds = RunSamplePastItsEnd(arguments, folder, watch);
+        if (seconds < 0.0)
+        {
+            state.SkipWithError("the scripts did not run and end");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessEnd_StockLua)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 // The run that BM_SampleFirstFrame_StockLua starts: the three scripts in the sample's folder.

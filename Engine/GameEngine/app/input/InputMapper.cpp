@@ -592,6 +592,11 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
     return survived;
 }
 
+void InputMapper::DropQueuedEvents()
+{
+    Lists().events.clear();
+}
+
 void InputMapper::ProcessEvents()
 {
     InputMapperLists& lists = Lists();
@@ -600,7 +605,7 @@ void InputMapper::ProcessEvents()
         sources.pollDevices();
     if (!lists.bInputEnabled)
     {
-        lists.events.clear();
+        DropQueuedEvents();
         return;
     }
     const bool hasWindow = HasGameWindowForInput(sources);

@@ -166,6 +166,9 @@ private:
     // The pass once there is something to do: activations, the roll-over check, the dispatch. Kept
     // out of ProcessEvents so that a frame without input pays for no more than its checks.
     [[gnu::noinline]] static void RunInputPass(bool hasWindow);
+    // Empties the queue while input is disabled; out of the line for the same reason (releasing the
+    // records' agent references would make every pass save and restore registers).
+    [[gnu::noinline]] static void DropQueuedEvents();
     // Whether the mapper still exists after its mappings were called.
     static bool DispatchEventToMapper(InputMapper* pMapper, const InputRawEvent& event);
     // The mapping's script reference for the resolved text, resolved and cached on first use.

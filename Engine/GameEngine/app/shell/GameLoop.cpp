@@ -207,7 +207,9 @@ bool RecordFrameTelemetry()
 {
     if (FrameTimer::GetRawFrameTime() > kSlowFrameSeconds)
         EventLogger::AddValue(Symbol("Frame Time"), static_cast<double>(FrameTimer::GetRawFrameTime()), 10, 1);
-    EventLogger::AddValue(Symbol("Frame"), FrameTimer::GetFrameNumber(), 0, 1);
+    // Recorded every frame: the name is hashed once.
+    static const Symbol kFrameName("Frame");
+    EventLogger::AddValue(kFrameName, FrameTimer::GetFrameNumber(), 0, 1);
     EventLogger::EndEvent();
     return true;
 }
