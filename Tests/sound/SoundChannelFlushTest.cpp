@@ -157,3 +157,31 @@ TEST(SoundChannelFlush, AMessageThatDoesNotFitStopsTheFlushAndKeepsWhatWasNotSen
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SoundChannelFlush, AnEventStartsWithItsEventAndThenItsGivenParameters)
+{
+    channeltest::PlayingSound sound;
+    sound.mpPlayback->mReference = SoundReference::FromEventName(Symbol("{event-guid}"));
+    sound.mpPlayback->mEventParameterValues[Symbol("Speed")] = 3.0f;
+    ChannelState channel;
+    channel.mId = 9;
+    channel.mpPlayback = sound.mpPlayback;
+    channel.mDirty = ChannelState::eDirty_New;
+    BufferStorage storage(4096);
+    EXPECT_EQ(FlushChannels(storage.buffer, {&channel}).mFlushed, 1u);
+    const auto messages = Decode(storage.buffer);
+    ASSERT_EQ(Names(messages), (std::vector<std::string>{"PlaySoundEventData", "ChangeChannelEventParameter"}));
+    const auto& play = messages[0];
+    ASSERT_EQ(play.payload.size(), kPlaySoundEventDataPayloadSize);
+    EXPECT_EQ(play.At<int32_t>(0), 9);
+    EXPECT_EQ(play.At<uint64_t>(8), Symbol("{event-guid}").GetCRC());
+    EXPECT_EQ(play.At<int32_t>(16), 9); // the record's id
+    EXPECT_EQ(play.At<int32_t>(136), eChannelEvent_Event);
+    EXPECT_EQ(messages[1].At<uint64_t>(8), Symbol("Speed").GetCRC());
+    EXPECT_EQ(messages[1].At<float>(16), 3.0f);
+}
+
+} // namespace

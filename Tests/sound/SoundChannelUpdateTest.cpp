@@ -1,6 +1,7 @@
 #include "SoundChannelTestSupport.h"
 
 #include "sound/SoundChannelUpdate.h"
+#include "sound/SoundEventData.h"
 
 #include "properties/PropertySet.h"
 
@@ -235,6 +236,81 @@ TEST_F(SoundChannelUpdate, StartOffsetSeeksOnceAndRealTimeControllersAreNotSynce
     mSound.mpController->mEffectiveTime = 7.0f;
     Update();
     EXPECT_EQ(mChannel.mTime, 3.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SoundChannelUpdate, AControllerWithoutItsContributionYetTakesTheChoreCurve)
+{
+    ChannelPlayback& playback = *mSound.mpPlayback;
+    Ptr<PlaybackController> chore = PlaybackController::New();
+    playback.mpParentController = chore;
+    mSound.mpController->mEffectiveContribution = 0.0f;
+    mSound.mpController->mEffectiveTime = 0.05f;
+    Update();
+    EXPECT_EQ(mChannel.mVolume, 1.0f); // no curve: full contribution
+    playback.mpContributionCurve = std::make_shared<ConstantTrackValue>(0.7f);
+    Update();
+    EXPECT_EQ(mChannel.mVolume, 0.7f);
+    mSound.mpController->mEffectiveTime = 0.07f; // past its first 1/15 s: its own contribution
+    Update();
+    EXPECT_EQ(mChannel.mVolume, 0.0f);
+    playback.mpParentController = nullptr;
+}
+
+TEST_F(SoundChannelUpdate, EventSoundsSetTheirTrackedAndGivenEventParameters)
+{
+    ChannelPlayback& playback = *mSound.mpPlayback;
+    playback.mReference = SoundReference::FromEventName(Symbol("{event-guid}"));
+    Ptr<PlaybackController> chore = PlaybackController::New();
+    playback.mpParentController = chore;
+    ParameterTrack intensity(Symbol("Intensity"));
+    intensity.mpMainValue = std::make_shared<ConstantTrackValue>(0.5f);
+    intensity.AddContribution(std::make_shared<ConstantTrackValue>(0.5f), chore.Get());
+    playback.mEventParameterTracks.push_back(intensity);
+    playback.mEventParameterValues[Symbol("Speed")] = 3.0f;
+    playback.mbPositionGiven = true;
+    playback.mPosition = Vector3(0.0f, 0.0f, 5.0f);
+    Update();
+    EXPECT_EQ(mChannel.mEventParameters[Symbol("Intensity")], 0.25f);
+    EXPECT_EQ(mChannel.mEventParameters[Symbol("Speed")], 3.0f);
+    EXPECT_EQ(mChannel.mChangedEventParameters, (std::vector<Symbol>{Symbol("Intensity"), Symbol("Speed")}));
+    EXPECT_EQ(mChannel.mPosition.z, 5.0f);
+
+    // Detached: the playback lets go of its controllers and tracks, the channel stops.
+    mChannel.DetachPlayback();
+    EXPECT_TRUE(mChannel.mbStopRequested);
+    EXPECT_EQ(mChannel.mpPlayback.Get(), nullptr);
+    EXPECT_EQ(playback.mpController.Get(), nullptr);
+    EXPECT_EQ(playback.mpParentController.Get(), nullptr);
+    EXPECT_TRUE(playback.mEventParameterTracks.empty());
+}
+
+TEST(SoundReferenceKind, FollowsTheHandlesType)
+{
+    channeltest::PlayingSound sound;
+    const SoundReference data = SoundReference::FromHandle(sound.mhSound);
+    EXPECT_EQ(data.mKind, SoundReference::eKind_SoundData);
+    EXPECT_TRUE(data.IsPlayable());
+    const SoundReference other =
+        SoundReference::FromHandle(Handle<PropertySet>::HandleFromName(Symbol("channel_reference_other.prop")));
+    EXPECT_EQ(other.mKind, SoundReference::eKind_None);
+    EXPECT_TRUE(other.mhSound.IsNull());
+    EXPECT_FALSE(other.IsPlayable());
+    EXPECT_EQ(SoundReference::FromHandle(HandleBase()).mKind, SoundReference::eKind_None);
+    EXPECT_EQ(SoundReference::FromHandle(Handle<SoundEventData>::HandleFromName(Symbol("channel_reference.event"))).mKind,
+              SoundReference::eKind_EventData);
+
+    const SoundReference named = SoundReference::FromEventName(Symbol("{guid}"));
+    EXPECT_EQ(named.mKind, SoundReference::eKind_EventByName);
+    EXPECT_TRUE(named.IsPlayable());
+    EXPECT_TRUE(named == SoundReference::FromEventName(Symbol("{guid}")));
+    EXPECT_FALSE(named == SoundReference::FromEventName(Symbol("{other}")));
+    EXPECT_FALSE(named == data);
+    EXPECT_TRUE(data == SoundReference::FromHandle(sound.mhSound));
 }
 
 } // namespace
