@@ -1,9 +1,15 @@
 #include "SoundChannelTestSupport.h"
 
+#include "sound/DialogWaveMap.h"
 #include "sound/SoundChannelFlush.h"
 #include "sound/SoundChannelMessages.h"
 
+#include "support/TestFolderLocation.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
 
 using SoundSystemInternal::MainThread::ChannelState;
 
@@ -44,7 +50,7 @@ TEST(SoundChannelFlush, SendsAChannelsChangesInTheirFixedOrder)
         SCOPED_TRACE(c.surround);
         BufferStorage storage(4096);
         ChannelState channel = EveryChangeChannel(c.surround);
-        const ChannelFlushResult result = FlushChannels(storage.buffer, {&channel});
+        const ChannelFlushResult result = FlushChannels(storage.buffer, {&channel}, nullptr);
         EXPECT_EQ(result.mFlushed, 1u);
         EXPECT_TRUE(result.mSetAside.empty());
         std::vector<std::string> expected = {"PauseChannel", "SetChannelLooped", "param 1", "param 2",
@@ -90,7 +96,7 @@ TEST(SoundChannelFlush, AStopGoesAloneAndANewChannelStartsWithItsPlayMessage)
     starting.mVolume = 0.25f;
     starting.mDirty = ChannelState::eDirty_New | ChannelState::eDirty_Volume;
     BufferStorage storage(4096);
-    const ChannelFlushResult result = FlushChannels(storage.buffer, {&stopping, &starting});
+    const ChannelFlushResult result = FlushChannels(storage.buffer, {&stopping, &starting}, nullptr);
     EXPECT_EQ(result.mFlushed, 2u);
     const auto messages = Decode(storage.buffer);
     ASSERT_EQ(Names(messages), (std::vector<std::string>{"StopChannel", "PlaySoundData"}));
@@ -119,7 +125,7 @@ TEST(SoundChannelFlush, AStartThatCannotHappenIsSetAsideWithoutAMessage)
     nothing.mId = 6;
     nothing.mDirty = ChannelState::eDirty_New;
     BufferStorage storage(4096);
-    const ChannelFlushResult result = FlushChannels(storage.buffer, {&stopped, &nothing});
+    const ChannelFlushResult result = FlushChannels(storage.buffer, {&stopped, &nothing}, nullptr);
     EXPECT_EQ(result.mFlushed, 2u);
     EXPECT_EQ(result.mSetAside, (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(storage.buffer.mSize, 0u);
@@ -136,7 +142,7 @@ TEST(SoundChannelFlush, AMessageThatDoesNotFitStopsTheFlushAndKeepsWhatWasNotSen
     second.mId = 2;
     second.mDirty = ChannelState::eDirty_Pitch;
     BufferStorage storage((16 + 8) + (16 + 12) + 8);
-    const ChannelFlushResult result = FlushChannels(storage.buffer, {&first, &second});
+    const ChannelFlushResult result = FlushChannels(storage.buffer, {&first, &second}, nullptr);
     EXPECT_EQ(result.mFlushed, 0u);
     EXPECT_EQ(Names(Decode(storage.buffer)), (std::vector<std::string>{"PauseChannel", "param 1"}));
     EXPECT_EQ(first.mDirty, ChannelState::eDirty_Volume);
@@ -150,7 +156,7 @@ TEST(SoundChannelFlush, AMessageThatDoesNotFitStopsTheFlushAndKeepsWhatWasNotSen
     starting.mpPlayback = sound.mpPlayback;
     starting.mDirty = ChannelState::eDirty_New;
     BufferStorage small(100);
-    const ChannelFlushResult start = FlushChannels(small.buffer, {&starting});
+    const ChannelFlushResult start = FlushChannels(small.buffer, {&starting}, nullptr);
     EXPECT_EQ(start.mFlushed, 0u);
     EXPECT_TRUE(start.mSetAside.empty());
     EXPECT_EQ(small.buffer.mSize, 0u);
@@ -171,7 +177,7 @@ TEST(SoundChannelFlush, AnEventStartsWithItsEventAndThenItsGivenParameters)
     channel.mpPlayback = sound.mpPlayback;
     channel.mDirty = ChannelState::eDirty_New;
     BufferStorage storage(4096);
-    EXPECT_EQ(FlushChannels(storage.buffer, {&channel}).mFlushed, 1u);
+    EXPECT_EQ(FlushChannels(storage.buffer, {&channel}, nullptr).mFlushed, 1u);
     const auto messages = Decode(storage.buffer);
     ASSERT_EQ(Names(messages), (std::vector<std::string>{"PlaySoundEventData", "ChangeChannelEventParameter"}));
     const auto& play = messages[0];
@@ -182,6 +188,86 @@ TEST(SoundChannelFlush, AnEventStartsWithItsEventAndThenItsGivenParameters)
     EXPECT_EQ(play.At<int32_t>(136), eChannelEvent_Event);
     EXPECT_EQ(messages[1].At<uint64_t>(8), Symbol("Speed").GetCRC());
     EXPECT_EQ(messages[1].At<float>(16), 3.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+// A dialog event carrying a voice line, started against a wave map and a folder of loose waves.
+class DialogChannelStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = std::make_unique<TempFolder>("dialog_channel_start");
+        mLocation = new TestFolderLocation(mFolder->mPath, "<DialogStart>");
+        mSound.mpPlayback->mReference = SoundReference::FromEventName(Symbol("{dialog-guid}"), eChannelEvent_Dialog);
+        mSound.mpPlayback->mDialogSpeaker = Symbol("Alice");
+        mChannel.mId = 11;
+        mChannel.mpPlayback = mSound.mpPlayback;
+        mChannel.mDirty = ChannelState::eDirty_New;
+    }
+    void TearDown() override
+    {
+        delete mLocation;
+        mFolder.reset();
+    }
+    ChannelFlushResult Start() { return FlushChannels(mStorage.buffer, {&mChannel}, &mWaves); }
+
+    std::unique_ptr<TempFolder> mFolder;
+    TestFolderLocation* mLocation = nullptr;
+    channeltest::PlayingSound mSound;
+    ChannelState mChannel;
+    DialogWaveMap mWaves;
+    BufferStorage mStorage{4096};
+};
+
+TEST_F(DialogChannelStart, AWaveInTheSpeakersWaveMapGoesWithItsLength)
+{
+    SoundBankWaveMap bank;
+    bank.mWaveMap[Symbol("hello.wav")].fLengthSeconds = 1.75f;
+    mWaves.AddBank(Symbol("Alice"), Symbol("lines.bank"), bank);
+    mSound.mpPlayback->mDialogWave = Symbol("hello.wav");
+    EXPECT_TRUE(Start().mSetAside.empty());
+    const auto messages = Decode(mStorage.buffer);
+    ASSERT_EQ(Names(messages), std::vector<std::string>{"PlaySoundEventData"});
+    const auto& play = messages[0];
+    EXPECT_EQ(play.At<int32_t>(136), eChannelEvent_Dialog);
+    EXPECT_EQ(play.At<uint64_t>(144), 0u);
+    EXPECT_EQ(play.At<uint64_t>(160), Symbol("Alice").GetCRC());
+    EXPECT_EQ(play.At<uint64_t>(168), Symbol("hello.wav").GetCRC());
+    EXPECT_EQ(play.At<float>(176), 1.75f);
+}
+
+TEST_F(DialogChannelStart, ALineMissingFromTheWaveMapPlaysItsLooseWaveOrDoesNotStart)
+{
+    mSound.mpPlayback->mLineId = 1234;
+    EXPECT_EQ(Start().mSetAside, std::vector<int32_t>{11});
+    EXPECT_EQ(mStorage.buffer.mSize, 0u);
+
+    std::ofstream(mFolder->mPath / "1234.wav", std::ios::binary) << "RIFF";
+    EXPECT_TRUE(Start().mSetAside.empty());
+    const auto messages = Decode(mStorage.buffer);
+    ASSERT_EQ(messages.size(), 1u);
+    const auto& play = messages[0];
+    EXPECT_EQ(play.At<int32_t>(136), eChannelEvent_Dialog);
+    EXPECT_EQ(play.At<uint64_t>(144), Symbol("1234.wav").GetCRC());
+    EXPECT_EQ(play.At<uint64_t>(152), Symbol("<DialogStart>").GetCRC());
+    EXPECT_EQ(play.At<uint64_t>(160), 0u);
+    EXPECT_EQ(play.At<uint64_t>(168), 0u);
+    EXPECT_EQ(play.At<float>(176), 0.0f);
+}
+
+TEST_F(DialogChannelStart, ADialogNameWithoutAVoiceLineDoesNotStartButAnEventDoes)
+{
+    EXPECT_EQ(Start().mSetAside, std::vector<int32_t>{11});
+    mSound.mpPlayback->mReference = SoundReference::FromEventName(Symbol("{event-guid}"), eChannelEvent_Event);
+    EXPECT_TRUE(Start().mSetAside.empty());
+    const auto messages = Decode(mStorage.buffer);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].At<int32_t>(136), eChannelEvent_Event);
 }
 
 } // namespace

@@ -301,8 +301,9 @@ TEST(SoundReferenceKind, FollowsTheHandlesType)
     EXPECT_TRUE(other.mhSound.IsNull());
     EXPECT_FALSE(other.IsPlayable());
     EXPECT_EQ(SoundReference::FromHandle(HandleBase()).mKind, SoundReference::eKind_None);
-    EXPECT_EQ(SoundReference::FromHandle(Handle<SoundEventData>::HandleFromName(Symbol("channel_reference.event"))).mKind,
-              SoundReference::eKind_EventData);
+    EXPECT_EQ(
+        SoundReference::FromHandle(Handle<SoundEventData>::HandleFromName(Symbol("channel_reference.event"))).mKind,
+        SoundReference::eKind_EventData);
 
     const SoundReference named = SoundReference::FromEventName(Symbol("{guid}"));
     EXPECT_EQ(named.mKind, SoundReference::eKind_EventByName);

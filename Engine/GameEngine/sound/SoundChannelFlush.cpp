@@ -146,7 +146,8 @@ bool SendChanges(MessageBuffer& buffer, ChannelState& channel)
 
 } // namespace
 
-ChannelFlushResult FlushChannels(MessageBuffer& buffer, const std::vector<ChannelState*>& channels)
+ChannelFlushResult FlushChannels(MessageBuffer& buffer, const std::vector<ChannelState*>& channels,
+                                 const DialogWaveMap* waves)
 {
     ChannelFlushResult result;
     for (; result.mFlushed < channels.size(); ++result.mFlushed)
@@ -154,7 +155,7 @@ ChannelFlushResult FlushChannels(MessageBuffer& buffer, const std::vector<Channe
         ChannelState& channel = *channels[result.mFlushed];
         if ((channel.mDirty & ChannelState::eDirty_New) != 0)
         {
-            const ChannelStart start = StartChannel(buffer, channel);
+            const ChannelStart start = StartChannel(buffer, channel, waves);
             if (start == ChannelStart::eRefused)
                 break;
             if (start == ChannelStart::eFailed)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class DialogWaveMap;
 struct MessageBuffer;
 
 namespace SoundSystemInternal
@@ -26,5 +27,7 @@ struct ChannelFlushResult
     std::vector<int32_t> mSetAside;
 };
 
+// The dialog wave map serves the starts of voice lines (null: none).
 ChannelFlushResult FlushChannels(MessageBuffer& buffer,
-                                 const std::vector<SoundSystemInternal::MainThread::ChannelState*>& channels);
+                                 const std::vector<SoundSystemInternal::MainThread::ChannelState*>& channels,
+                                 const DialogWaveMap* waves);

@@ -67,6 +67,11 @@ struct ChannelPlayback
     bool mb3D = false;
     bool mbLengthPending = false;
     bool mbLanguage = false;
+    // A voice line played by a dialog event: the wave's name, or the line id whose "<id>.wav" it is,
+    // and the owner the wave map is searched under when the agent is gone.
+    Symbol mDialogWave;
+    Symbol mDialogSpeaker;
+    int32_t mLineId = 0;
 
     // Its own.
     float mPitchBase = 1.0f;

@@ -4,12 +4,14 @@
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "sound/AudioSnapshotMix.h"
+#include "sound/DialogWaveMap.h"
 #include "sound/MessageBuffer.h"
 #include "sound/SoundChannelMessages.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelState.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundEventSnapshotData.h"
+#include "sound/SoundSceneHooks.h"
 
 using SoundSystemInternal::MainThread::ChannelState;
 
@@ -48,7 +50,7 @@ ChannelStart StartSoundData(MessageBuffer& buffer, ChannelState& channel, const 
     return ChannelStart::eRefused;
 }
 
-// The event's GUID and kind; false when the reference names none.
+// The event's GUID and kind (0 event, 1 snapshot, 2 dialog); false when the reference names none.
 bool EventOf(const SoundReference& reference, Symbol& event, int32_t& kind)
 {
     switch (reference.mKind)
@@ -71,20 +73,58 @@ bool EventOf(const SoundReference& reference, Symbol& event, int32_t& kind)
         return false;
     case SoundReference::eKind_EventByName:
         event = reference.mEventName;
-        kind = eChannelEvent_Event;
-        return event.GetCRC() != 0;
+        kind = reference.mEventNameKind;
+        return event.GetCRC() != 0 && kind >= eChannelEvent_Event && kind <= eChannelEvent_Dialog;
     default: return false;
     }
 }
 
-ChannelStart StartEvent(MessageBuffer& buffer, ChannelState& channel, const ChannelPlayback& playback)
+// The wave a dialog event plays: from the dialog wave map under the speaker, else the wave file
+// among the resources. False when neither has it.
+bool FindDialogWave(const ChannelPlayback& playback, const DialogWaveMap* waves, ChannelDialogWave& dialog)
+{
+    Symbol owner = playback.mDialogSpeaker;
+    const auto nameOf = GetSoundSceneHooks().agentName;
+    if (WeakPointerID* agent = playback.mpAgent.Get(); agent != nullptr && nameOf != nullptr)
+        owner = nameOf(agent);
+    const Symbol wave = MakeWaveKey(playback.mDialogWave, playback.mLineId);
+    if (const SoundBankWaveMapEntry* entry = waves != nullptr ? waves->FindWave(owner, wave) : nullptr)
+    {
+        dialog.mOwner = owner;
+        dialog.mWave = wave;
+        dialog.mLength = entry->fLengthSeconds;
+        return true;
+    }
+    const Ptr<ResourceConcreteLocation> location = ResourceFindLocation(wave);
+    if (!location)
+        return false;
+    dialog.mSoundName = wave;
+    dialog.mSoundLocation = location->mName;
+    return true;
+}
+
+ChannelStart StartEvent(MessageBuffer& buffer, ChannelState& channel, const ChannelPlayback& playback,
+                        const DialogWaveMap* waves)
 {
     Symbol event;
     int32_t kind = eChannelEvent_Event;
     if (!EventOf(playback.mReference, event, kind))
         return ChannelStart::eFailed;
+    ChannelDialogWave dialog;
+    if (kind != eChannelEvent_Snapshot)
+    {
+        const bool voiceLine = playback.mDialogWave.GetCRC() != 0 || playback.mLineId != 0;
+        if (voiceLine)
+        {
+            kind = eChannelEvent_Dialog;
+            if (!FindDialogWave(playback, waves, dialog))
+                return ChannelStart::eFailed;
+        }
+        else if (kind == eChannelEvent_Dialog)
+            return ChannelStart::eFailed;
+    }
     const uint64_t before = buffer.mSize;
-    bool posted = PostPlaySoundEventData(buffer, channel, event, kind, ChannelDialogWave());
+    bool posted = PostPlaySoundEventData(buffer, channel, event, kind, dialog);
     for (auto value = playback.mEventParameterValues.begin(); posted && value != playback.mEventParameterValues.end();
          ++value)
         posted = PostChannelEventParameter(buffer, channel.mId, value->first, value->second);
@@ -97,7 +137,7 @@ ChannelStart StartEvent(MessageBuffer& buffer, ChannelState& channel, const Chan
 
 } // namespace
 
-ChannelStart StartChannel(MessageBuffer& buffer, ChannelState& channel)
+ChannelStart StartChannel(MessageBuffer& buffer, ChannelState& channel, const DialogWaveMap* waves)
 {
     const ChannelPlayback* playback = channel.mpPlayback.Get();
     if (channel.mbStopRequested || playback == nullptr)
@@ -107,7 +147,7 @@ ChannelStart StartChannel(MessageBuffer& buffer, ChannelState& channel)
     case SoundReference::eKind_SoundData: return StartSoundData(buffer, channel, *playback);
     case SoundReference::eKind_EventData:
     case SoundReference::eKind_EventSnapshotData:
-    case SoundReference::eKind_EventByName: return StartEvent(buffer, channel, *playback);
+    case SoundReference::eKind_EventByName: return StartEvent(buffer, channel, *playback, waves);
     default:
         // Ambience definitions do not load yet; nothing else starts.
         return ChannelStart::eFailed;

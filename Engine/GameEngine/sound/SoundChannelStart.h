@@ -3,6 +3,7 @@
 // Starting a new channel at the flush: the play message of its playback's kind, carrying the
 // channel's current values, on the command queue's write buffer.
 
+class DialogWaveMap;
 struct MessageBuffer;
 
 namespace SoundSystemInternal
@@ -24,4 +25,7 @@ enum class ChannelStart
     eRefused,
 };
 
-ChannelStart StartChannel(MessageBuffer& buffer, SoundSystemInternal::MainThread::ChannelState& channel);
+// A voice line's wave is looked up in the dialog wave map (none: not in a map), then among the
+// resources.
+ChannelStart StartChannel(MessageBuffer& buffer, SoundSystemInternal::MainThread::ChannelState& channel,
+                          const DialogWaveMap* waves);

@@ -34,10 +34,11 @@ SoundReference SoundReference::FromHandle(const HandleBase& handle)
     return reference;
 }
 
-SoundReference SoundReference::FromEventName(Symbol eventName)
+SoundReference SoundReference::FromEventName(Symbol eventName, int32_t nameKind)
 {
     SoundReference reference;
     reference.mEventName = eventName;
+    reference.mEventNameKind = nameKind;
     reference.mKind = eventName.GetCRC() != 0 ? eKind_EventByName : eKind_None;
     return reference;
 }

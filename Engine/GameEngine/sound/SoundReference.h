@@ -22,8 +22,9 @@ struct SoundReference
 
     // The kind follows the handle's type; a handle of any other type gives kind 0 and no handle.
     static SoundReference FromHandle(const HandleBase& handle);
-    // An event named by its GUID text (kind 4; kind 0 for an empty name).
-    static SoundReference FromEventName(Symbol eventName);
+    // An event named by its GUID text (kind 4; kind 0 for an empty name), with the kind of event the
+    // name stands for (0 event, 1 snapshot, 2 dialog).
+    static SoundReference FromEventName(Symbol eventName, int32_t nameKind = 0);
 
     // Equal kinds and, for an event by name, equal names, otherwise equal handles.
     friend bool operator==(const SoundReference& a, const SoundReference& b);
@@ -33,5 +34,6 @@ struct SoundReference
 
     HandleBase mhSound;
     Symbol mEventName;
+    int32_t mEventNameKind = 0;
     int32_t mKind = eKind_None;
 };

@@ -5,6 +5,7 @@
 // nothing (no position, no property set, no snapshot suite, reverb scale 1).
 
 #include "core/math/Vector3.h"
+#include "core/text/Symbol.h"
 
 class ChoreResource;
 class PropertySet;
@@ -21,6 +22,8 @@ struct SoundSceneHooks
 {
     // The world position of the agent's node; false when the agent is gone.
     bool (*agentWorldPosition)(WeakPointerID* agent, Vector3& position) = nullptr;
+    // The agent's name Symbol; empty when the agent is gone.
+    Symbol (*agentName)(WeakPointerID* agent) = nullptr;
     // The agent's property set, or null.
     PropertySet* (*agentProperties)(WeakPointerID* agent) = nullptr;
     // The property set of the agent named "logic_game", or null.

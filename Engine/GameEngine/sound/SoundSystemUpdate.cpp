@@ -121,7 +121,7 @@ void SoundSystem::Implementation::Update()
         RunStep(hooks.busParameters, *this);
     RunStep(hooks.userControlVolumes, *this);
 
-    const ChannelFlushResult flushed = FlushChannels(commands, mChangedChannels);
+    const ChannelFlushResult flushed = FlushChannels(commands, mChangedChannels, &mDialogWaveMap);
     if (flushed.mFlushed < mChangedChannels.size())
         EngineLog(LogLevel::Ordinary, "Sound",
                   "the audio command buffer is full; %u channel changes wait for the next frame\n",
