@@ -1,5 +1,6 @@
 #include "SoundChannelTestSupport.h"
 
+#include "sound/SoundFrameHooks.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -151,6 +152,55 @@ TEST_F(SoundFrame, TheFacadeRunsTheFrameOnlyForAPositiveDelta)
     mImpl.Update();
     EXPECT_EQ(mImpl.mpCommandQueue->TakePublished(), nullptr);
     EXPECT_TRUE(mImpl.mpCommandQueue->IsWriteBufferEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<std::string>* gFrameStepLog = nullptr;
+template <const char* Name>
+void LogFrameStep(SoundSystem::Implementation& system)
+{
+    gFrameStepLog->push_back(std::string(Name) + (system.mChangedChannels.empty() ? "" : "+"));
+}
+constexpr char kModules[] = "modules", kBankMaps[] = "bank maps", kAmbience[] = "ambience", kScheduler[] = "scheduler",
+               kListener[] = "listener", kReverb[] = "reverb", kBuses[] = "buses", kUserVolumes[] = "user volumes";
+
+TEST_F(SoundFrame, RunsTheOtherStepsInTheirOrderAroundTheChannelUpdate)
+{
+    std::vector<std::string> log;
+    gFrameStepLog = &log;
+    SoundFrameHooks& hooks = GetSoundFrameHooks();
+    const SoundFrameHooks saved = hooks;
+    hooks.playbackModules = &LogFrameStep<kModules>;
+    hooks.bankMaps = &LogFrameStep<kBankMaps>;
+    hooks.ambienceAndMusic = &LogFrameStep<kAmbience>;
+    hooks.playbackScheduler = &LogFrameStep<kScheduler>;
+    hooks.listener = &LogFrameStep<kListener>;
+    hooks.reverb = &LogFrameStep<kReverb>;
+    hooks.busParameters = &LogFrameStep<kBuses>;
+    hooks.userControlVolumes = &LogFrameStep<kUserVolumes>;
+    channeltest::PlayingSound sound;
+    mImpl.CreateChannelForPlayback(sound.mpPlayback.Get());
+    mImpl.Update();
+    // The channel update has collected the new channel before the listener.
+    EXPECT_EQ(log, (std::vector<std::string>{"modules", "bank maps", "ambience", "scheduler", "listener+", "reverb+",
+                                             "buses+", "user volumes+"}));
+    TakeBatch();
+    log.clear();
+    mImpl.mbEventMode = true;
+    mImpl.Update();
+    // (in event mode the channel takes its playback's bus: a change)
+    EXPECT_EQ(log, (std::vector<std::string>{"modules", "bank maps", "ambience", "scheduler", "listener+", "reverb+",
+                                             "user volumes+"}));
+    // While the audio thread has not taken the batch, none of them runs.
+    log.clear();
+    mImpl.Update();
+    EXPECT_TRUE(log.empty());
+    hooks = saved;
+    gFrameStepLog = nullptr;
 }
 
 } // namespace

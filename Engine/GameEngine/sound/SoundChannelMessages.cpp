@@ -28,8 +28,65 @@ struct Payload
     }
     Payload& PutSymbol(uint32_t offset, Symbol value) { return Put(offset, value.GetCRC()); }
     Payload& PutFlag(uint32_t offset, bool value) { return Put(offset, static_cast<uint8_t>(value ? 1 : 0)); }
-    bool PostTo(MessageBuffer& buffer, const char* name) { return buffer.Post(Symbol(name), bytes, N); }
+    bool PostTo(MessageBuffer& buffer, const Symbol& id) { return buffer.Post(id, bytes, N); }
 };
+
+// The message ids, made once.
+const Symbol& IdChangeChannel3dPostion()
+{
+    static const Symbol id("ChangeChannel3dPostion");
+    return id;
+}
+const Symbol& IdChangeChannelBus()
+{
+    static const Symbol id("ChangeChannelBus");
+    return id;
+}
+const Symbol& IdChangeChannelEffectEnabled()
+{
+    static const Symbol id("ChangeChannelEffectEnabled");
+    return id;
+}
+const Symbol& IdChangeChannelEventParameter()
+{
+    static const Symbol id("ChangeChannelEventParameter");
+    return id;
+}
+const Symbol& IdChangeChannelParameter()
+{
+    static const Symbol id("ChangeChannelParameter");
+    return id;
+}
+const Symbol& IdChangeChannelSnapshot()
+{
+    static const Symbol id("ChangeChannelSnapshot");
+    return id;
+}
+const Symbol& IdPauseChannel()
+{
+    static const Symbol id("PauseChannel");
+    return id;
+}
+const Symbol& IdPlaySoundData()
+{
+    static const Symbol id("PlaySoundData");
+    return id;
+}
+const Symbol& IdPlaySoundEventData()
+{
+    static const Symbol id("PlaySoundEventData");
+    return id;
+}
+const Symbol& IdSetChannelLooped()
+{
+    static const Symbol id("SetChannelLooped");
+    return id;
+}
+const Symbol& IdStopChannel()
+{
+    static const Symbol id("StopChannel");
+    return id;
+}
 
 void PutParameters(uint8_t* at, const ChannelState& channel)
 {
@@ -49,7 +106,7 @@ bool PostPlaySoundData(MessageBuffer& buffer, const ChannelState& channel, Symbo
         .PutFlag(24, unloadWhenDone)
         .PutFlag(25, stream);
     PutParameters(payload.bytes + 32, channel);
-    return payload.PostTo(buffer, "PlaySoundData");
+    return payload.PostTo(buffer, IdPlaySoundData());
 }
 
 bool PostPlaySoundEventData(MessageBuffer& buffer, const ChannelState& channel, Symbol event, int32_t kind,
@@ -63,37 +120,37 @@ bool PostPlaySoundEventData(MessageBuffer& buffer, const ChannelState& channel, 
         payload.PutSymbol(144, dialog.mSoundName).PutSymbol(152, dialog.mSoundLocation);
         payload.PutSymbol(160, dialog.mOwner).PutSymbol(168, dialog.mWave).Put(176, dialog.mLength);
     }
-    return payload.PostTo(buffer, "PlaySoundEventData");
+    return payload.PostTo(buffer, IdPlaySoundEventData());
 }
 
 bool PostStopChannel(MessageBuffer& buffer, int32_t id)
 {
-    return Payload<4>().Put(0, id).PostTo(buffer, "StopChannel");
+    return Payload<4>().Put(0, id).PostTo(buffer, IdStopChannel());
 }
 
 bool PostPauseChannel(MessageBuffer& buffer, int32_t id, bool paused)
 {
-    return Payload<8>().Put(0, id).PutFlag(4, paused).PostTo(buffer, "PauseChannel");
+    return Payload<8>().Put(0, id).PutFlag(4, paused).PostTo(buffer, IdPauseChannel());
 }
 
 bool PostSetChannelLooped(MessageBuffer& buffer, int32_t id, bool looped)
 {
-    return Payload<8>().Put(0, id).PutFlag(4, looped).PostTo(buffer, "SetChannelLooped");
+    return Payload<8>().Put(0, id).PutFlag(4, looped).PostTo(buffer, IdSetChannelLooped());
 }
 
 bool PostChannelEffectEnabled(MessageBuffer& buffer, int32_t id, int32_t effect, bool enabled)
 {
-    return Payload<12>().Put(0, id).Put(4, effect).PutFlag(8, enabled).PostTo(buffer, "ChangeChannelEffectEnabled");
+    return Payload<12>().Put(0, id).Put(4, effect).PutFlag(8, enabled).PostTo(buffer, IdChangeChannelEffectEnabled());
 }
 
 bool PostChannelParameter(MessageBuffer& buffer, int32_t id, int32_t parameter, float value)
 {
-    return Payload<12>().Put(0, id).Put(4, parameter).Put(8, value).PostTo(buffer, "ChangeChannelParameter");
+    return Payload<12>().Put(0, id).Put(4, parameter).Put(8, value).PostTo(buffer, IdChangeChannelParameter());
 }
 
 bool PostChannelEventParameter(MessageBuffer& buffer, int32_t id, Symbol name, float value)
 {
-    return Payload<24>().Put(0, id).PutSymbol(8, name).Put(16, value).PostTo(buffer, "ChangeChannelEventParameter");
+    return Payload<24>().Put(0, id).PutSymbol(8, name).Put(16, value).PostTo(buffer, IdChangeChannelEventParameter());
 }
 
 bool PostChannel3dPosition(MessageBuffer& buffer, int32_t id, const Vector3& position)
@@ -103,18 +160,18 @@ bool PostChannel3dPosition(MessageBuffer& buffer, int32_t id, const Vector3& pos
         .Put(4, position.x)
         .Put(8, position.y)
         .Put(12, position.z)
-        .PostTo(buffer, "ChangeChannel3dPostion");
+        .PostTo(buffer, IdChangeChannel3dPostion());
 }
 
 bool PostChannelBus(MessageBuffer& buffer, int32_t id, Symbol bus)
 {
-    return Payload<16>().Put(0, id).PutSymbol(8, bus).PostTo(buffer, "ChangeChannelBus");
+    return Payload<16>().Put(0, id).PutSymbol(8, bus).PostTo(buffer, IdChangeChannelBus());
 }
 
 bool PostChannelSnapshot(MessageBuffer& buffer, int32_t id,
                          SoundSystemInternal::AudioThread::SnapshotDefinition* definition, float intensity)
 {
-    return Payload<24>().Put(0, id).Put(8, definition).Put(16, intensity).PostTo(buffer, "ChangeChannelSnapshot");
+    return Payload<24>().Put(0, id).Put(8, definition).Put(16, intensity).PostTo(buffer, IdChangeChannelSnapshot());
 }
 
 SoundSystemInternal::AudioThread::SnapshotDefinition* CopySnapshotValues(Symbol snapshot)
