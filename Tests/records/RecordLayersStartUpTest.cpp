@@ -21,7 +21,7 @@ struct RecordLayerUse
 
 // Each record layer's table beside the table of a layer it uses.
 const std::vector<RecordLayerUse> kRecordLayerUses = {
-    {"sound", kSoundStartUpRows, kResourcesStartUpRows},   {"scene", kSceneStartUpRows, kScriptStartUpRows},
+    {"sound", kSoundStartUpRows, kPropertiesStartUpRows},  {"scene", kSceneStartUpRows, kScriptStartUpRows},
     {"scene", kSceneStartUpRows, kSoundStartUpRows},       {"chore", kChoreStartUpRows, kAnimationStartUpRows},
     {"movement", kMovementStartUpRows, kChoreStartUpRows},
 };
@@ -48,15 +48,18 @@ TEST(RecordLayersStartUp, EachLayerJoinsTheTablesOfTheLayersItUsesWithItsRecords
         EXPECT_LE(kMovementStartUpRows.ranks[i - 1], kMovementStartUpRows.ranks[i]) << kMovementStartUpRows[i].name;
 }
 
-// The sound records need no script host: starting the sound layer boots no Lua.
-TEST(RecordLayersStartUp, TheSoundLayerStartsNeitherPropertiesNorTheScriptHost)
+// The sound layer follows the playback controllers, which start nothing of their own: it starts the
+// property layer under them, and no script host (starting the sound layer boots no Lua).
+TEST(RecordLayersStartUp, TheSoundLayerStartsPropertiesButNotTheScriptHost)
 {
+    bool propertySets = false;
     for (const EngineStartUpRow& row : kSoundStartUpRows)
     {
         EXPECT_STRNE(row.name, "script host");
-        EXPECT_STRNE(row.name, "property sets");
+        propertySets = propertySets || std::strcmp(row.name, "property sets") == 0;
     }
-    EXPECT_EQ(kSoundStartUpRows.size(), kResourcesStartUpRows.size() + kSoundOwnStartUpRows.size());
+    EXPECT_TRUE(propertySets);
+    EXPECT_EQ(kSoundStartUpRows.size(), kPropertiesStartUpRows.size() + kSoundOwnStartUpRows.size());
 }
 
 TEST(RecordLayersStartUp, TheEnvironmentStartedEveryRow)

@@ -60,9 +60,12 @@ void ReadOutputFormat()
 }
 } // namespace
 
-// Replies of the audio thread (the channel and length replies come with the sound player).
+// Replies of the audio thread.
 void OnReplyInitComplete(void* owner, const uint8_t* payload);
 void OnReplyCreateBus(void* owner, const uint8_t* payload);
+void OnReplyChannelStopped(void* owner, const uint8_t* payload);
+void OnReplyChannelPlayed(void* owner, const uint8_t* payload);
+void OnReplyAsyncSoundDataLengthResult(void* owner, const uint8_t* payload);
 
 namespace
 {
@@ -70,6 +73,10 @@ constexpr MessageHandlerRow kReplyRows[] = {
     {"InitComplete", &OnReplyInitComplete},
     {"CreateBus", &OnReplyCreateBus},
     {"Synchronize", &HandleSynchronize},
+    // The channel replies (sound/SoundChannelReplies.cpp).
+    {"ChannelStopped", &OnReplyChannelStopped},
+    {"ChannelPlayed", &OnReplyChannelPlayed},
+    {"AsyncSoundDataLengthResult", &OnReplyAsyncSoundDataLengthResult},
 };
 } // namespace
 
@@ -274,16 +281,19 @@ void SoundSystem::PostEventBankRequests(SoundSystem* system)
 {
     if (system == nullptr || system->mpImplementation == nullptr)
         return;
-    Implementation& impl = *system->mpImplementation;
+    system->mpImplementation->PostBankRequests();
+}
+
+void SoundSystem::Implementation::PostBankRequests()
+{
     // Without a working audio thread the requests only accumulate.
-    if (impl.mbDisabled)
+    if (mbDisabled)
         return;
-    const EventBankPosting posted =
-        PostEventBankChanges({impl.mLoadedBanks, impl.mBanksToLoad, impl.mBanksToUnload}, *impl.mpImmediateQueue,
-                             impl.mpWakeEvent, &FindEventBankLocationName);
+    const EventBankPosting posted = PostEventBankChanges({mLoadedBanks, mBanksToLoad, mBanksToUnload},
+                                                         *mpImmediateQueue, mpWakeEvent, &FindEventBankLocationName);
     // Settled means no load waits to be posted.
     if (posted != EventBankPosting::eDeferred)
-        impl.mbBanksSettled = true;
+        mbBanksSettled = true;
 }
 
 namespace

@@ -68,6 +68,10 @@ public:
     static float GetWaveLength(SoundSystem* system, Symbol wave);
     static float GetVoiceWaveLength(SoundSystem* system, int32_t lineId);
 
+    // The sound frame: replies, bank posting and the channels' changes to the audio thread; the
+    // engine frame calls it while the frame time is positive (nothing without a system).
+    static void Update(SoundSystem* system, float deltaTime);
+
     Implementation* GetImplementation() { return mpImplementation; }
 
     SoundSystem(const SoundSystem&) = delete;

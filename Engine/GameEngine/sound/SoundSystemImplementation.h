@@ -8,6 +8,7 @@
 #include "sound/AudioThreadState.h"
 #include "sound/DialogWaveMap.h"
 #include "sound/MessageQueue.h"
+#include "sound/SoundChannelState.h"
 #include "sound/SoundEventBankPosting.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundMainThreadBus.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace SoundBusSystem
 {
@@ -41,6 +43,8 @@ public:
     void StartAudioThread();
     // Handles the published reply buffer, if any.
     void DispatchReplies();
+    // The frame's bank posting (see SoundSystem::PostEventBankRequests).
+    void PostBankRequests();
 
     using BankSets = EventBankSets;
 
@@ -80,6 +84,16 @@ public:
 
     // The listener step's state: the placements read and sent, the glide, the player-origin agent.
     SoundListenerState mListener;
+
+    // Channels: the records of the live channels and the frame that keeps the audio thread told.
+    // Runs the sound frame (nothing while disabled).
+    void Update();
+    // A new channel playing the playback, with the next id, its values computed and marked new;
+    // announced to the audio thread by the next frame's flush.
+    SoundSystemInternal::MainThread::ChannelState* CreateChannelForPlayback(ChannelPlayback* playback);
+    std::map<int32_t, SoundSystemInternal::MainThread::ChannelState> mChannels;
+    // The frame's working list of changed channels (kept to spare an allocation per frame).
+    std::vector<SoundSystemInternal::MainThread::ChannelState*> mChangedChannels;
 };
 
 // The root bus description (created by Initialize), read by the audio thread's bus set-up.

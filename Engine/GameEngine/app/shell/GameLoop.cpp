@@ -31,6 +31,7 @@
 #include "scene/camera/CameraLayer.h"
 #include "scene/logic/Trigger.h"
 #include "script/host/ScriptManager.h"
+#include "sound/SoundSystem.h"
 #include "streams/DiskCache.h"
 
 namespace
@@ -214,6 +215,12 @@ bool RecordFrameTelemetry()
     return true;
 }
 
+bool UpdateSound()
+{
+    SoundSystem::Update(SoundSystem::Get(), FrameTimer::GetFrameDelta());
+    return true;
+}
+
 bool UpdateStores()
 {
     UpdateStoreClients();
@@ -230,7 +237,7 @@ const EngineStep kFrameSteps[] = {
     {"3", "FrameTimer::Wait", "shell", &WaitForFrame, nullptr},
     {"5", "RenderDevice::ApplyWindowed", "render", &ApplyWindowedPreference, &ThirdTimedFrame},
     {"6", "PlaybackController::UpdateAll", "animation", &UpdatePlaybackControllers, nullptr},
-    {"7.1", "SoundSystem::Update", "sound", &EngineStepStandIn, &PositiveDelta},
+    {"7.1", "SoundSystem::Update", "sound", &UpdateSound, &PositiveDelta},
     {"7.2", "StoreClients::Update", "store", &UpdateStores, &PositiveDelta},
     {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
     {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},

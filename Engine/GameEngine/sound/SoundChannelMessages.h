@@ -1,0 +1,92 @@
+#pragma once
+
+// The payloads of the channel messages the main thread posts on the command queue, laid out as the
+// audio thread reads them (little-endian, the channel id first). Each post answers false when the
+// message did not fit; the buffer is then unchanged.
+
+#include "core/math/Vector3.h"
+#include "core/text/Symbol.h"
+
+#include <cstdint>
+
+struct MessageBuffer;
+
+namespace SoundSystemInternal
+{
+namespace AudioThread
+{
+struct SnapshotDefinition;
+}
+namespace MainThread
+{
+class ChannelState;
+}
+} // namespace SoundSystemInternal
+
+// The parameter numbers of "ChangeChannelParameter".
+enum ChannelParameter : int32_t
+{
+    eChannelParameter_Time = 1,
+    eChannelParameter_Volume = 2,
+    eChannelParameter_Pitch = 3,
+    eChannelParameter_Tolerance = 4,
+    eChannelParameter_Pan = 5,
+    eChannelParameter_SurroundDirection = 6,
+    eChannelParameter_SurroundExtent = 7,
+    eChannelParameter_LfeSend = 8,
+    eChannelParameter_ReverbWetLevel = 9,
+    eChannelParameter_MinDistance = 10,
+    eChannelParameter_MaxDistance = 11,
+    eChannelParameter_LowPassCutoff = 12,
+    eChannelParameter_HighPassCutoff = 13,
+    eChannelParameter_SnapshotIntensity = 14,
+};
+
+// The effects of "ChangeChannelEffectEnabled".
+enum ChannelEffect : int32_t
+{
+    eChannelEffect_Pan = 0,
+    eChannelEffect_LowPass = 1,
+    eChannelEffect_HighPass = 2,
+};
+
+// The kinds of "PlaySoundEventData".
+enum ChannelEventKind : int32_t
+{
+    eChannelEvent_Event = 0,
+    eChannelEvent_Snapshot = 1,
+    eChannelEvent_Dialog = 2,
+};
+
+// What a dialog event plays: the dialog sound key, the wave map's owner and wave, and its length.
+struct ChannelDialogWave
+{
+    Symbol mSoundName;
+    Symbol mSoundLocation;
+    Symbol mOwner;
+    Symbol mWave;
+    float mLength = 0.0f;
+};
+
+inline constexpr uint64_t kPlaySoundDataPayloadSize = 148;
+inline constexpr uint64_t kPlaySoundEventDataPayloadSize = 180;
+
+bool PostPlaySoundData(MessageBuffer& buffer, const SoundSystemInternal::MainThread::ChannelState& channel,
+                       Symbol sound, Symbol location, bool unloadWhenDone, bool stream);
+bool PostPlaySoundEventData(MessageBuffer& buffer, const SoundSystemInternal::MainThread::ChannelState& channel,
+                            Symbol event, int32_t kind, const ChannelDialogWave& dialog);
+bool PostStopChannel(MessageBuffer& buffer, int32_t id);
+bool PostPauseChannel(MessageBuffer& buffer, int32_t id, bool paused);
+bool PostSetChannelLooped(MessageBuffer& buffer, int32_t id, bool looped);
+bool PostChannelEffectEnabled(MessageBuffer& buffer, int32_t id, int32_t effect, bool enabled);
+bool PostChannelParameter(MessageBuffer& buffer, int32_t id, int32_t parameter, float value);
+bool PostChannelEventParameter(MessageBuffer& buffer, int32_t id, Symbol name, float value);
+bool PostChannel3dPosition(MessageBuffer& buffer, int32_t id, const Vector3& position);
+bool PostChannelBus(MessageBuffer& buffer, int32_t id, Symbol bus);
+// The definition's count goes with the message when it was posted (the audio thread releases it);
+// otherwise it stays with the caller.
+bool PostChannelSnapshot(MessageBuffer& buffer, int32_t id,
+                         SoundSystemInternal::AudioThread::SnapshotDefinition* definition, float intensity);
+// A new copy of the named bus snapshot's values, counted once for the message that carries it;
+// null when the name is empty or the snapshot does not load.
+SoundSystemInternal::AudioThread::SnapshotDefinition* CopySnapshotValues(Symbol snapshot);

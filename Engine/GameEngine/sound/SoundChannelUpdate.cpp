@@ -1,0 +1,338 @@
+// The channel update: once a frame every channel recomputes its values from its playback (the
+// controllers, the chore tracks, the sound's properties and the scene) through the setters, which
+// mark only what really changed.
+
+#include "sound/SoundChannelUpdate.h"
+
+#include "playback/PlaybackController.h"
+#include "properties/PropertySet.h"
+#include "resources/Handle.h"
+#include "sound/SoundBusSnapshot.h"
+#include "sound/SoundChannelPlayback.h"
+#include "sound/SoundChannelState.h"
+#include "sound/SoundSceneHooks.h"
+
+#include <cmath>
+
+namespace
+{
+
+using SoundSystemInternal::MainThread::ChannelState;
+
+constexpr float kContributionFirstSample = 1.0f / 30.0f;
+constexpr float kContributionSecondSample = 1.0f / 15.0f;
+constexpr float kOpenLowPass = 22000.0f;
+
+// The keys of the sound data module that the update reads.
+struct SoundPropertyKeys
+{
+    Symbol volumeDb{"Sound Data: Volume dB"};
+    Symbol pitchCents{"Sound Data: Pitch Cents"};
+    Symbol playIn3d{"Sound Data: Play in 3d On Chore Agent"};
+    Symbol minDistance{"Sound3d: Min distance"};
+    Symbol maxDistance{"Sound3d: Max distance"};
+    Symbol lowPassEnabled{"Sound Data: Enable Low Pass Filter"};
+    Symbol highPassEnabled{"Sound Data: Enable High Pass Filter"};
+    Symbol lowPassFrequency{"Sound Data: Low Pass Filter Cutoff Frequence"};
+    Symbol highPassFrequency{"Sound Data: High Pass Filter Cutoff Frequence"};
+    Symbol reverbWetDb{"Sound Data: Reverb Wet Mix dB"};
+    Symbol busOverride{"Sound Data: Bus Override"};
+    Symbol snapshotOverride{"Sound Data: Snapshot Override"};
+    Symbol logicProperties{"Audio Logic Properties"};
+    Symbol agentProperties{"Audio Agent Properties"};
+    Symbol voiceBus{"voice"};
+    Symbol musicBus{"music"};
+    Symbol ambientBus{"ambient"};
+    Symbol sfxBus{"sfx"};
+};
+
+const SoundPropertyKeys& Keys()
+{
+    static const SoundPropertyKeys keys;
+    return keys;
+}
+
+PropertySet* LoadedPropertySet(const HandleBase& handle)
+{
+    if (handle.IsEmpty() || handle.GetTypeDescription() != GetMetaClassDescription<PropertySet>() || !handle.IsLoaded())
+        return nullptr;
+    return static_cast<PropertySet*>(handle.GetObject());
+}
+
+template <class T>
+T ReadKey(PropertySet* set, Symbol key, T fallback)
+{
+    if (set == nullptr)
+        return fallback;
+    const T* value = set->GetKeyValue<T>(key);
+    return value != nullptr ? *value : fallback;
+}
+
+float DecibelsToGain(float decibels)
+{
+    return std::pow(10.0f, decibels / 20.0f);
+}
+
+float SampleCurve(const ChannelPlayback& playback, float time)
+{
+    if (!playback.mpContributionCurve)
+        return 1.0f;
+    return ComputeSampleValue(playback.mpContributionCurve->Sample(time));
+}
+
+float ContributionScale(const ChannelPlayback& playback)
+{
+    const PlaybackController* controller = playback.mpController.Get();
+    if (controller == nullptr)
+        return 1.0f;
+    const PlaybackController* parent = playback.mpParentController.Get();
+    if (parent == nullptr || parent == controller || controller->mEffectiveContribution != 0.0f ||
+        controller->mEffectiveTime >= kContributionSecondSample)
+        return controller->mEffectiveContribution;
+    // In its first frames a controller has not computed its contribution yet: the chore's curve
+    // tells it, when two samples ahead agree.
+    const float first = SampleCurve(playback, parent->mEffectiveTime + kContributionFirstSample);
+    const float second = SampleCurve(playback, parent->mEffectiveTime + kContributionSecondSample);
+    return std::fabs(first - second) <= ChannelState::kEpsilon ? first : 0.0f;
+}
+
+void UpdatePosition(ChannelState& channel, const ChannelPlayback& playback)
+{
+    if (playback.mbPositionGiven)
+    {
+        channel.SetPosition(playback.mPosition);
+        return;
+    }
+    Vector3 position;
+    WeakPointerID* agent = playback.mpAgent.Get();
+    const auto query = GetSoundSceneHooks().agentWorldPosition;
+    if (agent != nullptr && query != nullptr && query(agent, position))
+        channel.SetPosition(position);
+}
+
+bool IsBus(const ChannelUpdateContext& context, Symbol bus)
+{
+    return bus.GetCRC() != 0 && context.mpBuses != nullptr && context.mpBuses->count(bus) != 0;
+}
+
+Symbol ChooseBus(const ChannelUpdateContext& context, const ChannelPlayback& playback, PropertySet* properties,
+                 const PlaybackController& controller)
+{
+    if (context.mbEventMode)
+        return playback.mBus;
+    if (context.mbMixerMode)
+    {
+        if (IsBus(context, playback.mBus))
+            return playback.mBus;
+        const Symbol override = ReadKey<Symbol>(properties, Keys().busOverride, Symbol());
+        return IsBus(context, override) ? override : Symbol();
+    }
+    if (controller.mFlags.Test(PlaybackController::eController_Voice))
+        return Keys().voiceBus;
+    if (controller.mFlags.Test(PlaybackController::eController_Music))
+        return Keys().musicBus;
+    if (controller.mFlags.Test(PlaybackController::eController_Ambient))
+        return Keys().ambientBus;
+    return Keys().sfxBus;
+}
+
+Symbol ChooseSnapshot(Symbol bus, PropertySet* properties, const PlaybackController& controller)
+{
+    if (properties != nullptr)
+    {
+        using SnapshotHandle = Handle<SoundBusSnapshot::Snapshot>;
+        const SnapshotHandle* override = properties->GetKeyValue<SnapshotHandle>(Keys().snapshotOverride);
+        if (override != nullptr && !override->IsEmpty() && override->GetObject() != nullptr)
+            return override->GetObjectName();
+    }
+    Scene* scene = controller.GetScene();
+    const auto suiteOf = GetSoundSceneHooks().sceneSnapshotSuite;
+    const SoundBusSnapshot::SnapshotSuite* suite = scene != nullptr && suiteOf != nullptr ? suiteOf(scene) : nullptr;
+    if (suite == nullptr)
+        return Symbol();
+    auto entry = suite->mSnapshotMap.find(bus);
+    if (entry == suite->mSnapshotMap.end() || entry->second.GetObject() == nullptr)
+        return Symbol();
+    return entry->second.GetObjectName();
+}
+
+void UpdateLowLevel(ChannelState& channel, ChannelPlayback& playback, const ChannelUpdateContext& context,
+                    const PlaybackController& controller)
+{
+    const PlaybackController* parent = playback.mpParentController.Get();
+    const SoundPropertyKeys& keys = Keys();
+    PropertySet* properties = LoadedPropertySet(playback.mhProperties);
+
+    const int32_t cents = ReadKey<int32_t>(properties, keys.pitchCents, 0);
+    const float centsFactor = std::pow(10.0f, static_cast<float>(cents) * 0.30103f * 0.00083333335f);
+    const bool positional = playback.mb3D || ReadKey<bool>(properties, keys.playIn3d, false);
+    const float minDistance =
+        playback.mMinDistance >= 0.0f ? playback.mMinDistance : ReadKey<float>(properties, keys.minDistance, -1.0f);
+    const float maxDistance =
+        playback.mMaxDistance >= 0.0f ? playback.mMaxDistance : ReadKey<float>(properties, keys.maxDistance, -1.0f);
+    const bool lowPass = ReadKey<bool>(properties, keys.lowPassEnabled, false);
+    const bool highPass = ReadKey<bool>(properties, keys.highPassEnabled, false);
+    const float lowPassFrequency = ReadKey<float>(properties, keys.lowPassFrequency, kOpenLowPass);
+    const float highPassFrequency = ReadKey<float>(properties, keys.highPassFrequency, 0.0f);
+
+    // The pitch track blends towards its sample by the sample's contribution.
+    const ParameterTrack& pitchTrack = playback.mTracks[ChannelPlayback::eTrack_Pitch];
+    if (pitchTrack.mpMainValue)
+    {
+        const SoundTrackSample sample =
+            pitchTrack.mpMainValue->Sample(parent != nullptr ? parent->mEffectiveTime : 0.0f);
+        channel.mPitchTrackValue +=
+            (sample.mValue - channel.mPitchTrackValue) * sample.mContribution + sample.mAdditive;
+    }
+    channel.SetPitch(playback.mPitchBase * centsFactor * channel.mPitchTrackValue * pitchTrack.Evaluate(nullptr, 1.0f));
+
+    const ParameterTrack& direction = playback.mTracks[ChannelPlayback::eTrack_SurroundDirection];
+    const ParameterTrack& extent = playback.mTracks[ChannelPlayback::eTrack_SurroundExtent];
+    const bool surround = direction.mpMainValue && extent.mpMainValue && direction.mpMainValue->GetKeyCount() >= 1 &&
+                          extent.mpMainValue->GetKeyCount() > 0;
+    channel.SetSurroundPanning(surround);
+    if (surround)
+    {
+        channel.SetSurround(direction.Evaluate(parent, 0.0f), extent.Evaluate(parent, 0.0f));
+        channel.SetLfeSend(playback.mTracks[ChannelPlayback::eTrack_LfeSend].Evaluate(parent, 1.0f));
+    }
+    else
+        channel.SetPan(playback.mTracks[ChannelPlayback::eTrack_Pan].Evaluate(parent, 0.0f));
+
+    if (context.mbMixerMode)
+        channel.SetReverbWetLevel(DecibelsToGain(ReadKey<float>(properties, keys.reverbWetDb, 0.0f)) *
+                                  playback.mTracks[ChannelPlayback::eTrack_ReverbWetLevel].Evaluate(parent, 1.0f));
+    else if (const auto scale = GetSoundSceneHooks().sceneReverbScale)
+        channel.SetReverbWetLevel(scale(playback));
+
+    channel.SetLowPassEnabled(lowPass);
+    channel.SetHighPassEnabled(highPass);
+    const float lowPassAmount = playback.mTracks[ChannelPlayback::eTrack_LowPassCutoff].Evaluate(parent, 1.0f);
+    channel.SetLowPassCutoff((1.0f - lowPassAmount) * (kOpenLowPass - lowPassFrequency) + lowPassFrequency);
+    channel.SetHighPassCutoff(playback.mTracks[ChannelPlayback::eTrack_HighPassCutoff].Evaluate(parent, 1.0f) *
+                              highPassFrequency);
+
+    const Symbol bus = ChooseBus(context, playback, properties, controller);
+    channel.SetBus(bus);
+    if (context.mbMixerMode)
+        channel.SetSnapshot(ChooseSnapshot(bus, properties, controller));
+    channel.SetLooped(controller.mFlags.Test(PlaybackController::eController_Looping));
+    channel.mbPositional = positional;
+    if (positional)
+    {
+        UpdatePosition(channel, playback);
+        channel.SetDistances(minDistance, maxDistance);
+    }
+}
+
+// Copies the float values of the named agent keys into the playback's event parameter values.
+void ReadAgentParameters(ChannelPlayback& playback, PropertySet* names, Symbol listKey, PropertySet* agent)
+{
+    if (names == nullptr || agent == nullptr)
+        return;
+    const Set<Symbol>* keys = names->GetKeyValue<Set<Symbol>>(listKey);
+    if (keys == nullptr)
+        return;
+    for (const Symbol& key : *keys)
+    {
+        if (const float* value = agent->GetKeyValue<float>(key))
+            playback.mEventParameterValues[key] = *value;
+    }
+}
+
+void UpdateEventParameters(ChannelState& channel, ChannelPlayback& playback)
+{
+    UpdatePosition(channel, playback);
+    const SoundSceneHooks& hooks = GetSoundSceneHooks();
+    if (playback.mpChoreResource != nullptr && hooks.choreResourceProperties != nullptr)
+    {
+        PropertySet* lists = hooks.choreResourceProperties(playback.mpChoreResource);
+        ReadAgentParameters(playback, lists, Keys().logicProperties,
+                            hooks.logicProperties != nullptr ? hooks.logicProperties() : nullptr);
+        WeakPointerID* agent = playback.mpAgent.Get();
+        ReadAgentParameters(playback, lists, Keys().agentProperties,
+                            agent != nullptr && hooks.agentProperties != nullptr ? hooks.agentProperties(agent)
+                                                                                 : nullptr);
+    }
+    const PlaybackController* parent = playback.mpParentController.Get();
+    for (const ParameterTrack& track : playback.mEventParameterTracks)
+        channel.SetEventParameter(track.mName, track.Evaluate(parent, 1.0f));
+    for (const auto& [name, value] : playback.mEventParameterValues)
+        channel.SetEventParameter(name, value);
+}
+
+} // namespace
+
+namespace SoundSystemInternal
+{
+namespace MainThread
+{
+
+void ChannelState::UpdateFromPlayback(const ChannelUpdateContext& context, bool /*first*/)
+{
+    ChannelPlayback* playback = mpPlayback.Get();
+    if (playback == nullptr)
+    {
+        RequestStop();
+        return;
+    }
+    if (playback->mbDirect)
+    {
+        SetVolume(playback->mVolume);
+        SetBus(playback->mBus);
+        return;
+    }
+    PlaybackController* controller = playback->mpController.Get();
+    if (controller == nullptr)
+    {
+        RequestStop();
+        return;
+    }
+    const int32_t kind = playback->mReference.mKind;
+    if (!mbKeepAlive && (kind == SoundReference::eKind_None || !playback->mReference.IsPlayable()))
+    {
+        RequestStop();
+        return;
+    }
+
+    const bool realTime = controller->mFlags.Test(PlaybackController::eController_TimeSyncDisabled);
+    const PlaybackController* root = controller->GetRoot();
+    const bool paused = root->IsPaused();
+    const bool forcedSeek = controller->mFlags.Test(PlaybackController::eController_TimeJumped);
+    const bool playing = controller->IsPlaying();
+    const float timeScale = context.mEngineTimeScale * controller->SceneFactor();
+
+    const PlaybackController* parent = playback->mpParentController.Get();
+    const float unscaled = controller->mEffectiveSoundVolume * ContributionScale(*playback) *
+                           playback->mTracks[ChannelPlayback::eTrack_Volume].Evaluate(parent, 1.0f) *
+                           playback->mTracks[ChannelPlayback::eTrack_LangResVolume].Evaluate(parent, 1.0f) *
+                           playback->mVolume;
+    PropertySet* properties = LoadedPropertySet(playback->mhProperties);
+    const float volume =
+        unscaled * (properties != nullptr ? DecibelsToGain(ReadKey<float>(properties, Keys().volumeDb, 0.0f)) : 1.0f);
+    SetVolume(volume >= kAudibleVolume ? volume : 0.0f);
+    SetSnapshotIntensity(unscaled);
+
+    RaiseTolerance(timeScale >= 0.9f && timeScale < 1.0f ? 0.625f / timeScale : 0.5f);
+
+    if (kind == SoundReference::eKind_SoundData)
+        UpdateLowLevel(*this, *playback, context, *controller);
+    else if (kind == SoundReference::eKind_EventData || kind == SoundReference::eKind_EventSnapshotData ||
+             kind == SoundReference::eKind_EventByName)
+        UpdateEventParameters(*this, *playback);
+
+    const bool pause = paused || timeScale < 0.01f;
+    if (playback->mStartOffset >= 0.0f)
+    {
+        SyncTime(playback->mStartOffset, true);
+        playback->mStartOffset = -1.0f;
+    }
+    else if (!realTime)
+        SyncTime(controller->mEffectiveTime, forcedSeek || pause);
+    SetPaused(pause);
+    if (!playing)
+        RequestStop();
+}
+
+} // namespace MainThread
+} // namespace SoundSystemInternal

@@ -1,0 +1,7 @@
+#include "sound/SoundFrameHooks.h"
+
+SoundFrameHooks& GetSoundFrameHooks()
+{
+    static SoundFrameHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,7 @@
+#include "sound/SoundSceneHooks.h"
+
+SoundSceneHooks& GetSoundSceneHooks()
+{
+    static SoundSceneHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,140 @@
+// The sound frame: once per engine frame the main thread handles the audio thread's replies, posts
+// its bank changes and, when the audio thread took the last batch, recomputes every channel and
+// sends what changed as one new batch.
+
+#include "core/diag/Diagnostics.h"
+#include "core/thread/FrameTimer.h"
+#include "playback/PlaybackController.h"
+#include "sound/SoundChannelFlush.h"
+#include "sound/SoundChannelPlayback.h"
+#include "sound/SoundChannelUpdate.h"
+#include "sound/SoundData.h"
+#include "sound/SoundFrameHooks.h"
+#include "sound/SoundSynchronize.h"
+#include "sound/SoundSystemImplementation.h"
+
+using SoundSystemInternal::MainThread::ChannelState;
+
+namespace
+{
+
+void RunStep(SoundFrameHooks::Step step, SoundSystem::Implementation& system)
+{
+    if (step != nullptr)
+        step(system);
+}
+
+// Controllers that started with a provisional length take the one the audio thread reported.
+void CorrectSoundLengths(SoundSystem::Implementation& system)
+{
+    if (!system.mbSoundLengthsArrived)
+        return;
+    for (auto& [id, channel] : system.mChannels)
+    {
+        ChannelPlayback* playback = channel.mpPlayback.Get();
+        if (playback == nullptr || !playback->mbLengthPending ||
+            playback->mReference.mKind != SoundReference::eKind_SoundData)
+            continue;
+        if (!playback->mpController)
+        {
+            playback->mbLengthPending = false;
+            continue;
+        }
+        const auto* sound = static_cast<const SoundData*>(playback->mReference.mhSound.GetObject());
+        if (sound != nullptr && sound->mLength >= 0.0f)
+        {
+            playback->mpController->SetLength(sound->mLength);
+            playback->mbLengthPending = false;
+        }
+    }
+    system.mbSoundLengthsArrived = false;
+}
+
+void RunPatchSetDisabled(SoundSystem::Implementation& system)
+{
+    if (!system.mbPatchSetDisabled)
+        return;
+    if (const SoundFrameHooks::Step flush = GetSoundFrameHooks().flushSoundCacheParked)
+    {
+        if (CriticalSection* lock = RequestSynchronize(*system.mpImmediateQueue, system.mpWakeEvent))
+        {
+            flush(system);
+            ReleaseSynchronize(lock);
+        }
+    }
+    system.mbPatchSetDisabled = false;
+}
+
+} // namespace
+
+void SoundSystem::Update(SoundSystem* system, float deltaTime)
+{
+    if (system != nullptr && system->mpImplementation != nullptr && deltaTime > 0.0f)
+        system->mpImplementation->Update();
+}
+
+ChannelState* SoundSystem::Implementation::CreateChannelForPlayback(ChannelPlayback* playback)
+{
+    const int32_t id = mNextChannelId++;
+    ChannelState& channel = mChannels[id];
+    channel.mId = id;
+    channel.mpPlayback = playback;
+    if (playback != nullptr && playback->mpController)
+        channel.mbLooped = playback->mpController->mFlags.Test(PlaybackController::eController_Looping);
+    ChannelUpdateContext context{mbMixerMode, mbEventMode, &mBuses, FrameTimer::GetTimeScale()};
+    channel.UpdateFromPlayback(context, true);
+    channel.mDirty |= ChannelState::eDirty_New;
+    return &channel;
+}
+
+void SoundSystem::Implementation::Update()
+{
+    if (mbDisabled)
+        return;
+    const SoundFrameHooks& hooks = GetSoundFrameHooks();
+    DispatchReplies();
+    MessageBuffer& commands = *mpCommandQueue->GetWriteBuffer();
+    commands.PostEmpty(Symbol("Heartbeat"));
+    PostBankRequests();
+    // The audio thread has not taken the last batch: the channels keep their marks for a later one.
+    if (!mpCommandQueue->IsHandOverEmpty())
+        return;
+
+    CorrectSoundLengths(*this);
+    RunStep(hooks.playbackModules, *this);
+    RunStep(hooks.bankMaps, *this);
+    RunStep(hooks.ambienceAndMusic, *this);
+    RunStep(hooks.playbackScheduler, *this);
+
+    const ChannelUpdateContext context{mbMixerMode, mbEventMode, &mBuses, FrameTimer::GetTimeScale()};
+    mChangedChannels.clear();
+    for (auto& [id, channel] : mChannels)
+    {
+        channel.UpdateFromPlayback(context, false);
+        if (channel.HasChanges())
+            mChangedChannels.push_back(&channel);
+    }
+
+    RunStep(hooks.listener, *this);
+    RunStep(hooks.reverb, *this);
+    if (!mbEventMode)
+        RunStep(hooks.busParameters, *this);
+    RunStep(hooks.userControlVolumes, *this);
+
+    const ChannelFlushResult flushed = FlushChannels(commands, mChangedChannels, &mDialogWaveMap);
+    if (flushed.mFlushed < mChangedChannels.size())
+        EngineLog(LogLevel::Ordinary, "Sound",
+                  "the audio command buffer is full; %u channel changes wait for the next frame\n",
+                  static_cast<unsigned>(mChangedChannels.size() - flushed.mFlushed));
+    if (mpCommandQueue->Flush() && mpWakeEvent != nullptr)
+        mpWakeEvent->Set();
+    RunPatchSetDisabled(*this);
+    for (size_t index = 0; index < flushed.mFlushed; ++index)
+    {
+        mChangedChannels[index]->mDirty = 0;
+        mChangedChannels[index]->mChangedEventParameters.clear();
+    }
+    for (const int32_t id : flushed.mSetAside)
+        mChannels.erase(id);
+    mChangedChannels.clear();
+}
