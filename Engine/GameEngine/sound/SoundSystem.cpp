@@ -85,6 +85,8 @@ void OnReplyInitComplete(void* owner, const uint8_t* payload)
 SoundSystem::Implementation::Implementation()
 {
     mReplyHandlers.Register(this, kReplyRows);
+    // Sound data replies (lengths measured on request).
+    RegisterSoundDataReplies(*this);
     // The property-set type is found by its extension: property sets live in a layer above sound.
     mhSoundDataModule.SetObject(ResourceAddress(kSoundDataModuleName), FindMetaClassDescriptionByExtension("prop"));
     LoadGlobalBusHolder();

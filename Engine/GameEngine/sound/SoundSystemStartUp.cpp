@@ -1,11 +1,13 @@
 #include "sound/SoundSystemStartUp.h"
 
 #include "meta/MetaTypeRegistration.h"
+#include "resources/async/AsyncLoadHooks.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
 #include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundContainers.h"
 #include "sound/SoundEventBankDummy.h"
+#include "sound/SoundEventBankMap.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWaveLengths.h"
@@ -45,6 +47,24 @@ float WaveLengthOfSystem(Symbol wave)
 {
     return SoundSystem::GetWaveLength(SoundSystem::Get(), wave);
 }
+
+// Preload packages hand their sound data and sound events to the sound system, and wait for them
+// when they wait for their loads.
+void QueueSoundDataPreloadOfSystem(int32_t batch, Symbol name, Symbol location, float time, float deadline,
+                                   bool immediate)
+{
+    SoundSystem::QueueSoundDataForPreload(SoundSystem::Get(), batch, name, location, time, deadline, immediate);
+}
+
+void QueueSoundEventPreloadOfSystem(int32_t batch, Symbol name, float time, float deadline, bool immediate)
+{
+    SoundSystem::QueueSoundEventDataForPreload(SoundSystem::Get(), batch, name, time, deadline, immediate);
+}
+
+void WaitForSoundPreloadsOfSystem()
+{
+    SoundSystem::WaitForPreloads(SoundSystem::Get());
+}
 } // namespace
 
 void RegisterSoundSystemTypes()
@@ -54,6 +74,7 @@ void RegisterSoundSystemTypes()
     ContributeSoundSceneSettingTypes();
     ContributeSoundEventBankTypes();
     ContributeSoundBankWaveMapTypes();
+    ContributeSoundEventBankMapTypes();
     RegisterMetaTypes();
     GetMetaClassDescription<AssetCollection>();
 }
@@ -66,6 +87,10 @@ bool InstallSoundSystemHooks()
     hooks.synchronizeSound = &SynchronizeSoundAfterMount;
     SoundEventData::SetLengthQuery(&QuerySoundEventLengthOfSystem);
     SetSoundWaveLengthQueries(&VoiceWaveLengthOfSystem, &WaveLengthOfSystem);
+    AsyncLoadSoundHooks& preloads = GetAsyncLoadHooks().sound;
+    preloads.mQueueSoundDataForPreload = &QueueSoundDataPreloadOfSystem;
+    preloads.mQueueSoundEventDataForPreload = &QueueSoundEventPreloadOfSystem;
+    preloads.mWaitForSoundPreloads = &WaitForSoundPreloadsOfSystem;
     return true;
 }
 
@@ -74,6 +99,7 @@ void RemoveSoundSystemHooks()
     GetResourcePatchSetHooks().sound = ResourcePatchSetSoundHooks();
     SoundEventData::SetLengthQuery(nullptr);
     SetSoundWaveLengthQueries(nullptr, nullptr);
+    GetAsyncLoadHooks().sound = AsyncLoadSoundHooks();
     // A system the shell did not shut down goes with its layer.
     SoundSystem::Shutdown();
 }
