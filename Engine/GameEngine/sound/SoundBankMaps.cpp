@@ -43,6 +43,27 @@ Symbol BankOfBankMapEntry(const String& entry)
     return bank;
 }
 
+bool CollectBankMapBanks(const SoundEventBankMap& map, const std::set<Symbol>& held, std::set<Symbol>& toLoad,
+                         std::set<Symbol>& named)
+{
+    if (!map.mbLoadAllBanksGlobally)
+        return false;
+    bool askedLoad = false;
+    for (const auto& [group, entries] : map.mBankMap)
+    {
+        for (int32_t i = 0; i < entries.GetSize(); ++i)
+        {
+            const Symbol bank = BankOfBankMapEntry(entries[i]);
+            named.insert(bank);
+            if (IsMasterBank(bank) || held.count(bank) != 0)
+                continue;
+            toLoad.insert(bank);
+            askedLoad = true;
+        }
+    }
+    return askedLoad;
+}
+
 bool ScanBankMaps(EventBankRequests requests, std::set<Symbol>& mapNames, ResourceFileNameSet& files)
 {
     files.clear();
@@ -61,20 +82,9 @@ bool ScanBankMaps(EventBankRequests requests, std::set<Symbol>& mapNames, Resour
     {
         Handle<SoundEventBankMap> map = Handle<SoundEventBankMap>::HandleFromName(mapName);
         const SoundEventBankMap* loaded = map.IsEmpty() ? nullptr : map.GetObject();
-        if (loaded == nullptr || !loaded->mbLoadAllBanksGlobally)
+        if (loaded == nullptr)
             continue;
-        for (const auto& [group, entries] : loaded->mBankMap)
-        {
-            for (int32_t i = 0; i < entries.GetSize(); ++i)
-            {
-                const Symbol bank = BankOfBankMapEntry(entries[i]);
-                named.insert(bank);
-                if (IsMasterBank(bank) || held.count(bank) != 0)
-                    continue;
-                toLoad.insert(bank);
-                askedLoad = true;
-            }
-        }
+        askedLoad = CollectBankMapBanks(*loaded, held, toLoad, named) || askedLoad;
     }
     // Created above as the algorithm keeps them; an empty request set leaves no entry behind.
     if (toLoad.empty())

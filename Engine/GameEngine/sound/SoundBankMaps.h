@@ -19,6 +19,14 @@ inline constexpr const char* kGloballyLoadedBanksOwner = "GLOBALLY LOADED BANKS"
 // already (never "x.bank.bank").
 Symbol BankOfBankMapEntry(const String& entry);
 
+class SoundEventBankMap;
+
+// One map's part of a scan, when it asks for global loading: every bank it names joins `named`,
+// and each one the owner does not hold yet (the master banks aside, which the audio thread loads
+// itself) joins `toLoad`. True when it asked for a load.
+bool CollectBankMapBanks(const SoundEventBankMap& map, const std::set<Symbol>& held, std::set<Symbol>& toLoad,
+                         std::set<Symbol>& named);
+
 // Scans the bank maps the root location holds ("*.soundeventbankmap", collected into `files`, which
 // is emptied first), replaces `mapNames` with what it found, and adds the requests. True when a load
 // was asked (the banks are no longer settled).
