@@ -12,8 +12,10 @@
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
+#include "resources/Handle.h"
 
 class HandleObjectInfo;
+class PropertySet;
 class ResourceConcreteLocation;
 
 class SoundData
@@ -43,6 +45,22 @@ public:
     void QueueForPreload() const;
     // Gives one use of the sound back to the audio thread's cache.
     void Unload() const;
+
+    // The module set "module_sound_data.prop" that every sound's own properties descend from:
+    // written into the location with its keys and defaults (an existing file is merged and saved
+    // only when something changed). False when it could not be written.
+    static bool CreateModuleProperties(const Ptr<ResourceConcreteLocation>& location);
+    // The sound's own set ("<name>.prop") when one exists, loads and descends from the module set;
+    // otherwise the module set.
+    static Handle<PropertySet> GetSoundProperties(const SoundData& sound);
+
+    // Plays the sound for a chore resource: the request is the chore's attach request (its type
+    // belongs to the chores, above the sound layer), which the chores' player turns into a play of
+    // the sound system. The chores fill the slot at start-up; while it is empty nothing plays.
+    using ChoreResourcePlayer = int32_t (*)(SoundData& sound, void* attachRequest);
+    static void SetChoreResourcePlayer(ChoreResourcePlayer player);
+    // Runs the chore resource player; 0 while it is empty.
+    int32_t PlayForChoreResource(void* attachRequest);
 
     Symbol mName;
     Ptr<ResourceConcreteLocation> mpLocation;

@@ -11,9 +11,21 @@
 #include "sound/SoundDescriptionSupport.h"
 #include "sound/SoundSystem.h"
 
+#include <atomic>
+
 namespace
 {
 constexpr uint32_t kSoundDataClassFlags = 0x2000000;
+
+std::atomic<SoundData::ChoreResourcePlayer> gSoundDataChoreResourcePlayer{nullptr};
+
+// Always succeeds: a sound that cannot play for the chore plays nothing.
+int32_t SoundDataAttachToController(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj != nullptr)
+        static_cast<SoundData*>(pObj)->PlayForChoreResource(pUserData);
+    return eMetaOp_Succeed;
+}
 
 int32_t SoundDataGetLength(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -31,7 +43,7 @@ int32_t SoundDataLoad(void*, MetaClassDescription*, MetaMemberDescription*, void
 
 void DescribeSoundData(MetaClassDescription* d)
 {
-    static MetaOperationDescription sOperations[6];
+    static MetaOperationDescription sOperations[7];
     BeginDescription<SoundData>(d, "SoundData", kSoundDataClassFlags);
     d->mpExt = "wav";
     AddOperationRows(d, sOperations,
@@ -39,6 +51,7 @@ void DescribeSoundData(MetaClassDescription* d)
                          {eMetaOpId_GetResourceInfo, &SoundLocatedResourceGetInfo<SoundData>, nullptr},
                          {eMetaOpId_GetLength, &SoundDataGetLength, nullptr},
                          {eMetaOpId_HandleObjectSet, &SoundResourceHandleObjectSet<SoundData>, nullptr},
+                         {eMetaOpId_AttachToController, &SoundDataAttachToController, nullptr},
                          {kSoundDataAnswersZeroOperation, &SoundOperationWritesAnswer<0>, nullptr},
                          {eMetaOpId_Load, &SoundDataLoad, nullptr},
                          {kSoundDataAnswersTwoOperation, &SoundOperationWritesAnswer<2>, nullptr},
@@ -80,6 +93,17 @@ void SoundData::QueueForPreload() const
 void SoundData::Unload() const
 {
     SoundSystem::UnloadSoundData(SoundSystem::Get(), mName, GetLocationName());
+}
+
+void SoundData::SetChoreResourcePlayer(ChoreResourcePlayer player)
+{
+    gSoundDataChoreResourcePlayer.store(player);
+}
+
+int32_t SoundData::PlayForChoreResource(void* attachRequest)
+{
+    const ChoreResourcePlayer player = gSoundDataChoreResourcePlayer.load();
+    return player != nullptr ? player(*this, attachRequest) : 0;
 }
 
 META_DESCRIPTION_GETTER(SoundData, &DescribeSoundData)

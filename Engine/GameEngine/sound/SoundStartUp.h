@@ -1,10 +1,11 @@
 #pragma once
 
-// The sound layer's rows of the start-up table, over the resource layer's: the descriptions of the
+// The sound layer's rows of the start-up table, over the property layer's (sounds have property
+// sets; the playback layer adds no rows): the descriptions of the
 // sound records, of the sound resource and of the sound event resource, and the sound system's types
 // and patch-set slots.
 
-#include "resources/ResourcesStartUp.h"
+#include "properties/PropertiesStartUp.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundRecordTypes.h"
@@ -19,7 +20,7 @@ inline constexpr std::array kSoundOwnStartUpRows{
     EngineStartUpRow{"sound system", &RegisterSoundSystemTypes, &InstallSoundSystemHooks, &RemoveSoundSystemHooks},
 };
 inline constexpr auto kSoundStartUpRows =
-    JoinStartUpRows<kSoundStartUpRank, kSoundOwnStartUpRows, kResourcesStartUpRows>();
+    JoinStartUpRows<kSoundStartUpRank, kSoundOwnStartUpRows, kPropertiesStartUpRows>();
 
 inline bool StartUpToSound()
 {
