@@ -9,6 +9,7 @@
 #include "core/text/String.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundSystemImplementation.h"
 
