@@ -8,39 +8,6 @@
 #include "sound/SoundData.h"
 #include "support/MetaStreamTestSupport.h"
 
-namespace
-{
-int gSoundLengthAsked = 0;
-float gSoundLengthAnswer = 0.0f;
-
-float CountingSoundLength(const SoundData&)
-{
-    ++gSoundLengthAsked;
-    return gSoundLengthAnswer;
-}
-
-// Installs the counting query for one test and removes it after.
-class SoundDataLength : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        gSoundLengthAsked = 0;
-        SoundData::SetLengthQuery(&CountingSoundLength);
-    }
-    void TearDown() override { SoundData::SetLengthQuery(nullptr); }
-
-    static float AskLength(SoundData& sound)
-    {
-        float length = -1.0f;
-        EXPECT_EQ(PerformMetaOperation(&sound, GetMetaClassDescription<SoundData>(), nullptr, eMetaOpId_GetLength,
-                                       nullptr, &length),
-                  eMetaOp_Succeed);
-        return length;
-    }
-};
-} // namespace
-
 TEST(SoundDataDescription, NamesItsExtensionFlagsAndNoMembers)
 {
     MetaClassDescription* d = GetMetaClassDescription<SoundData>();
@@ -77,34 +44,30 @@ TEST(SoundDataDescription, FixedAnswers)
         eMetaOp_Succeed);
 }
 
-TEST_F(SoundDataLength, OnlyAPositiveAnswerIsKept)
+TEST(SoundDataLength, APositiveCachedLengthIsAnsweredAndAnyOtherIsAskedAgain)
 {
+    // Without a sound system the answer is 0, which is not kept as known.
     struct Case
     {
-        const char* mpName;
-        float mFirstAnswer;
-        float mLaterAnswer;
-        float mFirstLength;
-        float mLaterLength;
-        int mAsked;
+        float mCached;
+        bool mForce;
+        float mLength;
     };
-    const Case cases[] = {
-        {"positive answer kept", 2.5f, 9.0f, 2.5f, 2.5f, 1},
-        {"zero answer asked again", 0.0f, 1.25f, 0.0f, 1.25f, 2},
-        {"negative answer asked again", -1.0f, 4.0f, -1.0f, 4.0f, 2},
-    };
+    const Case cases[] = {{2.5f, false, 2.5f}, {2.5f, true, 0.0f}, {0.0f, false, 0.0f}, {-1.0f, false, 0.0f}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.mpName);
-        gSoundLengthAsked = 0;
-        gSoundLengthAnswer = c.mFirstAnswer;
+        SCOPED_TRACE(c.mCached);
         SoundData sound;
-        EXPECT_EQ(AskLength(sound), c.mFirstLength);
-        gSoundLengthAnswer = c.mLaterAnswer;
-        EXPECT_EQ(AskLength(sound), c.mLaterLength);
-        EXPECT_EQ(AskLength(sound), c.mLaterLength);
-        EXPECT_EQ(gSoundLengthAsked, c.mAsked);
+        sound.SetCachedLength(c.mCached);
+        EXPECT_EQ(sound.GetLength(c.mForce), c.mLength);
+        EXPECT_EQ(sound.GetCachedLength(), c.mLength);
     }
+    SoundData sound;
+    float length = -1.0f;
+    EXPECT_EQ(PerformMetaOperation(&sound, GetMetaClassDescription<SoundData>(), nullptr, eMetaOpId_GetLength, nullptr,
+                                   &length),
+              eMetaOp_Succeed);
+    EXPECT_EQ(length, 0.0f);
 }
 
 TEST(SoundDataStoredForm, WritesNoMembersAndReadsBack)
@@ -118,5 +81,5 @@ TEST(SoundDataStoredForm, WritesNoMembersAndReadsBack)
     SoundData back;
     EXPECT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
     // The length is the sound system's, never stored.
-    EXPECT_EQ(back.mLength, 0.0f);
+    EXPECT_EQ(back.GetCachedLength(), -1.0f);
 }

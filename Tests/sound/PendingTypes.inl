@@ -5,7 +5,6 @@
 
 PENDING("FootSteps::FootstepBank", "sound")
 PENDING("Footsteps2::FootstepBank", "sound")
-PENDING("SoundEventBankMap", "sound")
 PENDING("DCArray<SoundAmbience::EventContext>", "containers")
 PENDING("Map<SoundFootsteps::EnumMaterial,DCArray<Handle<SoundData>>,less<SoundFootsteps::EnumMaterial>>", "containers")
 PENDING("Map<SoundFootsteps::EnumMaterial,int,less<SoundFootsteps::EnumMaterial>>", "containers")

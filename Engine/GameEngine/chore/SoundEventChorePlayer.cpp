@@ -7,8 +7,12 @@
 #include "language/LipSync2.h"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/agent/Agent.h"
+#include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundSystem.h"
 
 namespace
 {
@@ -63,13 +67,48 @@ int32_t PlaySoundEventForChoreResource(SoundEventData& event, void* attachReques
     return SoundEventData::PlayPrepared(request);
 }
 
+namespace
+{
+// A chore longer than this streams its sound file rather than loading it whole.
+constexpr float kStreamedChoreSeconds = 10.0f;
+} // namespace
+
+int32_t PlaySoundDataForChoreResource(SoundData& sound, void* attachRequest)
+{
+    auto* record = static_cast<AttachToControllerInfo*>(attachRequest);
+    if (record == nullptr || record->mpResource == nullptr || record->mpController == nullptr)
+        return 0;
+    // The controller stays alive for the call, whatever the play does to it.
+    const Ptr<PlaybackController> controller(record->mpController);
+    Agent* agent = record->mpAgentInst != nullptr ? record->mpAgentInst->GetAgent() : nullptr;
+    const bool voiceLine = HoldsLanguageLine(*record->mpResource);
+    Symbol bus;
+    if (voiceLine)
+        bus = SoundSystem::IsEventMode() ? Symbol("/Voice") : (agent != nullptr ? agent->GetNameSymbol() : Symbol());
+    sound.SetPlaybackFlag(controller->mLength > kStreamedChoreSeconds);
+
+    SoundPlayRequest request;
+    FillSoundPlayRequestFromChoreResource(request, *record->mpResource, agent, controller.Get(),
+                                          HandleBase(sound.mpHandleObjectInfo));
+    request.mBus = bus;
+    request.mbLanguage = voiceLine;
+
+    const ObjCacheMgr* cache = ObjCacheMgr::Get();
+    SoundSystem::QueueSoundDataForPreload(
+        SoundSystem::Get(), HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed) - 1, sound.mName,
+        sound.GetLocationName(), cache != nullptr ? cache->GetCacheTime() : 0.0f, -1.0f, true);
+    return SoundEventData::PlayPrepared(request);
+}
+
 bool InstallSoundEventChorePlayer()
 {
     SoundEventData::SetChoreResourcePlayer(&PlaySoundEventForChoreResource);
+    SoundData::SetChoreResourcePlayer(&PlaySoundDataForChoreResource);
     return true;
 }
 
 void RemoveSoundEventChorePlayer()
 {
     SoundEventData::SetChoreResourcePlayer(nullptr);
+    SoundData::SetChoreResourcePlayer(nullptr);
 }

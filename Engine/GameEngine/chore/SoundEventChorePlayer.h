@@ -10,6 +10,7 @@ class Agent;
 class ChoreResource;
 class HandleBase;
 class PlaybackController;
+class SoundData;
 class SoundEventData;
 struct SoundPlayRequest;
 
@@ -25,6 +26,12 @@ void FillSoundPlayRequestFromChoreResource(SoundPlayRequest& request, ChoreResou
 // system gave (0 without one, or without a request, resource or controller).
 int32_t PlaySoundEventForChoreResource(SoundEventData& event, void* attachRequest);
 
-// Start-up: fill and empty the sound event's chore resource slot.
+// Plays a sound file for the chore resource an attach request describes: a voice line plays on the
+// bus "/Voice" when the sound system runs on event banks, else on the bus named after the chore's
+// agent; a chore longer than 10 s streams its sound; the audio thread is asked to start reading the
+// sound before the play reaches it. Answers the channel the sound system gave (0 as above).
+int32_t PlaySoundDataForChoreResource(SoundData& sound, void* attachRequest);
+
+// Start-up: fill and empty the chore resource slots of sound events and sound files.
 bool InstallSoundEventChorePlayer();
 void RemoveSoundEventChorePlayer();

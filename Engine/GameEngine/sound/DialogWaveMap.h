@@ -33,6 +33,8 @@ public:
     // The shared table of the owner's bank, or null.
     const WaveTable* GetTable(Symbol owner, Symbol bank) const;
     bool IsEmpty() const { return mOwners.empty(); }
+    // Whether any owner has the bank's table.
+    bool HasBank(Symbol bank) const { return FindShared(bank) != nullptr; }
 
 private:
     using Banks = std::map<Symbol, std::shared_ptr<const WaveTable>>;

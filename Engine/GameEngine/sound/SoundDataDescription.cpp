@@ -1,23 +1,31 @@
-// The description of the sound resource: extension "wav", class flags 0x2000000, no members.
-//
-// Not built yet, and so left unregistered until the sound system lands: finding and opening the
-// sound's data for a resource-information request, and playing the sound under a chore's
-// controller.
-
-#include <atomic>
+// The description of the sound resource: extension "wav", class flags 0x2000000 (preloaded by the
+// sound system, not by the load queue), no members. Finding a sound makes the record from its
+// location without opening the file; its length is the audio thread's measurement.
 
 #include "sound/SoundData.h"
 
+#include "address/ResourceConcreteLocation.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "resources/DefaultResourceOperations.h"
+#include "resources/HandleObjectInfo.h"
 #include "sound/SoundDescriptionSupport.h"
+#include "sound/SoundSystem.h"
+
+#include <atomic>
 
 namespace
 {
-std::atomic<SoundData::LengthQuery> gSoundLengthQuery{nullptr};
-
 constexpr uint32_t kSoundDataClassFlags = 0x2000000;
+
+std::atomic<SoundData::ChoreResourcePlayer> gSoundDataChoreResourcePlayer{nullptr};
+
+// Always succeeds: a sound that cannot play for the chore plays nothing.
+int32_t SoundDataAttachToController(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj != nullptr)
+        static_cast<SoundData*>(pObj)->PlayForChoreResource(pUserData);
+    return eMetaOp_Succeed;
+}
 
 int32_t SoundDataGetLength(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -35,13 +43,15 @@ int32_t SoundDataLoad(void*, MetaClassDescription*, MetaMemberDescription*, void
 
 void DescribeSoundData(MetaClassDescription* d)
 {
-    static MetaOperationDescription sOperations[5];
+    static MetaOperationDescription sOperations[7];
     BeginDescription<SoundData>(d, "SoundData", kSoundDataClassFlags);
     d->mpExt = "wav";
     AddOperationRows(d, sOperations,
                      {
+                         {eMetaOpId_GetResourceInfo, &SoundLocatedResourceGetInfo<SoundData>, nullptr},
                          {eMetaOpId_GetLength, &SoundDataGetLength, nullptr},
                          {eMetaOpId_HandleObjectSet, &SoundResourceHandleObjectSet<SoundData>, nullptr},
+                         {eMetaOpId_AttachToController, &SoundDataAttachToController, nullptr},
                          {kSoundDataAnswersZeroOperation, &SoundOperationWritesAnswer<0>, nullptr},
                          {eMetaOpId_Load, &SoundDataLoad, nullptr},
                          {kSoundDataAnswersTwoOperation, &SoundOperationWritesAnswer<2>, nullptr},
@@ -49,19 +59,51 @@ void DescribeSoundData(MetaClassDescription* d)
 }
 } // namespace
 
-void SoundData::SetLengthQuery(LengthQuery query)
+SoundData::SoundData() = default;
+
+SoundData::SoundData(Ptr<ResourceConcreteLocation> location, const Symbol& name)
+    : mName(name), mpLocation(std::move(location))
 {
-    gSoundLengthQuery.store(query);
 }
 
-float SoundData::GetLength()
+SoundData::SoundData(const SoundData& other) = default;
+SoundData& SoundData::operator=(const SoundData& other) = default;
+SoundData::~SoundData() = default;
+
+Symbol SoundData::GetLocationName() const
 {
-    if (mLength > 0.0f)
+    return mpLocation ? mpLocation->mName : Symbol();
+}
+
+float SoundData::GetLength(bool force)
+{
+    if (mLength > 0.0f && !force)
         return mLength;
-    const LengthQuery query = gSoundLengthQuery.load();
-    if (query != nullptr)
-        mLength = query(*this);
+    mLength = SoundSystem::QuerySoundLength(SoundSystem::Get(), mName, GetLocationName(), mbPlayAsStream);
     return mLength;
+}
+
+void SoundData::QueueForPreload() const
+{
+    SoundSystem::QueueSoundDataForPreload(SoundSystem::Get(),
+                                          HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed),
+                                          mName, GetLocationName(), 0.0f, -1.0f, true);
+}
+
+void SoundData::Unload() const
+{
+    SoundSystem::UnloadSoundData(SoundSystem::Get(), mName, GetLocationName());
+}
+
+void SoundData::SetChoreResourcePlayer(ChoreResourcePlayer player)
+{
+    gSoundDataChoreResourcePlayer.store(player);
+}
+
+int32_t SoundData::PlayForChoreResource(void* attachRequest)
+{
+    const ChoreResourcePlayer player = gSoundDataChoreResourcePlayer.load();
+    return player != nullptr ? player(*this, attachRequest) : 0;
 }
 
 META_DESCRIPTION_GETTER(SoundData, &DescribeSoundData)

@@ -45,6 +45,39 @@ int32_t SoundNamedResourceGetInfo(void*, MetaClassDescription*, MetaMemberDescri
     return eMetaOp_Succeed;
 }
 
+// Resource information of a sound resource whose file stays where it lies (sound files, banks): the
+// location the request names is asked whether it holds the name, else the name is looked up from the
+// root and the location found is kept in the request. A read makes the object from that location
+// and the name, never opening the file; a name no location holds is not found.
+template <class T>
+int32_t SoundLocatedResourceGetInfo(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
+    if (request == nullptr)
+        return eMetaOp_Fail;
+    bool found = false;
+    if (request->mpLocation)
+        found = request->mpLocation->HasResource(request->mName);
+    else
+    {
+        request->mpLocation = ResourceFindLocation(request->mName);
+        found = static_cast<bool>(request->mpLocation);
+    }
+    request->mbResult = found;
+    switch (request->mMode)
+    {
+    case ResourceInfoRequest::eMode_Read:
+        if (!found)
+            return eMetaOp_Fail;
+        request->mpObject = new (std::nothrow) T(request->mpLocation, request->mName);
+        request->mSize = 0;
+        return request->mpObject != nullptr ? eMetaOp_Succeed : eMetaOp_OutOfMemory;
+    case ResourceInfoRequest::eMode_Exists: return eMetaOp_Succeed;
+    case ResourceInfoRequest::eMode_FindLocation: return request->mpLocation ? eMetaOp_Succeed : eMetaOp_Fail;
+    default: return eMetaOp_Fail;
+    }
+}
+
 // Attachment of a sound resource to its record: the generic handling, then the object keeps the
 // record (T::mpHandleObjectInfo, one reference).
 template <class T>

@@ -2,12 +2,9 @@
 // resource information finds the location that holds the file (or asks the location the request
 // names) and, asked to read, makes a record of that location and name.
 
-#include <new>
-
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
-#include "resources/ResourceInfoRequest.h"
 #include "sound/SoundDescriptionSupport.h"
 #include "sound/SoundEventBankDummy.h"
 
@@ -19,34 +16,6 @@ constexpr int32_t kSoundEventBankAnswersOneOperation = 69;
 // The master registration's place of the bank file name.
 constexpr int32_t kFileNameOfSoundEventBankPosition = 111;
 
-int32_t SoundEventBankGetResourceInfo(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
-    if (request == nullptr)
-        return eMetaOp_Fail;
-    bool found = false;
-    if (request->mpLocation)
-        found = request->mpLocation->HasResource(request->mName);
-    else
-    {
-        request->mpLocation = ResourceFindLocation(request->mName);
-        found = static_cast<bool>(request->mpLocation);
-    }
-    request->mbResult = found;
-    switch (request->mMode)
-    {
-    case ResourceInfoRequest::eMode_Read:
-        if (!found)
-            return eMetaOp_Fail;
-        request->mpObject = new (std::nothrow) SoundEventBankDummy(request->mpLocation, request->mName);
-        request->mSize = 0;
-        return request->mpObject != nullptr ? eMetaOp_Succeed : eMetaOp_OutOfMemory;
-    case ResourceInfoRequest::eMode_Exists: return eMetaOp_Succeed;
-    case ResourceInfoRequest::eMode_FindLocation: return request->mpLocation ? eMetaOp_Succeed : eMetaOp_Fail;
-    default: return eMetaOp_Fail;
-    }
-}
-
 void DescribeSoundEventBankDummy(MetaClassDescription* d)
 {
     static MetaOperationDescription sOperations[2];
@@ -55,7 +24,7 @@ void DescribeSoundEventBankDummy(MetaClassDescription* d)
     d->mpExt = "bank";
     AddOperationRows(d, sOperations,
                      {
-                         {eMetaOpId_GetResourceInfo, &SoundEventBankGetResourceInfo, nullptr},
+                         {eMetaOpId_GetResourceInfo, &SoundLocatedResourceGetInfo<SoundEventBankDummy>, nullptr},
                          {kSoundEventBankAnswersOneOperation, &SoundOperationWritesAnswer<1>, nullptr},
                      });
 }

@@ -47,6 +47,8 @@ struct SoundPlayRequest
     PlaybackController* mpParentController = nullptr;
     ChoreResource* mpChoreResource = nullptr;
     DCArray<Range> mRanges;
+    // The bus the sound plays on; empty: the sound's own choice.
+    Symbol mBus;
     bool mbLanguage = false;
     Symbol mLineAnimationName;
     uint32_t mLineId = 0;

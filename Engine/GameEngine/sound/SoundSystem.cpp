@@ -65,7 +65,6 @@ void OnReplyInitComplete(void* owner, const uint8_t* payload);
 void OnReplyCreateBus(void* owner, const uint8_t* payload);
 void OnReplyChannelStopped(void* owner, const uint8_t* payload);
 void OnReplyChannelPlayed(void* owner, const uint8_t* payload);
-void OnReplyAsyncSoundDataLengthResult(void* owner, const uint8_t* payload);
 
 namespace
 {
@@ -76,7 +75,6 @@ constexpr MessageHandlerRow kReplyRows[] = {
     // The channel replies (sound/SoundChannelReplies.cpp).
     {"ChannelStopped", &OnReplyChannelStopped},
     {"ChannelPlayed", &OnReplyChannelPlayed},
-    {"AsyncSoundDataLengthResult", &OnReplyAsyncSoundDataLengthResult},
 };
 } // namespace
 
@@ -92,6 +90,8 @@ void OnReplyInitComplete(void* owner, const uint8_t* payload)
 SoundSystem::Implementation::Implementation()
 {
     mReplyHandlers.Register(this, kReplyRows);
+    // Sound data replies (lengths measured on request).
+    RegisterSoundDataReplies(*this);
     // The property-set type is found by its extension: property sets live in a layer above sound.
     mhSoundDataModule.SetObject(ResourceAddress(kSoundDataModuleName), FindMetaClassDescriptionByExtension("prop"));
     LoadGlobalBusHolder();

@@ -71,6 +71,21 @@ public:
     // The sound frame: replies, bank posting and the channels' changes to the audio thread; the
     // engine frame calls it while the frame time is positive (nothing without a system).
     static void Update(SoundSystem* system, float deltaTime);
+    // Sound data and dialog banks (main thread). A sound's length in seconds measured by the audio
+    // thread (a round trip; 0 while disabled); one use of a sound given back to the audio thread's
+    // cache (with the next frame's flush; nothing while disabled).
+    static float QuerySoundLength(SoundSystem* system, Symbol sound, Symbol location, bool stream);
+    static void UnloadSoundData(SoundSystem* system, Symbol sound, Symbol location);
+    // A dialog sound bank loaded for an owner: its wave table joins the dialog wave map and the
+    // audio thread loads the bank, unless the owner has it already or its wave map is missing.
+    // Unloading drops the owner's table and tells the audio thread; nothing when the owner never
+    // loaded it. Nothing while disabled.
+    static void LoadDialogSoundBank(SoundSystem* system, Symbol owner, Symbol bank);
+    static void UnloadDialogSoundBank(SoundSystem* system, Symbol owner, Symbol bank);
+    // The frame's bank-map step: after the game data changed, the bank maps asking for global
+    // loading are read again; the banks they name are asked for "GLOBALLY LOADED BANKS", and those
+    // no map names any more are released (posted with the next bank posting).
+    static void UpdateBankMaps(SoundSystem* system);
 
     Implementation* GetImplementation() { return mpImplementation; }
 

@@ -2,6 +2,8 @@
 
 // The main-thread half of the sound system, with the audio thread's state embedded.
 
+#include "address/ResourceLogicalLocation.h"
+#include "containers/Set.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 #include "resources/HandleBase.h"
@@ -61,6 +63,11 @@ public:
     // for the system's life so that the module stays known while sounds check against it.
     HandleBase mhSoundDataModule;
 
+    // Bank maps: the names of the bank map resources found at the last scan, and the names the scan
+    // collects (kept between scans, emptied first). mbResourcesChanged asks for the next scan.
+    std::set<Symbol> mBankMapNames;
+    ResourceFileNameSet mBankMapFiles;
+
     bool mbEventPreloadFoldersChanged = false;
     bool mbResourcesChanged = false;
     std::atomic<bool> mbInitComplete{false};
@@ -95,6 +102,10 @@ public:
     // The frame's working list of changed channels (kept to spare an allocation per frame).
     std::vector<SoundSystemInternal::MainThread::ChannelState*> mChangedChannels;
 };
+
+// The main-thread replies about sound data ("AsyncSoundDataLengthResult"), added to the reply
+// handlers when the system is built.
+void RegisterSoundDataReplies(SoundSystem::Implementation& impl);
 
 // The root bus description (created by Initialize), read by the audio thread's bus set-up.
 const SoundBusSystem::BusDescription* GetRootBusDescription();

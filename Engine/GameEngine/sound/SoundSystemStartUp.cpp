@@ -3,11 +3,13 @@
 #include "core/diag/EngineClock.h"
 #include "fmod/FmodOutput.h"
 #include "meta/MetaTypeRegistration.h"
+#include "resources/async/AsyncLoadHooks.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
 #include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundContainers.h"
 #include "sound/SoundEventBankDummy.h"
+#include "sound/SoundEventBankMap.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWaveLengths.h"
@@ -54,6 +56,24 @@ double EngineClockSecondsForOutput()
 {
     return static_cast<double>(GetPerformanceCounter()) * GetSecondsPerCycle();
 }
+
+// Preload packages hand their sound data and sound events to the sound system, and wait for them
+// when they wait for their loads.
+void QueueSoundDataPreloadOfSystem(int32_t batch, Symbol name, Symbol location, float time, float deadline,
+                                   bool immediate)
+{
+    SoundSystem::QueueSoundDataForPreload(SoundSystem::Get(), batch, name, location, time, deadline, immediate);
+}
+
+void QueueSoundEventPreloadOfSystem(int32_t batch, Symbol name, float time, float deadline, bool immediate)
+{
+    SoundSystem::QueueSoundEventDataForPreload(SoundSystem::Get(), batch, name, time, deadline, immediate);
+}
+
+void WaitForSoundPreloadsOfSystem()
+{
+    SoundSystem::WaitForPreloads(SoundSystem::Get());
+}
 } // namespace
 
 void RegisterSoundSystemTypes()
@@ -63,6 +83,7 @@ void RegisterSoundSystemTypes()
     ContributeSoundSceneSettingTypes();
     ContributeSoundEventBankTypes();
     ContributeSoundBankWaveMapTypes();
+    ContributeSoundEventBankMapTypes();
     RegisterMetaTypes();
     GetMetaClassDescription<AssetCollection>();
 }
@@ -76,6 +97,10 @@ bool InstallSoundSystemHooks()
     SoundEventData::SetLengthQuery(&QuerySoundEventLengthOfSystem);
     SetSoundWaveLengthQueries(&VoiceWaveLengthOfSystem, &WaveLengthOfSystem);
     fmodstandin::SetOutputClock(&EngineClockSecondsForOutput);
+    AsyncLoadSoundHooks& preloads = GetAsyncLoadHooks().sound;
+    preloads.mQueueSoundDataForPreload = &QueueSoundDataPreloadOfSystem;
+    preloads.mQueueSoundEventDataForPreload = &QueueSoundEventPreloadOfSystem;
+    preloads.mWaitForSoundPreloads = &WaitForSoundPreloadsOfSystem;
     return true;
 }
 
@@ -84,6 +109,7 @@ void RemoveSoundSystemHooks()
     GetResourcePatchSetHooks().sound = ResourcePatchSetSoundHooks();
     SoundEventData::SetLengthQuery(nullptr);
     SetSoundWaveLengthQueries(nullptr, nullptr);
+    GetAsyncLoadHooks().sound = AsyncLoadSoundHooks();
     // A system the shell did not shut down goes with its layer (its output still on the engine clock).
     SoundSystem::Shutdown();
     fmodstandin::SetOutputClock(nullptr);

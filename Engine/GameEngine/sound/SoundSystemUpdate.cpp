@@ -41,9 +41,9 @@ void CorrectSoundLengths(SoundSystem::Implementation& system)
             continue;
         }
         const auto* sound = static_cast<const SoundData*>(playback->mReference.mhSound.GetObject());
-        if (sound != nullptr && sound->mLength >= 0.0f)
+        if (sound != nullptr && sound->GetCachedLength() >= 0.0f)
         {
-            playback->mpController->SetLength(sound->mLength);
+            playback->mpController->SetLength(sound->GetCachedLength());
             playback->mbLengthPending = false;
         }
     }

@@ -15,6 +15,7 @@
 #include "skeleton/AnimationConstraintsModule.h"
 #include "skeleton/InverseKinematics.h"
 #include "skeleton/Procedural_LookAt.h"
+#include "sound/SoundData.h"
 
 namespace
 {
@@ -34,6 +35,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_animation.prop", &Animation::RegisterModuleProps},
     {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
     {"module_lipsync.prop", &RegisterLipSyncModule},
+    {"module_sound_data.prop", &SoundData::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},
