@@ -8,6 +8,8 @@
 #include "os/CriticalSection.h"
 #include "resources/HandleObjectInfo.h"
 #include "sound/AudioBusSetUp.h"
+#include "sound/AudioChannel.h"
+#include "sound/AudioChannelMap.h"
 
 #include <cmath>
 #include <cstring>
@@ -181,6 +183,7 @@ void RunAudioThreadPass(State& state)
 
 void EndAudioThread(State& state)
 {
+    StopAllChannels(state);
     DestroyBuses(state);
     AbandonLengthQueries(state);
     state.mSoundCache.Shutdown();
@@ -200,6 +203,8 @@ void ProcessMessages(State& state)
         state.mCommandQueue.Dispatch(state.mCommandHandlers);
     }
     StepReverbRamp(state);
+    RetryLengthQueries(state);
+    UpdateChannels(state);
     state.mbBusReverbChanged = false;
     if (!state.mbEventSystemMode)
     {
@@ -208,7 +213,7 @@ void ProcessMessages(State& state)
             bus->Update(now);
         state.mSnapshotMix.Update(state.mBuses);
     }
-    RetryLengthQueries(state);
+    ReportStoppedChannels(state);
     if (state.mpReplyQueue != nullptr)
         state.mpReplyQueue->Flush();
 }
