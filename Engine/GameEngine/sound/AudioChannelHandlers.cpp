@@ -139,7 +139,8 @@ void OnChangeChannelParameter(void* owner, const uint8_t* payload)
 void OnChangeChannelEventParameter(void* owner, const uint8_t* payload)
 {
     if (Channel* channel = ChannelOf(owner, payload))
-        channel->SetEventParameter(Symbol(ReadChannelField<uint64_t>(payload, 8)), ReadChannelField<float>(payload, 16));
+        channel->SetEventParameter(Symbol(ReadChannelField<uint64_t>(payload, 8)),
+                                   ReadChannelField<float>(payload, 16));
 }
 
 void OnChangeChannel3dPosition(void* owner, const uint8_t* payload)

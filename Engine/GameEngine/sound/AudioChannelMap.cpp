@@ -79,7 +79,8 @@ void ReportStoppedChannels(State& state)
     }
     state.mStoppedChannels.clear();
     for (auto it = state.mChannelIds.begin(); it != state.mChannelIds.end();)
-        it = FindIn(state.mChannels, it->second) == nullptr && FindIn(state.mChannelsAddedMeanwhile, it->second) == nullptr
+        it = FindIn(state.mChannels, it->second) == nullptr &&
+                     FindIn(state.mChannelsAddedMeanwhile, it->second) == nullptr
                  ? state.mChannelIds.erase(it)
                  : std::next(it);
 }

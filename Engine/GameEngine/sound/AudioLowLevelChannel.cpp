@@ -245,8 +245,8 @@ float LowLevelChannel::GetAudibility()
 
 Ptr<Channel> LowLevelChannel::Recreate()
 {
-    return Ptr<Channel>(new LowLevelChannel(mOwner, NextChannelId(mOwner), mParameters, CacheKey(), mbUnloadWhenDone,
-                                            mbStream));
+    return Ptr<Channel>(
+        new LowLevelChannel(mOwner, NextChannelId(mOwner), mParameters, CacheKey(), mbUnloadWhenDone, mbStream));
 }
 
 void LowLevelChannel::Suspend()
