@@ -34,27 +34,44 @@ void TonePut32(std::string& out, uint32_t v)
     TonePut16(out, v >> 16);
 }
 
-// A mono 16-bit RIFF WAVE of `seconds` of a 440 Hz sine at amplitude 0.5.
-std::string ToneWave(double seconds)
+// A mono 16-bit RIFF WAVE of `seconds` of a 440 Hz sine at amplitude 0.5; with `loopEnd` > 0 a
+// "smpl" loop over [loopStart, loopEnd] (frames, inclusive) and a "cue " point at `cue`.
+std::string ToneWave(double seconds, uint32_t loopStart = 0, uint32_t loopEnd = 0, uint32_t cue = 0)
 {
     const auto frames = static_cast<uint32_t>(seconds * kToneRate);
     std::string data;
     for (uint32_t i = 0; i < frames; ++i)
         TonePut16(data, static_cast<uint16_t>(static_cast<int16_t>(
                             std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)))));
+    std::string body = "WAVEfmt ";
+    TonePut32(body, 16);
+    TonePut16(body, 1);
+    TonePut16(body, 1);
+    TonePut32(body, kToneRate);
+    TonePut32(body, kToneRate * 2);
+    TonePut16(body, 2);
+    TonePut16(body, 16);
+    body += "data";
+    TonePut32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    if (loopEnd > 0)
+    {
+        body += "cue ";
+        TonePut32(body, 28);
+        for (uint32_t v : {1u, 1u, 0u})
+            TonePut32(body, v);
+        body += "data";
+        for (uint32_t v : {0u, 0u, cue})
+            TonePut32(body, v);
+        body += "smpl";
+        TonePut32(body, 60);
+        for (uint32_t v :
+             {0u, 0u, 1000000000u / kToneRate, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, loopStart, loopEnd, 0u, 0u})
+            TonePut32(body, v);
+    }
     std::string file = "RIFF";
-    TonePut32(file, static_cast<uint32_t>(36 + data.size()));
-    file += "WAVEfmt ";
-    TonePut32(file, 16);
-    TonePut16(file, 1);
-    TonePut16(file, 1);
-    TonePut32(file, kToneRate);
-    TonePut32(file, kToneRate * 2);
-    TonePut16(file, 2);
-    TonePut16(file, 16);
-    file += "data";
-    TonePut32(file, static_cast<uint32_t>(data.size()));
-    return file + data;
+    TonePut32(file, static_cast<uint32_t>(body.size()));
+    return file + body;
 }
 
 std::vector<float> ToneSide(const std::vector<float>& stereo, int side, size_t count = SIZE_MAX)
@@ -147,6 +164,12 @@ protected:
         SteppedAudioThread::SetUp();
         mFolder = std::make_unique<TempFolder>("low_level_channel_test");
         std::ofstream(mFolder->mPath / "tone.wav", std::ios::binary) << ToneWave(1.0);
+        // Loops over 0.1 to 0.5 s, with a sync point at 0.3 s.
+        std::ofstream(mFolder->mPath / "tail.wav", std::ios::binary)
+            << ToneWave(1.0, kToneRate / 10, kToneRate / 2 - 1, kToneRate * 3 / 10);
+        // Loops whole, with a sync point.
+        std::ofstream(mFolder->mPath / "whole.wav", std::ios::binary)
+            << ToneWave(1.0, 0, kToneRate - 1, kToneRate * 3 / 10);
         mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<LowLevelChannelTest>");
         mChannelReplyHandlers.Register(&mChannelReplies, kChannelReplyRows);
         ASSERT_TRUE(Begin());
@@ -198,6 +221,22 @@ protected:
         std::memcpy(payload, &id, 4);
         payload[4] = value;
         Post(message, payload, sizeof(payload));
+    }
+
+    // "ChannelTimelinePosition" answered by one pass (without the Studio update, as Pass).
+    float TimelinePosition(int32_t id)
+    {
+        float result = -1.0f;
+        ReplySlot slot{&result};
+        uint8_t payload[12] = {};
+        const ReplySlot* address = &slot;
+        std::memcpy(payload, &address, 8);
+        std::memcpy(payload + 8, &id, 4);
+        mState.mImmediateQueue.GetWriteBuffer()->Post(Symbol("ChannelTimelinePosition"), payload, sizeof(payload));
+        EXPECT_TRUE(mState.mImmediateQueue.Flush());
+        Pass();
+        EXPECT_EQ(slot.load(), nullptr) << "the handler did not answer";
+        return result;
     }
 
     LowLevelChannel* ChannelOf(int32_t id)
@@ -679,6 +718,115 @@ TEST_F(LowLevelChannels, ASnapshotMessageTakesOverTheSendersReference)
     ChangeParameter(100, 14, 0.75f);
     Pass();
     EXPECT_FLOAT_EQ(mState.mSnapshotMix.GetEntries().at(channel->GetSnapshotId()).intensity, 0.75f);
+}
+
+TEST_F(LowLevelChannels, AStopWithALoopTailRunsToTheSyncPointAndPlaysTheRestOut)
+{
+    struct Case
+    {
+        const char* sound;
+        bool hasTail;
+        double heardSeconds;
+    };
+    // Stopped at 0.2 s into the loop: on to the sync point at 0.3 s, then from 0.5 s to the end.
+    const Case cases[] = {{"tail.wav", true, 0.6}, {"whole.wav", false, 0.0}, {"tone.wav", false, 0.0}};
+    int32_t id = 110;
+    for (const Case& c : cases)
+    {
+        ChannelParameters parameters = OneShot();
+        parameters.looped = 1;
+        Play(id, c.sound, parameters);
+        LowLevelChannel* channel = PassUntilPlaying(id);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->HasLoopTail(), c.hasTail) << c.sound;
+        // Blocks as a device pulls them: the sync point is heard after the block that passes it.
+        constexpr uint32_t kBlock = 64;
+        auto renderSeconds = [&](double seconds) {
+            std::vector<float> all;
+            for (uint32_t done = 0; done < static_cast<uint32_t>(seconds * mRate); done += kBlock)
+            {
+                const std::vector<float> block = Render(kBlock);
+                all.insert(all.end(), block.begin(), block.end());
+            }
+            return all;
+        };
+        if (c.hasTail)
+        {
+            renderSeconds(0.6);
+            EXPECT_NEAR(channel->GetPosition(), 0.2f, 0.005f);
+        }
+        channel->Stop(false);
+        const size_t heard = ToneAudibleFrames(renderSeconds(1.0));
+        EXPECT_NEAR(static_cast<double>(heard), c.heardSeconds * mRate, 2.0 * kBlock) << c.sound;
+        PassUntilGone(id);
+        ++id;
+    }
+}
+
+TEST_F(LowLevelChannels, PositionsFollowTheListenerAndTheTimelineIsAskedOfTheChannel)
+{
+    ChannelParameters parameters = OneShot();
+    parameters.positional = 1;
+    parameters.SetPosition(Vector3(0.0f, 0.0f, 10.0f));
+    Play(120, "tone.wav", parameters);
+    LowLevelChannel* channel = PassUntilPlaying(120);
+    ASSERT_NE(channel, nullptr);
+    Render(static_cast<uint32_t>(mRate) / 4);
+    const int32_t ids[2] = {120, 121};
+    EXPECT_NEAR(TimelinePosition(ids[0]), 0.25f, 0.002f);
+    EXPECT_EQ(TimelinePosition(ids[1]), 0.0f);
+
+    // A listener at the origin using a player origin 4 away from the sound: the sound keeps its
+    // direction and takes its distance from the player.
+    uint8_t listener[48] = {};
+    const Quaternion identity;
+    const Vector3 playerOrigin(0.0f, 0.0f, 6.0f);
+    std::memcpy(listener + 16, &identity, sizeof(identity));
+    listener[32] = 1;
+    std::memcpy(listener + 36, &playerOrigin, sizeof(playerOrigin));
+    Post("UpdateListener", listener, sizeof(listener));
+    Pass();
+    float hearing = 0.0f;
+    auto renderedLevel = [&] { return ToneRms(ToneSide(Render(4096), 0)); };
+    hearing = static_cast<float>(renderedLevel());
+    uint8_t moved[16] = {};
+    const Vector3 nearer(0.0f, 0.0f, 7.0f);
+    std::memcpy(moved, &ids[0], 4);
+    std::memcpy(moved + 4, &nearer, sizeof(nearer));
+    Post("ChangeChannel3dPostion", moved, sizeof(moved));
+    Pass();
+    EXPECT_EQ(channel->GetParameters().GetPosition().z, 7.0f);
+    // 4 from the player, then 1: full level inside the minimum distance.
+    EXPECT_NEAR(hearing, 0.25 * 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(renderedLevel(), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+TEST_F(LowLevelChannels, SilencingAOneShotAboutToEndIsLeftToItsEnd)
+{
+    ChannelParameters parameters = OneShot();
+    parameters.time = 0.8f;
+    parameters.tolerance = 0.5f;
+    Play(130, "tone.wav", parameters);
+    LowLevelChannel* channel = PassUntilPlaying(130);
+    ASSERT_NE(channel, nullptr);
+    ChangeParameter(130, 2, 0.0f);
+    Pass();
+    EXPECT_FLOAT_EQ(channel->GetParameters().volume, 1.0f);
+    ChangeParameter(130, 4, 0.1f);
+    ChangeParameter(130, 2, 0.0f);
+    Pass();
+    float volume = 1.0f;
+    channel->GetFmodChannel()->getVolume(&volume);
+    EXPECT_EQ(volume, 0.0f);
+
+    // A time of 0.1 s or less starts from the beginning.
+    parameters.time = 0.1f;
+    parameters.tolerance = 0.0f;
+    Play(131, "tone.wav", parameters);
+    channel = PassUntilPlaying(131);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetPosition(), 0.0f);
+    EXPECT_EQ(channel->GetParameters().time, 0.0f);
 }
 
 } // namespace
