@@ -12,6 +12,7 @@
 #include "sound/AudioLowLevelChannel.h"
 #include "sound/AudioSnapshotMix.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -523,14 +524,24 @@ TEST_F(LowLevelChannels, RepliesTellWhenAChannelStartedFailedAndStoppedOnce)
     ChannelParameters parameters = OneShot();
     parameters.reportPlayed = 1;
     parameters.looped = 1;
+    // A first request finds the sound missing (at once or while it loads); the next one finds the
+    // failure at its start.
+    Play(42, "missing.wav", parameters);
+    Pass();
+    PassUntilGone(42);
+    EXPECT_EQ(mChannelReplies.stopped, (std::vector<ChannelReply>{{42, 0}}));
+    mChannelReplies = ChannelReplies();
+
     Play(40, "tone.wav", parameters);
     Play(41, "missing.wav", parameters);
     // An untracked channel's start is reported under its negative id; its stop is not.
     Play(-1, "tone.wav", parameters);
-    ASSERT_NE(PassUntilPlaying(40), nullptr);
+    Pass();
     PassUntilGone(41);
-    // The missing sound fails while it loads: it stops without a start report.
-    EXPECT_EQ(mChannelReplies.played, (std::vector<ChannelReply>{{40, 1}, {-1, 1}}));
+    ASSERT_NE(PassUntilPlaying(40), nullptr);
+    std::sort(mChannelReplies.played.begin(), mChannelReplies.played.end(),
+              [](const ChannelReply& a, const ChannelReply& b) { return a.id < b.id; });
+    EXPECT_EQ(mChannelReplies.played, (std::vector<ChannelReply>{{-1, 1}, {40, 1}, {41, 0}}));
     EXPECT_EQ(mChannelReplies.stopped, (std::vector<ChannelReply>{{41, 0}}));
     const int32_t id = 40;
     Post("StopChannel", &id, 4);
@@ -827,6 +838,28 @@ TEST_F(LowLevelChannels, SilencingAOneShotAboutToEndIsLeftToItsEnd)
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->GetPosition(), 0.0f);
     EXPECT_EQ(channel->GetParameters().time, 0.0f);
+}
+
+TEST_F(LowLevelChannels, ARecreatedChannelIsTheSameRequestUnderANewAudioThreadId)
+{
+    ChannelParameters parameters = OneShot();
+    parameters.volume = 0.3f;
+    parameters.looped = 1;
+    Play(140, "tone.wav", parameters);
+    LowLevelChannel* channel = PassUntilPlaying(140);
+    ASSERT_NE(channel, nullptr);
+    Ptr<Channel> copy = channel->Recreate();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->GetAudioId(), channel->GetAudioId());
+    EXPECT_EQ(copy->GetKind(), ChannelKind::LowLevel);
+    EXPECT_EQ(copy->GetChannelId(), 140);
+    EXPECT_EQ(copy->GetKey(), Symbol("tone.wav"));
+    EXPECT_EQ(copy->GetState(), ChannelLifeState::Created);
+    RegisterChannel(mState, copy);
+    ASSERT_EQ(PassUntilPlaying(140), copy.Get());
+    float volume = 0.0f;
+    copy->AsLowLevel()->GetFmodChannel()->getVolume(&volume);
+    EXPECT_FLOAT_EQ(volume, 0.3f);
 }
 
 } // namespace
