@@ -862,4 +862,38 @@ TEST_F(LowLevelChannels, ARecreatedChannelIsTheSameRequestUnderANewAudioThreadId
     EXPECT_FLOAT_EQ(volume, 0.3f);
 }
 
+TEST_F(LowLevelChannels, ADistanceChangedBeforeTheStartIsTheOneTheStartUses)
+{
+    ChannelParameters parameters = OneShot();
+    parameters.positional = 1;
+    Play(150, "tone.wav", parameters);
+    ChangeParameter(150, 10, 2.5f);
+    ChangeParameter(150, 11, 25.0f);
+    LowLevelChannel* channel = PassUntilPlaying(150);
+    ASSERT_NE(channel, nullptr);
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    channel->GetFmodChannel()->get3DMinMaxDistance(&minDistance, &maxDistance);
+    EXPECT_FLOAT_EQ(minDistance, 2.5f);
+    EXPECT_FLOAT_EQ(maxDistance, 25.0f);
+}
+
+TEST_F(LowLevelChannels, DuringATemporaryShutdownANewOneShotStopsAndANewLoopWaitsForTheRestart)
+{
+    EXPECT_TRUE(AskAndPass<bool>("ShutdownTemporarily", nullptr, 0, false));
+    ChannelParameters parameters = OneShot();
+    Play(160, "tone.wav", parameters);
+    parameters.looped = 1;
+    Play(161, "tone.wav", parameters);
+    Pass();
+    PassUntilGone(160);
+    EXPECT_EQ(mChannelReplies.stopped, (std::vector<ChannelReply>{{160, 0}}));
+    ASSERT_NE(ChannelOf(161), nullptr);
+    EXPECT_EQ(ChannelOf(161)->GetState(), ChannelLifeState::Suspended);
+    EXPECT_TRUE(AskAndPass<bool>("RestartFromTemporaryShutdown", nullptr, 0, false));
+    LowLevelChannel* channel = PassUntilPlaying(161);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetState(), ChannelLifeState::Playing);
+}
+
 } // namespace

@@ -66,7 +66,10 @@ LowLevelChannel::LowLevelChannel(State& state, int32_t audioId, const ChannelPar
     : Channel(state, audioId, ChannelKind::LowLevel, parameters, key.name), mSoundLocation(key.location),
       mbUnloadWhenDone(unloadWhenDone), mbStream(stream)
 {
-    RequestSound();
+    // While FMOD is shut down the cache can open nothing: the request waits for the restart's
+    // Resume, so that a looped sound waits instead of failing.
+    if (!state.mbShutDownTemporarily)
+        RequestSound();
 }
 
 LowLevelChannel::~LowLevelChannel()

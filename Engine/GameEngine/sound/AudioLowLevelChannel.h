@@ -48,8 +48,8 @@ enum class LowLevelParameter : int32_t
 class LowLevelChannel : public Channel
 {
 public:
-    // Asks the sound cache for the sound at once; the channel holds one use of it until it is
-    // suspended or destroyed.
+    // Asks the sound cache for the sound at once (at the restart when FMOD is shut down for the
+    // while); the channel holds one use of it until it is suspended or destroyed.
     LowLevelChannel(State& state, int32_t audioId, const ChannelParameters& parameters, const SoundKey& key,
                     bool unloadWhenDone, bool stream);
     ~LowLevelChannel() override;
