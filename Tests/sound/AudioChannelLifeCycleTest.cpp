@@ -257,4 +257,16 @@ TEST_F(LowLevelChannels, DuringATemporaryShutdownANewOneShotStopsAndANewLoopWait
     EXPECT_EQ(channel->GetState(), ChannelLifeState::Playing);
 }
 
+TEST_F(LowLevelChannels, ATimeChangeIsKeptButNeverSeeksAPlayingChannel)
+{
+    Play(170, "tone.wav", OneShot());
+    LowLevelChannel* channel = PassUntilPlaying(170);
+    ASSERT_NE(channel, nullptr);
+    Render(static_cast<uint32_t>(mRate) / 10);
+    ChangeParameter(170, 1, 0.7f);
+    Pass();
+    EXPECT_NEAR(channel->GetPosition(), 0.1f, 0.002f);
+    EXPECT_FLOAT_EQ(channel->GetParameters().time, 0.7f);
+}
+
 } // namespace
