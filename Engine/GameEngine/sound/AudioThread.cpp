@@ -9,6 +9,8 @@
 #include "resources/HandleObjectInfo.h"
 #include "sound/AudioBanksChanged.h"
 #include "sound/AudioBusSetUp.h"
+#include "sound/AudioChannel.h"
+#include "sound/AudioChannelMap.h"
 
 #include <cmath>
 #include <cstring>
@@ -186,6 +188,7 @@ void EndAudioThread(State& state)
     // where the engine clock ended.
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
+    StopAllChannels(state);
     DestroyBuses(state);
     AbandonLengthQueries(state);
     state.mSoundCache.Shutdown();
@@ -205,6 +208,8 @@ void ProcessMessages(State& state)
         state.mCommandQueue.Dispatch(state.mCommandHandlers);
     }
     StepReverbRamp(state);
+    RetryLengthQueries(state);
+    UpdateChannels(state);
     state.mbBusReverbChanged = false;
     if (!state.mbEventSystemMode)
     {
@@ -213,7 +218,7 @@ void ProcessMessages(State& state)
             bus->Update(now);
         state.mSnapshotMix.Update(state.mBuses);
     }
-    RetryLengthQueries(state);
+    ReportStoppedChannels(state);
     if (state.mpReplyQueue != nullptr)
         state.mpReplyQueue->Flush();
 }

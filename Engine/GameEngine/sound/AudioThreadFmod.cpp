@@ -4,6 +4,7 @@
 #include "fmod/FmodDebug.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
+#include "sound/AudioChannelMap.h"
 #include "sound/FmodFileHooks.h"
 
 #include <cinttypes>
@@ -249,6 +250,7 @@ void EnumerateStudioObjects(State& state)
 
 void ShutDownTemporarily(State& state)
 {
+    SuspendChannels(state);
     ReleaseBusesForShutdown(state);
     state.mSoundCache.ReleaseAllForShutdown();
     state.mSoundCache.UnloadAllBanks();
@@ -273,6 +275,7 @@ void RestartFromTemporaryShutdown(State& state)
     state.mSoundCache.TakeBanksChanged();
     EnumerateStudioObjects(state);
     ReacquireBusesAfterRestart(state);
+    ResumeChannels(state);
 }
 
 const CatalogueEntry* FindEventGuid(const State& state, Symbol key)

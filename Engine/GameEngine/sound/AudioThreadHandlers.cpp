@@ -6,6 +6,8 @@
 #include "core/diag/EngineClock.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
+#include "sound/AudioChannelHandlers.h"
+#include "sound/AudioChannelMap.h"
 #include "sound/AudioLowLevelBus.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundSynchronize.h"
@@ -83,6 +85,7 @@ void OnUpdateListener(void* owner, const uint8_t* payload)
     state.mListenerOrientation = ReadAudioField<Quaternion>(payload, 16);
     state.mbUsesPlayerOrigin = payload[32] != 0;
     state.mPlayerOrigin = ReadAudioField<Vector3>(payload, 36);
+    ReapplyChannelPositions(state);
     if (state.mpStudio == nullptr)
         return;
     const Vector3 forward = RotateVector(Vector3(0.0f, 0.0f, 1.0f), state.mListenerOrientation);
@@ -194,6 +197,7 @@ void RegisterAudioThreadHandlers(State& state)
     state.mCommandHandlers.Register(&state, kCommandRows);
     state.mImmediateHandlers.Register(&state, kImmediateRows);
     RegisterSoundCacheHandlers(state);
+    RegisterChannelHandlers(state);
 }
 
 } // namespace AudioThread

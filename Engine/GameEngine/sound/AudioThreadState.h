@@ -49,6 +49,15 @@ namespace SoundSystemInternal
 {
 namespace AudioThread
 {
+class Channel;
+void PtrModifyRefCount(Channel* channel, int delta);
+} // namespace AudioThread
+} // namespace SoundSystemInternal
+
+namespace SoundSystemInternal
+{
+namespace AudioThread
+{
 
 inline constexpr uint64_t kCommandQueueCapacity = 81920;
 inline constexpr uint64_t kImmediateQueueCapacity = 1024;
@@ -136,6 +145,13 @@ public:
     SoundCache mSoundCache;
     // Length queries whose sound is still opening, retried every pass.
     std::vector<SoundLengthQuery> mLengthQueries;
+
+    // Channels: every live one by audio-thread id, those created while the map is walked (merged
+    // after the walk), the main thread's ids to audio-thread ids, and the pass's stopped channels.
+    std::map<int32_t, Ptr<Channel>> mChannels;
+    std::map<int32_t, Ptr<Channel>> mChannelsAddedMeanwhile;
+    std::map<int32_t, int32_t> mChannelIds;
+    std::vector<Ptr<Channel>> mStoppedChannels;
 };
 
 // The thread: start (on the main thread) and stop (join).

@@ -101,7 +101,10 @@ FMOD_RESULT Channel::setPan(float pan)
 
 FMOD_RESULT Channel::setMode(FMOD_MODE mode)
 {
-    return WriteChannelField(this, &ChannelState::mode, mode);
+    return WithChannel(this, [&](ChannelState& channel) {
+        channel.mode = fmodstandin::MergeChannelMode(channel.mode, mode);
+        return FMOD_OK;
+    });
 }
 
 FMOD_RESULT Channel::getMode(FMOD_MODE* mode)

@@ -70,6 +70,14 @@ public:
     FMOD_RESULT getUserData(void** userData);
     FMOD_RESULT getCurrentSound(Sound** sound);
 
+    // Distances, reverb send and audibility (FmodChannelMixSettings.cpp).
+    FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance);
+    // The send level (linear) to reverb instance 0..3; recorded, not heard.
+    FMOD_RESULT setReverbProperties(int32_t instance, float wet);
+    FMOD_RESULT getReverbProperties(int32_t instance, float* wet);
+    // Volume × the group chain's audibility; 0 while muted or paused.
+    FMOD_RESULT getAudibility(float* audibility);
+
     Channel() = delete;
 };
 

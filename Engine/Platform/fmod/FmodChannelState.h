@@ -39,7 +39,23 @@ struct ChannelState : Object
     FMOD_CHANNELCONTROL_CALLBACK callback = nullptr;
     void* userData = nullptr;
     std::vector<void*> dsps;
+    // Send levels to the four reverb instances.
+    float reverbWet[4] = {};
 };
+
+// A channel's mode holds what a channel may change: the loop, 2D/3D and roll-off groups. setMode
+// replaces a group only when the new mode names one of its flags, so turning the loop off keeps a
+// 3D channel 3D.
+inline constexpr FMOD_MODE kChannelLoopModes = 0x1 | 0x2 | 0x4;
+inline constexpr FMOD_MODE kChannelDimensionModes = 0x8 | 0x10;
+inline constexpr FMOD_MODE kChannelRolloffModes = 0x100000 | 0x200000 | 0x400000 | 0x800000 | 0x4000000;
+inline FMOD_MODE MergeChannelMode(FMOD_MODE current, FMOD_MODE change)
+{
+    for (FMOD_MODE group : {kChannelLoopModes, kChannelDimensionModes, kChannelRolloffModes})
+        if ((change & group) != 0)
+            current = (current & ~group) | (change & group);
+    return current;
+}
 
 struct LowLevelSystemState;
 struct DspState;

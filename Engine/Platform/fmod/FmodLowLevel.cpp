@@ -580,7 +580,8 @@ FMOD_RESULT System::playSound(Sound* soundHandle, ChannelGroup* group, bool paus
     state->system = this;
     state->sound = soundHandle;
     state->group = groupHandle;
-    state->mode = fmodstandin::FindHeld<fmodstandin::SoundState>(soundHandle)->mode;
+    state->mode =
+        fmodstandin::MergeChannelMode(FMOD_DEFAULT, fmodstandin::FindHeld<fmodstandin::SoundState>(soundHandle)->mode);
     state->paused = paused;
     state->frequency = static_cast<float>(format.sampleRate);
     state->sampleRate = format.sampleRate;

@@ -58,6 +58,9 @@ public:
     FMOD_RESULT getParameterFloat(int32_t index, float* value, char* valueText, int32_t valueTextLength);
     FMOD_RESULT getType(int32_t* type);
     FMOD_RESULT release();
+    // Integer parameters, kept beside the float ones (FmodDspIntParameters.cpp).
+    FMOD_RESULT setParameterInt(int32_t index, int32_t value);
+    FMOD_RESULT getParameterInt(int32_t index, int32_t* value, char* valueText, int32_t valueTextLength);
 
     DSP() = delete;
 };

@@ -67,6 +67,7 @@ struct DspState : Object
 
     int32_t type = 0;
     float parameters[8] = {};
+    int32_t intParameters[8] = {};
     // The group or channel it filters.
     void* owner = nullptr;
     // A filter's biquad: feed-forward and feedback coefficients and a state per stereo side.

@@ -1,0 +1,155 @@
+#pragma once
+
+// A channel on the audio thread: one playing sound request. It holds the request's parameters,
+// runs a seven-state life (created, waiting to start, loading, playing, stopping, stopped,
+// suspended) once per pass and drives its FMOD objects through the virtual operations that each
+// kind of channel provides. The base class keeps the life cycle, the fades (volume offsets in
+// decibels) and the shared parameters. Audio thread only.
+
+#include "core/math/Vector3.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "sound/AudioChannelParameters.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+namespace SoundSystemInternal
+{
+namespace AudioThread
+{
+
+class State;
+class LowLevelChannel;
+
+enum class ChannelKind : int32_t
+{
+    LowLevel = 1, // also the stream channel
+    Event = 2,
+    Snapshot = 3,
+    Dialog = 4,
+    Ambience = 5,
+};
+
+enum class ChannelLifeState : int32_t
+{
+    Created = 0,
+    WaitingToStart = 1,
+    Loading = 2,
+    Playing = 3,
+    Stopping = 4,
+    Stopped = 5,
+    Suspended = 6,
+};
+
+// A volume offset in decibels moving from start to target over duration seconds.
+struct ChannelFade
+{
+    float start = 0.0f;
+    float target = 0.0f;
+    float duration = 0.0f;
+    float elapsed = 0.0f;
+
+    float Current() const;
+};
+
+class Channel
+{
+public:
+    Channel(State& state, int32_t audioId, ChannelKind kind, const ChannelParameters& parameters, Symbol key);
+    virtual ~Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    virtual void Stop(bool) {}
+    virtual float GetPosition() { return 0.0f; }
+    virtual float GetLength() { return 0.0f; }
+    virtual float GetAudibility() = 0;
+    virtual bool IsLooped() { return false; }
+    virtual bool UsesStartPosition() { return true; }
+    virtual bool IsEventMissing() { return false; }
+    // A new channel of the same kind from this one's request, under a new audio-thread id; the
+    // caller registers it.
+    virtual Ptr<Channel> Recreate() = 0;
+    virtual void Suspend();
+    virtual void Resume() { mbSuspended = false; }
+    virtual bool HasFailed() { return true; }
+    virtual void Prepare() {}
+    virtual bool IsPrepared() { return true; }
+    // Start seconds, -1 for none; false: try again next pass.
+    virtual bool Start(float) { return true; }
+    virtual void PollLoading() {}
+    virtual bool IsLoading() { return mbSuspended; }
+    virtual void ReleaseResources() {}
+    virtual bool IgnoresPlayerOrigin() { return false; }
+    virtual void Update(float) {}
+    virtual void Set3DPosition(const Vector3&) {}
+    virtual void ApplyVolume(float) {}
+    virtual void ApplyPaused(bool) {}
+    virtual void SetEventParameter(Symbol, float) {}
+    virtual void Seek(float) {}
+    virtual bool IsPlaying() { return false; }
+    // The low-level channel behind this one, for the messages only low-level channels take; null
+    // for every other kind (a stream channel too, whose fields differ).
+    virtual LowLevelChannel* AsLowLevel() { return nullptr; }
+
+    int32_t GetChannelId() const { return mParameters.id; }
+    int32_t GetAudioId() const { return mAudioId; }
+    ChannelKind GetKind() const { return mKind; }
+    ChannelLifeState GetState() const { return mState; }
+    Symbol GetKey() const { return mKey; }
+    const ChannelParameters& GetParameters() const { return mParameters; }
+    bool IsStopRequested() const { return mbStopRequested; }
+    void RequestStop() { mbStopRequested = true; }
+    bool IsSuspended() const { return mbSuspended; }
+
+    void SetVolume(float volume);
+    void SetPaused(bool paused);
+    bool IsPaused() const { return mParameters.paused != 0; }
+    void SetTime(float seconds) { mParameters.time = seconds; }
+    void SetTolerance(float seconds) { mParameters.tolerance = seconds; }
+    void SetStoredPosition(const Vector3& position) { mParameters.SetPosition(position); }
+    // Moves a fade to `targetDb` over `seconds`; an unknown id starts a new fade (from 0 dB) under a
+    // new id, which is returned.
+    int32_t SetFade(int32_t fadeId, float targetDb, float seconds);
+    // True when a fade moved.
+    bool AdvanceFades(float seconds);
+    float GetFadeGain() const;
+    const std::map<int32_t, ChannelFade>& GetFades() const { return mFades; }
+
+    // One pass of the life cycle.
+    void RunUpdate();
+
+    std::atomic<int32_t> mRefCount{0};
+
+protected:
+    // The only way the life state changes: a move the cycle does not allow is ignored.
+    void SetState(ChannelLifeState next);
+    // The base suspension with the position to resume from (taken before the FMOD objects went).
+    void SuspendAt(float position);
+
+    State& mOwner;
+    ChannelParameters mParameters;
+
+private:
+    void UpdateWaitingToStart();
+    // The fade tick of the playing, stopping and suspended states: seconds since the last tick.
+    float TickFades(bool applyVolume);
+    bool IsActuallyPlaying();
+
+    int32_t mAudioId = 0;
+    ChannelKind mKind = ChannelKind::LowLevel;
+    bool mbStopRequested = false;
+    ChannelLifeState mState = ChannelLifeState::Created;
+    bool mbSuspended = false;
+    Symbol mKey;
+    uint64_t mPlayStamp = 0;
+    uint64_t mTickStamp = 0;
+    std::map<int32_t, ChannelFade> mFades;
+};
+
+void PtrModifyRefCount(Channel* channel, int delta);
+
+} // namespace AudioThread
+} // namespace SoundSystemInternal

@@ -1,0 +1,296 @@
+#pragma once
+
+// Low-level channels driven as the main thread drives them: a stepped audio thread whose passes
+// handle the posted channel messages without the Studio update (only the test's renders move
+// positions), a 440 Hz tone in a folder location, and the channel replies it posts.
+
+#include "AudioThreadTestSupport.h"
+
+#include "fmod/FmodChannel.h"
+#include "fmod/FmodLowLevel.h"
+#include "fmod/FmodMixer.h"
+#include "sound/AudioChannel.h"
+#include "sound/AudioChannelMap.h"
+#include "sound/AudioLowLevelChannel.h"
+#include "sound/AudioSnapshotMix.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace SoundSystemInternal::AudioThread;
+
+inline constexpr int32_t kToneRate = 44100;
+
+inline void TonePut16(std::string& out, uint32_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+inline void TonePut32(std::string& out, uint32_t v)
+{
+    TonePut16(out, v & 0xFFFF);
+    TonePut16(out, v >> 16);
+}
+
+// A mono 16-bit RIFF WAVE of `seconds` of a 440 Hz sine at amplitude 0.5; with `loopEnd` > 0 a
+// "smpl" loop over [loopStart, loopEnd] (frames, inclusive) and a "cue " point at `cue`.
+inline std::string ToneWave(double seconds, uint32_t loopStart = 0, uint32_t loopEnd = 0, uint32_t cue = 0)
+{
+    const auto frames = static_cast<uint32_t>(seconds * kToneRate);
+    std::string data;
+    for (uint32_t i = 0; i < frames; ++i)
+        TonePut16(data, static_cast<uint16_t>(static_cast<int16_t>(
+                            std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)))));
+    std::string body = "WAVEfmt ";
+    TonePut32(body, 16);
+    TonePut16(body, 1);
+    TonePut16(body, 1);
+    TonePut32(body, kToneRate);
+    TonePut32(body, kToneRate * 2);
+    TonePut16(body, 2);
+    TonePut16(body, 16);
+    body += "data";
+    TonePut32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    if (loopEnd > 0)
+    {
+        body += "cue ";
+        TonePut32(body, 28);
+        for (uint32_t v : {1u, 1u, 0u})
+            TonePut32(body, v);
+        body += "data";
+        for (uint32_t v : {0u, 0u, cue})
+            TonePut32(body, v);
+        body += "smpl";
+        TonePut32(body, 60);
+        for (uint32_t v :
+             {0u, 0u, 1000000000u / kToneRate, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, loopStart, loopEnd, 0u, 0u})
+            TonePut32(body, v);
+    }
+    std::string file = "RIFF";
+    TonePut32(file, static_cast<uint32_t>(body.size()));
+    return file + body;
+}
+
+inline std::vector<float> ToneSide(const std::vector<float>& stereo, int side, size_t count = SIZE_MAX)
+{
+    std::vector<float> out;
+    for (size_t i = 0; i < stereo.size() / 2 && out.size() < count; ++i)
+        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
+    return out;
+}
+
+inline double ToneRms(const std::vector<float>& mono)
+{
+    double sum = 0.0;
+    for (float v : mono)
+        sum += static_cast<double>(v) * v;
+    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
+}
+
+inline double ToneFrequency(const std::vector<float>& mono, int32_t rate)
+{
+    std::vector<double> crossings;
+    for (size_t i = 1; i < mono.size(); ++i)
+        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
+            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
+    if (crossings.size() < 2)
+        return 0.0;
+    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
+}
+
+inline size_t ToneAudibleFrames(const std::vector<float>& stereo)
+{
+    size_t last = 0;
+    for (size_t i = 0; i < stereo.size() / 2; ++i)
+        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
+            last = i + 1;
+    return last;
+}
+
+struct ChannelReply
+{
+    int32_t id;
+    uint8_t flag;
+    friend bool operator==(const ChannelReply&, const ChannelReply&) = default;
+};
+
+inline void PrintTo(const ChannelReply& reply, std::ostream* out)
+{
+    *out << "{" << reply.id << ", " << int(reply.flag) << "}";
+}
+
+struct ChannelReplies
+{
+    std::vector<ChannelReply> played;
+    std::vector<ChannelReply> stopped;
+};
+
+inline ChannelReply ReadChannelReply(const uint8_t* payload)
+{
+    ChannelReply reply{};
+    std::memcpy(&reply.id, payload, 4);
+    reply.flag = payload[4];
+    return reply;
+}
+
+inline void RecordChannelPlayed(void* owner, const uint8_t* payload)
+{
+    static_cast<ChannelReplies*>(owner)->played.push_back(ReadChannelReply(payload));
+}
+
+inline void RecordChannelStopped(void* owner, const uint8_t* payload)
+{
+    static_cast<ChannelReplies*>(owner)->stopped.push_back(ReadChannelReply(payload));
+}
+
+inline constexpr MessageHandlerRow kChannelReplyRows[] = {{"ChannelPlayed", &RecordChannelPlayed},
+                                                          {"ChannelStopped", &RecordChannelStopped}};
+
+struct ChannelParameterPayload
+{
+    int32_t id;
+    int32_t parameter;
+    float value;
+};
+
+class LowLevelChannels : public SteppedAudioThread
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAudioThread::SetUp();
+        mFolder = std::make_unique<TempFolder>("low_level_channel_test");
+        std::ofstream(mFolder->mPath / "tone.wav", std::ios::binary) << ToneWave(1.0);
+        // Loops over 0.1 to 0.5 s, with a sync point at 0.3 s.
+        std::ofstream(mFolder->mPath / "tail.wav", std::ios::binary)
+            << ToneWave(1.0, kToneRate / 10, kToneRate / 2 - 1, kToneRate * 3 / 10);
+        // Loops whole, with a sync point.
+        std::ofstream(mFolder->mPath / "whole.wav", std::ios::binary)
+            << ToneWave(1.0, 0, kToneRate - 1, kToneRate * 3 / 10);
+        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<LowLevelChannelTest>");
+        mChannelReplyHandlers.Register(&mChannelReplies, kChannelReplyRows);
+        ASSERT_TRUE(Begin());
+        ASSERT_EQ(mState.mpLowLevel->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
+    }
+    void TearDown() override
+    {
+        SteppedAudioThread::TearDown();
+        mLocation.reset();
+    }
+
+    // A pass of message handling and channel updates, without the Studio update whose headless
+    // output would render by wall-clock time: here only the test's renders move positions.
+    void Pass()
+    {
+        // Everything posted since the last pass goes in one buffer, as a frame's messages do.
+        ASSERT_TRUE(mState.mCommandQueue.Flush());
+        mState.mWakeEvent.Set();
+        ProcessMessages(mState);
+        mReplyQueue.Dispatch(mChannelReplyHandlers);
+    }
+
+    void Post(const char* message, const void* payload, uint64_t size)
+    {
+        ASSERT_TRUE(mState.mCommandQueue.GetWriteBuffer()->Post(Symbol(message), payload, size));
+    }
+
+    void Play(int32_t id, const char* sound, const ChannelParameters& parameters)
+    {
+        uint8_t payload[32 + kChannelParametersSize] = {};
+        std::memcpy(payload, &id, 4);
+        const uint64_t name = Symbol(sound).GetCRC();
+        const uint64_t location = Symbol("<LowLevelChannelTest>").GetCRC();
+        std::memcpy(payload + 8, &name, 8);
+        std::memcpy(payload + 16, &location, 8);
+        std::memcpy(payload + 32, &parameters, kChannelParametersSize);
+        Post("PlaySoundData", payload, sizeof(payload));
+    }
+
+    void ChangeParameter(int32_t id, int32_t parameter, float value)
+    {
+        const ChannelParameterPayload payload{id, parameter, value};
+        Post("ChangeChannelParameter", &payload, sizeof(payload));
+    }
+
+    void IdAndByte(const char* message, int32_t id, uint8_t value)
+    {
+        uint8_t payload[8] = {};
+        std::memcpy(payload, &id, 4);
+        payload[4] = value;
+        Post(message, payload, sizeof(payload));
+    }
+
+    // "ChannelTimelinePosition" answered by one pass (without the Studio update, as Pass).
+    float TimelinePosition(int32_t id)
+    {
+        float result = -1.0f;
+        ReplySlot slot{&result};
+        uint8_t payload[12] = {};
+        const ReplySlot* address = &slot;
+        std::memcpy(payload, &address, 8);
+        std::memcpy(payload + 8, &id, 4);
+        mState.mImmediateQueue.GetWriteBuffer()->Post(Symbol("ChannelTimelinePosition"), payload, sizeof(payload));
+        EXPECT_TRUE(mState.mImmediateQueue.Flush());
+        Pass();
+        EXPECT_EQ(slot.load(), nullptr) << "the handler did not answer";
+        return result;
+    }
+
+    LowLevelChannel* ChannelOf(int32_t id)
+    {
+        Channel* channel = FindChannel(mState, id);
+        return channel != nullptr ? channel->AsLowLevel() : nullptr;
+    }
+
+    // Passes until the channel plays (its sound opens on FMOD's loader thread; bounded).
+    LowLevelChannel* PassUntilPlaying(int32_t id)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            Pass();
+            LowLevelChannel* channel = ChannelOf(id);
+            if (channel == nullptr || channel->GetState() == ChannelLifeState::Playing)
+                return channel;
+            std::this_thread::yield();
+        }
+        return nullptr;
+    }
+
+    // Passes until the channel is gone from the map (bounded).
+    void PassUntilGone(int32_t id)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (FindChannel(mState, id) != nullptr && std::chrono::steady_clock::now() < deadline)
+        {
+            Pass();
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(FindChannel(mState, id), nullptr);
+    }
+
+    std::vector<float> Render(uint32_t frames)
+    {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(fmodstandin::RenderMasterMix(mState.mpLowLevel, out.data(), frames));
+        return out;
+    }
+
+    static ChannelParameters OneShot()
+    {
+        ChannelParameters parameters;
+        parameters.volume = 1.0f;
+        parameters.pitch = 1.0f;
+        return parameters;
+    }
+
+    std::unique_ptr<TempFolder> mFolder;
+    std::unique_ptr<TestFolderLocation> mLocation;
+    MessageHandlerTable mChannelReplyHandlers;
+    ChannelReplies mChannelReplies;
+    int32_t mRate = 0;
+};
