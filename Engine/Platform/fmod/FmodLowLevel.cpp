@@ -266,6 +266,42 @@ FMOD_RESULT ChannelGroup::getAudibility(float* audibility)
     return FMOD_OK;
 }
 
+// The channels of the system whose group is this one, in the order they started.
+static std::vector<void*> ChannelsInGroup(const void* handle)
+{
+    std::vector<void*> out;
+    ChannelGroupState* group = GroupOf(handle);
+    LowLevelSystemState* system = group != nullptr ? fmodstandin::FindHeld<LowLevelSystemState>(group->system) : nullptr;
+    if (system == nullptr)
+        return out;
+    for (void* channel : system->channels)
+        if (auto* state = fmodstandin::FindHeld<fmodstandin::ChannelState>(channel); state != nullptr && state->group == handle)
+            out.push_back(channel);
+    return out;
+}
+
+FMOD_RESULT ChannelGroup::getNumChannels(int32_t* count)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    if (GroupOf(this) == nullptr || count == nullptr)
+        return GroupOf(this) == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    *count = static_cast<int32_t>(ChannelsInGroup(this).size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getChannel(int32_t index, Channel** channel)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    if (GroupOf(this) == nullptr || channel == nullptr)
+        return GroupOf(this) == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    const std::vector<void*> channels = ChannelsInGroup(this);
+    if (index < 0 || static_cast<size_t>(index) >= channels.size())
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = static_cast<Channel*>(channels[static_cast<size_t>(index)]);
+    return FMOD_OK;
+}
+
 FMOD_RESULT DSP::setParameterFloat(int32_t index, float value)
 {
     FmodLock lock(fmodstandin::ObjectLock());

@@ -1,0 +1,131 @@
+#include "fmod/FmodUserStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Frames kept behind the last read, for a block that starts a frame or two before the last one ended.
+constexpr uint32_t kUserStreamHistory = 4096;
+
+uint32_t UserSampleBytes(FMOD_SOUND_FORMAT format)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8:
+        return 1;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return 2;
+    case FMOD_SOUND_FORMAT_PCM24:
+        return 3;
+    case FMOD_SOUND_FORMAT_PCM32:
+    case FMOD_SOUND_FORMAT_PCMFLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+float UserSampleValue(const uint8_t* at, FMOD_SOUND_FORMAT format)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8:
+        return static_cast<float>(static_cast<int8_t>(at[0])) / 128.0f;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return static_cast<float>(static_cast<int16_t>(at[0] | (at[1] << 8))) / 32768.0f;
+    case FMOD_SOUND_FORMAT_PCM24:
+    {
+        const auto raw = static_cast<int32_t>(static_cast<uint32_t>(at[0] << 8) | static_cast<uint32_t>(at[1] << 16) |
+                                              static_cast<uint32_t>(at[2]) << 24);
+        return static_cast<float>(raw >> 8) / 8388608.0f;
+    }
+    case FMOD_SOUND_FORMAT_PCM32:
+    {
+        int32_t raw = 0;
+        std::memcpy(&raw, at, 4);
+        return static_cast<float>(static_cast<double>(raw) / 2147483648.0);
+    }
+    default:
+    {
+        float value = 0.0f;
+        std::memcpy(&value, at, 4);
+        return value;
+    }
+    }
+}
+} // namespace
+
+namespace fmodstandin
+{
+
+FMOD_RESULT UserStreamReader::Create(const FMOD_CREATESOUNDEXINFO* info, std::unique_ptr<UserStreamReader>& out,
+                                     SoundFormat& format)
+{
+    if (info == nullptr || info->pcmreadcallback == nullptr || info->numchannels <= 0 || info->numchannels > 32 ||
+        info->defaultfrequency <= 0)
+        return FMOD_ERR_INVALID_PARAM;
+    const uint32_t sampleBytes = UserSampleBytes(info->format);
+    const uint32_t frameBytes = sampleBytes * static_cast<uint32_t>(info->numchannels);
+    if (sampleBytes == 0 || info->length < frameBytes)
+        return FMOD_ERR_INVALID_PARAM;
+    std::unique_ptr<UserStreamReader> reader(new UserStreamReader());
+    reader->mRead = info->pcmreadcallback;
+    reader->mSetPosition = info->pcmsetposcallback;
+    reader->mSampleFormat = info->format;
+    reader->mChannels = info->numchannels;
+    reader->mSampleBytes = sampleBytes;
+    reader->mFrames = info->length / frameBytes;
+    format = SoundFormat{};
+    format.channels = info->numchannels;
+    format.sampleRate = info->defaultfrequency;
+    format.frames = reader->mFrames;
+    format.loopStart = 0;
+    format.loopEnd = reader->mFrames - 1;
+    out = std::move(reader);
+    return FMOD_OK;
+}
+
+void UserStreamReader::Pull(void* sound, uint32_t frames)
+{
+    const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(mChannels);
+    // A callback that writes nothing leaves silence.
+    mBytes.assign(samples * mSampleBytes, 0);
+    mRead(static_cast<FMOD::Sound*>(sound), mBytes.data(), static_cast<uint32_t>(mBytes.size()));
+    const size_t at = mKept.size();
+    mKept.resize(at + samples);
+    for (size_t i = 0; i < samples; ++i)
+        mKept[at + i] = UserSampleValue(mBytes.data() + i * mSampleBytes, mSampleFormat);
+}
+
+uint32_t UserStreamReader::Read(void* sound, uint32_t frame, float* out, uint32_t count)
+{
+    if (frame >= mFrames || count == 0)
+        return 0;
+    const uint32_t wanted = std::min(count, mFrames - frame);
+    const size_t channels = static_cast<size_t>(mChannels);
+    const auto keptFrames = static_cast<uint32_t>(mKept.size() / channels);
+    if (frame < mKeptStart || frame > mKeptStart + keptFrames)
+    {
+        // A loop or a seek: the stream's next frames start here.
+        if (mSetPosition != nullptr)
+            mSetPosition(static_cast<FMOD::Sound*>(sound), 0, frame, FMOD_TIMEUNIT_PCM);
+        mKept.clear();
+        mKeptStart = frame;
+    }
+    else if (frame > mKeptStart + kUserStreamHistory)
+    {
+        const uint32_t drop = frame - kUserStreamHistory - mKeptStart;
+        mKept.erase(mKept.begin(), mKept.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(drop) * channels));
+        mKeptStart += drop;
+    }
+    const uint32_t have = static_cast<uint32_t>(mKept.size() / channels);
+    const uint32_t end = frame + wanted;
+    if (end > mKeptStart + have)
+        Pull(sound, end - (mKeptStart + have));
+    std::memcpy(out, mKept.data() + static_cast<size_t>(frame - mKeptStart) * channels,
+                static_cast<size_t>(wanted) * channels * sizeof(float));
+    return wanted;
+}
+
+} // namespace fmodstandin
