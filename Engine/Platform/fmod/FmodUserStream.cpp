@@ -1,12 +1,15 @@
 #include "fmod/FmodUserStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace
 {
-// Frames kept behind the last read, for a block that starts a frame or two before the last one ended.
-constexpr uint32_t kUserStreamHistory = 4096;
+// Frames kept behind the last one asked for, for a block that reads again where the last one ended.
+constexpr int64_t kUserStreamHistory = 4096;
+// A frame this far past those pulled is a seek: pulling starts afresh there.
+constexpr int64_t kUserStreamJump = 4096;
 
 uint32_t UserSampleBytes(FMOD_SOUND_FORMAT format)
 {
@@ -86,46 +89,67 @@ FMOD_RESULT UserStreamReader::Create(const FMOD_CREATESOUNDEXINFO* info, std::un
     return FMOD_OK;
 }
 
-void UserStreamReader::Pull(void* sound, uint32_t frames)
+int64_t UserStreamReader::Place(uint32_t frame) const
 {
-    const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(mChannels);
-    // A callback that writes nothing leaves silence.
-    mBytes.assign(samples * mSampleBytes, 0);
-    mRead(static_cast<FMOD::Sound*>(sound), mBytes.data(), static_cast<uint32_t>(mBytes.size()));
-    const size_t at = mKept.size();
-    mKept.resize(at + samples);
-    for (size_t i = 0; i < samples; ++i)
-        mKept[at + i] = UserSampleValue(mBytes.data() + i * mSampleBytes, mSampleFormat);
+    if (mLast < 0)
+        return frame;
+    const int64_t length = mFrames;
+    const int64_t pass = mLast / length;
+    int64_t best = pass * length + frame;
+    for (const int64_t candidate : {best - length, best + length})
+        if (candidate >= 0 && std::llabs(candidate - mLast) < std::llabs(best - mLast))
+            best = candidate;
+    return best;
 }
 
-uint32_t UserStreamReader::Read(void* sound, uint32_t frame, float* out, uint32_t count)
+void UserStreamReader::PullUpTo(void* sound, int64_t upTo)
 {
-    if (frame >= mFrames || count == 0)
-        return 0;
-    const uint32_t wanted = std::min(count, mFrames - frame);
     const size_t channels = static_cast<size_t>(mChannels);
-    const auto keptFrames = static_cast<uint32_t>(mKept.size() / channels);
-    if (frame < mKeptStart || frame > mKeptStart + keptFrames)
+    int64_t end = mKeptStart + static_cast<int64_t>(mKept.size() / channels);
+    while (end <= upTo)
     {
-        // A loop or a seek: the stream's next frames start here.
+        // One callback per pass at most, so that a new pass is told before its frames are asked.
+        const auto inPass = static_cast<uint32_t>(end % mFrames);
+        if (inPass == 0 && end > 0 && mSetPosition != nullptr)
+            mSetPosition(static_cast<FMOD::Sound*>(sound), 0, 0, FMOD_TIMEUNIT_PCM);
+        const auto frames = static_cast<uint32_t>(std::min<int64_t>(upTo + 1 - end, mFrames - inPass));
+        const size_t samples = static_cast<size_t>(frames) * channels;
+        // A callback that writes nothing leaves silence.
+        mBytes.assign(samples * mSampleBytes, 0);
+        mRead(static_cast<FMOD::Sound*>(sound), mBytes.data(), static_cast<uint32_t>(mBytes.size()));
+        const size_t at = mKept.size();
+        mKept.resize(at + samples);
+        for (size_t i = 0; i < samples; ++i)
+            mKept[at + i] = UserSampleValue(mBytes.data() + i * mSampleBytes, mSampleFormat);
+        end += frames;
+    }
+}
+
+bool UserStreamReader::Frame(void* sound, uint32_t frame, float* out)
+{
+    if (frame >= mFrames)
+        return false;
+    const size_t channels = static_cast<size_t>(mChannels);
+    const int64_t place = Place(frame);
+    const int64_t keptEnd = mKeptStart + static_cast<int64_t>(mKept.size() / channels);
+    if (place < mKeptStart || place >= keptEnd + kUserStreamJump)
+    {
+        // A seek: the stream's next frames start here.
         if (mSetPosition != nullptr)
             mSetPosition(static_cast<FMOD::Sound*>(sound), 0, frame, FMOD_TIMEUNIT_PCM);
         mKept.clear();
-        mKeptStart = frame;
+        mKeptStart = place;
     }
-    else if (frame > mKeptStart + kUserStreamHistory)
+    else if (place - mKeptStart > 2 * kUserStreamHistory)
     {
-        const uint32_t drop = frame - kUserStreamHistory - mKeptStart;
-        mKept.erase(mKept.begin(), mKept.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(drop) * channels));
+        const int64_t drop = place - kUserStreamHistory - mKeptStart;
+        mKept.erase(mKept.begin(), mKept.begin() + static_cast<std::ptrdiff_t>(drop * mChannels));
         mKeptStart += drop;
     }
-    const uint32_t have = static_cast<uint32_t>(mKept.size() / channels);
-    const uint32_t end = frame + wanted;
-    if (end > mKeptStart + have)
-        Pull(sound, end - (mKeptStart + have));
-    std::memcpy(out, mKept.data() + static_cast<size_t>(frame - mKeptStart) * channels,
-                static_cast<size_t>(wanted) * channels * sizeof(float));
-    return wanted;
+    PullUpTo(sound, place);
+    mLast = place;
+    std::memcpy(out, mKept.data() + static_cast<size_t>(place - mKeptStart) * channels, channels * sizeof(float));
+    return true;
 }
 
 } // namespace fmodstandin

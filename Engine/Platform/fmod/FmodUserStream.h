@@ -2,10 +2,12 @@
 
 // A user stream (FMOD_OPENUSER): a sound without a file whose frames the creation's read callback
 // writes as the mixer needs them. One pass of the stream is `length` bytes; the mixer loops over it
-// like over any sound. Frames are pulled in the order they are played: a read that continues the
-// last one pulls only what it has not seen, one that goes back a little (a new block's
-// interpolation) is served from the frames kept, and one that jumps (a loop, a seek) tells the
-// set-position callback and starts pulling there.
+// like over any sound, but the frames of each pass are new ones: the callback's frames are heard in
+// the order it wrote them. A frame asked for is placed in the pass nearest the last one asked for
+// (so the frame after a pass's last, and a block's first frames read again for interpolation, land
+// where they belong); frames are pulled as they are first asked for, the set-position callback
+// hearing of each new pass (and of a seek, which starts pulling afresh). One channel plays a user
+// stream at a time.
 
 #include "fmod/FmodSoundDecoder.h"
 #include "fmod/FmodSoundTypes.h"
@@ -25,14 +27,16 @@ public:
     static FMOD_RESULT Create(const FMOD_CREATESOUNDEXINFO* info, std::unique_ptr<UserStreamReader>& out,
                               SoundFormat& format);
 
-    // Writes up to `count` frames from frame `frame` on (count × channels floats), calling the read
-    // callback for frames not pulled yet; `sound` is the handle the callbacks are given. Frames
-    // past the stream's end are not read.
-    uint32_t Read(void* sound, uint32_t frame, float* out, uint32_t count);
+    // Writes frame `frame` of the current pass (channels floats) into `out`; false past the end.
+    // `sound` is the handle the callbacks are given.
+    bool Frame(void* sound, uint32_t frame, float* out);
 
 private:
     UserStreamReader() = default;
-    void Pull(void* sound, uint32_t frames);
+    // The frame's place in the stream's whole run of frames: in the pass nearest the last frame.
+    int64_t Place(uint32_t frame) const;
+    // Pulls frames through the read callback until `upTo` (a place) is kept.
+    void PullUpTo(void* sound, int64_t upTo);
 
     FMOD_SOUND_PCMREAD_CALLBACK mRead = nullptr;
     FMOD_SOUND_PCMSETPOS_CALLBACK mSetPosition = nullptr;
@@ -40,9 +44,10 @@ private:
     int32_t mChannels = 0;
     uint32_t mSampleBytes = 0;
     uint32_t mFrames = 0;
-    // Frames pulled and kept: [mKeptStart, mKeptStart + kept frames).
+    // Frames pulled and kept, by place: [mKeptStart, mKeptStart + kept frames).
     std::vector<float> mKept;
-    uint32_t mKeptStart = 0;
+    int64_t mKeptStart = 0;
+    int64_t mLast = -1;
     std::vector<uint8_t> mBytes;
 };
 
