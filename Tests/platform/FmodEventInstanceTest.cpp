@@ -156,12 +156,13 @@ FMOD_GUID InstGuid(uint32_t n)
 
 enum InstEvent : uint32_t
 {
-    kInstLine = 1,     // one-shot, 1 s of 440 Hz, two parameters
-    kInstLoop = 2,     // looping 0.25 s of 440 Hz, with a cue
-    kInstDialog = 3,   // one-shot programmer sound
-    kInstSilent = 4,   // plays nothing
-    kInstBroken = 5,   // its wave is not an audio file
-    kInstLine3D = 6,   // the line's wave, in 3D
+    kInstLine = 1,          // one-shot, 1 s of 440 Hz, two parameters
+    kInstLoop = 2,          // looping 0.25 s of 440 Hz, with a cue
+    kInstDialog = 3,        // one-shot programmer sound
+    kInstSilent = 4,        // plays nothing
+    kInstBroken = 5,        // its wave is not an audio file
+    kInstLine3D = 6,        // the line's wave, in 3D
+    kInstLoopTriggered = 7, // the loop, ended by its stop trigger
 };
 
 fmodstandin::BankManifestEntry InstEventEntry(uint32_t n, const std::string& path, fmodstandin::BankEventPlays plays,
@@ -189,17 +190,24 @@ std::string InstBank()
     fmodstandin::BankManifestEntry loop = InstEventEntry(kInstLoop, "event:/Loop", BankEventPlays::Wave, "loop.wav");
     loop.hasCue = true;
     manifest.entries.push_back(loop);
-    fmodstandin::BankManifestEntry dialog = InstEventEntry(kInstDialog, "event:/Dialog", BankEventPlays::Programmer, "");
+    fmodstandin::BankManifestEntry dialog =
+        InstEventEntry(kInstDialog, "event:/Dialog", BankEventPlays::Programmer, "");
     dialog.oneShot = true;
     manifest.entries.push_back(dialog);
     manifest.entries.push_back(InstEventEntry(kInstSilent, "event:/Silent", BankEventPlays::Nothing, ""));
-    fmodstandin::BankManifestEntry broken = InstEventEntry(kInstBroken, "event:/Broken", BankEventPlays::Wave, "bad.wav");
+    fmodstandin::BankManifestEntry broken =
+        InstEventEntry(kInstBroken, "event:/Broken", BankEventPlays::Wave, "bad.wav");
     broken.oneShot = true;
     manifest.entries.push_back(broken);
-    fmodstandin::BankManifestEntry line3D = InstEventEntry(kInstLine3D, "event:/Line3D", BankEventPlays::Wave, "1234.wav");
+    fmodstandin::BankManifestEntry line3D =
+        InstEventEntry(kInstLine3D, "event:/Line3D", BankEventPlays::Wave, "1234.wav");
     line3D.oneShot = true;
     line3D.is3D = true;
     manifest.entries.push_back(line3D);
+    fmodstandin::BankManifestEntry triggered =
+        InstEventEntry(kInstLoopTriggered, "event:/LoopTriggered", BankEventPlays::Wave, "loop.wav");
+    triggered.parameters.push_back({"Stop Trigger", 0, 0.0f, 1.0f, 0.0f});
+    manifest.entries.push_back(triggered);
     manifest.waves.push_back({"1234.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate)});
     manifest.waves.push_back({"loop.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate / 4)});
     manifest.waves.push_back({"bad.wav", "this is not an audio file at all"});
@@ -342,7 +350,7 @@ TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStart
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
 }
 
-TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndACueEndsTheLoop)
+TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndACueOrStopTriggerEndsTheLoop)
 {
     const double pass = 0.25;
     FMOD::Studio::EventInstance* instance = Instance(kInstLoop);
@@ -371,6 +379,18 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
     EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
+
+    // So does a stop trigger set to its top; set lower it changes nothing heard.
+    FMOD::Studio::EventInstance* triggered = Instance(kInstLoopTriggered);
+    ASSERT_EQ(triggered->start(), FMOD_OK);
+    Render(pass * 1.5);
+    FMOD::Studio::ParameterInstance* trigger = nullptr;
+    ASSERT_EQ(triggered->getParameter("Stop Trigger", &trigger), FMOD_OK);
+    ASSERT_EQ(trigger->setValue(0.5f), FMOD_OK);
+    EXPECT_EQ(InstAudibleFrames(Render(pass * 2)), static_cast<size_t>(pass * 2 * mRate));
+    ASSERT_EQ(trigger->setValue(1.0f), FMOD_OK);
+    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_EQ(State(triggered), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     FMOD::Studio::EventInstance* line = Instance(kInstLine);
     EXPECT_EQ(line->triggerCue(), FMOD_ERR_EVENT_NOTFOUND);

@@ -20,6 +20,7 @@ namespace
 using InstanceLock = std::lock_guard<std::recursive_mutex>;
 
 constexpr FMOD_MODE kEventWaveMode = FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE;
+constexpr const char* kStopTriggerName = "Stop Trigger";
 
 // Who the sound an instance plays belongs to, and so how it is given back when the playing ends.
 enum class InstanceSound
@@ -176,8 +177,8 @@ void SettleInstance(void* handle)
     EventInstanceState* instance = FindHeld<EventInstanceState>(handle);
     if (instance == nullptr)
         return;
-    const bool playing = instance->playback == FMOD_STUDIO_PLAYBACK_PLAYING ||
-                         instance->playback == FMOD_STUDIO_PLAYBACK_STOPPING;
+    const bool playing =
+        instance->playback == FMOD_STUDIO_PLAYBACK_PLAYING || instance->playback == FMOD_STUDIO_PLAYBACK_STOPPING;
     if (playing && instance->channel != nullptr && FindHeld<fmodstandin::ChannelState>(instance->channel) == nullptr)
         StopNow(*instance, handle);
     else if (instance->playback == FMOD_STUDIO_PLAYBACK_STARTING && instance->sound != nullptr)
@@ -324,9 +325,7 @@ FMOD_RESULT StartInstance(void* handle)
                 break;
             }
             [[fallthrough]];
-        case BankEventPlays::Nothing:
-            instance->playback = FMOD_STUDIO_PLAYBACK_PLAYING;
-            return FMOD_OK;
+        case BankEventPlays::Nothing: instance->playback = FMOD_STUDIO_PLAYBACK_PLAYING; return FMOD_OK;
         }
     }
     // Without loaded sample data the wave is decoded now, outside the lock.
@@ -452,6 +451,11 @@ FMOD_RESULT ParameterInstance::setValue(float value)
         return FMOD_ERR_INVALID_PARAM;
     return WithParameter(this, [&](ParameterInstanceState& parameter, const fmodstandin::BankManifestParameter& p) {
         parameter.value = std::clamp(value, std::min(p.minimum, p.maximum), std::max(p.minimum, p.maximum));
+        // Events are made so that their stop trigger at its top ends them: the loop is let go.
+        if (p.name == kStopTriggerName && parameter.value >= p.maximum && p.maximum > p.minimum)
+            if (EventInstanceState* instance = FindHeld<EventInstanceState>(parameter.instance);
+                instance != nullptr && instance->channel != nullptr)
+                instance->channel->setLoopCount(0);
         return FMOD_OK;
     });
 }

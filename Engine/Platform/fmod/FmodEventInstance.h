@@ -51,8 +51,7 @@ class EventInstance;
 } // namespace FMOD
 
 // `parameters` is a FMOD_STUDIO_PROGRAMMER_SOUND_PROPERTIES for the programmer-sound types.
-using FMOD_STUDIO_EVENT_CALLBACK = FMOD_RESULT (*)(uint32_t type, FMOD::Studio::EventInstance* event,
-                                                   void* parameters);
+using FMOD_STUDIO_EVENT_CALLBACK = FMOD_RESULT (*)(uint32_t type, FMOD::Studio::EventInstance* event, void* parameters);
 
 namespace FMOD
 {
@@ -60,6 +59,8 @@ namespace Studio
 {
 
 // One parameter of one instance: its value, clamped to the parameter's range, starts at the default.
+// A parameter named "Stop Trigger" set to its maximum lets a looping sound play out its pass, as
+// the events that have one are made to end.
 class ParameterInstance
 {
 public:

@@ -271,11 +271,13 @@ static std::vector<void*> ChannelsInGroup(const void* handle)
 {
     std::vector<void*> out;
     ChannelGroupState* group = GroupOf(handle);
-    LowLevelSystemState* system = group != nullptr ? fmodstandin::FindHeld<LowLevelSystemState>(group->system) : nullptr;
+    LowLevelSystemState* system =
+        group != nullptr ? fmodstandin::FindHeld<LowLevelSystemState>(group->system) : nullptr;
     if (system == nullptr)
         return out;
     for (void* channel : system->channels)
-        if (auto* state = fmodstandin::FindHeld<fmodstandin::ChannelState>(channel); state != nullptr && state->group == handle)
+        if (auto* state = fmodstandin::FindHeld<fmodstandin::ChannelState>(channel);
+            state != nullptr && state->group == handle)
             out.push_back(channel);
     return out;
 }

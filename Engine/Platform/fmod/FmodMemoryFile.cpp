@@ -55,8 +55,7 @@ namespace fmodstandin
 
 SoundFileHooks MemoryFileHooks(const std::shared_ptr<const std::string>& bytes)
 {
-    return {&MemoryFileOpen, &MemoryFileClose, &MemoryFileRead, &MemoryFileSeek,
-            const_cast<std::string*>(bytes.get())};
+    return {&MemoryFileOpen, &MemoryFileClose, &MemoryFileRead, &MemoryFileSeek, const_cast<std::string*>(bytes.get())};
 }
 
 } // namespace fmodstandin

@@ -54,9 +54,10 @@ FMOD_RESULT EventDescription::loadSampleData()
     info.cbsize = 232;
     info.length = static_cast<uint32_t>(event->wave->size());
     FMOD::Sound* sound = nullptr;
-    const FMOD_RESULT created = studio == nullptr || studio->lowLevel == nullptr
-                                    ? FMOD_ERR_UNINITIALIZED
-                                    : studio->lowLevel->createSound(event->wave->data(), kSampleDataMode, &info, &sound);
+    const FMOD_RESULT created =
+        studio == nullptr || studio->lowLevel == nullptr
+            ? FMOD_ERR_UNINITIALIZED
+            : studio->lowLevel->createSound(event->wave->data(), kSampleDataMode, &info, &sound);
     if (created != FMOD_OK)
     {
         // The load is counted all the same: its state is the error until it is undone.

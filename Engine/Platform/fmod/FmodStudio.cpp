@@ -15,9 +15,9 @@
 #include <map>
 #include <vector>
 
-using fmodstandin::Find;
 using fmodstandin::BankState;
 using fmodstandin::EventDescriptionState;
+using fmodstandin::Find;
 using fmodstandin::LowLevelSystemState;
 using fmodstandin::StudioBusState;
 using fmodstandin::StudioSystemState;
@@ -758,8 +758,8 @@ FMOD_RESULT System::setListenerAttributes(int32_t listener, const FMOD_3D_ATTRIB
         return FMOD_ERR_INVALID_PARAM;
     studio->listeners[listener] = *attributes;
     if (listener == 0 && studio->lowLevel != nullptr)
-        studio->lowLevel->set3DListenerAttributes(0, &attributes->position, &attributes->velocity,
-                                                  &attributes->forward, &attributes->up);
+        studio->lowLevel->set3DListenerAttributes(0, &attributes->position, &attributes->velocity, &attributes->forward,
+                                                  &attributes->up);
     return FMOD_OK;
 }
 

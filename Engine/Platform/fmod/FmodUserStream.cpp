@@ -15,17 +15,12 @@ uint32_t UserSampleBytes(FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
-    case FMOD_SOUND_FORMAT_PCM8:
-        return 1;
-    case FMOD_SOUND_FORMAT_PCM16:
-        return 2;
-    case FMOD_SOUND_FORMAT_PCM24:
-        return 3;
+    case FMOD_SOUND_FORMAT_PCM8: return 1;
+    case FMOD_SOUND_FORMAT_PCM16: return 2;
+    case FMOD_SOUND_FORMAT_PCM24: return 3;
     case FMOD_SOUND_FORMAT_PCM32:
-    case FMOD_SOUND_FORMAT_PCMFLOAT:
-        return 4;
-    default:
-        return 0;
+    case FMOD_SOUND_FORMAT_PCMFLOAT: return 4;
+    default: return 0;
     }
 }
 
@@ -33,10 +28,8 @@ float UserSampleValue(const uint8_t* at, FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
-    case FMOD_SOUND_FORMAT_PCM8:
-        return static_cast<float>(static_cast<int8_t>(at[0])) / 128.0f;
-    case FMOD_SOUND_FORMAT_PCM16:
-        return static_cast<float>(static_cast<int16_t>(at[0] | (at[1] << 8))) / 32768.0f;
+    case FMOD_SOUND_FORMAT_PCM8: return static_cast<float>(static_cast<int8_t>(at[0])) / 128.0f;
+    case FMOD_SOUND_FORMAT_PCM16: return static_cast<float>(static_cast<int16_t>(at[0] | (at[1] << 8))) / 32768.0f;
     case FMOD_SOUND_FORMAT_PCM24:
     {
         const auto raw = static_cast<int32_t>(static_cast<uint32_t>(at[0] << 8) | static_cast<uint32_t>(at[1] << 16) |
