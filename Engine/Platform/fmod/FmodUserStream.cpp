@@ -1,6 +1,7 @@
 #include "fmod/FmodUserStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,8 @@ namespace
 {
 // Frames kept behind the last one asked for, for a block that reads again where the last one ended.
 constexpr int64_t kUserStreamHistory = 4096;
+// Frames pulled by one read callback when the creation names no decode buffer size.
+constexpr uint32_t kUserStreamPullFrames = 1024;
 // A frame this far past those pulled is a seek: pulling starts afresh there.
 constexpr int64_t kUserStreamJump = 4096;
 
@@ -44,9 +47,10 @@ float UserSampleValue(const uint8_t* at, FMOD_SOUND_FORMAT format)
     }
     default:
     {
+        // NaNs and infinities would poison the mix: they are heard as silence.
         float value = 0.0f;
         std::memcpy(&value, at, 4);
-        return value;
+        return std::isfinite(value) ? value : 0.0f;
     }
     }
 }
@@ -72,6 +76,7 @@ FMOD_RESULT UserStreamReader::Create(const FMOD_CREATESOUNDEXINFO* info, std::un
     reader->mChannels = info->numchannels;
     reader->mSampleBytes = sampleBytes;
     reader->mFrames = info->length / frameBytes;
+    reader->mPullFrames = info->decodebuffersize > 0 ? info->decodebuffersize : kUserStreamPullFrames;
     format = SoundFormat{};
     format.channels = info->numchannels;
     format.sampleRate = info->defaultfrequency;
@@ -101,11 +106,11 @@ void UserStreamReader::PullUpTo(void* sound, int64_t upTo)
     int64_t end = mKeptStart + static_cast<int64_t>(mKept.size() / channels);
     while (end <= upTo)
     {
-        // One callback per pass at most, so that a new pass is told before its frames are asked.
+        // A callback never fills two passes, so that a new pass is told of before its frames.
         const auto inPass = static_cast<uint32_t>(end % mFrames);
         if (inPass == 0 && end > 0 && mSetPosition != nullptr)
             mSetPosition(static_cast<FMOD::Sound*>(sound), 0, 0, FMOD_TIMEUNIT_PCM);
-        const auto frames = static_cast<uint32_t>(std::min<int64_t>(upTo + 1 - end, mFrames - inPass));
+        const auto frames = static_cast<uint32_t>(std::min<int64_t>(mPullFrames, mFrames - inPass));
         const size_t samples = static_cast<size_t>(frames) * channels;
         // A callback that writes nothing leaves silence.
         mBytes.assign(samples * mSampleBytes, 0);

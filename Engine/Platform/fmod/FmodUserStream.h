@@ -5,7 +5,8 @@
 // like over any sound, but the frames of each pass are new ones: the callback's frames are heard in
 // the order it wrote them. A frame asked for is placed in the pass nearest the last one asked for
 // (so the frame after a pass's last, and a block's first frames read again for interpolation, land
-// where they belong); frames are pulled as they are first asked for, the set-position callback
+// where they belong); frames are pulled when first asked for, a decode buffer's worth at a time
+// (never past the pass's end), the set-position callback
 // hearing of each new pass (and of a seek, which starts pulling afresh). One channel plays a user
 // stream at a time.
 
@@ -44,6 +45,7 @@ private:
     int32_t mChannels = 0;
     uint32_t mSampleBytes = 0;
     uint32_t mFrames = 0;
+    uint32_t mPullFrames = 0;
     // Frames pulled and kept, by place: [mKeptStart, mKeptStart + kept frames).
     std::vector<float> mKept;
     int64_t mKeptStart = 0;
