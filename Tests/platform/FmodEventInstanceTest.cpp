@@ -341,13 +341,21 @@ TEST_F(FmodEventInstances, AWaveEventPlaysItsWaveInItsGroupWithVolumePauseAndTim
     EXPECT_EQ(channels, 0);
 }
 
-TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStarts)
+TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStartsAndAStartBeginsAnew)
 {
     FMOD::Studio::EventInstance* instance = Instance(kInstLine);
     ASSERT_EQ(instance->setTimelinePosition(750), FMOD_OK);
     ASSERT_EQ(instance->start(), FMOD_OK);
     EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(0.5))), 0.25 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
+    int32_t position = -1;
+    ASSERT_EQ(instance->getTimelinePosition(&position), FMOD_OK);
+    EXPECT_EQ(position, 0);
+    // Started again, it plays from the start; started while it plays, it starts over.
+    ASSERT_EQ(instance->start(), FMOD_OK);
+    Render(0.5);
+    ASSERT_EQ(instance->start(), FMOD_OK);
+    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(1.5))), 1.0 * mRate, 0.002 * mRate);
 }
 
 TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndACueOrStopTriggerEndsTheLoop)

@@ -128,11 +128,13 @@ void EndPlaying(EventInstanceState& instance, void* handle)
         QueueProgrammerSoundDestroy(instance, handle, sound);
 }
 
+// The next start begins at the start of the sound unless a timeline position is set meanwhile.
 void StopNow(EventInstanceState& instance, void* handle)
 {
     ++instance.generation;
     EndPlaying(instance, handle);
     instance.playback = FMOD_STUDIO_PLAYBACK_STOPPED;
+    instance.startMs = 0;
 }
 
 // Starts the instance's sound on a channel of its group, with what was set on the instance.
@@ -296,7 +298,8 @@ FMOD_RESULT StartInstance(void* handle)
         if (event == nullptr || studio == nullptr)
             return FMOD_ERR_INVALID_HANDLE;
         // Started again while it plays: it starts over.
-        StopNow(*instance, handle);
+        if (instance->playback != FMOD_STUDIO_PLAYBACK_STOPPED)
+            StopNow(*instance, handle);
         switch (event->attributes.plays)
         {
         case BankEventPlays::Programmer:
