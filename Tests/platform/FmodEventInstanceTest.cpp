@@ -831,6 +831,18 @@ TEST_F(FmodEventInstances, AUserStreamIsFilledByItsReadCallbackAsTheMixerRenders
         ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
         EXPECT_EQ(position, 500u);
         EXPECT_EQ(gInstStream.positions, (std::vector<uint32_t>{0, 0}));
+        // What the stream channel reports as its audibility: its volume and its group chain's.
+        FMOD::ChannelGroup* master = nullptr;
+        ASSERT_EQ(mSystem->getMasterChannelGroup(&master), FMOD_OK);
+        ASSERT_EQ(master->setVolume(0.5f), FMOD_OK);
+        ASSERT_EQ(channel->setVolume(0.5f), FMOD_OK);
+        float audibility = 0.0f;
+        ASSERT_EQ(channel->getAudibility(&audibility), FMOD_OK);
+        EXPECT_FLOAT_EQ(audibility, 0.25f);
+        ASSERT_EQ(channel->setPaused(true), FMOD_OK);
+        ASSERT_EQ(channel->getAudibility(&audibility), FMOD_OK);
+        EXPECT_EQ(audibility, 0.0f);
+        ASSERT_EQ(master->setVolume(1.0f), FMOD_OK);
         ASSERT_EQ(channel->stop(), FMOD_OK);
         ASSERT_EQ(stream->release(), FMOD_OK);
     }

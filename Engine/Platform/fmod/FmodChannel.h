@@ -58,6 +58,8 @@ public:
     FMOD_RESULT getPosition(uint32_t* position, FMOD_TIMEUNIT unit);
     // A stale channel answers FMOD_ERR_INVALID_HANDLE and false.
     FMOD_RESULT isPlaying(bool* playing);
+    // Its volume times its group chain's (ChannelGroup::getAudibility); 0 when it is muted or paused.
+    FMOD_RESULT getAudibility(float* audibility);
     // Ends the channel at once; its end callback is heard.
     FMOD_RESULT stop();
     FMOD_RESULT setChannelGroup(ChannelGroup* group);
