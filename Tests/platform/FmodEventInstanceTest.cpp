@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -744,6 +745,7 @@ struct InstStreamLog
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCMFLOAT;
     uint32_t next = 0;
     uint32_t reads = 0;
+    uint32_t largestRead = 0;
     std::vector<uint32_t> positions;
 };
 InstStreamLog gInstStream;
@@ -760,6 +762,7 @@ FMOD_RESULT InstStreamRead(FMOD::Sound* sound, void* data, uint32_t length)
     sound->getUserData(&userData);
     auto* log = static_cast<InstStreamLog*>(userData);
     ++log->reads;
+    log->largestRead = std::max(log->largestRead, length);
     auto* bytes = static_cast<uint8_t*>(data);
     const uint32_t size = log->format == FMOD_SOUND_FORMAT_PCM16 ? 2 : 4;
     for (uint32_t at = 0; at + size <= length; at += size)
@@ -844,6 +847,35 @@ TEST_F(FmodEventInstances, AUserStreamIsFilledByItsReadCallbackAsTheMixerRenders
         EXPECT_EQ(audibility, 0.0f);
         ASSERT_EQ(master->setVolume(1.0f), FMOD_OK);
         ASSERT_EQ(channel->stop(), FMOD_OK);
+        ASSERT_EQ(stream->release(), FMOD_OK);
+    }
+}
+
+TEST_F(FmodEventInstances, AUserStreamsCallbackFillsItsDecodeBufferButNoMoreThanAFewSecondsAtOnce)
+{
+    struct Case
+    {
+        uint32_t decodeBuffer;
+        uint32_t largestFrames;
+    };
+    for (Case c : {Case{0, 1024}, Case{4800, 4800}, Case{1u << 20, 1u << 18}})
+    {
+        gInstStream = InstStreamLog{};
+        FMOD_CREATESOUNDEXINFO info;
+        info.cbsize = 232;
+        info.numchannels = 1;
+        info.defaultfrequency = mRate;
+        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        info.length = 4u << 22;
+        info.decodebuffersize = c.decodeBuffer;
+        info.pcmreadcallback = &InstStreamRead;
+        info.userdata = &gInstStream;
+        FMOD::Sound* stream = nullptr;
+        ASSERT_EQ(mSystem->createStream(nullptr, FMOD_OPENUSER, &info, &stream), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), FMOD_OK);
+        Render(0.05);
+        EXPECT_EQ(gInstStream.largestRead, c.largestFrames * 4) << c.decodeBuffer;
         ASSERT_EQ(stream->release(), FMOD_OK);
     }
 }

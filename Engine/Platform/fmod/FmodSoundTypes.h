@@ -79,7 +79,7 @@ struct FMOD_CREATESOUNDEXINFO
     int32_t numchannels = 0;
     int32_t defaultfrequency = 0;
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
-    // FMOD_OPENUSER: the frames one read callback fills (0: 1024).
+    // FMOD_OPENUSER: the frames one read callback fills (0: 1024; at most 262144).
     uint32_t decodebuffersize = 0;
     FMOD_SOUND_PCMREAD_CALLBACK pcmreadcallback = nullptr;
     FMOD_SOUND_PCMSETPOS_CALLBACK pcmsetposcallback = nullptr;

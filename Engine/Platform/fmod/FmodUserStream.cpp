@@ -11,6 +11,8 @@ namespace
 constexpr int64_t kUserStreamHistory = 4096;
 // Frames pulled by one read callback when the creation names no decode buffer size.
 constexpr uint32_t kUserStreamPullFrames = 1024;
+// The most one callback fills, whatever decode buffer the creation names (a few seconds).
+constexpr uint32_t kUserStreamMaxPullFrames = 1u << 18;
 // A frame this far past those pulled is a seek: pulling starts afresh there.
 constexpr int64_t kUserStreamJump = 4096;
 
@@ -76,7 +78,8 @@ FMOD_RESULT UserStreamReader::Create(const FMOD_CREATESOUNDEXINFO* info, std::un
     reader->mChannels = info->numchannels;
     reader->mSampleBytes = sampleBytes;
     reader->mFrames = info->length / frameBytes;
-    reader->mPullFrames = info->decodebuffersize > 0 ? info->decodebuffersize : kUserStreamPullFrames;
+    reader->mPullFrames =
+        info->decodebuffersize > 0 ? std::min(info->decodebuffersize, kUserStreamMaxPullFrames) : kUserStreamPullFrames;
     format = SoundFormat{};
     format.channels = info->numchannels;
     format.sampleRate = info->defaultfrequency;
