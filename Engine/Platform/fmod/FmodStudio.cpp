@@ -538,10 +538,11 @@ FMOD_RESULT System::update()
     ++studio->updates;
     if (!studio->initialized)
         return FMOD_ERR_UNINITIALIZED;
-    fmodstandin::SettleEventInstances(*studio);
-    // A headless output mixes on the clock of the thread that updates the system.
+    // A headless output mixes on the clock of the thread that updates the system; the instances
+    // then hear of what the mix ended.
     if (LowLevelSystemState* lowLevel = Find<LowLevelSystemState>(studio->lowLevel))
         lowLevel->output.Advance();
+    fmodstandin::SettleEventInstances(*studio);
     return FMOD_OK;
 }
 
