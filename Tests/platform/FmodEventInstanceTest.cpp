@@ -164,6 +164,7 @@ enum InstEvent : uint32_t
     kInstBroken = 5,        // its wave is not an audio file
     kInstLine3D = 6,        // the line's wave, in 3D
     kInstLoopTriggered = 7, // the loop, ended by its stop trigger
+    kInstMasterBus = 8,     // the master bus
 };
 
 fmodstandin::BankManifestEntry InstEventEntry(uint32_t n, const std::string& path, fmodstandin::BankEventPlays plays,
@@ -209,6 +210,9 @@ std::string InstBank()
         InstEventEntry(kInstLoopTriggered, "event:/LoopTriggered", BankEventPlays::Wave, "loop.wav");
     triggered.parameters.push_back({"Stop Trigger", 0, 0.0f, 1.0f, 0.0f});
     manifest.entries.push_back(triggered);
+    fmodstandin::BankManifestEntry masterBus = InstEventEntry(kInstMasterBus, "bus:/", BankEventPlays::Nothing, "");
+    masterBus.isBus = true;
+    manifest.entries.push_back(masterBus);
     manifest.waves.push_back({"1234.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate)});
     manifest.waves.push_back({"loop.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate / 4)});
     manifest.waves.push_back({"bad.wav", "this is not an audio file at all"});
@@ -484,6 +488,37 @@ TEST_F(FmodEventInstances, ParametersAreFoundByNameClampedToTheirRangeAndGoWithT
     EXPECT_FALSE(mood->isValid());
     EXPECT_EQ(mood->getValue(&value), FMOD_ERR_INVALID_HANDLE);
     EXPECT_TRUE(otherMood->isValid());
+}
+
+TEST_F(FmodEventInstances, EventsPlayIntoTheMasterBusWhileItIsLocked)
+{
+    const FMOD_GUID guid = InstGuid(kInstMasterBus);
+    FMOD::Studio::Bus* bus = nullptr;
+    ASSERT_EQ(mStudio->getBusByID(&guid, &bus), FMOD_OK);
+    ASSERT_EQ(bus->setFaderLevel(0.5f), FMOD_OK);
+    struct Case
+    {
+        bool locked;
+        double ratio;
+    };
+    std::vector<double> rms;
+    for (Case c : {Case{false, 1.0}, Case{true, 0.5}, Case{false, 1.0}})
+    {
+        if (c.locked)
+            ASSERT_EQ(bus->lockChannelGroup(), FMOD_OK);
+        FMOD::Studio::EventInstance* instance = Instance(kInstLine);
+        ASSERT_EQ(instance->start(), FMOD_OK);
+        rms.push_back(InstRms(InstSide(Render(0.2), 0)));
+        EXPECT_NEAR(rms.back() / rms.front(), c.ratio, 0.0025) << c.locked;
+        // Unlocked while it plays, the bus lets its events go on in the master group.
+        if (c.locked)
+        {
+            ASSERT_EQ(bus->unlockChannelGroup(), FMOD_OK);
+            EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / rms.front(), 1.0, 0.0025);
+        }
+        ASSERT_EQ(instance->release(), FMOD_OK);
+        ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
+    }
 }
 
 TEST_F(FmodEventInstances, A3DEventIsHeardFromTheStudioListenerByInverseDistance)

@@ -21,6 +21,7 @@ using InstanceLock = std::lock_guard<std::recursive_mutex>;
 
 constexpr FMOD_MODE kEventWaveMode = FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE;
 constexpr const char* kStopTriggerName = "Stop Trigger";
+constexpr const char* kMasterBusPath = "bus:/";
 
 // Who the sound an instance plays belongs to, and so how it is given back when the playing ends.
 enum class InstanceSound
@@ -137,6 +138,20 @@ void StopNow(EventInstanceState& instance, void* handle)
     instance.startMs = 0;
 }
 
+// Events play into the master bus ("bus:/") while its channel group exists (it is locked), so
+// its fader, mute and pause reach them; otherwise straight into the master group.
+void RouteInstanceGroup(EventInstanceState& instance, StudioSystemState& studio)
+{
+    FMOD::ChannelGroup* parent = nullptr;
+    for (const auto& [guid, handle] : studio.buses)
+        if (auto* bus = FindHeld<fmodstandin::StudioBusState>(handle); bus != nullptr && bus->path == kMasterBusPath)
+            parent = bus->group;
+    if (parent == nullptr)
+        studio.lowLevel->getMasterChannelGroup(&parent);
+    if (parent != nullptr && instance.group != nullptr)
+        parent->addGroup(instance.group, true);
+}
+
 // Starts the instance's sound on a channel of its group, with what was set on the instance.
 FMOD_RESULT PlayInstanceSound(EventInstanceState& instance)
 {
@@ -144,6 +159,7 @@ FMOD_RESULT PlayInstanceSound(EventInstanceState& instance)
     StudioSystemState* studio = FindHeld<StudioSystemState>(instance.studio);
     if (event == nullptr || studio == nullptr || studio->lowLevel == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
+    RouteInstanceGroup(instance, *studio);
     FMOD::Channel* channel = nullptr;
     const FMOD_RESULT played = studio->lowLevel->playSound(instance.sound, instance.group, true, &channel);
     if (played != FMOD_OK)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Event instances of the FMOD stand-in: one playing of an event description. An instance has a
-// channel group of its own under the master group; started, it plays what its event plays (the
+// channel group of its own, which plays into the master bus ("bus:/") while that bus's channel
+// group is locked, else into the master group; started, it plays what its event plays (the
 // manifest's "plays" line) as one channel in that group: the embedded wave (its sample data when
 // loaded, else the wave decoded at the start), or the sound the game hands over through the
 // create-programmer-sound callback, which is called on the Studio system's loader thread (the

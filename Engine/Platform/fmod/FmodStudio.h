@@ -68,7 +68,7 @@ public:
     FMOD_RESULT getParameterCount(int32_t* count);
     // The name stays valid while the description does; FMOD_ERR_INVALID_PARAM outside the count.
     FMOD_RESULT getParameterByIndex(int32_t index, FMOD_STUDIO_PARAMETER_DESCRIPTION* parameter);
-    // A new instance (fmod/FmodEventInstance.h), stopped, with its own channel group under the master.
+    // A new instance (fmod/FmodEventInstance.h), stopped, with a channel group of its own.
     FMOD_RESULT createInstance(EventInstance** instance);
     // Sample data: the event's embedded wave decoded on the loader thread. Loads are counted; the
     // state goes loading (2), then loaded (3) or error (4), and back to unloaded (0) when the last
