@@ -28,6 +28,25 @@ ChannelGroupState* GroupOf(const void* handle)
     return Find<ChannelGroupState>(handle);
 }
 
+// The playing channels of the system whose group is `group`, in the order they started (a channel
+// whose group was released plays in the master group).
+template <class Visit>
+void ForGroupChannels(const ChannelGroupState& groupState, const void* group, Visit visit)
+{
+    const LowLevelSystemState* system = Find<LowLevelSystemState>(groupState.system);
+    if (system == nullptr)
+        return;
+    for (void* handle : system->channels)
+    {
+        const auto* channel = fmodstandin::FindHeld<fmodstandin::ChannelState>(handle);
+        if (channel == nullptr)
+            continue;
+        const bool inGroup = channel->group == group || (group == system->master && GroupOf(channel->group) == nullptr);
+        if (inGroup && !visit(handle))
+            return;
+    }
+}
+
 void DetachFromParent(ChannelGroupState& group, void* handle)
 {
     if (ChannelGroupState* parent = GroupOf(group.parent))
@@ -211,6 +230,39 @@ FMOD_RESULT ChannelGroup::getGroup(int32_t index, ChannelGroup** child)
     return FMOD_OK;
 }
 
+FMOD_RESULT ChannelGroup::getNumChannels(int32_t* count)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    ChannelGroupState* group = GroupOf(this);
+    if (group == nullptr || count == nullptr)
+        return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    *count = 0;
+    ForGroupChannels(*group, this, [&](void*) {
+        ++*count;
+        return true;
+    });
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getChannel(int32_t index, Channel** channel)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    ChannelGroupState* group = GroupOf(this);
+    if (group == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (channel == nullptr || index < 0)
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    int32_t at = 0;
+    ForGroupChannels(*group, this, [&](void* handle) {
+        if (at++ != index)
+            return true;
+        *channel = static_cast<Channel*>(handle);
+        return false;
+    });
+    return *channel != nullptr ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
+}
+
 FMOD_RESULT ChannelGroup::getParentGroup(ChannelGroup** parent)
 {
     FmodLock lock(fmodstandin::ObjectLock());
@@ -263,44 +315,6 @@ FMOD_RESULT ChannelGroup::getAudibility(float* audibility)
         at = group->parent;
     }
     *audibility = product;
-    return FMOD_OK;
-}
-
-// The channels of the system whose group is this one, in the order they started.
-static std::vector<void*> ChannelsInGroup(const void* handle)
-{
-    std::vector<void*> out;
-    ChannelGroupState* group = GroupOf(handle);
-    LowLevelSystemState* system =
-        group != nullptr ? fmodstandin::FindHeld<LowLevelSystemState>(group->system) : nullptr;
-    if (system == nullptr)
-        return out;
-    for (void* channel : system->channels)
-        if (auto* state = fmodstandin::FindHeld<fmodstandin::ChannelState>(channel);
-            state != nullptr && state->group == handle)
-            out.push_back(channel);
-    return out;
-}
-
-FMOD_RESULT ChannelGroup::getNumChannels(int32_t* count)
-{
-    FmodLock lock(fmodstandin::ObjectLock());
-    if (GroupOf(this) == nullptr || count == nullptr)
-        return GroupOf(this) == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *count = static_cast<int32_t>(ChannelsInGroup(this).size());
-    return FMOD_OK;
-}
-
-FMOD_RESULT ChannelGroup::getChannel(int32_t index, Channel** channel)
-{
-    FmodLock lock(fmodstandin::ObjectLock());
-    if (GroupOf(this) == nullptr || channel == nullptr)
-        return GroupOf(this) == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *channel = nullptr;
-    const std::vector<void*> channels = ChannelsInGroup(this);
-    if (index < 0 || static_cast<size_t>(index) >= channels.size())
-        return FMOD_ERR_INVALID_PARAM;
-    *channel = static_cast<Channel*>(channels[static_cast<size_t>(index)]);
     return FMOD_OK;
 }
 

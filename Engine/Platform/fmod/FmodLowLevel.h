@@ -40,15 +40,15 @@ public:
     FMOD_RESULT addGroup(ChannelGroup* group, bool propagateDspClock, void* connection = nullptr);
     FMOD_RESULT getNumGroups(int32_t* count);
     FMOD_RESULT getGroup(int32_t index, ChannelGroup** group);
+    // The channels playing in this group itself (not in its sub-groups), in the order they started.
+    FMOD_RESULT getNumChannels(int32_t* count);
+    FMOD_RESULT getChannel(int32_t index, Channel** channel);
     FMOD_RESULT getParentGroup(ChannelGroup** group);
     FMOD_RESULT getName(char* name, int32_t length);
     // Releases the group; its children move to the master group, as with FMOD.
     FMOD_RESULT release();
     // The product of the volumes up to the master and whether any of them is muted or paused.
     FMOD_RESULT getAudibility(float* audibility);
-    // The channels playing in this group itself (not its sub-groups), in the order they started.
-    FMOD_RESULT getNumChannels(int32_t* count);
-    FMOD_RESULT getChannel(int32_t index, Channel** channel);
 };
 
 class DSP
