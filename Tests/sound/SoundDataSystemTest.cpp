@@ -6,6 +6,8 @@
 
 #include "address/ResourceRootLocation.h"
 #include "resources/Handle.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "resources/async/AsyncLoadHooks.h"
@@ -103,6 +105,11 @@ protected:
     void TearDown() override
     {
         SoundSystem::Shutdown();
+        // Sounds found through the folder hold its location: their objects go before it does.
+        for (const char* name : {"door.wav", "broken.wav", "absent.wav"})
+            if (HandleObjectInfo* record =
+                    ObjCacheMgr::Get()->Find(ResourceAddress(Symbol(name))).GetHandleObjectInfo())
+                record->Unload();
         mLocation.reset();
         mFolder.reset();
     }

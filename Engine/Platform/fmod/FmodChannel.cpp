@@ -216,6 +216,20 @@ FMOD_RESULT Channel::isPlaying(bool* playing)
     });
 }
 
+FMOD_RESULT Channel::getAudibility(float* audibility)
+{
+    if (audibility == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    return WithChannel(this, [&](ChannelState& channel) {
+        float chain = 0.0f;
+        auto* group = static_cast<ChannelGroup*>(channel.group);
+        if (group == nullptr || group->getAudibility(&chain) != FMOD_OK)
+            chain = 0.0f;
+        *audibility = channel.mute || channel.paused ? 0.0f : channel.volume * chain;
+        return FMOD_OK;
+    });
+}
+
 FMOD_RESULT Channel::stop()
 {
     FMOD_CHANNELCONTROL_CALLBACK callback = nullptr;

@@ -58,6 +58,8 @@ public:
     FMOD_RESULT getPosition(uint32_t* position, FMOD_TIMEUNIT unit);
     // A stale channel answers FMOD_ERR_INVALID_HANDLE and false.
     FMOD_RESULT isPlaying(bool* playing);
+    // Its volume times its group chain's (ChannelGroup::getAudibility); 0 when it is muted or paused.
+    FMOD_RESULT getAudibility(float* audibility);
     // Ends the channel at once; its end callback is heard.
     FMOD_RESULT stop();
     FMOD_RESULT setChannelGroup(ChannelGroup* group);
@@ -70,14 +72,11 @@ public:
     FMOD_RESULT getUserData(void** userData);
     FMOD_RESULT getCurrentSound(Sound** sound);
 
-    // Distances, reverb send and audibility (FmodChannelMixSettings.cpp).
+    // Distances and reverb send (FmodChannelMixSettings.cpp).
     FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance);
     // The send level (linear) to reverb instance 0..3; recorded, not heard.
     FMOD_RESULT setReverbProperties(int32_t instance, float wet);
     FMOD_RESULT getReverbProperties(int32_t instance, float* wet);
-    // Volume × the group chain's audibility; 0 while muted or paused.
-    FMOD_RESULT getAudibility(float* audibility);
-
     Channel() = delete;
 };
 

@@ -1,5 +1,5 @@
 // Channel calls beside the mixer's own: the 3D distances read back, the reverb send levels (kept
-// for whoever asks; the stand-in's reverb is not heard) and a channel's audibility.
+// for whoever asks; the stand-in's reverb is not heard).
 
 #include "fmod/FmodChannel.h"
 #include "fmod/FmodChannelState.h"
@@ -55,19 +55,6 @@ FMOD_RESULT Channel::getReverbProperties(int32_t instance, float* wet)
         return FMOD_ERR_INVALID_PARAM;
     return WithChannelRecord(this, [&](ChannelState& channel) {
         *wet = channel.reverbWet[instance];
-        return FMOD_OK;
-    });
-}
-
-FMOD_RESULT Channel::getAudibility(float* audibility)
-{
-    if (audibility == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    return WithChannelRecord(this, [&](ChannelState& channel) {
-        float groupAudibility = 1.0f;
-        if (channel.group != nullptr)
-            static_cast<ChannelGroup*>(channel.group)->getAudibility(&groupAudibility);
-        *audibility = channel.mute || channel.paused ? 0.0f : channel.volume * groupAudibility;
         return FMOD_OK;
     });
 }

@@ -92,7 +92,9 @@ public:
     // open's result and gives no sound on a failure; with FMOD_NONBLOCKING it gives a loading sound
     // at once (FMOD_ERR_UNINITIALIZED before the Studio system is initialized) and the callback of
     // `info` hears the result on the loader thread. Decoded whole unless FMOD_CREATESTREAM or
-    // FMOD_OPENONLY is set; FMOD_OPENUSER and FMOD_OPENMEMORY are refused (FMOD_ERR_INVALID_PARAM).
+    // FMOD_OPENONLY is set. With FMOD_OPENMEMORY the name is the address of `info->length` bytes of
+    // an audio file, copied at the call; with FMOD_OPENUSER there is no name and the sound is a user
+    // stream (fmod/FmodUserStream.h), ready at once; a missing or bad `info` is FMOD_ERR_INVALID_PARAM.
     FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
     // Starts the sound on a new channel in the group (the master group when null), paused or not;
     // FMOD_ERR_NOTREADY while the sound opens or after its open failed.

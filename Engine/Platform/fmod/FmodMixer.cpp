@@ -106,7 +106,7 @@ struct FramePair
 };
 
 // Reads a channel's frames: a sample's straight from its decoded frames, a stream's through a
-// window refilled as the position leaves it.
+// window refilled as the position leaves it, a user stream's frame by frame from its reader.
 class ChannelFrames
 {
 public:
@@ -119,7 +119,15 @@ public:
     FramePair At(uint32_t frame)
     {
         const float* data = nullptr;
-        if (!mSound.samples.empty())
+        // A user stream places each frame in its pass itself: a window would hide a new pass.
+        if (mSound.userStream != nullptr)
+        {
+            mWindow.resize(static_cast<size_t>(mChannels));
+            if (!mSound.userStream->Frame(const_cast<void*>(mHandle), frame, mWindow.data()))
+                return {};
+            data = mWindow.data();
+        }
+        else if (!mSound.samples.empty())
             data = mSound.samples.data() + static_cast<size_t>(frame) * static_cast<size_t>(mChannels);
         else
         {

@@ -25,6 +25,8 @@ enum class ObjectKind
     EventDescription,
     Sound,
     Channel,
+    EventInstance,
+    ParameterInstance,
 };
 
 struct Object

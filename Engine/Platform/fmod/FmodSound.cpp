@@ -218,6 +218,12 @@ uint32_t ReadSoundFrames(const void* handle, uint32_t frame, float* out, uint32_
         return 0;
     const uint32_t frames = std::min(count, sound->format.frames - frame);
     const size_t channels = static_cast<size_t>(sound->format.channels);
+    if (sound->userStream != nullptr)
+    {
+        for (uint32_t i = 0; i < frames; ++i)
+            sound->userStream->Frame(const_cast<void*>(handle), frame + i, out + static_cast<size_t>(i) * channels);
+        return frames;
+    }
     if (sound->stream == nullptr)
     {
         std::memcpy(out, sound->samples.data() + static_cast<size_t>(frame) * channels,

@@ -7,6 +7,7 @@
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodLowLevelState.h"
 #include "fmod/FmodMemory.h"
+#include "fmod/FmodMemoryFile.h"
 #include "fmod/FmodSoundState.h"
 
 #include <string>
@@ -113,15 +114,41 @@ void FinishNonBlockingOpen(void* handle, const char* call, const fmodstandin::So
         callback(static_cast<FMOD::Sound*>(handle), opening.result);
 }
 
+// A user stream is ready at once: there is nothing to open, and its frames are pulled as it plays.
+FMOD_RESULT CreateUserStream(FMOD::System* self, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* info, FMOD::Sound** out)
+{
+    if ((mode & FMOD_OPENMEMORY) != 0)
+        return FMOD_ERR_INVALID_PARAM;
+    auto state = std::make_unique<SoundState>();
+    if (const FMOD_RESULT checked = fmodstandin::UserStreamReader::Create(info, state->userStream, state->format))
+        return checked;
+    state->system = self;
+    state->mode = mode;
+    state->userData = info->userdata;
+    state->openState = FMOD_OPENSTATE_READY;
+    SoundCreateLock lock(fmodstandin::ObjectLock());
+    auto* system = fmodstandin::FindHeld<fmodstandin::LowLevelSystemState>(self);
+    if (system == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    void* handle = fmodstandin::AddObject(std::move(state), sizeof(SoundState));
+    if (handle == nullptr)
+        return FMOD_ERR_MEMORY;
+    system->sounds.push_back(handle);
+    *out = static_cast<FMOD::Sound*>(handle);
+    return FMOD_OK;
+}
+
 FMOD_RESULT CreateSound(FMOD::System* self, const char* call, const char* name, FMOD_MODE mode,
                         const FMOD_CREATESOUNDEXINFO* info, FMOD::Sound** out)
 {
     if (out == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *out = nullptr;
-    if (name == nullptr || (mode & (FMOD_OPENUSER | FMOD_OPENMEMORY)) != 0)
+    if ((mode & FMOD_OPENUSER) != 0)
+        return CreateUserStream(self, mode, info, out);
+    const bool inMemory = (mode & FMOD_OPENMEMORY) != 0;
+    if (name == nullptr || (inMemory && info == nullptr))
         return FMOD_ERR_INVALID_PARAM;
-    const std::string fileName(name);
     auto state = std::make_unique<SoundState>();
     state->system = self;
     state->mode = mode;
@@ -130,6 +157,10 @@ FMOD_RESULT CreateSound(FMOD::System* self, const char* call, const char* name, 
         state->callback = info->nonblockcallback;
         state->userData = info->userdata;
     }
+    // A sound in memory is copied now: the caller may free its bytes once the call returns.
+    if (inMemory)
+        state->memory = std::make_shared<const std::string>(name, info->length);
+    const std::string fileName = inMemory ? std::string("(a sound in memory)") : std::string(name);
     std::shared_ptr<std::atomic<bool>> cancelled = state->cancelled;
     fmodstandin::SoundFileHooks hooks;
     fmodstandin::BankLoader* loader = nullptr;
@@ -138,7 +169,9 @@ FMOD_RESULT CreateSound(FMOD::System* self, const char* call, const char* name, 
         auto* system = fmodstandin::FindHeld<fmodstandin::LowLevelSystemState>(self);
         if (system == nullptr)
             return FMOD_ERR_INVALID_HANDLE;
-        hooks = {system->open, system->close, system->read, system->seek, system->userData};
+        hooks = inMemory ? fmodstandin::MemoryFileHooks(state->memory)
+                         : fmodstandin::SoundFileHooks{system->open, system->close, system->read, system->seek,
+                                                       system->userData};
         loader = system->loader;
     }
     if ((mode & FMOD_NONBLOCKING) == 0)
@@ -173,11 +206,13 @@ FMOD_RESULT CreateSound(FMOD::System* self, const char* call, const char* name, 
     if (loader == nullptr || system->loader != loader)
         return FMOD_ERR_UNINITIALIZED;
     const FMOD_RESULT injected = fmodstandin::CheckInjectedFailure(call);
+    std::shared_ptr<const std::string> memory = state->memory;
     void* handle = fmodstandin::AddObject(std::move(state), sizeof(SoundState));
     if (handle == nullptr)
         return FMOD_ERR_MEMORY;
     system->sounds.push_back(handle);
-    const bool queued = loader->Post([handle, call, hooks, fileName, mode, injected, cancelled] {
+    // The job keeps a sound in memory's bytes alive even when the sound is released meanwhile.
+    const bool queued = loader->Post([handle, call, hooks, fileName, mode, injected, cancelled, memory] {
         FinishNonBlockingOpen(handle, call, hooks, fileName, mode, injected, cancelled);
     });
     if (!queued)

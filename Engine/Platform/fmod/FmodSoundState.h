@@ -6,9 +6,11 @@
 #include "fmod/FmodObjects.h"
 #include "fmod/FmodSoundDecoder.h"
 #include "fmod/FmodSoundTypes.h"
+#include "fmod/FmodUserStream.h"
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fmodstandin
@@ -32,8 +34,13 @@ struct SoundState : Object
     SoundFormat format;
     // A sample's decoded frames (interleaved floats); empty for a stream.
     std::vector<float> samples;
+    // A sound opened from memory: its copied bytes, read by the open and by a stream as it plays
+    // (declared before the stream, which reads them until it is gone).
+    std::shared_ptr<const std::string> memory;
     // A stream's open file, decoded as it is read.
     std::unique_ptr<SoundDecoder> stream;
+    // A user stream's frames, pulled through its read callback.
+    std::unique_ptr<UserStreamReader> userStream;
 };
 
 // Gives up the opens in flight of the system's sounds (its release has begun).

@@ -7,6 +7,7 @@
 #include "fmod/FmodLowLevelState.h"
 #include "fmod/FmodMemory.h"
 #include "fmod/FmodSoundState.h"
+#include "fmod/FmodStudioState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,77 +15,22 @@
 #include <map>
 #include <vector>
 
+using fmodstandin::BankState;
+using fmodstandin::EventDescriptionState;
 using fmodstandin::Find;
 using fmodstandin::LowLevelSystemState;
+using fmodstandin::StudioBusState;
+using fmodstandin::StudioSystemState;
 
 namespace
 {
 using StudioLock = std::lock_guard<std::recursive_mutex>;
 
-constexpr int32_t kStudioListenerCount = 8;
 constexpr uint32_t kStudioReadChunk = 16384;
 // The largest bank the stand-in reads; larger files are refused as bad.
 constexpr uint64_t kStudioMaxBankBytes = 64u << 20;
 
 std::atomic<int32_t> gStudioSystemCount{0};
-
-struct StudioSystemState : fmodstandin::Object
-{
-    static constexpr fmodstandin::ObjectKind kKind = fmodstandin::ObjectKind::StudioSystem;
-    StudioSystemState() : Object(kKind) {}
-
-    FMOD::System* lowLevel = nullptr;
-    bool initialized = false;
-    std::vector<void*> banks;
-    // Buses and event descriptions by GUID text, while some loaded bank lists them.
-    std::map<std::string, void*> buses;
-    std::map<std::string, void*> events;
-    FMOD_3D_ATTRIBUTES listeners[kStudioListenerCount];
-    int64_t updates = 0;
-    fmodstandin::BankLoader loader;
-};
-
-struct BankState : fmodstandin::Object
-{
-    static constexpr fmodstandin::ObjectKind kKind = fmodstandin::ObjectKind::Bank;
-    BankState() : Object(kKind) {}
-
-    void* studio = nullptr;
-    std::string fileName;
-    std::vector<void*> events;
-    std::vector<void*> buses;
-};
-
-struct StudioBusState : fmodstandin::Object
-{
-    static constexpr fmodstandin::ObjectKind kKind = fmodstandin::ObjectKind::StudioBus;
-    StudioBusState() : Object(kKind) {}
-
-    void* studio = nullptr;
-    FMOD_GUID guid;
-    std::string path;
-    int32_t bankCount = 0; // loaded banks that list it
-    float fader = 1.0f;
-    bool paused = false;
-    bool mute = false;
-    int32_t lockCount = 0;
-    FMOD::ChannelGroup* group = nullptr;
-};
-
-struct EventDescriptionState : fmodstandin::Object
-{
-    static constexpr fmodstandin::ObjectKind kKind = fmodstandin::ObjectKind::EventDescription;
-    EventDescriptionState() : Object(kKind) {}
-
-    void* studio = nullptr;
-    FMOD_GUID guid;
-    std::string path;
-    int32_t lengthMs = 0;
-    int32_t bankCount = 0;
-    // What the manifest says of the event (one-shot, 3D, cue, parameters, user properties, what it
-    // plays); the last bank loaded that lists it decides.
-    fmodstandin::BankManifestEntry attributes;
-};
 
 // The bus's fader, pause and mute reach its channel group while it has one.
 void ApplyStudioBusToGroup(StudioBusState& bus)
@@ -144,6 +90,12 @@ void ReleaseStudioEntry(std::map<std::string, void*>& live, void* handle)
         return;
     if constexpr (std::is_same_v<State, StudioBusState>)
         ReleaseStudioBusGroup(*state);
+    if constexpr (std::is_same_v<State, EventDescriptionState>)
+    {
+        if (StudioSystemState* studio = Find<StudioSystemState>(state->studio))
+            fmodstandin::DestroyEventInstances(*studio, handle);
+        fmodstandin::ReleaseSampleData(*state);
+    }
     live.erase(fmodstandin::FormatGuid(state->guid));
     fmodstandin::RemoveObject(handle);
 }
@@ -586,9 +538,11 @@ FMOD_RESULT System::update()
     ++studio->updates;
     if (!studio->initialized)
         return FMOD_ERR_UNINITIALIZED;
-    // A headless output mixes on the clock of the thread that updates the system.
+    // A headless output mixes on the clock of the thread that updates the system; the instances
+    // then hear of what the mix ended.
     if (LowLevelSystemState* lowLevel = Find<LowLevelSystemState>(studio->lowLevel))
         lowLevel->output.Advance();
+    fmodstandin::SettleEventInstances(*studio);
     return FMOD_OK;
 }
 
@@ -605,6 +559,7 @@ FMOD_RESULT System::release()
         StudioSystemState* studio = Find<StudioSystemState>(this);
         if (studio == nullptr)
             return FMOD_ERR_INVALID_HANDLE;
+        fmodstandin::DestroyEventInstances(*studio, nullptr);
         while (!studio->banks.empty())
             UnloadBankLocked(*studio, studio->banks.back());
         lowLevel = studio->lowLevel;
@@ -698,6 +653,21 @@ FMOD_RESULT System::loadBankFile(const char* fileName, uint32_t, Bank** bank)
                 }
                 (entry.isBus ? raw->buses : raw->events).push_back(object);
             }
+            for (fmodstandin::BankManifestWave& wave : manifest.waves)
+                raw->waves[wave.key] = std::make_shared<const std::string>(std::move(wave.bytes));
+            // An event's wave is the one of the last bank loaded that lists the event.
+            for (size_t i = 0, event = 0; complete && i < manifest.entries.size(); ++i)
+            {
+                const fmodstandin::BankManifestEntry& entry = manifest.entries[i];
+                if (entry.isBus)
+                    continue;
+                auto* state = Find<EventDescriptionState>(raw->events[event++]);
+                auto wave = raw->waves.find(entry.waveKey);
+                if (state != nullptr)
+                    state->wave = entry.plays == fmodstandin::BankEventPlays::Wave && wave != raw->waves.end()
+                                      ? wave->second
+                                      : nullptr;
+            }
             if (!complete)
                 UnloadBankLocked(*studio, handle);
             else
@@ -785,9 +755,12 @@ FMOD_RESULT System::setListenerAttributes(int32_t listener, const FMOD_3D_ATTRIB
     StudioSystemState* studio = Find<StudioSystemState>(this);
     if (studio == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
-    if (listener < 0 || listener >= kStudioListenerCount || attributes == nullptr)
+    if (listener < 0 || listener >= fmodstandin::kStudioListenerCount || attributes == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     studio->listeners[listener] = *attributes;
+    if (listener == 0 && studio->lowLevel != nullptr)
+        studio->lowLevel->set3DListenerAttributes(0, &attributes->position, &attributes->velocity, &attributes->forward,
+                                                  &attributes->up);
     return FMOD_OK;
 }
 
@@ -797,10 +770,37 @@ FMOD_RESULT System::getListenerAttributes(int32_t listener, FMOD_3D_ATTRIBUTES* 
     StudioSystemState* studio = Find<StudioSystemState>(this);
     if (studio == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
-    if (listener < 0 || listener >= kStudioListenerCount || attributes == nullptr)
+    if (listener < 0 || listener >= fmodstandin::kStudioListenerCount || attributes == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *attributes = studio->listeners[listener];
     return FMOD_OK;
+}
+
+FMOD_RESULT System::getSoundInfo(const char* key, FMOD_STUDIO_SOUND_INFO* info)
+{
+    StudioLock lock(fmodstandin::ObjectLock());
+    StudioSystemState* studio = Find<StudioSystemState>(this);
+    if (studio == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (key == nullptr || info == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    for (void* handle : studio->banks)
+    {
+        BankState* bank = Find<BankState>(handle);
+        if (bank == nullptr)
+            continue;
+        auto wave = bank->waves.find(key);
+        if (wave == bank->waves.end())
+            continue;
+        *info = FMOD_STUDIO_SOUND_INFO{};
+        info->name_or_data = wave->second->data();
+        info->mode = FMOD_OPENMEMORY;
+        info->exinfo.cbsize = 232;
+        info->exinfo.length = static_cast<uint32_t>(wave->second->size());
+        info->subsoundindex = -1;
+        return FMOD_OK;
+    }
+    return FMOD_ERR_EVENT_NOTFOUND;
 }
 
 } // namespace Studio

@@ -28,6 +28,20 @@ struct FMOD_STUDIO_USER_PROPERTY
     };
 };
 
+// Loading states of a bank and of an event's sample data; 3 is loaded.
+inline constexpr int32_t FMOD_STUDIO_LOADING_STATE_LOADING = 2;
+inline constexpr int32_t FMOD_STUDIO_LOADING_STATE_ERROR = 4;
+
+// Where an embedded wave is (Studio::System::getSoundInfo): an audio file in memory, opened with
+// createSound(name_or_data, mode, &exinfo); the whole file is the sound (no subsound index).
+struct FMOD_STUDIO_SOUND_INFO
+{
+    const char* name_or_data = nullptr;
+    FMOD_MODE mode = FMOD_DEFAULT;
+    FMOD_CREATESOUNDEXINFO exinfo;
+    int32_t subsoundindex = -1;
+};
+
 namespace FMOD
 {
 namespace Studio
@@ -36,6 +50,7 @@ namespace Studio
 class Bank;
 class Bus;
 class EventDescription;
+class EventInstance;
 
 class EventDescription
 {
@@ -53,6 +68,15 @@ public:
     FMOD_RESULT getParameterCount(int32_t* count);
     // The name stays valid while the description does; FMOD_ERR_INVALID_PARAM outside the count.
     FMOD_RESULT getParameterByIndex(int32_t index, FMOD_STUDIO_PARAMETER_DESCRIPTION* parameter);
+    // A new instance (fmod/FmodEventInstance.h), stopped, with a channel group of its own.
+    FMOD_RESULT createInstance(EventInstance** instance);
+    // Sample data: the event's embedded wave decoded on the loader thread. Loads are counted; the
+    // state goes loading (2), then loaded (3) or error (4), and back to unloaded (0) when the last
+    // load is undone. An event that plays no wave is loaded at once. Unloading what was not loaded
+    // is FMOD_ERR_STUDIO_NOT_LOADED.
+    FMOD_RESULT loadSampleData();
+    FMOD_RESULT unloadSampleData();
+    FMOD_RESULT getSampleLoadingState(int32_t* state);
 
     EventDescription() = delete;
 };
@@ -101,6 +125,7 @@ public:
     // bank loader thread.
     FMOD_RESULT initialize(int32_t maxChannels, uint32_t studioFlags, uint32_t flags, void* extraDriverData);
     FMOD_RESULT getLowLevelSystem(FMOD::System** system);
+    // Brings the event instances' playback states up to date and, with a headless output, mixes.
     FMOD_RESULT update();
     FMOD_RESULT flushCommands();
     // Unloads every bank, closes the output, stops the loader and releases the low-level system.
@@ -113,8 +138,12 @@ public:
     FMOD_RESULT getBusByID(const FMOD_GUID* id, Bus** bus);
     // The path of a GUID; with a null buffer only the length (with its terminating zero).
     FMOD_RESULT lookupPath(const FMOD_GUID* id, char* path, int32_t size, int32_t* retrieved);
+    // Listener 0 is also where the mixer hears 3D channels (and 3D events) from.
     FMOD_RESULT setListenerAttributes(int32_t listener, const FMOD_3D_ATTRIBUTES* attributes);
     FMOD_RESULT getListenerAttributes(int32_t listener, FMOD_3D_ATTRIBUTES* attributes);
+    // The embedded wave of a loaded bank under its key ("1234.wav"): the data stays valid while the
+    // bank is loaded. FMOD_ERR_EVENT_NOTFOUND for a key no loaded bank holds.
+    FMOD_RESULT getSoundInfo(const char* key, FMOD_STUDIO_SOUND_INFO* info);
 
     System() = delete;
 };
