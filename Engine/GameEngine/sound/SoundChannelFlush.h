@@ -5,6 +5,7 @@
 // parameters whose messages got out are cleared from that channel, the rest of it and every later
 // channel keep theirs for the next frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
+#include "resources/HandleTypeSupport.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelState.h"
