@@ -82,12 +82,12 @@ void Dlg::AddNode(DlgNode* pNode)
     if (pNode == nullptr)
         return;
     mNodes.Push(Ptr<DlgNode>(pNode));
-    RegisterNode(pNode);
+    RegisterNode(pNode, mNodes.GetSize() - 1);
 }
 
-void Dlg::RegisterNode(DlgNode* pNode)
+void Dlg::RegisterNode(DlgNode* pNode, int32_t listIndex)
 {
-    mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = pNode;
+    mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = NodeEntry{pNode, listIndex};
     mNameTable[pNode->mName.GetCRC()].mNodes.Push(pNode);
 }
 
@@ -127,7 +127,7 @@ void Dlg::RebuildIDTables()
 DlgNode* Dlg::FindNode(const DlgObjID& id) const
 {
     auto found = mNodeTable.find(id.mID.GetCRC());
-    return found != mNodeTable.end() ? found->second : nullptr;
+    return found != mNodeTable.end() ? found->second.mpNode : nullptr;
 }
 
 DlgNode* Dlg::FindNodeByName(const Symbol& name) const
