@@ -214,8 +214,40 @@ void BM_DlgFindPath_Engine(benchmark::State& state)
     }
 }
 
-// The depth-first path search of the plain alternatives; resolve(at, k) gives the index of node
-// at's k-th link, or -1 when it names no node.
+// One depth-first path search of the plain alternatives, kept out of line so that an instruction
+// count sees one search alone; resolve(at, k) gives the index of node at's k-th link, or -1 when
+// it names no node.
+template <class Resolve>
+[[gnu::noinline]] bool DlgAdjacencyPathOnce(DlgLookupFixture& f, int32_t target, Resolve& resolve,
+                                            std::vector<int32_t>& path, std::vector<std::pair<int32_t, size_t>>& frames)
+{
+    bool found = false;
+    int32_t budget = 2 * f.mDialog.GetStepLimit();
+    for (size_t r = 0; r < f.mRoots.size() && !found; ++r)
+    {
+        path.assign(1, f.mRoots[r]);
+        frames.assign(1, {f.mRoots[r], 0});
+        found = f.mRoots[r] == target;
+        while (!found && !frames.empty() && --budget >= 0)
+        {
+            auto& [at, next] = frames.back();
+            if (next >= f.mAdjacency[static_cast<size_t>(at)].size())
+            {
+                frames.pop_back();
+                path.pop_back();
+                continue;
+            }
+            const int32_t to = resolve(static_cast<size_t>(at), next++);
+            if (to < 0)
+                continue;
+            path.push_back(to);
+            found = to == target;
+            frames.push_back({to, 0});
+        }
+    }
+    return found;
+}
+
 template <class Resolve>
 void RunDlgAdjacencyPath(benchmark::State& state, DlgLookupFixture& f, Resolve&& resolve)
 {
@@ -224,31 +256,7 @@ void RunDlgAdjacencyPath(benchmark::State& state, DlgLookupFixture& f, Resolve&&
     std::vector<std::pair<int32_t, size_t>> frames;
     for (auto _ : state)
     {
-        bool found = false;
-        int32_t budget = 2 * f.mDialog.GetStepLimit();
-        for (size_t r = 0; r < f.mRoots.size() && !found; ++r)
-        {
-            path.assign(1, f.mRoots[r]);
-            frames.assign(1, {f.mRoots[r], 0});
-            found = f.mRoots[r] == target;
-            while (!found && !frames.empty() && --budget >= 0)
-            {
-                auto& [at, next] = frames.back();
-                if (next >= f.mAdjacency[static_cast<size_t>(at)].size())
-                {
-                    frames.pop_back();
-                    path.pop_back();
-                    continue;
-                }
-                const int32_t to = resolve(static_cast<size_t>(at), next++);
-                if (to < 0)
-                    continue;
-                path.push_back(to);
-                found = to == target;
-                frames.push_back({to, 0});
-            }
-        }
-        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(DlgAdjacencyPathOnce(f, target, resolve, path, frames));
         benchmark::DoNotOptimize(path.size());
     }
 }
@@ -325,50 +333,59 @@ int32_t AppendDlgPathIdCandidates(const DlgPathIdTables& tables, uint64_t id, st
     return static_cast<int32_t>(flat.size() - before);
 }
 
+struct DlgPathIdFrame
+{
+    int32_t mFirst, mCount, mNext;
+};
+
+// One search of the floor, kept out of line so that an instruction count sees one search alone;
+// the length of the path found, 0 for none.
+[[gnu::noinline]] size_t DlgPathIdStepsOnce(const DlgPathIdTables& tables, uint64_t target, int32_t budget,
+                                            std::vector<uint64_t>& path, std::vector<uint64_t>& flat,
+                                            std::vector<DlgPathIdFrame>& frames)
+{
+    bool found = false;
+    for (size_t r = 0; r < tables.mRootLinks.size() && !found && budget >= 0; ++r)
+    {
+        path.assign(1, tables.mRootLinks[r]);
+        found = path[0] == target;
+        flat.clear();
+        frames.assign(1, DlgPathIdFrame{0, AppendDlgPathIdCandidates(tables, path[0], flat), 0});
+        while (!found && !frames.empty())
+        {
+            DlgPathIdFrame& top = frames.back();
+            if (top.mNext >= top.mCount)
+            {
+                flat.resize(static_cast<size_t>(top.mFirst));
+                frames.pop_back();
+                if (path.size() > 1)
+                    path.pop_back();
+                continue;
+            }
+            const uint64_t id = flat[static_cast<size_t>(top.mFirst + top.mNext++)];
+            if (--budget < 0)
+                break;
+            path.push_back(id);
+            found = id == target;
+            const int32_t first = static_cast<int32_t>(flat.size());
+            if (!found)
+                frames.push_back(DlgPathIdFrame{first, AppendDlgPathIdCandidates(tables, id, flat), 0});
+        }
+    }
+    return found ? path.size() : 0;
+}
+
 void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
     const DlgPathIdTables tables = MakeDlgPathIdTables(f);
     const uint64_t target = f.mTarget.mID.GetCRC();
-    struct Frame
-    {
-        int32_t mFirst, mCount, mNext;
-    };
     std::vector<uint64_t> path, flat;
-    std::vector<Frame> frames;
+    std::vector<DlgPathIdFrame> frames;
     size_t foundLength = 0;
     for (auto _ : state)
     {
-        bool found = false;
-        int32_t budget = 2 * f.mDialog.GetStepLimit();
-        for (size_t r = 0; r < tables.mRootLinks.size() && !found && budget >= 0; ++r)
-        {
-            path.assign(1, tables.mRootLinks[r]);
-            found = path[0] == target;
-            flat.clear();
-            frames.assign(1, Frame{0, AppendDlgPathIdCandidates(tables, path[0], flat), 0});
-            while (!found && !frames.empty())
-            {
-                Frame& top = frames.back();
-                if (top.mNext >= top.mCount)
-                {
-                    flat.resize(static_cast<size_t>(top.mFirst));
-                    frames.pop_back();
-                    if (path.size() > 1)
-                        path.pop_back();
-                    continue;
-                }
-                const uint64_t id = flat[static_cast<size_t>(top.mFirst + top.mNext++)];
-                if (--budget < 0)
-                    break;
-                path.push_back(id);
-                found = id == target;
-                const int32_t first = static_cast<int32_t>(flat.size());
-                if (!found)
-                    frames.push_back(Frame{first, AppendDlgPathIdCandidates(tables, id, flat), 0});
-            }
-        }
-        foundLength = found ? path.size() : 0;
+        foundLength = DlgPathIdStepsOnce(tables, target, 2 * f.mDialog.GetStepLimit(), path, flat, frames);
         benchmark::DoNotOptimize(foundLength);
     }
     // The engine's path also holds the dialog and folder ids above the chain.
