@@ -282,11 +282,17 @@ void BM_DlgFindPath_HashedLinks(benchmark::State& state)
 // ids in its child sets' order and then its next. Only the layout is the floor's own: candidates
 // flattened per node in advance and hash tables keyed by the id's value, so a node step reads no
 // child sets. Same order, same step budget, the same path of ids on success.
+//
+// Beside it the same floor reading each stepped node's next from the node itself: a dialog keeps
+// a node's links nowhere but in the node, so every node step must at least read the node's next
+// link there (its children's ids stay flattened in advance, which only favours the floor).
 struct DlgPathIdTables
 {
     std::unordered_map<uint64_t, int32_t> mNodeIndex;
     std::unordered_map<uint64_t, uint64_t> mChildLink;
     std::vector<std::vector<uint64_t>> mCandidates;
+    std::vector<std::vector<uint64_t>> mChildCandidates; // the children's ids alone
+    std::vector<const DlgNode*> mNodes;
     std::vector<uint64_t> mRootLinks;
 };
 
@@ -294,6 +300,7 @@ DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
 {
     DlgPathIdTables tables;
     tables.mCandidates.resize(f.mNodeIDs.size());
+    tables.mChildCandidates.resize(f.mNodeIDs.size());
     DCArray<DlgObjID> ids;
     for (size_t i = 0; i < f.mNodeIDs.size(); ++i)
     {
@@ -301,10 +308,13 @@ DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
         tables.mNodeIndex.emplace(node->mDlgObjID.mID.GetCRC(), static_cast<int32_t>(i));
         ids.Truncate(0);
         node->CollectObjectIDs(ids, false);
+        for (int32_t k = 0; k < ids.GetSize(); ++k)
+            tables.mChildCandidates[i].push_back(ids[k].mID.GetCRC());
         if (!node->mNext.IsNull())
             ids.Push(node->mNext.mDlgObjID);
         for (int32_t k = 0; k < ids.GetSize(); ++k)
             tables.mCandidates[i].push_back(ids[k].mID.GetCRC());
+        tables.mNodes.push_back(node);
     }
     for (const DlgObjID& id : f.mChildIDs)
         tables.mChildLink.emplace(id.mID.GetCRC(), f.mDialog.FindChild(id)->mLink.mDlgObjID.mID.GetCRC());
@@ -314,15 +324,20 @@ DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
     return tables;
 }
 
-// Appends what the search steps into from the id; the count appended.
+// Appends what the search steps into from the id; the count appended. kNextFromNode reads a
+// node's next from the node instead of from the flattened candidates.
+template <bool kNextFromNode>
 int32_t AppendDlgPathIdCandidates(const DlgPathIdTables& tables, uint64_t id, std::vector<uint64_t>& flat)
 {
     const size_t before = flat.size();
     const auto node = tables.mNodeIndex.find(id);
     if (node != tables.mNodeIndex.end())
     {
-        const std::vector<uint64_t>& candidates = tables.mCandidates[static_cast<size_t>(node->second)];
+        const size_t at = static_cast<size_t>(node->second);
+        const std::vector<uint64_t>& candidates = kNextFromNode ? tables.mChildCandidates[at] : tables.mCandidates[at];
         flat.insert(flat.end(), candidates.begin(), candidates.end());
+        if (kNextFromNode && !tables.mNodes[at]->mNext.IsNull())
+            flat.push_back(tables.mNodes[at]->mNext.mDlgObjID.mID.GetCRC());
     }
     else
     {
@@ -340,6 +355,7 @@ struct DlgPathIdFrame
 
 // One search of the floor, kept out of line so that an instruction count sees one search alone;
 // the length of the path found, 0 for none.
+template <bool kNextFromNode>
 [[gnu::noinline]] size_t DlgPathIdStepsOnce(const DlgPathIdTables& tables, uint64_t target, int32_t budget,
                                             std::vector<uint64_t>& path, std::vector<uint64_t>& flat,
                                             std::vector<DlgPathIdFrame>& frames)
@@ -350,7 +366,7 @@ struct DlgPathIdFrame
         path.assign(1, tables.mRootLinks[r]);
         found = path[0] == target;
         flat.clear();
-        frames.assign(1, DlgPathIdFrame{0, AppendDlgPathIdCandidates(tables, path[0], flat), 0});
+        frames.assign(1, DlgPathIdFrame{0, AppendDlgPathIdCandidates<kNextFromNode>(tables, path[0], flat), 0});
         while (!found && !frames.empty())
         {
             DlgPathIdFrame& top = frames.back();
@@ -369,13 +385,14 @@ struct DlgPathIdFrame
             found = id == target;
             const int32_t first = static_cast<int32_t>(flat.size());
             if (!found)
-                frames.push_back(DlgPathIdFrame{first, AppendDlgPathIdCandidates(tables, id, flat), 0});
+                frames.push_back(DlgPathIdFrame{first, AppendDlgPathIdCandidates<kNextFromNode>(tables, id, flat), 0});
         }
     }
     return found ? path.size() : 0;
 }
 
-void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
+template <bool kNextFromNode>
+void RunDlgPathIdSteps(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
     const DlgPathIdTables tables = MakeDlgPathIdTables(f);
@@ -385,13 +402,24 @@ void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
     size_t foundLength = 0;
     for (auto _ : state)
     {
-        foundLength = DlgPathIdStepsOnce(tables, target, 2 * f.mDialog.GetStepLimit(), path, flat, frames);
+        foundLength =
+            DlgPathIdStepsOnce<kNextFromNode>(tables, target, 2 * f.mDialog.GetStepLimit(), path, flat, frames);
         benchmark::DoNotOptimize(foundLength);
     }
     // The engine's path also holds the dialog and folder ids above the chain.
     DCArray<DlgObjID> enginePath;
     if (!f.mDialog.FindPath(enginePath, f.mTarget) || static_cast<size_t>(enginePath.GetSize()) != foundLength + 2)
         state.SkipWithError("the floor's path differs from the dialog's");
+}
+
+void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
+{
+    RunDlgPathIdSteps<false>(state);
+}
+
+void BM_DlgFindPath_NodeLinksFloor(benchmark::State& state)
+{
+    RunDlgPathIdSteps<true>(state);
 }
 } // namespace
 
@@ -408,3 +436,4 @@ BENCHMARK(BM_DlgFindPath_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_AdjacencyArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_HashedLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_IdStepsFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFindPath_NodeLinksFloor)->Unit(benchmark::kMicrosecond);
