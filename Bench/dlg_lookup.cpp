@@ -214,8 +214,40 @@ void BM_DlgFindPath_Engine(benchmark::State& state)
     }
 }
 
-// The depth-first path search of the plain alternatives; resolve(at, k) gives the index of node
-// at's k-th link, or -1 when it names no node.
+// One depth-first path search of the plain alternatives, kept out of line so that an instruction
+// count sees one search alone; resolve(at, k) gives the index of node at's k-th link, or -1 when
+// it names no node.
+template <class Resolve>
+[[gnu::noinline]] bool DlgAdjacencyPathOnce(DlgLookupFixture& f, int32_t target, Resolve& resolve,
+                                            std::vector<int32_t>& path, std::vector<std::pair<int32_t, size_t>>& frames)
+{
+    bool found = false;
+    int32_t budget = 2 * f.mDialog.GetStepLimit();
+    for (size_t r = 0; r < f.mRoots.size() && !found; ++r)
+    {
+        path.assign(1, f.mRoots[r]);
+        frames.assign(1, {f.mRoots[r], 0});
+        found = f.mRoots[r] == target;
+        while (!found && !frames.empty() && --budget >= 0)
+        {
+            auto& [at, next] = frames.back();
+            if (next >= f.mAdjacency[static_cast<size_t>(at)].size())
+            {
+                frames.pop_back();
+                path.pop_back();
+                continue;
+            }
+            const int32_t to = resolve(static_cast<size_t>(at), next++);
+            if (to < 0)
+                continue;
+            path.push_back(to);
+            found = to == target;
+            frames.push_back({to, 0});
+        }
+    }
+    return found;
+}
+
 template <class Resolve>
 void RunDlgAdjacencyPath(benchmark::State& state, DlgLookupFixture& f, Resolve&& resolve)
 {
@@ -224,31 +256,7 @@ void RunDlgAdjacencyPath(benchmark::State& state, DlgLookupFixture& f, Resolve&&
     std::vector<std::pair<int32_t, size_t>> frames;
     for (auto _ : state)
     {
-        bool found = false;
-        int32_t budget = 2 * f.mDialog.GetStepLimit();
-        for (size_t r = 0; r < f.mRoots.size() && !found; ++r)
-        {
-            path.assign(1, f.mRoots[r]);
-            frames.assign(1, {f.mRoots[r], 0});
-            found = f.mRoots[r] == target;
-            while (!found && !frames.empty() && --budget >= 0)
-            {
-                auto& [at, next] = frames.back();
-                if (next >= f.mAdjacency[static_cast<size_t>(at)].size())
-                {
-                    frames.pop_back();
-                    path.pop_back();
-                    continue;
-                }
-                const int32_t to = resolve(static_cast<size_t>(at), next++);
-                if (to < 0)
-                    continue;
-                path.push_back(to);
-                found = to == target;
-                frames.push_back({to, 0});
-            }
-        }
-        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(DlgAdjacencyPathOnce(f, target, resolve, path, frames));
         benchmark::DoNotOptimize(path.size());
     }
 }
@@ -274,11 +282,17 @@ void BM_DlgFindPath_HashedLinks(benchmark::State& state)
 // ids in its child sets' order and then its next. Only the layout is the floor's own: candidates
 // flattened per node in advance and hash tables keyed by the id's value, so a node step reads no
 // child sets. Same order, same step budget, the same path of ids on success.
+//
+// Beside it the same floor reading each stepped node's next from the node itself: a dialog keeps
+// a node's links nowhere but in the node, so every node step must at least read the node's next
+// link there (its children's ids stay flattened in advance, which only favours the floor).
 struct DlgPathIdTables
 {
     std::unordered_map<uint64_t, int32_t> mNodeIndex;
     std::unordered_map<uint64_t, uint64_t> mChildLink;
     std::vector<std::vector<uint64_t>> mCandidates;
+    std::vector<std::vector<uint64_t>> mChildCandidates; // the children's ids alone
+    std::vector<const DlgNode*> mNodes;
     std::vector<uint64_t> mRootLinks;
 };
 
@@ -286,6 +300,7 @@ DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
 {
     DlgPathIdTables tables;
     tables.mCandidates.resize(f.mNodeIDs.size());
+    tables.mChildCandidates.resize(f.mNodeIDs.size());
     DCArray<DlgObjID> ids;
     for (size_t i = 0; i < f.mNodeIDs.size(); ++i)
     {
@@ -293,10 +308,13 @@ DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
         tables.mNodeIndex.emplace(node->mDlgObjID.mID.GetCRC(), static_cast<int32_t>(i));
         ids.Truncate(0);
         node->CollectObjectIDs(ids, false);
+        for (int32_t k = 0; k < ids.GetSize(); ++k)
+            tables.mChildCandidates[i].push_back(ids[k].mID.GetCRC());
         if (!node->mNext.IsNull())
             ids.Push(node->mNext.mDlgObjID);
         for (int32_t k = 0; k < ids.GetSize(); ++k)
             tables.mCandidates[i].push_back(ids[k].mID.GetCRC());
+        tables.mNodes.push_back(node);
     }
     for (const DlgObjID& id : f.mChildIDs)
         tables.mChildLink.emplace(id.mID.GetCRC(), f.mDialog.FindChild(id)->mLink.mDlgObjID.mID.GetCRC());
@@ -306,15 +324,20 @@ DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
     return tables;
 }
 
-// Appends what the search steps into from the id; the count appended.
+// Appends what the search steps into from the id; the count appended. kNextFromNode reads a
+// node's next from the node instead of from the flattened candidates.
+template <bool kNextFromNode>
 int32_t AppendDlgPathIdCandidates(const DlgPathIdTables& tables, uint64_t id, std::vector<uint64_t>& flat)
 {
     const size_t before = flat.size();
     const auto node = tables.mNodeIndex.find(id);
     if (node != tables.mNodeIndex.end())
     {
-        const std::vector<uint64_t>& candidates = tables.mCandidates[static_cast<size_t>(node->second)];
+        const size_t at = static_cast<size_t>(node->second);
+        const std::vector<uint64_t>& candidates = kNextFromNode ? tables.mChildCandidates[at] : tables.mCandidates[at];
         flat.insert(flat.end(), candidates.begin(), candidates.end());
+        if (kNextFromNode && !tables.mNodes[at]->mNext.IsNull())
+            flat.push_back(tables.mNodes[at]->mNext.mDlgObjID.mID.GetCRC());
     }
     else
     {
@@ -325,56 +348,78 @@ int32_t AppendDlgPathIdCandidates(const DlgPathIdTables& tables, uint64_t id, st
     return static_cast<int32_t>(flat.size() - before);
 }
 
-void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
+struct DlgPathIdFrame
+{
+    int32_t mFirst, mCount, mNext;
+};
+
+// One search of the floor, kept out of line so that an instruction count sees one search alone;
+// the length of the path found, 0 for none.
+template <bool kNextFromNode>
+[[gnu::noinline]] size_t DlgPathIdStepsOnce(const DlgPathIdTables& tables, uint64_t target, int32_t budget,
+                                            std::vector<uint64_t>& path, std::vector<uint64_t>& flat,
+                                            std::vector<DlgPathIdFrame>& frames)
+{
+    bool found = false;
+    for (size_t r = 0; r < tables.mRootLinks.size() && !found && budget >= 0; ++r)
+    {
+        path.assign(1, tables.mRootLinks[r]);
+        found = path[0] == target;
+        flat.clear();
+        frames.assign(1, DlgPathIdFrame{0, AppendDlgPathIdCandidates<kNextFromNode>(tables, path[0], flat), 0});
+        while (!found && !frames.empty())
+        {
+            DlgPathIdFrame& top = frames.back();
+            if (top.mNext >= top.mCount)
+            {
+                flat.resize(static_cast<size_t>(top.mFirst));
+                frames.pop_back();
+                if (path.size() > 1)
+                    path.pop_back();
+                continue;
+            }
+            const uint64_t id = flat[static_cast<size_t>(top.mFirst + top.mNext++)];
+            if (--budget < 0)
+                break;
+            path.push_back(id);
+            found = id == target;
+            const int32_t first = static_cast<int32_t>(flat.size());
+            if (!found)
+                frames.push_back(DlgPathIdFrame{first, AppendDlgPathIdCandidates<kNextFromNode>(tables, id, flat), 0});
+        }
+    }
+    return found ? path.size() : 0;
+}
+
+template <bool kNextFromNode>
+void RunDlgPathIdSteps(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
     const DlgPathIdTables tables = MakeDlgPathIdTables(f);
     const uint64_t target = f.mTarget.mID.GetCRC();
-    struct Frame
-    {
-        int32_t mFirst, mCount, mNext;
-    };
     std::vector<uint64_t> path, flat;
-    std::vector<Frame> frames;
+    std::vector<DlgPathIdFrame> frames;
     size_t foundLength = 0;
     for (auto _ : state)
     {
-        bool found = false;
-        int32_t budget = 2 * f.mDialog.GetStepLimit();
-        for (size_t r = 0; r < tables.mRootLinks.size() && !found && budget >= 0; ++r)
-        {
-            path.assign(1, tables.mRootLinks[r]);
-            found = path[0] == target;
-            flat.clear();
-            frames.assign(1, Frame{0, AppendDlgPathIdCandidates(tables, path[0], flat), 0});
-            while (!found && !frames.empty())
-            {
-                Frame& top = frames.back();
-                if (top.mNext >= top.mCount)
-                {
-                    flat.resize(static_cast<size_t>(top.mFirst));
-                    frames.pop_back();
-                    if (path.size() > 1)
-                        path.pop_back();
-                    continue;
-                }
-                const uint64_t id = flat[static_cast<size_t>(top.mFirst + top.mNext++)];
-                if (--budget < 0)
-                    break;
-                path.push_back(id);
-                found = id == target;
-                const int32_t first = static_cast<int32_t>(flat.size());
-                if (!found)
-                    frames.push_back(Frame{first, AppendDlgPathIdCandidates(tables, id, flat), 0});
-            }
-        }
-        foundLength = found ? path.size() : 0;
+        foundLength =
+            DlgPathIdStepsOnce<kNextFromNode>(tables, target, 2 * f.mDialog.GetStepLimit(), path, flat, frames);
         benchmark::DoNotOptimize(foundLength);
     }
     // The engine's path also holds the dialog and folder ids above the chain.
     DCArray<DlgObjID> enginePath;
     if (!f.mDialog.FindPath(enginePath, f.mTarget) || static_cast<size_t>(enginePath.GetSize()) != foundLength + 2)
         state.SkipWithError("the floor's path differs from the dialog's");
+}
+
+void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
+{
+    RunDlgPathIdSteps<false>(state);
+}
+
+void BM_DlgFindPath_NodeLinksFloor(benchmark::State& state)
+{
+    RunDlgPathIdSteps<true>(state);
 }
 } // namespace
 
@@ -391,3 +436,4 @@ BENCHMARK(BM_DlgFindPath_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_AdjacencyArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_HashedLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_IdStepsFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFindPath_NodeLinksFloor)->Unit(benchmark::kMicrosecond);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertiesStartUp.h"
+#include "properties/PropertyBucketSort.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetKeyBatch.h"
 #include "streams/MemoryStreams.h"
@@ -190,6 +192,11 @@ struct FileData
     std::vector<uint8_t> mStored;
     std::string mJson;
     int mKeys;
+    // The keys as the floor under reading them takes them, already decoded: each key's CRC, its
+    // value's four bytes (or none) and its text (empty unless the value is a String).
+    std::vector<uint64_t> mCrcs;
+    std::vector<uint32_t> mBits;
+    std::vector<std::string> mTexts;
 
     explicit FileData(int keys) : mKeys(keys)
     {
@@ -201,6 +208,9 @@ struct FileData
         {
             const std::string name = "key " + std::to_string(i);
             const Symbol key(name.c_str());
+            mCrcs.push_back(key.GetCRC());
+            mBits.push_back(0);
+            mTexts.emplace_back();
             if (i != 0)
                 mJson += ",";
             mJson += "\"" + name + "\":";
@@ -208,12 +218,14 @@ struct FileData
             {
             case 0:
                 set.SetKeyValue(key, i * 3 - 7000);
+                mBits.back() = static_cast<uint32_t>(i * 3 - 7000);
                 mJson += std::to_string(i * 3 - 7000);
                 break;
             case 1:
             {
                 const float value = static_cast<float>(i) * 0.5f + 0.25f;
                 set.SetKeyValue(key, value);
+                std::memcpy(&mBits.back(), &value, sizeof(value));
                 std::snprintf(buffer, sizeof(buffer), "%.9g", static_cast<double>(value));
                 mJson += buffer;
                 break;
@@ -222,11 +234,13 @@ struct FileData
             {
                 const std::string text = "value of key " + std::to_string(i);
                 set.SetKeyValue(key, String(text.c_str()));
+                mTexts.back() = text;
                 mJson += "\"" + text + "\"";
                 break;
             }
             default:
                 set.SetKeyValue(key, (i & 4) != 0);
+                mBits.back() = (i & 4) != 0 ? 1u : 0u;
                 mJson += (i & 4) != 0 ? "true" : "false";
                 break;
             }
@@ -481,4 +495,70 @@ void BM_PropSetNewKeys_BareLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PropSetNewKeys_BareLoop)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The floor under how reading a stored set may grow with its keys: the least any read of the same
+// file does. Every stored byte is read once (here summed, with no decoding: the keys and values
+// come already decoded); each key gets one 64-byte record (as large as the engine's key record)
+// holding its value, a String value its own block (a set owns its text); a key read twice must
+// stay one key, so each key probes a slot table twice as wide as the keys; and a set keeps its
+// keys ordered by CRC, so the index of (CRC, record) is sorted once at the end with the engine's
+// own bucket sort, its working arrays kept between rounds. No stream, no value types, no
+// notification. Its growth from 10,000 to 100,000 keys is what this work alone costs once the
+// records, slots and index outgrow the caches.
+void BM_PropFileRead_BareLoopFloor(benchmark::State& state)
+{
+    FileData& data = GetFile(state.range(0));
+    const size_t keys = data.mCrcs.size();
+    unsigned slotBits = 1;
+    while ((size_t(1) << slotBits) < keys * 2)
+        ++slotBits;
+    const size_t slotMask = (size_t(1) << slotBits) - 1;
+    using IndexEntry = std::pair<uint64_t, BareKeyRecord*>;
+    std::vector<IndexEntry> scratch;
+    std::vector<uint32_t> starts;
+    for (auto _ : state)
+    {
+        uint64_t byteSum = 0;
+        for (const uint8_t byte : data.mStored)
+            byteSum += byte;
+        std::unique_ptr<BareKeyRecord[]> records(new BareKeyRecord[keys]);
+        std::vector<String> texts;
+        texts.reserve(keys / 4 + 1);
+        std::vector<uint32_t> slots(slotMask + 1, 0);
+        std::vector<IndexEntry> index;
+        index.reserve(keys);
+        for (size_t i = 0; i < keys; ++i)
+        {
+            const uint64_t crc = data.mCrcs[i];
+            size_t at = static_cast<size_t>((crc * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
+            while (slots[at] != 0 && records[slots[at] - 1].mCrc != crc)
+                at = (at + 1) & slotMask;
+            if (slots[at] != 0)
+                continue;
+            BareKeyRecord& record = records[index.size()];
+            slots[at] = static_cast<uint32_t>(index.size() + 1);
+            record.mCrc = crc;
+            record.mValue = static_cast<int32_t>(data.mBits[i]);
+            record.mpFound = nullptr;
+            if (!data.mTexts[i].empty())
+            {
+                texts.emplace_back(data.mTexts[i].c_str(), data.mTexts[i].size());
+                record.mpFound = &texts.back();
+            }
+            index.emplace_back(crc, &record);
+        }
+        const auto crcOf = [](const IndexEntry& entry) { return entry.first; };
+        if (!BucketSortByKey(index.data(), index.size(), crcOf, scratch, starts))
+            std::sort(index.begin(), index.end());
+        if (index.size() != static_cast<size_t>(data.mKeys))
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(byteSum);
+        benchmark::DoNotOptimize(index.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PropFileRead_BareLoopFloor)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 } // namespace

@@ -82,17 +82,32 @@ void Dlg::AddNode(DlgNode* pNode)
     if (pNode == nullptr)
         return;
     mNodes.Push(Ptr<DlgNode>(pNode));
-    RegisterNode(pNode);
+    RegisterNode(pNode, mNodes.GetSize() - 1);
 }
 
-void Dlg::RegisterNode(DlgNode* pNode)
+void Dlg::RegisterNode(DlgNode* pNode, int32_t listIndex)
 {
-    mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = pNode;
+    mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = NodeEntry{pNode, listIndex};
     mNameTable[pNode->mName.GetCRC()].mNodes.Push(pNode);
+}
+
+void Dlg::RegisterListedNodes()
+{
+    // Made afresh from the list, in list order (the last node of an id wins, a name keeps its nodes
+    // in list order), into new tables: their entries are allocated one after another rather than
+    // between the nodes' own blocks, so lookups over many nodes stay close together in memory.
+    std::unordered_map<uint64_t, NodeEntry> nodeTable;
+    std::unordered_map<uint64_t, NameEntry> nameTable;
+    nodeTable.reserve(static_cast<size_t>(mNodes.GetSize()));
+    mNodeTable.swap(nodeTable);
+    mNameTable.swap(nameTable);
+    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
+        RegisterNode(mNodes[n].Get(), n);
 }
 
 void Dlg::RebuildIDTables()
 {
+    RegisterListedNodes();
     mChildCount = 0;
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
     {
@@ -127,7 +142,7 @@ void Dlg::RebuildIDTables()
 DlgNode* Dlg::FindNode(const DlgObjID& id) const
 {
     auto found = mNodeTable.find(id.mID.GetCRC());
-    return found != mNodeTable.end() ? found->second : nullptr;
+    return found != mNodeTable.end() ? found->second.mpNode : nullptr;
 }
 
 DlgNode* Dlg::FindNodeByName(const Symbol& name) const

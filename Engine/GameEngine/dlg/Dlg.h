@@ -54,8 +54,8 @@ public:
     void DeleteFolderAt(int32_t index);
     // Takes over a node: appended and entered into the id and name tables.
     void AddNode(DlgNode* pNode);
-    void RegisterNode(DlgNode* pNode);
-    // Fills the child-owner table from the folders and the nodes with child sets.
+    // Makes the id and name tables afresh from the node list and fills the child-owner table from
+    // the folders and the nodes with child sets.
     void RebuildIDTables();
     void SetChildOwner(const DlgObjID& child, const DlgObjID& owner) { mChildOwners[child.mID.GetCRC()] = owner; }
     void ClearChildOwnerTable()
@@ -191,8 +191,19 @@ private:
     int32_t WriteNode(MetaStream& stream, DlgNode* pNode);
     bool NodeIsOwner(const DlgObjID& owner) const { return FindNode(owner) != nullptr; }
 
-    // Ids are Symbols: keyed by their 64-bit value.
-    std::unordered_map<uint64_t, DlgNode*> mNodeTable;
+    // Enters a listed node into the id and name tables; listIndex is its place in the node list.
+    void RegisterNode(DlgNode* pNode, int32_t listIndex);
+    // The id and name tables made afresh from the node list.
+    void RegisterListedNodes();
+
+    // Ids are Symbols: keyed by their 64-bit value. An entry keeps the node's place in the node
+    // list too, so a walk over many nodes keeps its per-node marks in a plain array.
+    struct NodeEntry
+    {
+        DlgNode* mpNode;
+        int32_t mListIndex;
+    };
+    std::unordered_map<uint64_t, NodeEntry> mNodeTable;
     // The nodes of a name in registration order; whether a duplicated name was checked for its
     // once-per-process report (so later lookups skip the shared set).
     struct NameEntry

@@ -176,7 +176,8 @@ void ProcessChoiceSelection(DlgContext* pContext)
 {
     PropertySet* active = GetChoiceSet(pContext, DlgChoiceKeys::kActive);
     PropertySet* pending = GetChoiceSet(pContext, DlgChoiceKeys::kPending);
-    if (active == nullptr || pending == nullptr)
+    // A run offering no choices (most runs, at most passes) has nothing to take.
+    if (active == nullptr || pending == nullptr || active->GetKeyMap().empty())
         return;
     Ptr<DlgContext> run(pContext);
     DCArray<Symbol> keys;

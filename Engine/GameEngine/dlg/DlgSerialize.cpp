@@ -102,13 +102,17 @@ int32_t Dlg::Serialize(MetaStream& stream)
         return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: %d nodes do not fit in the bytes left", mName.c_str(), nodes);
     if (!mNodes.AddCapacity(nodes))
         return eMetaOp_OutOfMemory;
+    // The nodes are listed as they are read and entered into the tables once all are in.
     for (int32_t i = 0; i < nodes; ++i)
     {
         int32_t result = eMetaOp_Succeed;
         DlgNode* node = ReadNode(stream, &result);
         if (node == nullptr)
+        {
+            RegisterListedNodes();
             return result;
-        AddNode(node);
+        }
+        mNodes.Push(Ptr<DlgNode>(node));
     }
     RebuildIDTables();
     if (HasChainCycle())

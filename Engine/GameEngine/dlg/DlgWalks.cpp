@@ -1,10 +1,6 @@
 // The chain walks of a dialog. Each is iterative and bounded by the dialog's step limit, so a
 // malformed graph (a cycle, a link to nothing) ends the walk instead of hanging it.
 
-#include <algorithm>
-#include <functional>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "core/diag/Diagnostics.h"
@@ -254,28 +250,29 @@ int32_t Dlg::ClassifyDownstream(const DlgObjID& id) const
 
 bool Dlg::HasChainCycle() const
 {
-    // Each node is stamped with the walk that reached it first; a walk that meets its own stamp
-    // went round a cycle. The stamps sit beside the nodes sorted by address, so a read of many
-    // nodes makes two blocks for them rather than one per node. A node the id table finds that the
-    // list does not hold is stamped in a table of its own.
-    using Stamp = std::pair<const DlgNode*, int32_t>;
-    std::vector<Stamp> stamps;
-    stamps.reserve(static_cast<size_t>(mNodes.GetSize()));
-    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
-        stamps.emplace_back(mNodes[n].Get(), 0);
-    const auto byAddress = [](const Stamp& a, const Stamp& b) { return std::less<const DlgNode*>()(a.first, b.first); };
-    std::sort(stamps.begin(), stamps.end(), byAddress);
-    std::unordered_map<const DlgNode*, int32_t> unlisted;
-    const auto stampOf = [&](const DlgNode* node) -> int32_t& {
-        auto found = std::lower_bound(stamps.begin(), stamps.end(), Stamp(node, 0), byAddress);
-        return found != stamps.end() && found->first == node ? found->second : unlisted[node];
+    // Every node's next is resolved first, in one pass over the list: those id lookups do not wait
+    // on one another, where a walk's steps do. The walks then run over places in the list: each
+    // node is stamped with the walk that reached it first, and a walk that meets its own stamp went
+    // round a cycle.
+    struct Mark
+    {
+        int32_t mNext; // the list place of the node's next; -1 for none
+        int32_t mStamp;
     };
-    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
+    const int32_t count = mNodes.GetSize();
+    std::vector<Mark> marks(static_cast<size_t>(count), Mark{-1, 0});
+    for (int32_t n = 0; n < count; ++n)
+    {
+        auto found = mNodeTable.find(mNodes[n]->mNext.mDlgObjID.mID.GetCRC());
+        if (found != mNodeTable.end())
+            marks[static_cast<size_t>(n)].mNext = found->second.mListIndex;
+    }
+    for (int32_t n = 0; n < count; ++n)
     {
         const int32_t walk = n + 1;
-        for (const DlgNode* node = mNodes[n].Get(); node != nullptr; node = FindNode(node->mNext.mDlgObjID))
+        for (int32_t at = n; at >= 0; at = marks[static_cast<size_t>(at)].mNext)
         {
-            int32_t& stamp = stampOf(node);
+            int32_t& stamp = marks[static_cast<size_t>(at)].mStamp;
             if (stamp != 0)
             {
                 if (stamp == walk)
