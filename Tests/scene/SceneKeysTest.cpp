@@ -16,7 +16,7 @@
 #include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
 #include "sound/SoundEventBankDummy.h"
-#include "sound/SoundSceneQueries.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -338,7 +338,7 @@ TEST_F(SceneKeysTest, TheSoundSystemsSceneQueriesAnswerFromTheScenesAgents)
     mProps->SetKeyValue(Symbol("Scene Audio: Player Origin"), String("Origin"));
     mProps->SetKeyValue(Symbol("Scene Audio: Music"), 0.25f);
     Bind();
-    const SoundSceneQueries& queries = GetSoundSceneQueries();
+    const SoundSceneHooks& queries = GetSoundSceneHooks();
     ASSERT_NE(queries.getListenerPlacement, nullptr);
     Vector3 position;
     Quaternion orientation(1.0f, 0.0f, 0.0f, 0.0f);

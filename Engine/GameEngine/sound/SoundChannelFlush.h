@@ -9,7 +9,7 @@
 #include <vector>
 
 class DialogWaveMap;
-struct MessageBuffer;
+class SoundCommandPosting;
 
 namespace SoundSystemInternal
 {
@@ -28,6 +28,6 @@ struct ChannelFlushResult
 };
 
 // The dialog wave map serves the starts of voice lines (null: none).
-ChannelFlushResult FlushChannels(MessageBuffer& buffer,
+ChannelFlushResult FlushChannels(SoundCommandPosting& posting,
                                  const std::vector<SoundSystemInternal::MainThread::ChannelState*>& channels,
                                  const DialogWaveMap* waves);

@@ -1,7 +1,9 @@
 #pragma once
 
-// The steps of the sound frame that other parts of the sound system run: each slot is filled by its
-// owner when it is built; an empty slot does nothing. The frame calls them in its fixed order.
+// The steps of the sound frame that modules outside the frame's own files run: each slot is filled
+// by its owner when it starts; an empty slot does nothing. The frame calls them in its fixed order.
+// The bank maps, the listener, the bus parameters, the user-control volumes and the cache flush
+// after a patch set was disabled live beside the frame in sound/ and are called directly.
 
 #include "sound/SoundSystem.h"
 
@@ -11,23 +13,12 @@ struct SoundFrameHooks
 
     // The generic playback modules: 3D sounds, snapshots, event emitters, in this order.
     Step playbackModules = nullptr;
-    // The event bank maps.
-    Step bankMaps = nullptr;
     // The ambience system, then the music system.
     Step ambienceAndMusic = nullptr;
     // The playback scheduler: every entry's frame update, then the removal of finished entries.
     Step playbackScheduler = nullptr;
-    // The listener.
-    Step listener = nullptr;
     // The reverb: the reverb snapshot in event mode, otherwise the reverb properties.
     Step reverb = nullptr;
-    // The bus parameters (not run in event mode).
-    Step busParameters = nullptr;
-    // The user-control volumes.
-    Step userControlVolumes = nullptr;
-    // After a patch set was disabled, while the audio thread is parked: the flush of its sound data
-    // cache.
-    Step flushSoundCacheParked = nullptr;
 };
 
 // The slots in force.
