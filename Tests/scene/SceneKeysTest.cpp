@@ -357,6 +357,30 @@ TEST_F(SceneKeysTest, TheSoundSystemsSceneQueriesAnswerFromTheScenesAgents)
     EXPECT_EQ(queries.getPlayerOrigin(mScene, position), nullptr);
 }
 
+TEST_F(SceneKeysTest, TheSoundSystemsAgentQueriesAnswerFromTheAgents)
+{
+    Agent* speaker = SceneHolder::AddAgent(mScene, "SoundQuerySpeaker");
+    Agent* logic = SceneHolder::AddAgent(mScene, "logic_game");
+    ASSERT_NE(speaker, nullptr);
+    ASSERT_NE(logic, nullptr);
+    speaker->GetNode()->SetWorldPosition(Vector3(7.0f, 8.0f, 9.0f));
+    Bind();
+    const SoundSceneHooks& hooks = GetSoundSceneHooks();
+    ASSERT_NE(hooks.bottomScene, nullptr);
+    EXPECT_EQ(hooks.bottomScene(), Scene::GetBottomScene());
+    Vector3 position;
+    ASSERT_TRUE(hooks.agentWorldPosition(speaker, position));
+    EXPECT_EQ(position.y, 8.0f);
+    EXPECT_FALSE(hooks.agentWorldPosition(nullptr, position));
+    EXPECT_EQ(hooks.agentName(speaker), Symbol("SoundQuerySpeaker"));
+    EXPECT_EQ(hooks.agentName(nullptr), Symbol());
+    EXPECT_EQ(hooks.agentProperties(speaker), speaker->GetAgentProps());
+    EXPECT_EQ(hooks.logicProperties(), logic->GetAgentProps());
+    // No "Scene Audio: Snapshot Suite": none; the reverb scale waits for the scene reverb.
+    EXPECT_EQ(hooks.sceneSnapshotSuite(mScene), nullptr);
+    EXPECT_EQ(hooks.sceneReverbScale, nullptr);
+}
+
 TEST_F(SceneKeysTest, ParentValuesApplyAtSetUpAndTheRecordUnbindsOnItsWay)
 {
     Handle<PropertySet> parent = scenetest::MakeClassSet("SceneKeysTest parent.prop");
