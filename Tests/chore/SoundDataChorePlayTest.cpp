@@ -172,7 +172,7 @@ namespace
 {
 TEST(ChoreSoundProperties, TheSoundSystemReadsAChoreResourcesAudioPropertiesThroughTheChores)
 {
-    const auto properties = GetSoundSceneHooks().choreResourceProperties;
+    const auto properties = GetSoundSceneHooks().chores.resourceProperties;
     ASSERT_NE(properties, nullptr);
     ChoreResource resource;
     EXPECT_EQ(properties(&resource), &resource.GetResourceProperties());

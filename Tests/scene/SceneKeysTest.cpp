@@ -338,7 +338,7 @@ TEST_F(SceneKeysTest, TheSoundSystemsSceneQueriesAnswerFromTheScenesAgents)
     mProps->SetKeyValue(Symbol("Scene Audio: Player Origin"), String("Origin"));
     mProps->SetKeyValue(Symbol("Scene Audio: Music"), 0.25f);
     Bind();
-    const SoundSceneHooks& queries = GetSoundSceneHooks();
+    const SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     ASSERT_NE(queries.getListenerPlacement, nullptr);
     Vector3 position;
     Quaternion orientation(1.0f, 0.0f, 0.0f, 0.0f);
@@ -365,7 +365,7 @@ TEST_F(SceneKeysTest, TheSoundSystemsAgentQueriesAnswerFromTheAgents)
     ASSERT_NE(logic, nullptr);
     speaker->GetNode()->SetWorldPosition(Vector3(7.0f, 8.0f, 9.0f));
     Bind();
-    const SoundSceneHooks& hooks = GetSoundSceneHooks();
+    const SoundSceneLayerHooks& hooks = GetSoundSceneHooks().scene;
     ASSERT_NE(hooks.bottomScene, nullptr);
     EXPECT_EQ(hooks.bottomScene(), Scene::GetBottomScene());
     Vector3 position;

@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         mpImpl.reset();
-        GetSoundSceneHooks() = SoundSceneHooks();
+        GetSoundSceneHooks().scene = SoundSceneLayerHooks();
         SetEngineClockSource(nullptr, 0);
     }
 

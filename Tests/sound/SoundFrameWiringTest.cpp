@@ -24,7 +24,7 @@ class SoundFrameWiring : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SoundSceneHooks& hooks = GetSoundSceneHooks();
+        SoundSceneLayerHooks& hooks = GetSoundSceneHooks().scene;
         mSaved = hooks;
         hooks.bottomScene = [] { return framestep::TestScene(); };
         hooks.getListenerPlacement = [](Scene* scene, Vector3& position, Quaternion& orientation) {
@@ -35,7 +35,7 @@ protected:
             return true;
         };
     }
-    void TearDown() override { GetSoundSceneHooks() = mSaved; }
+    void TearDown() override { GetSoundSceneHooks().scene = mSaved; }
 
     std::vector<std::string> TakeNames()
     {
@@ -51,7 +51,7 @@ protected:
         return mImpl.mBuses[Symbol(name)];
     }
 
-    SoundSceneHooks mSaved;
+    SoundSceneLayerHooks mSaved;
     SoundSystem::Implementation mImpl;
 };
 
@@ -87,10 +87,10 @@ TEST_F(SoundFrameWiring, AListenerMessageThatDoesNotFitHoldsBackEveryChannelChan
 {
     channeltest::PlayingSound sound;
     mImpl.CreateChannelForPlayback(sound.mpPlayback.Get());
-    GetSoundSceneHooks().bottomScene = [] { return static_cast<Scene*>(nullptr); };
+    GetSoundSceneHooks().scene.bottomScene = [] { return static_cast<Scene*>(nullptr); };
     mImpl.Update();
     TakeNames();
-    GetSoundSceneHooks().bottomScene = [] { return framestep::TestScene(); };
+    GetSoundSceneHooks().scene.bottomScene = [] { return framestep::TestScene(); };
 
     // Room for the heartbeat and a channel parameter (12 bytes), not for the listener's 48.
     MessageBuffer& buffer = *mImpl.mpCommandQueue->GetWriteBuffer();

@@ -112,7 +112,7 @@ PropertySet* ChoreResourceSoundProperties(ChoreResource* resource)
 
 bool InstallSoundEventChorePlayer()
 {
-    GetSoundSceneHooks().choreResourceProperties = &ChoreResourceSoundProperties;
+    GetSoundSceneHooks().chores.resourceProperties = &ChoreResourceSoundProperties;
     SoundEventData::SetChoreResourcePlayer(&PlaySoundEventForChoreResource);
     SoundData::SetChoreResourcePlayer(&PlaySoundDataForChoreResource);
     return true;
@@ -120,7 +120,7 @@ bool InstallSoundEventChorePlayer()
 
 void RemoveSoundEventChorePlayer()
 {
-    GetSoundSceneHooks().choreResourceProperties = nullptr;
+    GetSoundSceneHooks().chores.resourceProperties = nullptr;
     SoundEventData::SetChoreResourcePlayer(nullptr);
     SoundData::SetChoreResourcePlayer(nullptr);
 }

@@ -82,12 +82,11 @@ bool SceneAgentFloat(Scene* scene, Symbol key, float& value)
 
 bool InstallSceneSoundQueries()
 {
-    SoundSceneHooks& hooks = GetSoundSceneHooks();
+    SoundSceneLayerHooks& hooks = GetSoundSceneHooks().scene;
     hooks.bottomScene = &Scene::GetBottomScene;
     hooks.getPlayerOrigin = &ScenePlayerOrigin;
     hooks.getListenerPlacement = &SceneListenerPlacement;
-    // The glide distance belongs to the listener interface module, which is not built yet: until
-    // it fills the slot the listener always jumps.
+    // The glide distance belongs to the listener interface module (not built yet).
     hooks.getSceneAgentFloat = &SceneAgentFloat;
     hooks.agentWorldPosition = &AgentWorldPosition;
     hooks.agentName = &AgentName;
@@ -100,8 +99,5 @@ bool InstallSceneSoundQueries()
 
 void RemoveSceneSoundQueries()
 {
-    SoundSceneHooks& hooks = GetSoundSceneHooks();
-    const auto choreResourceProperties = hooks.choreResourceProperties;
-    hooks = SoundSceneHooks();
-    hooks.choreResourceProperties = choreResourceProperties;
+    GetSoundSceneHooks().scene = SoundSceneLayerHooks();
 }

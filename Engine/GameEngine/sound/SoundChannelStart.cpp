@@ -84,7 +84,7 @@ bool EventOf(const SoundReference& reference, Symbol& event, int32_t& kind)
 bool FindDialogWave(const ChannelPlayback& playback, const DialogWaveMap* waves, ChannelDialogWave& dialog)
 {
     Symbol owner = playback.mDialogSpeaker;
-    const auto nameOf = GetSoundSceneHooks().agentName;
+    const auto nameOf = GetSoundSceneHooks().scene.agentName;
     if (WeakPointerID* agent = playback.mpAgent.Get(); agent != nullptr && nameOf != nullptr)
         owner = nameOf(agent);
     const Symbol wave = MakeWaveKey(playback.mDialogWave, playback.mLineId);

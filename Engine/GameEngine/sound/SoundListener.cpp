@@ -35,7 +35,7 @@ Vector3 Blend(const Vector3& from, const Vector3& to, float m)
 // changed, and `glide` set when a move was longer than the glide distance.
 bool ReadScenePlacement(SoundListenerState& state, Scene* scene, bool& glide)
 {
-    const SoundSceneHooks& queries = GetSoundSceneHooks();
+    const SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     const float distance = queries.getListenerGlideDistance != nullptr ? queries.getListenerGlideDistance(scene) : 0.0f;
     const float glideSquared = distance * distance;
     bool change = false;

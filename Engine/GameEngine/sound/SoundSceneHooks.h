@@ -1,9 +1,8 @@
 #pragma once
 
 // What the sound system asks of scenes, agents and chore resources, which live in layers above
-// sound: the scene layer fills the scene and agent slots when it starts (and empties them when it
-// stops), the chores fill the chore resource slot. An empty slot answers "none" (no scene, no
-// position, no property set, no snapshot suite, reverb scale 1). Main thread only.
+// sound, grouped by the layer that answers. An empty slot answers "none" (no scene, no position,
+// no property set, no snapshot suite, reverb scale 1). Main thread only.
 
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
@@ -20,7 +19,8 @@ namespace SoundBusSnapshot
 class SnapshotSuite;
 }
 
-struct SoundSceneHooks
+// Filled by the scene layer when it starts, emptied when it stops.
+struct SoundSceneLayerHooks
 {
     // The frame's scene: the bottom scene, or null when no scene is open.
     Scene* (*bottomScene)() = nullptr;
@@ -32,7 +32,8 @@ struct SoundSceneHooks
     // The world position and orientation of the agent sound is heard from; false when none.
     bool (*getListenerPlacement)(Scene* scene, Vector3& position, Quaternion& orientation) = nullptr;
     // "Sound Listener - Max Move Distance Before Lerp" of the scene's listener-interface agent; 0
-    // when there is no such agent or key.
+    // when there is no such agent or key. Filled by the listener interface module when it is
+    // built; until then the listener always jumps.
     float (*getListenerGlideDistance)(Scene* scene) = nullptr;
     // A float of the properties of the scene's own agent, searching parents; false when the scene
     // has no agent or the key is missing.
@@ -52,10 +53,20 @@ struct SoundSceneHooks
     // Outside mixer mode: the scene reverb's scale of the channel's reverb send. Filled by the scene
     // reverb when it is built; until then the send is not scaled.
     float (*sceneReverbScale)(const ChannelPlayback& playback) = nullptr;
+};
 
-    // Filled by the chores: a chore resource's audio property lists (its mResourceProperties), or
-    // null. The scene layer's reset leaves it alone.
-    PropertySet* (*choreResourceProperties)(ChoreResource* resource) = nullptr;
+// Filled by the chores when they start, emptied when they stop.
+struct SoundChoreHooks
+{
+    // The channel update: a chore resource's audio property lists (its mResourceProperties), or
+    // null.
+    PropertySet* (*resourceProperties)(ChoreResource* resource) = nullptr;
+};
+
+struct SoundSceneHooks
+{
+    SoundSceneLayerHooks scene;
+    SoundChoreHooks chores;
 };
 
 // The slots in force (all empty until their owners fill them).

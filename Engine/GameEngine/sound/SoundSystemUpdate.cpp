@@ -85,7 +85,7 @@ void SoundSystem::Implementation::Update()
     DispatchReplies();
     // The scene the listener and the volumes follow; it stays open through the frame (scenes close
     // only between frames, on the main thread).
-    const SoundSceneHooks& scenes = GetSoundSceneHooks();
+    const SoundSceneLayerHooks& scenes = GetSoundSceneHooks().scene;
     Scene* const bottomScene = scenes.bottomScene != nullptr ? scenes.bottomScene() : nullptr;
     MessageBuffer& commands = *mpCommandQueue->GetWriteBuffer();
     commands.PostEmpty(Symbol("Heartbeat"));

@@ -32,7 +32,7 @@ constexpr float kVolumeEpsilon = 0.000001f;
 float SceneFactor(Scene* scene, int32_t kind)
 {
     const UserControlSceneFactor& factor = kSceneFactors[kind];
-    const SoundSceneHooks& queries = GetSoundSceneHooks();
+    const SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     float value = 0.0f;
     if (factor.mKey != nullptr && scene != nullptr && queries.getSceneAgentFloat != nullptr &&
         queries.getSceneAgentFloat(scene, Symbol(factor.mKey), value))
