@@ -165,7 +165,11 @@ void LogFrameStep(SoundSystem::Implementation& system)
 {
     gFrameStepLog->push_back(std::string(Name) + (system.mChangedChannels.empty() ? "" : "+"));
 }
-constexpr char kModules[] = "modules", kAmbience[] = "ambience", kScheduler[] = "scheduler", kReverb[] = "reverb";
+void LogReverbStep(SoundSystem::Implementation& system, SoundCommandPosting&)
+{
+    gFrameStepLog->push_back(std::string("reverb") + (system.mChangedChannels.empty() ? "" : "+"));
+}
+constexpr char kModules[] = "modules", kAmbience[] = "ambience", kScheduler[] = "scheduler";
 
 TEST_F(SoundFrame, RunsTheOtherStepsInTheirOrderAroundTheChannelUpdate)
 {
@@ -176,7 +180,7 @@ TEST_F(SoundFrame, RunsTheOtherStepsInTheirOrderAroundTheChannelUpdate)
     hooks.playbackModules = &LogFrameStep<kModules>;
     hooks.ambienceAndMusic = &LogFrameStep<kAmbience>;
     hooks.playbackScheduler = &LogFrameStep<kScheduler>;
-    hooks.reverb = &LogFrameStep<kReverb>;
+    hooks.reverb = &LogReverbStep;
     channeltest::PlayingSound sound;
     mImpl.CreateChannelForPlayback(sound.mpPlayback.Get());
     mImpl.Update();

@@ -7,9 +7,13 @@
 
 #include "sound/SoundSystem.h"
 
+class SoundCommandPosting;
+
 struct SoundFrameHooks
 {
     using Step = void (*)(SoundSystem::Implementation& system);
+    // A step that sends messages: through the frame's one posting, shared with the channel flush.
+    using PostingStep = void (*)(SoundSystem::Implementation& system, SoundCommandPosting& posting);
 
     // The generic playback modules: 3D sounds, snapshots, event emitters, in this order.
     Step playbackModules = nullptr;
@@ -18,7 +22,7 @@ struct SoundFrameHooks
     // The playback scheduler: every entry's frame update, then the removal of finished entries.
     Step playbackScheduler = nullptr;
     // The reverb: the reverb snapshot in event mode, otherwise the reverb properties.
-    Step reverb = nullptr;
+    PostingStep reverb = nullptr;
 };
 
 // The slots in force.

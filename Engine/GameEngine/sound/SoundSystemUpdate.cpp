@@ -83,8 +83,8 @@ void SoundSystem::Implementation::Update()
         return;
     const SoundFrameHooks& hooks = GetSoundFrameHooks();
     DispatchReplies();
-    // The scene the listener and the volumes follow; it stays open through the frame (scenes close
-    // only between frames, on the main thread).
+    // The scene the listener and the volumes follow, taken once for the whole frame (nothing the
+    // frame runs closes a scene).
     const SoundSceneLayerHooks& scenes = GetSoundSceneHooks().scene;
     Scene* const bottomScene = scenes.bottomScene != nullptr ? scenes.bottomScene() : nullptr;
     MessageBuffer& commands = *mpCommandQueue->GetWriteBuffer();
@@ -113,7 +113,8 @@ void SoundSystem::Implementation::Update()
     // whose senders keep their changes for the next frame.
     SoundCommandPosting posting(&commands);
     UpdateSoundListener(*this, bottomScene, posting);
-    RunStep(hooks.reverb, *this);
+    if (hooks.reverb != nullptr)
+        hooks.reverb(*this, posting);
     if (!mbEventMode)
         FlushSoundBusParameters(*this, posting);
     UpdateUserControlVolumes(*this, bottomScene, posting);
