@@ -12,10 +12,12 @@
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreInst.h"
+#include "chore/ChoreResource.h"
 #include "chore/SoundEventChorePlayer.h"
 #include "language/LanguageRes.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -163,5 +165,17 @@ TEST_F(SoundDataChorePlayTest, AVoiceLinePlaysOnTheAgentsBusOrOnTheEventBanksVoi
         EXPECT_EQ(gPlayedSoundData[0].bus, c.bus);
         EXPECT_EQ(gPlayedSoundData[0].language, c.language);
     }
+}
+} // namespace
+
+namespace
+{
+TEST(ChoreSoundProperties, TheSoundSystemReadsAChoreResourcesAudioPropertiesThroughTheChores)
+{
+    const auto properties = GetSoundSceneHooks().chores.resourceProperties;
+    ASSERT_NE(properties, nullptr);
+    ChoreResource resource;
+    EXPECT_EQ(properties(&resource), &resource.GetResourceProperties());
+    EXPECT_EQ(properties(nullptr), nullptr);
 }
 } // namespace

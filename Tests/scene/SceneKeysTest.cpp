@@ -16,7 +16,7 @@
 #include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
 #include "sound/SoundEventBankDummy.h"
-#include "sound/SoundSceneQueries.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -338,7 +338,7 @@ TEST_F(SceneKeysTest, TheSoundSystemsSceneQueriesAnswerFromTheScenesAgents)
     mProps->SetKeyValue(Symbol("Scene Audio: Player Origin"), String("Origin"));
     mProps->SetKeyValue(Symbol("Scene Audio: Music"), 0.25f);
     Bind();
-    const SoundSceneQueries& queries = GetSoundSceneQueries();
+    const SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     ASSERT_NE(queries.getListenerPlacement, nullptr);
     Vector3 position;
     Quaternion orientation(1.0f, 0.0f, 0.0f, 0.0f);
@@ -355,6 +355,30 @@ TEST_F(SceneKeysTest, TheSoundSystemsSceneQueriesAnswerFromTheScenesAgents)
 
     Set("Scene Audio: Player Origin", String("Nobody"));
     EXPECT_EQ(queries.getPlayerOrigin(mScene, position), nullptr);
+}
+
+TEST_F(SceneKeysTest, TheSoundSystemsAgentQueriesAnswerFromTheAgents)
+{
+    Agent* speaker = SceneHolder::AddAgent(mScene, "SoundQuerySpeaker");
+    Agent* logic = SceneHolder::AddAgent(mScene, "logic_game");
+    ASSERT_NE(speaker, nullptr);
+    ASSERT_NE(logic, nullptr);
+    speaker->GetNode()->SetWorldPosition(Vector3(7.0f, 8.0f, 9.0f));
+    Bind();
+    const SoundSceneLayerHooks& hooks = GetSoundSceneHooks().scene;
+    ASSERT_NE(hooks.bottomScene, nullptr);
+    EXPECT_EQ(hooks.bottomScene(), Scene::GetBottomScene());
+    Vector3 position;
+    ASSERT_TRUE(hooks.agentWorldPosition(speaker, position));
+    EXPECT_EQ(position.y, 8.0f);
+    EXPECT_FALSE(hooks.agentWorldPosition(nullptr, position));
+    EXPECT_EQ(hooks.agentName(speaker), Symbol("SoundQuerySpeaker"));
+    EXPECT_EQ(hooks.agentName(nullptr), Symbol());
+    EXPECT_EQ(hooks.agentProperties(speaker), speaker->GetAgentProps());
+    EXPECT_EQ(hooks.logicProperties(), logic->GetAgentProps());
+    // No "Scene Audio: Snapshot Suite": none; the reverb scale waits for the scene reverb.
+    EXPECT_EQ(hooks.sceneSnapshotSuite(mScene), nullptr);
+    EXPECT_EQ(hooks.sceneReverbScale, nullptr);
 }
 
 TEST_F(SceneKeysTest, ParentValuesApplyAtSetUpAndTheRecordUnbindsOnItsWay)

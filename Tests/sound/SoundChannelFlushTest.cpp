@@ -3,6 +3,7 @@
 #include "sound/DialogWaveMap.h"
 #include "sound/SoundChannelFlush.h"
 #include "sound/SoundChannelMessages.h"
+#include "sound/SoundCommandPosting.h"
 
 #include "support/TestFolderLocation.h"
 
@@ -19,6 +20,14 @@ namespace
 using channeltest::BufferStorage;
 using channeltest::Decode;
 using channeltest::Names;
+
+// The flush through a frame's posting of its own over the buffer.
+ChannelFlushResult FlushChannelsInto(MessageBuffer& buffer, const std::vector<ChannelState*>& channels,
+                                     const DialogWaveMap* waves)
+{
+    SoundCommandPosting posting(&buffer);
+    return FlushChannels(posting, channels, waves);
+}
 
 // A channel already started, with every change bit but start and stop set.
 ChannelState EveryChangeChannel(bool surround)
@@ -50,7 +59,7 @@ TEST(SoundChannelFlush, SendsAChannelsChangesInTheirFixedOrder)
         SCOPED_TRACE(c.surround);
         BufferStorage storage(4096);
         ChannelState channel = EveryChangeChannel(c.surround);
-        const ChannelFlushResult result = FlushChannels(storage.buffer, {&channel}, nullptr);
+        const ChannelFlushResult result = FlushChannelsInto(storage.buffer, {&channel}, nullptr);
         EXPECT_EQ(result.mFlushed, 1u);
         EXPECT_TRUE(result.mSetAside.empty());
         std::vector<std::string> expected = {"PauseChannel", "SetChannelLooped", "param 1", "param 2",
@@ -96,7 +105,7 @@ TEST(SoundChannelFlush, AStopGoesAloneAndANewChannelStartsWithItsPlayMessage)
     starting.mVolume = 0.25f;
     starting.mDirty = ChannelState::eDirty_New | ChannelState::eDirty_Volume;
     BufferStorage storage(4096);
-    const ChannelFlushResult result = FlushChannels(storage.buffer, {&stopping, &starting}, nullptr);
+    const ChannelFlushResult result = FlushChannelsInto(storage.buffer, {&stopping, &starting}, nullptr);
     EXPECT_EQ(result.mFlushed, 2u);
     const auto messages = Decode(storage.buffer);
     ASSERT_EQ(Names(messages), (std::vector<std::string>{"StopChannel", "PlaySoundData"}));
@@ -125,7 +134,7 @@ TEST(SoundChannelFlush, AStartThatCannotHappenIsSetAsideWithoutAMessage)
     nothing.mId = 6;
     nothing.mDirty = ChannelState::eDirty_New;
     BufferStorage storage(4096);
-    const ChannelFlushResult result = FlushChannels(storage.buffer, {&stopped, &nothing}, nullptr);
+    const ChannelFlushResult result = FlushChannelsInto(storage.buffer, {&stopped, &nothing}, nullptr);
     EXPECT_EQ(result.mFlushed, 2u);
     EXPECT_EQ(result.mSetAside, (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(storage.buffer.mSize, 0u);
@@ -142,7 +151,7 @@ TEST(SoundChannelFlush, AMessageThatDoesNotFitStopsTheFlushAndKeepsWhatWasNotSen
     second.mId = 2;
     second.mDirty = ChannelState::eDirty_Pitch;
     BufferStorage storage((16 + 8) + (16 + 12) + 8);
-    const ChannelFlushResult result = FlushChannels(storage.buffer, {&first, &second}, nullptr);
+    const ChannelFlushResult result = FlushChannelsInto(storage.buffer, {&first, &second}, nullptr);
     EXPECT_EQ(result.mFlushed, 0u);
     EXPECT_EQ(Names(Decode(storage.buffer)), (std::vector<std::string>{"PauseChannel", "param 1"}));
     EXPECT_EQ(first.mDirty, ChannelState::eDirty_Volume);
@@ -156,7 +165,7 @@ TEST(SoundChannelFlush, AMessageThatDoesNotFitStopsTheFlushAndKeepsWhatWasNotSen
     starting.mpPlayback = sound.mpPlayback;
     starting.mDirty = ChannelState::eDirty_New;
     BufferStorage small(100);
-    const ChannelFlushResult start = FlushChannels(small.buffer, {&starting}, nullptr);
+    const ChannelFlushResult start = FlushChannelsInto(small.buffer, {&starting}, nullptr);
     EXPECT_EQ(start.mFlushed, 0u);
     EXPECT_TRUE(start.mSetAside.empty());
     EXPECT_EQ(small.buffer.mSize, 0u);
@@ -177,7 +186,7 @@ TEST(SoundChannelFlush, AnEventStartsWithItsEventAndThenItsGivenParameters)
     channel.mpPlayback = sound.mpPlayback;
     channel.mDirty = ChannelState::eDirty_New;
     BufferStorage storage(4096);
-    EXPECT_EQ(FlushChannels(storage.buffer, {&channel}, nullptr).mFlushed, 1u);
+    EXPECT_EQ(FlushChannelsInto(storage.buffer, {&channel}, nullptr).mFlushed, 1u);
     const auto messages = Decode(storage.buffer);
     ASSERT_EQ(Names(messages), (std::vector<std::string>{"PlaySoundEventData", "ChangeChannelEventParameter"}));
     const auto& play = messages[0];
@@ -214,7 +223,7 @@ protected:
         delete mLocation;
         mFolder.reset();
     }
-    ChannelFlushResult Start() { return FlushChannels(mStorage.buffer, {&mChannel}, &mWaves); }
+    ChannelFlushResult Start() { return FlushChannelsInto(mStorage.buffer, {&mChannel}, &mWaves); }
 
     std::unique_ptr<TempFolder> mFolder;
     TestFolderLocation* mLocation = nullptr;

@@ -60,7 +60,12 @@ inline std::vector<std::string> Names(const std::vector<DecodedMessage>& message
                            "ChangeChannelSnapshot",
                            "ChangeChannelEffectEnabled",
                            "ChangeChannel3dPostion",
-                           "ChangeChannelEventParameter"};
+                           "ChangeChannelEventParameter",
+                           "UpdateListener",
+                           "ChangeBusParameter",
+                           "AdjustUserControlVolume",
+                           "OverrideMuteUserControlBus",
+                           "Filler"};
     std::vector<std::string> names;
     for (const DecodedMessage& message : messages)
     {

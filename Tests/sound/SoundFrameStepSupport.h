@@ -7,7 +7,7 @@
 #include "core/diag/EngineClock.h"
 #include "sound/MessageBuffer.h"
 #include "sound/SoundCommandPosting.h"
-#include "sound/SoundSceneQueries.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystemImplementation.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         mpImpl.reset();
-        GetSoundSceneQueries() = SoundSceneQueries();
+        GetSoundSceneHooks().scene = SoundSceneLayerHooks();
         SetEngineClockSource(nullptr, 0);
     }
 

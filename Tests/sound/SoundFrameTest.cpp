@@ -165,8 +165,11 @@ void LogFrameStep(SoundSystem::Implementation& system)
 {
     gFrameStepLog->push_back(std::string(Name) + (system.mChangedChannels.empty() ? "" : "+"));
 }
-constexpr char kModules[] = "modules", kBankMaps[] = "bank maps", kAmbience[] = "ambience", kScheduler[] = "scheduler",
-               kListener[] = "listener", kReverb[] = "reverb", kBuses[] = "buses", kUserVolumes[] = "user volumes";
+void LogReverbStep(SoundSystem::Implementation& system, SoundCommandPosting&)
+{
+    gFrameStepLog->push_back(std::string("reverb") + (system.mChangedChannels.empty() ? "" : "+"));
+}
+constexpr char kModules[] = "modules", kAmbience[] = "ambience", kScheduler[] = "scheduler";
 
 TEST_F(SoundFrame, RunsTheOtherStepsInTheirOrderAroundTheChannelUpdate)
 {
@@ -175,26 +178,20 @@ TEST_F(SoundFrame, RunsTheOtherStepsInTheirOrderAroundTheChannelUpdate)
     SoundFrameHooks& hooks = GetSoundFrameHooks();
     const SoundFrameHooks saved = hooks;
     hooks.playbackModules = &LogFrameStep<kModules>;
-    hooks.bankMaps = &LogFrameStep<kBankMaps>;
     hooks.ambienceAndMusic = &LogFrameStep<kAmbience>;
     hooks.playbackScheduler = &LogFrameStep<kScheduler>;
-    hooks.listener = &LogFrameStep<kListener>;
-    hooks.reverb = &LogFrameStep<kReverb>;
-    hooks.busParameters = &LogFrameStep<kBuses>;
-    hooks.userControlVolumes = &LogFrameStep<kUserVolumes>;
+    hooks.reverb = &LogReverbStep;
     channeltest::PlayingSound sound;
     mImpl.CreateChannelForPlayback(sound.mpPlayback.Get());
     mImpl.Update();
-    // The channel update has collected the new channel before the listener.
-    EXPECT_EQ(log, (std::vector<std::string>{"modules", "bank maps", "ambience", "scheduler", "listener+", "reverb+",
-                                             "buses+", "user volumes+"}));
+    // The channel update has collected the new channel before the reverb.
+    EXPECT_EQ(log, (std::vector<std::string>{"modules", "ambience", "scheduler", "reverb+"}));
     TakeBatch();
     log.clear();
     mImpl.mbEventMode = true;
     mImpl.Update();
     // (in event mode the channel takes its playback's bus: a change)
-    EXPECT_EQ(log, (std::vector<std::string>{"modules", "bank maps", "ambience", "scheduler", "listener+", "reverb+",
-                                             "user volumes+"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"modules", "ambience", "scheduler", "reverb+"}));
     // While the audio thread has not taken the batch, none of them runs.
     log.clear();
     mImpl.Update();

@@ -29,7 +29,7 @@ ListenerSceneAnswers gListenerScene;
 void InstallListenerScene()
 {
     gListenerScene = ListenerSceneAnswers();
-    SoundSceneQueries& queries = GetSoundSceneQueries();
+    SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     queries.getListenerPlacement = [](Scene*, Vector3& position, Quaternion& orientation) {
         position = gListenerScene.mListenerPosition;
         orientation = gListenerScene.mListenerOrientation;

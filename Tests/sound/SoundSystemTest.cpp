@@ -225,13 +225,12 @@ TEST_F(SoundSystemLife, DisabledPatchSetFlushesMovedSoundsOnceThreaded)
         std::this_thread::yield();
     ASSERT_EQ(entryState(), SoundEntryState::Failed);
 
-    FlushSoundCacheAfterPatchSetDisabled(system); // no patch set disabled: nothing
+    FlushSoundCacheAfterPatchSetDisabled(impl); // no patch set disabled: nothing
     EXPECT_NE(entryState(), SoundEntryState::Released);
     SoundSystem::NotifyPatchSetDisabled(system);
-    FlushSoundCacheAfterPatchSetDisabled(system);
+    FlushSoundCacheAfterPatchSetDisabled(impl);
     EXPECT_FALSE(impl.mbPatchSetDisabled);
     EXPECT_EQ(entryState(), SoundEntryState::Released);
-    FlushSoundCacheAfterPatchSetDisabled(nullptr);
 }
 
 TEST_F(SoundSystemLife, PreloadsGoWhereTheCallingThreadMayPostThemThreaded)

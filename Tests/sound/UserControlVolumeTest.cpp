@@ -26,7 +26,7 @@ protected:
         gUserControlTestPreferences = UserControlPreferences();
         gUserControlSceneKeys.clear();
         SetUserControlPreferenceQuery([](UserControlPreferences& out) { out = gUserControlTestPreferences; });
-        GetSoundSceneQueries().getSceneAgentFloat = [](Scene*, Symbol key, float& value) {
+        GetSoundSceneHooks().scene.getSceneAgentFloat = [](Scene*, Symbol key, float& value) {
             auto it = gUserControlSceneKeys.find(key);
             if (it == gUserControlSceneKeys.end())
                 return false;

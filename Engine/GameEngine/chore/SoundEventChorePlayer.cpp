@@ -12,6 +12,7 @@
 #include "scene/agent/Agent.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystem.h"
 
 namespace
@@ -100,8 +101,18 @@ int32_t PlaySoundDataForChoreResource(SoundData& sound, void* attachRequest)
     return SoundEventData::PlayPrepared(request);
 }
 
+namespace
+{
+// The audio property lists a chore resource gives the sound it plays.
+PropertySet* ChoreResourceSoundProperties(ChoreResource* resource)
+{
+    return resource != nullptr ? &resource->GetResourceProperties() : nullptr;
+}
+} // namespace
+
 bool InstallSoundEventChorePlayer()
 {
+    GetSoundSceneHooks().chores.resourceProperties = &ChoreResourceSoundProperties;
     SoundEventData::SetChoreResourcePlayer(&PlaySoundEventForChoreResource);
     SoundData::SetChoreResourcePlayer(&PlaySoundDataForChoreResource);
     return true;
@@ -109,6 +120,7 @@ bool InstallSoundEventChorePlayer()
 
 void RemoveSoundEventChorePlayer()
 {
+    GetSoundSceneHooks().chores.resourceProperties = nullptr;
     SoundEventData::SetChoreResourcePlayer(nullptr);
     SoundData::SetChoreResourcePlayer(nullptr);
 }

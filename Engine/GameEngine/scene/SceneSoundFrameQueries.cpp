@@ -3,10 +3,51 @@
 #include "properties/PropertySet.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
-#include "sound/SoundSceneQueries.h"
+#include "sound/SoundBusSnapshot.h"
+#include "sound/SoundSceneHooks.h"
 
 namespace
 {
+// The sound system's agents are the scene's agents, known to it by their weak-pointer identity.
+Agent* AgentOf(WeakPointerID* agent)
+{
+    return static_cast<Agent*>(agent);
+}
+
+bool AgentWorldPosition(WeakPointerID* id, Vector3& position)
+{
+    Agent* agent = AgentOf(id);
+    if (agent == nullptr || agent->GetNode() == nullptr)
+        return false;
+    position = agent->GetWorldPosition();
+    return true;
+}
+
+Symbol AgentName(WeakPointerID* id)
+{
+    Agent* agent = AgentOf(id);
+    return agent != nullptr ? agent->GetNameSymbol() : Symbol();
+}
+
+PropertySet* AgentProperties(WeakPointerID* id)
+{
+    Agent* agent = AgentOf(id);
+    return agent != nullptr ? agent->mhAgentProps.GetObject() : nullptr;
+}
+
+PropertySet* LogicGameProperties()
+{
+    static const Symbol kLogicGame("logic_game");
+    Agent* agent = Agent::FindAgent(kLogicGame);
+    return agent != nullptr ? agent->mhAgentProps.GetObject() : nullptr;
+}
+
+const SoundBusSnapshot::SnapshotSuite* SceneSnapshotSuite(Scene* scene)
+{
+    const Handle<SoundBusSnapshot::SnapshotSuite> suite = scene->GetSnapshotSuite();
+    return suite.IsEmpty() ? nullptr : suite.GetObject();
+}
+
 WeakPointerID* ScenePlayerOrigin(Scene* scene, Vector3& position)
 {
     Agent* agent = scene->GetAudioPlayerOriginAgent();
@@ -41,14 +82,22 @@ bool SceneAgentFloat(Scene* scene, Symbol key, float& value)
 
 bool InstallSceneSoundQueries()
 {
-    SoundSceneQueries& queries = GetSoundSceneQueries();
-    queries.getPlayerOrigin = &ScenePlayerOrigin;
-    queries.getListenerPlacement = &SceneListenerPlacement;
-    queries.getSceneAgentFloat = &SceneAgentFloat;
+    SoundSceneLayerHooks& hooks = GetSoundSceneHooks().scene;
+    hooks.bottomScene = &Scene::GetBottomScene;
+    hooks.getPlayerOrigin = &ScenePlayerOrigin;
+    hooks.getListenerPlacement = &SceneListenerPlacement;
+    // The glide distance belongs to the listener interface module (not built yet).
+    hooks.getSceneAgentFloat = &SceneAgentFloat;
+    hooks.agentWorldPosition = &AgentWorldPosition;
+    hooks.agentName = &AgentName;
+    hooks.agentProperties = &AgentProperties;
+    hooks.logicProperties = &LogicGameProperties;
+    hooks.sceneSnapshotSuite = &SceneSnapshotSuite;
+    // The reverb scale belongs to the scene reverb, which is not built yet: its slot stays empty.
     return true;
 }
 
 void RemoveSceneSoundQueries()
 {
-    GetSoundSceneQueries() = SoundSceneQueries();
+    GetSoundSceneHooks().scene = SoundSceneLayerHooks();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The channel parameter record as the play messages carry it to the audio thread: the leading
-// 116 bytes of the main thread's per-channel record, copied byte for byte into the channel and
-// changed there by the channel messages. Plain data, so that a payload can be copied into it.
+// 116 bytes of the main thread's per-channel record (ChannelState::EncodeParameters fills this
+// struct), copied byte for byte into the channel and changed there by the channel messages. Plain
+// data, so that a payload can be copied into it.
 
 #include "core/math/Vector3.h"
 #include "core/text/Symbol.h"
@@ -63,18 +64,39 @@ struct ChannelParameters
 
 inline constexpr size_t kChannelParametersSize = 116;
 
+// Every field at the offset the play messages carry it (the main thread fills this very struct).
+static_assert(offsetof(ChannelParameters, id) == 0);
+static_assert(offsetof(ChannelParameters, dirty) == 4);
+static_assert(offsetof(ChannelParameters, lastSyncTime) == 8);
 static_assert(offsetof(ChannelParameters, time) == 16);
+static_assert(offsetof(ChannelParameters, predictedTime) == 20);
 static_assert(offsetof(ChannelParameters, volume) == 24);
+static_assert(offsetof(ChannelParameters, pitch) == 28);
 static_assert(offsetof(ChannelParameters, tolerance) == 32);
+static_assert(offsetof(ChannelParameters, stopRequested) == 36);
 static_assert(offsetof(ChannelParameters, paused) == 37);
+static_assert(offsetof(ChannelParameters, looped) == 38);
 static_assert(offsetof(ChannelParameters, reportPlayed) == 39);
+static_assert(offsetof(ChannelParameters, keepAlive) == 40);
+static_assert(offsetof(ChannelParameters, positional) == 41);
 static_assert(offsetof(ChannelParameters, position) == 44);
 static_assert(offsetof(ChannelParameters, bus) == 56);
+static_assert(offsetof(ChannelParameters, snapshot) == 64);
 static_assert(offsetof(ChannelParameters, panEffect) == 72);
+static_assert(offsetof(ChannelParameters, lowPassEnabled) == 73);
+static_assert(offsetof(ChannelParameters, highPassEnabled) == 74);
 static_assert(offsetof(ChannelParameters, snapshotIntensity) == 76);
+static_assert(offsetof(ChannelParameters, pan) == 80);
+static_assert(offsetof(ChannelParameters, surroundDirection) == 84);
+static_assert(offsetof(ChannelParameters, surroundExtent) == 88);
+static_assert(offsetof(ChannelParameters, lfeSend) == 92);
 static_assert(offsetof(ChannelParameters, reverbWet) == 96);
+static_assert(offsetof(ChannelParameters, minDistance) == 100);
+static_assert(offsetof(ChannelParameters, maxDistance) == 104);
+static_assert(offsetof(ChannelParameters, lowPassCutoff) == 108);
 static_assert(offsetof(ChannelParameters, highPassCutoff) == 112);
 static_assert(sizeof(ChannelParameters) >= kChannelParametersSize);
+static_assert(offsetof(ChannelParameters, highPassCutoff) + sizeof(float) == kChannelParametersSize);
 
 } // namespace AudioThread
 } // namespace SoundSystemInternal

@@ -99,9 +99,12 @@ bool ScanBankMaps(EventBankRequests requests, std::set<Symbol>& mapNames, Resour
 
 void SoundSystem::UpdateBankMaps(SoundSystem* system)
 {
-    if (system == nullptr || system->GetImplementation() == nullptr)
-        return;
-    Implementation& impl = *system->GetImplementation();
+    if (system != nullptr && system->GetImplementation() != nullptr)
+        UpdateSoundBankMaps(*system->GetImplementation());
+}
+
+void UpdateSoundBankMaps(SoundSystem::Implementation& impl)
+{
     if (!impl.mbResourcesChanged)
         return;
     impl.mbResourcesChanged = false;

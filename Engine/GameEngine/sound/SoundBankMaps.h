@@ -10,6 +10,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "sound/SoundEventBankPosting.h"
+#include "sound/SoundSystem.h"
 
 #include <set>
 
@@ -31,3 +32,7 @@ bool CollectBankMapBanks(const SoundEventBankMap& map, const std::set<Symbol>& h
 // is emptied first), replaces `mapNames` with what it found, and adds the requests. True when a load
 // was asked (the banks are no longer settled).
 bool ScanBankMaps(EventBankRequests requests, std::set<Symbol>& mapNames, ResourceFileNameSet& files);
+
+// Frame step 8 (SoundSystem::UpdateBankMaps for a system): when the game data changed since the
+// last scan, scans again.
+void UpdateSoundBankMaps(SoundSystem::Implementation& impl);

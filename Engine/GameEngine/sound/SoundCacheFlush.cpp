@@ -3,17 +3,16 @@
 #include "sound/SoundSynchronize.h"
 #include "sound/SoundSystemImplementation.h"
 
-void FlushSoundCacheAfterPatchSetDisabled(SoundSystem* system)
+void FlushSoundCacheAfterPatchSetDisabled(SoundSystem::Implementation& impl)
 {
-    SoundSystem::Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
-    if (impl == nullptr || !impl->mbPatchSetDisabled)
+    if (!impl.mbPatchSetDisabled)
         return;
-    impl->mbPatchSetDisabled = false;
-    if (impl->mbDisabled || impl->mpImmediateQueue == nullptr)
+    impl.mbPatchSetDisabled = false;
+    if (impl.mbDisabled || impl.mpImmediateQueue == nullptr)
         return;
-    CriticalSection* lock = RequestSynchronize(*impl->mpImmediateQueue, impl->mpWakeEvent);
+    CriticalSection* lock = RequestSynchronize(*impl.mpImmediateQueue, impl.mpWakeEvent);
     if (lock == nullptr)
         return;
-    impl->mAudioThread.mSoundCache.FlushMovedSounds();
+    impl.mAudioThread.mSoundCache.FlushMovedSounds();
     ReleaseSynchronize(lock);
 }

@@ -4,7 +4,7 @@
 // and its sound cache lets go of every sound whose name a patch no longer resolves where it was
 // opened from; then the patch-set-disabled flag is cleared. Main thread only.
 
-class SoundSystem;
+#include "sound/SoundSystem.h"
 
-// Does nothing unless the flag is set; a disabled system only clears it.
-void FlushSoundCacheAfterPatchSetDisabled(SoundSystem* system);
+// Frame step 18. Does nothing unless the flag is set; a disabled system only clears it.
+void FlushSoundCacheAfterPatchSetDisabled(SoundSystem::Implementation& impl);

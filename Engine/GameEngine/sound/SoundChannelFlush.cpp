@@ -1,10 +1,10 @@
 #include "sound/SoundChannelFlush.h"
 
 #include "sound/AudioSnapshotMix.h"
-#include "sound/MessageBuffer.h"
 #include "sound/SoundChannelMessages.h"
 #include "sound/SoundChannelStart.h"
 #include "sound/SoundChannelState.h"
+#include "sound/SoundCommandPosting.h"
 
 #include <cstddef>
 
@@ -59,7 +59,7 @@ constexpr EffectRow kEffects[] = {
 class ChannelSender
 {
 public:
-    ChannelSender(MessageBuffer& buffer, ChannelState& channel) : mBuffer(buffer), mChannel(channel) {}
+    ChannelSender(SoundCommandPosting& posting, ChannelState& channel) : mPosting(posting), mChannel(channel) {}
 
     template <class Post>
     void Send(uint32_t bit, Post&& post)
@@ -76,7 +76,7 @@ public:
     {
         for (const FloatParameterRow& row : rows)
             Send(row.bit,
-                 [&] { return PostChannelParameter(mBuffer, mChannel.mId, row.parameter, mChannel.*row.value); });
+                 [&] { return PostChannelParameter(mPosting, mChannel.mId, row.parameter, mChannel.*row.value); });
     }
     // The changed event parameters that have a value; answers how many names were handled.
     size_t SendEventParameters()
@@ -87,7 +87,7 @@ public:
             const Symbol name = mChannel.mChangedEventParameters[handled];
             auto value = mChannel.mEventParameters.find(name);
             if (value != mChannel.mEventParameters.end() &&
-                !PostChannelEventParameter(mBuffer, mChannel.mId, name, value->second))
+                !PostChannelEventParameter(mPosting, mChannel.mId, name, value->second))
             {
                 mbRefused = true;
                 break;
@@ -100,7 +100,7 @@ public:
     uint32_t GetSent() const { return mSent; }
 
 private:
-    MessageBuffer& mBuffer;
+    SoundCommandPosting& mPosting;
     ChannelState& mChannel;
     uint32_t mSent = 0;
     bool mbRefused = false;
@@ -108,21 +108,21 @@ private:
 
 // The messages of the dirty bits of a channel that neither starts nor stops; false when one did not
 // fit (what got out is then cleared from the channel).
-bool SendChanges(MessageBuffer& buffer, ChannelState& channel)
+bool SendChanges(SoundCommandPosting& posting, ChannelState& channel)
 {
-    ChannelSender sender(buffer, channel);
+    ChannelSender sender(posting, channel);
     const int32_t id = channel.mId;
-    sender.Send(ChannelState::eDirty_Paused, [&] { return PostPauseChannel(buffer, id, channel.mbPaused); });
-    sender.Send(ChannelState::eDirty_Looped, [&] { return PostSetChannelLooped(buffer, id, channel.mbLooped); });
+    sender.Send(ChannelState::eDirty_Paused, [&] { return PostPauseChannel(posting, id, channel.mbPaused); });
+    sender.Send(ChannelState::eDirty_Looped, [&] { return PostSetChannelLooped(posting, id, channel.mbLooped); });
     sender.SendParameters(kLeadingParameters);
     if (channel.mbSurroundPanning)
         sender.SendParameters(kSurroundParameters);
     else
         sender.SendParameters(kPlainPan);
-    sender.Send(ChannelState::eDirty_Bus, [&] { return PostChannelBus(buffer, id, channel.mBus); });
+    sender.Send(ChannelState::eDirty_Bus, [&] { return PostChannelBus(posting, id, channel.mBus); });
     sender.Send(ChannelState::eDirty_Snapshot, [&] {
         SnapshotDefinition* definition = CopySnapshotValues(channel.mSnapshot);
-        if (PostChannelSnapshot(buffer, id, definition, channel.mSnapshotIntensity))
+        if (PostChannelSnapshot(posting, id, definition, channel.mSnapshotIntensity))
             return true;
         if (definition != nullptr)
             PtrModifyRefCount(definition, -1);
@@ -130,11 +130,11 @@ bool SendChanges(MessageBuffer& buffer, ChannelState& channel)
     });
     if (channel.mSnapshot.GetCRC() != 0)
         sender.Send(ChannelState::eDirty_SnapshotIntensity, [&] {
-            return PostChannelParameter(buffer, id, eChannelParameter_SnapshotIntensity, channel.mSnapshotIntensity);
+            return PostChannelParameter(posting, id, eChannelParameter_SnapshotIntensity, channel.mSnapshotIntensity);
         });
     for (const EffectRow& row : kEffects)
-        sender.Send(row.bit, [&] { return PostChannelEffectEnabled(buffer, id, row.effect, channel.*row.enabled); });
-    sender.Send(ChannelState::eDirty_Position, [&] { return PostChannel3dPosition(buffer, id, channel.mPosition); });
+        sender.Send(row.bit, [&] { return PostChannelEffectEnabled(posting, id, row.effect, channel.*row.enabled); });
+    sender.Send(ChannelState::eDirty_Position, [&] { return PostChannel3dPosition(posting, id, channel.mPosition); });
     const size_t handled = sender.SendEventParameters();
     if (!sender.IsRefused())
         return true;
@@ -146,7 +146,7 @@ bool SendChanges(MessageBuffer& buffer, ChannelState& channel)
 
 } // namespace
 
-ChannelFlushResult FlushChannels(MessageBuffer& buffer, const std::vector<ChannelState*>& channels,
+ChannelFlushResult FlushChannels(SoundCommandPosting& posting, const std::vector<ChannelState*>& channels,
                                  const DialogWaveMap* waves)
 {
     ChannelFlushResult result;
@@ -155,7 +155,7 @@ ChannelFlushResult FlushChannels(MessageBuffer& buffer, const std::vector<Channe
         ChannelState& channel = *channels[result.mFlushed];
         if ((channel.mDirty & ChannelState::eDirty_New) != 0)
         {
-            const ChannelStart start = StartChannel(buffer, channel, waves);
+            const ChannelStart start = StartChannel(posting, channel, waves);
             if (start == ChannelStart::eRefused)
                 break;
             if (start == ChannelStart::eFailed)
@@ -164,11 +164,11 @@ ChannelFlushResult FlushChannels(MessageBuffer& buffer, const std::vector<Channe
         }
         if ((channel.mDirty & ChannelState::eDirty_Stop) != 0)
         {
-            if (!PostStopChannel(buffer, channel.mId))
+            if (!PostStopChannel(posting, channel.mId))
                 break;
             continue;
         }
-        if (!SendChanges(buffer, channel))
+        if (!SendChanges(posting, channel))
             break;
     }
     return result;

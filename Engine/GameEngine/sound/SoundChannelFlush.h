@@ -10,7 +10,7 @@
 #include <vector>
 
 class DialogWaveMap;
-struct MessageBuffer;
+class SoundCommandPosting;
 
 namespace SoundSystemInternal
 {
@@ -29,6 +29,6 @@ struct ChannelFlushResult
 };
 
 // The dialog wave map serves the starts of voice lines (null: none).
-ChannelFlushResult FlushChannels(MessageBuffer& buffer,
+ChannelFlushResult FlushChannels(SoundCommandPosting& posting,
                                  const std::vector<SoundSystemInternal::MainThread::ChannelState*>& channels,
                                  const DialogWaveMap* waves);

@@ -3,9 +3,9 @@
 #include "address/ResourceAddress.h"
 #include "resources/Handle.h"
 #include "sound/AudioSnapshotMix.h"
-#include "sound/MessageBuffer.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundChannelState.h"
+#include "sound/SoundCommandPosting.h"
 
 #include <cstring>
 #include <new>
@@ -28,7 +28,7 @@ struct Payload
     }
     Payload& PutSymbol(uint32_t offset, Symbol value) { return Put(offset, value.GetCRC()); }
     Payload& PutFlag(uint32_t offset, bool value) { return Put(offset, static_cast<uint8_t>(value ? 1 : 0)); }
-    bool PostTo(MessageBuffer& buffer, const Symbol& id) { return buffer.Post(id, bytes, N); }
+    bool PostTo(SoundCommandPosting& posting, const Symbol& id) { return posting.Post(id, bytes, N); }
 };
 
 // The message ids, made once.
@@ -96,7 +96,7 @@ void PutParameters(uint8_t* at, const ChannelState& channel)
 }
 } // namespace
 
-bool PostPlaySoundData(MessageBuffer& buffer, const ChannelState& channel, Symbol sound, Symbol location,
+bool PostPlaySoundData(SoundCommandPosting& posting, const ChannelState& channel, Symbol sound, Symbol location,
                        bool unloadWhenDone, bool stream)
 {
     Payload<kPlaySoundDataPayloadSize> payload;
@@ -106,10 +106,10 @@ bool PostPlaySoundData(MessageBuffer& buffer, const ChannelState& channel, Symbo
         .PutFlag(24, unloadWhenDone)
         .PutFlag(25, stream);
     PutParameters(payload.bytes + 32, channel);
-    return payload.PostTo(buffer, IdPlaySoundData());
+    return payload.PostTo(posting, IdPlaySoundData());
 }
 
-bool PostPlaySoundEventData(MessageBuffer& buffer, const ChannelState& channel, Symbol event, int32_t kind,
+bool PostPlaySoundEventData(SoundCommandPosting& posting, const ChannelState& channel, Symbol event, int32_t kind,
                             const ChannelDialogWave& dialog)
 {
     Payload<kPlaySoundEventDataPayloadSize> payload;
@@ -120,58 +120,58 @@ bool PostPlaySoundEventData(MessageBuffer& buffer, const ChannelState& channel, 
         payload.PutSymbol(144, dialog.mSoundName).PutSymbol(152, dialog.mSoundLocation);
         payload.PutSymbol(160, dialog.mOwner).PutSymbol(168, dialog.mWave).Put(176, dialog.mLength);
     }
-    return payload.PostTo(buffer, IdPlaySoundEventData());
+    return payload.PostTo(posting, IdPlaySoundEventData());
 }
 
-bool PostStopChannel(MessageBuffer& buffer, int32_t id)
+bool PostStopChannel(SoundCommandPosting& posting, int32_t id)
 {
-    return Payload<4>().Put(0, id).PostTo(buffer, IdStopChannel());
+    return Payload<4>().Put(0, id).PostTo(posting, IdStopChannel());
 }
 
-bool PostPauseChannel(MessageBuffer& buffer, int32_t id, bool paused)
+bool PostPauseChannel(SoundCommandPosting& posting, int32_t id, bool paused)
 {
-    return Payload<8>().Put(0, id).PutFlag(4, paused).PostTo(buffer, IdPauseChannel());
+    return Payload<8>().Put(0, id).PutFlag(4, paused).PostTo(posting, IdPauseChannel());
 }
 
-bool PostSetChannelLooped(MessageBuffer& buffer, int32_t id, bool looped)
+bool PostSetChannelLooped(SoundCommandPosting& posting, int32_t id, bool looped)
 {
-    return Payload<8>().Put(0, id).PutFlag(4, looped).PostTo(buffer, IdSetChannelLooped());
+    return Payload<8>().Put(0, id).PutFlag(4, looped).PostTo(posting, IdSetChannelLooped());
 }
 
-bool PostChannelEffectEnabled(MessageBuffer& buffer, int32_t id, int32_t effect, bool enabled)
+bool PostChannelEffectEnabled(SoundCommandPosting& posting, int32_t id, int32_t effect, bool enabled)
 {
-    return Payload<12>().Put(0, id).Put(4, effect).PutFlag(8, enabled).PostTo(buffer, IdChangeChannelEffectEnabled());
+    return Payload<12>().Put(0, id).Put(4, effect).PutFlag(8, enabled).PostTo(posting, IdChangeChannelEffectEnabled());
 }
 
-bool PostChannelParameter(MessageBuffer& buffer, int32_t id, int32_t parameter, float value)
+bool PostChannelParameter(SoundCommandPosting& posting, int32_t id, int32_t parameter, float value)
 {
-    return Payload<12>().Put(0, id).Put(4, parameter).Put(8, value).PostTo(buffer, IdChangeChannelParameter());
+    return Payload<12>().Put(0, id).Put(4, parameter).Put(8, value).PostTo(posting, IdChangeChannelParameter());
 }
 
-bool PostChannelEventParameter(MessageBuffer& buffer, int32_t id, Symbol name, float value)
+bool PostChannelEventParameter(SoundCommandPosting& posting, int32_t id, Symbol name, float value)
 {
-    return Payload<24>().Put(0, id).PutSymbol(8, name).Put(16, value).PostTo(buffer, IdChangeChannelEventParameter());
+    return Payload<24>().Put(0, id).PutSymbol(8, name).Put(16, value).PostTo(posting, IdChangeChannelEventParameter());
 }
 
-bool PostChannel3dPosition(MessageBuffer& buffer, int32_t id, const Vector3& position)
+bool PostChannel3dPosition(SoundCommandPosting& posting, int32_t id, const Vector3& position)
 {
     return Payload<16>()
         .Put(0, id)
         .Put(4, position.x)
         .Put(8, position.y)
         .Put(12, position.z)
-        .PostTo(buffer, IdChangeChannel3dPostion());
+        .PostTo(posting, IdChangeChannel3dPostion());
 }
 
-bool PostChannelBus(MessageBuffer& buffer, int32_t id, Symbol bus)
+bool PostChannelBus(SoundCommandPosting& posting, int32_t id, Symbol bus)
 {
-    return Payload<16>().Put(0, id).PutSymbol(8, bus).PostTo(buffer, IdChangeChannelBus());
+    return Payload<16>().Put(0, id).PutSymbol(8, bus).PostTo(posting, IdChangeChannelBus());
 }
 
-bool PostChannelSnapshot(MessageBuffer& buffer, int32_t id,
+bool PostChannelSnapshot(SoundCommandPosting& posting, int32_t id,
                          SoundSystemInternal::AudioThread::SnapshotDefinition* definition, float intensity)
 {
-    return Payload<24>().Put(0, id).Put(8, definition).Put(16, intensity).PostTo(buffer, IdChangeChannelSnapshot());
+    return Payload<24>().Put(0, id).Put(8, definition).Put(16, intensity).PostTo(posting, IdChangeChannelSnapshot());
 }
 
 SoundSystemInternal::AudioThread::SnapshotDefinition* CopySnapshotValues(Symbol snapshot)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct MessageBuffer;
+class SoundCommandPosting;
 
 namespace SoundSystemInternal
 {
@@ -71,21 +71,21 @@ struct ChannelDialogWave
 inline constexpr uint64_t kPlaySoundDataPayloadSize = 148;
 inline constexpr uint64_t kPlaySoundEventDataPayloadSize = 180;
 
-bool PostPlaySoundData(MessageBuffer& buffer, const SoundSystemInternal::MainThread::ChannelState& channel,
+bool PostPlaySoundData(SoundCommandPosting& posting, const SoundSystemInternal::MainThread::ChannelState& channel,
                        Symbol sound, Symbol location, bool unloadWhenDone, bool stream);
-bool PostPlaySoundEventData(MessageBuffer& buffer, const SoundSystemInternal::MainThread::ChannelState& channel,
+bool PostPlaySoundEventData(SoundCommandPosting& posting, const SoundSystemInternal::MainThread::ChannelState& channel,
                             Symbol event, int32_t kind, const ChannelDialogWave& dialog);
-bool PostStopChannel(MessageBuffer& buffer, int32_t id);
-bool PostPauseChannel(MessageBuffer& buffer, int32_t id, bool paused);
-bool PostSetChannelLooped(MessageBuffer& buffer, int32_t id, bool looped);
-bool PostChannelEffectEnabled(MessageBuffer& buffer, int32_t id, int32_t effect, bool enabled);
-bool PostChannelParameter(MessageBuffer& buffer, int32_t id, int32_t parameter, float value);
-bool PostChannelEventParameter(MessageBuffer& buffer, int32_t id, Symbol name, float value);
-bool PostChannel3dPosition(MessageBuffer& buffer, int32_t id, const Vector3& position);
-bool PostChannelBus(MessageBuffer& buffer, int32_t id, Symbol bus);
+bool PostStopChannel(SoundCommandPosting& posting, int32_t id);
+bool PostPauseChannel(SoundCommandPosting& posting, int32_t id, bool paused);
+bool PostSetChannelLooped(SoundCommandPosting& posting, int32_t id, bool looped);
+bool PostChannelEffectEnabled(SoundCommandPosting& posting, int32_t id, int32_t effect, bool enabled);
+bool PostChannelParameter(SoundCommandPosting& posting, int32_t id, int32_t parameter, float value);
+bool PostChannelEventParameter(SoundCommandPosting& posting, int32_t id, Symbol name, float value);
+bool PostChannel3dPosition(SoundCommandPosting& posting, int32_t id, const Vector3& position);
+bool PostChannelBus(SoundCommandPosting& posting, int32_t id, Symbol bus);
 // The definition's count goes with the message when it was posted (the audio thread releases it);
 // otherwise it stays with the caller.
-bool PostChannelSnapshot(MessageBuffer& buffer, int32_t id,
+bool PostChannelSnapshot(SoundCommandPosting& posting, int32_t id,
                          SoundSystemInternal::AudioThread::SnapshotDefinition* definition, float intensity);
 // A new copy of the named bus snapshot's values, counted once for the message that carries it;
 // null when the name is empty or the snapshot does not load.

@@ -5,10 +5,10 @@
 #include "properties/PropertySet.h"
 #include "sound/AudioSnapshotMix.h"
 #include "sound/DialogWaveMap.h"
-#include "sound/MessageBuffer.h"
 #include "sound/SoundChannelMessages.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelState.h"
+#include "sound/SoundCommandPosting.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundEventSnapshotData.h"
 #include "sound/SoundSceneHooks.h"
@@ -31,22 +31,22 @@ bool PlaysAsStream(const ChannelPlayback& playback)
     return stream != nullptr && *stream;
 }
 
-ChannelStart StartSoundData(MessageBuffer& buffer, ChannelState& channel, const ChannelPlayback& playback)
+ChannelStart StartSoundData(SoundCommandPosting& posting, ChannelState& channel, const ChannelPlayback& playback)
 {
     const HandleBase& sound = playback.mReference.mhSound;
     const Ptr<ResourceConcreteLocation> location = sound.GetLocation();
     const bool voice =
         playback.mpController && playback.mpController->mFlags.Test(PlaybackController::eController_Voice);
-    const uint64_t before = buffer.mSize;
-    if (!PostPlaySoundData(buffer, channel, sound.GetObjectName(), location ? location->mName : Symbol(), voice,
+    const uint64_t before = posting.Mark();
+    if (!PostPlaySoundData(posting, channel, sound.GetObjectName(), location ? location->mName : Symbol(), voice,
                            PlaysAsStream(playback)))
         return ChannelStart::eRefused;
     SnapshotDefinition* definition = CopySnapshotValues(channel.mSnapshot);
-    if (definition == nullptr || PostChannelSnapshot(buffer, channel.mId, definition, channel.mSnapshotIntensity))
+    if (definition == nullptr || PostChannelSnapshot(posting, channel.mId, definition, channel.mSnapshotIntensity))
         return ChannelStart::eStarted;
     // All or nothing: a start cut short is taken back and tried again whole.
     PtrModifyRefCount(definition, -1);
-    buffer.mSize = before;
+    posting.Rewind(before);
     return ChannelStart::eRefused;
 }
 
@@ -84,7 +84,7 @@ bool EventOf(const SoundReference& reference, Symbol& event, int32_t& kind)
 bool FindDialogWave(const ChannelPlayback& playback, const DialogWaveMap* waves, ChannelDialogWave& dialog)
 {
     Symbol owner = playback.mDialogSpeaker;
-    const auto nameOf = GetSoundSceneHooks().agentName;
+    const auto nameOf = GetSoundSceneHooks().scene.agentName;
     if (WeakPointerID* agent = playback.mpAgent.Get(); agent != nullptr && nameOf != nullptr)
         owner = nameOf(agent);
     const Symbol wave = MakeWaveKey(playback.mDialogWave, playback.mLineId);
@@ -103,7 +103,7 @@ bool FindDialogWave(const ChannelPlayback& playback, const DialogWaveMap* waves,
     return true;
 }
 
-ChannelStart StartEvent(MessageBuffer& buffer, ChannelState& channel, const ChannelPlayback& playback,
+ChannelStart StartEvent(SoundCommandPosting& posting, ChannelState& channel, const ChannelPlayback& playback,
                         const DialogWaveMap* waves)
 {
     Symbol event;
@@ -123,31 +123,31 @@ ChannelStart StartEvent(MessageBuffer& buffer, ChannelState& channel, const Chan
         else if (kind == eChannelEvent_Dialog)
             return ChannelStart::eFailed;
     }
-    const uint64_t before = buffer.mSize;
-    bool posted = PostPlaySoundEventData(buffer, channel, event, kind, dialog);
+    const uint64_t before = posting.Mark();
+    bool posted = PostPlaySoundEventData(posting, channel, event, kind, dialog);
     for (auto value = playback.mEventParameterValues.begin(); posted && value != playback.mEventParameterValues.end();
          ++value)
-        posted = PostChannelEventParameter(buffer, channel.mId, value->first, value->second);
+        posted = PostChannelEventParameter(posting, channel.mId, value->first, value->second);
     if (posted)
         return ChannelStart::eStarted;
     // All or nothing: a start cut short is taken back and tried again whole.
-    buffer.mSize = before;
+    posting.Rewind(before);
     return ChannelStart::eRefused;
 }
 
 } // namespace
 
-ChannelStart StartChannel(MessageBuffer& buffer, ChannelState& channel, const DialogWaveMap* waves)
+ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, const DialogWaveMap* waves)
 {
     const ChannelPlayback* playback = channel.mpPlayback.Get();
     if (channel.mbStopRequested || playback == nullptr)
         return ChannelStart::eFailed;
     switch (playback->mReference.mKind)
     {
-    case SoundReference::eKind_SoundData: return StartSoundData(buffer, channel, *playback);
+    case SoundReference::eKind_SoundData: return StartSoundData(posting, channel, *playback);
     case SoundReference::eKind_EventData:
     case SoundReference::eKind_EventSnapshotData:
-    case SoundReference::eKind_EventByName: return StartEvent(buffer, channel, *playback, waves);
+    case SoundReference::eKind_EventByName: return StartEvent(posting, channel, *playback, waves);
     default:
         // Ambience definitions do not load yet; nothing else starts.
         return ChannelStart::eFailed;

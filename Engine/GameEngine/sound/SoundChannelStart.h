@@ -4,7 +4,7 @@
 // channel's current values, on the command queue's write buffer.
 
 class DialogWaveMap;
-struct MessageBuffer;
+class SoundCommandPosting;
 
 namespace SoundSystemInternal
 {
@@ -27,5 +27,5 @@ enum class ChannelStart
 
 // A voice line's wave is looked up in the dialog wave map (none: not in a map), then among the
 // resources.
-ChannelStart StartChannel(MessageBuffer& buffer, SoundSystemInternal::MainThread::ChannelState& channel,
+ChannelStart StartChannel(SoundCommandPosting& posting, SoundSystemInternal::MainThread::ChannelState& channel,
                           const DialogWaveMap* waves);

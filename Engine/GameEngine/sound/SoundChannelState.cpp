@@ -1,6 +1,7 @@
 #include "sound/SoundChannelState.h"
 
 #include "core/diag/EngineClock.h"
+#include "sound/AudioChannelParameters.h"
 #include "sound/SoundChannelPlayback.h"
 
 #include <algorithm>
@@ -12,56 +13,45 @@ namespace SoundSystemInternal
 namespace MainThread
 {
 
-namespace
-{
-template <class T>
-void PutField(uint8_t* record, uint32_t offset, const T& value)
-{
-    std::memcpy(record + offset, &value, sizeof(value));
-}
-void PutFlag(uint8_t* record, uint32_t offset, bool value)
-{
-    record[offset] = value ? 1 : 0;
-}
-} // namespace
-
 ChannelState::ChannelState() : mLastSyncTime(static_cast<int64_t>(GetPerformanceCounter())) {}
+
+static_assert(ChannelState::kParameterRecordSize == AudioThread::kChannelParametersSize);
 
 void ChannelState::EncodeParameters(uint8_t (&record)[kParameterRecordSize]) const
 {
-    std::memset(record, 0, sizeof(record));
-    PutField(record, 0, mId);
-    PutField(record, 4, mDirty);
-    PutField(record, 8, mLastSyncTime);
-    PutField(record, 16, mTime);
-    PutField(record, 20, mPredictedTime);
-    PutField(record, 24, mVolume);
-    PutField(record, 28, mPitch);
-    PutField(record, 32, mTolerance);
-    PutFlag(record, 36, mbStopRequested);
-    PutFlag(record, 37, mbPaused);
-    PutFlag(record, 38, mbLooped);
-    PutFlag(record, 39, mbMusic);
-    PutFlag(record, 40, mbKeepAlive);
-    PutFlag(record, 41, mbPositional);
-    PutField(record, 44, mPosition.x);
-    PutField(record, 48, mPosition.y);
-    PutField(record, 52, mPosition.z);
-    PutField(record, 56, mBus.GetCRC());
-    PutField(record, 64, mSnapshot.GetCRC());
-    PutFlag(record, 72, mbSurroundPanning);
-    PutFlag(record, 73, mbLowPassEnabled);
-    PutFlag(record, 74, mbHighPassEnabled);
-    PutField(record, 76, mSnapshotIntensity);
-    PutField(record, 80, mPan);
-    PutField(record, 84, mSurroundDirection);
-    PutField(record, 88, mSurroundExtent);
-    PutField(record, 92, mLfeSend);
-    PutField(record, 96, mReverbWetLevel);
-    PutField(record, 100, mMinDistance);
-    PutField(record, 104, mMaxDistance);
-    PutField(record, 108, mLowPassCutoff);
-    PutField(record, 112, mHighPassCutoff);
+    // The audio thread's own layout, so that both threads read one definition of the record.
+    AudioThread::ChannelParameters parameters;
+    parameters.id = mId;
+    parameters.dirty = mDirty;
+    parameters.lastSyncTime = static_cast<uint64_t>(mLastSyncTime);
+    parameters.time = mTime;
+    parameters.predictedTime = mPredictedTime;
+    parameters.volume = mVolume;
+    parameters.pitch = mPitch;
+    parameters.tolerance = mTolerance;
+    parameters.stopRequested = mbStopRequested ? 1 : 0;
+    parameters.paused = mbPaused ? 1 : 0;
+    parameters.looped = mbLooped ? 1 : 0;
+    parameters.reportPlayed = mbMusic ? 1 : 0;
+    parameters.keepAlive = mbKeepAlive ? 1 : 0;
+    parameters.positional = mbPositional ? 1 : 0;
+    parameters.SetPosition(mPosition);
+    parameters.bus = mBus.GetCRC();
+    parameters.snapshot = mSnapshot.GetCRC();
+    parameters.panEffect = mbSurroundPanning ? 1 : 0;
+    parameters.lowPassEnabled = mbLowPassEnabled ? 1 : 0;
+    parameters.highPassEnabled = mbHighPassEnabled ? 1 : 0;
+    parameters.snapshotIntensity = mSnapshotIntensity;
+    parameters.pan = mPan;
+    parameters.surroundDirection = mSurroundDirection;
+    parameters.surroundExtent = mSurroundExtent;
+    parameters.lfeSend = mLfeSend;
+    parameters.reverbWet = mReverbWetLevel;
+    parameters.minDistance = mMinDistance;
+    parameters.maxDistance = mMaxDistance;
+    parameters.lowPassCutoff = mLowPassCutoff;
+    parameters.highPassCutoff = mHighPassCutoff;
+    std::memcpy(record, static_cast<const void*>(&parameters), sizeof(record));
 }
 
 void ChannelState::SetBus(Symbol bus)

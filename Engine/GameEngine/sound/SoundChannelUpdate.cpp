@@ -106,7 +106,7 @@ void UpdatePosition(ChannelState& channel, const ChannelPlayback& playback)
     }
     Vector3 position;
     WeakPointerID* agent = playback.mpAgent.Get();
-    const auto query = GetSoundSceneHooks().agentWorldPosition;
+    const auto query = GetSoundSceneHooks().scene.agentWorldPosition;
     if (agent != nullptr && query != nullptr && query(agent, position))
         channel.SetPosition(position);
 }
@@ -147,7 +147,7 @@ Symbol ChooseSnapshot(Symbol bus, PropertySet* properties, const PlaybackControl
             return override->GetObjectName();
     }
     Scene* scene = controller.GetScene();
-    const auto suiteOf = GetSoundSceneHooks().sceneSnapshotSuite;
+    const auto suiteOf = GetSoundSceneHooks().scene.sceneSnapshotSuite;
     const SoundBusSnapshot::SnapshotSuite* suite = scene != nullptr && suiteOf != nullptr ? suiteOf(scene) : nullptr;
     if (suite == nullptr)
         return Symbol();
@@ -203,7 +203,7 @@ void UpdateLowLevel(ChannelState& channel, ChannelPlayback& playback, const Chan
     if (context.mbMixerMode)
         channel.SetReverbWetLevel(DecibelsToGain(ReadKey<float>(properties, keys.reverbWetDb, 0.0f)) *
                                   playback.mTracks[ChannelPlayback::eTrack_ReverbWetLevel].Evaluate(parent, 1.0f));
-    else if (const auto scale = GetSoundSceneHooks().sceneReverbScale)
+    else if (const auto scale = GetSoundSceneHooks().scene.sceneReverbScale)
         channel.SetReverbWetLevel(scale(playback));
 
     channel.SetLowPassEnabled(lowPass);
@@ -245,15 +245,15 @@ void UpdateEventParameters(ChannelState& channel, ChannelPlayback& playback)
 {
     UpdatePosition(channel, playback);
     const SoundSceneHooks& hooks = GetSoundSceneHooks();
-    if (playback.mpChoreResource != nullptr && hooks.choreResourceProperties != nullptr)
+    if (playback.mpChoreResource != nullptr && hooks.chores.resourceProperties != nullptr)
     {
-        PropertySet* lists = hooks.choreResourceProperties(playback.mpChoreResource);
+        PropertySet* lists = hooks.chores.resourceProperties(playback.mpChoreResource);
         ReadAgentParameters(playback, lists, Keys().logicProperties,
-                            hooks.logicProperties != nullptr ? hooks.logicProperties() : nullptr);
+                            hooks.scene.logicProperties != nullptr ? hooks.scene.logicProperties() : nullptr);
         WeakPointerID* agent = playback.mpAgent.Get();
-        ReadAgentParameters(playback, lists, Keys().agentProperties,
-                            agent != nullptr && hooks.agentProperties != nullptr ? hooks.agentProperties(agent)
-                                                                                 : nullptr);
+        ReadAgentParameters(
+            playback, lists, Keys().agentProperties,
+            agent != nullptr && hooks.scene.agentProperties != nullptr ? hooks.scene.agentProperties(agent) : nullptr);
     }
     const PlaybackController* parent = playback.mpParentController.Get();
     for (const ParameterTrack& track : playback.mEventParameterTracks)

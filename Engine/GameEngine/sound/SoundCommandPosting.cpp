@@ -13,3 +13,14 @@ bool SoundCommandPosting::Post(Symbol id, const void* payload, uint64_t payloadS
     EngineLog(LogLevel::Ordinary, "Sound", "the sound command buffer is full; the frame's remaining changes wait\n");
     return false;
 }
+
+uint64_t SoundCommandPosting::Mark() const
+{
+    return mpCommands != nullptr ? mpCommands->mSize : 0;
+}
+
+void SoundCommandPosting::Rewind(uint64_t mark)
+{
+    if (mpCommands != nullptr && mark <= mpCommands->mSize)
+        mpCommands->mSize = mark;
+}

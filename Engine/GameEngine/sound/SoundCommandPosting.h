@@ -4,6 +4,8 @@
 // dropped behind its sender's back: the post answers false, every later post of the frame answers
 // false too (so that the frame's messages keep their order), and one console line tells of it.
 // Senders keep what they meant to send (dirty bits, last values) and send it with a later frame.
+// Every message the sound frame sends after the heartbeat and the bank changes goes through one
+// posting: the channel flush and the listener, bus-parameter and user-control steps.
 
 #include "core/text/Symbol.h"
 
@@ -19,6 +21,11 @@ public:
     // Appends the message; false when it did not fit (or an earlier one of the frame did not).
     bool Post(Symbol id, const void* payload, uint64_t payloadSize);
     bool IsStopped() const { return mbStopped; }
+
+    // A group of messages that goes whole or not at all: Mark before the first, Rewind to the mark
+    // when a later one did not fit (the posting stays stopped).
+    uint64_t Mark() const;
+    void Rewind(uint64_t mark);
 
 private:
     MessageBuffer* mpCommands;

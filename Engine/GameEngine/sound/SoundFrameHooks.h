@@ -1,33 +1,28 @@
 #pragma once
 
-// The steps of the sound frame that other parts of the sound system run: each slot is filled by its
-// owner when it is built; an empty slot does nothing. The frame calls them in its fixed order.
+// The steps of the sound frame that modules outside the frame's own files run: each slot is filled
+// by its owner when it starts; an empty slot does nothing. The frame calls them in its fixed order.
+// The bank maps, the listener, the bus parameters, the user-control volumes and the cache flush
+// after a patch set was disabled live beside the frame in sound/ and are called directly.
 
 #include "sound/SoundSystem.h"
+
+class SoundCommandPosting;
 
 struct SoundFrameHooks
 {
     using Step = void (*)(SoundSystem::Implementation& system);
+    // A step that sends messages: through the frame's one posting, shared with the channel flush.
+    using PostingStep = void (*)(SoundSystem::Implementation& system, SoundCommandPosting& posting);
 
     // The generic playback modules: 3D sounds, snapshots, event emitters, in this order.
     Step playbackModules = nullptr;
-    // The event bank maps.
-    Step bankMaps = nullptr;
     // The ambience system, then the music system.
     Step ambienceAndMusic = nullptr;
     // The playback scheduler: every entry's frame update, then the removal of finished entries.
     Step playbackScheduler = nullptr;
-    // The listener.
-    Step listener = nullptr;
     // The reverb: the reverb snapshot in event mode, otherwise the reverb properties.
-    Step reverb = nullptr;
-    // The bus parameters (not run in event mode).
-    Step busParameters = nullptr;
-    // The user-control volumes.
-    Step userControlVolumes = nullptr;
-    // After a patch set was disabled, while the audio thread is parked: the flush of its sound data
-    // cache.
-    Step flushSoundCacheParked = nullptr;
+    PostingStep reverb = nullptr;
 };
 
 // The slots in force.

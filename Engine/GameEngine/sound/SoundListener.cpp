@@ -2,7 +2,7 @@
 
 #include "core/diag/EngineClock.h"
 #include "sound/SoundCommandPosting.h"
-#include "sound/SoundSceneQueries.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystemImplementation.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ Vector3 Blend(const Vector3& from, const Vector3& to, float m)
 // changed, and `glide` set when a move was longer than the glide distance.
 bool ReadScenePlacement(SoundListenerState& state, Scene* scene, bool& glide)
 {
-    const SoundSceneQueries& queries = GetSoundSceneQueries();
+    const SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     const float distance = queries.getListenerGlideDistance != nullptr ? queries.getListenerGlideDistance(scene) : 0.0f;
     const float glideSquared = distance * distance;
     bool change = false;

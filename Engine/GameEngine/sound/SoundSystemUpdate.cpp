@@ -2,16 +2,21 @@
 // its bank changes and, when the audio thread took the last batch, recomputes every channel and
 // sends what changed as one new batch.
 
-#include "core/diag/Diagnostics.h"
 #include "core/thread/FrameTimer.h"
 #include "playback/PlaybackController.h"
+#include "sound/SoundBankMaps.h"
+#include "sound/SoundBusParameters.h"
+#include "sound/SoundCacheFlush.h"
 #include "sound/SoundChannelFlush.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelUpdate.h"
+#include "sound/SoundCommandPosting.h"
 #include "sound/SoundData.h"
 #include "sound/SoundFrameHooks.h"
-#include "sound/SoundSynchronize.h"
+#include "sound/SoundListener.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystemImplementation.h"
+#include "sound/SoundUserVolumes.h"
 
 using SoundSystemInternal::MainThread::ChannelState;
 
@@ -50,21 +55,6 @@ void CorrectSoundLengths(SoundSystem::Implementation& system)
     system.mbSoundLengthsArrived = false;
 }
 
-void RunPatchSetDisabled(SoundSystem::Implementation& system)
-{
-    if (!system.mbPatchSetDisabled)
-        return;
-    if (const SoundFrameHooks::Step flush = GetSoundFrameHooks().flushSoundCacheParked)
-    {
-        if (CriticalSection* lock = RequestSynchronize(*system.mpImmediateQueue, system.mpWakeEvent))
-        {
-            flush(system);
-            ReleaseSynchronize(lock);
-        }
-    }
-    system.mbPatchSetDisabled = false;
-}
-
 } // namespace
 
 void SoundSystem::Update(SoundSystem* system, float deltaTime)
@@ -93,6 +83,10 @@ void SoundSystem::Implementation::Update()
         return;
     const SoundFrameHooks& hooks = GetSoundFrameHooks();
     DispatchReplies();
+    // The scene the listener and the volumes follow, taken once for the whole frame (nothing the
+    // frame runs closes a scene).
+    const SoundSceneLayerHooks& scenes = GetSoundSceneHooks().scene;
+    Scene* const bottomScene = scenes.bottomScene != nullptr ? scenes.bottomScene() : nullptr;
     MessageBuffer& commands = *mpCommandQueue->GetWriteBuffer();
     commands.PostEmpty(Symbol("Heartbeat"));
     PostBankRequests();
@@ -102,7 +96,7 @@ void SoundSystem::Implementation::Update()
 
     CorrectSoundLengths(*this);
     RunStep(hooks.playbackModules, *this);
-    RunStep(hooks.bankMaps, *this);
+    UpdateSoundBankMaps(*this);
     RunStep(hooks.ambienceAndMusic, *this);
     RunStep(hooks.playbackScheduler, *this);
 
@@ -115,20 +109,20 @@ void SoundSystem::Implementation::Update()
             mChangedChannels.push_back(&channel);
     }
 
-    RunStep(hooks.listener, *this);
-    RunStep(hooks.reverb, *this);
+    // One posting for the rest of the frame: a message that does not fit stops every later one,
+    // whose senders keep their changes for the next frame.
+    SoundCommandPosting posting(&commands);
+    UpdateSoundListener(*this, bottomScene, posting);
+    if (hooks.reverb != nullptr)
+        hooks.reverb(*this, posting);
     if (!mbEventMode)
-        RunStep(hooks.busParameters, *this);
-    RunStep(hooks.userControlVolumes, *this);
+        FlushSoundBusParameters(*this, posting);
+    UpdateUserControlVolumes(*this, bottomScene, posting);
 
-    const ChannelFlushResult flushed = FlushChannels(commands, mChangedChannels, &mDialogWaveMap);
-    if (flushed.mFlushed < mChangedChannels.size())
-        EngineLog(LogLevel::Ordinary, "Sound",
-                  "the audio command buffer is full; %u channel changes wait for the next frame\n",
-                  static_cast<unsigned>(mChangedChannels.size() - flushed.mFlushed));
+    const ChannelFlushResult flushed = FlushChannels(posting, mChangedChannels, &mDialogWaveMap);
     if (mpCommandQueue->Flush() && mpWakeEvent != nullptr)
         mpWakeEvent->Set();
-    RunPatchSetDisabled(*this);
+    FlushSoundCacheAfterPatchSetDisabled(*this);
     for (size_t index = 0; index < flushed.mFlushed; ++index)
     {
         mChangedChannels[index]->mDirty = 0;

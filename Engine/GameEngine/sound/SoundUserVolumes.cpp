@@ -3,7 +3,7 @@
 #include "core/object/HookSlot.h"
 #include "sound/SoundCommandPosting.h"
 #include "sound/SoundSceneAudioVolumes.h"
-#include "sound/SoundSceneQueries.h"
+#include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystemImplementation.h"
 
 #include <cstring>
@@ -32,7 +32,7 @@ constexpr float kVolumeEpsilon = 0.000001f;
 float SceneFactor(Scene* scene, int32_t kind)
 {
     const UserControlSceneFactor& factor = kSceneFactors[kind];
-    const SoundSceneQueries& queries = GetSoundSceneQueries();
+    const SoundSceneLayerHooks& queries = GetSoundSceneHooks().scene;
     float value = 0.0f;
     if (factor.mKey != nullptr && scene != nullptr && queries.getSceneAgentFloat != nullptr &&
         queries.getSceneAgentFloat(scene, Symbol(factor.mKey), value))

@@ -1,7 +1,0 @@
-#include "sound/SoundSceneQueries.h"
-
-SoundSceneQueries& GetSoundSceneQueries()
-{
-    static SoundSceneQueries sQueries;
-    return sQueries;
-}
