@@ -8,6 +8,7 @@
 #include "sound/AudioBusSetUp.h"
 #include "sound/AudioChannelHandlers.h"
 #include "sound/AudioChannelMap.h"
+#include "sound/AudioEventChannelHandlers.h"
 #include "sound/AudioLowLevelBus.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundSynchronize.h"
@@ -198,6 +199,8 @@ void RegisterAudioThreadHandlers(State& state)
     state.mImmediateHandlers.Register(&state, kImmediateRows);
     RegisterSoundCacheHandlers(state);
     RegisterChannelHandlers(state);
+    // Studio channels: events, snapshots, dialog lines.
+    RegisterEventChannelHandlers(state);
 }
 
 } // namespace AudioThread
