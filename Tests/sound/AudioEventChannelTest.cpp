@@ -5,7 +5,10 @@
 
 #include "fmod/FmodEventInstance.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioDialogSoundPosition.h"
 #include "sound/AudioEventChannel.h"
+#include "sound/AudioEventDialogChannel.h"
+#include "sound/DialogWaveMap.h"
 
 namespace
 {
@@ -33,6 +36,7 @@ enum EventTestId : uint32_t
     eEventTest_Looping = 2,
     eEventTest_StopTrigger = 3,
     eEventTest_Snapshot = 4,
+    eEventTest_Dialog = 5,
 };
 
 class EventChannels : public SteppedAudioThread
@@ -52,8 +56,13 @@ protected:
         fmodstandin::BankManifestEntry snapshot{false, EventTestGuid(eEventTest_Snapshot), 0, "snapshot:/Quiet"};
         snapshot.parameters.push_back({"Intensity", FMOD_STUDIO_PARAMETER_GAME_CONTROLLED, 20.0f, 100.0f, 100.0f});
         manifest.entries.push_back(snapshot);
+        fmodstandin::BankManifestEntry dialog{false, EventTestGuid(eEventTest_Dialog), 0, "event:/Dialog"};
+        dialog.oneShot = true;
+        dialog.plays = fmodstandin::BankEventPlays::Programmer;
+        manifest.entries.push_back(dialog);
         manifest.entries.push_back({true, EventTestGuid(9), 0, "bus:/"});
         manifest.waves.push_back({"tone.wav", ToneWave(1.0)});
+        manifest.waves.push_back({"1234.wav", ToneWave(0.5)});
         std::ofstream(mFolder->mPath / "Master Bank.bank", std::ios::binary)
             << fmodstandin::WriteBankManifest(manifest);
         std::ofstream(mFolder->mPath / "Master Bank.strings.bank", std::ios::binary) << "strings";
@@ -81,9 +90,15 @@ protected:
         ASSERT_TRUE(mState.mCommandQueue.GetWriteBuffer()->Post(Symbol(message), payload, size));
     }
 
-    void PlayEvent(int32_t id, uint32_t event, int32_t kind, const ChannelParameters& parameters)
+    void PlayEvent(int32_t id, uint32_t event, int32_t kind, const ChannelParameters& parameters,
+                   Symbol owner = Symbol(), Symbol wave = Symbol(), float length = 0.0f)
     {
-        uint8_t payload[184] = {};
+        uint8_t payload[180] = {};
+        const uint64_t ownerKey = owner.GetCRC();
+        const uint64_t waveKey = wave.GetCRC();
+        std::memcpy(payload + 160, &ownerKey, 8);
+        std::memcpy(payload + 168, &waveKey, 8);
+        std::memcpy(payload + 176, &length, 4);
         std::memcpy(payload, &id, 4);
         const uint64_t key = Symbol(FormatGuidText(EventTestGuid(event))).GetCRC();
         std::memcpy(payload + 8, &key, 8);
@@ -241,6 +256,54 @@ TEST_F(EventChannels, ASnapshotsVolumeIsItsIntensityBetweenMinimumAndMaximum)
     Pass();
     intensity->getValue(&value);
     EXPECT_FLOAT_EQ(value, 40.0f);
+}
+
+TEST_F(EventChannels, ADialogLinePlaysTheBanksEmbeddedWaveAsTheEventsProgrammerSound)
+{
+    SoundBankWaveMap waveMap;
+    waveMap.mWaveMap[Symbol("1234.wav")] = SoundBankWaveMapEntry{0.5f, String("1234.wav")};
+    DialogWaveMap dialogWaves;
+    dialogWaves.AddBank(Symbol("Speaker"), Symbol("voice.bank"), waveMap);
+    mState.mpDialogWaveMap = &dialogWaves;
+
+    PlayEvent(40, eEventTest_Dialog, 2, Plain(), Symbol("Speaker"), Symbol("1234.wav"), 0.5f);
+    EventChannel* channel = PassUntilPlaying(40);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->GetKind(), ChannelKind::Dialog);
+    auto* dialog = static_cast<EventDialogChannel*>(channel);
+    EXPECT_STREQ(dialog->GetSoundTableKey().c_str(), "1234.wav");
+    EXPECT_FLOAT_EQ(dialog->GetLength(), 0.5f);
+
+    // The programmer sound comes on the loader thread: the instance starts once it has it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (PlaybackOf(*channel) == FMOD_STUDIO_PLAYBACK_STARTING && std::chrono::steady_clock::now() < deadline)
+    {
+        mState.mpStudio->update();
+        std::this_thread::yield();
+    }
+    const std::vector<float> heard = ToneSide(Render(static_cast<uint32_t>(mRate / 5)), 0);
+    EXPECT_NEAR(ToneFrequency(heard, mRate), 440.0, 2.0);
+    // The line's own position, found by its tag inside the event.
+    FMOD::ChannelGroup* group = nullptr;
+    ASSERT_EQ(channel->GetInstance()->getChannelGroup(&group), FMOD_OK);
+    float tagged = -1.0f;
+    ASSERT_TRUE(GetDialogSoundPosition(group, tagged));
+    EXPECT_NEAR(tagged, 0.2f, 0.002f);
+    EXPECT_NEAR(channel->GetPosition(), 0.2f, 0.002f);
+    channel->Seek(0.1f);
+    EXPECT_NEAR(channel->GetPosition(), 0.1f, 0.002f);
+    mState.mpDialogWaveMap = nullptr;
+}
+
+TEST_F(EventChannels, ADialogLineWithoutAWaveNorASoundKeyFails)
+{
+    ChannelParameters parameters = Plain();
+    parameters.reportPlayed = 1;
+    PlayEvent(41, eEventTest_Dialog, 2, parameters, Symbol("Speaker"), Symbol("9999.wav"), 0.5f);
+    Pass();
+    Pass();
+    EXPECT_EQ(FindChannel(mState, 41), nullptr);
+    EXPECT_EQ(mChannelReplies.played, (std::vector<ChannelReply>{{41, 0}}));
 }
 
 TEST_F(EventChannels, AMissingEventReportsItFailedAndStopsAsMissing)

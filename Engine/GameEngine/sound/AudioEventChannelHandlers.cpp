@@ -2,6 +2,7 @@
 
 #include "sound/AudioChannelMap.h"
 #include "sound/AudioEventChannel.h"
+#include "sound/AudioEventDialogChannel.h"
 #include "sound/AudioEventSnapshotChannel.h"
 #include "sound/AudioThreadState.h"
 #include "sound/MessageHandlerTable.h"
@@ -19,6 +20,7 @@ enum EventChannelRequestKind : int32_t
 {
     eEventChannelRequest_Event = 0,
     eEventChannelRequest_Snapshot = 1,
+    eEventChannelRequest_Dialog = 2,
 };
 
 template <class T>
@@ -45,6 +47,17 @@ void OnPlaySoundEventData(void* owner, const uint8_t* payload)
     case eEventChannelRequest_Snapshot:
         channel = Ptr<Channel>(new EventSnapshotChannel(state, NextChannelId(state), parameters, key));
         break;
+    case eEventChannelRequest_Dialog:
+    {
+        DialogLineRequest request;
+        request.sound =
+            SoundKey{Symbol(ReadEventField<uint64_t>(payload, 144)), Symbol(ReadEventField<uint64_t>(payload, 152))};
+        request.waveMapOwner = Symbol(ReadEventField<uint64_t>(payload, 160));
+        request.wave = Symbol(ReadEventField<uint64_t>(payload, 168));
+        request.lengthSeconds = ReadEventField<float>(payload, 176);
+        channel = Ptr<Channel>(new EventDialogChannel(state, NextChannelId(state), parameters, key, request));
+        break;
+    }
     default: return;
     }
     RegisterChannel(state, channel);
