@@ -10,6 +10,7 @@
 #include "sound/AudioChannelMap.h"
 #include "sound/AudioEventChannelHandlers.h"
 #include "sound/AudioLowLevelBus.h"
+#include "sound/AudioStreamChannelHandlers.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundSynchronize.h"
 
@@ -201,6 +202,8 @@ void RegisterAudioThreadHandlers(State& state)
     RegisterChannelHandlers(state);
     // Studio channels: events, snapshots, dialog lines.
     RegisterEventChannelHandlers(state);
+    // Caller-filled PCM streams.
+    RegisterStreamChannelHandlers(state);
 }
 
 } // namespace AudioThread
