@@ -56,6 +56,7 @@ public:
     bool IsPlaying() override;
 
     FMOD::Studio::EventInstance* GetInstance() const { return mpInstance; }
+    FMOD::Studio::EventDescription* GetDescription() const { return mpDescription; }
 
     // The sound handed to FMOD when the instance asks for a programmer sound; none for a plain
     // event. Called on FMOD's threads under the callback locks.

@@ -5,6 +5,7 @@
 
 #include "core/diag/EngineClock.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioAmbienceChannelHandlers.h"
 #include "sound/AudioBusSetUp.h"
 #include "sound/AudioChannelHandlers.h"
 #include "sound/AudioChannelMap.h"
@@ -204,6 +205,8 @@ void RegisterAudioThreadHandlers(State& state)
     RegisterEventChannelHandlers(state);
     // Caller-filled PCM streams.
     RegisterStreamChannelHandlers(state);
+    // Ambiences and the events they roll.
+    RegisterAmbienceChannelHandlers(state);
 }
 
 } // namespace AudioThread
