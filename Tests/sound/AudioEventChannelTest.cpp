@@ -146,6 +146,40 @@ TEST_F(EventChannels, ADialogLineWithoutAWaveNorASoundKeyFails)
     EXPECT_EQ(mChannelReplies.played, (std::vector<ChannelReply>{{41, 0}}));
 }
 
+TEST_F(EventChannels, ALoopingEventAndADialogLinePlayAgainAfterATemporaryShutdown)
+{
+    SoundBankWaveMap waveMap;
+    waveMap.mWaveMap[Symbol("1234.wav")] = SoundBankWaveMapEntry{0.5f, String("1234.wav")};
+    DialogWaveMap dialogWaves;
+    dialogWaves.AddBank(Symbol("Speaker"), Symbol("voice.bank"), waveMap);
+    mState.mpDialogWaveMap = &dialogWaves;
+    ChannelParameters looped = Plain();
+    looped.looped = 1;
+    PlayEvent(50, eEventTest_Looping, 0, looped);
+    PlayEvent(51, eEventTest_Dialog, 2, looped, Symbol("Speaker"), Symbol("1234.wav"), 0.5f);
+    ASSERT_NE(PassUntilPlaying(50), nullptr);
+    ASSERT_NE(PassUntilPlaying(51), nullptr);
+
+    EXPECT_TRUE(AskAndPass<bool>("ShutdownTemporarily", nullptr, 0, false));
+    for (int32_t id : {50, 51})
+    {
+        Channel* channel = FindChannel(mState, id);
+        ASSERT_NE(channel, nullptr) << id;
+        EXPECT_EQ(channel->GetState(), ChannelLifeState::Suspended) << id;
+        EXPECT_EQ(static_cast<EventChannel*>(channel)->GetInstance(), nullptr) << id;
+    }
+    EXPECT_TRUE(AskAndPass<bool>("RestartFromTemporaryShutdown", nullptr, 0, false));
+    for (int32_t id : {50, 51})
+    {
+        EventChannel* channel = PassUntilPlaying(id);
+        ASSERT_NE(channel, nullptr) << id;
+        ASSERT_NE(channel->GetInstance(), nullptr) << id;
+        EXPECT_TRUE(channel->GetInstance()->isValid()) << id;
+        EXPECT_TRUE(channel->IsPlaying()) << id;
+    }
+    mState.mpDialogWaveMap = nullptr;
+}
+
 TEST_F(EventChannels, AMissingEventReportsItFailedAndStopsAsMissing)
 {
     ChannelParameters parameters = Plain();

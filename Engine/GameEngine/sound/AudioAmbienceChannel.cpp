@@ -14,12 +14,12 @@ namespace AudioThread
 
 namespace
 {
-constexpr double kRandomScale = 1.0 / 4294967296.0;
-constexpr float kPercent = 100.0f;
+constexpr double kAmbienceRandomScale = 1.0 / 4294967296.0;
+constexpr float kAmbienceRollPercent = 100.0f;
 // Parameters the game drives itself: never rolled.
 constexpr const char* kUnrolledParameters[] = {"Stop Trigger", "LangRes Trigger"};
 
-bool HasBegunStopping(const Channel& channel)
+bool HasAmbienceChannelBegunStopping(const Channel& channel)
 {
     const ChannelLifeState state = channel.GetState();
     return !(state < ChannelLifeState::Stopping || state == ChannelLifeState::Suspended);
@@ -68,7 +68,7 @@ uint32_t AmbienceChannel::NextRandom()
 
 float AmbienceChannel::RandomIn(const TRange<float>& range)
 {
-    return range.min + (range.max - range.min) * static_cast<float>(NextRandom() * kRandomScale);
+    return range.min + (range.max - range.min) * static_cast<float>(NextRandom() * kAmbienceRandomScale);
 }
 
 Ptr<Channel> AmbienceChannel::Recreate()
@@ -117,7 +117,7 @@ EventChannel* AmbienceChannel::RunningEventChannel(const Entry& entry)
         channel->Stop(false);
         return nullptr;
     }
-    return HasBegunStopping(*channel) ? nullptr : static_cast<EventChannel*>(channel);
+    return HasAmbienceChannelBegunStopping(*channel) ? nullptr : static_cast<EventChannel*>(channel);
 }
 
 EventChannel* AmbienceChannel::StartEvent(Entry& entry)
@@ -153,8 +153,8 @@ void AmbienceChannel::RollParameters(EventChannel& channel)
         FMOD_STUDIO_PARAMETER_DESCRIPTION parameter;
         if (description->getParameterByIndex(index, &parameter) != FMOD_OK || !IsRolledParameter(parameter))
             continue;
-        const float value = parameter.minimum +
-                            (parameter.maximum - parameter.minimum) * static_cast<float>(NextRandom() * kRandomScale);
+        const float value = parameter.minimum + (parameter.maximum - parameter.minimum) *
+                                                    static_cast<float>(NextRandom() * kAmbienceRandomScale);
         channel.SetEventParameter(Symbol(parameter.name), value);
     }
 }
@@ -163,7 +163,7 @@ void AmbienceChannel::Roll(Entry& entry)
 {
     const AmbienceEventContext& context = *entry.context;
     EventChannel* running = RunningEventChannel(entry);
-    const float roll = static_cast<float>(NextRandom() * kRandomScale) * kPercent;
+    const float roll = static_cast<float>(NextRandom() * kAmbienceRandomScale) * kAmbienceRollPercent;
     if (roll > context.playChance)
     {
         if (running != nullptr)
@@ -231,7 +231,7 @@ void AmbienceChannel::ApplyPaused(bool paused)
 
 bool AmbienceChannel::IsPlaying()
 {
-    if (!HasBegunStopping(*this))
+    if (!HasAmbienceChannelBegunStopping(*this))
         return true;
     for (const Entry& entry : mEntries)
         if (Channel* channel = FindEntryChannel(entry); channel != nullptr && channel->IsPlaying())

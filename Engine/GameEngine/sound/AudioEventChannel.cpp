@@ -27,14 +27,14 @@ struct EventCallbackContext
 
 namespace
 {
-constexpr const char* kStopTriggerName = "Stop Trigger";
+constexpr const char* kEventStopTriggerName = "Stop Trigger";
 constexpr const char* kIgnorePlayerOriginProperty = "IgnorePlayerOrigin";
 
 // The audio thread's callback lock, which the event callback must hold before it may read an
 // instance's user data (a context is deleted only under it). There is one audio thread at a time.
 std::atomic<CriticalSection*> gEventCallbackLock{nullptr};
 
-FMOD_RESULT OnEventCallback(uint32_t type, FMOD::Studio::EventInstance* event, void* parameters)
+FMOD_RESULT OnEventChannelCallback(uint32_t type, FMOD::Studio::EventInstance* event, void* parameters)
 {
     if (type != FMOD_STUDIO_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND &&
         type != FMOD_STUDIO_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND)
@@ -62,7 +62,7 @@ FMOD_RESULT OnEventCallback(uint32_t type, FMOD::Studio::EventInstance* event, v
     return FMOD_OK;
 }
 
-FMOD_3D_ATTRIBUTES AttributesAt(const Vector3& position)
+FMOD_3D_ATTRIBUTES EventAttributesAt(const Vector3& position)
 {
     FMOD_3D_ATTRIBUTES attributes{};
     attributes.position = FMOD_VECTOR{position.x, position.y, position.z};
@@ -129,7 +129,7 @@ bool EventChannel::Start(float startSeconds)
     if (mpDescription->is3D(&is3D) == FMOD_OK && is3D)
     {
         const FMOD_3D_ATTRIBUTES attributes =
-            AttributesAt(PlaceRelativeToListener(mOwner, mParameters.GetPosition(), IgnoresPlayerOrigin()));
+            EventAttributesAt(PlaceRelativeToListener(mOwner, mParameters.GetPosition(), IgnoresPlayerOrigin()));
         mpInstance->set3DAttributes(&attributes);
     }
     for (const auto& [name, value] : mEventParameters)
@@ -138,7 +138,7 @@ bool EventChannel::Start(float startSeconds)
     if (mpContext == nullptr)
         mpContext = new (std::nothrow) EventCallbackContext(this);
     mpInstance->setUserData(mpContext);
-    mpInstance->setCallback(&OnEventCallback, FMOD_STUDIO_EVENT_CALLBACK_ALL);
+    mpInstance->setCallback(&OnEventChannelCallback, FMOD_STUDIO_EVENT_CALLBACK_ALL);
     mpInstance->setPaused(mParameters.paused != 0);
     mpInstance->start();
     return true;
@@ -154,7 +154,7 @@ void EventChannel::Stop(bool immediate)
         return;
     }
     FMOD::Studio::ParameterInstance* trigger = nullptr;
-    if (mpInstance->getParameter(kStopTriggerName, &trigger) == FMOD_OK && trigger != nullptr)
+    if (mpInstance->getParameter(kEventStopTriggerName, &trigger) == FMOD_OK && trigger != nullptr)
     {
         trigger->setValue(1.0f);
         return;
@@ -262,7 +262,7 @@ void EventChannel::Set3DPosition(const Vector3& position)
     bool is3D = false;
     if (!HasValidInstance() || mpDescription == nullptr || mpDescription->is3D(&is3D) != FMOD_OK || !is3D)
         return;
-    const FMOD_3D_ATTRIBUTES attributes = AttributesAt(position);
+    const FMOD_3D_ATTRIBUTES attributes = EventAttributesAt(position);
     mpInstance->set3DAttributes(&attributes);
 }
 

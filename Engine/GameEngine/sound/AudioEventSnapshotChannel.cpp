@@ -10,7 +10,7 @@ namespace AudioThread
 
 namespace
 {
-constexpr const char* kIntensityName = "Intensity";
+constexpr const char* kSnapshotIntensityName = "Intensity";
 } // namespace
 
 EventSnapshotChannel::EventSnapshotChannel(State& state, int32_t audioId, const ChannelParameters& parameters,
@@ -36,7 +36,7 @@ bool EventSnapshotChannel::Start(float)
 void EventSnapshotChannel::ApplyVolume(float level)
 {
     FMOD::Studio::ParameterInstance* intensity = nullptr;
-    if (!HasValidInstance() || mpInstance->getParameter(kIntensityName, &intensity) != FMOD_OK ||
+    if (!HasValidInstance() || mpInstance->getParameter(kSnapshotIntensityName, &intensity) != FMOD_OK ||
         intensity == nullptr || !intensity->isValid())
         return;
     FMOD_STUDIO_PARAMETER_DESCRIPTION description;
