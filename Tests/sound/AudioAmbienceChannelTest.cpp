@@ -6,6 +6,8 @@
 
 #include "sound/AudioAmbienceChannel.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -159,6 +161,25 @@ TEST_F(AmbienceChannels, ChanceZeroPlaysOnlyOnARollOfExactlyZeroAndAHundredAlway
         EXPECT_EQ(ambience->GetEntries()[0].channelId >= 0, c.plays) << c.chance << " " << c.roll;
         ++id;
     }
+}
+
+TEST_F(AmbienceChannels, RangesThatAreNotFiniteGiveFiniteTimersAndGains)
+{
+    AmbienceEventContext context = WindContext(100.0f);
+    const float infinity = std::numeric_limits<float>::infinity();
+    context.playTime = {std::numeric_limits<float>::quiet_NaN(), 1.0f};
+    context.volumeDb = {-infinity, infinity};
+    mRolls.values = {0u, kRollHalf, kRollHalf, kRollHalf};
+    AmbienceChannel* ambience = PlayAmbience(20, {context});
+    ASSERT_NE(ambience, nullptr);
+    Pass();
+    const AmbienceChannel::Entry& entry = ambience->GetEntries()[0];
+    EXPECT_TRUE(std::isfinite(entry.timer));
+    EXPECT_TRUE(std::isfinite(entry.volumeDb));
+    ASSERT_GE(entry.channelId, 0);
+    Pass();
+    const Channel* event = mState.mChannels.at(entry.channelId).Get();
+    EXPECT_TRUE(std::isfinite(event->GetFadeGain()));
 }
 
 } // namespace

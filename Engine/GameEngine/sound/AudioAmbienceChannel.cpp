@@ -5,6 +5,7 @@
 #include "sound/AudioEventChannel.h"
 #include "sound/AudioThreadState.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace SoundSystemInternal
@@ -68,7 +69,10 @@ uint32_t AmbienceChannel::NextRandom()
 
 float AmbienceChannel::RandomIn(const TRange<float>& range)
 {
-    return range.min + (range.max - range.min) * static_cast<float>(NextRandom() * kAmbienceRandomScale);
+    // The ranges come from a data file: one that is not finite must not bring a timer that never
+    // runs out or a gain that is not a number into the mix.
+    const float value = range.min + (range.max - range.min) * static_cast<float>(NextRandom() * kAmbienceRandomScale);
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 Ptr<Channel> AmbienceChannel::Recreate()
