@@ -50,11 +50,10 @@ AmbienceChannel::AmbienceChannel(State& state, int32_t audioId, const ChannelPar
     mParameters.looped = 1;
 }
 
-AmbienceChannel::~AmbienceChannel()
-{
-    ReleaseResources();
-    mEntries.clear();
-}
+// The events were told to stop already: by ReleaseResources on the way to the stopped state, or by
+// the thread's end, which stops every channel. Looking them up here could walk a channel map that is
+// being destroyed around this channel.
+AmbienceChannel::~AmbienceChannel() = default;
 
 void AmbienceChannel::SetRandomSource(AmbienceRandomSource source, void* context)
 {
