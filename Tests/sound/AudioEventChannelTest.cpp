@@ -180,6 +180,35 @@ TEST_F(EventChannels, ALoopingEventAndADialogLinePlayAgainAfterATemporaryShutdow
     mState.mpDialogWaveMap = nullptr;
 }
 
+TEST_F(EventChannels, AnEventParameterSetBeforeTheStartIsGivenToTheInstanceAndLaterOnesAtOnce)
+{
+    ChannelParameters parameters = Plain();
+    parameters.looped = 1;
+    PlayEvent(60, eEventTest_Wind, 0, parameters);
+    const auto setStrength = [this](float value) {
+        uint8_t payload[20] = {};
+        const int32_t id = 60;
+        const uint64_t name = Symbol("Strength").GetCRC();
+        std::memcpy(payload, &id, 4);
+        std::memcpy(payload + 8, &name, 8);
+        std::memcpy(payload + 16, &value, 4);
+        Post("ChangeChannelEventParameter", payload, sizeof(payload));
+    };
+    // Handled in the pass that created the channel, before its start.
+    setStrength(3.0f);
+    EventChannel* channel = PassUntilPlaying(60);
+    ASSERT_NE(channel, nullptr);
+    FMOD::Studio::ParameterInstance* strength = nullptr;
+    ASSERT_EQ(channel->GetInstance()->getParameter("Strength", &strength), FMOD_OK);
+    float value = -1.0f;
+    strength->getValue(&value);
+    EXPECT_FLOAT_EQ(value, 3.0f);
+    setStrength(8.0f);
+    Pass();
+    strength->getValue(&value);
+    EXPECT_FLOAT_EQ(value, 8.0f);
+}
+
 TEST_F(EventChannels, AMissingEventReportsItFailedAndStopsAsMissing)
 {
     ChannelParameters parameters = Plain();
