@@ -5,10 +5,13 @@
 
 #include "core/diag/EngineClock.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioAmbienceChannelHandlers.h"
 #include "sound/AudioBusSetUp.h"
 #include "sound/AudioChannelHandlers.h"
 #include "sound/AudioChannelMap.h"
+#include "sound/AudioEventChannelHandlers.h"
 #include "sound/AudioLowLevelBus.h"
+#include "sound/AudioStreamChannelHandlers.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundSynchronize.h"
 
@@ -198,6 +201,12 @@ void RegisterAudioThreadHandlers(State& state)
     state.mImmediateHandlers.Register(&state, kImmediateRows);
     RegisterSoundCacheHandlers(state);
     RegisterChannelHandlers(state);
+    // Studio channels: events, snapshots, dialog lines.
+    RegisterEventChannelHandlers(state);
+    // Caller-filled PCM streams.
+    RegisterStreamChannelHandlers(state);
+    // Ambiences and the events they roll.
+    RegisterAmbienceChannelHandlers(state);
 }
 
 } // namespace AudioThread
