@@ -7,6 +7,7 @@
 // low-level channel: the low-level-only messages pass it by. Audio thread only, but for the read
 // callback, which runs on the mixing thread.
 
+#include "fmod/FmodTypes.h"
 #include "sound/AudioChannel.h"
 
 #include <atomic>

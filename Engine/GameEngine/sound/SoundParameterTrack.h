@@ -7,12 +7,12 @@
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "playback/PlaybackController.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class PlaybackController;
 
 // One sample of an animated value: its value, its additive part and its contribution (how much of
 // the sample applies when it is blended).
