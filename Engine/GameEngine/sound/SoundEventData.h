@@ -42,11 +42,15 @@ struct SoundPlayRequest
 
     HandleBase mhSound;
     const PropertySet* mpProperties = nullptr;
-    WeakPtr<Agent> mpAgent;
+    // The agent, as its weak-pointer base (the agent's type belongs to the scene layer).
+    WeakPtr<WeakPointerID> mpAgent;
     PlaybackController* mpController = nullptr;
     PlaybackController* mpParentController = nullptr;
     ChoreResource* mpChoreResource = nullptr;
+    // Empty: one channel for the whole playback; otherwise one channel per range.
     DCArray<Range> mRanges;
+    // A channel is stopped as soon as the parent's time passes its range's end.
+    bool mbStopAtRangeEnd = false;
     // The bus the sound plays on; empty: the sound's own choice.
     Symbol mBus;
     bool mbLanguage = false;
