@@ -48,7 +48,7 @@ int32_t RecordPreparedSound(SoundPlayRequest& request)
     PlayedSound played;
     played.sound = request.mhSound.GetHandleObjectInfo();
     played.properties = request.mpProperties;
-    played.agent = request.mpAgent.Get();
+    played.agent = static_cast<Agent*>(request.mpAgent.Get());
     played.controller = request.mpController;
     played.parent = request.mpParentController;
     played.resource = request.mpChoreResource;

@@ -20,6 +20,7 @@
 #include "chore/SoundEventChorePlayer.h"
 #include "chore/StyleStartUp.h"
 #include "chore/functions/ControllerScriptFunctions.h"
+#include "chore/functions/SoundPlaybackScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "chore/functions/StyleIdleScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
@@ -54,6 +55,8 @@ inline constexpr std::array kChoreOwnStartUpRows{
                      &RemoveStyleIdleScriptFunctions},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
+    EngineStartUpRow{"sound playback script functions", nullptr, &ContributeSoundPlaybackScriptFunctions,
+                     &RemoveSoundPlaybackScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
