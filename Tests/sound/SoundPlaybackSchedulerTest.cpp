@@ -8,12 +8,14 @@
 #include "playback/PlaybackController.h"
 #include "sound/SoundChannelHolder.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundPlayParameters.h"
 #include "sound/SoundPlaybackScheduler.h"
 #include "sound/SoundSynchronize.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
 #include <chrono>
+#include <thread>
 
 namespace
 {
@@ -260,6 +262,89 @@ TEST_F(SoundPlaybackScheduling, RawTimeIsZeroForRangesAndGivesUpOnASilentAudioTh
     ReleaseSynchronize(lock);
     EXPECT_GE(waited, std::chrono::milliseconds(100));
     EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+TEST_F(SoundPlaybackScheduling, PlayGivesAnUnmeasuredSoundAProvisionalLengthUntilTheAnswerThreaded)
+{
+    SoundPlayParameters parameters;
+    const SoundPlayResult played = SoundSystem::Play(mpSystem, mSound.mhSound, parameters);
+    ASSERT_TRUE(played.mpController);
+    ASSERT_GE(played.mChannelId, 0);
+    EXPECT_NE(played.mpController.Get(), mSound.mpController.Get());
+    EXPECT_EQ(played.mpController->mLength, 1000.0f);
+    EXPECT_EQ(played.mpController->mName, Symbol("scheduler_test_tone.wav"));
+    EXPECT_TRUE(played.mpController->IsPlaying());
+    EXPECT_EQ(SoundSystem::GetChannelID(played.mpController.Get()), played.mChannelId);
+    // Scheduled before its controller played: the channel starts with the next scheduler step.
+    EXPECT_EQ(RangeChannel(played.mChannelId, 0), nullptr);
+    UpdatePlaybackSchedulers(Impl());
+    ASSERT_NE(RangeChannel(played.mChannelId, 0), nullptr);
+    EXPECT_TRUE(Impl().mPlaybacks.at(played.mChannelId).mpPlayback->mbLengthPending);
+
+    // The audio thread's answer (stood in for here) corrects the length with a later frame.
+    mSound.mSound.SetCachedLength(2.5f);
+    Impl().mbSoundLengthsArrived = true;
+    const auto start = std::chrono::steady_clock::now();
+    while (played.mpController->mLength != 2.5f && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    {
+        Impl().Update();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(played.mpController->mLength, 2.5f);
+    EXPECT_FALSE(Impl().mPlaybacks.at(played.mChannelId).mpPlayback->mbLengthPending);
+    mSound.mSound.SetCachedLength(-1.0f);
+}
+
+TEST_F(SoundPlaybackScheduling, PlaySetsAContributionOnlyBelowOneAndStartsAsAskedThreaded)
+{
+    struct Row
+    {
+        float contribution;
+        float fadeIn;
+        bool start;
+        float expectedContribution;
+        bool playing;
+        bool fading;
+    };
+    const Row rows[] = {
+        {1.0f, 0.0f, true, 0.5f, true, false},   // 1.0: not set
+        {0.999f, 0.0f, true, 0.999f, true, false}, // set
+        {1.0f, 0.5f, true, 0.0f, true, true},    // fades in from 0
+        {1.0f, 0.5f, false, 0.5f, false, false}, // not started, whatever the fade-in
+    };
+    for (const Row& row : rows)
+    {
+        Ptr<PlaybackController> target(PlaybackController::New());
+        target->SetContribution(0.5f);
+        SoundPlayParameters parameters;
+        parameters.mTarget.mpController = target;
+        parameters.mContribution = row.contribution;
+        parameters.mFadeInTime = row.fadeIn;
+        parameters.mbStart = row.start;
+        parameters.mbLoop = true;
+        parameters.mControllerFlags = PlaybackController::eController_Voice;
+        const SoundPlayResult played = SoundSystem::Play(mpSystem, mSound.mhSound, parameters);
+        EXPECT_EQ(played.mpController.Get(), target.Get());
+        EXPECT_EQ(target->mContribution, row.expectedContribution) << row.contribution;
+        EXPECT_EQ(target->IsPlaying(), row.playing) << row.start;
+        EXPECT_EQ(target->mFlags.Test(PlaybackController::eController_FadingIn), row.fading) << row.fadeIn;
+        EXPECT_TRUE(target->mFlags.Test(PlaybackController::eController_Looping | PlaybackController::eController_Voice));
+        SoundSystem::StopWithCoda(mpSystem, played.mChannelId);
+    }
+}
+
+TEST_F(SoundPlaybackScheduling, PlayRefusesWhatIsNoSoundResourceThreaded)
+{
+    SoundPlayParameters parameters;
+    const SoundPlayResult none = SoundSystem::Play(mpSystem, HandleBase(), parameters);
+    EXPECT_FALSE(none.mpController);
+    EXPECT_EQ(none.mChannelId, -1);
+    Impl().mbDisabled = true;
+    const SoundPlayResult disabled = SoundSystem::Play(mpSystem, mSound.mhSound, parameters);
+    Impl().mbDisabled = false;
+    EXPECT_FALSE(disabled.mpController);
+    EXPECT_EQ(disabled.mChannelId, -1);
+    EXPECT_TRUE(Impl().mPlaybacks.empty());
 }
 
 } // namespace

@@ -103,6 +103,10 @@ PlaybackScheduler& SoundSystem::Implementation::SchedulePlayback(const SoundPlay
     playback->mBus = request.mBus;
     playback->mbLanguage = request.mbLanguage;
     playback->mLineId = static_cast<int32_t>(request.mLineId);
+    playback->mPosition = request.mPosition;
+    playback->mbPositionGiven = request.mbPositionGiven;
+    playback->mb3D = request.mb3D;
+    playback->mbLengthPending = request.mbLengthPending;
     entry.mpPlayback = playback;
 
     if (PlaybackController* controller = playback->mpController.Get())

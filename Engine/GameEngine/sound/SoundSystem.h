@@ -9,8 +9,11 @@
 
 #include <cstdint>
 
+class HandleBase;
 class PlaybackController;
+struct SoundPlayParameters;
 struct SoundPlayRequest;
+struct SoundPlayResult;
 namespace SoundSystemInternal
 {
 namespace MainThread
@@ -101,6 +104,9 @@ public:
     // the channel id (-1 while disabled or absent), attached to the request's controller. The
     // per-channel operations take that id; unknown ids do nothing (0, false or null).
     static int32_t PlayPrepared(SoundSystem* system, const SoundPlayRequest& request);
+    // A sound resource (SoundData, SoundEventData or SoundEventSnapshotData) on a controller of its
+    // own or the target's, started as asked; {null, -1} for any other handle or while disabled.
+    static SoundPlayResult Play(SoundSystem* system, const HandleBase& sound, const SoundPlayParameters& parameters);
     static void AttachChannelID(PlaybackController* controller, int32_t id);
     // The id attached last, -1 when none is.
     static int32_t GetChannelID(const PlaybackController* controller);
