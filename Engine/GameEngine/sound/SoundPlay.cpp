@@ -58,7 +58,7 @@ SoundPlayResult SoundSystem::Play(SoundSystem* system, const HandleBase& sound, 
         controller->SetLength(length.mSeconds);
         controller->SetName(sound.GetObjectName());
     }
-    if (true)
+    if (!(parameters.mContribution >= 1.0f))
         controller->SetContribution(parameters.mContribution);
     controller->mFlags.Set(parameters.mControllerFlags);
     if (parameters.mbLoop)
