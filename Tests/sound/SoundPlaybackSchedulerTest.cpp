@@ -307,10 +307,10 @@ TEST_F(SoundPlaybackScheduling, PlaySetsAContributionOnlyBelowOneAndStartsAsAske
         bool fading;
     };
     const Row rows[] = {
-        {1.0f, 0.0f, true, 0.5f, true, false},   // 1.0: not set
+        {1.0f, 0.0f, true, 0.5f, true, false},     // 1.0: not set
         {0.999f, 0.0f, true, 0.999f, true, false}, // set
-        {1.0f, 0.5f, true, 0.0f, true, true},    // fades in from 0
-        {1.0f, 0.5f, false, 0.5f, false, false}, // not started, whatever the fade-in
+        {1.0f, 0.5f, true, 0.0f, true, true},      // fades in from 0
+        {1.0f, 0.5f, false, 0.5f, false, false},   // not started, whatever the fade-in
     };
     for (const Row& row : rows)
     {
@@ -328,7 +328,8 @@ TEST_F(SoundPlaybackScheduling, PlaySetsAContributionOnlyBelowOneAndStartsAsAske
         EXPECT_EQ(target->mContribution, row.expectedContribution) << row.contribution;
         EXPECT_EQ(target->IsPlaying(), row.playing) << row.start;
         EXPECT_EQ(target->mFlags.Test(PlaybackController::eController_FadingIn), row.fading) << row.fadeIn;
-        EXPECT_TRUE(target->mFlags.Test(PlaybackController::eController_Looping | PlaybackController::eController_Voice));
+        EXPECT_TRUE(
+            target->mFlags.Test(PlaybackController::eController_Looping | PlaybackController::eController_Voice));
         SoundSystem::StopWithCoda(mpSystem, played.mChannelId);
     }
 }

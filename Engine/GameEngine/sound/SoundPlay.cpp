@@ -29,9 +29,7 @@ SoundDataPlayLength ControllerLengthOf(SoundSystem* system, const SoundReference
         if (auto* event = static_cast<SoundEventData*>(reference.mhSound.GetObject()))
             length.mSeconds = event->GetLength();
         break;
-    default:
-        length.mSeconds = kSnapshotControllerLength;
-        break;
+    default: length.mSeconds = kSnapshotControllerLength; break;
     }
     return length;
 }

@@ -1,8 +1,8 @@
 // Playing a prepared request and the per-channel operations on the ids it gives out.
 
 #include "core/diag/Diagnostics.h"
-#include "core/object/FunctionBase.h"
 #include "core/diag/EngineClock.h"
+#include "core/object/FunctionBase.h"
 #include "core/thread/SyncEvent.h"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
