@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using SoundSystemInternal::MainThread::ChannelState;
 using SoundSystemInternal::MainThread::PlaybackScheduler;
@@ -39,16 +41,31 @@ ChannelPlayback* PlaybackOfEntry(SoundSystem* system, int32_t id)
 }
 
 // The reply of a bounded round trip lives on the heap: when the asker gives up, the audio thread may
-// still write it, so it is then left to the audio thread rather than freed under it.
+// still write it, so it is then kept aside until its slot shows the audio thread is done with it.
 struct RawTimeReply
 {
     float mSeconds = 0.0f;
     ReplySlot mSlot{nullptr};
 };
 
+std::vector<std::unique_ptr<RawTimeReply>>& AbandonedRawTimeReplies()
+{
+    static std::vector<std::unique_ptr<RawTimeReply>> sReplies;
+    return sReplies;
+}
+
+void FreeAnsweredRawTimeReplies()
+{
+    auto& replies = AbandonedRawTimeReplies();
+    std::erase_if(replies, [](const std::unique_ptr<RawTimeReply>& reply) {
+        return reply->mSlot.load(std::memory_order_acquire) == nullptr;
+    });
+}
+
 float AskTimelinePosition(SoundSystem::Implementation& impl, int32_t channelId)
 {
-    auto* reply = new RawTimeReply;
+    FreeAnsweredRawTimeReplies();
+    auto reply = std::make_unique<RawTimeReply>();
     reply->mSlot.store(&reply->mSeconds, std::memory_order_release);
     uint8_t payload[8 + sizeof(int32_t)] = {};
     const ReplySlot* slotAddress = &reply->mSlot;
@@ -64,18 +81,14 @@ float AskTimelinePosition(SoundSystem::Implementation& impl, int32_t channelId)
         if (impl.mpImmediateQueue->Flush() && impl.mpWakeEvent != nullptr)
             impl.mpWakeEvent->Set();
         if (posted && reply->mSlot.load(std::memory_order_acquire) == nullptr)
-        {
-            const float seconds = reply->mSeconds;
-            delete reply;
-            return seconds;
-        }
+            return reply->mSeconds;
         if (ElapsedSecondsSince(start) * 1000.0 >= kRawTimeWaitMilliseconds)
         {
             EngineLog(LogLevel::Ordinary, "Sound", "no timeline position of channel %d after %.0f ms; answering 0\n",
                       channelId, kRawTimeWaitMilliseconds);
-            // A question never posted can be freed; one on its way belongs to the audio thread now.
-            if (!posted)
-                delete reply;
+            // A question on its way belongs to the audio thread until it answers.
+            if (posted)
+                AbandonedRawTimeReplies().push_back(std::move(reply));
             return 0.0f;
         }
         MessageBackOff(attempt);
