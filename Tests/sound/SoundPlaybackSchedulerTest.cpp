@@ -6,6 +6,7 @@
 #include "SoundChannelTestSupport.h"
 
 #include "playback/PlaybackController.h"
+#include "sound/SoundChannelFlush.h"
 #include "sound/SoundChannelHolder.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundPlayParameters.h"
@@ -346,6 +347,31 @@ TEST_F(SoundPlaybackScheduling, PlayRefusesWhatIsNoSoundResourceThreaded)
     EXPECT_FALSE(disabled.mpController);
     EXPECT_EQ(disabled.mChannelId, -1);
     EXPECT_TRUE(Impl().mPlaybacks.empty());
+}
+
+TEST_F(SoundPlaybackScheduling, StopWithCodaOfAnAnnouncedChannelSendsItsStopNotAnErasureThreaded)
+{
+    const int32_t id = SoundSystem::PlayPrepared(mpSystem, Request());
+    SoundSystemInternal::MainThread::ChannelState* channel = RangeChannel(id, 0);
+    ASSERT_NE(channel, nullptr);
+    const int32_t channelId = channel->mId;
+    channeltest::BufferStorage storage(4096);
+    ChannelFlushResult started = FlushChannels(storage.buffer, {channel}, nullptr);
+    ASSERT_EQ(started.mFlushed, 1u);
+    ASSERT_TRUE(started.mSetAside.empty());
+    channel->mDirty = 0;
+
+    // The audio thread lets the sound play its ending (a looping event's "Stop Trigger", a
+    // low-level sound near its end): the main thread only asks for the stop.
+    SoundSystem::StopWithCoda(mpSystem, id);
+    storage.buffer.mSize = 0;
+    const ChannelFlushResult stopped = FlushChannels(storage.buffer, {channel}, nullptr);
+    EXPECT_EQ(stopped.mFlushed, 1u);
+    EXPECT_TRUE(stopped.mSetAside.empty());
+    const std::vector<channeltest::DecodedMessage> messages = channeltest::Decode(storage.buffer);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].id, Symbol("StopChannel"));
+    EXPECT_EQ(messages[0].At<int32_t>(0), channelId);
 }
 
 } // namespace
