@@ -21,6 +21,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/ModulePropertyFiles.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundEventSnapshotData.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ struct PlayedSound
     Symbol lineAnimation;
     uint32_t lineId = 0;
     Symbol voice;
+    bool stopAtRangeEnd = false;
 };
 
 std::vector<PlayedSound> gPlayedSounds;
@@ -48,7 +50,7 @@ int32_t RecordPreparedSound(SoundPlayRequest& request)
     PlayedSound played;
     played.sound = request.mhSound.GetHandleObjectInfo();
     played.properties = request.mpProperties;
-    played.agent = request.mpAgent.Get();
+    played.agent = static_cast<Agent*>(request.mpAgent.Get());
     played.controller = request.mpController;
     played.parent = request.mpParentController;
     played.resource = request.mpChoreResource;
@@ -58,6 +60,7 @@ int32_t RecordPreparedSound(SoundPlayRequest& request)
     played.lineAnimation = request.mLineAnimationName;
     played.lineId = request.mLineId;
     played.voice = request.mhVoiceData.GetObjectName();
+    played.stopAtRangeEnd = request.mbStopAtRangeEnd;
     gPlayedSounds.push_back(played);
     return kRecordedChannel;
 }
@@ -143,6 +146,29 @@ TEST_F(SoundEventChorePlayTest, AChoresSoundEventPlaysItsChoreResourceThroughThe
     EXPECT_EQ(played.ranges, (std::vector<std::pair<float, float>>{{0.0f, 0.5f}, {1.0f, 2.5f}}));
     EXPECT_FALSE(played.language);
     EXPECT_EQ(played.lineId, 0u);
+}
+
+// A snapshot plays like an event, each of its channels stopped at its block's end.
+TEST_F(SoundEventChorePlayTest, AChoresSnapshotPlaysStoppingAtEachBlocksEnd)
+{
+    AddAgent("Hero");
+    Chore* chore = AddChore("sound_snapshot_play.chore", 3.0f);
+    const int32_t index =
+        chore->AddResource(Symbol("muffled"), GetMetaClassDescription<SoundEventSnapshotData>(), 0, HandleBase());
+    ChoreResource* resource = chore->GetResource(index);
+    ASSERT_NE(resource, nullptr);
+    resource->mBlocks.Push({0.5f, 2.0f});
+    chore->GetAgent(chore->AddAgent(String("Hero")))->AddResource(index);
+
+    Ptr<PlaybackController> controller = Play(*chore);
+    ASSERT_EQ(gPlayedSounds.size(), 1u);
+    const PlayedSound& played = gPlayedSounds[0];
+    auto* snapshot = static_cast<SoundEventSnapshotData*>(resource->GetObjectHandle().GetObject());
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(played.sound, snapshot->mpHandleObjectInfo.Get());
+    EXPECT_EQ(played.parent, controller.Get());
+    EXPECT_EQ(played.ranges, (std::vector<std::pair<float, float>>{{0.5f, 2.0f}}));
+    EXPECT_TRUE(played.stopAtRangeEnd);
 }
 
 // A language line's resource adds its animation's name, its id (the alias when set) and its voice;

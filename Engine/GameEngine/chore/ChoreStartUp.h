@@ -19,8 +19,10 @@
 #include "chore/PaletteClassStatus.h"
 #include "chore/SoundEventChorePlayer.h"
 #include "chore/StyleStartUp.h"
+#include "chore/functions/AudioScriptFunctions.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
+#include "chore/functions/SoundPlaybackScriptFunctions.h"
 #include "chore/functions/StyleIdleScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
@@ -54,6 +56,9 @@ inline constexpr std::array kChoreOwnStartUpRows{
                      &RemoveStyleIdleScriptFunctions},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
+    EngineStartUpRow{"sound playback script functions", nullptr, &ContributeSoundPlaybackScriptFunctions,
+                     &RemoveSoundPlaybackScriptFunctions},
+    EngineStartUpRow{"audio script functions", nullptr, &ContributeAudioScriptFunctions, &RemoveAudioScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},

@@ -12,6 +12,7 @@
 #include "scene/agent/Agent.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundEventSnapshotData.h"
 #include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystem.h"
 
@@ -68,6 +69,19 @@ int32_t PlaySoundEventForChoreResource(SoundEventData& event, void* attachReques
     return SoundEventData::PlayPrepared(request);
 }
 
+int32_t PlaySoundEventSnapshotForChoreResource(SoundEventSnapshotData& snapshot, void* attachRequest)
+{
+    auto* record = static_cast<AttachToControllerInfo*>(attachRequest);
+    if (record == nullptr || record->mpResource == nullptr || record->mpController == nullptr)
+        return 0;
+    SoundPlayRequest request;
+    Agent* agent = record->mpAgentInst != nullptr ? record->mpAgentInst->GetAgent() : nullptr;
+    FillSoundPlayRequestFromChoreResource(request, *record->mpResource, agent, record->mpController,
+                                          HandleBase(snapshot.mpHandleObjectInfo.Get()));
+    request.mbStopAtRangeEnd = true;
+    return SoundEventData::PlayPrepared(request);
+}
+
 namespace
 {
 // A chore longer than this streams its sound file rather than loading it whole.
@@ -115,6 +129,7 @@ bool InstallSoundEventChorePlayer()
     GetSoundSceneHooks().chores.resourceProperties = &ChoreResourceSoundProperties;
     SoundEventData::SetChoreResourcePlayer(&PlaySoundEventForChoreResource);
     SoundData::SetChoreResourcePlayer(&PlaySoundDataForChoreResource);
+    SoundEventSnapshotData::SetChoreResourcePlayer(&PlaySoundEventSnapshotForChoreResource);
     return true;
 }
 
@@ -123,4 +138,5 @@ void RemoveSoundEventChorePlayer()
     GetSoundSceneHooks().chores.resourceProperties = nullptr;
     SoundEventData::SetChoreResourcePlayer(nullptr);
     SoundData::SetChoreResourcePlayer(nullptr);
+    SoundEventSnapshotData::SetChoreResourcePlayer(nullptr);
 }

@@ -12,6 +12,7 @@ class HandleBase;
 class PlaybackController;
 class SoundData;
 class SoundEventData;
+class SoundEventSnapshotData;
 struct SoundPlayRequest;
 
 // Fills the request from the chore resource: its property set, the sound, the agent, the resource's
@@ -26,12 +27,16 @@ void FillSoundPlayRequestFromChoreResource(SoundPlayRequest& request, ChoreResou
 // system gave (0 without one, or without a request, resource or controller).
 int32_t PlaySoundEventForChoreResource(SoundEventData& event, void* attachRequest);
 
+// Plays a snapshot for the chore resource as a sound event, each channel stopped as soon as the
+// chore's time passes its block's end (0 as above).
+int32_t PlaySoundEventSnapshotForChoreResource(SoundEventSnapshotData& snapshot, void* attachRequest);
+
 // Plays a sound file for the chore resource an attach request describes: a voice line plays on the
 // bus "/Voice" when the sound system runs on event banks, else on the bus named after the chore's
 // agent; a chore longer than 10 s streams its sound; the audio thread is asked to start reading the
 // sound before the play reaches it. Answers the channel the sound system gave (0 as above).
 int32_t PlaySoundDataForChoreResource(SoundData& sound, void* attachRequest);
 
-// Start-up: fill and empty the chore resource slots of sound events and sound files.
+// Start-up: fill and empty the chore resource slots of sound events, snapshots and sound files.
 bool InstallSoundEventChorePlayer();
 void RemoveSoundEventChorePlayer();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
+#include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/Symbol.h"
@@ -42,11 +43,21 @@ struct SoundPlayRequest
 
     HandleBase mhSound;
     const PropertySet* mpProperties = nullptr;
-    WeakPtr<Agent> mpAgent;
+    // The agent, as its weak-pointer base (the agent's type belongs to the scene layer).
+    WeakPtr<WeakPointerID> mpAgent;
     PlaybackController* mpController = nullptr;
     PlaybackController* mpParentController = nullptr;
     ChoreResource* mpChoreResource = nullptr;
+    // Empty: one channel for the whole playback; otherwise one channel per range.
     DCArray<Range> mRanges;
+    // A channel is stopped as soon as the parent's time passes its range's end.
+    bool mbStopAtRangeEnd = false;
+    // An explicit position (when given) and whether the sound is positioned.
+    Vector3 mPosition;
+    bool mbPositionGiven = false;
+    bool mb3D = false;
+    // The sound's length was not known when it started: the controller's length is provisional.
+    bool mbLengthPending = false;
     // The bus the sound plays on; empty: the sound's own choice.
     Symbol mBus;
     bool mbLanguage = false;

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-
 // One sample of an animated value: its value, its additive part and its contribution (how much of
 // the sample applies when it is blended).
 struct SoundTrackSample

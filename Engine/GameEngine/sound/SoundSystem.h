@@ -9,6 +9,19 @@
 
 #include <cstdint>
 
+class HandleBase;
+class PlaybackController;
+struct SoundPlayParameters;
+struct SoundPlayRequest;
+struct SoundPlayResult;
+namespace SoundSystemInternal
+{
+namespace MainThread
+{
+class ChannelState;
+}
+} // namespace SoundSystemInternal
+
 class SoundSystem
 {
 public:
@@ -86,6 +99,29 @@ public:
     // loading are read again; the banks they name are asked for "GLOBALLY LOADED BANKS", and those
     // no map names any more are released (posted with the next bank posting).
     static void UpdateBankMaps(SoundSystem* system);
+
+    // Playing sounds (main thread). A prepared request becomes a playback scheduler entry whose id is
+    // the channel id (-1 while disabled or absent), attached to the request's controller. The
+    // per-channel operations take that id; unknown ids do nothing (0, false or null).
+    static int32_t PlayPrepared(SoundSystem* system, const SoundPlayRequest& request);
+    // A sound resource (SoundData, SoundEventData or SoundEventSnapshotData) on a controller of its
+    // own or the target's, started as asked; {null, -1} for any other handle or while disabled.
+    static SoundPlayResult Play(SoundSystem* system, const HandleBase& sound, const SoundPlayParameters& parameters);
+    static void AttachChannelID(PlaybackController* controller, int32_t id);
+    // The id attached last, -1 when none is.
+    static int32_t GetChannelID(const PlaybackController* controller);
+    // An entry stops all its channels (event sounds play their ending); a channel id stops that channel.
+    static void StopWithCoda(SoundSystem* system, int32_t id);
+    static void SetPitch(SoundSystem* system, int32_t id, float pitch);
+    // A pending seek to this many seconds.
+    static void SetRawTime(SoundSystem* system, int32_t id, float seconds);
+    static void SetChannel3dDistances(SoundSystem* system, int32_t id, float minimum, float maximum);
+    static void SetChannelEventParameter(SoundSystem* system, int32_t id, Symbol name, float value);
+    static bool IsChannelAlive(SoundSystem* system, int32_t id);
+    static SoundSystemInternal::MainThread::ChannelState* FindChannelState(SoundSystem* system, int32_t id);
+    // The audio thread's timeline position of a single playback's channel; 0 otherwise, and 0 with a
+    // console line when the audio thread does not answer within 100 ms.
+    static float GetRawTime(SoundSystem* system, int32_t id);
 
     Implementation* GetImplementation() { return mpImplementation; }
 

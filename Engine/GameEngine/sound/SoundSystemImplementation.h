@@ -14,6 +14,7 @@
 #include "sound/SoundEventBankPosting.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundMainThreadBus.h"
+#include "sound/SoundPlaybackScheduler.h"
 #include "sound/SoundSystem.h"
 
 #include <atomic>
@@ -101,6 +102,10 @@ public:
     std::map<int32_t, SoundSystemInternal::MainThread::ChannelState> mChannels;
     // The frame's working list of changed channels (kept to spare an allocation per frame).
     std::vector<SoundSystemInternal::MainThread::ChannelState*> mChangedChannels;
+
+    // Playing: the playback scheduler entries by the channel id their play call gave out.
+    SoundSystemInternal::MainThread::PlaybackScheduler& SchedulePlayback(const SoundPlayRequest& request);
+    std::map<int32_t, SoundSystemInternal::MainThread::PlaybackScheduler> mPlaybacks;
 };
 
 // The main-thread replies about sound data ("AsyncSoundDataLengthResult"), added to the reply

@@ -11,6 +11,8 @@
 #include "sound/SoundEventBankDummy.h"
 #include "sound/SoundEventBankMap.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundFrameHooks.h"
+#include "sound/SoundPlaybackScheduler.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWaveLengths.h"
 
@@ -74,6 +76,12 @@ void WaitForSoundPreloadsOfSystem()
 {
     SoundSystem::WaitForPreloads(SoundSystem::Get());
 }
+
+// The chores and timed text play their prepared requests through the system.
+int32_t PlayPreparedOfSystem(SoundPlayRequest& request)
+{
+    return SoundSystem::PlayPrepared(SoundSystem::Get(), request);
+}
 } // namespace
 
 void RegisterSoundSystemTypes()
@@ -101,6 +109,9 @@ bool InstallSoundSystemHooks()
     preloads.mQueueSoundDataForPreload = &QueueSoundDataPreloadOfSystem;
     preloads.mQueueSoundEventDataForPreload = &QueueSoundEventPreloadOfSystem;
     preloads.mWaitForSoundPreloads = &WaitForSoundPreloadsOfSystem;
+    // Playing: prepared requests and the frame's playback scheduler step.
+    SoundEventData::SetPreparedPlayer(&PlayPreparedOfSystem);
+    GetSoundFrameHooks().playbackScheduler = &UpdatePlaybackSchedulers;
     return true;
 }
 
@@ -110,6 +121,8 @@ void RemoveSoundSystemHooks()
     SoundEventData::SetLengthQuery(nullptr);
     SetSoundWaveLengthQueries(nullptr, nullptr);
     GetAsyncLoadHooks().sound = AsyncLoadSoundHooks();
+    SoundEventData::SetPreparedPlayer(nullptr);
+    GetSoundFrameHooks().playbackScheduler = nullptr;
     // A system the shell did not shut down goes with its layer (its output still on the engine clock).
     SoundSystem::Shutdown();
     fmodstandin::SetOutputClock(nullptr);

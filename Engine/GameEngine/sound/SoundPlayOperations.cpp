@@ -1,0 +1,246 @@
+// Playing a prepared request and the per-channel operations on the ids it gives out.
+
+#include "core/diag/Diagnostics.h"
+#include "core/diag/EngineClock.h"
+#include "core/object/FunctionBase.h"
+#include "core/thread/SyncEvent.h"
+#include "meta/MetaClassDescription.h"
+#include "playback/PlaybackController.h"
+#include "sound/MessageRoundTrip.h"
+#include "sound/SoundChannelHolder.h"
+#include "sound/SoundEventData.h"
+#include "sound/SoundSystemImplementation.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using SoundSystemInternal::MainThread::ChannelState;
+using SoundSystemInternal::MainThread::PlaybackScheduler;
+
+namespace
+{
+// How long GetRawTime waits for the audio thread before answering 0.
+constexpr double kRawTimeWaitMilliseconds = 100.0;
+
+SoundSystem::Implementation* LiveImplementation(SoundSystem* system)
+{
+    SoundSystem::Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
+    return impl != nullptr && !impl->mbDisabled ? impl : nullptr;
+}
+
+// The playback of an entry that still plays, or null.
+ChannelPlayback* PlaybackOfEntry(SoundSystem* system, int32_t id)
+{
+    SoundSystem::Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
+    if (impl == nullptr)
+        return nullptr;
+    const auto entry = impl->mPlaybacks.find(id);
+    return entry != impl->mPlaybacks.end() ? entry->second.mpPlayback.Get() : nullptr;
+}
+
+// The reply of a bounded round trip lives on the heap: when the asker gives up, the audio thread may
+// still write it, so it is then kept aside until its slot shows the audio thread is done with it.
+struct RawTimeReply
+{
+    float mSeconds = 0.0f;
+    ReplySlot mSlot{nullptr};
+};
+
+std::vector<std::unique_ptr<RawTimeReply>>& AbandonedRawTimeReplies()
+{
+    static std::vector<std::unique_ptr<RawTimeReply>> sReplies;
+    return sReplies;
+}
+
+void FreeAnsweredRawTimeReplies()
+{
+    auto& replies = AbandonedRawTimeReplies();
+    std::erase_if(replies, [](const std::unique_ptr<RawTimeReply>& reply) {
+        return reply->mSlot.load(std::memory_order_acquire) == nullptr;
+    });
+}
+
+float AskTimelinePosition(SoundSystem::Implementation& impl, int32_t channelId)
+{
+    FreeAnsweredRawTimeReplies();
+    auto reply = std::make_unique<RawTimeReply>();
+    reply->mSlot.store(&reply->mSeconds, std::memory_order_release);
+    uint8_t payload[8 + sizeof(int32_t)] = {};
+    const ReplySlot* slotAddress = &reply->mSlot;
+    std::memcpy(payload, &slotAddress, sizeof(slotAddress));
+    std::memcpy(payload + 8, &channelId, sizeof(channelId));
+    const uint64_t start = GetPerformanceCounter();
+    bool posted = false;
+    for (uint32_t attempt = 0;;)
+    {
+        if (!posted)
+            posted = impl.mpImmediateQueue->GetWriteBuffer()->Post(Symbol("ChannelTimelinePosition"), payload,
+                                                                   sizeof(payload));
+        if (impl.mpImmediateQueue->Flush() && impl.mpWakeEvent != nullptr)
+            impl.mpWakeEvent->Set();
+        if (posted && reply->mSlot.load(std::memory_order_acquire) == nullptr)
+            return reply->mSeconds;
+        if (ElapsedSecondsSince(start) * 1000.0 >= kRawTimeWaitMilliseconds)
+        {
+            EngineLog(LogLevel::Ordinary, "Sound", "no timeline position of channel %d after %.0f ms; answering 0\n",
+                      channelId, kRawTimeWaitMilliseconds);
+            // A question on its way belongs to the audio thread until it answers.
+            if (posted)
+                AbandonedRawTimeReplies().push_back(std::move(reply));
+            return 0.0f;
+        }
+        MessageBackOff(attempt);
+    }
+}
+} // namespace
+
+PlaybackScheduler& SoundSystem::Implementation::SchedulePlayback(const SoundPlayRequest& request)
+{
+    const int32_t id = mNextChannelId++;
+    PlaybackScheduler& entry = mPlaybacks.try_emplace(id).first->second;
+    entry.mId = id;
+    entry.mbSinglePlayback = request.mRanges.GetSize() == 0;
+    entry.mbStopAtRangeEnd = request.mbStopAtRangeEnd;
+    for (int32_t index = 0; index < request.mRanges.GetSize(); ++index)
+        entry.mRanges.push_back({request.mRanges[index].mStart, request.mRanges[index].mEnd});
+
+    Ptr<ChannelPlayback> playback(new ChannelPlayback);
+    playback->mReference = SoundReference::FromHandle(request.mhSound);
+    playback->mpAgent = request.mpAgent;
+    playback->mpController = request.mpController;
+    playback->mpParentController =
+        request.mpParentController != nullptr ? request.mpParentController : request.mpController;
+    playback->mpChoreResource = request.mpChoreResource;
+    playback->mBus = request.mBus;
+    playback->mbLanguage = request.mbLanguage;
+    playback->mLineId = static_cast<int32_t>(request.mLineId);
+    playback->mPosition = request.mPosition;
+    playback->mbPositionGiven = request.mbPositionGiven;
+    playback->mb3D = request.mb3D;
+    playback->mbLengthPending = request.mbLengthPending;
+    entry.mpPlayback = playback;
+
+    if (PlaybackController* controller = playback->mpController.Get())
+    {
+        if (auto* delegate = NewMethodDelegate<PlaybackScheduler, PlaybackController*>(
+                &entry, &PlaybackScheduler::OnControllerStopped))
+            if (!controller->GetStoppedCallbacks().AddCallback(delegate))
+                delete delegate;
+    }
+    entry.Update(*this);
+    return entry;
+}
+
+int32_t SoundSystem::PlayPrepared(SoundSystem* system, const SoundPlayRequest& request)
+{
+    Implementation* impl = LiveImplementation(system);
+    if (impl == nullptr)
+        return -1;
+    const int32_t id = impl->SchedulePlayback(request).mId;
+    AttachChannelID(request.mpController, id);
+    return id;
+}
+
+void SoundSystem::AttachChannelID(PlaybackController* controller, int32_t id)
+{
+    if (controller == nullptr)
+        return;
+    auto* holder = new SoundChannelHolder(id);
+    // Each holder has its own name, so that a later id goes in front of an earlier one.
+    char name[32];
+    std::snprintf(name, sizeof(name), "anon%016llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(holder)));
+    if (!controller->AddObjDataFirst(Symbol(name), GetMetaClassDescription<SoundChannelHolder>(), holder))
+    {
+        holder->mId = -1;
+        delete holder;
+    }
+}
+
+int32_t SoundSystem::GetChannelID(const PlaybackController* controller)
+{
+    if (controller == nullptr)
+        return -1;
+    const auto* holder = static_cast<const SoundChannelHolder*>(
+        controller->GetObjDataOfType(GetMetaClassDescription<SoundChannelHolder>()));
+    return holder != nullptr ? holder->mId : -1;
+}
+
+void SoundSystem::StopWithCoda(SoundSystem* system, int32_t id)
+{
+    Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
+    if (impl == nullptr)
+        return;
+    const auto entry = impl->mPlaybacks.find(id);
+    if (entry != impl->mPlaybacks.end())
+    {
+        if (ChannelPlayback* playback = entry->second.mpPlayback.Get())
+        {
+            entry->second.mpStopController = playback->mpController;
+            entry->second.Stop(*impl, entry->second.mpStopController.Get());
+        }
+        return;
+    }
+    const auto channel = impl->mChannels.find(id);
+    if (channel != impl->mChannels.end())
+        channel->second.RequestStop();
+}
+
+void SoundSystem::SetPitch(SoundSystem* system, int32_t id, float pitch)
+{
+    if (ChannelPlayback* playback = PlaybackOfEntry(system, id))
+        playback->mPitchBase = pitch;
+}
+
+void SoundSystem::SetRawTime(SoundSystem* system, int32_t id, float seconds)
+{
+    if (ChannelPlayback* playback = PlaybackOfEntry(system, id))
+        playback->mStartOffset = seconds;
+}
+
+void SoundSystem::SetChannel3dDistances(SoundSystem* system, int32_t id, float minimum, float maximum)
+{
+    if (ChannelPlayback* playback = PlaybackOfEntry(system, id))
+    {
+        playback->mMinDistance = minimum;
+        playback->mMaxDistance = maximum;
+    }
+}
+
+void SoundSystem::SetChannelEventParameter(SoundSystem* system, int32_t id, Symbol name, float value)
+{
+    if (ChannelPlayback* playback = PlaybackOfEntry(system, id))
+        playback->mEventParameterValues[name] = value;
+}
+
+bool SoundSystem::IsChannelAlive(SoundSystem* system, int32_t id)
+{
+    Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
+    return impl != nullptr && (impl->mPlaybacks.count(id) != 0 || impl->mChannels.count(id) != 0);
+}
+
+ChannelState* SoundSystem::FindChannelState(SoundSystem* system, int32_t id)
+{
+    Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
+    if (impl == nullptr)
+        return nullptr;
+    const auto channel = impl->mChannels.find(id);
+    return channel != impl->mChannels.end() ? &channel->second : nullptr;
+}
+
+float SoundSystem::GetRawTime(SoundSystem* system, int32_t id)
+{
+    Implementation* impl = LiveImplementation(system);
+    if (impl == nullptr)
+        return 0.0f;
+    const auto entry = impl->mPlaybacks.find(id);
+    if (entry == impl->mPlaybacks.end() || !entry->second.mpPlayback || !entry->second.mbSinglePlayback ||
+        entry->second.mChannels.empty())
+        return 0.0f;
+    const int32_t channelId = entry->second.mChannels.begin()->second;
+    if (impl->mChannels.count(channelId) == 0 || impl->mpImmediateQueue == nullptr)
+        return 0.0f;
+    return AskTimelinePosition(*impl, channelId);
+}

@@ -1,0 +1,126 @@
+#include "sound/SoundPlaybackScheduler.h"
+
+#include "core/object/FunctionBase.h"
+#include "playback/PlaybackController.h"
+#include "sound/SoundSystemImplementation.h"
+
+namespace SoundSystemInternal
+{
+namespace MainThread
+{
+namespace
+{
+// A range starts once the parent's time is this far into it.
+constexpr float kRangeStartLead = 0.001f;
+// A scene running this slowly or slower holds its chores' sounds where they are.
+constexpr float kFrozenTimeScale = 0.01f;
+
+bool IsChannelKnown(const SoundSystem::Implementation& system, int32_t id)
+{
+    return system.mChannels.find(id) != system.mChannels.end();
+}
+} // namespace
+
+void PlaybackScheduler::Update(SoundSystem::Implementation& system)
+{
+    ChannelPlayback* playback = mpPlayback.Get();
+    if (playback == nullptr)
+        return;
+    PlaybackController* own = playback->mpController.Get();
+    if (own != nullptr && !own->mFlags.Test(PlaybackController::eController_Playing))
+        return;
+    const bool paused = own != nullptr && own->GetRoot()->IsPaused();
+
+    if (mbSinglePlayback)
+    {
+        if (mChannels.empty())
+            mChannels[0] = system.CreateChannelForPlayback(playback)->mId;
+        return;
+    }
+
+    PlaybackController* parent = playback->mpParentController.Get();
+    if (parent == nullptr || parent->SceneFactor() <= kFrozenTimeScale)
+        return;
+    const float time = parent->mEffectiveTime;
+    const float contribution = parent->mEffectiveContribution;
+    for (int32_t index = 0; index < static_cast<int32_t>(mRanges.size()); ++index)
+    {
+        const PlaybackRange& range = mRanges[static_cast<size_t>(index)];
+        const auto recorded = mChannels.find(index);
+        if (time - kRangeStartLead >= range.mStart && time < range.mEnd && contribution > 0.0f)
+        {
+            if (recorded == mChannels.end())
+                mChannels[index] = system.CreateChannelForPlayback(playback)->mId;
+            continue;
+        }
+        if (recorded == mChannels.end())
+            continue;
+        const auto channel = system.mChannels.find(recorded->second);
+        if (channel == system.mChannels.end())
+        {
+            mChannels.erase(recorded);
+            continue;
+        }
+        if (time < range.mStart || paused || (mbStopAtRangeEnd && time > range.mEnd))
+        {
+            channel->second.RequestStop();
+            mChannels.erase(recorded);
+        }
+    }
+}
+
+void PlaybackScheduler::Stop(SoundSystem::Implementation& system, PlaybackController* controller)
+{
+    for (const auto& [index, id] : mChannels)
+    {
+        const auto channel = system.mChannels.find(id);
+        if (channel != system.mChannels.end())
+            channel->second.DetachPlayback();
+    }
+    mRanges.clear();
+    for (const auto& [index, id] : mChannels)
+        SoundSystem::StopWithCoda(SoundSystem::Get(), id);
+    if (!mpStopController)
+        mChannels.clear();
+    mpPlayback = nullptr;
+    if (controller != nullptr)
+        controller->GetStoppedCallbacks().RemoveCallbacksOfObject(this);
+}
+
+void PlaybackScheduler::OnControllerStopped(PlaybackController* controller)
+{
+    SoundSystem* system = SoundSystem::Get();
+    if (system != nullptr && system->GetImplementation() != nullptr)
+        Stop(*system->GetImplementation(), controller);
+}
+
+bool PlaybackScheduler::IsFinished(const SoundSystem::Implementation& system) const
+{
+    if (mpPlayback)
+        return false;
+    for (const auto& [index, id] : mChannels)
+        if (IsChannelKnown(system, id))
+            return false;
+    return true;
+}
+
+PlaybackScheduler::~PlaybackScheduler()
+{
+    if (mpPlayback && mpPlayback->mpController)
+        mpPlayback->mpController->GetStoppedCallbacks().RemoveCallbacksOfObject(this);
+}
+
+} // namespace MainThread
+} // namespace SoundSystemInternal
+
+void UpdatePlaybackSchedulers(SoundSystem::Implementation& system)
+{
+    for (auto entry = system.mPlaybacks.begin(); entry != system.mPlaybacks.end();)
+    {
+        entry->second.Update(system);
+        if (entry->second.IsFinished(system))
+            entry = system.mPlaybacks.erase(entry);
+        else
+            ++entry;
+    }
+}
