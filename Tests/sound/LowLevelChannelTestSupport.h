@@ -13,6 +13,7 @@
 #include "sound/AudioChannelMap.h"
 #include "sound/AudioLowLevelChannel.h"
 #include "sound/AudioSnapshotMix.h"
+#include "support/WaveFileBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,56 +24,20 @@ using namespace SoundSystemInternal::AudioThread;
 
 inline constexpr int32_t kToneRate = 44100;
 
-inline void TonePut16(std::string& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-inline void TonePut32(std::string& out, uint32_t v)
-{
-    TonePut16(out, v & 0xFFFF);
-    TonePut16(out, v >> 16);
-}
-
-// A mono 16-bit RIFF WAVE of `seconds` of a 440 Hz sine at amplitude 0.5; with `loopEnd` > 0 a
-// "smpl" loop over [loopStart, loopEnd] (frames, inclusive) and a "cue " point at `cue`.
+// A mono 16-bit wave of `seconds` of a 440 Hz sine at amplitude 0.5; with `loopEnd` > 0 a "smpl"
+// loop over [loopStart, loopEnd] (frames, inclusive) and a "cue " point at `cue`.
 inline std::string ToneWave(double seconds, uint32_t loopStart = 0, uint32_t loopEnd = 0, uint32_t cue = 0)
 {
-    const auto frames = static_cast<uint32_t>(seconds * kToneRate);
-    std::string data;
-    for (uint32_t i = 0; i < frames; ++i)
-        TonePut16(data, static_cast<uint16_t>(static_cast<int16_t>(
-                            std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)))));
-    std::string body = "WAVEfmt ";
-    TonePut32(body, 16);
-    TonePut16(body, 1);
-    TonePut16(body, 1);
-    TonePut32(body, kToneRate);
-    TonePut32(body, kToneRate * 2);
-    TonePut16(body, 2);
-    TonePut16(body, 16);
-    body += "data";
-    TonePut32(body, static_cast<uint32_t>(data.size()));
-    body += data;
+    WaveFileSpec spec;
+    spec.rate = kToneRate;
+    spec.pcm16 = WaveSinePcm16(440.0, kToneRate, static_cast<uint32_t>(seconds * kToneRate), 0.5);
     if (loopEnd > 0)
     {
-        body += "cue ";
-        TonePut32(body, 28);
-        for (uint32_t v : {1u, 1u, 0u})
-            TonePut32(body, v);
-        body += "data";
-        for (uint32_t v : {0u, 0u, cue})
-            TonePut32(body, v);
-        body += "smpl";
-        TonePut32(body, 60);
-        for (uint32_t v :
-             {0u, 0u, 1000000000u / kToneRate, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, loopStart, loopEnd, 0u, 0u})
-            TonePut32(body, v);
+        spec.cues = {cue};
+        spec.loop = WaveLoop{loopStart, loopEnd};
+        spec.smplNamesPeriod = true;
     }
-    std::string file = "RIFF";
-    TonePut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
+    return WaveFileBytes(spec);
 }
 
 inline std::vector<float> ToneSide(const std::vector<float>& stereo, int side, size_t count = SIZE_MAX)
