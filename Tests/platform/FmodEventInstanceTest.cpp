@@ -4,6 +4,8 @@
 #include "fmod/FmodEventInstance.h"
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodStudio.h"
+#include "support/ServedFmodFiles.h"
+#include "support/WaveFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,94 +22,6 @@
 
 namespace
 {
-
-// ---- Files served through the hooks.
-
-std::mutex gInstFilesLock;
-std::map<std::string, std::string> gInstFiles;
-
-struct InstServedFile
-{
-    std::string bytes;
-    uint32_t position = 0;
-};
-
-FMOD_RESULT InstOpen(const char* name, uint32_t* size, void** handle, void*)
-{
-    std::lock_guard<std::mutex> lock(gInstFilesLock);
-    auto it = gInstFiles.find(name);
-    if (it == gInstFiles.end())
-        return FMOD_ERR_FILE_NOTFOUND;
-    auto* file = new InstServedFile{it->second, 0};
-    *size = static_cast<uint32_t>(file->bytes.size());
-    *handle = file;
-    return FMOD_OK;
-}
-
-FMOD_RESULT InstClose(void* handle, void*)
-{
-    delete static_cast<InstServedFile*>(handle);
-    return FMOD_OK;
-}
-
-FMOD_RESULT InstRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
-{
-    auto* file = static_cast<InstServedFile*>(handle);
-    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
-    const uint32_t n = size < left ? size : left;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
-    file->position += n;
-    *got = n;
-    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT InstSeek(void* handle, uint32_t position, void*)
-{
-    auto* file = static_cast<InstServedFile*>(handle);
-    if (position > file->bytes.size())
-        return FMOD_ERR_FILE_BAD;
-    file->position = position;
-    return FMOD_OK;
-}
-
-void InstPut16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void InstPut32(std::string& s, uint32_t v)
-{
-    InstPut16(s, v & 0xFFFF);
-    InstPut16(s, v >> 16);
-}
-
-// A mono 16-bit PCM RIFF WAVE of a sine at `hz`, amplitude 0.5.
-std::string InstSineWave(double hz, int32_t rate, int32_t frames)
-{
-    std::string fmt;
-    InstPut16(fmt, 1);
-    InstPut16(fmt, 1);
-    InstPut32(fmt, static_cast<uint32_t>(rate));
-    InstPut32(fmt, static_cast<uint32_t>(rate * 2));
-    InstPut16(fmt, 2);
-    InstPut16(fmt, 16);
-    std::string data;
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        const double v = 0.5 * std::sin(2.0 * M_PI * hz * i / rate);
-        InstPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
-    }
-    std::string body = "WAVEfmt ";
-    InstPut32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt;
-    body += "data";
-    InstPut32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    std::string file = "RIFF";
-    InstPut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
-}
 
 std::vector<float> InstSide(const std::vector<float>& stereo, int side, size_t from = 0, size_t count = SIZE_MAX)
 {
@@ -213,8 +127,8 @@ std::string InstBank()
     fmodstandin::BankManifestEntry masterBus = InstEventEntry(kInstMasterBus, "bus:/", BankEventPlays::Nothing, "");
     masterBus.isBus = true;
     manifest.entries.push_back(masterBus);
-    manifest.waves.push_back({"1234.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate)});
-    manifest.waves.push_back({"loop.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate / 4)});
+    manifest.waves.push_back({"1234.wav", WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate, 0.5)});
+    manifest.waves.push_back({"loop.wav", WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate / 4, 0.5)});
     manifest.waves.push_back({"bad.wav", "this is not an audio file at all"});
     return fmodstandin::WriteBankManifest(manifest);
 }
@@ -238,14 +152,13 @@ class FmodEventInstances : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            std::lock_guard<std::mutex> lock(gInstFilesLock);
-            gInstFiles.clear();
-            gInstFiles["voice.bank"] = InstBank();
-        }
+        gServedFmodFiles.Reset();
+        gServedFmodFiles.Serve("voice.bank", InstBank());
         ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
         ASSERT_EQ(mStudio->getLowLevelSystem(&mSystem), FMOD_OK);
-        ASSERT_EQ(mSystem->setFileSystem(&InstOpen, &InstClose, &InstRead, &InstSeek, nullptr, nullptr, -1), FMOD_OK);
+        ASSERT_EQ(mSystem->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                         &ServedFmodFileSeek, nullptr, nullptr, -1),
+                  FMOD_OK);
         ASSERT_EQ(mStudio->initialize(64, 0, 0, nullptr), FMOD_OK);
         ASSERT_EQ(mSystem->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
         ASSERT_EQ(mStudio->loadBankFile("voice.bank", 0, &mBank), FMOD_OK);
@@ -571,7 +484,7 @@ TEST_F(FmodEventInstances, SoundInfoNamesAnEmbeddedWaveAsASoundInMemory)
     EXPECT_EQ(mStudio->getSoundInfo("nothing.wav", &info), FMOD_ERR_EVENT_NOTFOUND);
     EXPECT_EQ(mStudio->getSoundInfo(nullptr, &info), FMOD_ERR_INVALID_PARAM);
     ASSERT_EQ(mStudio->getSoundInfo("1234.wav", &info), FMOD_OK);
-    const std::string expected = InstSineWave(440.0, kInstWaveRate, kInstWaveRate);
+    const std::string expected = WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate, 0.5);
     ASSERT_EQ(info.exinfo.length, expected.size());
     EXPECT_EQ(std::string(info.name_or_data, info.exinfo.length), expected);
     EXPECT_EQ(info.mode & FMOD_OPENMEMORY, FMOD_OPENMEMORY);
@@ -589,11 +502,8 @@ TEST_F(FmodEventInstances, SoundInfoNamesAnEmbeddedWaveAsASoundInMemory)
 
 TEST_F(FmodEventInstances, ASoundInMemoryIsCopiedAtTheCallAndDecodesLikeItsFile)
 {
-    const std::string wave = InstSineWave(440.0, kInstWaveRate, kInstWaveRate / 2);
-    {
-        std::lock_guard<std::mutex> lock(gInstFilesLock);
-        gInstFiles["half.wav"] = wave;
-    }
+    const std::string wave = WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate / 2, 0.5);
+    gServedFmodFiles.Serve("half.wav", wave);
     FMOD::Sound* fromFile = nullptr;
     ASSERT_EQ(mSystem->createSound("half.wav", FMOD_DEFAULT, nullptr, &fromFile), FMOD_OK);
     FMOD_CREATESOUNDEXINFO info;

@@ -6,6 +6,8 @@
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodOutput.h"
 #include "fmod/FmodStudio.h"
+#include "support/ServedFmodFiles.h"
+#include "support/WaveFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,109 +26,6 @@
 
 namespace
 {
-
-// ---- Files served through the hooks.
-
-std::mutex gMixFilesLock;
-std::map<std::string, std::string> gMixFiles;
-
-struct MixServedHandle
-{
-    std::string bytes;
-    uint32_t position = 0;
-};
-
-FMOD_RESULT MixOpen(const char* name, uint32_t* size, void** handle, void*)
-{
-    std::lock_guard<std::mutex> lock(gMixFilesLock);
-    auto it = gMixFiles.find(name);
-    if (it == gMixFiles.end())
-        return FMOD_ERR_FILE_NOTFOUND;
-    auto* file = new MixServedHandle{it->second, 0};
-    *size = static_cast<uint32_t>(file->bytes.size());
-    *handle = file;
-    return FMOD_OK;
-}
-
-FMOD_RESULT MixClose(void* handle, void*)
-{
-    delete static_cast<MixServedHandle*>(handle);
-    return FMOD_OK;
-}
-
-FMOD_RESULT MixRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
-{
-    auto* file = static_cast<MixServedHandle*>(handle);
-    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
-    const uint32_t n = size < left ? size : left;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
-    file->position += n;
-    *got = n;
-    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT MixSeek(void* handle, uint32_t position, void*)
-{
-    auto* file = static_cast<MixServedHandle*>(handle);
-    if (position > file->bytes.size())
-        return FMOD_ERR_FILE_BAD;
-    file->position = position;
-    return FMOD_OK;
-}
-
-void MixPut16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void MixPut32(std::string& s, uint32_t v)
-{
-    MixPut16(s, v & 0xFFFF);
-    MixPut16(s, v >> 16);
-}
-
-// A mono 16-bit PCM RIFF WAVE of the samples (-1..1), with a "cue " chunk when there are points.
-std::string MixWave(int32_t rate, const std::vector<float>& samples, const std::vector<uint32_t>& cues = {})
-{
-    std::string fmt;
-    MixPut16(fmt, 1);
-    MixPut16(fmt, 1);
-    MixPut32(fmt, static_cast<uint32_t>(rate));
-    MixPut32(fmt, static_cast<uint32_t>(rate * 2));
-    MixPut16(fmt, 2);
-    MixPut16(fmt, 16);
-    std::string data;
-    for (float v : samples)
-        MixPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
-    std::string body = "WAVE";
-    body += "fmt ";
-    MixPut32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt;
-    body += "data";
-    MixPut32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    if (!cues.empty())
-    {
-        std::string cue;
-        MixPut32(cue, static_cast<uint32_t>(cues.size()));
-        for (size_t i = 0; i < cues.size(); ++i)
-        {
-            MixPut32(cue, static_cast<uint32_t>(i + 1));
-            MixPut32(cue, 0);
-            cue += "data";
-            MixPut32(cue, 0);
-            MixPut32(cue, 0);
-            MixPut32(cue, cues[i]);
-        }
-        body += "cue ";
-        MixPut32(body, static_cast<uint32_t>(cue.size()));
-        body += cue;
-    }
-    std::string file = "RIFF";
-    MixPut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
-}
 
 std::vector<float> MixSine(double hz, int32_t rate, int32_t frames, double amplitude = 0.5)
 {
@@ -200,17 +99,16 @@ class FmodMixer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            std::lock_guard<std::mutex> lock(gMixFilesLock);
-            gMixFiles.clear();
-        }
+        gServedFmodFiles.Reset();
         {
             std::lock_guard<std::mutex> lock(gMixHeardLock);
             gMixHeard.clear();
         }
         ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
         ASSERT_EQ(mStudio->getLowLevelSystem(&mSystem), FMOD_OK);
-        ASSERT_EQ(mSystem->setFileSystem(&MixOpen, &MixClose, &MixRead, &MixSeek, nullptr, nullptr, -1), FMOD_OK);
+        ASSERT_EQ(mSystem->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                         &ServedFmodFileSeek, nullptr, nullptr, -1),
+                  FMOD_OK);
         ASSERT_EQ(mStudio->initialize(64, 0, 0, nullptr), FMOD_OK);
         ASSERT_EQ(mSystem->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
     }
@@ -226,10 +124,11 @@ protected:
     FMOD::Sound* Load(const std::string& name, int32_t rate, const std::vector<float>& samples, FMOD_MODE mode,
                       const std::vector<uint32_t>& cues = {})
     {
-        {
-            std::lock_guard<std::mutex> lock(gMixFilesLock);
-            gMixFiles[name] = MixWave(rate, samples, cues);
-        }
+        WaveFileSpec wave;
+        wave.rate = rate;
+        wave.pcm16 = WaveFloatsToPcm16(samples);
+        wave.cues = cues;
+        gServedFmodFiles.Serve(name, WaveFileBytes(wave));
         FMOD::Sound* sound = nullptr;
         EXPECT_EQ(mSystem->createSound(name.c_str(), mode, nullptr, &sound), FMOD_OK);
         return sound;
@@ -297,10 +196,7 @@ TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfThe
 TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
 {
     constexpr int32_t kRate = 44100;
-    {
-        std::lock_guard<std::mutex> lock(gMixFilesLock);
-        gMixFiles["stream.wav"] = MixWave(kRate, MixSine(440.0, kRate, kRate / 4));
-    }
+    gServedFmodFiles.Serve("stream.wav", WavePcm16Bytes(kRate, WaveFloatsToPcm16(MixSine(440.0, kRate, kRate / 4))));
     FMOD::Sound* sample = nullptr;
     FMOD::Sound* stream = nullptr;
     ASSERT_EQ(mSystem->createSound("stream.wav", FMOD_LOOP_NORMAL, nullptr, &sample), FMOD_OK);
