@@ -122,25 +122,12 @@ struct ChannelParameterPayload
     float value;
 };
 
-class LowLevelChannels : public SteppedAudioThread
+// What the low-level and the Studio channel fixtures share: a stepped audio thread whose passes
+// handle the posted messages, a folder location the fixture fills, the channel replies and the
+// rendered master mix.
+class SteppedChannels : public SteppedAudioThread
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAudioThread::SetUp();
-        mFolder = std::make_unique<TempFolder>("low_level_channel_test");
-        std::ofstream(mFolder->mPath / "tone.wav", std::ios::binary) << ToneWave(1.0);
-        // Loops over 0.1 to 0.5 s, with a sync point at 0.3 s.
-        std::ofstream(mFolder->mPath / "tail.wav", std::ios::binary)
-            << ToneWave(1.0, kToneRate / 10, kToneRate / 2 - 1, kToneRate * 3 / 10);
-        // Loops whole, with a sync point.
-        std::ofstream(mFolder->mPath / "whole.wav", std::ios::binary)
-            << ToneWave(1.0, 0, kToneRate - 1, kToneRate * 3 / 10);
-        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<LowLevelChannelTest>");
-        mChannelReplyHandlers.Register(&mChannelReplies, kChannelReplyRows);
-        ASSERT_TRUE(Begin());
-        ASSERT_EQ(mState.mpLowLevel->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
-    }
     void TearDown() override
     {
         SteppedAudioThread::TearDown();
@@ -163,6 +150,47 @@ protected:
         ASSERT_TRUE(mState.mCommandQueue.GetWriteBuffer()->Post(Symbol(message), payload, size));
     }
 
+    void IdAndByte(const char* message, int32_t id, uint8_t value)
+    {
+        uint8_t payload[8] = {};
+        std::memcpy(payload, &id, 4);
+        payload[4] = value;
+        Post(message, payload, sizeof(payload));
+    }
+
+    std::vector<float> Render(uint32_t frames)
+    {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(fmodstandin::RenderMasterMix(mState.mpLowLevel, out.data(), frames));
+        return out;
+    }
+
+    std::unique_ptr<TempFolder> mFolder;
+    std::unique_ptr<TestFolderLocation> mLocation;
+    MessageHandlerTable mChannelReplyHandlers;
+    ChannelReplies mChannelReplies;
+    int32_t mRate = 0;
+};
+
+class LowLevelChannels : public SteppedChannels
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAudioThread::SetUp();
+        mFolder = std::make_unique<TempFolder>("low_level_channel_test");
+        std::ofstream(mFolder->mPath / "tone.wav", std::ios::binary) << ToneWave(1.0);
+        // Loops over 0.1 to 0.5 s, with a sync point at 0.3 s.
+        std::ofstream(mFolder->mPath / "tail.wav", std::ios::binary)
+            << ToneWave(1.0, kToneRate / 10, kToneRate / 2 - 1, kToneRate * 3 / 10);
+        // Loops whole, with a sync point.
+        std::ofstream(mFolder->mPath / "whole.wav", std::ios::binary)
+            << ToneWave(1.0, 0, kToneRate - 1, kToneRate * 3 / 10);
+        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<LowLevelChannelTest>");
+        mChannelReplyHandlers.Register(&mChannelReplies, kChannelReplyRows);
+        ASSERT_TRUE(Begin());
+        ASSERT_EQ(mState.mpLowLevel->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
+    }
     void Play(int32_t id, const char* sound, const ChannelParameters& parameters)
     {
         uint8_t payload[32 + kChannelParametersSize] = {};
@@ -179,14 +207,6 @@ protected:
     {
         const ChannelParameterPayload payload{id, parameter, value};
         Post("ChangeChannelParameter", &payload, sizeof(payload));
-    }
-
-    void IdAndByte(const char* message, int32_t id, uint8_t value)
-    {
-        uint8_t payload[8] = {};
-        std::memcpy(payload, &id, 4);
-        payload[4] = value;
-        Post(message, payload, sizeof(payload));
     }
 
     // "ChannelTimelinePosition" answered by one pass (without the Studio update, as Pass).
@@ -238,13 +258,6 @@ protected:
         EXPECT_EQ(FindChannel(mState, id), nullptr);
     }
 
-    std::vector<float> Render(uint32_t frames)
-    {
-        std::vector<float> out(static_cast<size_t>(frames) * 2);
-        EXPECT_TRUE(fmodstandin::RenderMasterMix(mState.mpLowLevel, out.data(), frames));
-        return out;
-    }
-
     static ChannelParameters OneShot()
     {
         ChannelParameters parameters;
@@ -252,10 +265,4 @@ protected:
         parameters.pitch = 1.0f;
         return parameters;
     }
-
-    std::unique_ptr<TempFolder> mFolder;
-    std::unique_ptr<TestFolderLocation> mLocation;
-    MessageHandlerTable mChannelReplyHandlers;
-    ChannelReplies mChannelReplies;
-    int32_t mRate = 0;
 };
