@@ -4,6 +4,7 @@
 #include "fmod/FmodEventInstance.h"
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodStudio.h"
+#include "support/RenderedMixMeasures.h"
 #include "support/ServedFmodFiles.h"
 #include "support/WaveFileBytes.h"
 
@@ -22,42 +23,6 @@
 
 namespace
 {
-
-std::vector<float> InstSide(const std::vector<float>& stereo, int side, size_t from = 0, size_t count = SIZE_MAX)
-{
-    std::vector<float> out;
-    for (size_t i = from; i < stereo.size() / 2 && out.size() < count; ++i)
-        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
-    return out;
-}
-
-double InstRms(const std::vector<float>& mono)
-{
-    double sum = 0.0;
-    for (float v : mono)
-        sum += static_cast<double>(v) * v;
-    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
-}
-
-double InstFrequency(const std::vector<float>& mono, int32_t rate)
-{
-    std::vector<double> crossings;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
-            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
-}
-
-size_t InstAudibleFrames(const std::vector<float>& stereo)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
-            last = i + 1;
-    return last;
-}
 
 constexpr int32_t kInstWaveRate = 44100;
 
@@ -231,20 +196,20 @@ TEST_F(FmodEventInstances, AWaveEventPlaysItsWaveInItsGroupWithVolumePauseAndTim
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
     ASSERT_EQ(group->getNumChannels(&channels), FMOD_OK);
     EXPECT_EQ(channels, 1);
-    const std::vector<float> loud = InstSide(Render(0.25), 0);
-    EXPECT_NEAR(InstFrequency(loud, mRate), 440.0, 2.0);
-    EXPECT_NEAR(InstRms(loud), 0.5 / std::sqrt(2.0), 0.01);
+    const std::vector<float> loud = StereoSide(Render(0.25), 0);
+    EXPECT_NEAR(SignalFrequency(loud, mRate), 440.0, 2.0);
+    EXPECT_NEAR(SignalRms(loud), 0.5 / std::sqrt(2.0), 0.01);
 
     ASSERT_EQ(instance->setVolume(0.5f), FMOD_OK);
-    const std::vector<float> half = InstSide(Render(0.25), 0);
-    EXPECT_NEAR(InstRms(half) / InstRms(loud), 0.5, 0.0025);
+    const std::vector<float> half = StereoSide(Render(0.25), 0);
+    EXPECT_NEAR(SignalRms(half) / SignalRms(loud), 0.5, 0.0025);
 
     // Paused, nothing is heard and the timeline holds.
     int32_t before = -1;
     ASSERT_EQ(instance->getTimelinePosition(&before), FMOD_OK);
     EXPECT_NEAR(before, 500, 2);
     ASSERT_EQ(instance->setPaused(true), FMOD_OK);
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
     int32_t after = -1;
     ASSERT_EQ(instance->getTimelinePosition(&after), FMOD_OK);
     EXPECT_EQ(after, before);
@@ -253,7 +218,7 @@ TEST_F(FmodEventInstances, AWaveEventPlaysItsWaveInItsGroupWithVolumePauseAndTim
     // From 900 ms on, 100 ms are left; then the one-shot stops and leaves its group.
     ASSERT_EQ(instance->setTimelinePosition(900), FMOD_OK);
     const std::vector<float> tail = Render(0.2);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(tail)), 0.1 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(tail)), 0.1 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
     ASSERT_EQ(group->getNumChannels(&channels), FMOD_OK);
     EXPECT_EQ(channels, 0);
@@ -264,7 +229,7 @@ TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStart
     FMOD::Studio::EventInstance* instance = Instance(kInstLine);
     ASSERT_EQ(instance->setTimelinePosition(750), FMOD_OK);
     ASSERT_EQ(instance->start(), FMOD_OK);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(0.5))), 0.25 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(0.5))), 0.25 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
     int32_t position = -1;
     ASSERT_EQ(instance->getTimelinePosition(&position), FMOD_OK);
@@ -273,7 +238,7 @@ TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStart
     ASSERT_EQ(instance->start(), FMOD_OK);
     Render(0.5);
     ASSERT_EQ(instance->start(), FMOD_OK);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(1.5))), 1.0 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(1.5))), 1.0 * mRate, 0.002 * mRate);
 }
 
 TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndACueOrStopTriggerEndsTheLoop)
@@ -282,13 +247,13 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     FMOD::Studio::EventInstance* instance = Instance(kInstLoop);
     ASSERT_EQ(instance->start(), FMOD_OK);
     // A looping event plays on past its wave's length.
-    EXPECT_EQ(InstAudibleFrames(Render(pass * 2.5)), static_cast<size_t>(pass * 2.5 * mRate));
+    EXPECT_EQ(AudibleFrames(Render(pass * 2.5)), static_cast<size_t>(pass * 2.5 * mRate));
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
 
     // Stopped with fade-out it plays to the end of its pass (half a pass left), then it is stopped.
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_ALLOWFADEOUT), FMOD_OK);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPING);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     // Stopped at once, nothing more is heard.
@@ -296,14 +261,14 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     Render(0.1);
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
 
     // The cue releases the loop: the pass plays out and the event stops by itself.
     ASSERT_EQ(instance->start(), FMOD_OK);
     Render(pass * 1.5);
     ASSERT_EQ(instance->triggerCue(), FMOD_OK);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     // So does a stop trigger set to its top; set lower it changes nothing heard.
@@ -313,9 +278,9 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     FMOD::Studio::ParameterInstance* trigger = nullptr;
     ASSERT_EQ(triggered->getParameter("Stop Trigger", &trigger), FMOD_OK);
     ASSERT_EQ(trigger->setValue(0.5f), FMOD_OK);
-    EXPECT_EQ(InstAudibleFrames(Render(pass * 2)), static_cast<size_t>(pass * 2 * mRate));
+    EXPECT_EQ(AudibleFrames(Render(pass * 2)), static_cast<size_t>(pass * 2 * mRate));
     ASSERT_EQ(trigger->setValue(1.0f), FMOD_OK);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(triggered), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     FMOD::Studio::EventInstance* line = Instance(kInstLine);
@@ -334,7 +299,7 @@ TEST_F(FmodEventInstances, AReleasedInstancePlaysOnUntilItStopsAndThenItsHandleI
     ASSERT_EQ(playing->start(), FMOD_OK);
     ASSERT_EQ(playing->release(), FMOD_OK);
     EXPECT_TRUE(playing->isValid());
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), static_cast<size_t>(0.1 * mRate));
+    EXPECT_EQ(AudibleFrames(Render(0.1)), static_cast<size_t>(0.1 * mRate));
     EXPECT_EQ(mStudio->update(), FMOD_OK);
     EXPECT_TRUE(playing->isValid());
     ASSERT_EQ(playing->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
@@ -421,13 +386,13 @@ TEST_F(FmodEventInstances, EventsPlayIntoTheMasterBusWhileItIsLocked)
             ASSERT_EQ(bus->lockChannelGroup(), FMOD_OK);
         FMOD::Studio::EventInstance* instance = Instance(kInstLine);
         ASSERT_EQ(instance->start(), FMOD_OK);
-        rms.push_back(InstRms(InstSide(Render(0.2), 0)));
+        rms.push_back(SignalRms(StereoSide(Render(0.2), 0)));
         EXPECT_NEAR(rms.back() / rms.front(), c.ratio, 0.0025) << c.locked;
         // Unlocked while it plays, the bus lets its events go on in the master group.
         if (c.locked)
         {
             ASSERT_EQ(bus->unlockChannelGroup(), FMOD_OK);
-            EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / rms.front(), 1.0, 0.0025);
+            EXPECT_NEAR(SignalRms(StereoSide(Render(0.2), 0)) / rms.front(), 1.0, 0.0025);
         }
         ASSERT_EQ(instance->release(), FMOD_OK);
         ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
@@ -438,7 +403,7 @@ TEST_F(FmodEventInstances, A3DEventIsHeardFromTheStudioListenerByInverseDistance
 {
     FMOD::Studio::EventInstance* flat = Instance(kInstLine);
     ASSERT_EQ(flat->start(), FMOD_OK);
-    const double near = InstRms(InstSide(Render(0.2), 0));
+    const double near = SignalRms(StereoSide(Render(0.2), 0));
     ASSERT_EQ(flat->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
 
     FMOD_3D_ATTRIBUTES listener;
@@ -449,10 +414,10 @@ TEST_F(FmodEventInstances, A3DEventIsHeardFromTheStudioListenerByInverseDistance
     at.position = {14.0f, 0.0f, 0.0f};
     ASSERT_EQ(placed->set3DAttributes(&at), FMOD_OK);
     ASSERT_EQ(placed->start(), FMOD_OK);
-    EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / near, 0.25, 0.002);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(0.2), 0)) / near, 0.25, 0.002);
     at.position = {10.0f, 0.5f, 0.0f};
     ASSERT_EQ(placed->set3DAttributes(&at), FMOD_OK);
-    EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / near, 1.0, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(0.2), 0)) / near, 1.0, 0.005);
 }
 
 TEST_F(FmodEventInstances, AnEventWhoseWaveIsNoAudioFileFailsToStartAndAnEventOfNothingPlaysUntilStopped)
@@ -463,7 +428,7 @@ TEST_F(FmodEventInstances, AnEventWhoseWaveIsNoAudioFileFailsToStartAndAnEventOf
 
     FMOD::Studio::EventInstance* silent = Instance(kInstSilent);
     ASSERT_EQ(silent->start(), FMOD_OK);
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
     EXPECT_EQ(State(silent), FMOD_STUDIO_PLAYBACK_PLAYING);
     ASSERT_EQ(silent->stop(FMOD_STUDIO_STOP_ALLOWFADEOUT), FMOD_OK);
     EXPECT_EQ(State(silent), FMOD_STUDIO_PLAYBACK_STOPPED);
@@ -475,7 +440,7 @@ TEST_F(FmodEventInstances, UnloadingTheBankDestroysItsInstances)
     ASSERT_EQ(instance->start(), FMOD_OK);
     ASSERT_EQ(mBank->unload(), FMOD_OK);
     EXPECT_FALSE(instance->isValid());
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
 }
 
 TEST_F(FmodEventInstances, SoundInfoNamesAnEmbeddedWaveAsASoundInMemory)
@@ -553,7 +518,7 @@ TEST_F(FmodEventInstances, ThreadedSampleDataLoadsOnTheLoaderThreadAndIsCounted)
     ASSERT_EQ(line->unloadSampleData(), FMOD_OK);
     ASSERT_EQ(line->unloadSampleData(), FMOD_OK);
     EXPECT_EQ(SampleState(line), FMOD_STUDIO_LOADING_STATE_LOADED);
-    EXPECT_NEAR(InstFrequency(InstSide(Render(0.25), 0), mRate), 440.0, 2.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(Render(0.25), 0), mRate), 440.0, 2.0);
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
     EXPECT_EQ(SampleState(line), FMOD_STUDIO_LOADING_STATE_UNLOADED);
     EXPECT_EQ(line->unloadSampleData(), FMOD_ERR_STUDIO_NOT_LOADED);
@@ -644,7 +609,7 @@ TEST_F(FmodProgrammerSounds, ThreadedTheLoaderThreadAsksForTheSoundWhichPlaysAnd
     const int32_t starting = State(instance);
     EXPECT_TRUE(starting == FMOD_STUDIO_PLAYBACK_STARTING || starting == FMOD_STUDIO_PLAYBACK_PLAYING) << starting;
     ASSERT_TRUE(InstEventually([&] { return State(instance) == FMOD_STUDIO_PLAYBACK_PLAYING; }));
-    EXPECT_NEAR(InstFrequency(InstSide(Render(0.25), 0), mRate), 440.0, 2.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(Render(0.25), 0), mRate), 440.0, 2.0);
 
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
     ASSERT_TRUE(InstWaitForCallbacks(2));
@@ -767,7 +732,7 @@ TEST_F(FmodEventInstances, AUserStreamIsFilledByItsReadCallbackAsTheMixerRenders
         EXPECT_EQ(gInstStream.reads, 0u);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
 
-        const std::vector<float> left = InstSide(Render(2500.0 / mRate + 1e-9), 0);
+        const std::vector<float> left = StereoSide(Render(2500.0 / mRate + 1e-9), 0);
         ASSERT_EQ(left.size(), 2500u);
         // Each pass over the stream's buffer continues the callback's frames where they were.
         for (uint32_t i = 0; i < left.size(); ++i)

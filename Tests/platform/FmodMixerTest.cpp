@@ -6,6 +6,7 @@
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodOutput.h"
 #include "fmod/FmodStudio.h"
+#include "support/RenderedMixMeasures.h"
 #include "support/ServedFmodFiles.h"
 #include "support/WaveFileBytes.h"
 
@@ -33,45 +34,6 @@ std::vector<float> MixSine(double hz, int32_t rate, int32_t frames, double ampli
     for (int32_t i = 0; i < frames; ++i)
         out[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
     return out;
-}
-
-// One side of a stereo capture.
-std::vector<float> MixSide(const std::vector<float>& stereo, int side, size_t from = 0, size_t count = SIZE_MAX)
-{
-    std::vector<float> out;
-    for (size_t i = from; i < stereo.size() / 2 && out.size() < count; ++i)
-        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
-    return out;
-}
-
-double MixRms(const std::vector<float>& mono)
-{
-    double sum = 0.0;
-    for (float v : mono)
-        sum += static_cast<double>(v) * v;
-    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
-}
-
-// Frequency from the positive-going zero crossings, measured between the first and the last.
-double MixFrequency(const std::vector<float>& mono, int32_t rate)
-{
-    std::vector<double> crossings;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
-            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
-}
-
-// Frames of a capture in which either side is not silent.
-size_t MixAudibleFrames(const std::vector<float>& stereo)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
-            last = i + 1;
-    return last;
 }
 
 struct MixHeardCallback
@@ -173,13 +135,13 @@ TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfThe
         ASSERT_EQ(channel->setVolume(c.volume), FMOD_OK);
         ASSERT_EQ(channel->setPitch(c.pitch), FMOD_OK);
         // Paused from the start: nothing is heard until it is let go.
-        EXPECT_EQ(MixAudibleFrames(Render(256)), 0u);
+        EXPECT_EQ(AudibleFrames(Render(256)), 0u);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(second + 4096);
-        const std::vector<float> left = MixSide(capture, 0, 0, second / 4);
-        rms.push_back(MixRms(left));
-        hz.push_back(MixFrequency(left, mRate));
-        audible.push_back(MixAudibleFrames(capture));
+        const std::vector<float> left = StereoSide(capture, 0, 0, second / 4);
+        rms.push_back(SignalRms(left));
+        hz.push_back(SignalFrequency(left, mRate));
+        audible.push_back(AudibleFrames(capture));
         bool playing = true;
         EXPECT_EQ(channel->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
         EXPECT_FALSE(playing);
@@ -212,8 +174,8 @@ TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
     ASSERT_EQ(captures[0].size(), captures[1].size());
     for (size_t i = 0; i < captures[0].size(); ++i)
         ASSERT_FLOAT_EQ(captures[0][i], captures[1][i]) << "sample " << i;
-    EXPECT_NEAR(MixFrequency(MixSide(captures[1], 0, 0, static_cast<size_t>(mRate) / 2), mRate), 440.0, 2.0);
-    EXPECT_NEAR(static_cast<double>(MixAudibleFrames(captures[1])), mRate / 2.0, 4.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(captures[1], 0, 0, static_cast<size_t>(mRate) / 2), mRate), 440.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(captures[1])), mRate / 2.0, 4.0);
 }
 
 TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering)
@@ -229,7 +191,7 @@ TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering
     EXPECT_EQ(position, 0u);
     ASSERT_EQ(channel->setFrequency(44100.0f), FMOD_OK);
     const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) / 10);
-    EXPECT_NEAR(MixFrequency(MixSide(capture, 0), mRate), 882.0, 4.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(capture, 0), mRate), 882.0, 4.0);
     ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_MS), FMOD_OK);
     EXPECT_NEAR(position, 200.0, 1.0);
     ASSERT_EQ(channel->setPosition(500, FMOD_TIMEUNIT_MS), FMOD_OK);
@@ -254,8 +216,8 @@ TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
         ASSERT_EQ(channel->setPan(c.pan), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(9600);
-        EXPECT_NEAR(MixRms(MixSide(capture, 0)), c.left, 0.01) << "pan " << c.pan;
-        EXPECT_NEAR(MixRms(MixSide(capture, 1)), c.right, 0.01) << "pan " << c.pan;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 0)), c.left, 0.01) << "pan " << c.pan;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 1)), c.right, 0.01) << "pan " << c.pan;
         ASSERT_EQ(channel->stop(), FMOD_OK);
     }
 }
@@ -279,8 +241,8 @@ TEST_F(FmodMixer, A3DChannelRollsOffByInverseDistanceFromTheListener)
         ASSERT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(9600);
-        EXPECT_NEAR(MixRms(MixSide(capture, 0)) / full, c.gain, 0.01) << "distance " << c.distance;
-        EXPECT_NEAR(MixRms(MixSide(capture, 1)) / full, c.gain, 0.01) << "distance " << c.distance;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 0)) / full, c.gain, 0.01) << "distance " << c.distance;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 1)) / full, c.gain, 0.01) << "distance " << c.distance;
         ASSERT_EQ(channel->stop(), FMOD_OK);
     }
     EXPECT_EQ(mSystem->set3DListenerAttributes(1, &listener, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
@@ -324,7 +286,7 @@ TEST_F(FmodMixer, LoopCountsAndLoopPointsRepeatTheLoopAndThenPlayOut)
         ASSERT_EQ(channel->setLoopPoints(c.loopStart, FMOD_TIMEUNIT_PCM, c.loopEnd, FMOD_TIMEUNIT_PCM), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(4000);
-        EXPECT_EQ(MixAudibleFrames(capture), c.audible) << "loop count " << c.loopCount;
+        EXPECT_EQ(AudibleFrames(capture), c.audible) << "loop count " << c.loopCount;
         for (auto [frame, source] : c.heard)
             EXPECT_EQ(MixFrameHeard(capture[frame * 2]), source) << "output frame " << frame;
     }
@@ -356,33 +318,33 @@ TEST_F(FmodMixer, GroupVolumesMultiplyAndAMutedOrPausedGroupSilencesItsChannels)
     ASSERT_EQ(outer->setVolume(0.5f), FMOD_OK);
     ASSERT_EQ(inner->setVolume(0.5f), FMOD_OK);
     const double full = 0.5 / std::sqrt(2.0);
-    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 0.25, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 0.25, 0.005);
 
     uint32_t before = 0;
     uint32_t after = 0;
     ASSERT_EQ(outer->setPaused(true), FMOD_OK);
     ASSERT_EQ(channel->getPosition(&before, FMOD_TIMEUNIT_PCM), FMOD_OK);
-    EXPECT_EQ(MixAudibleFrames(Render(4800)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(4800)), 0u);
     ASSERT_EQ(channel->getPosition(&after, FMOD_TIMEUNIT_PCM), FMOD_OK);
     EXPECT_EQ(after, before) << "a paused group holds its channels";
     ASSERT_EQ(outer->setPaused(false), FMOD_OK);
 
     ASSERT_EQ(outer->setMute(true), FMOD_OK);
-    EXPECT_EQ(MixAudibleFrames(Render(4800)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(4800)), 0u);
     ASSERT_EQ(channel->getPosition(&after, FMOD_TIMEUNIT_PCM), FMOD_OK);
     EXPECT_EQ(after, before + 4800) << "a muted group's channels play on unheard";
     ASSERT_EQ(outer->setMute(false), FMOD_OK);
 
     ASSERT_EQ(channel->setMute(true), FMOD_OK);
-    EXPECT_EQ(MixAudibleFrames(Render(480)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(480)), 0u);
     ASSERT_EQ(channel->setMute(false), FMOD_OK);
 
     // Moved to the master group, only its own volume counts; a released group's channels go there.
     ASSERT_EQ(channel->setChannelGroup(nullptr), FMOD_OK);
-    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 1.0, 0.005);
     ASSERT_EQ(channel->setChannelGroup(inner), FMOD_OK);
     ASSERT_EQ(inner->release(), FMOD_OK);
-    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 1.0, 0.005);
     FMOD::ChannelGroup* group = nullptr;
     FMOD::ChannelGroup* master = nullptr;
     ASSERT_EQ(channel->getChannelGroup(&group), FMOD_OK);
@@ -478,14 +440,14 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) / 5);
         // Past the filter's settling.
-        const double gain = MixRms(MixSide(capture, 0, 2400)) / full;
+        const double gain = SignalRms(StereoSide(capture, 0, 2400)) / full;
         if (c.passes)
             EXPECT_GT(gain, 0.9) << c.type << " at " << c.hz << " Hz";
         else
             EXPECT_LT(gain, 0.1) << c.type << " at " << c.hz << " Hz";
         // Taken off, the channel is heard whole again.
         ASSERT_EQ(channel->removeDSP(dsp), FMOD_OK);
-        EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.01);
+        EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 1.0, 0.01);
         EXPECT_EQ(channel->removeDSP(dsp), FMOD_ERR_INVALID_PARAM);
         ASSERT_EQ(channel->stop(), FMOD_OK);
         ASSERT_EQ(dsp->release(), FMOD_OK);
@@ -501,7 +463,7 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
     ASSERT_EQ(group->addDSP(0, lowPass), FMOD_OK);
     FMOD::Channel* channel = Play(high, group);
     ASSERT_EQ(channel->setPaused(false), FMOD_OK);
-    EXPECT_LT(MixRms(MixSide(Render(9600), 0, 2400)) / full, 0.05);
+    EXPECT_LT(SignalRms(StereoSide(Render(9600), 0, 2400)) / full, 0.05);
 }
 
 TEST_F(FmodMixer, PlayingRefusesWhatIsNotAPlayableSound)
@@ -664,10 +626,10 @@ TEST_F(FmodCaptureMixer, UpdatesMixTheOutputClocksTimeIntoTheCapture)
     std::vector<float> stereo(frames * 2);
     std::memcpy(stereo.data(), bytes.data() + 44, frames * 8);
     // The wave at half volume for its second, then silence.
-    const std::vector<float> left = MixSide(stereo, 0, 0, 24000);
-    EXPECT_NEAR(MixRms(left), 0.25 / std::sqrt(2.0), 0.005);
-    EXPECT_NEAR(MixFrequency(left, 48000), 440.0, 2.0);
-    EXPECT_EQ(MixAudibleFrames(stereo), 48000u);
+    const std::vector<float> left = StereoSide(stereo, 0, 0, 24000);
+    EXPECT_NEAR(SignalRms(left), 0.25 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(SignalFrequency(left, 48000), 440.0, 2.0);
+    EXPECT_EQ(AudibleFrames(stereo), 48000u);
 }
 
 TEST(FmodCapture, AFileThatCannotBeWrittenIsRefusedWithItsName)

@@ -13,6 +13,7 @@
 #include "sound/AudioChannelMap.h"
 #include "sound/AudioLowLevelChannel.h"
 #include "sound/AudioSnapshotMix.h"
+#include "support/RenderedMixMeasures.h"
 #include "support/WaveFileBytes.h"
 
 #include <algorithm>
@@ -38,42 +39,6 @@ inline std::string ToneWave(double seconds, uint32_t loopStart = 0, uint32_t loo
         spec.smplNamesPeriod = true;
     }
     return WaveFileBytes(spec);
-}
-
-inline std::vector<float> ToneSide(const std::vector<float>& stereo, int side, size_t count = SIZE_MAX)
-{
-    std::vector<float> out;
-    for (size_t i = 0; i < stereo.size() / 2 && out.size() < count; ++i)
-        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
-    return out;
-}
-
-inline double ToneRms(const std::vector<float>& mono)
-{
-    double sum = 0.0;
-    for (float v : mono)
-        sum += static_cast<double>(v) * v;
-    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
-}
-
-inline double ToneFrequency(const std::vector<float>& mono, int32_t rate)
-{
-    std::vector<double> crossings;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
-            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
-}
-
-inline size_t ToneAudibleFrames(const std::vector<float>& stereo)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
-            last = i + 1;
-    return last;
 }
 
 struct ChannelReply
