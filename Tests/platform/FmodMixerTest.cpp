@@ -28,14 +28,6 @@
 namespace
 {
 
-std::vector<float> MixSine(double hz, int32_t rate, int32_t frames, double amplitude = 0.5)
-{
-    std::vector<float> out(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i)
-        out[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
-    return out;
-}
-
 struct MixHeardCallback
 {
     FMOD::Channel* channel = nullptr;
@@ -118,7 +110,7 @@ protected:
 TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfTheFrames)
 {
     constexpr int32_t kRate = 44100;
-    FMOD::Sound* sound = Load("sine.wav", kRate, MixSine(440.0, kRate, kRate), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("sine.wav", kRate, WaveSineFloats(440.0, kRate, kRate), FMOD_LOOP_OFF);
     ASSERT_NE(sound, nullptr);
     const auto second = static_cast<uint32_t>(mRate);
     struct Case
@@ -158,7 +150,8 @@ TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfThe
 TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
 {
     constexpr int32_t kRate = 44100;
-    gServedFmodFiles.Serve("stream.wav", WavePcm16Bytes(kRate, WaveFloatsToPcm16(MixSine(440.0, kRate, kRate / 4))));
+    gServedFmodFiles.Serve("stream.wav",
+                           WavePcm16Bytes(kRate, WaveFloatsToPcm16(WaveSineFloats(440.0, kRate, kRate / 4))));
     FMOD::Sound* sample = nullptr;
     FMOD::Sound* stream = nullptr;
     ASSERT_EQ(mSystem->createSound("stream.wav", FMOD_LOOP_NORMAL, nullptr, &sample), FMOD_OK);
@@ -180,7 +173,7 @@ TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
 
 TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering)
 {
-    FMOD::Sound* sound = Load("rate.wav", 22050, MixSine(441.0, 22050, 22050), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("rate.wav", 22050, WaveSineFloats(441.0, 22050, 22050), FMOD_LOOP_OFF);
     FMOD::Channel* channel = Play(sound);
     float frequency = 0.0f;
     ASSERT_EQ(channel->getFrequency(&frequency), FMOD_OK);
@@ -202,7 +195,7 @@ TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering
 
 TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
 {
-    FMOD::Sound* sound = Load("pan.wav", 48000, MixSine(300.0, 48000, 48000), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("pan.wav", 48000, WaveSineFloats(300.0, 48000, 48000), FMOD_LOOP_OFF);
     struct Case
     {
         float pan;
@@ -224,7 +217,7 @@ TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
 
 TEST_F(FmodMixer, A3DChannelRollsOffByInverseDistanceFromTheListener)
 {
-    FMOD::Sound* sound = Load("far.wav", 48000, MixSine(300.0, 48000, 48000), FMOD_3D | FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("far.wav", 48000, WaveSineFloats(300.0, 48000, 48000), FMOD_3D | FMOD_LOOP_OFF);
     const FMOD_VECTOR listener{10.0f, 0.0f, 0.0f};
     ASSERT_EQ(mSystem->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr), FMOD_OK);
     struct Case
@@ -307,7 +300,7 @@ TEST_F(FmodMixer, LoopCountsAndLoopPointsRepeatTheLoopAndThenPlayOut)
 
 TEST_F(FmodMixer, GroupVolumesMultiplyAndAMutedOrPausedGroupSilencesItsChannels)
 {
-    FMOD::Sound* sound = Load("group.wav", mRate, MixSine(300.0, mRate, mRate * 2), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("group.wav", mRate, WaveSineFloats(300.0, mRate, mRate * 2), FMOD_LOOP_OFF);
     FMOD::ChannelGroup* outer = nullptr;
     FMOD::ChannelGroup* inner = nullptr;
     ASSERT_EQ(mSystem->createChannelGroup("outer", &outer), FMOD_OK);
@@ -431,7 +424,7 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
     };
     for (const Case& c : cases)
     {
-        FMOD::Sound* sound = Load("tone.wav", mRate, MixSine(c.hz, mRate, mRate), FMOD_LOOP_OFF);
+        FMOD::Sound* sound = Load("tone.wav", mRate, WaveSineFloats(c.hz, mRate, mRate), FMOD_LOOP_OFF);
         FMOD::DSP* dsp = nullptr;
         ASSERT_EQ(mSystem->createDSPByType(c.type, &dsp), FMOD_OK);
         ASSERT_EQ(dsp->setParameterFloat(0, c.cutoff), FMOD_OK);
@@ -454,7 +447,7 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
         ASSERT_EQ(sound->release(), FMOD_OK);
     }
     // On a group, the filter works on the channels below it.
-    FMOD::Sound* high = Load("high.wav", mRate, MixSine(8000.0, mRate, mRate), FMOD_LOOP_OFF);
+    FMOD::Sound* high = Load("high.wav", mRate, WaveSineFloats(8000.0, mRate, mRate), FMOD_LOOP_OFF);
     FMOD::ChannelGroup* group = nullptr;
     FMOD::DSP* lowPass = nullptr;
     ASSERT_EQ(mSystem->createChannelGroup("muffled", &group), FMOD_OK);
@@ -486,7 +479,7 @@ TEST_F(FmodMixer, PlayingRefusesWhatIsNotAPlayableSound)
 
 TEST_F(FmodMixer, ThreadedChannelsStoppedWhileTheMixRendersEndOnce)
 {
-    FMOD::Sound* sound = Load("busy.wav", mRate, MixSine(300.0, mRate, mRate), FMOD_LOOP_NORMAL);
+    FMOD::Sound* sound = Load("busy.wav", mRate, WaveSineFloats(300.0, mRate, mRate), FMOD_LOOP_NORMAL);
     std::vector<FMOD::Channel*> channels;
     for (int i = 0; i < 32; ++i)
     {
@@ -577,7 +570,7 @@ TEST_F(FmodCaptureMixer, UpdatesMixTheOutputClocksTimeIntoTheCapture)
     ASSERT_TRUE(fmodstandin::StartOutputCapture(mPath, error)) << error;
     EXPECT_FALSE(fmodstandin::StartOutputCapture(mPath, error));
     EXPECT_FALSE(error.empty());
-    FMOD::Sound* sound = Load("capture.wav", 48000, MixSine(440.0, 48000, 48000), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("capture.wav", 48000, WaveSineFloats(440.0, 48000, 48000), FMOD_LOOP_OFF);
     ASSERT_NE(sound, nullptr);
     FMOD::Channel* channel = Play(sound);
     ASSERT_EQ(channel->setVolume(0.5f), FMOD_OK);

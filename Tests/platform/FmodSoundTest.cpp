@@ -88,15 +88,6 @@ constexpr int32_t kSndSineRate = 44100;
 constexpr double kSndSineHz = 440.0;
 constexpr double kSndSineAmplitude = 0.5;
 
-std::vector<float> SndSine(int32_t frames)
-{
-    std::vector<float> out(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i)
-        out[static_cast<size_t>(i)] =
-            static_cast<float>(kSndSineAmplitude * std::sin(2.0 * M_PI * kSndSineHz * i / kSndSineRate));
-    return out;
-}
-
 // libsndfile writing into memory, for the compressed formats.
 struct SndMemoryFile
 {
@@ -324,7 +315,7 @@ TEST(FmodSoundLibrary, TheInstalledLibraryGivesEveryFunctionAndOthersAreRefusedW
 // stream: its length, frequency and level.
 TEST_F(FmodSounds, ASineDecodesFromEachFormatInEachWayOfOpening)
 {
-    const std::vector<float> sine = SndSine(kSndSineRate);
+    const std::vector<float> sine = WaveSineFloats(kSndSineHz, kSndSineRate, kSndSineRate, kSndSineAmplitude);
     Serve("sine.wav", SndWaveBytes(1, kSndSineRate, WaveFloatsToPcm16(sine)));
     Serve("sine.ogg", SndWriteWithLibsndfile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, kSndSineRate, sine));
     Serve("sine.flac", SndWriteWithLibsndfile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, kSndSineRate, sine));
@@ -691,7 +682,7 @@ TEST_F(FmodSounds, ThreadedASystemReleasedWhileASoundOpensGivesItUp)
 // A stream decodes as it is read: read in pieces, forwards and back, it gives the whole decode.
 TEST_F(FmodSounds, AStreamReadInPiecesEqualsTheWholeDecode)
 {
-    const std::vector<float> sine = SndSine(30000);
+    const std::vector<float> sine = WaveSineFloats(kSndSineHz, kSndSineRate, 30000, kSndSineAmplitude);
     std::vector<float> stereo;
     for (float v : sine)
     {

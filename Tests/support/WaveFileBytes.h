@@ -1,7 +1,8 @@
 #pragma once
 
 // RIFF WAVE files written byte by byte for the sound tests: 16-bit PCM or 32-bit float samples, any
-// channel count and rate, with optional "cue " points and a "smpl" loop.
+// channel count and rate, with optional "cue " points and a "smpl" loop; and the sine samples they
+// often carry.
 
 #include <cmath>
 #include <cstdint>
@@ -122,6 +123,15 @@ inline std::vector<int16_t> WaveFloatsToPcm16(const std::vector<float>& samples)
     out.reserve(samples.size());
     for (float v : samples)
         out.push_back(static_cast<int16_t>(std::lround(v * 32767.0f)));
+    return out;
+}
+
+// A sine at `hz` as float samples in -1..1.
+inline std::vector<float> WaveSineFloats(double hz, int32_t rate, int32_t frames, double amplitude = 0.5)
+{
+    std::vector<float> out(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i)
+        out[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
     return out;
 }
 
