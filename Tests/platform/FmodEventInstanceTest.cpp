@@ -4,6 +4,9 @@
 #include "fmod/FmodEventInstance.h"
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodStudio.h"
+#include "support/RenderedMixMeasures.h"
+#include "support/ServedFmodFiles.h"
+#include "support/WaveFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,130 +23,6 @@
 
 namespace
 {
-
-// ---- Files served through the hooks.
-
-std::mutex gInstFilesLock;
-std::map<std::string, std::string> gInstFiles;
-
-struct InstServedFile
-{
-    std::string bytes;
-    uint32_t position = 0;
-};
-
-FMOD_RESULT InstOpen(const char* name, uint32_t* size, void** handle, void*)
-{
-    std::lock_guard<std::mutex> lock(gInstFilesLock);
-    auto it = gInstFiles.find(name);
-    if (it == gInstFiles.end())
-        return FMOD_ERR_FILE_NOTFOUND;
-    auto* file = new InstServedFile{it->second, 0};
-    *size = static_cast<uint32_t>(file->bytes.size());
-    *handle = file;
-    return FMOD_OK;
-}
-
-FMOD_RESULT InstClose(void* handle, void*)
-{
-    delete static_cast<InstServedFile*>(handle);
-    return FMOD_OK;
-}
-
-FMOD_RESULT InstRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
-{
-    auto* file = static_cast<InstServedFile*>(handle);
-    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
-    const uint32_t n = size < left ? size : left;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
-    file->position += n;
-    *got = n;
-    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT InstSeek(void* handle, uint32_t position, void*)
-{
-    auto* file = static_cast<InstServedFile*>(handle);
-    if (position > file->bytes.size())
-        return FMOD_ERR_FILE_BAD;
-    file->position = position;
-    return FMOD_OK;
-}
-
-void InstPut16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void InstPut32(std::string& s, uint32_t v)
-{
-    InstPut16(s, v & 0xFFFF);
-    InstPut16(s, v >> 16);
-}
-
-// A mono 16-bit PCM RIFF WAVE of a sine at `hz`, amplitude 0.5.
-std::string InstSineWave(double hz, int32_t rate, int32_t frames)
-{
-    std::string fmt;
-    InstPut16(fmt, 1);
-    InstPut16(fmt, 1);
-    InstPut32(fmt, static_cast<uint32_t>(rate));
-    InstPut32(fmt, static_cast<uint32_t>(rate * 2));
-    InstPut16(fmt, 2);
-    InstPut16(fmt, 16);
-    std::string data;
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        const double v = 0.5 * std::sin(2.0 * M_PI * hz * i / rate);
-        InstPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
-    }
-    std::string body = "WAVEfmt ";
-    InstPut32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt;
-    body += "data";
-    InstPut32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    std::string file = "RIFF";
-    InstPut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
-}
-
-std::vector<float> InstSide(const std::vector<float>& stereo, int side, size_t from = 0, size_t count = SIZE_MAX)
-{
-    std::vector<float> out;
-    for (size_t i = from; i < stereo.size() / 2 && out.size() < count; ++i)
-        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
-    return out;
-}
-
-double InstRms(const std::vector<float>& mono)
-{
-    double sum = 0.0;
-    for (float v : mono)
-        sum += static_cast<double>(v) * v;
-    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
-}
-
-double InstFrequency(const std::vector<float>& mono, int32_t rate)
-{
-    std::vector<double> crossings;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
-            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
-}
-
-size_t InstAudibleFrames(const std::vector<float>& stereo)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
-            last = i + 1;
-    return last;
-}
 
 constexpr int32_t kInstWaveRate = 44100;
 
@@ -213,8 +92,8 @@ std::string InstBank()
     fmodstandin::BankManifestEntry masterBus = InstEventEntry(kInstMasterBus, "bus:/", BankEventPlays::Nothing, "");
     masterBus.isBus = true;
     manifest.entries.push_back(masterBus);
-    manifest.waves.push_back({"1234.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate)});
-    manifest.waves.push_back({"loop.wav", InstSineWave(440.0, kInstWaveRate, kInstWaveRate / 4)});
+    manifest.waves.push_back({"1234.wav", WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate, 0.5)});
+    manifest.waves.push_back({"loop.wav", WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate / 4, 0.5)});
     manifest.waves.push_back({"bad.wav", "this is not an audio file at all"});
     return fmodstandin::WriteBankManifest(manifest);
 }
@@ -238,14 +117,13 @@ class FmodEventInstances : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            std::lock_guard<std::mutex> lock(gInstFilesLock);
-            gInstFiles.clear();
-            gInstFiles["voice.bank"] = InstBank();
-        }
+        gServedFmodFiles.Reset();
+        gServedFmodFiles.Serve("voice.bank", InstBank());
         ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
         ASSERT_EQ(mStudio->getLowLevelSystem(&mSystem), FMOD_OK);
-        ASSERT_EQ(mSystem->setFileSystem(&InstOpen, &InstClose, &InstRead, &InstSeek, nullptr, nullptr, -1), FMOD_OK);
+        ASSERT_EQ(mSystem->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                         &ServedFmodFileSeek, nullptr, nullptr, -1),
+                  FMOD_OK);
         ASSERT_EQ(mStudio->initialize(64, 0, 0, nullptr), FMOD_OK);
         ASSERT_EQ(mSystem->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
         ASSERT_EQ(mStudio->loadBankFile("voice.bank", 0, &mBank), FMOD_OK);
@@ -318,20 +196,20 @@ TEST_F(FmodEventInstances, AWaveEventPlaysItsWaveInItsGroupWithVolumePauseAndTim
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
     ASSERT_EQ(group->getNumChannels(&channels), FMOD_OK);
     EXPECT_EQ(channels, 1);
-    const std::vector<float> loud = InstSide(Render(0.25), 0);
-    EXPECT_NEAR(InstFrequency(loud, mRate), 440.0, 2.0);
-    EXPECT_NEAR(InstRms(loud), 0.5 / std::sqrt(2.0), 0.01);
+    const std::vector<float> loud = StereoSide(Render(0.25), 0);
+    EXPECT_NEAR(SignalFrequency(loud, mRate), 440.0, 2.0);
+    EXPECT_NEAR(SignalRms(loud), 0.5 / std::sqrt(2.0), 0.01);
 
     ASSERT_EQ(instance->setVolume(0.5f), FMOD_OK);
-    const std::vector<float> half = InstSide(Render(0.25), 0);
-    EXPECT_NEAR(InstRms(half) / InstRms(loud), 0.5, 0.0025);
+    const std::vector<float> half = StereoSide(Render(0.25), 0);
+    EXPECT_NEAR(SignalRms(half) / SignalRms(loud), 0.5, 0.0025);
 
     // Paused, nothing is heard and the timeline holds.
     int32_t before = -1;
     ASSERT_EQ(instance->getTimelinePosition(&before), FMOD_OK);
     EXPECT_NEAR(before, 500, 2);
     ASSERT_EQ(instance->setPaused(true), FMOD_OK);
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
     int32_t after = -1;
     ASSERT_EQ(instance->getTimelinePosition(&after), FMOD_OK);
     EXPECT_EQ(after, before);
@@ -340,7 +218,7 @@ TEST_F(FmodEventInstances, AWaveEventPlaysItsWaveInItsGroupWithVolumePauseAndTim
     // From 900 ms on, 100 ms are left; then the one-shot stops and leaves its group.
     ASSERT_EQ(instance->setTimelinePosition(900), FMOD_OK);
     const std::vector<float> tail = Render(0.2);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(tail)), 0.1 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(tail)), 0.1 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
     ASSERT_EQ(group->getNumChannels(&channels), FMOD_OK);
     EXPECT_EQ(channels, 0);
@@ -351,7 +229,7 @@ TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStart
     FMOD::Studio::EventInstance* instance = Instance(kInstLine);
     ASSERT_EQ(instance->setTimelinePosition(750), FMOD_OK);
     ASSERT_EQ(instance->start(), FMOD_OK);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(0.5))), 0.25 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(0.5))), 0.25 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
     int32_t position = -1;
     ASSERT_EQ(instance->getTimelinePosition(&position), FMOD_OK);
@@ -360,7 +238,7 @@ TEST_F(FmodEventInstances, ATimelinePositionSetBeforeTheStartIsWhereTheWaveStart
     ASSERT_EQ(instance->start(), FMOD_OK);
     Render(0.5);
     ASSERT_EQ(instance->start(), FMOD_OK);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(1.5))), 1.0 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(1.5))), 1.0 * mRate, 0.002 * mRate);
 }
 
 TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndACueOrStopTriggerEndsTheLoop)
@@ -369,13 +247,13 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     FMOD::Studio::EventInstance* instance = Instance(kInstLoop);
     ASSERT_EQ(instance->start(), FMOD_OK);
     // A looping event plays on past its wave's length.
-    EXPECT_EQ(InstAudibleFrames(Render(pass * 2.5)), static_cast<size_t>(pass * 2.5 * mRate));
+    EXPECT_EQ(AudibleFrames(Render(pass * 2.5)), static_cast<size_t>(pass * 2.5 * mRate));
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
 
     // Stopped with fade-out it plays to the end of its pass (half a pass left), then it is stopped.
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_ALLOWFADEOUT), FMOD_OK);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPING);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     // Stopped at once, nothing more is heard.
@@ -383,14 +261,14 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     Render(0.1);
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
 
     // The cue releases the loop: the pass plays out and the event stops by itself.
     ASSERT_EQ(instance->start(), FMOD_OK);
     Render(pass * 1.5);
     ASSERT_EQ(instance->triggerCue(), FMOD_OK);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_PLAYING);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(instance), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     // So does a stop trigger set to its top; set lower it changes nothing heard.
@@ -400,9 +278,9 @@ TEST_F(FmodEventInstances, StopsFadingOutPlayOutThePassImmediateStopsAtOnceAndAC
     FMOD::Studio::ParameterInstance* trigger = nullptr;
     ASSERT_EQ(triggered->getParameter("Stop Trigger", &trigger), FMOD_OK);
     ASSERT_EQ(trigger->setValue(0.5f), FMOD_OK);
-    EXPECT_EQ(InstAudibleFrames(Render(pass * 2)), static_cast<size_t>(pass * 2 * mRate));
+    EXPECT_EQ(AudibleFrames(Render(pass * 2)), static_cast<size_t>(pass * 2 * mRate));
     ASSERT_EQ(trigger->setValue(1.0f), FMOD_OK);
-    EXPECT_NEAR(static_cast<double>(InstAudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(Render(pass * 2))), pass * 0.5 * mRate, 0.002 * mRate);
     EXPECT_EQ(State(triggered), FMOD_STUDIO_PLAYBACK_STOPPED);
 
     FMOD::Studio::EventInstance* line = Instance(kInstLine);
@@ -421,7 +299,7 @@ TEST_F(FmodEventInstances, AReleasedInstancePlaysOnUntilItStopsAndThenItsHandleI
     ASSERT_EQ(playing->start(), FMOD_OK);
     ASSERT_EQ(playing->release(), FMOD_OK);
     EXPECT_TRUE(playing->isValid());
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), static_cast<size_t>(0.1 * mRate));
+    EXPECT_EQ(AudibleFrames(Render(0.1)), static_cast<size_t>(0.1 * mRate));
     EXPECT_EQ(mStudio->update(), FMOD_OK);
     EXPECT_TRUE(playing->isValid());
     ASSERT_EQ(playing->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
@@ -508,13 +386,13 @@ TEST_F(FmodEventInstances, EventsPlayIntoTheMasterBusWhileItIsLocked)
             ASSERT_EQ(bus->lockChannelGroup(), FMOD_OK);
         FMOD::Studio::EventInstance* instance = Instance(kInstLine);
         ASSERT_EQ(instance->start(), FMOD_OK);
-        rms.push_back(InstRms(InstSide(Render(0.2), 0)));
+        rms.push_back(SignalRms(StereoSide(Render(0.2), 0)));
         EXPECT_NEAR(rms.back() / rms.front(), c.ratio, 0.0025) << c.locked;
         // Unlocked while it plays, the bus lets its events go on in the master group.
         if (c.locked)
         {
             ASSERT_EQ(bus->unlockChannelGroup(), FMOD_OK);
-            EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / rms.front(), 1.0, 0.0025);
+            EXPECT_NEAR(SignalRms(StereoSide(Render(0.2), 0)) / rms.front(), 1.0, 0.0025);
         }
         ASSERT_EQ(instance->release(), FMOD_OK);
         ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
@@ -525,7 +403,7 @@ TEST_F(FmodEventInstances, A3DEventIsHeardFromTheStudioListenerByInverseDistance
 {
     FMOD::Studio::EventInstance* flat = Instance(kInstLine);
     ASSERT_EQ(flat->start(), FMOD_OK);
-    const double near = InstRms(InstSide(Render(0.2), 0));
+    const double near = SignalRms(StereoSide(Render(0.2), 0));
     ASSERT_EQ(flat->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
 
     FMOD_3D_ATTRIBUTES listener;
@@ -536,10 +414,10 @@ TEST_F(FmodEventInstances, A3DEventIsHeardFromTheStudioListenerByInverseDistance
     at.position = {14.0f, 0.0f, 0.0f};
     ASSERT_EQ(placed->set3DAttributes(&at), FMOD_OK);
     ASSERT_EQ(placed->start(), FMOD_OK);
-    EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / near, 0.25, 0.002);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(0.2), 0)) / near, 0.25, 0.002);
     at.position = {10.0f, 0.5f, 0.0f};
     ASSERT_EQ(placed->set3DAttributes(&at), FMOD_OK);
-    EXPECT_NEAR(InstRms(InstSide(Render(0.2), 0)) / near, 1.0, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(0.2), 0)) / near, 1.0, 0.005);
 }
 
 TEST_F(FmodEventInstances, AnEventWhoseWaveIsNoAudioFileFailsToStartAndAnEventOfNothingPlaysUntilStopped)
@@ -550,7 +428,7 @@ TEST_F(FmodEventInstances, AnEventWhoseWaveIsNoAudioFileFailsToStartAndAnEventOf
 
     FMOD::Studio::EventInstance* silent = Instance(kInstSilent);
     ASSERT_EQ(silent->start(), FMOD_OK);
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
     EXPECT_EQ(State(silent), FMOD_STUDIO_PLAYBACK_PLAYING);
     ASSERT_EQ(silent->stop(FMOD_STUDIO_STOP_ALLOWFADEOUT), FMOD_OK);
     EXPECT_EQ(State(silent), FMOD_STUDIO_PLAYBACK_STOPPED);
@@ -562,7 +440,7 @@ TEST_F(FmodEventInstances, UnloadingTheBankDestroysItsInstances)
     ASSERT_EQ(instance->start(), FMOD_OK);
     ASSERT_EQ(mBank->unload(), FMOD_OK);
     EXPECT_FALSE(instance->isValid());
-    EXPECT_EQ(InstAudibleFrames(Render(0.1)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(0.1)), 0u);
 }
 
 TEST_F(FmodEventInstances, SoundInfoNamesAnEmbeddedWaveAsASoundInMemory)
@@ -571,7 +449,7 @@ TEST_F(FmodEventInstances, SoundInfoNamesAnEmbeddedWaveAsASoundInMemory)
     EXPECT_EQ(mStudio->getSoundInfo("nothing.wav", &info), FMOD_ERR_EVENT_NOTFOUND);
     EXPECT_EQ(mStudio->getSoundInfo(nullptr, &info), FMOD_ERR_INVALID_PARAM);
     ASSERT_EQ(mStudio->getSoundInfo("1234.wav", &info), FMOD_OK);
-    const std::string expected = InstSineWave(440.0, kInstWaveRate, kInstWaveRate);
+    const std::string expected = WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate, 0.5);
     ASSERT_EQ(info.exinfo.length, expected.size());
     EXPECT_EQ(std::string(info.name_or_data, info.exinfo.length), expected);
     EXPECT_EQ(info.mode & FMOD_OPENMEMORY, FMOD_OPENMEMORY);
@@ -589,11 +467,8 @@ TEST_F(FmodEventInstances, SoundInfoNamesAnEmbeddedWaveAsASoundInMemory)
 
 TEST_F(FmodEventInstances, ASoundInMemoryIsCopiedAtTheCallAndDecodesLikeItsFile)
 {
-    const std::string wave = InstSineWave(440.0, kInstWaveRate, kInstWaveRate / 2);
-    {
-        std::lock_guard<std::mutex> lock(gInstFilesLock);
-        gInstFiles["half.wav"] = wave;
-    }
+    const std::string wave = WaveSineBytes(440.0, kInstWaveRate, kInstWaveRate / 2, 0.5);
+    gServedFmodFiles.Serve("half.wav", wave);
     FMOD::Sound* fromFile = nullptr;
     ASSERT_EQ(mSystem->createSound("half.wav", FMOD_DEFAULT, nullptr, &fromFile), FMOD_OK);
     FMOD_CREATESOUNDEXINFO info;
@@ -643,7 +518,7 @@ TEST_F(FmodEventInstances, ThreadedSampleDataLoadsOnTheLoaderThreadAndIsCounted)
     ASSERT_EQ(line->unloadSampleData(), FMOD_OK);
     ASSERT_EQ(line->unloadSampleData(), FMOD_OK);
     EXPECT_EQ(SampleState(line), FMOD_STUDIO_LOADING_STATE_LOADED);
-    EXPECT_NEAR(InstFrequency(InstSide(Render(0.25), 0), mRate), 440.0, 2.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(Render(0.25), 0), mRate), 440.0, 2.0);
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
     EXPECT_EQ(SampleState(line), FMOD_STUDIO_LOADING_STATE_UNLOADED);
     EXPECT_EQ(line->unloadSampleData(), FMOD_ERR_STUDIO_NOT_LOADED);
@@ -734,7 +609,7 @@ TEST_F(FmodProgrammerSounds, ThreadedTheLoaderThreadAsksForTheSoundWhichPlaysAnd
     const int32_t starting = State(instance);
     EXPECT_TRUE(starting == FMOD_STUDIO_PLAYBACK_STARTING || starting == FMOD_STUDIO_PLAYBACK_PLAYING) << starting;
     ASSERT_TRUE(InstEventually([&] { return State(instance) == FMOD_STUDIO_PLAYBACK_PLAYING; }));
-    EXPECT_NEAR(InstFrequency(InstSide(Render(0.25), 0), mRate), 440.0, 2.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(Render(0.25), 0), mRate), 440.0, 2.0);
 
     ASSERT_EQ(instance->stop(FMOD_STUDIO_STOP_IMMEDIATE), FMOD_OK);
     ASSERT_TRUE(InstWaitForCallbacks(2));
@@ -857,7 +732,7 @@ TEST_F(FmodEventInstances, AUserStreamIsFilledByItsReadCallbackAsTheMixerRenders
         EXPECT_EQ(gInstStream.reads, 0u);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
 
-        const std::vector<float> left = InstSide(Render(2500.0 / mRate + 1e-9), 0);
+        const std::vector<float> left = StereoSide(Render(2500.0 / mRate + 1e-9), 0);
         ASSERT_EQ(left.size(), 2500u);
         // Each pass over the stream's buffer continues the callback's frames where they were.
         for (uint32_t i = 0; i < left.size(); ++i)

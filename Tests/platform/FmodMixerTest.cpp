@@ -6,6 +6,9 @@
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodOutput.h"
 #include "fmod/FmodStudio.h"
+#include "support/RenderedMixMeasures.h"
+#include "support/ServedFmodFiles.h"
+#include "support/WaveFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,156 +27,6 @@
 
 namespace
 {
-
-// ---- Files served through the hooks.
-
-std::mutex gMixFilesLock;
-std::map<std::string, std::string> gMixFiles;
-
-struct MixServedHandle
-{
-    std::string bytes;
-    uint32_t position = 0;
-};
-
-FMOD_RESULT MixOpen(const char* name, uint32_t* size, void** handle, void*)
-{
-    std::lock_guard<std::mutex> lock(gMixFilesLock);
-    auto it = gMixFiles.find(name);
-    if (it == gMixFiles.end())
-        return FMOD_ERR_FILE_NOTFOUND;
-    auto* file = new MixServedHandle{it->second, 0};
-    *size = static_cast<uint32_t>(file->bytes.size());
-    *handle = file;
-    return FMOD_OK;
-}
-
-FMOD_RESULT MixClose(void* handle, void*)
-{
-    delete static_cast<MixServedHandle*>(handle);
-    return FMOD_OK;
-}
-
-FMOD_RESULT MixRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
-{
-    auto* file = static_cast<MixServedHandle*>(handle);
-    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
-    const uint32_t n = size < left ? size : left;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
-    file->position += n;
-    *got = n;
-    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT MixSeek(void* handle, uint32_t position, void*)
-{
-    auto* file = static_cast<MixServedHandle*>(handle);
-    if (position > file->bytes.size())
-        return FMOD_ERR_FILE_BAD;
-    file->position = position;
-    return FMOD_OK;
-}
-
-void MixPut16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void MixPut32(std::string& s, uint32_t v)
-{
-    MixPut16(s, v & 0xFFFF);
-    MixPut16(s, v >> 16);
-}
-
-// A mono 16-bit PCM RIFF WAVE of the samples (-1..1), with a "cue " chunk when there are points.
-std::string MixWave(int32_t rate, const std::vector<float>& samples, const std::vector<uint32_t>& cues = {})
-{
-    std::string fmt;
-    MixPut16(fmt, 1);
-    MixPut16(fmt, 1);
-    MixPut32(fmt, static_cast<uint32_t>(rate));
-    MixPut32(fmt, static_cast<uint32_t>(rate * 2));
-    MixPut16(fmt, 2);
-    MixPut16(fmt, 16);
-    std::string data;
-    for (float v : samples)
-        MixPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
-    std::string body = "WAVE";
-    body += "fmt ";
-    MixPut32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt;
-    body += "data";
-    MixPut32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    if (!cues.empty())
-    {
-        std::string cue;
-        MixPut32(cue, static_cast<uint32_t>(cues.size()));
-        for (size_t i = 0; i < cues.size(); ++i)
-        {
-            MixPut32(cue, static_cast<uint32_t>(i + 1));
-            MixPut32(cue, 0);
-            cue += "data";
-            MixPut32(cue, 0);
-            MixPut32(cue, 0);
-            MixPut32(cue, cues[i]);
-        }
-        body += "cue ";
-        MixPut32(body, static_cast<uint32_t>(cue.size()));
-        body += cue;
-    }
-    std::string file = "RIFF";
-    MixPut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
-}
-
-std::vector<float> MixSine(double hz, int32_t rate, int32_t frames, double amplitude = 0.5)
-{
-    std::vector<float> out(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i)
-        out[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
-    return out;
-}
-
-// One side of a stereo capture.
-std::vector<float> MixSide(const std::vector<float>& stereo, int side, size_t from = 0, size_t count = SIZE_MAX)
-{
-    std::vector<float> out;
-    for (size_t i = from; i < stereo.size() / 2 && out.size() < count; ++i)
-        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
-    return out;
-}
-
-double MixRms(const std::vector<float>& mono)
-{
-    double sum = 0.0;
-    for (float v : mono)
-        sum += static_cast<double>(v) * v;
-    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
-}
-
-// Frequency from the positive-going zero crossings, measured between the first and the last.
-double MixFrequency(const std::vector<float>& mono, int32_t rate)
-{
-    std::vector<double> crossings;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
-            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
-}
-
-// Frames of a capture in which either side is not silent.
-size_t MixAudibleFrames(const std::vector<float>& stereo)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
-            last = i + 1;
-    return last;
-}
 
 struct MixHeardCallback
 {
@@ -200,17 +53,16 @@ class FmodMixer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            std::lock_guard<std::mutex> lock(gMixFilesLock);
-            gMixFiles.clear();
-        }
+        gServedFmodFiles.Reset();
         {
             std::lock_guard<std::mutex> lock(gMixHeardLock);
             gMixHeard.clear();
         }
         ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
         ASSERT_EQ(mStudio->getLowLevelSystem(&mSystem), FMOD_OK);
-        ASSERT_EQ(mSystem->setFileSystem(&MixOpen, &MixClose, &MixRead, &MixSeek, nullptr, nullptr, -1), FMOD_OK);
+        ASSERT_EQ(mSystem->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                         &ServedFmodFileSeek, nullptr, nullptr, -1),
+                  FMOD_OK);
         ASSERT_EQ(mStudio->initialize(64, 0, 0, nullptr), FMOD_OK);
         ASSERT_EQ(mSystem->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
     }
@@ -226,10 +78,11 @@ protected:
     FMOD::Sound* Load(const std::string& name, int32_t rate, const std::vector<float>& samples, FMOD_MODE mode,
                       const std::vector<uint32_t>& cues = {})
     {
-        {
-            std::lock_guard<std::mutex> lock(gMixFilesLock);
-            gMixFiles[name] = MixWave(rate, samples, cues);
-        }
+        WaveFileSpec wave;
+        wave.rate = rate;
+        wave.pcm16 = WaveFloatsToPcm16(samples);
+        wave.cues = cues;
+        gServedFmodFiles.Serve(name, WaveFileBytes(wave));
         FMOD::Sound* sound = nullptr;
         EXPECT_EQ(mSystem->createSound(name.c_str(), mode, nullptr, &sound), FMOD_OK);
         return sound;
@@ -257,7 +110,7 @@ protected:
 TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfTheFrames)
 {
     constexpr int32_t kRate = 44100;
-    FMOD::Sound* sound = Load("sine.wav", kRate, MixSine(440.0, kRate, kRate), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("sine.wav", kRate, WaveSineFloats(440.0, kRate, kRate), FMOD_LOOP_OFF);
     ASSERT_NE(sound, nullptr);
     const auto second = static_cast<uint32_t>(mRate);
     struct Case
@@ -274,13 +127,13 @@ TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfThe
         ASSERT_EQ(channel->setVolume(c.volume), FMOD_OK);
         ASSERT_EQ(channel->setPitch(c.pitch), FMOD_OK);
         // Paused from the start: nothing is heard until it is let go.
-        EXPECT_EQ(MixAudibleFrames(Render(256)), 0u);
+        EXPECT_EQ(AudibleFrames(Render(256)), 0u);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(second + 4096);
-        const std::vector<float> left = MixSide(capture, 0, 0, second / 4);
-        rms.push_back(MixRms(left));
-        hz.push_back(MixFrequency(left, mRate));
-        audible.push_back(MixAudibleFrames(capture));
+        const std::vector<float> left = StereoSide(capture, 0, 0, second / 4);
+        rms.push_back(SignalRms(left));
+        hz.push_back(SignalFrequency(left, mRate));
+        audible.push_back(AudibleFrames(capture));
         bool playing = true;
         EXPECT_EQ(channel->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
         EXPECT_FALSE(playing);
@@ -297,10 +150,8 @@ TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfThe
 TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
 {
     constexpr int32_t kRate = 44100;
-    {
-        std::lock_guard<std::mutex> lock(gMixFilesLock);
-        gMixFiles["stream.wav"] = MixWave(kRate, MixSine(440.0, kRate, kRate / 4));
-    }
+    gServedFmodFiles.Serve("stream.wav",
+                           WavePcm16Bytes(kRate, WaveFloatsToPcm16(WaveSineFloats(440.0, kRate, kRate / 4))));
     FMOD::Sound* sample = nullptr;
     FMOD::Sound* stream = nullptr;
     ASSERT_EQ(mSystem->createSound("stream.wav", FMOD_LOOP_NORMAL, nullptr, &sample), FMOD_OK);
@@ -316,13 +167,13 @@ TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
     ASSERT_EQ(captures[0].size(), captures[1].size());
     for (size_t i = 0; i < captures[0].size(); ++i)
         ASSERT_FLOAT_EQ(captures[0][i], captures[1][i]) << "sample " << i;
-    EXPECT_NEAR(MixFrequency(MixSide(captures[1], 0, 0, static_cast<size_t>(mRate) / 2), mRate), 440.0, 2.0);
-    EXPECT_NEAR(static_cast<double>(MixAudibleFrames(captures[1])), mRate / 2.0, 4.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(captures[1], 0, 0, static_cast<size_t>(mRate) / 2), mRate), 440.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(AudibleFrames(captures[1])), mRate / 2.0, 4.0);
 }
 
 TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering)
 {
-    FMOD::Sound* sound = Load("rate.wav", 22050, MixSine(441.0, 22050, 22050), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("rate.wav", 22050, WaveSineFloats(441.0, 22050, 22050), FMOD_LOOP_OFF);
     FMOD::Channel* channel = Play(sound);
     float frequency = 0.0f;
     ASSERT_EQ(channel->getFrequency(&frequency), FMOD_OK);
@@ -333,7 +184,7 @@ TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering
     EXPECT_EQ(position, 0u);
     ASSERT_EQ(channel->setFrequency(44100.0f), FMOD_OK);
     const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) / 10);
-    EXPECT_NEAR(MixFrequency(MixSide(capture, 0), mRate), 882.0, 4.0);
+    EXPECT_NEAR(SignalFrequency(StereoSide(capture, 0), mRate), 882.0, 4.0);
     ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_MS), FMOD_OK);
     EXPECT_NEAR(position, 200.0, 1.0);
     ASSERT_EQ(channel->setPosition(500, FMOD_TIMEUNIT_MS), FMOD_OK);
@@ -344,7 +195,7 @@ TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering
 
 TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
 {
-    FMOD::Sound* sound = Load("pan.wav", 48000, MixSine(300.0, 48000, 48000), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("pan.wav", 48000, WaveSineFloats(300.0, 48000, 48000), FMOD_LOOP_OFF);
     struct Case
     {
         float pan;
@@ -358,15 +209,15 @@ TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
         ASSERT_EQ(channel->setPan(c.pan), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(9600);
-        EXPECT_NEAR(MixRms(MixSide(capture, 0)), c.left, 0.01) << "pan " << c.pan;
-        EXPECT_NEAR(MixRms(MixSide(capture, 1)), c.right, 0.01) << "pan " << c.pan;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 0)), c.left, 0.01) << "pan " << c.pan;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 1)), c.right, 0.01) << "pan " << c.pan;
         ASSERT_EQ(channel->stop(), FMOD_OK);
     }
 }
 
 TEST_F(FmodMixer, A3DChannelRollsOffByInverseDistanceFromTheListener)
 {
-    FMOD::Sound* sound = Load("far.wav", 48000, MixSine(300.0, 48000, 48000), FMOD_3D | FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("far.wav", 48000, WaveSineFloats(300.0, 48000, 48000), FMOD_3D | FMOD_LOOP_OFF);
     const FMOD_VECTOR listener{10.0f, 0.0f, 0.0f};
     ASSERT_EQ(mSystem->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr), FMOD_OK);
     struct Case
@@ -383,8 +234,8 @@ TEST_F(FmodMixer, A3DChannelRollsOffByInverseDistanceFromTheListener)
         ASSERT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(9600);
-        EXPECT_NEAR(MixRms(MixSide(capture, 0)) / full, c.gain, 0.01) << "distance " << c.distance;
-        EXPECT_NEAR(MixRms(MixSide(capture, 1)) / full, c.gain, 0.01) << "distance " << c.distance;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 0)) / full, c.gain, 0.01) << "distance " << c.distance;
+        EXPECT_NEAR(SignalRms(StereoSide(capture, 1)) / full, c.gain, 0.01) << "distance " << c.distance;
         ASSERT_EQ(channel->stop(), FMOD_OK);
     }
     EXPECT_EQ(mSystem->set3DListenerAttributes(1, &listener, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
@@ -428,7 +279,7 @@ TEST_F(FmodMixer, LoopCountsAndLoopPointsRepeatTheLoopAndThenPlayOut)
         ASSERT_EQ(channel->setLoopPoints(c.loopStart, FMOD_TIMEUNIT_PCM, c.loopEnd, FMOD_TIMEUNIT_PCM), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(4000);
-        EXPECT_EQ(MixAudibleFrames(capture), c.audible) << "loop count " << c.loopCount;
+        EXPECT_EQ(AudibleFrames(capture), c.audible) << "loop count " << c.loopCount;
         for (auto [frame, source] : c.heard)
             EXPECT_EQ(MixFrameHeard(capture[frame * 2]), source) << "output frame " << frame;
     }
@@ -449,7 +300,7 @@ TEST_F(FmodMixer, LoopCountsAndLoopPointsRepeatTheLoopAndThenPlayOut)
 
 TEST_F(FmodMixer, GroupVolumesMultiplyAndAMutedOrPausedGroupSilencesItsChannels)
 {
-    FMOD::Sound* sound = Load("group.wav", mRate, MixSine(300.0, mRate, mRate * 2), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("group.wav", mRate, WaveSineFloats(300.0, mRate, mRate * 2), FMOD_LOOP_OFF);
     FMOD::ChannelGroup* outer = nullptr;
     FMOD::ChannelGroup* inner = nullptr;
     ASSERT_EQ(mSystem->createChannelGroup("outer", &outer), FMOD_OK);
@@ -460,33 +311,33 @@ TEST_F(FmodMixer, GroupVolumesMultiplyAndAMutedOrPausedGroupSilencesItsChannels)
     ASSERT_EQ(outer->setVolume(0.5f), FMOD_OK);
     ASSERT_EQ(inner->setVolume(0.5f), FMOD_OK);
     const double full = 0.5 / std::sqrt(2.0);
-    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 0.25, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 0.25, 0.005);
 
     uint32_t before = 0;
     uint32_t after = 0;
     ASSERT_EQ(outer->setPaused(true), FMOD_OK);
     ASSERT_EQ(channel->getPosition(&before, FMOD_TIMEUNIT_PCM), FMOD_OK);
-    EXPECT_EQ(MixAudibleFrames(Render(4800)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(4800)), 0u);
     ASSERT_EQ(channel->getPosition(&after, FMOD_TIMEUNIT_PCM), FMOD_OK);
     EXPECT_EQ(after, before) << "a paused group holds its channels";
     ASSERT_EQ(outer->setPaused(false), FMOD_OK);
 
     ASSERT_EQ(outer->setMute(true), FMOD_OK);
-    EXPECT_EQ(MixAudibleFrames(Render(4800)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(4800)), 0u);
     ASSERT_EQ(channel->getPosition(&after, FMOD_TIMEUNIT_PCM), FMOD_OK);
     EXPECT_EQ(after, before + 4800) << "a muted group's channels play on unheard";
     ASSERT_EQ(outer->setMute(false), FMOD_OK);
 
     ASSERT_EQ(channel->setMute(true), FMOD_OK);
-    EXPECT_EQ(MixAudibleFrames(Render(480)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(480)), 0u);
     ASSERT_EQ(channel->setMute(false), FMOD_OK);
 
     // Moved to the master group, only its own volume counts; a released group's channels go there.
     ASSERT_EQ(channel->setChannelGroup(nullptr), FMOD_OK);
-    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 1.0, 0.005);
     ASSERT_EQ(channel->setChannelGroup(inner), FMOD_OK);
     ASSERT_EQ(inner->release(), FMOD_OK);
-    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.005);
+    EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 1.0, 0.005);
     FMOD::ChannelGroup* group = nullptr;
     FMOD::ChannelGroup* master = nullptr;
     ASSERT_EQ(channel->getChannelGroup(&group), FMOD_OK);
@@ -573,7 +424,7 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
     };
     for (const Case& c : cases)
     {
-        FMOD::Sound* sound = Load("tone.wav", mRate, MixSine(c.hz, mRate, mRate), FMOD_LOOP_OFF);
+        FMOD::Sound* sound = Load("tone.wav", mRate, WaveSineFloats(c.hz, mRate, mRate), FMOD_LOOP_OFF);
         FMOD::DSP* dsp = nullptr;
         ASSERT_EQ(mSystem->createDSPByType(c.type, &dsp), FMOD_OK);
         ASSERT_EQ(dsp->setParameterFloat(0, c.cutoff), FMOD_OK);
@@ -582,21 +433,21 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) / 5);
         // Past the filter's settling.
-        const double gain = MixRms(MixSide(capture, 0, 2400)) / full;
+        const double gain = SignalRms(StereoSide(capture, 0, 2400)) / full;
         if (c.passes)
             EXPECT_GT(gain, 0.9) << c.type << " at " << c.hz << " Hz";
         else
             EXPECT_LT(gain, 0.1) << c.type << " at " << c.hz << " Hz";
         // Taken off, the channel is heard whole again.
         ASSERT_EQ(channel->removeDSP(dsp), FMOD_OK);
-        EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.01);
+        EXPECT_NEAR(SignalRms(StereoSide(Render(4800), 0)) / full, 1.0, 0.01);
         EXPECT_EQ(channel->removeDSP(dsp), FMOD_ERR_INVALID_PARAM);
         ASSERT_EQ(channel->stop(), FMOD_OK);
         ASSERT_EQ(dsp->release(), FMOD_OK);
         ASSERT_EQ(sound->release(), FMOD_OK);
     }
     // On a group, the filter works on the channels below it.
-    FMOD::Sound* high = Load("high.wav", mRate, MixSine(8000.0, mRate, mRate), FMOD_LOOP_OFF);
+    FMOD::Sound* high = Load("high.wav", mRate, WaveSineFloats(8000.0, mRate, mRate), FMOD_LOOP_OFF);
     FMOD::ChannelGroup* group = nullptr;
     FMOD::DSP* lowPass = nullptr;
     ASSERT_EQ(mSystem->createChannelGroup("muffled", &group), FMOD_OK);
@@ -605,7 +456,7 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
     ASSERT_EQ(group->addDSP(0, lowPass), FMOD_OK);
     FMOD::Channel* channel = Play(high, group);
     ASSERT_EQ(channel->setPaused(false), FMOD_OK);
-    EXPECT_LT(MixRms(MixSide(Render(9600), 0, 2400)) / full, 0.05);
+    EXPECT_LT(SignalRms(StereoSide(Render(9600), 0, 2400)) / full, 0.05);
 }
 
 TEST_F(FmodMixer, PlayingRefusesWhatIsNotAPlayableSound)
@@ -628,7 +479,7 @@ TEST_F(FmodMixer, PlayingRefusesWhatIsNotAPlayableSound)
 
 TEST_F(FmodMixer, ThreadedChannelsStoppedWhileTheMixRendersEndOnce)
 {
-    FMOD::Sound* sound = Load("busy.wav", mRate, MixSine(300.0, mRate, mRate), FMOD_LOOP_NORMAL);
+    FMOD::Sound* sound = Load("busy.wav", mRate, WaveSineFloats(300.0, mRate, mRate), FMOD_LOOP_NORMAL);
     std::vector<FMOD::Channel*> channels;
     for (int i = 0; i < 32; ++i)
     {
@@ -719,7 +570,7 @@ TEST_F(FmodCaptureMixer, UpdatesMixTheOutputClocksTimeIntoTheCapture)
     ASSERT_TRUE(fmodstandin::StartOutputCapture(mPath, error)) << error;
     EXPECT_FALSE(fmodstandin::StartOutputCapture(mPath, error));
     EXPECT_FALSE(error.empty());
-    FMOD::Sound* sound = Load("capture.wav", 48000, MixSine(440.0, 48000, 48000), FMOD_LOOP_OFF);
+    FMOD::Sound* sound = Load("capture.wav", 48000, WaveSineFloats(440.0, 48000, 48000), FMOD_LOOP_OFF);
     ASSERT_NE(sound, nullptr);
     FMOD::Channel* channel = Play(sound);
     ASSERT_EQ(channel->setVolume(0.5f), FMOD_OK);
@@ -768,10 +619,10 @@ TEST_F(FmodCaptureMixer, UpdatesMixTheOutputClocksTimeIntoTheCapture)
     std::vector<float> stereo(frames * 2);
     std::memcpy(stereo.data(), bytes.data() + 44, frames * 8);
     // The wave at half volume for its second, then silence.
-    const std::vector<float> left = MixSide(stereo, 0, 0, 24000);
-    EXPECT_NEAR(MixRms(left), 0.25 / std::sqrt(2.0), 0.005);
-    EXPECT_NEAR(MixFrequency(left, 48000), 440.0, 2.0);
-    EXPECT_EQ(MixAudibleFrames(stereo), 48000u);
+    const std::vector<float> left = StereoSide(stereo, 0, 0, 24000);
+    EXPECT_NEAR(SignalRms(left), 0.25 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(SignalFrequency(left, 48000), 440.0, 2.0);
+    EXPECT_EQ(AudibleFrames(stereo), 48000u);
 }
 
 TEST(FmodCapture, AFileThatCannotBeWrittenIsRefusedWithItsName)

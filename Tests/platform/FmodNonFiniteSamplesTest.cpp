@@ -4,6 +4,7 @@
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodSoundData.h"
 #include "fmod/FmodStudio.h"
+#include "support/WaveFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,14 @@
 namespace
 {
 
-void NonFinitePut(std::string& s, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A mono RIFF WAVE of 32-bit float samples, as they are.
+// A mono wave of 32-bit float samples, as they are.
 std::string NonFiniteFloatWave(const std::vector<float>& samples)
 {
-    std::string fmt;
-    NonFinitePut(fmt, 3, 2);
-    NonFinitePut(fmt, 1, 2);
-    NonFinitePut(fmt, 8000, 4);
-    NonFinitePut(fmt, 8000 * 4, 4);
-    NonFinitePut(fmt, 4, 2);
-    NonFinitePut(fmt, 32, 2);
-    std::string body = "WAVEfmt ";
-    NonFinitePut(body, static_cast<uint32_t>(fmt.size()), 4);
-    body += fmt;
-    body += "data";
-    NonFinitePut(body, static_cast<uint32_t>(samples.size() * 4), 4);
-    body.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
-    std::string file = "RIFF";
-    NonFinitePut(file, static_cast<uint32_t>(body.size()), 4);
-    return file + body;
+    WaveFileSpec spec;
+    spec.rate = 8000;
+    spec.floatSamples = true;
+    spec.float32 = samples;
+    return WaveFileBytes(spec);
 }
 
 const std::vector<float> kNonFiniteSamples = {0.25f, std::numeric_limits<float>::quiet_NaN(),

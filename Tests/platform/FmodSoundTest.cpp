@@ -8,6 +8,8 @@
 #include "fmod/FmodSoundData.h"
 #include "fmod/FmodStudio.h"
 #include "fmod/SndfileLibrary.h"
+#include "support/ServedFmodFiles.h"
+#include "support/WaveFileBytes.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -25,72 +27,6 @@
 
 namespace
 {
-
-// ---- Files served through the hooks; an open may be held at a gate until the test lets it go.
-
-struct SndServedFiles
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    std::map<std::string, std::string> files;
-    bool holdOpens = false;
-    int32_t heldOpens = 0;
-    int32_t opens = 0;
-    int32_t closes = 0;
-};
-SndServedFiles gSndFiles;
-
-struct SndServedHandle
-{
-    std::string bytes;
-    uint32_t position = 0;
-};
-
-FMOD_RESULT SndOpen(const char* name, uint32_t* size, void** handle, void*)
-{
-    std::unique_lock<std::mutex> lock(gSndFiles.lock);
-    ++gSndFiles.opens;
-    ++gSndFiles.heldOpens;
-    gSndFiles.changed.notify_all();
-    gSndFiles.changed.wait(lock, [] { return !gSndFiles.holdOpens; });
-    --gSndFiles.heldOpens;
-    auto it = gSndFiles.files.find(name);
-    if (it == gSndFiles.files.end())
-        return FMOD_ERR_FILE_NOTFOUND;
-    auto* file = new SndServedHandle{it->second, 0};
-    *size = static_cast<uint32_t>(file->bytes.size());
-    *handle = file;
-    return FMOD_OK;
-}
-
-FMOD_RESULT SndClose(void* handle, void*)
-{
-    delete static_cast<SndServedHandle*>(handle);
-    std::lock_guard<std::mutex> lock(gSndFiles.lock);
-    ++gSndFiles.closes;
-    gSndFiles.changed.notify_all();
-    return FMOD_OK;
-}
-
-FMOD_RESULT SndRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
-{
-    auto* file = static_cast<SndServedHandle*>(handle);
-    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
-    const uint32_t n = size < left ? size : left;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
-    file->position += n;
-    *got = n;
-    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT SndSeek(void* handle, uint32_t position, void*)
-{
-    auto* file = static_cast<SndServedHandle*>(handle);
-    if (position > file->bytes.size())
-        return FMOD_ERR_FILE_BAD;
-    file->position = position;
-    return FMOD_OK;
-}
 
 // ---- What the non-blocking callbacks and the debug output heard.
 
@@ -135,103 +71,22 @@ FMOD_RESULT SndDebugCallback(FMOD_DEBUG_FLAGS, const char*, int32_t, const char*
 
 // ---- Sound files.
 
-void SndPut16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void SndPut32(std::string& s, uint32_t v)
-{
-    SndPut16(s, v & 0xFFFF);
-    SndPut16(s, v >> 16);
-}
-
-struct SndWaveLoop
-{
-    uint32_t start = 0;
-    uint32_t last = 0; // the loop's last frame, as the chunk names it
-};
-
-// A 16-bit PCM RIFF WAVE, with a "cue " chunk when there are points and a "smpl" chunk for a loop.
+// A 16-bit PCM wave of interleaved samples, with "cue " points and a "smpl" loop when given.
 std::string SndWaveBytes(int32_t channels, int32_t rate, const std::vector<int16_t>& samples,
-                         const std::vector<uint32_t>& cues = {}, std::optional<SndWaveLoop> loop = std::nullopt)
+                         const std::vector<uint32_t>& cues = {}, std::optional<WaveLoop> loop = std::nullopt)
 {
-    std::string fmt;
-    SndPut16(fmt, 1);
-    SndPut16(fmt, static_cast<uint32_t>(channels));
-    SndPut32(fmt, static_cast<uint32_t>(rate));
-    SndPut32(fmt, static_cast<uint32_t>(rate * channels * 2));
-    SndPut16(fmt, static_cast<uint32_t>(channels * 2));
-    SndPut16(fmt, 16);
-    std::string data;
-    for (int16_t sample : samples)
-        SndPut16(data, static_cast<uint16_t>(sample));
-    std::string body = "WAVE";
-    auto chunk = [&body](const char* id, const std::string& contents) {
-        body += id;
-        SndPut32(body, static_cast<uint32_t>(contents.size()));
-        body += contents;
-        if (contents.size() % 2 != 0)
-            body.push_back('\0');
-    };
-    chunk("fmt ", fmt);
-    chunk("data", data);
-    if (!cues.empty())
-    {
-        std::string cue;
-        SndPut32(cue, static_cast<uint32_t>(cues.size()));
-        for (size_t i = 0; i < cues.size(); ++i)
-        {
-            SndPut32(cue, static_cast<uint32_t>(i + 1)); // id
-            SndPut32(cue, 0);                            // place in a play list
-            cue += "data";
-            SndPut32(cue, 0); // chunk start
-            SndPut32(cue, 0); // block start
-            SndPut32(cue, cues[i]);
-        }
-        chunk("cue ", cue);
-    }
-    if (loop)
-    {
-        std::string smpl;
-        for (int i = 0; i < 7; ++i)
-            SndPut32(smpl, 0); // maker, product, period, unity note, fraction, SMPTE format and offset
-        SndPut32(smpl, 1);     // loops
-        SndPut32(smpl, 0);     // sampler data
-        SndPut32(smpl, 0);     // cue id
-        SndPut32(smpl, 0);     // forward loop
-        SndPut32(smpl, loop->start);
-        SndPut32(smpl, loop->last);
-        SndPut32(smpl, 0); // fraction
-        SndPut32(smpl, 0); // play count: endless
-        chunk("smpl", smpl);
-    }
-    std::string file = "RIFF";
-    SndPut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
+    WaveFileSpec spec;
+    spec.channels = channels;
+    spec.rate = rate;
+    spec.pcm16 = samples;
+    spec.cues = cues;
+    spec.loop = loop;
+    return WaveFileBytes(spec);
 }
 
 constexpr int32_t kSndSineRate = 44100;
 constexpr double kSndSineHz = 440.0;
 constexpr double kSndSineAmplitude = 0.5;
-
-std::vector<float> SndSine(int32_t frames)
-{
-    std::vector<float> out(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i)
-        out[static_cast<size_t>(i)] =
-            static_cast<float>(kSndSineAmplitude * std::sin(2.0 * M_PI * kSndSineHz * i / kSndSineRate));
-    return out;
-}
-
-std::vector<int16_t> SndToPcm16(const std::vector<float>& in)
-{
-    std::vector<int16_t> out;
-    for (float v : in)
-        out.push_back(static_cast<int16_t>(std::lround(v * 32767.0f)));
-    return out;
-}
 
 // libsndfile writing into memory, for the compressed formats.
 struct SndMemoryFile
@@ -319,12 +174,7 @@ protected:
     void SetUp() override
     {
         fmodstandin::ClearInjectedFailures();
-        {
-            std::lock_guard<std::mutex> lock(gSndFiles.lock);
-            gSndFiles.files.clear();
-            gSndFiles.holdOpens = false;
-            gSndFiles.opens = gSndFiles.closes = 0;
-        }
+        gServedFmodFiles.Reset();
         {
             std::lock_guard<std::mutex> lock(gSndHeard.lock);
             gSndHeard.callbacks.clear();
@@ -333,7 +183,9 @@ protected:
         FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &SndDebugCallback);
         ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
         ASSERT_EQ(mStudio->getLowLevelSystem(&mLowLevel), FMOD_OK);
-        ASSERT_EQ(mLowLevel->setFileSystem(&SndOpen, &SndClose, &SndRead, &SndSeek, nullptr, nullptr, -1), FMOD_OK);
+        ASSERT_EQ(mLowLevel->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                           &ServedFmodFileSeek, nullptr, nullptr, -1),
+                  FMOD_OK);
         ASSERT_EQ(mStudio->initialize(256, 0, 0, nullptr), FMOD_OK);
     }
 
@@ -348,31 +200,27 @@ protected:
         fmodstandin::ClearInjectedFailures();
     }
 
-    static void Serve(const std::string& name, const std::string& bytes)
-    {
-        std::lock_guard<std::mutex> lock(gSndFiles.lock);
-        gSndFiles.files[name] = bytes;
-    }
+    static void Serve(const std::string& name, const std::string& bytes) { gServedFmodFiles.Serve(name, bytes); }
 
     static void HoldOpens()
     {
-        std::lock_guard<std::mutex> lock(gSndFiles.lock);
-        gSndFiles.holdOpens = true;
+        std::lock_guard<std::mutex> lock(gServedFmodFiles.lock);
+        gServedFmodFiles.holdOpens = true;
     }
 
     static void ReleaseGate()
     {
-        std::lock_guard<std::mutex> lock(gSndFiles.lock);
-        gSndFiles.holdOpens = false;
-        gSndFiles.changed.notify_all();
+        std::lock_guard<std::mutex> lock(gServedFmodFiles.lock);
+        gServedFmodFiles.holdOpens = false;
+        gServedFmodFiles.changed.notify_all();
     }
 
     // Waits (bounded) until the served files satisfy the condition.
     template <class Condition>
     static bool WaitForFiles(Condition condition)
     {
-        std::unique_lock<std::mutex> lock(gSndFiles.lock);
-        return gSndFiles.changed.wait_for(lock, std::chrono::seconds(20), condition);
+        std::unique_lock<std::mutex> lock(gServedFmodFiles.lock);
+        return gServedFmodFiles.changed.wait_for(lock, std::chrono::seconds(20), condition);
     }
 
     // Waits (bounded) for the callback of the sound and answers what it heard.
@@ -467,8 +315,8 @@ TEST(FmodSoundLibrary, TheInstalledLibraryGivesEveryFunctionAndOthersAreRefusedW
 // stream: its length, frequency and level.
 TEST_F(FmodSounds, ASineDecodesFromEachFormatInEachWayOfOpening)
 {
-    const std::vector<float> sine = SndSine(kSndSineRate);
-    Serve("sine.wav", SndWaveBytes(1, kSndSineRate, SndToPcm16(sine)));
+    const std::vector<float> sine = WaveSineFloats(kSndSineHz, kSndSineRate, kSndSineRate, kSndSineAmplitude);
+    Serve("sine.wav", SndWaveBytes(1, kSndSineRate, WaveFloatsToPcm16(sine)));
     Serve("sine.ogg", SndWriteWithLibsndfile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, kSndSineRate, sine));
     Serve("sine.flac", SndWriteWithLibsndfile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, kSndSineRate, sine));
     const double expectedRms = kSndSineAmplitude / std::sqrt(2.0);
@@ -530,17 +378,17 @@ TEST_F(FmodSounds, CuePointsAreSyncPointsAndTheSampleLoopTheLoopPoints)
     {
         const char* name;
         std::vector<uint32_t> cues;
-        std::optional<SndWaveLoop> loop;
+        std::optional<WaveLoop> loop;
         int32_t syncPoints;
         uint32_t loopStart;
         uint32_t loopEnd;
     } cases[] = {
         {"plain.wav", {}, std::nullopt, 0, 0, 999},
         {"cues.wav", {100, 300}, std::nullopt, 2, 0, 999},
-        {"looped.wav", {100, 300}, SndWaveLoop{200, 799}, 2, 200, 799},
-        {"whole-loop.wav", {500}, SndWaveLoop{0, 999}, 1, 0, 999},
-        {"outside.wav", {100, 1000, 5000}, SndWaveLoop{200, 1000}, 1, 0, 999},
-        {"backwards.wav", {}, SndWaveLoop{600, 400}, 0, 0, 999},
+        {"looped.wav", {100, 300}, WaveLoop{200, 799}, 2, 200, 799},
+        {"whole-loop.wav", {500}, WaveLoop{0, 999}, 1, 0, 999},
+        {"outside.wav", {100, 1000, 5000}, WaveLoop{200, 1000}, 1, 0, 999},
+        {"backwards.wav", {}, WaveLoop{600, 400}, 0, 0, 999},
     };
     for (const auto& c : cases)
         for (FMOD_MODE mode : {kSndSampleMode, kSndStreamMode})
@@ -680,8 +528,8 @@ TEST_F(FmodSounds, OpenFailuresAnswerTheirResult)
                 << gSndHeard.debugMessages[0];
         }
     // Every file opened was closed.
-    std::lock_guard<std::mutex> lock(gSndFiles.lock);
-    EXPECT_EQ(gSndFiles.closes + 3 * 1, gSndFiles.opens) << "only the missing file's opens found no file";
+    std::lock_guard<std::mutex> lock(gServedFmodFiles.lock);
+    EXPECT_EQ(gServedFmodFiles.closes + 3 * 1, gServedFmodFiles.opens) << "only the missing file's opens found no file";
 }
 
 // A file cut inside its data holds the frames that are there; a stream reads up to where it ends.
@@ -716,7 +564,7 @@ TEST_F(FmodSounds, ThreadedANonBlockingOpenRunsOnTheLoaderThreadAndEndsWithItsCa
     FMOD::Sound* sound = nullptr;
     ASSERT_EQ(mLowLevel->createSound("held.wav", kSndSampleMode, &info, &sound), FMOD_OK);
     ASSERT_NE(sound, nullptr);
-    ASSERT_TRUE(WaitForFiles([] { return gSndFiles.heldOpens == 1; }));
+    ASSERT_TRUE(WaitForFiles([] { return gServedFmodFiles.heldOpens == 1; }));
     FMOD_OPENSTATE state = -1;
     bool diskBusy = false;
     EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, &diskBusy), FMOD_OK);
@@ -764,7 +612,7 @@ TEST_F(FmodSounds, ThreadedASoundReleasedWhileItOpensIsGivenUp)
     info.nonblockcallback = &SndNonBlockCallback;
     FMOD::Sound* sound = nullptr;
     ASSERT_EQ(mLowLevel->createSound("held.wav", kSndSampleMode, &info, &sound), FMOD_OK);
-    ASSERT_TRUE(WaitForFiles([] { return gSndFiles.heldOpens == 1; }));
+    ASSERT_TRUE(WaitForFiles([] { return gServedFmodFiles.heldOpens == 1; }));
     // A second sound waits its turn behind the held one and is released before it comes.
     FMOD::Sound* queued = nullptr;
     ASSERT_EQ(mLowLevel->createSound("held.wav", kSndSampleMode, &info, &queued), FMOD_OK);
@@ -773,7 +621,7 @@ TEST_F(FmodSounds, ThreadedASoundReleasedWhileItOpensIsGivenUp)
     FMOD_OPENSTATE state = -1;
     EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_HANDLE);
     ReleaseGate();
-    ASSERT_TRUE(WaitForFiles([] { return gSndFiles.closes >= 1; }));
+    ASSERT_TRUE(WaitForFiles([] { return gServedFmodFiles.closes >= 1; }));
     // A later open's callback proves the given-up one has finished on the loader thread.
     Serve("after.wav", SndWaveBytes(1, 8000, std::vector<int16_t>(80, 100)));
     FMOD::Sound* after = Open("after.wav", kSndSampleMode);
@@ -788,8 +636,8 @@ TEST_F(FmodSounds, ThreadedASoundReleasedWhileItOpensIsGivenUp)
         }
     }
     {
-        std::lock_guard<std::mutex> lock(gSndFiles.lock);
-        EXPECT_EQ(gSndFiles.opens, 2) << "the sound released before its turn was opened";
+        std::lock_guard<std::mutex> lock(gServedFmodFiles.lock);
+        EXPECT_EQ(gServedFmodFiles.opens, 2) << "the sound released before its turn was opened";
     }
     int32_t now = 0;
     ASSERT_EQ(FMOD_Memory_GetStats(&now, nullptr, false), FMOD_OK);
@@ -809,7 +657,7 @@ TEST_F(FmodSounds, ThreadedASystemReleasedWhileASoundOpensGivesItUp)
     info.nonblockcallback = &SndNonBlockCallback;
     FMOD::Sound* sound = nullptr;
     ASSERT_EQ(mLowLevel->createSound("held.wav", kSndSampleMode, &info, &sound), FMOD_OK);
-    ASSERT_TRUE(WaitForFiles([] { return gSndFiles.heldOpens == 1; }));
+    ASSERT_TRUE(WaitForFiles([] { return gServedFmodFiles.heldOpens == 1; }));
     // The release closes the output and gives up the opens in one step, then joins the loader, which
     // waits at the gate: the gate opens once the output is seen closed.
     FMOD::System* lowLevel = mLowLevel;
@@ -827,14 +675,14 @@ TEST_F(FmodSounds, ThreadedASystemReleasedWhileASoundOpensGivesItUp)
     EXPECT_EQ(ready->getOpenState(&state, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_HANDLE);
     std::lock_guard<std::mutex> lock(gSndHeard.lock);
     EXPECT_TRUE(gSndHeard.callbacks.empty());
-    std::lock_guard<std::mutex> files(gSndFiles.lock);
-    EXPECT_EQ(gSndFiles.closes, gSndFiles.opens);
+    std::lock_guard<std::mutex> files(gServedFmodFiles.lock);
+    EXPECT_EQ(gServedFmodFiles.closes, gServedFmodFiles.opens);
 }
 
 // A stream decodes as it is read: read in pieces, forwards and back, it gives the whole decode.
 TEST_F(FmodSounds, AStreamReadInPiecesEqualsTheWholeDecode)
 {
-    const std::vector<float> sine = SndSine(30000);
+    const std::vector<float> sine = WaveSineFloats(kSndSineHz, kSndSineRate, 30000, kSndSineAmplitude);
     std::vector<float> stereo;
     for (float v : sine)
     {
@@ -860,8 +708,8 @@ TEST_F(FmodSounds, AStreamReadInPiecesEqualsTheWholeDecode)
         EXPECT_EQ(whole->release(), FMOD_OK);
         EXPECT_EQ(stream->release(), FMOD_OK);
     }
-    std::lock_guard<std::mutex> lock(gSndFiles.lock);
-    EXPECT_EQ(gSndFiles.closes, gSndFiles.opens) << "a released stream closes its file";
+    std::lock_guard<std::mutex> lock(gServedFmodFiles.lock);
+    EXPECT_EQ(gServedFmodFiles.closes, gServedFmodFiles.opens) << "a released stream closes its file";
 }
 
 // A decoded sample counts against the memory pool; one that does not fit fails with 38.
@@ -869,19 +717,17 @@ TEST(FmodSoundMemory, ASampleBeyondThePoolFailsAsOutOfMemory)
 {
     static char pool[1 << 20];
     ASSERT_EQ(FMOD_Memory_Initialize(pool, sizeof(pool), nullptr, nullptr, nullptr, 0), FMOD_OK);
-    {
-        std::lock_guard<std::mutex> lock(gSndFiles.lock);
-        gSndFiles.files.clear();
-        gSndFiles.holdOpens = false;
-        // Half a megabyte of floats fits, two megabytes do not.
-        gSndFiles.files["small.wav"] = SndWaveBytes(1, 8000, std::vector<int16_t>(1 << 17, 5));
-        gSndFiles.files["large.wav"] = SndWaveBytes(1, 8000, std::vector<int16_t>(1 << 19, 5));
-    }
+    gServedFmodFiles.Reset();
+    // Half a megabyte of floats fits, two megabytes do not.
+    gServedFmodFiles.Serve("small.wav", SndWaveBytes(1, 8000, std::vector<int16_t>(1 << 17, 5)));
+    gServedFmodFiles.Serve("large.wav", SndWaveBytes(1, 8000, std::vector<int16_t>(1 << 19, 5)));
     FMOD::Studio::System* studio = nullptr;
     FMOD::System* lowLevel = nullptr;
     ASSERT_EQ(FMOD::Studio::System::create(&studio), FMOD_OK);
     ASSERT_EQ(studio->getLowLevelSystem(&lowLevel), FMOD_OK);
-    ASSERT_EQ(lowLevel->setFileSystem(&SndOpen, &SndClose, &SndRead, &SndSeek, nullptr, nullptr, -1), FMOD_OK);
+    ASSERT_EQ(lowLevel->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                      &ServedFmodFileSeek, nullptr, nullptr, -1),
+              FMOD_OK);
     int32_t before = 0;
     ASSERT_EQ(FMOD_Memory_GetStats(&before, nullptr, false), FMOD_OK);
     FMOD::Sound* small = nullptr;

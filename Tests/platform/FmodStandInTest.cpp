@@ -5,6 +5,7 @@
 #include "fmod/FmodMemory.h"
 #include "fmod/FmodOutput.h"
 #include "fmod/FmodStudio.h"
+#include "support/ServedFmodFiles.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,58 +23,6 @@
 
 namespace
 {
-
-// Files served to the stand-in through its file hooks, by name; the hooks record the threads they
-// ran on.
-struct FmodTestFiles
-{
-    std::map<std::string, std::string> files;
-    std::thread::id openThread;
-    int32_t opens = 0;
-};
-FmodTestFiles gFmodTestFiles;
-
-struct FmodTestHandle
-{
-    std::string bytes;
-    uint32_t position = 0;
-};
-
-FMOD_RESULT FmodTestOpen(const char* name, uint32_t* size, void** handle, void*)
-{
-    ++gFmodTestFiles.opens;
-    gFmodTestFiles.openThread = std::this_thread::get_id();
-    auto it = gFmodTestFiles.files.find(name);
-    if (it == gFmodTestFiles.files.end())
-        return FMOD_ERR_FILE_NOTFOUND;
-    auto* file = new FmodTestHandle{it->second, 0};
-    *size = static_cast<uint32_t>(file->bytes.size());
-    *handle = file;
-    return FMOD_OK;
-}
-
-FMOD_RESULT FmodTestClose(void* handle, void*)
-{
-    delete static_cast<FmodTestHandle*>(handle);
-    return FMOD_OK;
-}
-
-FMOD_RESULT FmodTestRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
-{
-    auto* file = static_cast<FmodTestHandle*>(handle);
-    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
-    const uint32_t n = size < left ? size : left;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
-    file->position += n;
-    *got = n;
-    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT FmodTestSeek(void* handle, uint32_t position, void*)
-{
-    static_cast<FmodTestHandle*>(handle)->position = position;
-    return FMOD_OK;
-}
 
 std::vector<uint32_t> gFmodCallbackTypes;
 FMOD_RESULT FmodTestSystemCallback(FMOD::System*, uint32_t type, void*, void*, void*)
@@ -107,16 +56,16 @@ protected:
     void SetUp() override
     {
         fmodstandin::ClearInjectedFailures();
-        gFmodTestFiles = FmodTestFiles();
+        gServedFmodFiles.Reset();
         gFmodCallbackTypes.clear();
-        gFmodTestFiles.files["master"] = FmodTestManifest();
-        gFmodTestFiles.files["opaque"] = std::string("RIFF\x10\0\0\0FEV ", 12);
-        gFmodTestFiles.files["broken"] = "VHBANK 1\nevent {nonsense} 1 event:/x\n";
+        gServedFmodFiles.files["master"] = FmodTestManifest();
+        gServedFmodFiles.files["opaque"] = std::string("RIFF\x10\0\0\0FEV ", 12);
+        gServedFmodFiles.files["broken"] = "VHBANK 1\nevent {nonsense} 1 event:/x\n";
         ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
         ASSERT_EQ(mStudio->getLowLevelSystem(&mLowLevel), FMOD_OK);
-        ASSERT_EQ(
-            mLowLevel->setFileSystem(&FmodTestOpen, &FmodTestClose, &FmodTestRead, &FmodTestSeek, nullptr, nullptr, -1),
-            FMOD_OK);
+        ASSERT_EQ(mLowLevel->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                           &ServedFmodFileSeek, nullptr, nullptr, -1),
+                  FMOD_OK);
         ASSERT_EQ(mLowLevel->setCallback(&FmodTestSystemCallback, 7), FMOD_OK);
         ASSERT_EQ(mStudio->initialize(256, 0, FMOD_INIT_3D_RIGHTHANDED, nullptr), FMOD_OK);
     }
@@ -139,7 +88,7 @@ TEST_F(FmodStandIn, ManifestBankLoadsThroughTheHooksOnTheLoaderThread)
     FMOD::Studio::Bank* bank = nullptr;
     ASSERT_EQ(mStudio->loadBankFile("master", 0, &bank), FMOD_OK);
     ASSERT_NE(bank, nullptr);
-    EXPECT_NE(gFmodTestFiles.openThread, std::this_thread::get_id());
+    EXPECT_NE(gServedFmodFiles.openThread, std::this_thread::get_id());
     int32_t state = 0;
     EXPECT_EQ(bank->getLoadingState(&state), FMOD_OK);
     EXPECT_EQ(state, FMOD_STUDIO_LOADING_STATE_LOADED);
@@ -283,7 +232,7 @@ TEST_F(FmodStandIn, Version2EventDescriptionsAnswerTheirAttributes)
     line.oneShot = true;
     line.plays = fmodstandin::BankEventPlays::Programmer;
     manifest.entries.push_back(line);
-    gFmodTestFiles.files["voice"] = fmodstandin::WriteBankManifest(manifest);
+    gServedFmodFiles.files["voice"] = fmodstandin::WriteBankManifest(manifest);
 
     FMOD::Studio::Bank* bank = nullptr;
     ASSERT_EQ(mStudio->loadBankFile("voice", 0, &bank), FMOD_OK);
@@ -346,7 +295,7 @@ TEST_F(FmodStandIn, Version2EventDescriptionsAnswerTheirAttributes)
     EXPECT_EQ(wind->is3D(&is3D), FMOD_ERR_INVALID_HANDLE);
     EXPECT_EQ(wind->getUserProperty("Layer", &property), FMOD_ERR_INVALID_HANDLE);
 
-    gFmodTestFiles.files["voice2bad"] =
+    gServedFmodFiles.files["voice2bad"] =
         "VHBANK 2\nevent " + fmodstandin::FormatGuid(FmodTestGuid(23)) + " 10 event:/a\noneshot\nplays wave a b\n";
     gFmodDebugMessages.clear();
     ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
@@ -504,9 +453,9 @@ TEST_F(FmodStandIn, MemoryBeyondThePoolFailsAndCallsBack)
     ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
     EXPECT_EQ(FMOD_Memory_Initialize(pool, 1, nullptr, nullptr, nullptr, 0), FMOD_ERR_INITIALIZED);
     ASSERT_EQ(mStudio->getLowLevelSystem(&mLowLevel), FMOD_OK);
-    ASSERT_EQ(
-        mLowLevel->setFileSystem(&FmodTestOpen, &FmodTestClose, &FmodTestRead, &FmodTestSeek, nullptr, nullptr, -1),
-        FMOD_OK);
+    ASSERT_EQ(mLowLevel->setFileSystem(&ServedFmodFileOpen, &ServedFmodFileClose, &ServedFmodFileRead,
+                                       &ServedFmodFileSeek, nullptr, nullptr, -1),
+              FMOD_OK);
     ASSERT_EQ(mLowLevel->setCallback(&FmodTestSystemCallback, FMOD_SYSTEM_CALLBACK_MEMORYALLOCATIONFAILED), FMOD_OK);
     ASSERT_EQ(mStudio->initialize(256, 0, 0, nullptr), FMOD_OK);
     int32_t current = 0;
@@ -515,7 +464,7 @@ TEST_F(FmodStandIn, MemoryBeyondThePoolFailsAndCallsBack)
     EXPECT_GT(current, 0);
     EXPECT_GE(maximum, current);
 
-    gFmodTestFiles.files["large"] = FmodTestManifest() + std::string(30000, '\n');
+    gServedFmodFiles.files["large"] = FmodTestManifest() + std::string(30000, '\n');
     FMOD::Studio::Bank* bank = nullptr;
     EXPECT_EQ(mStudio->loadBankFile("large", 0, &bank), FMOD_ERR_MEMORY);
     EXPECT_EQ(bank, nullptr);
@@ -545,7 +494,7 @@ TEST_F(FmodStandIn, InjectedFailuresAnswerInsteadOfTheCall)
     FMOD::Studio::Bank* bank = nullptr;
     EXPECT_EQ(mStudio->loadBankFile("master", 0, &bank), FMOD_ERR_FILE_BAD);
     EXPECT_EQ(mStudio->loadBankFile("master", 0, &bank), FMOD_ERR_FILE_BAD);
-    EXPECT_EQ(gFmodTestFiles.opens, 0);
+    EXPECT_EQ(gServedFmodFiles.opens, 0);
     EXPECT_EQ(mStudio->loadBankFile("master", 0, &bank), FMOD_OK);
     EXPECT_EQ(FMOD::Studio::System::create(&other, 0x10700), FMOD_ERR_HEADER_MISMATCH);
 }

@@ -41,7 +41,7 @@ TEST_F(LowLevelChannels, AStopNearTheEndOfAOneShotLetsItPlayOutOtherwiseItStopsA
             IdAndByte("PauseChannel", id, 0);
             Pass();
         }
-        const size_t heard = ToneAudibleFrames(Render(static_cast<uint32_t>(mRate) / 2));
+        const size_t heard = AudibleFrames(Render(static_cast<uint32_t>(mRate) / 2));
         if (c.playsOut)
             EXPECT_NEAR(static_cast<double>(heard), 0.2 * mRate, 0.002 * mRate);
         else

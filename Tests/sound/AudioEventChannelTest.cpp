@@ -16,14 +16,14 @@ TEST_F(EventChannels, AnEventIsHeardThroughTheMixerAtItsVolume)
     EXPECT_EQ(channel->GetKind(), ChannelKind::Event);
     EXPECT_FALSE(channel->IsLooped());
     EXPECT_FLOAT_EQ(channel->GetLength(), 1.0f);
-    const std::vector<float> loud = ToneSide(Render(static_cast<uint32_t>(mRate / 4)), 0);
-    EXPECT_NEAR(ToneFrequency(loud, mRate), 440.0, 2.0);
-    ASSERT_GT(ToneRms(loud), 0.05);
+    const std::vector<float> loud = StereoSide(Render(static_cast<uint32_t>(mRate / 4)), 0);
+    EXPECT_NEAR(SignalFrequency(loud, mRate), 440.0, 2.0);
+    ASSERT_GT(SignalRms(loud), 0.05);
 
     ChangeVolume(1, 0.5f);
     Pass();
-    const std::vector<float> half = ToneSide(Render(static_cast<uint32_t>(mRate / 4)), 0);
-    EXPECT_NEAR(ToneRms(half) / ToneRms(loud), 0.5, 0.0025);
+    const std::vector<float> half = StereoSide(Render(static_cast<uint32_t>(mRate / 4)), 0);
+    EXPECT_NEAR(SignalRms(half) / SignalRms(loud), 0.5, 0.0025);
     EXPECT_GT(channel->GetPosition(), 0.4f);
 }
 
@@ -121,8 +121,8 @@ TEST_F(EventChannels, ADialogLinePlaysTheBanksEmbeddedWaveAsTheEventsProgrammerS
         mState.mpStudio->update();
         std::this_thread::yield();
     }
-    const std::vector<float> heard = ToneSide(Render(static_cast<uint32_t>(mRate / 5)), 0);
-    EXPECT_NEAR(ToneFrequency(heard, mRate), 440.0, 2.0);
+    const std::vector<float> heard = StereoSide(Render(static_cast<uint32_t>(mRate / 5)), 0);
+    EXPECT_NEAR(SignalFrequency(heard, mRate), 440.0, 2.0);
     // The line's own position, found by its tag inside the event.
     FMOD::ChannelGroup* group = nullptr;
     ASSERT_EQ(channel->GetInstance()->getChannelGroup(&group), FMOD_OK);

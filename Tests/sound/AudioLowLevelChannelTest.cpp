@@ -153,10 +153,10 @@ TEST_F(LowLevelChannels, TheMixHearsVolumePitchPauseAndPan)
         ChangeParameter(id, 3, c.pitch);
         Pass();
         const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) + 4096);
-        const std::vector<float> left = ToneSide(capture, 0, static_cast<size_t>(mRate) / 4);
-        rms.push_back(ToneRms(left));
-        hz.push_back(ToneFrequency(left, mRate));
-        audible.push_back(ToneAudibleFrames(capture));
+        const std::vector<float> left = StereoSide(capture, 0, 0, static_cast<size_t>(mRate) / 4);
+        rms.push_back(SignalRms(left));
+        hz.push_back(SignalFrequency(left, mRate));
+        audible.push_back(AudibleFrames(capture));
         PassUntilGone(id);
         ++id;
     }
@@ -177,13 +177,13 @@ TEST_F(LowLevelChannels, TheMixHearsVolumePitchPauseAndPan)
     ChannelOf(20)->GetFmodChannel()->getPaused(&paused);
     EXPECT_TRUE(paused);
     EXPECT_TRUE(ChannelOf(20)->IsPaused());
-    EXPECT_EQ(ToneAudibleFrames(Render(2048)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(2048)), 0u);
     IdAndByte("PauseChannel", 20, 0);
     ChangeParameter(20, 5, -1.0f);
     Pass();
     const std::vector<float> capture = Render(4096);
-    EXPECT_GT(ToneRms(ToneSide(capture, 0)), 0.1);
-    EXPECT_LT(ToneRms(ToneSide(capture, 1)), 1e-4);
+    EXPECT_GT(SignalRms(StereoSide(capture, 0)), 0.1);
+    EXPECT_LT(SignalRms(StereoSide(capture, 1)), 1e-4);
 }
 
 TEST_F(LowLevelChannels, ABusChosenBeforeTheStartIsTheBusItPlaysOn)
@@ -275,7 +275,7 @@ TEST_F(LowLevelChannels, AStopWithALoopTailRunsToTheSyncPointAndPlaysTheRestOut)
             EXPECT_NEAR(channel->GetPosition(), 0.2f, 0.005f);
         }
         channel->Stop(false);
-        const size_t heard = ToneAudibleFrames(renderSeconds(1.0));
+        const size_t heard = AudibleFrames(renderSeconds(1.0));
         EXPECT_NEAR(static_cast<double>(heard), c.heardSeconds * mRate, 2.0 * kBlock) << c.sound;
         PassUntilGone(id);
         ++id;
@@ -306,7 +306,7 @@ TEST_F(LowLevelChannels, PositionsFollowTheListenerAndTheTimelineIsAskedOfTheCha
     Post("UpdateListener", listener, sizeof(listener));
     Pass();
     float hearing = 0.0f;
-    auto renderedLevel = [&] { return ToneRms(ToneSide(Render(4096), 0)); };
+    auto renderedLevel = [&] { return SignalRms(StereoSide(Render(4096), 0)); };
     hearing = static_cast<float>(renderedLevel());
     uint8_t moved[16] = {};
     const Vector3 nearer(0.0f, 0.0f, 7.0f);

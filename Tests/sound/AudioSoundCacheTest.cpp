@@ -12,6 +12,7 @@
 #include "sound/AudioSoundCacheHandlers.h"
 #include "sound/FmodFileHooks.h"
 #include "support/ConsoleCapture.h"
+#include "support/WaveFileBytes.h"
 
 #include <chrono>
 #include <thread>
@@ -20,37 +21,6 @@ using namespace SoundSystemInternal::AudioThread;
 
 namespace
 {
-void CachePut16(std::string& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void CachePut32(std::string& out, uint32_t v)
-{
-    CachePut16(out, v & 0xFFFF);
-    CachePut16(out, v >> 16);
-}
-
-// A silent mono 16-bit RIFF WAVE of `frames` frames at 1000 Hz: one frame a millisecond.
-std::string CacheSilentWave(uint32_t frames)
-{
-    std::string file = "RIFF";
-    CachePut32(file, 36 + frames * 2);
-    file += "WAVEfmt ";
-    CachePut32(file, 16);
-    CachePut16(file, 1);
-    CachePut16(file, 1);
-    CachePut32(file, 1000);
-    CachePut32(file, 2000);
-    CachePut16(file, 2);
-    CachePut16(file, 16);
-    file += "data";
-    CachePut32(file, frames * 2);
-    file.append(frames * 2, '\0');
-    return file;
-}
-
 // A folder whose files open only once the test lets them: an open stays busy on FMOD's loader
 // thread meanwhile (bounded, so that a failing test cannot hang the run).
 class GatedFolderLocation : public TestFolderLocation
@@ -76,10 +46,11 @@ protected:
     {
         SteppedAudioThread::SetUp();
         mFolder = std::make_unique<TempFolder>("sound_cache_test");
-        std::ofstream(mFolder->mPath / "short.wav", std::ios::binary) << CacheSilentWave(200);
-        std::ofstream(mFolder->mPath / "sample.wav", std::ios::binary) << CacheSilentWave(9999);
-        std::ofstream(mFolder->mPath / "stream.wav", std::ios::binary) << CacheSilentWave(10000);
-        std::ofstream(mFolder->mPath / "other.wav", std::ios::binary) << CacheSilentWave(100);
+        // Silent waves at 1000 Hz: one frame a millisecond.
+        std::ofstream(mFolder->mPath / "short.wav", std::ios::binary) << WaveSilenceBytes(1000, 200);
+        std::ofstream(mFolder->mPath / "sample.wav", std::ios::binary) << WaveSilenceBytes(1000, 9999);
+        std::ofstream(mFolder->mPath / "stream.wav", std::ios::binary) << WaveSilenceBytes(1000, 10000);
+        std::ofstream(mFolder->mPath / "other.wav", std::ios::binary) << WaveSilenceBytes(1000, 100);
         fmodstandin::BankManifest manifest;
         manifest.entries.push_back({false, StudioTestProject::Guid(40), 1000, "event:/Cache/One"});
         std::ofstream(mFolder->mPath / "One.bank", std::ios::binary) << fmodstandin::WriteBankManifest(manifest);
@@ -553,7 +524,7 @@ TEST_F(SoundCacheTest, FlushMovedSoundsLetsGoOfSoundsNoLongerSeenWhereTheyOpened
 {
     // "moved.wav" opens from a second folder, then a patch makes the first folder the one that holds it.
     TempFolder otherFolder("sound_cache_moved");
-    std::ofstream(otherFolder.mPath / "moved.wav", std::ios::binary) << CacheSilentWave(100);
+    std::ofstream(otherFolder.mPath / "moved.wav", std::ios::binary) << WaveSilenceBytes(1000, 100);
     auto other = std::make_unique<TestFolderLocation>(otherFolder.mPath, "<SoundCacheMoved>");
     const SoundKey moved{Symbol("moved.wav"), Symbol("<SoundCacheMoved>")};
     const SoundKey stays = Key("short.wav");
@@ -566,7 +537,7 @@ TEST_F(SoundCacheTest, FlushMovedSoundsLetsGoOfSoundsNoLongerSeenWhereTheyOpened
     EXPECT_EQ(Cache().FindEntry(moved)->GetState(), SoundEntryState::Ready);
 
     std::filesystem::remove(otherFolder.mPath / "moved.wav");
-    std::ofstream(mFolder->mPath / "moved.wav", std::ios::binary) << CacheSilentWave(100);
+    std::ofstream(mFolder->mPath / "moved.wav", std::ios::binary) << WaveSilenceBytes(1000, 100);
     Cache().FlushMovedSounds();
     ASSERT_NE(Cache().FindEntry(moved), nullptr);
     EXPECT_EQ(Cache().FindEntry(moved)->GetState(), SoundEntryState::Released);

@@ -74,10 +74,10 @@ TEST_F(StreamChannels, TheFillFunctionsFramesAreHeardInTheMix)
     PlayStream(1, 0);
     StreamChannel* channel = PassUntilStreaming(1);
     ASSERT_NE(channel, nullptr);
-    const std::vector<float> heard = ToneSide(Render(static_cast<uint32_t>(mRate / 2)), 0);
+    const std::vector<float> heard = StereoSide(Render(static_cast<uint32_t>(mRate / 2)), 0);
     EXPECT_GT(mSource.frame, static_cast<uint64_t>(mRate / 2 - 1));
-    EXPECT_NEAR(ToneFrequency(heard, mRate), 440.0, 2.0);
-    EXPECT_GT(ToneRms(heard), 0.1);
+    EXPECT_NEAR(SignalFrequency(heard, mRate), 440.0, 2.0);
+    EXPECT_GT(SignalRms(heard), 0.1);
     EXPECT_EQ(channel->GetRequest().length, static_cast<uint32_t>(mRate) * 4u);
 }
 

@@ -42,7 +42,7 @@ enum EventTestId : uint32_t
     eEventTest_Wind = 6,
 };
 
-class EventChannels : public SteppedAudioThread
+class EventChannels : public SteppedChannels
 {
 protected:
     void SetUp() override
@@ -78,25 +78,6 @@ protected:
         ASSERT_TRUE(Begin(Symbol("<EventChannelTest>"), Symbol("<EventChannelTest>")));
         ASSERT_EQ(mState.mpLowLevel->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
     }
-    void TearDown() override
-    {
-        SteppedAudioThread::TearDown();
-        mLocation.reset();
-    }
-
-    void Pass()
-    {
-        ASSERT_TRUE(mState.mCommandQueue.Flush());
-        mState.mWakeEvent.Set();
-        ProcessMessages(mState);
-        mReplyQueue.Dispatch(mChannelReplyHandlers);
-    }
-
-    void Post(const char* message, const void* payload, uint64_t size)
-    {
-        ASSERT_TRUE(mState.mCommandQueue.GetWriteBuffer()->Post(Symbol(message), payload, size));
-    }
-
     void PlayEvent(int32_t id, uint32_t event, int32_t kind, const ChannelParameters& parameters,
                    Symbol owner = Symbol(), Symbol wave = Symbol(), float length = 0.0f)
     {
@@ -114,14 +95,6 @@ protected:
         Post("PlaySoundEventData", payload, sizeof(payload));
     }
 
-    void IdAndByte(const char* message, int32_t id, uint8_t value)
-    {
-        uint8_t payload[8] = {};
-        std::memcpy(payload, &id, 4);
-        payload[4] = value;
-        Post(message, payload, sizeof(payload));
-    }
-
     // Passes until the channel plays (bounded: a wave decodes at the start).
     EventChannel* PassUntilPlaying(int32_t id)
     {
@@ -137,13 +110,6 @@ protected:
             std::this_thread::yield();
         }
         return nullptr;
-    }
-
-    std::vector<float> Render(uint32_t frames)
-    {
-        std::vector<float> out(static_cast<size_t>(frames) * 2);
-        EXPECT_TRUE(fmodstandin::RenderMasterMix(mState.mpLowLevel, out.data(), frames));
-        return out;
     }
 
     void ChangeVolume(int32_t id, float volume)
@@ -166,10 +132,4 @@ protected:
         parameters.pitch = 1.0f;
         return parameters;
     }
-
-    std::unique_ptr<TempFolder> mFolder;
-    std::unique_ptr<TestFolderLocation> mLocation;
-    MessageHandlerTable mChannelReplyHandlers;
-    ChannelReplies mChannelReplies;
-    int32_t mRate = 0;
 };

@@ -13,6 +13,8 @@
 #include "sound/AudioChannelMap.h"
 #include "sound/AudioLowLevelChannel.h"
 #include "sound/AudioSnapshotMix.h"
+#include "support/RenderedMixMeasures.h"
+#include "support/WaveFileBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,92 +25,20 @@ using namespace SoundSystemInternal::AudioThread;
 
 inline constexpr int32_t kToneRate = 44100;
 
-inline void TonePut16(std::string& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-inline void TonePut32(std::string& out, uint32_t v)
-{
-    TonePut16(out, v & 0xFFFF);
-    TonePut16(out, v >> 16);
-}
-
-// A mono 16-bit RIFF WAVE of `seconds` of a 440 Hz sine at amplitude 0.5; with `loopEnd` > 0 a
-// "smpl" loop over [loopStart, loopEnd] (frames, inclusive) and a "cue " point at `cue`.
+// A mono 16-bit wave of `seconds` of a 440 Hz sine at amplitude 0.5; with `loopEnd` > 0 a "smpl"
+// loop over [loopStart, loopEnd] (frames, inclusive) and a "cue " point at `cue`.
 inline std::string ToneWave(double seconds, uint32_t loopStart = 0, uint32_t loopEnd = 0, uint32_t cue = 0)
 {
-    const auto frames = static_cast<uint32_t>(seconds * kToneRate);
-    std::string data;
-    for (uint32_t i = 0; i < frames; ++i)
-        TonePut16(data, static_cast<uint16_t>(static_cast<int16_t>(
-                            std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)))));
-    std::string body = "WAVEfmt ";
-    TonePut32(body, 16);
-    TonePut16(body, 1);
-    TonePut16(body, 1);
-    TonePut32(body, kToneRate);
-    TonePut32(body, kToneRate * 2);
-    TonePut16(body, 2);
-    TonePut16(body, 16);
-    body += "data";
-    TonePut32(body, static_cast<uint32_t>(data.size()));
-    body += data;
+    WaveFileSpec spec;
+    spec.rate = kToneRate;
+    spec.pcm16 = WaveSinePcm16(440.0, kToneRate, static_cast<uint32_t>(seconds * kToneRate), 0.5);
     if (loopEnd > 0)
     {
-        body += "cue ";
-        TonePut32(body, 28);
-        for (uint32_t v : {1u, 1u, 0u})
-            TonePut32(body, v);
-        body += "data";
-        for (uint32_t v : {0u, 0u, cue})
-            TonePut32(body, v);
-        body += "smpl";
-        TonePut32(body, 60);
-        for (uint32_t v :
-             {0u, 0u, 1000000000u / kToneRate, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, loopStart, loopEnd, 0u, 0u})
-            TonePut32(body, v);
+        spec.cues = {cue};
+        spec.loop = WaveLoop{loopStart, loopEnd};
+        spec.smplNamesPeriod = true;
     }
-    std::string file = "RIFF";
-    TonePut32(file, static_cast<uint32_t>(body.size()));
-    return file + body;
-}
-
-inline std::vector<float> ToneSide(const std::vector<float>& stereo, int side, size_t count = SIZE_MAX)
-{
-    std::vector<float> out;
-    for (size_t i = 0; i < stereo.size() / 2 && out.size() < count; ++i)
-        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
-    return out;
-}
-
-inline double ToneRms(const std::vector<float>& mono)
-{
-    double sum = 0.0;
-    for (float v : mono)
-        sum += static_cast<double>(v) * v;
-    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
-}
-
-inline double ToneFrequency(const std::vector<float>& mono, int32_t rate)
-{
-    std::vector<double> crossings;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
-            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
-}
-
-inline size_t ToneAudibleFrames(const std::vector<float>& stereo)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
-            last = i + 1;
-    return last;
+    return WaveFileBytes(spec);
 }
 
 struct ChannelReply
@@ -157,25 +87,12 @@ struct ChannelParameterPayload
     float value;
 };
 
-class LowLevelChannels : public SteppedAudioThread
+// What the low-level and the Studio channel fixtures share: a stepped audio thread whose passes
+// handle the posted messages, a folder location the fixture fills, the channel replies and the
+// rendered master mix.
+class SteppedChannels : public SteppedAudioThread
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAudioThread::SetUp();
-        mFolder = std::make_unique<TempFolder>("low_level_channel_test");
-        std::ofstream(mFolder->mPath / "tone.wav", std::ios::binary) << ToneWave(1.0);
-        // Loops over 0.1 to 0.5 s, with a sync point at 0.3 s.
-        std::ofstream(mFolder->mPath / "tail.wav", std::ios::binary)
-            << ToneWave(1.0, kToneRate / 10, kToneRate / 2 - 1, kToneRate * 3 / 10);
-        // Loops whole, with a sync point.
-        std::ofstream(mFolder->mPath / "whole.wav", std::ios::binary)
-            << ToneWave(1.0, 0, kToneRate - 1, kToneRate * 3 / 10);
-        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<LowLevelChannelTest>");
-        mChannelReplyHandlers.Register(&mChannelReplies, kChannelReplyRows);
-        ASSERT_TRUE(Begin());
-        ASSERT_EQ(mState.mpLowLevel->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
-    }
     void TearDown() override
     {
         SteppedAudioThread::TearDown();
@@ -198,6 +115,47 @@ protected:
         ASSERT_TRUE(mState.mCommandQueue.GetWriteBuffer()->Post(Symbol(message), payload, size));
     }
 
+    void IdAndByte(const char* message, int32_t id, uint8_t value)
+    {
+        uint8_t payload[8] = {};
+        std::memcpy(payload, &id, 4);
+        payload[4] = value;
+        Post(message, payload, sizeof(payload));
+    }
+
+    std::vector<float> Render(uint32_t frames)
+    {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(fmodstandin::RenderMasterMix(mState.mpLowLevel, out.data(), frames));
+        return out;
+    }
+
+    std::unique_ptr<TempFolder> mFolder;
+    std::unique_ptr<TestFolderLocation> mLocation;
+    MessageHandlerTable mChannelReplyHandlers;
+    ChannelReplies mChannelReplies;
+    int32_t mRate = 0;
+};
+
+class LowLevelChannels : public SteppedChannels
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAudioThread::SetUp();
+        mFolder = std::make_unique<TempFolder>("low_level_channel_test");
+        std::ofstream(mFolder->mPath / "tone.wav", std::ios::binary) << ToneWave(1.0);
+        // Loops over 0.1 to 0.5 s, with a sync point at 0.3 s.
+        std::ofstream(mFolder->mPath / "tail.wav", std::ios::binary)
+            << ToneWave(1.0, kToneRate / 10, kToneRate / 2 - 1, kToneRate * 3 / 10);
+        // Loops whole, with a sync point.
+        std::ofstream(mFolder->mPath / "whole.wav", std::ios::binary)
+            << ToneWave(1.0, 0, kToneRate - 1, kToneRate * 3 / 10);
+        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<LowLevelChannelTest>");
+        mChannelReplyHandlers.Register(&mChannelReplies, kChannelReplyRows);
+        ASSERT_TRUE(Begin());
+        ASSERT_EQ(mState.mpLowLevel->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
+    }
     void Play(int32_t id, const char* sound, const ChannelParameters& parameters)
     {
         uint8_t payload[32 + kChannelParametersSize] = {};
@@ -214,14 +172,6 @@ protected:
     {
         const ChannelParameterPayload payload{id, parameter, value};
         Post("ChangeChannelParameter", &payload, sizeof(payload));
-    }
-
-    void IdAndByte(const char* message, int32_t id, uint8_t value)
-    {
-        uint8_t payload[8] = {};
-        std::memcpy(payload, &id, 4);
-        payload[4] = value;
-        Post(message, payload, sizeof(payload));
     }
 
     // "ChannelTimelinePosition" answered by one pass (without the Studio update, as Pass).
@@ -273,13 +223,6 @@ protected:
         EXPECT_EQ(FindChannel(mState, id), nullptr);
     }
 
-    std::vector<float> Render(uint32_t frames)
-    {
-        std::vector<float> out(static_cast<size_t>(frames) * 2);
-        EXPECT_TRUE(fmodstandin::RenderMasterMix(mState.mpLowLevel, out.data(), frames));
-        return out;
-    }
-
     static ChannelParameters OneShot()
     {
         ChannelParameters parameters;
@@ -287,10 +230,4 @@ protected:
         parameters.pitch = 1.0f;
         return parameters;
     }
-
-    std::unique_ptr<TempFolder> mFolder;
-    std::unique_ptr<TestFolderLocation> mLocation;
-    MessageHandlerTable mChannelReplyHandlers;
-    ChannelReplies mChannelReplies;
-    int32_t mRate = 0;
 };

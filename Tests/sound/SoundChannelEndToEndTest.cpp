@@ -83,9 +83,9 @@ TEST_F(SoundChannelEndToEnd, AChannelMadeOnTheMainThreadIsHeardAndItsStopErasesI
     ASSERT_EQ(channel->GetState(), ChannelLifeState::Playing);
 
     const std::vector<float> heard = Render(static_cast<uint32_t>(mRate) / 4);
-    const std::vector<float> left = ToneSide(heard, 0);
-    EXPECT_NEAR(ToneFrequency(left, mRate), 440.0, 2.0);
-    EXPECT_GT(ToneRms(left), 0.05);
+    const std::vector<float> left = StereoSide(heard, 0);
+    EXPECT_NEAR(SignalFrequency(left, mRate), 440.0, 2.0);
+    EXPECT_GT(SignalRms(left), 0.05);
 
     // The controller stops: the frame asks the audio thread to stop, whose reply erases the record.
     sound.mpController->mFlags.Clear(PlaybackController::eController_Playing);
@@ -97,7 +97,7 @@ TEST_F(SoundChannelEndToEnd, AChannelMadeOnTheMainThreadIsHeardAndItsStopErasesI
     }
     EXPECT_EQ(mImpl.mChannels.count(id), 0u);
     EXPECT_EQ(FindChannel(mImpl.mAudioThread, id), nullptr);
-    EXPECT_EQ(ToneAudibleFrames(Render(1024)), 0u);
+    EXPECT_EQ(AudibleFrames(Render(1024)), 0u);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 #include "support/MetaStreamTestSupport.h"
+#include "support/WaveFileBytes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -29,26 +30,6 @@
 
 namespace
 {
-void SoundDataPut(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A silent mono 16-bit RIFF WAVE at 1000 Hz: one frame a millisecond.
-std::string SoundDataSilentWave(uint32_t frames)
-{
-    std::string file = "RIFF";
-    SoundDataPut(file, 36 + frames * 2, 4);
-    file += "WAVEfmt ";
-    for (const auto& [value, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {1000u, 4}, {2000u, 4}, {2u, 2}, {16u, 2}})
-        SoundDataPut(file, value, bytes);
-    file += "data";
-    SoundDataPut(file, frames * 2, 4);
-    file.append(frames * 2, '\0');
-    return file;
-}
-
 template <class T>
 void WriteSoundDataResource(const std::filesystem::path& path, T object)
 {
@@ -98,7 +79,8 @@ protected:
         StartSerialisation();
         fmodstandin::ClearInjectedFailures();
         mFolder = std::make_unique<TempFolder>("sound_data_system");
-        std::ofstream(mFolder->mPath / "door.wav", std::ios::binary) << SoundDataSilentWave(1500);
+        // Silent waves at 1000 Hz: one frame a millisecond.
+        std::ofstream(mFolder->mPath / "door.wav", std::ios::binary) << WaveSilenceBytes(1000, 1500);
         std::ofstream(mFolder->mPath / "broken.wav", std::ios::binary) << "not a sound";
         mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<SoundDataFolder>");
     }
