@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "animation/SoundEventName.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "scene/camera/CameraTestSupport.h"
+#include "sound/SoundEventName.h"
 
 using scenetest::SceneHolder;
 

@@ -150,7 +150,6 @@ struct HandleKeyStandInRow
 const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
-    HANDLE_KEY_STAND_IN_ROW(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition", "ambience", 0u),
 };
 
 constexpr uint32_t kHandleKeyDescribedFlags =

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "ChorePlaybackSupport.h"
-#include "animation/SoundEventName.h"
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/SoundEventChorePlayer.h"
@@ -21,6 +20,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/ModulePropertyFiles.h"
 #include "sound/SoundEventData.h"
+#include "sound/SoundEventName.h"
 #include "sound/SoundEventSnapshotData.h"
 
 namespace

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "animation/SoundEventName.h"
 #include "chore/SoundEventChorePlayer.h"
 #include "chore/SpeakingSoundEvent.h"
 #include "meta/MetaClassDescription.h"
@@ -15,6 +14,7 @@
 #include "resources/ResourceInfoRequest.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundEventDataKeys.h"
+#include "sound/SoundEventName.h"
 #include "support/ModulePropertySetsSupport.h"
 
 namespace

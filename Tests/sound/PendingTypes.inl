@@ -5,10 +5,8 @@
 
 PENDING("FootSteps::FootstepBank", "sound")
 PENDING("Footsteps2::FootstepBank", "sound")
-PENDING("DCArray<SoundAmbience::EventContext>", "containers")
 PENDING("Map<SoundFootsteps::EnumMaterial,DCArray<Handle<SoundData>>,less<SoundFootsteps::EnumMaterial>>", "containers")
 PENDING("Map<SoundFootsteps::EnumMaterial,int,less<SoundFootsteps::EnumMaterial>>", "containers")
 PENDING("Map<SoundFootsteps::EnumMaterial,SoundEventName<0>,less<SoundFootsteps::EnumMaterial>>", "containers")
-PENDING("SoundAmbience::EventContext", "sound")
 PENDING("Map<Symbol,FootSteps::FootstepBank,less<Symbol>>", "sound")
 PENDING("Map<Symbol,Footsteps2::FootstepBank,less<Symbol>>", "sound")

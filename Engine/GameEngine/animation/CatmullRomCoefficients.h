@@ -11,11 +11,11 @@
 #include "animation/AnimOrChore.h"
 #include "animation/CompressedPathInfoKey.h"
 #include "animation/FloatComponents.h"
-#include "animation/SoundEventName.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "resources/Handle.h"
 #include "script/lua/ScriptEnum.h"
+#include "sound/SoundEventName.h"
 
 // Scale and add of a key type inside the spline: numeric types component by component.
 template <class T>

@@ -6,8 +6,8 @@
 
 #include "animation/PhonemeKey.h"
 #include "animation/Polar.h"
-#include "animation/SoundEventName.h"
 #include "meta/ComputedValue.h"
+#include "sound/SoundEventName.h"
 
 // A fresh polar value is all zero; adding nothing keeps the radius (1).
 template <>

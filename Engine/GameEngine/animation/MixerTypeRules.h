@@ -14,11 +14,11 @@
 #include "animation/KeyIntegerArithmetic.h"
 #include "animation/LocationInfoBlend.h"
 #include "animation/PhonemeKey.h"
-#include "animation/SoundEventName.h"
 #include "core/math/Quaternion.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "script/lua/ScriptEnum.h"
+#include "sound/SoundEventName.h"
 
 // Thresholds shared by every mixer walk.
 inline constexpr float kMixerCountedContribution = 1e-5f; // a child result counts above this

@@ -1,12 +1,12 @@
 #include "chore/SpeakingSoundEvent.h"
 
-#include "animation/SoundEventName.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreResource.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertySet.h"
 #include "scene/agent/Agent.h"
+#include "sound/SoundEventName.h"
 
 namespace
 {

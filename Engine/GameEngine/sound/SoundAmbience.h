@@ -1,19 +1,53 @@
 #pragma once
 
-// Stand-in for the ambience definition resource until ambiences are built: its described name and
-// extension ("ambience"), so that handles and animated values can name ambiences. Its description
-// has no members and no object functions, so no ambience is created or loaded yet; the full
-// description comes with the sound system.
+// An ambience ("ambience"): the Studio events a scene's background rolls between, each with the
+// chance that a roll plays it and the ranges the rolls draw from. The main thread loads it; the
+// audio thread's ambience channel plays a copy of it (sound/AmbienceDefinitionCopy.h).
 
-#include "resources/ResourceStandIn.h"
+#include "containers/DCArray.h"
+#include "core/math/TRange.h"
+#include "meta/MetaFwd.h"
+#include "sound/SoundEventName.h"
 
 namespace SoundAmbience
 {
 
+// One event of an ambience: the chance in percent that a roll plays it, the seconds to the next
+// roll after a silent and after a playing roll, the volume in dB a playing roll picks and the
+// seconds over which a still-playing event fades to it.
+class EventContext
+{
+public:
+    SoundEventName<0> mEventname;
+    float mPlayChance = 0.0f;
+    TRange<float> mSilentTimeRange;
+    TRange<float> mPlayTimeRange;
+    TRange<float> mVolumeRangedB;
+    TRange<float> mVolumeFadeTimeRange;
+};
+
 class AmbienceDefinition
 {
+public:
+    DCArray<EventContext> mEvents;
 };
 
 } // namespace SoundAmbience
 
-RESOURCE_STAND_IN_DECLARATIONS(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition")
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundAmbience::EventContext>)
+{
+    return "SoundAmbience::EventContext";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundAmbience::AmbienceDefinition>)
+{
+    return "SoundAmbience::AmbienceDefinition";
+}
+// The event name, the chance and the four ranges, in that order.
+template <>
+MetaClassDescription* GetMetaClassDescription<SoundAmbience::EventContext>();
+// Extension "ambience"; one member, the events.
+template <>
+MetaClassDescription* GetMetaClassDescription<SoundAmbience::AmbienceDefinition>();
+
+// Start-up: the ambience definition's description in the master registration's order.
+void ContributeSoundAmbienceTypes();

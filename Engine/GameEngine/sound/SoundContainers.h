@@ -8,6 +8,7 @@
 #include "meta/ContainerInstantiations.h"
 #include "resources/HandleTypeSupport.h"
 #include "sound/AudioData.h"
+#include "sound/SoundAmbience.h"
 #include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundBusSnapshot.h"

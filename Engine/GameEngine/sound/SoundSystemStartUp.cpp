@@ -5,6 +5,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "resources/async/AsyncLoadHooks.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
+#include "sound/SoundAmbience.h"
 #include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundContainers.h"
@@ -92,6 +93,7 @@ void RegisterSoundSystemTypes()
     ContributeSoundEventBankTypes();
     ContributeSoundBankWaveMapTypes();
     ContributeSoundEventBankMapTypes();
+    ContributeSoundAmbienceTypes();
     RegisterMetaTypes();
     GetMetaClassDescription<AssetCollection>();
 }

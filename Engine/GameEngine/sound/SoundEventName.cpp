@@ -1,7 +1,7 @@
 // The descriptions of sound event names: the base with its two Symbols and the id comparison, and
 // the three kinds, each its base and the comparison passed on to it.
 
-#include "animation/SoundEventName.h"
+#include "sound/SoundEventName.h"
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
