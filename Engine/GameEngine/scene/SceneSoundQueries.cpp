@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "sound/SoundEventName.h"
 
 Handle<SoundReverbDefinition> Scene::GetReverbDefinition()
 {
@@ -43,34 +44,20 @@ int64_t OffsetOfBase(const MetaClassDescription* type, const MetaClassDescriptio
     return -1;
 }
 
-// A Symbol member of the class, or null.
-const Symbol* SymbolMember(const char* object, const MetaClassDescription* type, const char* name)
-{
-    const MetaMemberDescription* member = type->FindMember(name);
-    if (member == nullptr || member->mpMemberDesc != GetMetaClassDescription<Symbol>())
-        return nullptr;
-    return reinterpret_cast<const Symbol*>(object + member->mOffset);
-}
-
-// The two names of a sound event name held in a key: the animated values describe that type above
-// this layer, so it is reached through its description ("SoundEventNameBase": its event's id and
-// display name). False when the key is missing or holds another type.
+// The two names of a sound event name held in a key, whichever kind of name the key holds. False
+// when the key is missing or holds another type.
 bool ReadSoundEventNameKey(PropertySet& props, const Symbol& key, Symbol& eventGuid, Symbol& eventDisplayName)
 {
     PropertySet::KeyInfo* info = props.FindKeyInfo(key, PropertySet::eFind_WithParents);
-    const MetaClassDescription* base = FindMetaClassDescription(Symbol("SoundEventNameBase"));
-    if (info == nullptr || base == nullptr || info->mValue.GetValuePtr() == nullptr)
+    if (info == nullptr || info->mValue.GetValuePtr() == nullptr)
         return false;
-    const int64_t offset = OffsetOfBase(info->mValue.GetType(), base);
+    const int64_t offset = OffsetOfBase(info->mValue.GetType(), GetMetaClassDescription<SoundEventNameBase>());
     if (offset < 0)
         return false;
-    const char* object = static_cast<const char*>(info->mValue.GetValuePtr()) + offset;
-    const Symbol* guid = SymbolMember(object, base, "mEventGuid");
-    const Symbol* name = SymbolMember(object, base, "mEventDisplayName");
-    if (guid == nullptr || name == nullptr)
-        return false;
-    eventGuid = *guid;
-    eventDisplayName = *name;
+    const auto* name =
+        reinterpret_cast<const SoundEventNameBase*>(static_cast<const char*>(info->mValue.GetValuePtr()) + offset);
+    eventGuid = name->mEventGuid;
+    eventDisplayName = name->mEventDisplayName;
     return true;
 }
 } // namespace
