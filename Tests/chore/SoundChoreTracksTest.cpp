@@ -235,7 +235,8 @@ TEST_F(SoundChoreTracksTest, AChoreWithoutPropertyAnimationsLeavesTheDefaults)
 }
 
 // A sound file's tracks take their main values from the resource's values of the same names (never
-// the volume track) and the pitch, reverb and filter contributions of the chores.
+// the volume track) and the pitch, reverb and filter contributions of the chores; the resource's
+// audio properties are the sound's property set.
 TEST_F(SoundChoreTracksTest, ASoundFilesTracksTakeTheResourcesValuesAndTheChoresPitchAndFilters)
 {
     AddAgent("Hero");
@@ -261,10 +262,22 @@ TEST_F(SoundChoreTracksTest, ASoundFilesTracksTakeTheResourcesValuesAndTheChores
     };
     for (const auto& c : contributions)
         Constant(*own, c.name, c.value);
+    sound->GetResourceProperties().SetKeyValue(Symbol("Sound Data: Volume dB"), -6.0f);
     Ptr<PlaybackController> controller = Play(*chore);
     ASSERT_EQ(gChoreTrackPlaybacks.size(), 1u);
     const ChannelPlayback& playback = *gChoreTrackPlaybacks[0];
     EXPECT_EQ(playback.mReference.mKind, SoundReference::eKind_SoundData);
+    // The chore resource's audio properties are the sound's property set.
+    EXPECT_EQ(playback.mhProperties.GetObject(), &sound->GetResourceProperties());
+    controller->SetTime(1.0f);
+    PlaybackController::UpdateAll(0.0f, 0.0f);
+    // The file has no measured length here: its controller is held at full contribution.
+    gChoreTrackPlaybacks[0]->mpController->mEffectiveContribution = 1.0f;
+    ChannelState channel;
+    channel.mpPlayback = gChoreTrackPlaybacks[0];
+    channel.UpdateFromPlayback(ChannelUpdateContext(), false);
+    EXPECT_GT(channel.mSnapshotIntensity, 0.0f);
+    EXPECT_NEAR(channel.mSnapshotIntensity / channel.mVolume, 1.0f / 0.501187f, 1e-4f);
     EXPECT_EQ(playback.mTracks[ChannelPlayback::eTrack_Volume].mpMainValue, nullptr);
     EXPECT_EQ(playback.mTracks[ChannelPlayback::eTrack_Volume].Evaluate(controller.Get(), 1.0f), 1.0f);
     EXPECT_NEAR(playback.mTracks[ChannelPlayback::eTrack_Pan].Evaluate(controller.Get(), 0.0f), -0.25f, 1e-6f);

@@ -30,7 +30,7 @@ void FillSoundPlayRequestFromChoreResource(SoundPlayRequest& request, ChoreResou
 {
     const bool lineBuffers = HoldsLanguageLine(resource) && LipSync2::AreLineBuffersEnabled();
     request = SoundPlayRequest();
-    request.mpProperties = &resource.GetResourceProperties();
+    request.mhProperties = resource.GetResourceProperties().GetHandle();
     request.mhSound = sound;
     request.mpAgent = agent;
     request.mpController = controller;

@@ -2,6 +2,7 @@
 
 #include "playback/PlaybackController.h"
 #include "sound/SoundChoreTracks.h"
+#include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
 
 const char* const ChannelPlayback::kTrackNames[eTrack_Count] = {
@@ -42,6 +43,11 @@ Ptr<ChannelPlayback> MakeChannelPlayback(const SoundPlayRequest& request)
 {
     Ptr<ChannelPlayback> playback(new ChannelPlayback);
     playback->mReference = SoundReference::FromHandle(request.mhSound);
+    playback->mhProperties = request.mhProperties;
+    // A sound file played without a property set takes its own (or the module's) when it loads.
+    if (playback->mhProperties.IsEmpty() && playback->mReference.mKind == SoundReference::eKind_SoundData)
+        if (const auto* sound = static_cast<const SoundData*>(playback->mReference.mhSound.GetObject()))
+            playback->mhProperties = SoundData::GetSoundProperties(*sound);
     playback->mpAgent = request.mpAgent;
     playback->mpController = request.mpController;
     playback->mpParentController =
