@@ -49,7 +49,7 @@ int32_t RecordPreparedSound(SoundPlayRequest& request)
 {
     PlayedSound played;
     played.sound = request.mhSound.GetHandleObjectInfo();
-    played.properties = request.mpProperties;
+    played.properties = static_cast<const PropertySet*>(request.mhProperties.GetObject());
     played.agent = static_cast<Agent*>(request.mpAgent.Get());
     played.controller = request.mpController;
     played.parent = request.mpParentController;

@@ -7,10 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "playback/PlaybackController.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleObjectInfo.h"
 #include "sound/SoundBusSnapshot.h"
+#include "sound/SoundChannelPlayback.h"
+#include "sound/SoundChannelState.h"
+#include "sound/SoundChannelUpdate.h"
 #include "sound/SoundData.h"
+#include "sound/SoundEventData.h"
 #include "support/MetaStreamTestSupport.h"
 #include "support/TestFolderLocation.h"
 
@@ -107,5 +113,51 @@ TEST_F(SoundDataModuleTest, ASoundPlaysWithItsOwnSetOnlyWhenItDescendsFromTheMod
         sound.mName = Symbol(c.sound);
         EXPECT_EQ(SoundData::GetSoundProperties(sound).GetObjectName(), Symbol(c.answer));
     }
+}
+} // namespace
+
+namespace
+{
+// A sound file played without a property set takes its own set as it starts; a request's set (a
+// chore resource's) is kept.
+TEST_F(SoundDataModuleTest, APlayedSoundWithoutAPropertySetTakesItsOwn)
+{
+    ASSERT_TRUE(SoundData::CreateModuleProperties(Location()));
+    PropertySet own;
+    own.AddParent(Handle<PropertySet>::HandleFromName(Symbol("module_sound_data.prop")), false, false, false, false);
+    own.SetKeyValue(Symbol("Sound Data: Volume dB"), -6.0f);
+    ASSERT_TRUE(WritePropertySetToLocation(Location(), String("sdm_played.wav.prop"), own));
+
+    SoundData sound;
+    sound.mName = Symbol("sdm_played.wav");
+    Handle<SoundData> handle = Handle<SoundData>::HandleFromName(Symbol("sdm_played.wav"));
+    handle.GetHandleObjectInfo()->SetObject(&sound);
+    Ptr<PlaybackController> controller(PlaybackController::New());
+    controller->mFlags.Set(PlaybackController::eController_Playing);
+    SoundPlayRequest request;
+    request.mhSound = handle;
+    request.mpController = controller.Get();
+    {
+        Ptr<ChannelPlayback> playback = MakeChannelPlayback(request);
+        EXPECT_EQ(playback->mhProperties.GetObjectName(), Symbol("sdm_played.wav.prop"));
+        SoundSystemInternal::MainThread::ChannelState channel;
+        channel.mpPlayback = playback;
+        channel.UpdateFromPlayback(ChannelUpdateContext(), false);
+        EXPECT_NEAR(channel.mVolume, 0.501187f, 1e-6f);
+    }
+
+    PropertySet chosen;
+    request.mhProperties = chosen.GetHandle();
+    {
+        Ptr<ChannelPlayback> playback = MakeChannelPlayback(request);
+        EXPECT_EQ(playback->mhProperties.GetObject(), &chosen);
+    }
+    request.mhProperties.Clear();
+    request = SoundPlayRequest();
+    controller = nullptr;
+    PlaybackController::FlushDeleted();
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    record->AddFlags(HandleObjectInfo::eFlag_ClearedRun);
+    record->SetObject(nullptr);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreResource.h"
+#include "chore/SoundChoreTrackValues.h"
 #include "language/LanguageRes.h"
 #include "language/LipSync2.h"
 #include "meta/MetaClassDescription.h"
@@ -29,7 +30,7 @@ void FillSoundPlayRequestFromChoreResource(SoundPlayRequest& request, ChoreResou
 {
     const bool lineBuffers = HoldsLanguageLine(resource) && LipSync2::AreLineBuffersEnabled();
     request = SoundPlayRequest();
-    request.mpProperties = &resource.GetResourceProperties();
+    request.mhProperties = resource.GetResourceProperties().GetHandle();
     request.mhSound = sound;
     request.mpAgent = agent;
     request.mpController = controller;
@@ -126,7 +127,11 @@ PropertySet* ChoreResourceSoundProperties(ChoreResource* resource)
 
 bool InstallSoundEventChorePlayer()
 {
-    GetSoundSceneHooks().chores.resourceProperties = &ChoreResourceSoundProperties;
+    SoundChoreHooks& hooks = GetSoundSceneHooks().chores;
+    hooks.resourceProperties = &ChoreResourceSoundProperties;
+    hooks.resourceValue = &FindChoreResourceTrackValue;
+    hooks.resourceValues = &ListChoreResourceTrackValues;
+    hooks.choreAgentValue = &FindChoreAgentTrackValue;
     SoundEventData::SetChoreResourcePlayer(&PlaySoundEventForChoreResource);
     SoundData::SetChoreResourcePlayer(&PlaySoundDataForChoreResource);
     SoundEventSnapshotData::SetChoreResourcePlayer(&PlaySoundEventSnapshotForChoreResource);
@@ -135,7 +140,7 @@ bool InstallSoundEventChorePlayer()
 
 void RemoveSoundEventChorePlayer()
 {
-    GetSoundSceneHooks().chores.resourceProperties = nullptr;
+    GetSoundSceneHooks().chores = SoundChoreHooks();
     SoundEventData::SetChoreResourcePlayer(nullptr);
     SoundData::SetChoreResourcePlayer(nullptr);
     SoundEventSnapshotData::SetChoreResourcePlayer(nullptr);

@@ -37,6 +37,7 @@ int32_t PlaySoundEventSnapshotForChoreResource(SoundEventSnapshotData& snapshot,
 // sound before the play reaches it. Answers the channel the sound system gave (0 as above).
 int32_t PlaySoundDataForChoreResource(SoundData& sound, void* attachRequest);
 
-// Start-up: fill and empty the chore resource slots of sound events, snapshots and sound files.
+// Start-up: fill and empty the chore resource slots of sound events, snapshots and sound files, and
+// the chores' slots of the sound scene hooks (resource properties and the chore-driven tracks).
 bool InstallSoundEventChorePlayer();
 void RemoveSoundEventChorePlayer();

@@ -1,6 +1,9 @@
 #include "sound/SoundChannelPlayback.h"
 
 #include "playback/PlaybackController.h"
+#include "sound/SoundChoreTracks.h"
+#include "sound/SoundData.h"
+#include "sound/SoundEventData.h"
 
 const char* const ChannelPlayback::kTrackNames[eTrack_Count] = {
     "volume",
@@ -34,4 +37,29 @@ void PtrModifyRefCount(ChannelPlayback* playback, int delta)
 {
     if (playback->mRefCount.fetch_add(delta, std::memory_order_acq_rel) + delta == 0)
         delete playback;
+}
+
+Ptr<ChannelPlayback> MakeChannelPlayback(const SoundPlayRequest& request)
+{
+    Ptr<ChannelPlayback> playback(new ChannelPlayback);
+    playback->mReference = SoundReference::FromHandle(request.mhSound);
+    playback->mhProperties = request.mhProperties;
+    // A sound file played without a property set takes its own (or the module's) when it loads.
+    if (playback->mhProperties.IsEmpty() && playback->mReference.mKind == SoundReference::eKind_SoundData)
+        if (const auto* sound = static_cast<const SoundData*>(playback->mReference.mhSound.GetObject()))
+            playback->mhProperties = SoundData::GetSoundProperties(*sound);
+    playback->mpAgent = request.mpAgent;
+    playback->mpController = request.mpController;
+    playback->mpParentController =
+        request.mpParentController != nullptr ? request.mpParentController : request.mpController;
+    playback->mpChoreResource = request.mpChoreResource;
+    playback->mBus = request.mBus;
+    playback->mbLanguage = request.mbLanguage;
+    playback->mLineId = static_cast<int32_t>(request.mLineId);
+    playback->mPosition = request.mPosition;
+    playback->mbPositionGiven = request.mbPositionGiven;
+    playback->mb3D = request.mb3D;
+    playback->mbLengthPending = request.mbLengthPending;
+    SetUpChoreTracks(*playback);
+    return playback;
 }

@@ -20,6 +20,7 @@
 
 class ChoreResource;
 class PlaybackController;
+struct SoundPlayRequest;
 
 struct ChannelPlayback
 {
@@ -89,3 +90,7 @@ struct ChannelPlayback
 };
 
 void PtrModifyRefCount(ChannelPlayback* playback, int delta);
+
+// A new playback of the request: its fields, and the tracks its chore resource and the chores
+// playing it drive.
+Ptr<ChannelPlayback> MakeChannelPlayback(const SoundPlayRequest& request);

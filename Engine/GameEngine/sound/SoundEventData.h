@@ -42,7 +42,9 @@ struct SoundPlayRequest
     };
 
     HandleBase mhSound;
-    const PropertySet* mpProperties = nullptr;
+    // The sound's property set: a chore resource's audio properties, or empty (a sound file then
+    // plays with its own).
+    HandleBase mhProperties;
     // The agent, as its weak-pointer base (the agent's type belongs to the scene layer).
     WeakPtr<WeakPointerID> mpAgent;
     PlaybackController* mpController = nullptr;

@@ -106,20 +106,7 @@ PlaybackScheduler& SoundSystem::Implementation::SchedulePlayback(const SoundPlay
     for (int32_t index = 0; index < request.mRanges.GetSize(); ++index)
         entry.mRanges.push_back({request.mRanges[index].mStart, request.mRanges[index].mEnd});
 
-    Ptr<ChannelPlayback> playback(new ChannelPlayback);
-    playback->mReference = SoundReference::FromHandle(request.mhSound);
-    playback->mpAgent = request.mpAgent;
-    playback->mpController = request.mpController;
-    playback->mpParentController =
-        request.mpParentController != nullptr ? request.mpParentController : request.mpController;
-    playback->mpChoreResource = request.mpChoreResource;
-    playback->mBus = request.mBus;
-    playback->mbLanguage = request.mbLanguage;
-    playback->mLineId = static_cast<int32_t>(request.mLineId);
-    playback->mPosition = request.mPosition;
-    playback->mbPositionGiven = request.mbPositionGiven;
-    playback->mb3D = request.mb3D;
-    playback->mbLengthPending = request.mbLengthPending;
+    Ptr<ChannelPlayback> playback = MakeChannelPlayback(request);
     entry.mpPlayback = playback;
 
     if (PlaybackController* controller = playback->mpController.Get())

@@ -8,7 +8,13 @@
 #include "core/math/Vector3.h"
 #include "core/text/Symbol.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 class ChoreResource;
+class PlaybackController;
+class SoundTrackValue;
 class PropertySet;
 class Scene;
 class WeakPointerID;
@@ -61,6 +67,18 @@ struct SoundChoreHooks
     // The channel update: a chore resource's audio property lists (its mResourceProperties), or
     // null.
     PropertySet* (*resourceProperties)(ChoreResource* resource) = nullptr;
+
+    // The chore-driven tracks of a played sound (its main values and the enclosing chores'
+    // contributions). Only float values count; null when there is none.
+    // The chore resource's control-animation value of that name.
+    std::shared_ptr<const SoundTrackValue> (*resourceValue)(ChoreResource* resource, Symbol name) = nullptr;
+    // Every value of the resource's control animation, in order, with its name.
+    void (*resourceValues)(ChoreResource* resource,
+                           std::vector<std::pair<Symbol, std::shared_ptr<const SoundTrackValue>>>& values) = nullptr;
+    // The value of that name in the animation of the own property agent's resource of the chore the
+    // controller plays.
+    std::shared_ptr<const SoundTrackValue> (*choreAgentValue)(const PlaybackController& controller,
+                                                              Symbol name) = nullptr;
 };
 
 struct SoundSceneHooks
