@@ -1,5 +1,7 @@
 #include "render/effects/UniformBufferLayouts.h"
 
+#include "render/effects/EffectUniformMember.h"
+
 #include <cstring>
 
 namespace
