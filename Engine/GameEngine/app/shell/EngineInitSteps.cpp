@@ -30,6 +30,7 @@
 #include "language/Localization.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
+#include "render/effects/EffectStartUp.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/framer/ResourceFramer.h"
@@ -278,7 +279,7 @@ const EngineStep kInitializeSteps[] = {
     {"48", "EventLogStores::Initialize", "save", &EngineStepStandIn, nullptr},
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
-    {"51", "InitEffects", "render", &EngineStepStandIn, nullptr},
+    {"51", "InitEffects", "render", &EngineStepCall<&InitEffects>, nullptr},
     {"52", "SoundSystem::Initialize", "sound", &StartSoundLayer, nullptr},
     {"53", "RegisterRawInput", "input", &RegisterRawInputStep, nullptr},
     {"54", "DirectInput game pads", "input", &InitGamepadsStep, nullptr},

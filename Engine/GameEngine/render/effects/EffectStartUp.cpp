@@ -1,0 +1,8 @@
+#include "render/effects/EffectStartUp.h"
+
+#include "render/effects/EffectParameterTypes.h"
+
+void InitEffects()
+{
+    BuildEffectParameterTables();
+}
