@@ -22,6 +22,8 @@
 #include "chore/functions/AudioScriptFunctions.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
+#include "chore/functions/SoundEventScriptFunctions.h"
+#include "chore/functions/SoundPlayScriptFunctions.h"
 #include "chore/functions/SoundPlaybackScriptFunctions.h"
 #include "chore/functions/StyleIdleScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
@@ -59,6 +61,11 @@ inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"sound playback script functions", nullptr, &ContributeSoundPlaybackScriptFunctions,
                      &RemoveSoundPlaybackScriptFunctions},
     EngineStartUpRow{"audio script functions", nullptr, &ContributeAudioScriptFunctions, &RemoveAudioScriptFunctions},
+    // Playing sounds and sound events from scripts.
+    EngineStartUpRow{"sound play script functions", nullptr, &ContributeSoundPlayScriptFunctions,
+                     &RemoveSoundPlayScriptFunctions},
+    EngineStartUpRow{"sound event script functions", nullptr, &ContributeSoundEventScriptFunctions,
+                     &RemoveSoundEventScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
