@@ -105,8 +105,8 @@ TEST_F(SoundEventScriptFunctionsTest, AnUnknownDisplayNamePlaysNothingThreaded)
 TEST_F(SoundEventScriptFunctionsTest, TheWaitingFormsResumeWhenTheEventsControllerEndsThreaded)
 {
     lua_State* L = GetLuaState();
-    for (const std::string call : {std::string("SoundPlayEventByNameAndWait('/Music/Theme')"),
-                                   "SoundPlayEventByGuidAndWait('" + std::string(mThemeGuid.c_str()) + "', 1, 0)"})
+    for (const std::string& call : {std::string("SoundPlayEventByNameAndWait('/Music/Theme')"),
+                                    "SoundPlayEventByGuidAndWait('" + std::string(mThemeGuid.c_str()) + "', 1, 0)"})
     {
         ASSERT_EQ(RunEventChunk("done = false " + call + " done = true return 'on'"), "<none>") << call;
         PlaybackController* controller = OnlyEventController();

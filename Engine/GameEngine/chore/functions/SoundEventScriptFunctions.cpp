@@ -58,7 +58,7 @@ Ptr<PlaybackController> PlaySoundEventByGuidFromLua(lua_State* L)
 // Asks the audio thread (one round trip); the empty Symbol for a name it does not know.
 Symbol EventGuidFromDisplayNameArgument(lua_State* L)
 {
-    return SoundSystem::GetEventGuidFromDisplayName(SoundSystem::Get(), Symbol(lua_tolstring(L, 1, nullptr)));
+    return SoundSystem::GetEventGuidFromDisplayName(SoundSystem::Get(), Symbol(LuaTextArgument(L, 1)));
 }
 
 void PushController(lua_State* L, const Ptr<PlaybackController>& controller)

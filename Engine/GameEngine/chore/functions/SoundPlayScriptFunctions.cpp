@@ -13,6 +13,7 @@
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptThread.h"
 #include "script/host/ScriptYield.h"
+#include "script/lua/LuaArguments.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
 #include "sound/SoundData.h"
@@ -34,7 +35,7 @@ Ptr<PlaybackController> PlaySoundFromLua(lua_State* L)
     parameters.mFadeInTime = count >= 3 && lua_isnumber(L, 3) ? static_cast<float>(lua_tonumber(L, 3)) : 0.0f;
     Scene* scene = count >= 4 ? GetSceneFromLua(L, 4) : nullptr;
     const bool stream = count >= 5 && lua_toboolean(L, 5) != 0;
-    parameters.mBus = count > 5 ? Symbol(lua_tolstring(L, 6, nullptr)) : Symbol();
+    parameters.mBus = count > 5 ? Symbol(LuaTextArgument(L, 6)) : Symbol();
     lua_settop(L, 0);
 
     SoundData* object = sound.GetObject();
