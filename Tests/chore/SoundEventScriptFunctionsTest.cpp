@@ -128,4 +128,21 @@ TEST_F(SoundEventScriptFunctionsTest, TheWaitingFormsResumeWhenTheEventsControll
         SoundSystem::Get()->GetImplementation()->mPlaybacks.clear();
     }
 }
+// The waiting form plays whatever GUID the name gives, the empty one too: the script goes on once the
+// controller the sound system gave for it ends.
+TEST_F(SoundEventScriptFunctionsTest, WaitingOnAnUnknownDisplayNameEndsThreaded)
+{
+    lua_State* L = GetLuaState();
+    RunEventChunk("done = false SoundPlayEventByNameAndWait('/Music/Missing') done = true");
+    int frames = 0;
+    while (RunEventChunk("return tostring(done)") == "false" && frames < 10)
+    {
+        PlaybackController::UpdateAll(0.1f, 0.1f);
+        FrameTimer::Advance(0.1f);
+        UpdateScriptThreads(L);
+        ++frames;
+    }
+    EXPECT_EQ(RunEventChunk("return tostring(done)"), "true");
+    EXPECT_LE(frames, 2);
+}
 } // namespace
