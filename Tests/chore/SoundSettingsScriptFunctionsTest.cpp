@@ -65,6 +65,9 @@ TEST_F(SoundSettingsScriptFunctionsTest, SettingsReachTheSoundSystemThreaded)
     PropertySet* runtime = mpOwner->mhRuntimeProps.GetObject();
     ASSERT_NE(runtime, nullptr);
     const Symbol musicVolume("Audio Bus: music Volume");
+    // The agent's runtime set is kept by the object cache under the agent's name: an earlier run in
+    // this process may have left the key there.
+    runtime->RemoveKey(musicVolume);
     EXPECT_EQ(RunSettingsChunk("return select('#', SoundSystemCreateBuses(nil))"), "0");
     EXPECT_EQ(RunSettingsChunk("SoundSystemCreateBuses('NoSuchBusOwner') return 'none'"), "none");
     EXPECT_FALSE(runtime->ExistKey(musicVolume, true));
