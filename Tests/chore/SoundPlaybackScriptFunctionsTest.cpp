@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfo.h"
 #include "scene/SceneTestSupport.h"
 #include "script/host/ScriptManager.h"
+#include "script/host/ScriptThread.h"
 #include "script/lua/LuaValueConversion.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
@@ -147,5 +149,109 @@ TEST_F(AudioScriptFunctionsTest, AudioAndVoicePlayGiveTheSoundsControllerThreade
         SoundSystem::Get()->GetImplementation()->mPlaybacks.clear();
     }
     EXPECT_EQ(RunSoundChunk("return tostring(AudioPlay(nil)) .. tostring(GetVoiceLength(tone))"), "nil0");
+}
+
+// SoundPlay and its forms, with an open scene as the bottom scene and a second scene an agent stands in.
+class SoundPlayScriptFunctionsTest : public AudioScriptFunctionsTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioScriptFunctionsTest::SetUp();
+        mpStage = mScenes.Make("sound_play_stage.scene");
+        mpStage->InsertIntoOpenScenes();
+        mpSide = mScenes.Make("sound_play_side.scene");
+        Agent* speaker = scenetest::SceneHolder::AddAgent(mpSide, "SoundPlaySpeaker");
+        ASSERT_NE(speaker, nullptr);
+        ToLua(GetLuaState(), speaker, GetMetaClassDescription<Agent>());
+        lua_setglobal(GetLuaState(), "speaker");
+    }
+    void TearDown() override
+    {
+        ExecuteSoundChunkQuietly("speaker = nil played = nil collectgarbage()");
+        mpStage->RemoveFromOpenScenes();
+        AudioScriptFunctionsTest::TearDown();
+    }
+    static void ExecuteSoundChunkQuietly(const char* chunk) { ScriptManager::ExecuteForResults(chunk); }
+
+    Scene* mpStage = nullptr;
+    Scene* mpSide = nullptr;
+};
+
+TEST_F(SoundPlayScriptFunctionsTest, SoundPlayReadsNumbersSceneStreamFlagAndBusThreaded)
+{
+    struct Row
+    {
+        const char* call;
+        float contribution;
+        bool fading;
+        bool side;
+        bool stream;
+        const char* bus;
+    };
+    const Row rows[] = {
+        {"SoundPlay(tone)", 1.0f, false, false, false, ""},
+        {"SoundPlay(tone, nil, 'soon')", 1.0f, false, false, false, ""},
+        {"SoundPlay(tone, 0.25, 0.5)", 0.0f, true, false, false, ""}, // fading in from silence
+        {"SoundPlay(tone, 1, 0, speaker, true, 'Music')", 1.0f, false, true, true, "music"},
+        {"SoundPlay(tone, 1, 0, nil)", 1.0f, false, false, false, ""},
+        {"SoundPlayNoReturn(tone, 0.5, 0, nil, true)", 0.5f, false, false, true, ""},
+    };
+    for (const Row& row : rows)
+    {
+        const std::string chunk = std::string("local n = select('#', ") + row.call + ") return n";
+        const bool returns = std::string(row.call).rfind("SoundPlay(", 0) == 0;
+        EXPECT_EQ(RunSoundChunk(chunk), returns ? "1" : "0") << row.call;
+        PlaybackController* controller = OnlyPlayedController();
+        ASSERT_NE(controller, nullptr) << row.call;
+        EXPECT_TRUE(controller->IsPlaying());
+        EXPECT_EQ(controller->mContribution, row.contribution) << row.call;
+        EXPECT_EQ(controller->mFlags.Test(PlaybackController::eController_FadingIn), row.fading) << row.call;
+        EXPECT_EQ(controller->GetScene(), row.side ? mpSide : mpStage) << row.call;
+        EXPECT_EQ(mTone.GetPlaybackFlag(), row.stream) << row.call;
+        const int32_t id = SoundSystem::GetChannelID(controller);
+        ASSERT_NE(Playback(id), nullptr) << row.call;
+        EXPECT_EQ(Playback(id)->mBus, Symbol(row.bus)) << row.call;
+        SoundSystem::Get()->GetImplementation()->mPlaybacks.clear();
+    }
+}
+
+TEST_F(SoundPlayScriptFunctionsTest, WithoutASoundNothingPlaysAndNothingWaitsThreaded)
+{
+    for (const char* call : {"SoundPlay(nil)", "SoundPlay('sound_play_missing.wav')", "SoundPlay(42, 1)",
+                             "SoundPlayNoReturn({})", "SoundPlayAndWait(nil)", "SoundPlayAndWait('nothing.wav', 1)"})
+    {
+        const bool returns = std::string(call).rfind("SoundPlay(", 0) == 0;
+        EXPECT_EQ(RunSoundChunk(std::string("local n = select('#', ") + call + ") return n .. ' ' .. tostring((" +
+                                call + "))"),
+                  returns ? "1 nil" : "0 nil")
+            << call;
+    }
+    EXPECT_TRUE(SoundSystem::Get()->GetImplementation()->mPlaybacks.empty());
+}
+
+TEST_F(SoundPlayScriptFunctionsTest, SoundPlayAndWaitResumesWhenTheSoundsControllerEndsThreaded)
+{
+    lua_State* L = GetLuaState();
+    // The chunk runs as a script thread: it waits, so nothing after the call runs yet.
+    ASSERT_EQ(RunSoundChunk("done = false SoundPlayAndWait(tone, 1, 0, nil, false, 'sfx') done = true return 'on'"),
+              "<none>");
+    PlaybackController* controller = OnlyPlayedController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_GE(SoundSystem::GetChannelID(controller), 0);
+    EXPECT_EQ(controller->GetScene(), mpStage);
+    constexpr float kStep = 0.25f;
+    int frames = 0;
+    while (RunSoundChunk("return tostring(done)") == "false" && frames < 40)
+    {
+        PlaybackController::UpdateAll(kStep, kStep);
+        FrameTimer::Advance(kStep);
+        UpdateScriptThreads(L);
+        ++frames;
+    }
+    EXPECT_EQ(RunSoundChunk("return tostring(done)"), "true");
+    // Not before the sound's three seconds have passed, and within a second after.
+    EXPECT_GE(frames * kStep, 3.0f);
+    EXPECT_LE(frames, 16);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // revival of a sound let go while it opened, failed and out-of-memory opens, and banks by owner.
 
 #include "AudioThreadTestSupport.h"
+#include "EventChannelTestSupport.h"
 
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodSound.h"
@@ -619,4 +620,62 @@ TEST_F(SoundCacheTest, PreloadEventFoldersFreesItsListsAndDrainingGoesOn)
     EXPECT_EQ(Cache().GetPreloadCount(), 1u);
 }
 
+// The sample data loading state of a catalogued event, once it settled (its wave decodes on FMOD's
+// loader thread; bounded so that a failing test cannot hang the run).
+int32_t SettledSampleLoadingState(FMOD::Studio::EventDescription& event)
+{
+    int32_t state = FMOD_STUDIO_LOADING_STATE_ERROR;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do
+    {
+        EXPECT_EQ(event.getSampleLoadingState(&state), FMOD_OK);
+        if (state != FMOD_STUDIO_LOADING_STATE_LOADING)
+            break;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return state;
+}
+
+// An event preload loads the event's sample data once, however often it is asked; the record keeps
+// it until the record expires, which gives the load back. A preload without a frame loads it and
+// keeps no record.
+TEST_F(EventChannels, EventPreloadsHoldTheEventsSampleDataWhileTheirRecordLives)
+{
+    SoundCache& cache = mState.mSoundCache;
+    struct Event
+    {
+        uint32_t id;
+        Symbol key;
+        FMOD::Studio::EventDescription* description;
+    };
+    Event events[2] = {{eEventTest_OneShot, Symbol(), nullptr}, {eEventTest_Looping, Symbol(), nullptr}};
+    for (Event& event : events)
+    {
+        const FMOD_GUID guid = EventTestGuid(event.id);
+        event.key = Symbol(FormatGuidText(guid));
+        ASSERT_EQ(mState.mpStudio->getEventByID(&guid, &event.description), FMOD_OK);
+        ASSERT_EQ(SettledSampleLoadingState(*event.description), FMOD_STUDIO_LOADING_STATE_UNLOADED);
+    }
+
+    cache.QueueEventPreload(events[0].key, 0.0f, 5.0f, 3);
+    cache.QueueEventPreload(events[0].key, 0.5f, 2.0f, 3);
+    cache.QueueEventPreload(events[1].key, 0.0f, -1.0f, -1);
+    cache.QueueEventPreload(Symbol("{not catalogued}"), 0.0f, 5.0f, 3);
+    cache.Step(SoundCacheClock{0.0f, 3});
+    EXPECT_TRUE(cache.ArePreloadsDone());
+    ASSERT_NE(cache.FindEventRecord(events[0].key), nullptr);
+    EXPECT_EQ(cache.FindEventRecord(events[0].key)->keepUntil, 5.0f);
+    EXPECT_EQ(cache.FindEventRecord(events[1].key), nullptr);
+    EXPECT_EQ(cache.FindEventRecord(Symbol("{not catalogued}")), nullptr);
+    EXPECT_EQ(SettledSampleLoadingState(*events[0].description), FMOD_STUDIO_LOADING_STATE_LOADED);
+    EXPECT_EQ(SettledSampleLoadingState(*events[1].description), FMOD_STUDIO_LOADING_STATE_LOADED);
+
+    cache.Step(SoundCacheClock{4.0f, 3});
+    EXPECT_EQ(SettledSampleLoadingState(*events[0].description), FMOD_STUDIO_LOADING_STATE_LOADED);
+    // Past its keep-until time: the record goes and with it the only load.
+    cache.Step(SoundCacheClock{6.0f, 3});
+    EXPECT_EQ(cache.FindEventRecord(events[0].key), nullptr);
+    EXPECT_EQ(SettledSampleLoadingState(*events[0].description), FMOD_STUDIO_LOADING_STATE_UNLOADED);
+    EXPECT_EQ(SettledSampleLoadingState(*events[1].description), FMOD_STUDIO_LOADING_STATE_LOADED);
+}
 } // namespace

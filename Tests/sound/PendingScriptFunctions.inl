@@ -5,7 +5,4 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PARTLY_BUILT_SCRIPT_CATEGORY(7, "SoundRawAdjustTime", "SoundRawSetTime", "SoundGetRawTime", "SoundStopWithCoda",
-                             "SoundSetPitch") // sound playback
-PENDING_SCRIPT_CATEGORY(8) // sound system settings
-PENDING_SCRIPT_CATEGORY(9) // sound events and banks
+PENDING_SCRIPT_FUNCTION("SoundStartMusicDriftForSceneChange") // sound events and banks: the music system

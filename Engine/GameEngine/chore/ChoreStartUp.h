@@ -22,7 +22,11 @@
 #include "chore/functions/AudioScriptFunctions.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
+#include "chore/functions/SoundBankScriptFunctions.h"
+#include "chore/functions/SoundEventScriptFunctions.h"
+#include "chore/functions/SoundPlayScriptFunctions.h"
 #include "chore/functions/SoundPlaybackScriptFunctions.h"
+#include "chore/functions/SoundSettingsScriptFunctions.h"
 #include "chore/functions/StyleIdleScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
@@ -59,6 +63,15 @@ inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"sound playback script functions", nullptr, &ContributeSoundPlaybackScriptFunctions,
                      &RemoveSoundPlaybackScriptFunctions},
     EngineStartUpRow{"audio script functions", nullptr, &ContributeAudioScriptFunctions, &RemoveAudioScriptFunctions},
+    // Playing sounds and sound events from scripts, the sound settings and the event banks.
+    EngineStartUpRow{"sound play script functions", nullptr, &ContributeSoundPlayScriptFunctions,
+                     &RemoveSoundPlayScriptFunctions},
+    EngineStartUpRow{"sound event script functions", nullptr, &ContributeSoundEventScriptFunctions,
+                     &RemoveSoundEventScriptFunctions},
+    EngineStartUpRow{"sound settings script functions", nullptr, &ContributeSoundSettingsScriptFunctions,
+                     &RemoveSoundSettingsScriptFunctions},
+    EngineStartUpRow{"sound bank script functions", nullptr, &ContributeSoundBankScriptFunctions,
+                     &RemoveSoundBankScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},

@@ -41,6 +41,8 @@ public:
     float GetAudibility() override;
     bool IsLooped() override;
     bool IsEventMissing() override { return mbEventMissing; }
+    // The loaded banks changed and the channel's event is no longer among them.
+    void MarkEventMissing() { mbEventMissing = true; }
     Ptr<Channel> Recreate() override;
     void Suspend() override;
     void Resume() override;

@@ -262,7 +262,24 @@ void SoundCache::Unload(SoundCacheEntry& entry)
 void SoundCache::ReleaseRecord(const KeepAliveKey& key)
 {
     if (key.keyType == 0)
+    {
         Release(SoundKey{key.name, key.location}, true);
+        return;
+    }
+    // An event's record holds one load of its sample data (an event no longer catalogued has none
+    // left to give back).
+    if (FMOD::Studio::EventDescription* description = FindEventDescription(key.name))
+        description->unloadSampleData();
+}
+
+FMOD::Studio::EventDescription* SoundCache::FindEventDescription(Symbol guidKey) const
+{
+    const CatalogueEntry* catalogued = mpState != nullptr ? FindEventGuid(*mpState, guidKey) : nullptr;
+    FMOD::Studio::EventDescription* description = nullptr;
+    if (catalogued == nullptr || mpStudio == nullptr ||
+        mpStudio->getEventByID(&catalogued->guid, &description) != FMOD_OK)
+        return nullptr;
+    return description;
 }
 
 void SoundCache::QueueSoundPreload(const SoundKey& key, float requestTime, float keepUntil, int32_t frame)
@@ -302,15 +319,15 @@ void SoundCache::StepEventPreloads()
     for (size_t i = 0; i < count; ++i)
     {
         const EventPreloadEntry& preload = mEventPreloads[i];
-        const CatalogueEntry* catalogued = mpState != nullptr ? FindEventGuid(*mpState, preload.guidKey) : nullptr;
-        FMOD::Studio::EventDescription* description = nullptr;
-        if (catalogued == nullptr || mpStudio == nullptr ||
-            mpStudio->getEventByID(&catalogued->guid, &description) != FMOD_OK || description == nullptr)
+        FMOD::Studio::EventDescription* description = FindEventDescription(preload.guidKey);
+        if (description == nullptr)
             continue;
-        // The stand-in keeps no event sample data yet: the record is what holds the preload.
+        // The first request loads the event's sample data; its record (when it has a frame) gives
+        // that load back when it expires.
         auto it = mKeepAlive.find(KeepAliveKey{preload.guidKey, Symbol(), 1});
         if (it == mKeepAlive.end())
         {
+            description->loadSampleData();
             if (preload.frame != -1)
                 mKeepAlive.emplace(KeepAliveKey{preload.guidKey, Symbol(), 1},
                                    KeepAliveRecord{preload.requestTime, preload.keepUntil, preload.frame});

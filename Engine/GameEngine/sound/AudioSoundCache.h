@@ -21,6 +21,7 @@ class System;
 namespace Studio
 {
 class Bank;
+class EventDescription;
 class System;
 } // namespace Studio
 } // namespace FMOD
@@ -206,6 +207,8 @@ private:
 
     void Unload(SoundCacheEntry& entry);
     void ReleaseRecord(const KeepAliveKey& key);
+    // The Studio description of a catalogued event; null when it is not catalogued or not loaded.
+    FMOD::Studio::EventDescription* FindEventDescription(Symbol guidKey) const;
     void TouchRecord(const SoundKey& key, SoundCacheEntry& entry, float requestTime, float keepUntil, int32_t frame);
     void OpenEntry(SoundCacheEntry& entry, SoundRequestMode mode);
     void StepSoundPreloads();
