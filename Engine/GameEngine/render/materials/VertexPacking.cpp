@@ -7,15 +7,14 @@
 namespace
 {
 
-// Scales, clamps to [low, high] and truncates toward zero; NaN gives `nanValue` before any
-// conversion (converting a NaN to an integer is undefined).
+// Scales, clamps to [low, high] and truncates toward zero. A NaN fails the lower comparison and
+// becomes `low` before the conversion (converting a NaN to an integer is undefined): the lowest
+// value for signed results, 0 for unsigned ones.
 template <class Int>
-inline Int ScaleClampTruncate(float value, float scale, float low, float high, Int nanValue)
+inline Int ScaleClampTruncate(float value, float scale, float low, float high)
 {
-    if (value != value)
-        return nanValue;
     float scaled = value * scale;
-    scaled = scaled < low ? low : scaled;
+    scaled = scaled >= low ? scaled : low;
     scaled = scaled > high ? high : scaled;
     return static_cast<Int>(scaled);
 }
@@ -23,9 +22,7 @@ inline Int ScaleClampTruncate(float value, float scale, float low, float high, I
 // Clamps to -1..1, NaN taken as the lowest value as the signed converters take it.
 inline float ClampUnitSigned(float value)
 {
-    if (value != value)
-        return -1.0f;
-    value = value < -1.0f ? -1.0f : value;
+    value = value >= -1.0f ? value : -1.0f;
     return value > 1.0f ? 1.0f : value;
 }
 
@@ -87,42 +84,42 @@ void SwapEach(unsigned char* element, uint32_t count)
 
 int16_t ClampToS16(float value)
 {
-    return ScaleClampTruncate<int16_t>(value, 1.0f, -32768.0f, 32767.0f, -32768);
+    return ScaleClampTruncate<int16_t>(value, 1.0f, -32768.0f, 32767.0f);
 }
 
 int8_t ClampToS8(float value)
 {
-    return ScaleClampTruncate<int8_t>(value, 1.0f, -128.0f, 127.0f, -128);
+    return ScaleClampTruncate<int8_t>(value, 1.0f, -128.0f, 127.0f);
 }
 
 int16_t ToSN16(float value)
 {
-    return ScaleClampTruncate<int16_t>(value, 32767.0f, -32768.0f, 32767.0f, -32768);
+    return ScaleClampTruncate<int16_t>(value, 32767.0f, -32768.0f, 32767.0f);
 }
 
 int8_t ToSN8(float value)
 {
-    return ScaleClampTruncate<int8_t>(value, 127.0f, -128.0f, 127.0f, -128);
+    return ScaleClampTruncate<int8_t>(value, 127.0f, -128.0f, 127.0f);
 }
 
 uint16_t ClampToU16(float value)
 {
-    return ScaleClampTruncate<uint16_t>(value, 1.0f, 0.0f, 65535.0f, 0);
+    return ScaleClampTruncate<uint16_t>(value, 1.0f, 0.0f, 65535.0f);
 }
 
 uint8_t ClampToU8(float value)
 {
-    return ScaleClampTruncate<uint8_t>(value, 1.0f, 0.0f, 255.0f, 0);
+    return ScaleClampTruncate<uint8_t>(value, 1.0f, 0.0f, 255.0f);
 }
 
 uint16_t ToUN16(float value)
 {
-    return ScaleClampTruncate<uint16_t>(value, 65535.0f, 0.0f, 65535.0f, 0);
+    return ScaleClampTruncate<uint16_t>(value, 65535.0f, 0.0f, 65535.0f);
 }
 
 uint8_t ToUN8(float value)
 {
-    return ScaleClampTruncate<uint8_t>(value, 255.0f, 0.0f, 255.0f, 0);
+    return ScaleClampTruncate<uint8_t>(value, 255.0f, 0.0f, 255.0f);
 }
 
 uint32_t PackSN11SN11SN10(float x, float y, float z)
@@ -141,52 +138,121 @@ uint32_t PackSN10x3S2(float x, float y, float z, float w)
     return field(x) | (field(y) << 10) | (field(z) << 20) | (top << 30);
 }
 
-void ConvertToVertexFormat(void* destination, const float* source, GFXPlatformFormat format)
+namespace
 {
-    unsigned char* out = static_cast<unsigned char*>(destination);
-    switch (format)
-    {
-    case eGFXPlatformFormat_F32: ConvertComponents<float, &FloatOf>(out, source, 1); break;
-    case eGFXPlatformFormat_F32x2: ConvertComponents<float, &FloatOf>(out, source, 2); break;
-    case eGFXPlatformFormat_F32x3: ConvertComponents<float, &FloatOf>(out, source, 3); break;
-    case eGFXPlatformFormat_F32x4: ConvertComponents<float, &FloatOf>(out, source, 4); break;
-    case eGFXPlatformFormat_F16x2: ConvertComponents<uint16_t, &HalfOf>(out, source, 2); break;
-    case eGFXPlatformFormat_F16x4: ConvertComponents<uint16_t, &HalfOf>(out, source, 4); break;
-    case eGFXPlatformFormat_S16x2: ConvertComponents<int16_t, &ClampToS16>(out, source, 2); break;
-    case eGFXPlatformFormat_S16x4: ConvertComponents<int16_t, &ClampToS16>(out, source, 4); break;
-    case eGFXPlatformFormat_U16x2: ConvertComponents<uint16_t, &ClampToU16>(out, source, 2); break;
-    case eGFXPlatformFormat_U16x4: ConvertComponents<uint16_t, &ClampToU16>(out, source, 4); break;
-    case eGFXPlatformFormat_SN16x2: ConvertComponents<int16_t, &ToSN16>(out, source, 2); break;
-    case eGFXPlatformFormat_SN16x4: ConvertComponents<int16_t, &ToSN16>(out, source, 4); break;
-    case eGFXPlatformFormat_UN16x2: ConvertComponents<uint16_t, &ToUN16>(out, source, 2); break;
-    case eGFXPlatformFormat_UN16x4: ConvertComponents<uint16_t, &ToUN16>(out, source, 4); break;
-    case eGFXPlatformFormat_S8x4: ConvertComponents<int8_t, &ClampToS8>(out, source, 4); break;
-    case eGFXPlatformFormat_U8x4: ConvertComponents<uint8_t, &ClampToU8>(out, source, 4); break;
-    case eGFXPlatformFormat_SN8x4: ConvertComponents<int8_t, &ToSN8>(out, source, 4); break;
-    case eGFXPlatformFormat_UN8x4: ConvertComponents<uint8_t, &ToUN8>(out, source, 4); break;
-    case eGFXPlatformFormat_UN8x4_BGRA:
+
+// One element writer per kind of format; the strided loop picks the writer once.
+template <class T, T (*Convert)(float), uint32_t Count>
+struct ComponentWriter
+{
+    static void Write(unsigned char* out, const float* source) { ConvertComponents<T, Convert>(out, source, Count); }
+};
+
+struct BgraWriter
+{
+    static void Write(unsigned char* out, const float* source)
     {
         const float swapped[4] = {source[2], source[1], source[0], source[3]};
         ConvertComponents<uint8_t, &ToUN8>(out, swapped, 4);
-        break;
     }
-    case eGFXPlatformFormat_SN11_SN11_SN10:
+};
+
+struct SN11SN11SN10Writer
+{
+    static void Write(unsigned char* out, const float* source)
+    {
         StoreAt<uint32_t>(out, 0, PackSN11SN11SN10(source[0], source[1], source[2]));
-        break;
-    case eGFXPlatformFormat_SN10x3_S2:
-        StoreAt<uint32_t>(out, 0, PackSN10x3S2(source[0], source[1], source[2], source[3]));
-        break;
-    default: break; // the 32-bit integer formats, the one- and two-component small formats, none
     }
+};
+
+struct SN10x3S2Writer
+{
+    static void Write(unsigned char* out, const float* source)
+    {
+        StoreAt<uint32_t>(out, 0, PackSN10x3S2(source[0], source[1], source[2], source[3]));
+    }
+};
+
+template <class Writer>
+void WriteElements(unsigned char* base, const float* sources, uint32_t count, size_t stride)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        Writer::Write(base + i * stride, sources + static_cast<size_t>(i) * 4);
 }
+
+} // namespace
 
 void ConvertToVertexFormatStrided(void* destination, const float* sources, uint32_t count, GFXPlatformFormat format,
                                   uint32_t strideBytes, uint32_t offsetBytes)
 {
     unsigned char* base = static_cast<unsigned char*>(destination) + offsetBytes;
-    for (uint32_t i = 0; i < count; ++i)
-        ConvertToVertexFormat(base + static_cast<size_t>(i) * strideBytes, sources + static_cast<size_t>(i) * 4,
-                              format);
+    const size_t stride = strideBytes;
+    switch (format)
+    {
+    case eGFXPlatformFormat_F32:
+        WriteElements<ComponentWriter<float, &FloatOf, 1>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_F32x2:
+        WriteElements<ComponentWriter<float, &FloatOf, 2>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_F32x3:
+        WriteElements<ComponentWriter<float, &FloatOf, 3>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_F32x4:
+        WriteElements<ComponentWriter<float, &FloatOf, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_F16x2:
+        WriteElements<ComponentWriter<uint16_t, &HalfOf, 2>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_F16x4:
+        WriteElements<ComponentWriter<uint16_t, &HalfOf, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_S16x2:
+        WriteElements<ComponentWriter<int16_t, &ClampToS16, 2>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_S16x4:
+        WriteElements<ComponentWriter<int16_t, &ClampToS16, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_U16x2:
+        WriteElements<ComponentWriter<uint16_t, &ClampToU16, 2>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_U16x4:
+        WriteElements<ComponentWriter<uint16_t, &ClampToU16, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_SN16x2:
+        WriteElements<ComponentWriter<int16_t, &ToSN16, 2>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_SN16x4:
+        WriteElements<ComponentWriter<int16_t, &ToSN16, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_UN16x2:
+        WriteElements<ComponentWriter<uint16_t, &ToUN16, 2>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_UN16x4:
+        WriteElements<ComponentWriter<uint16_t, &ToUN16, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_S8x4:
+        WriteElements<ComponentWriter<int8_t, &ClampToS8, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_U8x4:
+        WriteElements<ComponentWriter<uint8_t, &ClampToU8, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_SN8x4:
+        WriteElements<ComponentWriter<int8_t, &ToSN8, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_UN8x4:
+        WriteElements<ComponentWriter<uint8_t, &ToUN8, 4>>(base, sources, count, stride);
+        break;
+    case eGFXPlatformFormat_UN8x4_BGRA: WriteElements<BgraWriter>(base, sources, count, stride); break;
+    case eGFXPlatformFormat_SN11_SN11_SN10: WriteElements<SN11SN11SN10Writer>(base, sources, count, stride); break;
+    case eGFXPlatformFormat_SN10x3_S2: WriteElements<SN10x3S2Writer>(base, sources, count, stride); break;
+    default: break; // the 32-bit integer formats, the one- and two-component small formats, none
+    }
+}
+
+void ConvertToVertexFormat(void* destination, const float* source, GFXPlatformFormat format)
+{
+    ConvertToVertexFormatStrided(destination, source, 1, format, 0, 0);
 }
 
 int32_t GetPlatformEndianType(int32_t platform)
