@@ -313,7 +313,8 @@ void BM_RenderStateBlock_Engine(benchmark::State& state)
             QXRenderStateBlock::SetField(b, eRSField_SrcBlend, eRSBlend_SrcAlpha);
             QXRenderStateBlock::SetField(b, eRSField_DestBlend, eRSBlend_InvSrcAlpha);
             QXRenderStateBlock::SetField(b, eRSField_StencilRef, k >> 4);
-            b = QXRenderStateBlock::Merge(b, values, (k & 16) ? mask : QXRenderStateBlock(0, 0, 0));
+            if (k & 16)
+                b = QXRenderStateBlock::Merge(b, values, mask);
             changes += b != previous;
             previous = b;
             blocks[i] = b;

@@ -151,6 +151,29 @@ TEST(VertexPackingTest, StridedConversionWritesEachElementAtItsPlace)
     EXPECT_EQ(bytes[0], 0xEE);
 }
 
+// Elements packed back to back (stride = element size) give the bytes of converting each alone.
+TEST(VertexPackingTest, PackedRunsMatchElementByElement)
+{
+    const float kNaNValue = std::numeric_limits<float>::quiet_NaN();
+    const float sources[3][4] = {
+        {1.2f, -0.5f, 0.5f, kNaNValue}, {-1.5f, 0.25f, 1.0f, 0.0f}, {0.75f, -1.0f, 2.0f, -0.1f}};
+    const struct
+    {
+        GFXPlatformFormat format;
+        uint32_t size;
+    } formats[] = {{eGFXPlatformFormat_UN8x4, 4}, {eGFXPlatformFormat_SN16x4, 8},     {eGFXPlatformFormat_F16x4, 8},
+                   {eGFXPlatformFormat_S8x4, 4},  {eGFXPlatformFormat_UN8x4_BGRA, 4}, {eGFXPlatformFormat_F32x3, 12}};
+    for (const auto& f : formats)
+    {
+        std::vector<unsigned char> run(3 * f.size + 4, 0xEE), single(3 * f.size + 4, 0xEE);
+        ConvertToVertexFormatStrided(run.data(), &sources[0][0], 3, f.format, f.size, 0);
+        for (uint32_t i = 0; i < 3; ++i)
+            ConvertToVertexFormat(single.data() + i * f.size, sources[i], f.format);
+        EXPECT_EQ(run, single) << f.format;
+        EXPECT_EQ(run[3 * f.size], 0xEE) << f.format;
+    }
+}
+
 TEST(VertexPackingTest, EndianTypesAndSwaps)
 {
     EXPECT_EQ(GetPlatformEndianType(4), 2);

@@ -146,9 +146,23 @@ template <class T, T (*Convert)(float), uint32_t Count>
 struct ComponentWriter
 {
     static void Write(unsigned char* out, const float* source) { ConvertComponents<T, Convert>(out, source, Count); }
+
+    // Four-component elements packed back to back are one run of scalars, converted in one loop.
+    static bool WriteRun(unsigned char* out, const float* sources, uint32_t count, size_t stride)
+    {
+        if (Count != 4 || stride != sizeof(T) * 4)
+            return false;
+        ConvertComponents<T, Convert>(out, sources, count * 4);
+        return true;
+    }
 };
 
-struct BgraWriter
+struct ElementWriter
+{
+    static bool WriteRun(unsigned char*, const float*, uint32_t, size_t) { return false; }
+};
+
+struct BgraWriter : ElementWriter
 {
     static void Write(unsigned char* out, const float* source)
     {
@@ -157,7 +171,7 @@ struct BgraWriter
     }
 };
 
-struct SN11SN11SN10Writer
+struct SN11SN11SN10Writer : ElementWriter
 {
     static void Write(unsigned char* out, const float* source)
     {
@@ -165,7 +179,7 @@ struct SN11SN11SN10Writer
     }
 };
 
-struct SN10x3S2Writer
+struct SN10x3S2Writer : ElementWriter
 {
     static void Write(unsigned char* out, const float* source)
     {
@@ -176,6 +190,8 @@ struct SN10x3S2Writer
 template <class Writer>
 void WriteElements(unsigned char* base, const float* sources, uint32_t count, size_t stride)
 {
+    if (Writer::WriteRun(base, sources, count, stride))
+        return;
     for (uint32_t i = 0; i < count; ++i)
         Writer::Write(base + i * stride, sources + static_cast<size_t>(i) * 4);
 }

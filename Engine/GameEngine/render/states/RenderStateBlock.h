@@ -181,11 +181,12 @@ struct QXRenderStateBlock
     static constexpr QXRenderStateBlock Merge(const QXRenderStateBlock& base, const QXRenderStateBlock& values,
                                               const QXRenderStateBlock& mask)
     {
-        QXRenderStateBlock out(0, 0, 0);
-        for (int i = 0; i < 3; ++i)
-            out.mData.mData[i] =
-                (values.mData.mData[i] & mask.mData.mData[i]) | (base.mData.mData[i] & ~mask.mData.mData[i]);
-        return out;
+        // Word by word with constant indices, so that the blocks stay in registers.
+        const uint32_t* b = base.mData.mData;
+        const uint32_t* v = values.mData.mData;
+        const uint32_t* m = mask.mData.mData;
+        return QXRenderStateBlock((v[0] & m[0]) | (b[0] & ~m[0]), (v[1] & m[1]) | (b[1] & ~m[1]),
+                                  (v[2] & m[2]) | (b[2] & ~m[2]));
     }
 
     // True when depth test, depth write or stencil is on.
@@ -200,8 +201,9 @@ struct QXRenderStateBlock
 
     friend constexpr bool operator==(const QXRenderStateBlock& a, const QXRenderStateBlock& b)
     {
-        return a.mData.mData[0] == b.mData.mData[0] && a.mData.mData[1] == b.mData.mData[1] &&
-               a.mData.mData[2] == b.mData.mData[2];
+        // One test of all three words, no branch per word.
+        return ((a.mData.mData[0] ^ b.mData.mData[0]) | (a.mData.mData[1] ^ b.mData.mData[1]) |
+                (a.mData.mData[2] ^ b.mData.mData[2])) == 0;
     }
     friend constexpr bool operator!=(const QXRenderStateBlock& a, const QXRenderStateBlock& b) { return !(a == b); }
 };
