@@ -1,3 +1,4 @@
+#include "core/hashing/Fnv1Hash32.h"
 #include "render/states/BlendModes.h"
 #include "render/states/RenderStateBlock.h"
 
@@ -213,6 +214,26 @@ TEST(RenderStateBlockTest, TranslucentCounterparts)
     const int32_t cases[][2] = {{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 10}, {5, 8}, {6, 6}, {14, 14}, {99, 99}};
     for (const auto& c : cases)
         EXPECT_EQ(GetTranslucentBlendMode(c[0]), c[1]) << c[0];
+}
+
+} // namespace
+
+namespace
+{
+
+// The widths enter as four bytes each, most significant first, zero bytes included.
+TEST(RenderStateLayoutHashTest, WidthsEnterAsBigEndianWords)
+{
+    Fnv1Hash32 hash;
+    HashRenderStateLayout(hash);
+    Fnv1Hash32 bytes;
+    for (uint8_t width : kRenderStateFieldWidths)
+    {
+        for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(0), width})
+            bytes.AddByte(b);
+    }
+    EXPECT_EQ(hash.mValue, bytes.mValue);
+    EXPECT_EQ(hash.mValue, 0x0122E9C3u); // computed apart from the engine over the same 128 bytes
 }
 
 } // namespace

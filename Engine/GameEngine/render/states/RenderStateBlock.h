@@ -231,6 +231,11 @@ constexpr QXRenderStateBlock BuildDefaultRenderStateBlock()
 inline constexpr QXRenderStateBlock kDefaultRenderStateBlock;
 static_assert(kDefaultRenderStateBlock == BuildDefaultRenderStateBlock(), "a new block holds the field defaults");
 
+struct Fnv1Hash32;
+// Feeds the 32 field widths into an effect stamp's hash, each as four bytes, most significant first
+// (zero bytes included), so that a change of the layout changes every stamp.
+void HashRenderStateLayout(Fnv1Hash32& hash);
+
 constexpr const char* MetaTypeNameOf(MetaTypeTag<QXRenderStateBlock>)
 {
     return "QXRenderStateBlock";
