@@ -36,15 +36,15 @@ inline uint32_t SignedField(float value, float positiveScale, float negativeScal
 }
 
 template <class T>
-inline void StoreAt(unsigned char* destination, uint32_t index, T value)
+inline void StoreAt(unsigned char* destination, size_t index, T value)
 {
     std::memcpy(destination + index * sizeof(T), &value, sizeof(T));
 }
 
 template <class T, T (*Convert)(float)>
-inline void ConvertComponents(unsigned char* destination, const float* source, uint32_t count)
+inline void ConvertComponents(unsigned char* destination, const float* source, size_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
         StoreAt<T>(destination, i, Convert(source[i]));
 }
 
@@ -152,7 +152,7 @@ struct ComponentWriter
     {
         if (Count != 4 || stride != sizeof(T) * 4)
             return false;
-        ConvertComponents<T, Convert>(out, sources, count * 4);
+        ConvertComponents<T, Convert>(out, sources, static_cast<size_t>(count) * 4);
         return true;
     }
 };

@@ -21,9 +21,11 @@ uint16_t ToUN16(float value);
 uint8_t ToUN8(float value);
 
 // x and y as 11-bit fields (bits 0-10, 11-21), z as a 10-bit field (bits 22-31), each clamped to
-// -1..1 and scaled by 1023 / 511 above zero and 1024 / 512 below.
+// -1..1 (NaN taken as -1, as the signed converters take it) and scaled by 1023 / 511 above zero
+// and 1024 / 512 below.
 uint32_t PackSN11SN11SN10(float x, float y, float z);
-// x, y, z as 10-bit fields scaled by 511, w unscaled (-1, 0 or 1) in the top two bits.
+// x, y, z as 10-bit fields scaled by 511, w unscaled (-1, 0 or 1) in the top two bits; clamped
+// and NaN taken as -1 as above.
 uint32_t PackSN10x3S2(float x, float y, float z, float w);
 
 // Writes one element of `format` from the four floats at `source`; formats without a conversion
