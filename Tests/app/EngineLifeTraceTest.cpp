@@ -5,8 +5,10 @@
 #include "address/ResourceAddress.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "core/memory/LinearHeap.h"
 #include "core/text/Symbol.h"
 #include "core/thread/FrameTimer.h"
+#include "render/states/RenderFrameHeap.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"
@@ -101,6 +103,18 @@ TEST(EngineLifeTraceTest, ContainerWindowsAreCachedForTheLife)
     container = nullptr;
     GameEngine::Shutdown();
     EXPECT_EQ(DataStreamContainerCache::Get(), nullptr);
+}
+
+// The render start-up makes the game thread's frame heap and the render teardown deletes it.
+TEST(EngineLifeTraceTest, RenderFrameHeapLivesForTheLife)
+{
+    ASSERT_EQ(GetRenderFrameHeap(), nullptr);
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    LinearHeap* heap = GetRenderFrameHeap();
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(heap->GetPageSize(), kRenderFrameHeapPageSize);
+    GameEngine::Shutdown();
+    EXPECT_EQ(GetRenderFrameHeap(), nullptr);
 }
 
 TEST(EngineLifeTraceTest, InitializationAndShutdownFollowTheGoldenOrder)

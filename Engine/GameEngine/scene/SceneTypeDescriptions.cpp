@@ -17,6 +17,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "render/states/RenderStateTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
 #include "scene/SceneSerialize.h"
@@ -342,6 +343,7 @@ META_DESCRIPTION_GETTER(Camera, &DescribeCamera)
 void ContributeSceneMetaTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSceneGetters);
+    ContributeRenderStateMetaTypes();
 }
 
 void RegisterSceneTypes()

@@ -30,6 +30,7 @@
 #include "language/Localization.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
+#include "render/RenderSetUpSteps.h"
 #include "render/effects/EffectStartUp.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
@@ -340,7 +341,7 @@ bool StartRenderThread()
 }
 
 const EngineStep kInitializeRenderSteps[] = {
-    {"31.1", "render heaps, layouts and resource managers", "render", &EngineStepStandIn, nullptr},
+    {"31.1", "render heaps, layouts and resource managers", "render", &CreateRenderHeapsAndLayouts, nullptr},
     {"31.2", "RenderThread::Start on a kept window", "render", &WindowMissingOrNew, nullptr},
     {"31.3", "GameWindow_WTL", "shell", &CreateGameWindow, nullptr},
     {"31.4", "RenderThread::Shutdown", "render", &EngineStepCall<&HeadlessRenderDevice::StopRenderThread>, nullptr},

@@ -1,0 +1,10 @@
+#pragma once
+
+// The render layer's parts of the shell's render start-up and teardown: what is made on the game
+// thread before the device and the render thread start, and what goes after the render thread has
+// stopped. Each answers false only when something could not be made.
+
+// The game-thread frame heap (the state block layouts are fixed at compile time).
+bool CreateRenderHeapsAndLayouts();
+// The frame heap.
+bool DestroyRenderHeapsAndFeatures();

@@ -1,0 +1,52 @@
+#pragma once
+
+// Vertex element formats, as stored in vertex states and mesh data (a signed 32-bit number).
+
+#include <cstdint>
+
+enum GFXPlatformFormat : int32_t
+{
+    eGFXPlatformFormat_None = 0,
+    eGFXPlatformFormat_F32 = 1,
+    eGFXPlatformFormat_F32x2 = 2,
+    eGFXPlatformFormat_F32x3 = 3,
+    eGFXPlatformFormat_F32x4 = 4,
+    eGFXPlatformFormat_F16x2 = 5,
+    eGFXPlatformFormat_F16x4 = 6,
+    eGFXPlatformFormat_S32 = 7,
+    eGFXPlatformFormat_U32 = 8,
+    eGFXPlatformFormat_S32x2 = 9,
+    eGFXPlatformFormat_U32x2 = 10,
+    eGFXPlatformFormat_S32x3 = 11,
+    eGFXPlatformFormat_U32x3 = 12,
+    eGFXPlatformFormat_S32x4 = 13,
+    eGFXPlatformFormat_U32x4 = 14,
+    eGFXPlatformFormat_S16 = 15,
+    eGFXPlatformFormat_U16 = 16,
+    eGFXPlatformFormat_S16x2 = 17,
+    eGFXPlatformFormat_U16x2 = 18,
+    eGFXPlatformFormat_S16x4 = 19,
+    eGFXPlatformFormat_U16x4 = 20,
+    eGFXPlatformFormat_SN16 = 21,
+    eGFXPlatformFormat_UN16 = 22,
+    eGFXPlatformFormat_SN16x2 = 23,
+    eGFXPlatformFormat_UN16x2 = 24,
+    eGFXPlatformFormat_SN16x4 = 25,
+    eGFXPlatformFormat_UN16x4 = 26,
+    eGFXPlatformFormat_S8 = 27,
+    eGFXPlatformFormat_U8 = 28,
+    eGFXPlatformFormat_S8x2 = 29,
+    eGFXPlatformFormat_U8x2 = 30,
+    eGFXPlatformFormat_S8x4 = 31,
+    eGFXPlatformFormat_U8x4 = 32,
+    eGFXPlatformFormat_SN8 = 33,
+    eGFXPlatformFormat_UN8 = 34,
+    eGFXPlatformFormat_SN8x2 = 35,
+    eGFXPlatformFormat_UN8x2 = 36,
+    eGFXPlatformFormat_SN8x4 = 37,
+    eGFXPlatformFormat_UN8x4 = 38,
+    eGFXPlatformFormat_SN11_SN11_SN10 = 39,
+    eGFXPlatformFormat_SN10x3_S2 = 40,
+    eGFXPlatformFormat_UN8x4_BGRA = 41,
+    eGFXPlatformFormat_Count = 42,
+};
