@@ -102,6 +102,13 @@ DlgRunBench& DlgRunBenchData()
     return sBench;
 }
 
+// One pass of each side, kept out of line so that an instruction profile of the benchmark tells
+// the timed passes from the first one (which enters every run's wait node).
+[[gnu::noinline]] void DlgRunPassEngineOnce(DlgManager* manager)
+{
+    manager->Update();
+}
+
 void BM_DlgRunPass_Engine(benchmark::State& state)
 {
     DlgRunBench& bench = DlgRunBenchData();
@@ -110,7 +117,7 @@ void BM_DlgRunPass_Engine(benchmark::State& state)
         bench.Start(bench.mWaiting, DlgRunBenchID("start", 0));
     manager->Update();
     for (auto _ : state)
-        manager->Update();
+        DlgRunPassEngineOnce(manager);
     manager->StopAll();
 }
 
@@ -134,6 +141,21 @@ struct DlgRunBenchRun
     std::vector<int32_t> mRequests;
 };
 
+[[gnu::noinline]] void DlgRunPassHandWrittenOnce(std::vector<DlgRunBenchRun>& runs)
+{
+    for (DlgRunBenchRun& run : runs)
+    {
+        if (run.mbPaused)
+            continue;
+        DlgRunBenchCondition& condition = run.mpNode->mCondition;
+        condition.mAccumulated += static_cast<float>(ElapsedSecondsSince(condition.mLastStamp));
+        condition.mLastStamp = GetPerformanceCounter();
+        if (condition.mAccumulated >= condition.mSeconds)
+            run.mpNode->mState = 3;
+        benchmark::DoNotOptimize(run.mRequests.empty());
+    }
+}
+
 void BM_DlgRunPass_HandWritten(benchmark::State& state)
 {
     std::vector<DlgRunBenchNode> nodes(static_cast<size_t>(state.range(0)));
@@ -144,17 +166,7 @@ void BM_DlgRunPass_HandWritten(benchmark::State& state)
         nodes[i].mCondition.mLastStamp = GetPerformanceCounter();
     }
     for (auto _ : state)
-        for (DlgRunBenchRun& run : runs)
-        {
-            if (run.mbPaused)
-                continue;
-            DlgRunBenchCondition& condition = run.mpNode->mCondition;
-            condition.mAccumulated += static_cast<float>(ElapsedSecondsSince(condition.mLastStamp));
-            condition.mLastStamp = GetPerformanceCounter();
-            if (condition.mAccumulated >= condition.mSeconds)
-                run.mpNode->mState = 3;
-            benchmark::DoNotOptimize(run.mRequests.empty());
-        }
+        DlgRunPassHandWrittenOnce(runs);
 }
 
 void BM_DlgNodeCallback_Engine(benchmark::State& state)

@@ -169,6 +169,9 @@ int32_t DlgNode::CollectObjectIDs(DCArray<DlgObjID>& out, bool includeSelf) cons
     const int32_t before = out.GetSize();
     if (includeSelf)
         out.Push(mDlgObjID);
+    // Most nodes have no child sets: the count alone tells, without reaching into the tree.
+    if (mChildSetMap.empty())
+        return out.GetSize() - before;
     for (const auto& [name, set] : mChildSetMap)
         set->CollectChildIDs(out);
     return out.GetSize() - before;

@@ -149,9 +149,11 @@ public:
     void CollectGroupProps(uint32_t kind, DCArray<Handle<PropertySet>>& out) override;
 
     DlgNodeLink mPrev;
-    DlgNodeLink mNext;
     // The kind's member sets by name, in the unsigned order of the names; the map does not own them.
+    // Declared right before mNext: a walk reads both at every node, and the map's entry count, at
+    // its end, then mostly shares a cache line with the next link.
     Map<Symbol, DlgChildSet*> mChildSetMap;
+    DlgNodeLink mNext;
     Symbol mName;
     Flags mFlags;
     int32_t mChainContextTypeID;
