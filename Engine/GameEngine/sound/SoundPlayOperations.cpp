@@ -121,14 +121,7 @@ PlaybackScheduler& SoundSystem::Implementation::SchedulePlayback(const SoundPlay
     playback->mb3D = request.mb3D;
     playback->mbLengthPending = request.mbLengthPending;
     entry.mpPlayback = playback;
-
-    if (PlaybackController* controller = playback->mpController.Get())
-    {
-        if (auto* delegate = NewMethodDelegate<PlaybackScheduler, PlaybackController*>(
-                &entry, &PlaybackScheduler::OnControllerStopped))
-            if (!controller->GetStoppedCallbacks().AddCallback(delegate))
-                delete delegate;
-    }
+    entry.WatchController();
     entry.Update(*this);
     return entry;
 }
