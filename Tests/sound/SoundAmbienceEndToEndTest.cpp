@@ -136,8 +136,9 @@ protected:
     AmbienceChannel* AmbienceOf(int32_t id)
     {
         Channel* channel = FindChannel(mImpl.mAudioThread, id);
-        return channel != nullptr && channel->GetKind() == ChannelKind::Ambience ? static_cast<AmbienceChannel*>(channel)
-                                                                                  : nullptr;
+        return channel != nullptr && channel->GetKind() == ChannelKind::Ambience
+                   ? static_cast<AmbienceChannel*>(channel)
+                   : nullptr;
     }
     // A channel by its audio-thread id (what an ambience entry keeps).
     Channel* AudioChannelOf(int32_t audioId)
