@@ -6,8 +6,10 @@
 #include "LowLevelChannelTestSupport.h"
 #include "SoundChannelTestSupport.h"
 
+#include "sound/AudioAmbienceChannel.h"
 #include "sound/AudioStreamChannel.h"
 #include "sound/SoundChannelMessages.h"
+#include "sound/SoundCommandPosting.h"
 #include "sound/SoundPlayParameters.h"
 #include "sound/SoundStreamDescription.h"
 #include "sound/SoundSystemImplementation.h"
@@ -210,6 +212,42 @@ TEST(SoundSystemStream, PlayStreamGivesTheControllerAndIdAndTheControllersEndSto
     SoundSystem::Shutdown();
     EXPECT_EQ(source.releases.load(), 1);
     PlaybackController::FlushDeleted();
+}
+
+// The system goes before its audio thread took a stream's or an ambience's play message (posted or
+// handed over): the stream's data is released and the ambience's copy loses the message's count.
+TEST(SoundUntakenPlayMessages, PlayMessagesTheAudioThreadNeverTookAreLetGoWithTheSystem)
+{
+    for (const bool handedOver : {false, true})
+    {
+        SCOPED_TRACE(handedOver);
+        EndToEndStreamTone source;
+        source.rate = 48000;
+        Ptr<AmbienceDefinitionCopy> watched(new AmbienceDefinitionCopy);
+        {
+            SoundSystem::Implementation impl;
+            SoundStreamDescription stream;
+            stream.fill = &FillEndToEndStreamTone;
+            stream.release = &ReleaseEndToEndStreamTone;
+            stream.fillContext = &source;
+            stream.releaseContext = &source;
+            stream.channelCount = 1;
+            stream.frequency = source.rate;
+            ASSERT_NE(impl.PlayStream(stream), nullptr);
+            SoundSystemInternal::MainThread::ChannelState channel;
+            channel.mId = 99;
+            SoundCommandPosting posting(impl.mpCommandQueue->GetWriteBuffer());
+            PtrModifyRefCount(watched.Get(), 1);
+            ASSERT_TRUE(PostPlayAmbience(posting, channel, watched.Get(), Symbol("untaken.ambience")));
+            if (handedOver)
+                ASSERT_TRUE(impl.mpCommandQueue->Flush());
+            EXPECT_EQ(source.releases.load(), 0);
+            EXPECT_EQ(watched->mRefCount.load(), 2);
+        }
+        EXPECT_EQ(source.releases.load(), 1);
+        EXPECT_EQ(watched->mRefCount.load(), 1);
+        PlaybackController::FlushDeleted();
+    }
 }
 
 } // namespace
