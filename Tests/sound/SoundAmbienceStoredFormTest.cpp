@@ -163,3 +163,26 @@ TEST_F(SoundAmbienceStoredFormTest, AnEmptyDefinitionGivesAnEmptyCopyAndACutFile
     AmbienceDefinition cut;
     EXPECT_NE(ReadObject(WithDefaultSectionCut(whole, 20), cut), eMetaOp_Succeed);
 }
+
+TEST_F(SoundAmbienceStoredFormTest, ANewEventContextAlwaysPlaysAndRollsEveryTenToFifteenSeconds)
+{
+    // Made through its description, as a stream reading an array of contexts makes each one.
+    MetaClassDescription* description = GetMetaClassDescription<EventContext>();
+    ASSERT_NE(description, nullptr);
+    auto* made = static_cast<EventContext*>(description->New());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mEventname.mEventGuid, Symbol());
+    EXPECT_EQ(made->mEventname.mEventDisplayName, Symbol());
+    EXPECT_EQ(made->mEventname.mKind, 0);
+    EXPECT_EQ(AmbienceFloatBits(made->mPlayChance), AmbienceFloatBits(100.0f));
+    ExpectRange(made->mSilentTimeRange, 10.0f, 15.0f);
+    ExpectRange(made->mPlayTimeRange, 10.0f, 15.0f);
+    ExpectRange(made->mVolumeRangedB, 0.0f, 0.0f);
+    ExpectRange(made->mVolumeFadeTimeRange, 0.0f, 0.0f);
+    description->Delete(made);
+
+    auto* definition = static_cast<AmbienceDefinition*>(GetMetaClassDescription<AmbienceDefinition>()->New());
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->mEvents.GetSize(), 0);
+    GetMetaClassDescription<AmbienceDefinition>()->Delete(definition);
+}

@@ -2,6 +2,8 @@
 
 #include "sound/SoundAmbience.h"
 
+#include <new>
+
 namespace SoundSystemInternal
 {
 namespace AudioThread
@@ -9,7 +11,9 @@ namespace AudioThread
 
 Ptr<AmbienceDefinitionCopy> MakeAmbienceDefinitionCopy(const SoundAmbience::AmbienceDefinition& definition)
 {
-    Ptr<AmbienceDefinitionCopy> copy(new AmbienceDefinitionCopy);
+    Ptr<AmbienceDefinitionCopy> copy(new (std::nothrow) AmbienceDefinitionCopy);
+    if (!copy)
+        return copy;
     const int32_t count = definition.mEvents.GetSize();
     copy->events.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)

@@ -17,7 +17,7 @@ namespace AudioThread
 {
 
 // One context per event of the definition, in its order: the event by its id, the chance and the
-// four ranges as they are. Never null.
+// four ranges as they are. Null only when memory ran out.
 Ptr<AmbienceDefinitionCopy> MakeAmbienceDefinitionCopy(const SoundAmbience::AmbienceDefinition& definition);
 
 } // namespace AudioThread

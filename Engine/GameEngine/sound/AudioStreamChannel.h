@@ -9,6 +9,7 @@
 
 #include "fmod/FmodTypes.h"
 #include "sound/AudioChannel.h"
+#include "sound/SoundStreamDescription.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,23 +25,11 @@ namespace SoundSystemInternal
 namespace AudioThread
 {
 
-using StreamFillFunction = void (*)(void* context, void* buffer, uint32_t byteCount);
-using StreamReleaseFunction = void (*)(void* context);
-
+using StreamFillFunction = SoundStreamFillFunction;
+using StreamReleaseFunction = SoundStreamReleaseFunction;
 // The stream fields of "PlayStream"; a decode buffer size or length of 0 is already replaced by its
 // default (see MakeStreamRequest).
-struct StreamRequest
-{
-    StreamFillFunction fill = nullptr;
-    StreamReleaseFunction release = nullptr;
-    void* fillContext = nullptr;
-    void* releaseContext = nullptr;
-    int32_t channelCount = 0;
-    int32_t frequency = 0;
-    uint32_t decodeBufferSize = 0;
-    uint32_t length = 0;
-    int32_t format = 0;
-};
+using StreamRequest = SoundStreamDescription;
 
 // The request with its defaults: decode buffer size 0 is the frequency, length 0 one second of
 // 4-byte samples (frequency × channel count × 4).

@@ -14,14 +14,15 @@ namespace SoundAmbience
 
 // One event of an ambience: the chance in percent that a roll plays it, the seconds to the next
 // roll after a silent and after a playing roll, the volume in dB a playing roll picks and the
-// seconds over which a still-playing event fades to it.
+// seconds over which a still-playing event fades to it. A new context always plays, rolls again
+// every 10 to 15 seconds and keeps the event's own volume.
 class EventContext
 {
 public:
     SoundEventName<0> mEventname;
-    float mPlayChance = 0.0f;
-    TRange<float> mSilentTimeRange;
-    TRange<float> mPlayTimeRange;
+    float mPlayChance = 100.0f;
+    TRange<float> mSilentTimeRange{10.0f, 15.0f};
+    TRange<float> mPlayTimeRange{10.0f, 15.0f};
     TRange<float> mVolumeRangedB;
     TRange<float> mVolumeFadeTimeRange;
 };

@@ -6,6 +6,7 @@
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundChannelState.h"
 #include "sound/SoundCommandPosting.h"
+#include "sound/SoundStreamDescription.h"
 
 #include <cstring>
 #include <new>
@@ -60,6 +61,16 @@ const Symbol& IdChangeChannelParameter()
 const Symbol& IdChangeChannelSnapshot()
 {
     static const Symbol id("ChangeChannelSnapshot");
+    return id;
+}
+const Symbol& IdPlayAmbience()
+{
+    static const Symbol id("PlayAmbience");
+    return id;
+}
+const Symbol& IdPlayStream()
+{
+    static const Symbol id("PlayStream");
     return id;
 }
 const Symbol& IdPauseChannel()
@@ -121,6 +132,32 @@ bool PostPlaySoundEventData(SoundCommandPosting& posting, const ChannelState& ch
         payload.PutSymbol(160, dialog.mOwner).PutSymbol(168, dialog.mWave).Put(176, dialog.mLength);
     }
     return payload.PostTo(posting, IdPlaySoundEventData());
+}
+
+bool PostPlayAmbience(SoundCommandPosting& posting, const ChannelState& channel,
+                      SoundSystemInternal::AudioThread::AmbienceDefinitionCopy* definition, Symbol key)
+{
+    Payload<kPlayAmbiencePayloadSize> payload;
+    payload.Put(0, channel.mId).Put(128, definition).PutSymbol(136, key);
+    PutParameters(payload.bytes + 8, channel);
+    return payload.PostTo(posting, IdPlayAmbience());
+}
+
+bool PostPlayStream(SoundCommandPosting& posting, const ChannelState& channel, const SoundStreamDescription& stream)
+{
+    Payload<kPlayStreamPayloadSize> payload;
+    payload.Put(0, channel.mId)
+        .Put(128, stream.fill)
+        .Put(136, stream.release)
+        .Put(144, stream.fillContext)
+        .Put(152, stream.releaseContext)
+        .Put(160, stream.channelCount)
+        .Put(164, stream.frequency)
+        .Put(168, stream.decodeBufferSize)
+        .Put(172, stream.length)
+        .Put(176, stream.format);
+    PutParameters(payload.bytes + 8, channel);
+    return payload.PostTo(posting, IdPlayStream());
 }
 
 bool PostStopChannel(SoundCommandPosting& posting, int32_t id)

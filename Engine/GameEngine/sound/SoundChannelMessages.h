@@ -10,13 +10,15 @@
 #include <cstdint>
 
 class SoundCommandPosting;
+struct SoundStreamDescription;
 
 namespace SoundSystemInternal
 {
 namespace AudioThread
 {
+struct AmbienceDefinitionCopy;
 struct SnapshotDefinition;
-}
+} // namespace AudioThread
 namespace MainThread
 {
 class ChannelState;
@@ -75,6 +77,15 @@ bool PostPlaySoundData(SoundCommandPosting& posting, const SoundSystemInternal::
                        Symbol sound, Symbol location, bool unloadWhenDone, bool stream);
 bool PostPlaySoundEventData(SoundCommandPosting& posting, const SoundSystemInternal::MainThread::ChannelState& channel,
                             Symbol event, int32_t kind, const ChannelDialogWave& dialog);
+// Ambience and stream channels. The ambience's copy goes with the message when it was posted (the
+// audio thread takes its one count over); otherwise it stays with the caller. The stream's fields go
+// as given (a 0 decode buffer size or length means the default).
+inline constexpr uint64_t kPlayAmbiencePayloadSize = 144;
+inline constexpr uint64_t kPlayStreamPayloadSize = 180;
+bool PostPlayAmbience(SoundCommandPosting& posting, const SoundSystemInternal::MainThread::ChannelState& channel,
+                      SoundSystemInternal::AudioThread::AmbienceDefinitionCopy* definition, Symbol key);
+bool PostPlayStream(SoundCommandPosting& posting, const SoundSystemInternal::MainThread::ChannelState& channel,
+                    const SoundStreamDescription& stream);
 bool PostStopChannel(SoundCommandPosting& posting, int32_t id);
 bool PostPauseChannel(SoundCommandPosting& posting, int32_t id, bool paused);
 bool PostSetChannelLooped(SoundCommandPosting& posting, int32_t id, bool looped);

@@ -3,8 +3,10 @@
 #include "address/ResourceConcreteLocation.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
+#include "sound/AudioAmbienceDefinitionCopy.h"
 #include "sound/AudioSnapshotMix.h"
 #include "sound/DialogWaveMap.h"
+#include "sound/SoundAmbience.h"
 #include "sound/SoundChannelMessages.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelState.h"
@@ -135,6 +137,26 @@ ChannelStart StartEvent(SoundCommandPosting& posting, ChannelState& channel, con
     return ChannelStart::eRefused;
 }
 
+// The audio thread plays its own copy of the loaded definition, named by the resource.
+ChannelStart StartAmbience(SoundCommandPosting& posting, ChannelState& channel, const ChannelPlayback& playback)
+{
+    const SoundReference& reference = playback.mReference;
+    const auto* definition = reference.IsPlayable()
+                                 ? static_cast<const SoundAmbience::AmbienceDefinition*>(reference.mhSound.GetObject())
+                                 : nullptr;
+    if (definition == nullptr)
+        return ChannelStart::eFailed;
+    using SoundSystemInternal::AudioThread::AmbienceDefinitionCopy;
+    AmbienceDefinitionCopy* copy = SoundSystemInternal::AudioThread::MakeAmbienceDefinitionCopy(*definition).Detach();
+    if (copy == nullptr)
+        return ChannelStart::eFailed;
+    if (PostPlayAmbience(posting, channel, copy, reference.mhSound.GetObjectName()))
+        return ChannelStart::eStarted;
+    // The copy stays with this frame: a later one makes its own.
+    SoundSystemInternal::AudioThread::PtrModifyRefCount(copy, -1);
+    return ChannelStart::eRefused;
+}
+
 } // namespace
 
 ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, const DialogWaveMap* waves)
@@ -148,8 +170,7 @@ ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, c
     case SoundReference::eKind_EventData:
     case SoundReference::eKind_EventSnapshotData:
     case SoundReference::eKind_EventByName: return StartEvent(posting, channel, *playback, waves);
-    default:
-        // Ambience definitions do not load yet; nothing else starts.
-        return ChannelStart::eFailed;
+    case SoundReference::eKind_Ambience: return StartAmbience(posting, channel, *playback);
+    default: return ChannelStart::eFailed;
     }
 }

@@ -108,14 +108,7 @@ PlaybackScheduler& SoundSystem::Implementation::SchedulePlayback(const SoundPlay
 
     Ptr<ChannelPlayback> playback = MakeChannelPlayback(request);
     entry.mpPlayback = playback;
-
-    if (PlaybackController* controller = playback->mpController.Get())
-    {
-        if (auto* delegate = NewMethodDelegate<PlaybackScheduler, PlaybackController*>(
-                &entry, &PlaybackScheduler::OnControllerStopped))
-            if (!controller->GetStoppedCallbacks().AddCallback(delegate))
-                delete delegate;
-    }
+    entry.WatchController();
     entry.Update(*this);
     return entry;
 }

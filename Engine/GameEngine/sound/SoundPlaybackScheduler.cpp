@@ -94,6 +94,17 @@ void PlaybackScheduler::OnControllerStopped(PlaybackController* controller)
         Stop(*system->GetImplementation(), controller);
 }
 
+void PlaybackScheduler::WatchController()
+{
+    PlaybackController* controller = mpPlayback ? mpPlayback->mpController.Get() : nullptr;
+    if (controller == nullptr)
+        return;
+    if (auto* delegate =
+            NewMethodDelegate<PlaybackScheduler, PlaybackController*>(this, &PlaybackScheduler::OnControllerStopped))
+        if (!controller->GetStoppedCallbacks().AddCallback(delegate))
+            delete delegate;
+}
+
 bool PlaybackScheduler::IsFinished(const SoundSystem::Implementation& system) const
 {
     if (mpPlayback)

@@ -44,6 +44,8 @@ public:
     void Stop(SoundSystem::Implementation& system, PlaybackController* controller);
     // The delegate on the sound controller's stopped callbacks.
     void OnControllerStopped(PlaybackController* controller);
+    // Puts that delegate on the stopped callbacks of the playback's sound controller, if any.
+    void WatchController();
     // No playback any more and none of its channels alive: the entry can go.
     bool IsFinished(const SoundSystem::Implementation& system) const;
 

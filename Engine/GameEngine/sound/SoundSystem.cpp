@@ -17,6 +17,7 @@
 #include "sound/SoundPreloads.h"
 #include "sound/SoundSynchronize.h"
 #include "sound/SoundSystemImplementation.h"
+#include "sound/SoundUntakenPlayMessages.h"
 
 #include <atomic>
 #include <cstring>
@@ -107,6 +108,8 @@ SoundSystem::Implementation::Implementation()
 SoundSystem::Implementation::~Implementation()
 {
     SoundSystemInternal::AudioThread::StopAudioThread(mAudioThread);
+    // Streams and ambiences the stopped thread never started.
+    ReleaseUntakenPlayMessages(mAudioThread.mCommandQueue);
     mhSoundDataModule.Clear();
     mAudioThread.mpBusHolder = nullptr;
     ReleaseGlobalBusHolder();

@@ -14,6 +14,7 @@ class PlaybackController;
 struct SoundPlayParameters;
 struct SoundPlayRequest;
 struct SoundPlayResult;
+struct SoundStreamDescription;
 namespace SoundSystemInternal
 {
 namespace MainThread
@@ -122,6 +123,13 @@ public:
     // The audio thread's timeline position of a single playback's channel; 0 otherwise, and 0 with a
     // console line when the audio thread does not answer within 100 ms.
     static float GetRawTime(SoundSystem* system, int32_t id);
+
+    // A caller's PCM stream (main thread): a channel that starts paused under a looping controller
+    // of its own, whose Play lets the stream be heard and whose Stop ends it. The audio thread calls
+    // the description's fill function from the mixer and its release function once when it is done.
+    // {null, -1} while the system is absent or disabled, or when the audio thread's batch is full;
+    // the release function has then been called already.
+    static SoundPlayResult PlayStream(SoundSystem* system, const SoundStreamDescription& stream);
 
     Implementation* GetImplementation() { return mpImplementation; }
 

@@ -106,6 +106,11 @@ public:
     // Playing: the playback scheduler entries by the channel id their play call gave out.
     SoundSystemInternal::MainThread::PlaybackScheduler& SchedulePlayback(const SoundPlayRequest& request);
     std::map<int32_t, SoundSystemInternal::MainThread::PlaybackScheduler> mPlaybacks;
+
+    // Streams: an entry with a new controller and its paused, kept-alive channel, announced to the
+    // audio thread at once ("PlayStream"). Null when the controller could not be made or the message
+    // did not fit; nothing is left behind then (the caller's release function is not called here).
+    SoundSystemInternal::MainThread::PlaybackScheduler* PlayStream(const SoundStreamDescription& stream);
 };
 
 // The main-thread replies about sound data ("AsyncSoundDataLengthResult"), added to the reply
