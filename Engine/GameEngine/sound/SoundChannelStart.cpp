@@ -1,6 +1,7 @@
 #include "sound/SoundChannelStart.h"
 
 #include "address/ResourceConcreteLocation.h"
+#include "core/diag/Diagnostics.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "sound/AudioSnapshotMix.h"
@@ -135,6 +136,16 @@ ChannelStart StartEvent(SoundCommandPosting& posting, ChannelState& channel, con
     return ChannelStart::eRefused;
 }
 
+// The channel trace: one detail line per channel whose start went out.
+void TraceChannelStart(const ChannelState& channel, const ChannelPlayback& playback)
+{
+    const bool voice =
+        playback.mpController && playback.mpController->mFlags.Test(PlaybackController::eController_Voice);
+    const char* name = playback.mReference.mhSound.GetObjectName().AsString();
+    EngineLog(LogLevel::Diagnostic, kSoundChannelTraceCategory, "channel %d starts %s%s\n", channel.mId,
+              name != nullptr ? name : "(unnamed)", voice ? " (voice)" : "");
+}
+
 } // namespace
 
 ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, const DialogWaveMap* waves)
@@ -142,14 +153,18 @@ ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, c
     const ChannelPlayback* playback = channel.mpPlayback.Get();
     if (channel.mbStopRequested || playback == nullptr)
         return ChannelStart::eFailed;
+    ChannelStart start = ChannelStart::eFailed;
     switch (playback->mReference.mKind)
     {
-    case SoundReference::eKind_SoundData: return StartSoundData(posting, channel, *playback);
+    case SoundReference::eKind_SoundData: start = StartSoundData(posting, channel, *playback); break;
     case SoundReference::eKind_EventData:
     case SoundReference::eKind_EventSnapshotData:
-    case SoundReference::eKind_EventByName: return StartEvent(posting, channel, *playback, waves);
+    case SoundReference::eKind_EventByName: start = StartEvent(posting, channel, *playback, waves); break;
     default:
         // Ambience definitions do not load yet; nothing else starts.
-        return ChannelStart::eFailed;
+        break;
     }
+    if (start == ChannelStart::eStarted)
+        TraceChannelStart(channel, *playback);
+    return start;
 }

@@ -106,6 +106,10 @@ public:
     // Playing: the playback scheduler entries by the channel id their play call gave out.
     SoundSystemInternal::MainThread::PlaybackScheduler& SchedulePlayback(const SoundPlayRequest& request);
     std::map<int32_t, SoundSystemInternal::MainThread::PlaybackScheduler> mPlaybacks;
+
+    // Frame lockstep (SoundFrameLockstep.h): the batches handed over, and whether a wait gave up.
+    uint64_t mBatchesHandedOver = 0;
+    bool mbLockstepUnbound = false;
 };
 
 // The main-thread replies about sound data ("AsyncSoundDataLengthResult"), added to the reply
