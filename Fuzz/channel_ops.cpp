@@ -4,9 +4,10 @@
 // times, stops with coda and queues preloads, on live ids, stale ones (of stopped sounds), negative
 // ones and any other number, with frames between them. The engine clock is the target's own and
 // moves only by the frames, which wait for the audio thread as a fixed-step run's do. At the end
-// every controller stops and frames run until the audio thread has reported every channel stopped:
-// each channel whose start went out is reported stopped exactly once (the channel trace's lines),
-// none is reported that never started, and no record is left. With CHANNEL_OPS_FUZZ_SEEDS=<folder>
+// every controller stops and frames run until the audio thread has reported every channel stopped
+// (or 20 s of sound have been mixed): each channel whose start went out is stopped exactly once, by
+// the audio thread's report (the channel trace's lines) or, for one still playing out with its stop
+// sent, by the shutdown; none is reported that never started. With CHANNEL_OPS_FUZZ_SEEDS=<folder>
 // set, a few programs are written there; with CHANNEL_OPS_FUZZ_REPORT set, each input's counts go to
 // stderr.
 
@@ -15,6 +16,7 @@
 #include "core/diag/EngineClock.h"
 #include "playback/PlaybackController.h"
 #include "sound/SoundChannelStart.h"
+#include "sound/SoundChannelState.h"
 #include "sound/SoundData.h"
 #include "sound/SoundFrameLockstep.h"
 #include "sound/SoundPlayParameters.h"
@@ -277,7 +279,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SoundSystem::Implementation& impl = *run.system->GetImplementation();
     for (int frame = 0; frame < kChannelOpsClosingFrames && !impl.mChannels.empty(); ++frame)
         ChannelOpsFrame(run.system, kChannelOpsClosingTicks);
-    const bool recordsLeft = !impl.mChannels.empty();
+    // What is left still plays out (a one-shot asked to stop near its end, at a pitch that may never
+    // get it there): its stop went out, and the shutdown stops it, once.
+    std::map<int32_t, bool> left;
+    for (const auto& [id, channel] : impl.mChannels)
+        left[id] = channel.mbStopRequested &&
+                   (channel.mDirty & SoundSystemInternal::MainThread::ChannelState::eDirty_Stop) == 0;
     SoundSystem::Shutdown();
     PlaybackController::FlushDeleted();
 
@@ -285,15 +292,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::map<int32_t, int> stopped;
     CountChannelTrace(console, started, stopped);
     if (std::getenv("CHANNEL_OPS_FUZZ_REPORT") != nullptr)
-        std::fprintf(stderr, "channel_ops: %zu channels started, %zu reported stopped, records left: %s\n",
-                     started.size(), stopped.size(), recordsLeft ? "yes" : "no");
-    if (recordsLeft || started.size() != stopped.size())
-        std::abort();
-    for (const auto& [id, count] : started)
-    {
-        const auto found = stopped.find(id);
-        if (count != 1 || found == stopped.end() || found->second != 1)
+        std::fprintf(stderr, "channel_ops: %zu channels started, %zu reported stopped, %zu left to the shutdown\n",
+                     started.size(), stopped.size(), left.size());
+    for (const auto& [id, count] : stopped)
+        if (count != 1 || started.count(id) == 0 || left.count(id) != 0)
             std::abort();
-    }
+    for (const auto& [id, stopSent] : left)
+        if (!stopSent || started.count(id) == 0)
+            std::abort();
+    for (const auto& [id, count] : started)
+        if (count != 1 || stopped.count(id) + left.count(id) != 1)
+            std::abort();
     return 0;
 }
