@@ -11,6 +11,7 @@ set(FUZZ_BUILDER_SOURCES_dlg_script_args ${CMAKE_SOURCE_DIR}/Tests/support/E2EDi
 set(FUZZ_BUILDER_SOURCES_dlg_read ${CMAKE_SOURCE_DIR}/Tests/support/E2ELegacyDialog.h)
 set(FUZZ_BUILDER_SOURCES_legacy_dialog_run ${CMAKE_SOURCE_DIR}/Tests/support/E2ELegacyDialog.h)
 set(FUZZ_BUILDER_SOURCES_folder_load ${CMAKE_SOURCE_DIR}/Tests/support/E2EDialog.h ${CMAKE_SOURCE_DIR}/Tests/support/E2ELegacyDialog.h)
+set(FUZZ_BUILDER_SOURCES_channel_ops ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonTestSupport.h)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)

@@ -18,6 +18,8 @@
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
 #include "os/ProcessBarrier.h"
+#include "sound/SoundChannelStart.h"
+#include "sound/SoundFrameLockstep.h"
 
 #include <climits>
 #include <csignal>
@@ -96,11 +98,18 @@ int main(int argc, char** argv)
     std::atexit([] { FinishLaunchSoundCapture(); });
     HeadlessRenderDevice::SetFailSettings(options.failDevice);
     if (options.unattended.fixedStepSeconds > 0.0)
+    {
         HeadlessRenderDevice::SetPresentInterval(0.0);
+        // The frames outrun real time: sound keeps to their time, not to how fast they go.
+        SetSoundFrameLockstep(true);
+    }
     char folder[PATH_MAX];
     SetShellDataFolder(!options.dataFolder.empty() && getcwd(folder, sizeof(folder)) != nullptr ? folder : "");
     // Headless, nobody reads the console: its errors and warnings go to stderr as well.
     ConsoleEcho::Enable(true);
+    // A run that captures its sound also tells which channels started and stopped.
+    if (!options.soundCapture.empty())
+        ConsoleEcho::TraceCategory(kSoundChannelTraceCategory);
     UnattendedRun::Start(options.unattended);
     // Whatever ends the process through exit(), the watchdog thread is joined before the statics
     // it waits on are destroyed.

@@ -592,6 +592,55 @@ road)
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
+road_voice)
+  # The road with its sound captured: ANA's line speaks its voice ("2101249.wav", half a second of
+  # 440 Hz). The channel trace on stderr names one voice channel (id 0 or more) that starts and is
+  # stopped by the end of the run; the capture holds 440 Hz for half a second, and nothing else, from
+  # the line's begin to its end (the subtitle sequence's callbacks record the engine time of both;
+  # the capture starts when the sound output opens, up to a few frames after the engine clock's
+  # start). With FMOD's start failing the road still quits with 0, silent.
+  measure=$(dirname "$engine")/SoundCaptureMeasure
+  [ -x "$measure" ] || fail "no SoundCaptureMeasure beside the engine"
+  cat >>"$game/_boot.lua" <<'LUA'
+E2ERoadStep()
+local roadLineBegin, roadLineEnd = E2ELineBegin, E2ELineEnd
+function E2ELineBegin(id) roadLineBegin(id) record("voice line begins", tostring(GetTotalTime())) end
+function E2ELineEnd(id) roadLineEnd(id) record("voice line ends", tostring(GetTotalTime())) end
+LUA
+  play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
+  capture=$work/capture.wav
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --sound-capture "$capture" \
+    2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the road with its sound captured quits with 0, got $rc: $(cat "$work/stderr")"
+  ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
+  voice=$(sed -n 's/^engine: trace \[SoundChannel\] channel \([0-9]*\) starts .* (voice)$/\1/p' "$work/stderr")
+  [ "$(echo "$voice" | grep -c .)" -eq 1 ] || fail "not one voice channel started: $(cat "$work/stderr")"
+  grep -qx "engine: trace \[SoundChannel\] channel $voice stopped" "$work/stderr" ||
+    fail "voice channel $voice was not stopped: $(cat "$work/stderr")"
+  begin=$(sed -n 's/^voice line begins //p' "$game/e2e.txt")
+  end=$(sed -n 's/^voice line ends //p' "$game/e2e.txt")
+  [ -n "$begin" ] && [ -n "$end" ] || fail "the line's begin and end were not recorded: $(cat "$game/e2e.txt")"
+  measured=$("$measure" "$capture") || fail "the capture cannot be measured"
+  read -r _ _ _ _ _ first last _ frequency _ rms <<<"$measured"
+  # Half a second of 440 Hz (±2 Hz) at half scale (RMS 0.354), inside the line: from its begin (less
+  # the capture's late start, at most 0.2 s) to its end.
+  awk -v b="$begin" -v e="$end" -v f="$first" -v l="$last" -v hz="$frequency" -v r="$rms" 'BEGIN {
+      ok = f != "none" && f >= b - 0.2 && f <= b + 0.2 && l <= e && l - f >= 0.49 && l - f <= 0.51 &&
+           hz >= 438 && hz <= 442 && r >= 0.34 && r <= 0.37
+      exit ok ? 0 : 1 }' ||
+    fail "the capture ($measured) is not the voice inside the line ($begin to $end)"
+
+  rm -f "$capture" "$game/e2e.txt" "$game/out.txt"
+  rm -rf "$HOME"/*
+  VH_FMOD_FAIL=Studio::System::initialize "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
+    --frame-limit "$play_frames" --sound-capture "$capture" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "without sound the road still quits with 0, got $rc: $(cat "$work/stderr")"
+  grep -q '^voice line ends ' "$game/e2e.txt" || fail "without sound the line did not run: $(cat "$game/e2e.txt")"
+  ! grep -q 'trace \[SoundChannel\]' "$work/stderr" || fail "without sound a channel started: $(cat "$work/stderr")"
+  [ "$("$measure" "$capture" | cut -d' ' -f5-)" = "audible none" ] || fail "without sound the capture is not silent"
+  ;;
 corrupt_save)
   # A save whose record ("default.save") is spoilt: the length of its first text (the script to
   # restart) is made to claim more bytes than the file holds. Loading it is refused as any failed

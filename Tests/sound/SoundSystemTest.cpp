@@ -293,6 +293,8 @@ TEST_F(SoundSystemLife, WaveLengthsComeFromTheLoadedDialogBanksThreaded)
     }
     RemoveSoundSystemHooks();
     EXPECT_EQ(GetVoiceWaveLength(1234), 0.0f);
+    // The layer's start-up installed them for the whole program: the tests after this one need them.
+    ASSERT_TRUE(InstallSoundSystemHooks());
 }
 
 TEST_F(SoundSystemLife, HoldsTheSoundDataModuleForItsLifeThreaded)

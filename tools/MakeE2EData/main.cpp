@@ -44,8 +44,8 @@
 // quits.
 //
 // The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
-// EA names it); the boot script's E2ELineStep loads the dialog, sets the four subtitle callbacks,
-// plays the chore and records what the callbacks see in "e2e.txt", then quits.
+// EA names it), whose voice is "2101249.wav" (half a second of 440 Hz); the boot script's E2ELineStep loads the dialog,
+// sets the four subtitle callbacks, plays the chore and records what the callbacks see in "e2e.txt", then quits.
 //
 // The input step: Hero is selectable (a box of 1 around its origin, "module_selectable.prop") and
 // "e2e.scene" holds the camera agent E2ECam ("module_camera.prop"); "e2e.imap" is an input mapper
@@ -91,6 +91,7 @@
 #include "support/E2EDialog.h"
 #include "support/E2ELegacyDialog.h"
 #include "support/WalkBoxGrid.h"
+#include "support/WaveFileBytes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -763,6 +764,22 @@ bool WriteIntroLineChore(const Ptr<ResourceConcreteLocation>& location)
                                  GetMetaClassDescription<LanguageRes>(), 2.5f, kSequenceFlags);
 }
 
+// The voice of line 2101249, the file its voice handle names ("2101249.wav"): half a second of a
+// 440 Hz sine at half scale, which ANA speaks over the first fifth of the line.
+bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
+{
+    constexpr int32_t kRate = 48000;
+    const std::string bytes = WaveSineBytes(440.0, kRate, kRate / 2, 0.5);
+    const String name = String::Format("%u.wav", E2EDialog::kLineID);
+    Ptr<DataStream> stream = location->Create(name, ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    DataStreamOp op;
+    op.mpBuffer = const_cast<char*>(bytes.data());
+    op.mSize = static_cast<uint32_t>(bytes.size());
+    return stream->Write(op) && op.mProcessed == op.mSize;
+}
+
 // "e2e.dlog", the sample dialog.
 bool WriteDialog(const Ptr<ResourceConcreteLocation>& location)
 {
@@ -894,6 +911,11 @@ bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
     if (!WriteIntroLineChore(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write intro_line.chore\n");
+        return false;
+    }
+    if (!WriteIntroLineVoice(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the voice of line %u\n", E2EDialog::kLineID);
         return false;
     }
     return true;

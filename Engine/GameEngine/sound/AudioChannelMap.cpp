@@ -69,6 +69,18 @@ void UpdateChannels(State& state)
     state.mChannelsAddedMeanwhile.clear();
 }
 
+bool AnyChannelOpening(const State& state)
+{
+    for (const auto& [id, channel] : state.mChannels)
+    {
+        const ChannelLifeState life = channel->GetState();
+        if (life == ChannelLifeState::Created || life == ChannelLifeState::WaitingToStart ||
+            life == ChannelLifeState::Loading)
+            return true;
+    }
+    return false;
+}
+
 void ReportStoppedChannels(State& state)
 {
     for (Ptr<Channel>& channel : state.mStoppedChannels)

@@ -27,6 +27,8 @@ Channel* FindChannel(State& state, int32_t channelId);
 // that reached the stopped state are kept for ReportStoppedChannels. Channels registered meanwhile
 // join the map afterwards, so they are first updated in the next pass.
 void UpdateChannels(State& state);
+// Whether a channel is still on its way to playing (created, waiting to start or opening its sound).
+bool AnyChannelOpening(const State& state);
 // Posts ChannelStopped for each stopped channel the main thread tracks, drops them, and forgets the
 // main-thread ids of channels that are gone.
 void ReportStoppedChannels(State& state);

@@ -180,6 +180,9 @@ void RunAudioThreadPass(State& state)
     ProcessMessages(state);
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
+    // What a main thread in lockstep waits for: the batches this pass went over, and the openings.
+    state.mbChannelsOpening.store(AnyChannelOpening(state), std::memory_order_relaxed);
+    state.mBatchesSettled.store(state.mBatchesTaken.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 void EndAudioThread(State& state)
@@ -205,7 +208,8 @@ void ProcessMessages(State& state)
         state.mWakeEvent.Reset();
         state.mImmediateQueue.Dispatch(state.mImmediateHandlers);
         state.mSoundCache.BankLoadStep();
-        state.mCommandQueue.Dispatch(state.mCommandHandlers);
+        if (state.mCommandQueue.Dispatch(state.mCommandHandlers) > 0)
+            state.mBatchesTaken.fetch_add(1, std::memory_order_relaxed);
     }
     StepReverbRamp(state);
     RetryLengthQueries(state);

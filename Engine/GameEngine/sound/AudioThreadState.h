@@ -152,6 +152,12 @@ public:
     std::map<int32_t, Ptr<Channel>> mChannelsAddedMeanwhile;
     std::map<int32_t, int32_t> mChannelIds;
     std::vector<Ptr<Channel>> mStoppedChannels;
+
+    // Frame lockstep (SoundFrameLockstep.h): the command batches taken, those a finished pass has
+    // gone over, and whether that pass left a channel still opening its sound.
+    std::atomic<uint64_t> mBatchesTaken{0};
+    std::atomic<uint64_t> mBatchesSettled{0};
+    std::atomic<bool> mbChannelsOpening{false};
 };
 
 // The thread: start (on the main thread) and stop (join).

@@ -1,6 +1,8 @@
 // The audio thread's replies about channels, handled on the main thread at the
 // start of the sound frame.
 
+#include "core/diag/Diagnostics.h"
+#include "sound/SoundChannelStart.h"
 #include "sound/SoundSystemImplementation.h"
 
 #include <cstring>
@@ -12,6 +14,7 @@ void OnReplyChannelStopped(void* owner, const uint8_t* payload)
     auto* impl = static_cast<SoundSystem::Implementation*>(owner);
     int32_t id = -1;
     std::memcpy(&id, payload, sizeof(id));
+    EngineLog(LogLevel::Diagnostic, kSoundChannelTraceCategory, "channel %d stopped\n", id);
     impl->mChannels.erase(id);
 }
 

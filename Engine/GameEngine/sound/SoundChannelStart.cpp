@@ -1,6 +1,7 @@
 #include "sound/SoundChannelStart.h"
 
 #include "address/ResourceConcreteLocation.h"
+#include "core/diag/Diagnostics.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "sound/AudioAmbienceDefinitionCopy.h"
@@ -157,6 +158,16 @@ ChannelStart StartAmbience(SoundCommandPosting& posting, ChannelState& channel, 
     return ChannelStart::eRefused;
 }
 
+// The channel trace: one detail line per channel whose start went out.
+void TraceChannelStart(const ChannelState& channel, const ChannelPlayback& playback)
+{
+    const bool voice =
+        playback.mpController && playback.mpController->mFlags.Test(PlaybackController::eController_Voice);
+    const char* name = playback.mReference.mhSound.GetObjectName().AsString();
+    EngineLog(LogLevel::Diagnostic, kSoundChannelTraceCategory, "channel %d starts %s%s\n", channel.mId,
+              name != nullptr ? name : "(unnamed)", voice ? " (voice)" : "");
+}
+
 } // namespace
 
 ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, const DialogWaveMap* waves)
@@ -164,13 +175,17 @@ ChannelStart StartChannel(SoundCommandPosting& posting, ChannelState& channel, c
     const ChannelPlayback* playback = channel.mpPlayback.Get();
     if (channel.mbStopRequested || playback == nullptr)
         return ChannelStart::eFailed;
+    ChannelStart start = ChannelStart::eFailed;
     switch (playback->mReference.mKind)
     {
-    case SoundReference::eKind_SoundData: return StartSoundData(posting, channel, *playback);
+    case SoundReference::eKind_SoundData: start = StartSoundData(posting, channel, *playback); break;
     case SoundReference::eKind_EventData:
     case SoundReference::eKind_EventSnapshotData:
-    case SoundReference::eKind_EventByName: return StartEvent(posting, channel, *playback, waves);
-    case SoundReference::eKind_Ambience: return StartAmbience(posting, channel, *playback);
-    default: return ChannelStart::eFailed;
+    case SoundReference::eKind_EventByName: start = StartEvent(posting, channel, *playback, waves); break;
+    case SoundReference::eKind_Ambience: start = StartAmbience(posting, channel, *playback); break;
+    default: break;
     }
+    if (start == ChannelStart::eStarted)
+        TraceChannelStart(channel, *playback);
+    return start;
 }

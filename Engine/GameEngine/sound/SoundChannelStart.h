@@ -14,6 +14,10 @@ class ChannelState;
 }
 } // namespace SoundSystemInternal
 
+// The console category of the channel trace: a detail line when a channel's start goes out and when
+// the audio thread reports it stopped.
+inline constexpr const char* kSoundChannelTraceCategory = "SoundChannel";
+
 enum class ChannelStart
 {
     // The play message went out.

@@ -111,6 +111,9 @@ public:
     // audio thread at once ("PlayStream"). Null when the controller could not be made or the message
     // did not fit; nothing is left behind then (the caller's release function is not called here).
     SoundSystemInternal::MainThread::PlaybackScheduler* PlayStream(const SoundStreamDescription& stream);
+    // Frame lockstep (SoundFrameLockstep.h): the batches handed over, and whether a wait gave up.
+    uint64_t mBatchesHandedOver = 0;
+    bool mbLockstepUnbound = false;
 };
 
 // The main-thread replies about sound data ("AsyncSoundDataLengthResult"), added to the reply

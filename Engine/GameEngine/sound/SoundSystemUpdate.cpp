@@ -13,6 +13,7 @@
 #include "sound/SoundCommandPosting.h"
 #include "sound/SoundData.h"
 #include "sound/SoundFrameHooks.h"
+#include "sound/SoundFrameLockstep.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystemImplementation.h"
@@ -120,8 +121,10 @@ void SoundSystem::Implementation::Update()
     UpdateUserControlVolumes(*this, bottomScene, posting);
 
     const ChannelFlushResult flushed = FlushChannels(posting, mChangedChannels, &mDialogWaveMap);
-    if (mpCommandQueue->Flush() && mpWakeEvent != nullptr)
+    const bool handedOver = mpCommandQueue->Flush();
+    if (handedOver && mpWakeEvent != nullptr)
         mpWakeEvent->Set();
+    WaitForAudioPassInLockstep(*this, handedOver);
     FlushSoundCacheAfterPatchSetDisabled(*this);
     for (size_t index = 0; index < flushed.mFlushed; ++index)
     {

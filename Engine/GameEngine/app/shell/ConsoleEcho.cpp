@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -15,10 +16,18 @@ namespace
 // level, and a subsystem's summary of what went wrong at the report level.
 constexpr int32_t kEchoErrorLevel = static_cast<int32_t>(LogLevel::Ordinary);
 constexpr int32_t kEchoWarningLevel = static_cast<int32_t>(LogLevel::Report);
+constexpr int32_t kEchoTraceLevel = static_cast<int32_t>(LogLevel::Diagnostic);
 
 std::atomic<bool> gEchoEnabled{false};
 std::atomic<int> gEchoErrors{0};
 std::atomic<int> gEchoWarnings{0};
+std::atomic<const char*> gTraceCategory{nullptr};
+
+bool IsTracedCategory(const char* category)
+{
+    const char* traced = gTraceCategory.load();
+    return traced != nullptr && category != nullptr && std::strcmp(traced, category) == 0;
+}
 
 class StderrEchoListener final : public FunctionBase
 {
@@ -27,7 +36,14 @@ public:
     void Call(const void* arg, MetaClassDescription*) override
     {
         const auto* line = static_cast<const TextBuffer::Line*>(arg);
-        if (line == nullptr || line->mLevel > kEchoWarningLevel)
+        if (line == nullptr)
+            return;
+        if (line->mLevel == kEchoTraceLevel && IsTracedCategory(line->mpCategory))
+        {
+            std::fprintf(stderr, "engine: trace [%s] %s\n", line->mpCategory, line->GetText());
+            return;
+        }
+        if (line->mLevel > kEchoWarningLevel)
             return;
         const bool error = line->mLevel <= kEchoErrorLevel;
         (error ? gEchoErrors : gEchoWarnings).fetch_add(1, std::memory_order_relaxed);
@@ -42,6 +58,11 @@ public:
 void ConsoleEcho::Enable(bool enabled)
 {
     gEchoEnabled.store(enabled);
+}
+
+void ConsoleEcho::TraceCategory(const char* category)
+{
+    gTraceCategory.store(category);
 }
 
 bool ConsoleEcho::IsEnabled()

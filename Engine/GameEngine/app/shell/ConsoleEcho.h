@@ -14,6 +14,11 @@ namespace ConsoleEcho
 void Enable(bool enabled);
 bool IsEnabled();
 
+// Also echoes the detail lines (diagnostic level) of one category, as "engine: trace [CATEGORY]
+// TEXT", counted as nothing: a run that captures its sound traces its sound channels so. Null
+// echoes none (the default).
+void TraceCategory(const char* category);
+
 // Adds the echo to a console that the engine has just made (a no-op while disabled).
 void Attach(ConsoleBase* console);
 
