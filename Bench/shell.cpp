@@ -4,11 +4,17 @@
 
 #include "app/GameEngine.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/Cursors.h"
+#include "app/input/Gamepads.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EngineSteps.h"
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
 #include "movement/MovementStartUp.h"
+#include "os/CriticalSection.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "resources/MemoryFigures.h"
 #include "stock_lua/SampleGameStart.h"
 
 #include <atomic>
@@ -18,6 +24,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -205,5 +212,99 @@ void BM_EngineFrame_PlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EngineFrame_PlainLoop);
+
+// The least an idle frame must do, on plain values beside the engine's own listed records (the same
+// records, so the walk touches the same memory). Each frame, in order:
+// - the frame timer reads the clock once and counts the frame (every frame has a delta);
+// - each update that runs on a frame with time looks at its list once: scenes, triggers, playback
+//   controllers, chore instances, animation managers, periodic calls, path movers, navigation
+//   cameras, movers, walk animators, script threads, legacy dialogs, the save/load request, the
+//   async loads, the disk cache, the main-thread callbacks, the queued actions (five times) and the
+//   changed property sets (six times), and the input pass's checks after its poll - all empty when
+//   idle, so one load and test each (forty in all);
+// - the input pass polls the devices;
+// - the low-memory check reads the main heap's figures once;
+// - the object cache advances its clock and its main pool walks the listed records from its cursor,
+//   up to 128 of them: the walk holds each shard's lock while it visits the shard (shards are walked
+//   one after another, one lock at a time), so a table of fewer than 128 records costs all eight
+//   locks; each record is told apart by its in-ring flag and its object, and a record without an
+//   object by whether only the table holds it, a record with one by whether it may be evicted; the pool's memory test
+//   reads the heap figures again, and its eviction starts its timer (one clock read) before it finds the ring empty.
+// Left out, so the floor stays below what is required: the sound frame, the present and the
+// frame's telemetry value.
+struct FrameFloorShard
+{
+    CriticalSection lock;
+    std::vector<HandleObjectInfo*> records;
+};
+
+struct FrameFloorState
+{
+    FrameFloorShard shards[HandleObjectInfoTable::kShardCount];
+    void* lists[40] = {};
+    uint64_t previousStamp = 0;
+    int32_t frame = 0;
+    float cacheTime = 0.0f;
+    int64_t visitBudget = 0;
+};
+
+int32_t CollectFloorRecord(HandleObjectInfo* pRecord, void* pUserData)
+{
+    FrameFloorState& floor = *static_cast<FrameFloorState*>(pUserData);
+    floor.shards[pRecord->GetName().GetCRC() & (HandleObjectInfoTable::kShardCount - 1)].records.push_back(pRecord);
+    return HandleObjectInfoTable::eWalk_Continue;
+}
+
+[[gnu::noinline]] void FloorIdleFrame(FrameFloorState& floor)
+{
+    const uint64_t now = GetPerformanceCounter();
+    const float delta = static_cast<float>(now - floor.previousStamp) * 0.001f;
+    floor.previousStamp = now;
+    ++floor.frame;
+    for (void* list : floor.lists)
+        if (list != nullptr)
+            benchmark::DoNotOptimize(list);
+    Gamepads::Poll();
+    UpdateCursorPositions();
+    benchmark::DoNotOptimize(GetHeapFreeBytes(-1) < GetHeapBudgetBytes(-1) / 40);
+    floor.cacheTime += delta;
+    floor.visitBudget = 128;
+    for (FrameFloorShard& shard : floor.shards)
+    {
+        shard.lock.Enter();
+        for (HandleObjectInfo* record : shard.records)
+        {
+            const uint32_t flags = record->mFlags;
+            if ((flags & HandleObjectInfo::eFlag_CacheMarker) != 0 || record->GetObject() == nullptr)
+                benchmark::DoNotOptimize(
+                    (flags & (HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_NonPurgable)) == 0 &&
+                    record->GetRefCount() == 1);
+            else
+                benchmark::DoNotOptimize(record->IsEvictable());
+            --floor.visitBudget;
+        }
+        shard.lock.Leave();
+    }
+    benchmark::DoNotOptimize(GetHeapFreeBytes(-1) < GetHeapBudgetBytes(-1) / 7);
+    benchmark::DoNotOptimize(GetPerformanceCounter());
+}
+
+void BM_EngineFrame_RequiredStepsFloor(benchmark::State& state)
+{
+    FrameClock clock;
+    ShellLives lives;
+    for (int32_t i = 0; i < 4; ++i)
+        GameEngine::Loop(); // as the engine's pair: its first frames have settled the table
+    FrameFloorState floor;
+    if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
+        table->ForEach(&CollectFloorRecord, &floor);
+    floor.previousStamp = GetPerformanceCounter();
+    for (auto _ : state)
+    {
+        clock.Next();
+        FloorIdleFrame(floor);
+    }
+}
+BENCHMARK(BM_EngineFrame_RequiredStepsFloor);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "address/ResourceConcreteLocation.h"
+#include "address/ConcreteLocationsListed.h"
 #include "address/RootNameCache.h"
 
 #include "address/ResourceLocationInfo.h"
@@ -20,7 +21,10 @@ bool CopyWholeStream(DataStream* source, const Ptr<DataStream>& dest);
 namespace
 {
 std::atomic<ResourceCreatedHook> gResourceCreatedHook{nullptr};
-}
+// Counted after a location is in its list, so that a reader who saw the old count and missed the
+// location looks again.
+std::atomic<uint64_t> gConcreteLocationsListed{0};
+} // namespace
 
 void SetResourceCreatedHook(ResourceCreatedHook hook)
 {
@@ -76,6 +80,7 @@ ResourceConcreteLocation::ResourceConcreteLocation(Symbol name, int32_t listInde
     ResourceConcreteLocationList& list = ResourceConcreteLocationList::Get();
     ConcreteLock lock;
     list.mLists[mListIndex].InsertBefore(this, list.mLists[mListIndex].GetHead());
+    gConcreteLocationsListed.fetch_add(1, std::memory_order_acq_rel);
 }
 
 ResourceConcreteLocation::~ResourceConcreteLocation()
@@ -239,6 +244,11 @@ Ptr<ResourceConcreteLocation> ResourceLocationFind(const Symbol& name)
 {
     return ResourceConcreteLocationList::Get().FindFirst(
         0, [&](ResourceConcreteLocation* location) { return location->mName == name; });
+}
+
+uint64_t GetConcreteLocationsListed()
+{
+    return gConcreteLocationsListed.load(std::memory_order_acquire);
 }
 
 Ptr<ResourceConcreteLocation> ResourceConcreteLocationFindByAddress(const ResourceAddress& address)

@@ -91,13 +91,17 @@ struct HandleObjectInfoShard
     size_t LiveCount() const { return mEntries.size() - mHoles; }
     size_t TailSize() const { return mEntries.size() - mSorted; }
 
-    // Merges the tail into the ordered part. Both library algorithms keep equal keys in their
-    // order (the ordered part before the tail) and fall back to slower in-place work rather than
-    // fail when they get no buffer.
+    // Merges the tail into the ordered part. The test is inline: every walk asks once per shard,
+    // and the tail is empty most of the time.
     void Settle()
     {
-        if (mSorted == mEntries.size())
-            return;
+        if (mSorted != mEntries.size())
+            MergeTail();
+    }
+    // Both library algorithms keep equal keys in their order (the ordered part before the tail) and
+    // fall back to slower in-place work rather than fail when they get no buffer.
+    [[gnu::noinline]] void MergeTail()
+    {
         ENGINE_ASSERT(mWalks == 0);
         const auto byCrc = [](const ShardEntry& a, const ShardEntry& b) { return a.mCrc < b.mCrc; };
         const auto sortedEnd = mEntries.begin() + static_cast<ptrdiff_t>(mSorted);

@@ -111,39 +111,49 @@ void ObjCacheEvictionPool::DropNewest(int32_t count)
     }
 }
 
-// Inline in the walk's callback: it runs once per record visited, every frame.
-inline int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
+// A skipped record that nothing but the table holds, and that is neither loaded nor kept, leaves
+// the table with the walk.
+inline int32_t ObjCacheEvictionPool::SkipAction(const HandleObjectInfo* r, uint32_t flags)
 {
-    const uint32_t flags = r->mFlags;
-    // A record without an object cannot be evicted: most listed records are names whose objects
-    // are not loaded, and they are told apart here before the calls below.
-    const bool skip =
-        (flags & HandleObjectInfo::eFlag_CacheMarker) != 0 || r->GetObject() == nullptr ||
-        (!mbForced && (flags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0 && !IsDlgType(r->GetType())) ||
-        !r->IsEvictable() || (r->GetAge() <= kAgeThreshold && !r->IsPreloadBatchStale()) || !TakesType(r->GetType());
-    bool stop = false;
-    int32_t action = HandleObjectInfoTable::eWalk_Continue;
-    if (skip)
-    {
-        if ((flags & (HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_NonPurgable)) == 0 &&
-            r->GetRefCount() == 1)
-            action = HandleObjectInfoTable::eWalk_EraseContinue;
-    }
-    else
-    {
-        Append(r);
-    }
+    if ((flags & (HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_NonPurgable)) == 0 && r->GetRefCount() == 1)
+        return HandleObjectInfoTable::eWalk_EraseContinue;
+    return HandleObjectInfoTable::eWalk_Continue;
+}
+
+// Counts the visit against the budget and stops the walk when the budget or the ring is used up.
+inline int32_t ObjCacheEvictionPool::EndVisit(int32_t action)
+{
     if (--mVisitBudget <= 0 || mCount >= kRingCapacity)
-        stop = true;
-    if (stop)
         return action == HandleObjectInfoTable::eWalk_EraseContinue ? HandleObjectInfoTable::eWalk_EraseStop
                                                                     : HandleObjectInfoTable::eWalk_Stop;
     return action;
 }
 
+// A record with an object, not yet in a ring: the remaining checks, out of line so that the
+// common visit below stays a few instructions without saving registers.
+[[gnu::noinline]] int32_t ObjCacheEvictionPool::FilterLoaded(HandleObjectInfo* r, uint32_t flags)
+{
+    const bool skip =
+        (!mbForced && (flags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0 && !IsDlgType(r->GetType())) ||
+        !r->IsEvictable() || (r->GetAge() <= kAgeThreshold && !r->IsPreloadBatchStale()) || !TakesType(r->GetType());
+    int32_t action = HandleObjectInfoTable::eWalk_Continue;
+    if (skip)
+        action = SkipAction(r, flags);
+    else
+        Append(r);
+    return EndVisit(action);
+}
+
+// The walk's callback: it runs once per record visited, every frame. Most listed records are
+// names whose objects are not loaded (or records already in a ring), told apart here before any
+// of the calls the other checks need.
 int32_t ObjCacheEvictionPool::CandidateFilter(HandleObjectInfo* pRecord, void* pUserData)
 {
-    return static_cast<ObjCacheEvictionPool*>(pUserData)->Filter(pRecord);
+    ObjCacheEvictionPool* pool = static_cast<ObjCacheEvictionPool*>(pUserData);
+    const uint32_t flags = pRecord->mFlags;
+    if ((flags & HandleObjectInfo::eFlag_CacheMarker) != 0 || pRecord->GetObject() == nullptr)
+        return pool->EndVisit(SkipAction(pRecord, flags));
+    return pool->FilterLoaded(pRecord, flags);
 }
 
 void ObjCacheEvictionPool::Walk(int32_t visitCount)

@@ -70,7 +70,9 @@ public:
 
 private:
     static int32_t CandidateFilter(HandleObjectInfo* pRecord, void* pUserData);
-    int32_t Filter(HandleObjectInfo* pRecord);
+    int32_t FilterLoaded(HandleObjectInfo* pRecord, uint32_t flags);
+    static int32_t SkipAction(const HandleObjectInfo* pRecord, uint32_t flags);
+    int32_t EndVisit(int32_t action);
     bool Append(HandleObjectInfo* pRecord);
     HandleObjectInfo* PopHead();
     HandleObjectInfo* PopTail();

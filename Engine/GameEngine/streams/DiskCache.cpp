@@ -1,5 +1,6 @@
 #include "streams/DiskCache.h"
 
+#include "address/ConcreteLocationsListed.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLocationInfo.h"
 #include "containers/Set.h"
@@ -262,11 +263,19 @@ void DiskCache::ResumeRequest(DataStreamContainerImpl* owner)
 
 bool DiskCache::Initialize()
 {
-    // Looked for every frame until the location is mounted: the name is hashed once.
+    // Looked for on every update until the location is mounted: the name is hashed once, and the
+    // list is searched again only when a location has been listed since the last miss (an update
+    // runs several times a frame).
     static const Symbol kLocation(kLocationName);
+    const uint64_t listed = GetConcreteLocationsListed();
+    if (listed == mListedAtMiss)
+        return false;
     mpLocation = ResourceLocationFind(kLocation);
     if (!mpLocation)
+    {
+        mListedAtMiss = listed;
         return false;
+    }
 
     Set<String> names;
     mpLocation->GetResourceFileNames(names, nullptr);

@@ -120,6 +120,8 @@ private:
     static void WriteDone(void* userData);
 
     Ptr<ResourceConcreteLocation> mpLocation;
+    // The count of listed locations when the location was last missed (none yet: no count).
+    uint64_t mListedAtMiss = UINT64_MAX;
     Request* mpActive = nullptr;
     LinkedList<Entry> mIdle;
     LinkedList<Entry> mInUse;
