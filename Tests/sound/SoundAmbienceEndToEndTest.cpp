@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(result, eMetaOp_Succeed);
         std::ofstream(mFolder->mPath / kAmbienceName, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, kAmbienceLocation);
+        mLocation = Ptr<TestFolderLocation>(new TestFolderLocation(mFolder->mPath, kAmbienceLocation));
 
         ASSERT_TRUE(BeginAudioThread(mImpl.mAudioThread, Symbol(kAmbienceLocation), Symbol(kAmbienceLocation)));
         mbBegun = true;
@@ -105,7 +105,7 @@ protected:
         mpController = nullptr;
         if (mbBegun)
             EndAudioThread(mImpl.mAudioThread);
-        mLocation.reset();
+        mLocation = nullptr;
         PlaybackController::FlushDeleted();
         SetEngineClockSource(nullptr, 0);
     }
@@ -157,7 +157,7 @@ protected:
     }
 
     std::unique_ptr<TempFolder> mFolder;
-    std::unique_ptr<TestFolderLocation> mLocation;
+    Ptr<TestFolderLocation> mLocation; // counted: loaded resources keep their location
     SoundSystem::Implementation mImpl;
     Ptr<PlaybackController> mpController;
     SoundAmbience::EventContext mWind;
