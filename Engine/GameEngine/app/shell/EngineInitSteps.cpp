@@ -30,6 +30,7 @@
 #include "language/Localization.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
+#include "render/config/RenderFeatures.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/framer/ResourceFramer.h"
@@ -298,12 +299,20 @@ const EngineStep kInitializeSteps[] = {
     {"68", "CreateSocialService", "network", &MakeSocialService, nullptr},
 };
 
+// The render thread starts once the render feature table exists (which builds the built-in render
+// target and post-effect tables for its level).
+void StartRenderFeaturesAndThread()
+{
+    RenderFeatures::Create();
+    HeadlessRenderDevice::StartRenderThread();
+}
+
 bool WindowMissingOrNew()
 {
     GameWindow_WTL* window = GameWindow_WTL::Get();
     if (window != nullptr && window->GetHandle() != 0)
     {
-        HeadlessRenderDevice::StartRenderThread();
+        StartRenderFeaturesAndThread();
         return false; // a restart keeps its window and device
     }
     GameWindow_WTL::Destroy();
@@ -334,7 +343,7 @@ bool ApplyDeviceSettings()
 
 bool StartRenderThread()
 {
-    HeadlessRenderDevice::StartRenderThread();
+    StartRenderFeaturesAndThread();
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
+#include "render/config/RenderFeatures.h"
 #include "resources/ObjCacheMgr.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
@@ -301,7 +302,8 @@ const EngineStep kShutdownRenderSteps[] = {
     {"29.2", "RenderThread::LockDevice, OverlayManager::Destroy, RenderThread::Shutdown", "render", &StopRenderThread,
      nullptr},
     {"29.3", "ObjCacheMgr eviction pass and flush", "resources", &FlushObjectCache, nullptr},
-    {"29.4", "effect buffers, render features, frame heap", "render", &EngineStepStandIn, nullptr},
+    {"29.4", "effect buffers, render features, frame heap", "render", &EngineStepCall<&RenderFeatures::Destroy>,
+     nullptr},
     {"29.5", "ReleaseStaticRenderHandles on a restart", "render", &ContinueUnlessRestarting, nullptr},
     {"29.6", "device teardown, RenderDevice::ReleaseSwapChain", "render", &ReleaseDevice, nullptr},
 };
