@@ -19,6 +19,7 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "render/config/RenderFeatures.h"
 #include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
@@ -304,6 +305,57 @@ TEST_F(GameEngineMainTest, RestartInPlaceRunsBothScriptsAgainAndKeepsTheResetWor
     EXPECT_EQ(GameEngine::GetResetCode() & GameEngine::kResetReasonMask, GameEngine::kResetRequested);
     EXPECT_TRUE(GameEngine::GetResetUserBit(5));
     GameEngine::SetResetUserBit(5, false);
+}
+
+namespace
+{
+struct RenderFeatureLives
+{
+    int passes = 0;
+    bool madeAtFirstPass = false;
+    int32_t levelAfterRestart = -2;
+    bool shadowsHQAfterRestart = true;
+};
+RenderFeatureLives gRenderFeatureLives;
+// Changes the feature table in the first life, asks for a restart, and reads the table in the second.
+bool ChangeRenderFeaturesThenRestart(int& result)
+{
+    UnattendedRun::OnLoopPass(result);
+    RenderFeatureLives& lives = gRenderFeatureLives;
+    ++lives.passes;
+    if (lives.passes == 1)
+    {
+        lives.madeAtFirstPass = RenderFeatures::GetQualityLevel() == eRenderQuality_High &&
+                                !RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ);
+        RenderFeatures::SetQualityLevel(eRenderQuality_Mid2);
+        RenderFeatures::SetFeatureEnabled(eRenderFeature_ShadowsHQ, true);
+    }
+    if (lives.passes == 3)
+    {
+        GameEngine::SetResetFlags(GameEngine::kResetRequested, true);
+        GameEngine::RequestReset();
+    }
+    if (lives.passes < 8)
+        return false;
+    lives.levelAfterRestart = RenderFeatures::GetQualityLevel();
+    lives.shadowsHQAfterRestart = RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ);
+    result = UnattendedRun::kExitLimit;
+    return true;
+}
+} // namespace
+
+// Render start makes the feature table (level High, high-quality shadows off); the render teardown
+// frees it, so a restart in place starts over from the same table.
+TEST_F(GameEngineMainTest, RestartInPlaceRebuildsTheRenderFeatureTable)
+{
+    UnattendedRun::Start(FixedFrames(0));
+    gRenderFeatureLives = RenderFeatureLives();
+    SetMessageLoopPassHook(&ChangeRenderFeaturesThenRestart);
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    EXPECT_TRUE(gRenderFeatureLives.madeAtFirstPass);
+    EXPECT_EQ(gRenderFeatureLives.levelAfterRestart, eRenderQuality_High);
+    EXPECT_FALSE(gRenderFeatureLives.shadowsHQAfterRestart);
+    EXPECT_FALSE(RenderFeatures::Exists());
 }
 
 namespace

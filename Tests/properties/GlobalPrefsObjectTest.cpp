@@ -2,6 +2,8 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 
+#include <limits>
+
 namespace
 {
 Handle<PropertySet>* gPrefsHandle = nullptr;
@@ -80,6 +82,31 @@ TEST_F(GlobalPrefsObjectTest, KeysOfAnotherTypeNeverReachTheValue)
     mPrefs.SetKeyValue(Symbol("Render - Level Intensity"), 0.75f);
     PropertySet::ProcessModifiedSets();
     EXPECT_EQ(intensity.Get(), 0.75f);
+    GlobalPrefsObjectBase::ReleaseAll(true);
+}
+
+int gFloatChanges = 0;
+void CountFloatChange(float*)
+{
+    ++gFloatChanges;
+}
+
+// A float changes only when the new value is less or greater than the stored one: a NaN, new or
+// stored, never counts as a change.
+TEST_F(GlobalPrefsObjectTest, ANaNNeverCountsAsAFloatChange)
+{
+    gFloatChanges = 0;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GlobalPrefsObject<float> white(3, Symbol("Render - Level White Point"), 1.0f, &CountFloatChange);
+    GlobalPrefsObjectBase::ReadAll();
+    mPrefs.SetKeyValue(Symbol("Render - Level White Point"), nan);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(white.Get(), 1.0f);
+    EXPECT_EQ(gFloatChanges, 0);
+    mPrefs.SetKeyValue(Symbol("Render - Level White Point"), 0.5f);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(white.Get(), 0.5f);
+    EXPECT_EQ(gFloatChanges, 1);
     GlobalPrefsObjectBase::ReleaseAll(true);
 }
 

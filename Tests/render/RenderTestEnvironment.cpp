@@ -1,10 +1,10 @@
-#include "resources/ResourcesStartUp.h"
+#include "properties/PropertiesStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
 namespace
 {
 
 ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToResources>);
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToProperties>);
 
 } // namespace

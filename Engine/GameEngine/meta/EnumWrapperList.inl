@@ -51,6 +51,25 @@ ENUM_WRAPPER(EnumEmittersEnableType, "EnumEmittersEnableType",
 ENUM_WRAPPER(Chore_EnumExtentsMode, "Chore::EnumExtentsMode",
              {"eLangRes", 1},
              {"eSpillout", 2})
+ENUM_WRAPPER(EnumDOFQualityLevel, "EnumDOFQualityLevel",
+             {"eDOFQualityLevelLow", 0},
+             {"eDOFQualityLevelMedium", 1},
+             {"eDOFQualityLevelHigh", 2},
+             {"eDofQualityLevelDisabled", 3})
+ENUM_WRAPPER(EnumBokehQualityLevel, "EnumBokehQualityLevel",
+             {"eBokehQualityLevelLow", 0},
+             {"eBokehQualityLevelMedium", 1},
+             {"eBokehQualityLevelHigh", 2})
+ENUM_WRAPPER(EnumHBAOQualityLevel, "EnumHBAOQualityLevel",
+             {"eHBAOQualityLevelLowest", 0},
+             {"eHBAOQualityLevelLow", 1},
+             {"eHBAOQualityLevelMedium", 2},
+             {"eHBAOQualityLevelHigh", 3},
+             {"eHBAOQualityLevelHighest", 4})
+ENUM_WRAPPER(EnumHBAOResolution, "EnumHBAOResolution",
+             {"eHBAOResolutionFull", 0},
+             {"eHBAOResolutionHalf", 1},
+             {"eHBAOResolutionQuarter", 2})
 ENUM_WRAPPER(EnumHBAOParticipationType, "EnumHBAOParticipationType",
              {"eHBAOParticipationTypeAuto", 0},
              {"eHBAOParticipationTypeForceOn", 1},

@@ -101,7 +101,11 @@ const MetaRegistrationRow kMetaLayerGetters[] = {
     {173, &DescribeMetaType<Vector2>},
     {174, &DescribeMetaType<Vector3>},
     {183, &DescribeMetaType<TextAlignmentType>},
+    {186, &DescribeMetaType<EnumDOFQualityLevel>},
+    {187, &DescribeMetaType<EnumBokehQualityLevel>},
     {188, &DescribeMetaType<EnumHBAOPreset>},
+    {189, &DescribeMetaType<EnumHBAOQualityLevel>},
+    {190, &DescribeMetaType<EnumHBAOResolution>},
     {194, &DescribeMetaType<EnumHBAOParticipationType>},
     // The stage-2 value types whose registrars come later, and base and member types whose
     // holders come later.

@@ -108,7 +108,14 @@ private:
         MetaClassDescription* wanted = GetMetaClassDescription<T>();
         if (pValue == nullptr || !GlobalPrefsTypeMatches(pType, wanted))
             return;
-        if (GlobalPrefsEquals(pValue, wanted, &self->mValue))
+        if constexpr (std::is_same_v<T, float>)
+        {
+            // A float changes only when it is less or greater: a NaN, new or stored, never counts.
+            const float value = *static_cast<const float*>(pValue);
+            if (!(value < self->mValue || value > self->mValue))
+                return;
+        }
+        else if (GlobalPrefsEquals(pValue, wanted, &self->mValue))
             return;
         self->mValue = *static_cast<const T*>(pValue);
         if (self->mChangedFn != nullptr)

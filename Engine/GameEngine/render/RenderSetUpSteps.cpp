@@ -1,5 +1,6 @@
 #include "render/RenderSetUpSteps.h"
 
+#include "render/config/RenderFeatures.h"
 #include "render/states/RenderFrameHeap.h"
 
 bool CreateRenderHeapsAndLayouts()
@@ -9,6 +10,7 @@ bool CreateRenderHeapsAndLayouts()
 
 bool DestroyRenderHeapsAndFeatures()
 {
+    RenderFeatures::Destroy();
     DestroyRenderFrameHeap();
     return true;
 }

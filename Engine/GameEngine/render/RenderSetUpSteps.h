@@ -6,5 +6,5 @@
 
 // The game-thread frame heap (the state block layouts are fixed at compile time).
 bool CreateRenderHeapsAndLayouts();
-// The frame heap.
+// The render feature table, then the frame heap.
 bool DestroyRenderHeapsAndFeatures();

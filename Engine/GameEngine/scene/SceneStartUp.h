@@ -16,6 +16,7 @@
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
+#include "scene/render/SceneRenderConfigHooks.h"
 #include "scene/select/Selectable.h"
 #include "script/ScriptStartUp.h"
 #include "sound/SoundStartUp.h"
@@ -27,6 +28,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"scene keys", nullptr, &InstallSceneModuleSetup, &RemoveSceneModuleSetup},
     // What the sound system's listener and user-control volumes ask of scenes.
     EngineStartUpRow{"scene sound queries", nullptr, &InstallSceneSoundQueries, &RemoveSceneSoundQueries},
+    // What switching render features and render preferences asks of the open scenes.
+    EngineStartUpRow{"scene render refresh", nullptr, &InstallSceneRenderConfigHooks, &RemoveSceneRenderConfigHooks},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
     EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions, &RemoveSceneScriptFunctions},
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},

@@ -6,7 +6,8 @@
 #include <functional>
 
 #include "../SceneTestSupport.h"
-#include "render/RenderFeatures.h"
+#include "render/config/RenderDevice.h"
+#include "render/config/RenderFeatures.h"
 #include "scene/render/SceneRenderRecords.h"
 
 using scenetest::SceneHolder;
@@ -160,7 +161,26 @@ TEST(SceneRenderManagersTest, AutoFocusCoversTheMeshesInsideTheFrustum)
 class SceneRenderQueryTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ResetRenderFeatures(); }
+    void TearDown() override
+    {
+        RenderFeatures::Destroy();
+        RenderDevice::ClearPlatformFeatures();
+    }
+
+    // A feature table at the level (none for -1) with the feature switched on or off; platform
+    // feature bit 18 decides whether the middle levels support brush effects.
+    static void UseFeatures(int32_t level, int32_t feature, bool disabled, bool brushAtMid = true)
+    {
+        RenderFeatures::Destroy();
+        RenderDevice::ClearPlatformFeatures();
+        if (brushAtMid)
+            RenderDevice::SetPlatformFeature(18);
+        if (level < 0)
+            return;
+        RenderFeatures::Create();
+        RenderFeatures::SetQualityLevel(level);
+        RenderFeatures::SetFeatureEnabled(feature, !disabled);
+    }
 };
 
 TEST_F(SceneRenderQueryTest, LightEnvironmentBakeFollowsTheQualityLevel)
@@ -169,23 +189,19 @@ TEST_F(SceneRenderQueryTest, LightEnvironmentBakeFollowsTheQualityLevel)
     {
         int32_t level;
         bool key;
-        bool featureSet;
         bool featureDisabled;
         bool expected;
     };
     const Case cases[] = {
-        {-1, false, false, false, true}, {2, false, false, false, true}, {0, true, true, false, true},
-        {0, false, true, false, false},  {0, true, false, false, false}, {0, true, true, true, false},
+        {-1, false, false, true}, {2, false, false, true},  {3, false, true, true},
+        {0, true, false, true},   {0, false, false, false}, {0, true, true, false},
     };
     for (const Case& c : cases)
     {
-        ResetRenderFeatures();
+        UseFeatures(c.level, eRenderFeature_BakeLit, c.featureDisabled);
         Scene scene;
-        SetRenderQualityLevelIndex(c.level);
-        SetRenderFeatureForLevel(12, 0, c.featureSet);
-        SetRenderFeatureDisabled(12, c.featureDisabled);
         scene.mbLightEnvBakeEnabled = c.key;
-        EXPECT_EQ(scene.IsLightEnvBakeActive(), c.expected) << c.level << c.key << c.featureSet << c.featureDisabled;
+        EXPECT_EQ(scene.IsLightEnvBakeActive(), c.expected) << c.level << c.key << c.featureDisabled;
     }
 }
 
@@ -195,7 +211,7 @@ TEST_F(SceneRenderQueryTest, LinesAndBrushEffectsNeedTheirFeatures)
     {
         int32_t level;
         int32_t feature;
-        bool featureSet;
+        bool brushAtMid;
         bool featureDisabled;
         std::function<void(Scene&)> keys;
         std::function<bool(const Scene&)> query;
@@ -208,21 +224,19 @@ TEST_F(SceneRenderQueryTest, LinesAndBrushEffectsNeedTheirFeatures)
     const auto npr = [](const Scene& s) { return s.IsNPRLinesActive(); };
     const auto brush = [](const Scene& s) { return s.IsRenderFeature6Enabled(); };
     const Case cases[] = {
-        {0, 13, true, false, lines, npr, true},    {0, 13, true, true, lines, npr, false},
-        {0, 13, false, false, lines, npr, false},  {0, 13, true, false, noKeys, npr, false},
-        {1, 13, true, false, lines, npr, false},   {1, 6, true, false, outline, brush, true},
-        {1, 6, true, false, dof, brush, true},     {1, 6, true, false, noKeys, brush, false},
-        {1, 6, true, true, outline, brush, false}, {0, 6, false, false, outline, brush, false},
+        {0, 13, true, false, lines, npr, true},     {0, 13, true, true, lines, npr, false},
+        {-1, 13, true, false, lines, npr, false},   {0, 13, true, false, noKeys, npr, false},
+        {1, 13, true, false, lines, npr, false},    {1, 6, true, false, outline, brush, true},
+        {1, 6, true, false, dof, brush, true},      {1, 6, true, false, noKeys, brush, false},
+        {1, 6, true, true, outline, brush, false},  {1, 6, false, false, outline, brush, false},
+        {0, 6, false, false, outline, brush, true}, {3, 6, true, false, dof, brush, true},
     };
     for (const Case& c : cases)
     {
-        ResetRenderFeatures();
+        UseFeatures(c.level, c.feature, c.featureDisabled, c.brushAtMid);
         Scene scene;
-        SetRenderQualityLevelIndex(c.level);
-        SetRenderFeatureForLevel(c.feature, c.level == 1 ? 1 : 0, c.featureSet);
-        SetRenderFeatureDisabled(c.feature, c.featureDisabled);
         c.keys(scene);
-        EXPECT_EQ(c.query(scene), c.expected) << c.level << " " << c.feature << c.featureSet << c.featureDisabled;
+        EXPECT_EQ(c.query(scene), c.expected) << c.level << " " << c.feature << c.brushAtMid << c.featureDisabled;
     }
 }
 } // namespace

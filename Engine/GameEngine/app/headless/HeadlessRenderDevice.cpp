@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "render/config/RenderDevice.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/RenderView.h"
 
@@ -40,6 +41,8 @@ bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
     gDevice.width = width;
     gDevice.height = height;
     gDevice.swapChain = true;
+    // The render view is the whole back buffer.
+    RenderDevice::SetRenderViewSize(width, height);
     return true;
 }
 
@@ -59,6 +62,7 @@ void HeadlessRenderDevice::ReleaseSwapChain()
     gDevice.swapChain = false;
     gDevice.width = 0;
     gDevice.height = 0;
+    RenderDevice::SetRenderViewSize(0, 0);
 }
 
 bool HeadlessRenderDevice::SubmitRenderFrame()

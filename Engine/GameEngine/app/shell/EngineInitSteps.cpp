@@ -31,6 +31,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
@@ -300,12 +301,20 @@ const EngineStep kInitializeSteps[] = {
     {"68", "CreateSocialService", "network", &MakeSocialService, nullptr},
 };
 
+// The render thread starts once the render feature table exists (which builds the built-in render
+// target and post-effect tables for its level).
+void StartRenderFeaturesAndThread()
+{
+    RenderFeatures::Create();
+    HeadlessRenderDevice::StartRenderThread();
+}
+
 bool WindowMissingOrNew()
 {
     GameWindow_WTL* window = GameWindow_WTL::Get();
     if (window != nullptr && window->GetHandle() != 0)
     {
-        HeadlessRenderDevice::StartRenderThread();
+        StartRenderFeaturesAndThread();
         return false; // a restart keeps its window and device
     }
     GameWindow_WTL::Destroy();
@@ -336,7 +345,7 @@ bool ApplyDeviceSettings()
 
 bool StartRenderThread()
 {
-    HeadlessRenderDevice::StartRenderThread();
+    StartRenderFeaturesAndThread();
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/diag/Diagnostics.h"
-#include "render/RenderFeatures.h"
+#include "render/config/RenderFeatures.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
@@ -108,26 +108,26 @@ void Scene::GetAutoFocusDepthRange(Camera& camera, float* pNear, float* pFar) co
 // Render features the scene's effects depend on.
 namespace
 {
-constexpr int32_t kFeatureBrushEffects = 6;
-constexpr int32_t kFeatureLightEnvBake = 12;
-constexpr int32_t kFeatureNPRLines = 13;
+constexpr int32_t kFeatureBrushEffects = eRenderFeature_Brush;
+constexpr int32_t kFeatureLightEnvBake = eRenderFeature_BakeLit;
+constexpr int32_t kFeatureNPRLines = eRenderFeature_NPRLines;
 } // namespace
 
 bool Scene::IsLightEnvBakeActive() const
 {
     // Every level but the lowest bakes; so does the time before a quality table exists (-1).
-    if (GetRenderQualityLevelIndex() != 0)
+    if (RenderFeatures::GetQualityLevel() != eRenderQuality_High)
         return true;
-    return mbLightEnvBakeEnabled && IsRenderFeatureEnabled(kFeatureLightEnvBake);
+    return mbLightEnvBakeEnabled && RenderFeatures::IsEnabled(kFeatureLightEnvBake);
 }
 
 bool Scene::IsNPRLinesActive() const
 {
-    return mbGenerateNPRLines && GetRenderQualityLevelIndex() == 0 && IsRenderFeatureSetForLevel(kFeatureNPRLines, 0) &&
-           !IsRenderFeatureDisabled(kFeatureNPRLines);
+    return mbGenerateNPRLines && RenderFeatures::GetQualityLevel() == eRenderQuality_High &&
+           RenderFeatures::IsEnabled(kFeatureNPRLines);
 }
 
 bool Scene::IsRenderFeature6Enabled() const
 {
-    return IsRenderFeatureEnabled(kFeatureBrushEffects) && (mbFXBrushOutlineEnable || mbFXBrushDOFEnable);
+    return RenderFeatures::IsEnabled(kFeatureBrushEffects) && (mbFXBrushOutlineEnable || mbFXBrushDOFEnable);
 }

@@ -1,0 +1,96 @@
+#include "render/config/RenderDevice.h"
+
+#include <atomic>
+
+#include "render/config/RenderPrefs.h"
+
+namespace
+{
+struct RenderDeviceRecord
+{
+    std::atomic<int32_t> adapterClass{0};
+    std::atomic<uint32_t> platformFeatures{0};
+    std::atomic<int32_t> viewWidth{0};
+    std::atomic<int32_t> viewHeight{0};
+};
+
+RenderDeviceRecord& DeviceRecord()
+{
+    static RenderDeviceRecord sRecord;
+    return sRecord;
+}
+
+// Set at device creation on this back end: 0, 3, 4, 6, 7, 8 and 10 (1 and 2 depend on a context
+// query that needs a real device; 9 is never set).
+constexpr uint32_t kCapabilityBits = (1u << 0) | (1u << 3) | (1u << 4) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 10);
+
+constexpr int32_t kRenderPlatformLevel = 8;
+
+bool IsBitNumber(int32_t bit)
+{
+    return bit >= 0 && bit < 32;
+}
+} // namespace
+
+int32_t RenderDevice::GetAdapterClass()
+{
+    return DeviceRecord().adapterClass.load(std::memory_order_relaxed);
+}
+
+void RenderDevice::SetAdapterClass(int32_t adapterClass)
+{
+    DeviceRecord().adapterClass.store(adapterClass, std::memory_order_relaxed);
+}
+
+uint32_t RenderDevice::GetPlatformFeatureMask()
+{
+    return DeviceRecord().platformFeatures.load(std::memory_order_relaxed);
+}
+
+bool RenderDevice::HasPlatformFeature(int32_t bit)
+{
+    return IsBitNumber(bit) && (GetPlatformFeatureMask() & (1u << bit)) != 0;
+}
+
+void RenderDevice::SetPlatformFeature(int32_t bit)
+{
+    if (IsBitNumber(bit))
+        DeviceRecord().platformFeatures.fetch_or(1u << bit, std::memory_order_relaxed);
+}
+
+void RenderDevice::ClearPlatformFeatures()
+{
+    DeviceRecord().platformFeatures.store(0, std::memory_order_relaxed);
+}
+
+bool RenderDevice::HasCapability(int32_t bit)
+{
+    return IsBitNumber(bit) && (kCapabilityBits & (1u << bit)) != 0;
+}
+
+void RenderDevice::GetRenderViewSize(int32_t& width, int32_t& height)
+{
+    width = DeviceRecord().viewWidth.load(std::memory_order_relaxed);
+    height = DeviceRecord().viewHeight.load(std::memory_order_relaxed);
+}
+
+void RenderDevice::SetRenderViewSize(int32_t width, int32_t height)
+{
+    DeviceRecord().viewWidth.store(width, std::memory_order_relaxed);
+    DeviceRecord().viewHeight.store(height, std::memory_order_relaxed);
+}
+
+bool RenderDevice::IsAtLeastLevel7()
+{
+    return GetRenderPlatformLevel() >= 7 || RenderPrefs::GetFeatureLevel() > 0;
+}
+
+bool RenderDevice::IsAboveLevel6()
+{
+    return GetRenderPlatformLevel() > 6 || RenderPrefs::GetFeatureLevel() > 0;
+}
+
+int32_t GetRenderPlatformLevel()
+{
+    return kRenderPlatformLevel;
+}
