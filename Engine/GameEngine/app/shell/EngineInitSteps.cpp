@@ -31,6 +31,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "render/effects/EffectStartUp.h"
+#include "render/materials/MaterialTables.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/framer/ResourceFramer.h"
@@ -126,6 +127,7 @@ bool CreateGlobalPrefs()
 bool InitializeRender()
 {
     RunEngineSteps(EngineStepTable::InitializeRender);
+    MaterialInitHook();
     return true;
 }
 
@@ -333,8 +335,11 @@ bool ApplyDeviceSettings()
     return false; // not reached: the report ends the process
 }
 
+// The material tables are written before the render thread exists, so every thread that draws reads
+// them finished and without locks.
 bool StartRenderThread()
 {
+    BuildMaterialTables();
     HeadlessRenderDevice::StartRenderThread();
     return true;
 }

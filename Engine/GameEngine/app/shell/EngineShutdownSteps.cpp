@@ -24,6 +24,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
+#include "render/materials/MaterialTables.h"
 #include "resources/ObjCacheMgr.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
@@ -137,6 +138,7 @@ bool StopSaveLayer()
 bool ShutdownRender()
 {
     RunEngineSteps(EngineStepTable::ShutdownRender);
+    MaterialShutdownHook();
     return true;
 }
 
