@@ -27,8 +27,8 @@ struct ChannelNameCase
 TEST_F(MaterialConversionsTest, ChannelsAreFoundByNameWhateverTheCase)
 {
     const ChannelNameCase cases[] = {
-        {"opacity", 38}, {"Normal", -1},       {"SURFACENORMAL", 0}, {"gloss", 7},
-        {"", -1},        {"LineAlpha ", -1},   {nullptr, -1},        {"smoothsurfacenormal", 42},
+        {"opacity", 38}, {"Normal", -1},     {"SURFACENORMAL", 0}, {"gloss", 7},
+        {"", -1},        {"LineAlpha ", -1}, {nullptr, -1},        {"smoothsurfacenormal", 42},
     };
     for (const ChannelNameCase& c : cases)
     {
@@ -117,9 +117,18 @@ struct ChannelTypeNameCase
 TEST_F(MaterialConversionsTest, ChannelTypeNames)
 {
     const ChannelTypeNameCase cases[] = {
-        {3, 1, "half4"},  {0, 2, "float"},  {4, 0, "QXMaterialChannels"}, {4, 9, "QXMaterialChannels"},
-        {0, 0, "fixed"},  {1, 0, "fixed2"}, {2, 2, "float3"},             {0, 1, "half"},
-        {5, 0, ""},       {-1, 1, ""},      {1, 3, ""},                   {1, -1, ""},
+        {3, 1, "half4"},
+        {0, 2, "float"},
+        {4, 0, "QXMaterialChannels"},
+        {4, 9, "QXMaterialChannels"},
+        {0, 0, "fixed"},
+        {1, 0, "fixed2"},
+        {2, 2, "float3"},
+        {0, 1, "half"},
+        {5, 0, ""},
+        {-1, 1, ""},
+        {1, 3, ""},
+        {1, -1, ""},
     };
     for (const ChannelTypeNameCase& c : cases)
     {

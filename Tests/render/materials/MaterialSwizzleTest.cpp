@@ -24,12 +24,9 @@ struct SwizzleCase
 TEST(MaterialSwizzleTest, ValueTypeAndHighestComponentStopAtTheFirstNone)
 {
     const SwizzleCase cases[] = {
-        {{{kSwzZ, kSwzX, kSwzN, kSwzW}}, 1, 2},
-        {{{kSwzN, kSwzW, kSwzW, kSwzW}}, -1, -1},
-        {{{kSwzX, kSwzY, kSwzZ, kSwzW}}, 3, 3},
-        {{{kSwzW, kSwzX, kSwzN, kSwzN}}, 1, 3},
-        {{{kSwz1, kSwz0, kSwzN, kSwzN}}, 1, -1},
-        {{{kSwz0, kSwzY, kSwz1, kSwzN}}, 2, 1},
+        {{{kSwzZ, kSwzX, kSwzN, kSwzW}}, 1, 2},   {{{kSwzN, kSwzW, kSwzW, kSwzW}}, -1, -1},
+        {{{kSwzX, kSwzY, kSwzZ, kSwzW}}, 3, 3},   {{{kSwzW, kSwzX, kSwzN, kSwzN}}, 1, 3},
+        {{{kSwz1, kSwz0, kSwzN, kSwzN}}, 1, -1},  {{{kSwz0, kSwzY, kSwz1, kSwzN}}, 2, 1},
         {{{kSwzBad, kSwzX, kSwzN, kSwzN}}, 1, 0},
     };
     for (const SwizzleCase& c : cases)
@@ -99,7 +96,7 @@ TEST(MaterialSwizzleTest, ComponentsAreValidForWideEnoughValueTypes)
         {false, false, false, false, false, false}, {false, true, true, true, true, false},
         {false, false, true, true, true, false},    {false, false, false, true, true, false},
         {false, false, false, false, true, false},  {true, true, true, true, true, true},
-        {true, true, true, true, true, true},        {false, false, false, false, false, false},
+        {true, true, true, true, true, true},       {false, false, false, false, false, false},
     };
     const int32_t components[8] = {kSwzN, kSwzX, kSwzY, kSwzZ, kSwzW, kSwz0, kSwz1, kSwzBad};
     for (int32_t row = 0; row < 8; ++row)

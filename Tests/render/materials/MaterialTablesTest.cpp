@@ -148,11 +148,8 @@ struct MaterialPassCase
 TEST_F(MaterialTablesTest, PassesNameTheirEffectTypes)
 {
     const MaterialPassCase cases[] = {
-        {0, "Main", 0},
-        {5, "GBufferOutline", 17},
-        {11, "ProceduralLinesCS_Generate", 110},
-        {14, "MayaShader", -1},
-        {15, "LightBake", 135},
+        {0, "Main", 0},         {5, "GBufferOutline", 17}, {11, "ProceduralLinesCS_Generate", 110},
+        {14, "MayaShader", -1}, {15, "LightBake", 135},
     };
     for (const MaterialPassCase& c : cases)
     {
@@ -298,8 +295,12 @@ TEST_F(MaterialTablesTest, TextureTransformDisplayNamesSpaceTheNames)
 TEST_F(MaterialTablesTest, PropertyValueTypesComeFromTheTypeRegistry)
 {
     MetaClassDescription* const expected[kMaterialPropertyValueTypeCount] = {
-        GetMetaClassDescription<bool>(),    GetMetaClassDescription<float>(),   GetMetaClassDescription<Vector2>(),
-        GetMetaClassDescription<Vector3>(), GetMetaClassDescription<Vector4>(), GetMetaClassDescription<Color>(),
+        GetMetaClassDescription<bool>(),
+        GetMetaClassDescription<float>(),
+        GetMetaClassDescription<Vector2>(),
+        GetMetaClassDescription<Vector3>(),
+        GetMetaClassDescription<Vector4>(),
+        GetMetaClassDescription<Color>(),
         GetMetaClassDescription<Handle<QXTexture>>(),
     };
     for (int32_t index = 0; index < kMaterialPropertyValueTypeCount; ++index)

@@ -44,20 +44,16 @@ int32_t GetMaterialBlendModeForBlendMode(int32_t blendMode)
     {
     case 1:
     case 8:
-    case 9:
-        return eMaterialBlendMode_AlphaBlend;
+    case 9: return eMaterialBlendMode_AlphaBlend;
     case 2:
-    case 10:
-        return eMaterialBlendMode_AlphaTestBlend;
+    case 10: return eMaterialBlendMode_AlphaTestBlend;
     case 3:
     case 4:
     case 11:
     case 12:
     case 13:
-    case 14:
-        return eMaterialBlendMode_AlphaTest;
-    default:
-        return eMaterialBlendMode_Opaque;
+    case 14: return eMaterialBlendMode_AlphaTest;
+    default: return eMaterialBlendMode_Opaque;
     }
 }
 

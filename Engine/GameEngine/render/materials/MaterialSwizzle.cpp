@@ -45,14 +45,9 @@ int32_t GetSwizzleConstant(float out[4], const MaterialSwizzle& swizzle)
     {
         switch (swizzle.mComponent[i])
         {
-        case eMaterialSwizzle_Zero:
-            out[i] = 0.0f;
-            break;
-        case eMaterialSwizzle_One:
-            out[i] = 1.0f;
-            break;
-        default:
-            return -1;
+        case eMaterialSwizzle_Zero: out[i] = 0.0f; break;
+        case eMaterialSwizzle_One: out[i] = 1.0f; break;
+        default: return -1;
         }
     }
     if (count == 0)
@@ -65,7 +60,8 @@ int32_t GetSwizzleConstant(float out[4], const MaterialSwizzle& swizzle)
 
 MaterialSwizzle GetDefaultSwizzle(int32_t valueType)
 {
-    MaterialSwizzle swizzle{{eMaterialSwizzle_None, eMaterialSwizzle_None, eMaterialSwizzle_None, eMaterialSwizzle_None}};
+    MaterialSwizzle swizzle{
+        {eMaterialSwizzle_None, eMaterialSwizzle_None, eMaterialSwizzle_None, eMaterialSwizzle_None}};
     if (valueType < 0 || valueType >= kSwizzleLength)
         return swizzle;
     for (int32_t i = 0; i <= valueType; ++i)

@@ -29,22 +29,22 @@ inline constexpr MaterialLightModelDesc kLightModels[kMaterialLightModelCount] =
 
 // The effect type column is an index into the effect type table.
 inline constexpr MaterialPassDesc kPasses[kMaterialPassCount] = {
-    {"Main", 0},                             // Mesh
-    {"PreZ", 8},                             // ScenePreZ
-    {"PreZLines", 9},                        // ScenePreZLines
-    {"GBuffer", 13},                         // SceneGBuffer
-    {"GBufferLines", 14},                    // SceneGBufferLines
-    {"GBufferOutline", 17},                  // SceneToonOutline2_GBuffer
-    {"ShadowMap", 12},                       // SceneShadowMap
-    {"Glow", 11},                            // SceneGlow
-    {"Outline", 16},                         // SceneToonOutline2
-    {"Velocity", 18},                        // SceneVelocity
-    {"LinearDepth", 10},                     // SceneForceLinearDepth
-    {"ProceduralLinesCS_Generate", 110},     // CS_LineGeneration
-    {"ProceduralLinesCS_Rasterize", 6},      // SceneNPRLinesCS_Rasterize
-    {"ProceduralLinesCS_LinearDepth", 7},    // SceneNPRLinesCS_LinearDepth
-    {"MayaShader", -1},                      // drawn by no effect
-    {"LightBake", 135},                      // BakeLighting_Tool
+    {"Main", 0},                          // Mesh
+    {"PreZ", 8},                          // ScenePreZ
+    {"PreZLines", 9},                     // ScenePreZLines
+    {"GBuffer", 13},                      // SceneGBuffer
+    {"GBufferLines", 14},                 // SceneGBufferLines
+    {"GBufferOutline", 17},               // SceneToonOutline2_GBuffer
+    {"ShadowMap", 12},                    // SceneShadowMap
+    {"Glow", 11},                         // SceneGlow
+    {"Outline", 16},                      // SceneToonOutline2
+    {"Velocity", 18},                     // SceneVelocity
+    {"LinearDepth", 10},                  // SceneForceLinearDepth
+    {"ProceduralLinesCS_Generate", 110},  // CS_LineGeneration
+    {"ProceduralLinesCS_Rasterize", 6},   // SceneNPRLinesCS_Rasterize
+    {"ProceduralLinesCS_LinearDepth", 7}, // SceneNPRLinesCS_LinearDepth
+    {"MayaShader", -1},                   // drawn by no effect
+    {"LightBake", 135},                   // BakeLighting_Tool
 };
 
 struct ChannelRow
@@ -92,9 +92,18 @@ inline constexpr MaterialBlendModeDesc kBlendModes[kMaterialBlendModeCount] = {
 };
 
 inline constexpr MaterialTextureTypeDesc kTextureTypes[kMaterialTextureTypeCount] = {
-    {"PrimaryColor"}, {"Color"},          {"DetailColor"},       {"SharpDetail"},
-    {"Normal"},       {"Misc"},           {"Vector2D"},          {"NormalDxDy"},
-    {"LinePatternMap"}, {"LineVisibilityMap"}, {"LineGenerationStyleMap"}, {"PackedDetailMap"},
+    {"PrimaryColor"},
+    {"Color"},
+    {"DetailColor"},
+    {"SharpDetail"},
+    {"Normal"},
+    {"Misc"},
+    {"Vector2D"},
+    {"NormalDxDy"},
+    {"LinePatternMap"},
+    {"LineVisibilityMap"},
+    {"LineGenerationStyleMap"},
+    {"PackedDetailMap"},
     {"SingleChannelDetailMap"},
 };
 

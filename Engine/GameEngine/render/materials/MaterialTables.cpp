@@ -31,8 +31,12 @@ MetaClassDescription* gPropertyValueTypes[kMaterialPropertyValueTypeCount];
 // The property value types, in index order, as the type registry describes them.
 using DescriptionGetter = MetaClassDescription* (*)();
 constexpr DescriptionGetter kPropertyValueTypeGetters[kMaterialPropertyValueTypeCount] = {
-    &GetMetaClassDescription<bool>,    &GetMetaClassDescription<float>,   &GetMetaClassDescription<Vector2>,
-    &GetMetaClassDescription<Vector3>, &GetMetaClassDescription<Vector4>, &GetMetaClassDescription<Color>,
+    &GetMetaClassDescription<bool>,
+    &GetMetaClassDescription<float>,
+    &GetMetaClassDescription<Vector2>,
+    &GetMetaClassDescription<Vector3>,
+    &GetMetaClassDescription<Vector4>,
+    &GetMetaClassDescription<Color>,
     &GetMetaClassDescription<Handle<QXTexture>>,
 };
 

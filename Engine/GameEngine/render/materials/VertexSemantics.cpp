@@ -4,8 +4,8 @@ namespace
 {
 
 constexpr VertexSemanticInfo kVertexSemantics[kVertexSemanticCount] = {
-    {"POSITION", 1}, {"NORMAL", 2}, {"TANGENT", 1}, {"BLENDWEIGHT", 1},
-    {"BLENDINDICES", 1}, {"COLOR", 2}, {"TEXCOORD", 8},
+    {"POSITION", 1},     {"NORMAL", 2}, {"TANGENT", 1},  {"BLENDWEIGHT", 1},
+    {"BLENDINDICES", 1}, {"COLOR", 2},  {"TEXCOORD", 8},
 };
 
 } // namespace
