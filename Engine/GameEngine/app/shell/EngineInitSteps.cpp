@@ -33,6 +33,7 @@
 #include "render/RenderSetUpSteps.h"
 #include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
+#include "render/materials/MaterialTables.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/framer/ResourceFramer.h"
@@ -128,6 +129,7 @@ bool CreateGlobalPrefs()
 bool InitializeRender()
 {
     RunEngineSteps(EngineStepTable::InitializeRender);
+    MaterialInitHook();
     return true;
 }
 
@@ -343,8 +345,11 @@ bool ApplyDeviceSettings()
     return false; // not reached: the report ends the process
 }
 
+// The material tables are written before the render thread exists, so every thread that draws reads
+// them finished and without locks.
 bool StartRenderThread()
 {
+    BuildMaterialTables();
     StartRenderFeaturesAndThread();
     return true;
 }

@@ -25,6 +25,7 @@
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/materials/MaterialTables.h"
 #include "resources/ObjCacheMgr.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
@@ -138,6 +139,7 @@ bool StopSaveLayer()
 bool ShutdownRender()
 {
     RunEngineSteps(EngineStepTable::ShutdownRender);
+    MaterialShutdownHook();
     return true;
 }
 
