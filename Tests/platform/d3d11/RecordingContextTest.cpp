@@ -252,3 +252,30 @@ TEST_F(RecordingDeviceDeathTest, TwoThreadsInTheImmediateContextAbortNamingBoth)
         "two threads use the immediate context at once: thread [0-9]+ '.*' calls Draw while thread [0-9]+ '.*'");
 }
 } // namespace
+
+namespace
+{
+using d3d11test::RecordingDeviceTest;
+using d3d11test::Ref;
+
+using RecordingDeviceThreadedTest = RecordingDeviceTest;
+
+// Handing the immediate context from one thread to the next is no overlap; objects made on one
+// thread may go on another.
+TEST_F(RecordingDeviceThreadedTest, ContextHandedBetweenThreadsAndObjectsReleasedElsewhere)
+{
+    Ref<ID3D11Buffer> buffer;
+    std::thread maker([&] {
+        buffer = MakeBuffer(64, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0);
+        mContext->Draw(3, 0);
+    });
+    maker.join();
+    std::thread user([&] {
+        mContext->Draw(3, 0);
+        buffer.Reset();
+    });
+    user.join();
+    EXPECT_EQ(2u, d3d11rec::GetCounters().draws);
+    EXPECT_EQ(1u, d3d11rec::Census().size());
+}
+} // namespace

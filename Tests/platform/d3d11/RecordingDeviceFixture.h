@@ -22,6 +22,15 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     Ref(Ref&& other) noexcept : mObject(std::exchange(other.mObject, nullptr)) {}
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            mObject = std::exchange(other.mObject, nullptr);
+        }
+        return *this;
+    }
     ~Ref() { Reset(); }
     void Reset()
     {
