@@ -142,3 +142,72 @@ TEST_F(RecordingDeviceTest, InputLayoutElementsNeedVertexFormats)
     ExpectMessages(1);
 }
 } // namespace
+
+namespace
+{
+using d3d11test::RecordingDeviceTest;
+using d3d11test::Ref;
+
+TEST_F(RecordingDeviceTest, DepthViewsNeedADepthFormatOfTheFamily)
+{
+    D3D11_TEXTURE2D_DESC desc = Texture2D(8, 8, DXGI_FORMAT_R24G8_TYPELESS, D3D11_USAGE_DEFAULT,
+                                          D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE, 0);
+    Ref<ID3D11Texture2D> depth;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, depth.Out()));
+    struct Case
+    {
+        DXGI_FORMAT format;
+        bool valid;
+    };
+    for (const Case& c : {Case{DXGI_FORMAT_D24_UNORM_S8_UINT, true}, Case{DXGI_FORMAT_R24_UNORM_X8_TYPELESS, false},
+                          Case{DXGI_FORMAT_D32_FLOAT, false}})
+    {
+        D3D11_DEPTH_STENCIL_VIEW_DESC view{};
+        view.Format = c.format;
+        view.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+        Ref<ID3D11DepthStencilView> made;
+        EXPECT_EQ(c.valid ? S_OK : E_INVALIDARG, mDevice->CreateDepthStencilView(depth.Get(), &view, made.Out()))
+            << c.format;
+        ExpectMessages(c.valid ? 0 : 1);
+    }
+    D3D11_SHADER_RESOURCE_VIEW_DESC readDepth{};
+    readDepth.Format = DXGI_FORMAT_R24_UNORM_X8_TYPELESS;
+    readDepth.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    readDepth.Texture2D = {0, 1};
+    Ref<ID3D11ShaderResourceView> view;
+    EXPECT_EQ(S_OK, mDevice->CreateShaderResourceView(depth.Get(), &readDepth, view.Out()));
+
+    D3D11_TEXTURE2D_DESC typedDepth = Texture2D(8, 8, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_USAGE_DEFAULT,
+                                                D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE, 0);
+    EXPECT_EQ(E_INVALIDARG, mDevice->CreateTexture2D(&typedDepth, nullptr, depth.Out()))
+        << "a typed depth format cannot be read by shaders";
+    ExpectMessages(1);
+}
+
+TEST_F(RecordingDeviceTest, VolumeTexturesKeepEveryDepthSliceAndViewSlicesInRange)
+{
+    D3D11_TEXTURE3D_DESC desc{4,
+                              4,
+                              4,
+                              0,
+                              DXGI_FORMAT_R16_FLOAT,
+                              D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS,
+                              0,
+                              0};
+    Ref<ID3D11Texture3D> volume;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture3D(&desc, nullptr, volume.Out()));
+    EXPECT_EQ(4u * 4 * 4 * 2, d3d11rec::ReadBack(volume.Get(), 0).size());
+    EXPECT_EQ(2u * 2 * 2 * 2, d3d11rec::ReadBack(volume.Get(), 1).size());
+    EXPECT_EQ(2u, d3d11rec::ReadBack(volume.Get(), 2).size());
+    D3D11_UNORDERED_ACCESS_VIEW_DESC view{};
+    view.Format = DXGI_FORMAT_R16_FLOAT;
+    view.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE3D;
+    view.Texture3D = {1, 0, 2};
+    Ref<ID3D11UnorderedAccessView> made;
+    EXPECT_EQ(S_OK, mDevice->CreateUnorderedAccessView(volume.Get(), &view, made.Out()));
+    view.Texture3D = {1, 1, 2};
+    EXPECT_EQ(E_INVALIDARG, mDevice->CreateUnorderedAccessView(volume.Get(), &view, made.Out()));
+    ExpectMessages(1);
+}
+} // namespace

@@ -58,11 +58,13 @@ void LogCall(const char* name, std::initializer_list<uint64_t> arguments)
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
     ++state.counters.deviceCalls;
+    auto counted = state.callCounts.find(std::string_view(name));
+    if (counted != state.callCounts.end())
+        ++counted->second;
+    else
+        state.callCounts.emplace(name, 1);
     if (state.logMode == LogMode::CountOnly)
-    {
-        ++state.callCounts[name];
         return;
-    }
     CallRecord record;
     record.thread = os::Thread::CurrentThreadId();
     record.name = name;
@@ -70,7 +72,6 @@ void LogCall(const char* name, std::initializer_list<uint64_t> arguments)
         if (record.argumentCount < record.arguments.size())
             record.arguments[record.argumentCount++] = argument;
     state.log.push_back(record);
-    ++state.callCounts[name];
 }
 
 bool IsLive(const void* object)

@@ -156,7 +156,7 @@ uint32_t CallCount(const char* name)
 {
     uint32_t count = 0;
     Locked([&](State& state) {
-        auto found = state.callCounts.find(name);
+        auto found = state.callCounts.find(std::string_view(name));
         count = found == state.callCounts.end() ? 0 : found->second;
     });
     return count;

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace d3d11rec
@@ -117,7 +118,7 @@ struct State
     uint32_t presentsLate = 0;
     LogMode logMode = LogMode::Full;
     std::vector<CallRecord> log;
-    std::map<std::string, uint32_t> callCounts;
+    std::map<std::string, uint32_t, std::less<>> callCounts; // found by name without a copy
     std::vector<std::string> messages;
     std::map<const void*, CensusEntry> census;
     uint64_t nextSerial = 1;
