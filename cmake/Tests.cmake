@@ -191,6 +191,9 @@ foreach(dir ${TEST_DIRS})
     set(layer_target engine_${layer})
   endif()
   target_link_libraries(${target} PRIVATE ${layer_target} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The recording device's test control (d3d11/recording/RecordingControl.h) compiles only here and
+  # in the test tools; engine code that includes it fails to build.
+  target_compile_definitions(${target} PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)
   if(TARGET test_support)
     target_link_libraries(${target} PRIVATE test_support)
   endif()

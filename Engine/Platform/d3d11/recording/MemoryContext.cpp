@@ -1,0 +1,395 @@
+#include "d3d11/recording/MemoryContext.h"
+
+#include "d3d11/recording/FormatTable.h"
+#include "d3d11/recording/MapRules.h"
+#include "d3d11/recording/MemoryDevice.h"
+#include "d3d11/recording/MemoryObjects.h"
+#include "d3d11/recording/RecordingState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace d3d11rec
+{
+namespace
+{
+// What a DISCARD map hands out before the caller writes: never the old contents.
+constexpr uint8_t kDiscardPoison = 0xdb;
+
+uint32_t BlockSizeOf(const MemoryResource& resource)
+{
+    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(resource.format);
+    return info ? info->blockSize : 1;
+}
+
+Subresource* FindSubresource(ID3D11Resource* resource, UINT index, MemoryResource** owner = nullptr)
+{
+    MemoryResource* memory = AsMemoryResource(resource);
+    if (!memory || index >= memory->subresources.size())
+        return nullptr;
+    if (owner)
+        *owner = memory;
+    return &memory->subresources[index];
+}
+
+// Copies a region of block rows between two tight subresources: `blockBox` in blocks (or bytes for
+// buffers) of the source, to block position (x, y, z) of the destination.
+void CopyRegion(Subresource& destination, uint32_t x, uint32_t y, uint32_t z, const Subresource& source,
+                const D3D11_BOX& blockBox, uint32_t bytesPerBlock)
+{
+    uint32_t rowBytes = (blockBox.right - blockBox.left) * bytesPerBlock;
+    for (uint32_t slice = blockBox.front; slice < blockBox.back; ++slice)
+        for (uint32_t row = blockBox.top; row < blockBox.bottom; ++row)
+        {
+            size_t from = (static_cast<size_t>(slice) * source.rows + row) * source.rowBytes +
+                          static_cast<size_t>(blockBox.left) * bytesPerBlock;
+            size_t to = (static_cast<size_t>(z + slice - blockBox.front) * destination.rows + y + row - blockBox.top) *
+                            destination.rowBytes +
+                        static_cast<size_t>(x) * bytesPerBlock;
+            if (from + rowBytes > source.bytes.size() || to + rowBytes > destination.bytes.size())
+                return;
+            std::memmove(destination.bytes.data() + to, source.bytes.data() + from, rowBytes);
+        }
+}
+
+// A box in pixels (bytes for buffers) as a box in blocks of the subresource, clamped to it.
+D3D11_BOX BlockBox(const Subresource& sub, const D3D11_BOX* box, uint32_t blockSize, uint32_t bytesPerBlock)
+{
+    uint32_t widthInBlocks = bytesPerBlock ? sub.rowBytes / bytesPerBlock : 0;
+    if (!box)
+        return D3D11_BOX{0, 0, 0, widthInBlocks, sub.rows, sub.depth};
+    D3D11_BOX blocks{box->left / blockSize,
+                     box->top / blockSize,
+                     box->front,
+                     (box->right + blockSize - 1) / blockSize,
+                     (box->bottom + blockSize - 1) / blockSize,
+                     box->back};
+    blocks.right = std::min(blocks.right, widthInBlocks);
+    blocks.bottom = std::min(blocks.bottom, sub.rows);
+    blocks.back = std::min(blocks.back, sub.depth);
+    return blocks;
+}
+
+uint32_t BytesPerBlockOf(const MemoryResource& resource)
+{
+    if (resource.dimension == D3D11_RESOURCE_DIMENSION_BUFFER)
+        return 1;
+    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(resource.format);
+    return info ? info->bytesPerBlock : 1;
+}
+} // namespace
+
+MemoryContext::~MemoryContext()
+{
+    ClearState();
+}
+
+HRESULT MemoryContext::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ID3D11DeviceChild || riid == IID_ID3D11DeviceContext ||
+        riid == IID_ID3D11DeviceContext1)
+    {
+        AddRef();
+        *object = static_cast<ID3D11DeviceContext1*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG MemoryContext::AddRef()
+{
+    return mDevice.AddRef();
+}
+
+ULONG MemoryContext::Release()
+{
+    return mDevice.Release();
+}
+
+void MemoryContext::Bind(UINT slot, IUnknown* object)
+{
+    IUnknown*& held = mSlots[slot];
+    if (held == object)
+        return;
+    if (object)
+        object->AddRef();
+    IUnknown* old = held;
+    held = object;
+    if (old)
+        old->Release();
+}
+
+template <class T>
+void MemoryContext::BindRange(UINT base, UINT limit, UINT start, UINT count, T* const* objects)
+{
+    if (start > limit || count > limit - start)
+        return;
+    for (UINT i = 0; i < count; ++i)
+        Bind(base + start + i, objects ? objects[i] : nullptr);
+}
+
+#define D3D11REC_STAGE_BODIES(Stage, ShaderInterface, index)                                                           \
+    void MemoryContext::Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const*, UINT)                   \
+    {                                                                                                                  \
+        Bind(kShaderBase + index, shader);                                                                             \
+    }                                                                                                                  \
+    void MemoryContext::Stage##SetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers)                \
+    {                                                                                                                  \
+        BindRange(kConstantBase + index * D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT,                           \
+                  D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT, start, count, buffers);                           \
+    }                                                                                                                  \
+    void MemoryContext::Stage##SetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views)      \
+    {                                                                                                                  \
+        BindRange(kResourceBase + index * D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT,                                \
+                  D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT, start, count, views);                                  \
+    }                                                                                                                  \
+    void MemoryContext::Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers)                \
+    {                                                                                                                  \
+        BindRange(kSamplerBase + index * D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT, D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT, \
+                  start, count, samplers);                                                                             \
+    }
+D3D11REC_STAGE_BODIES(VS, ID3D11VertexShader, 0)
+D3D11REC_STAGE_BODIES(HS, ID3D11HullShader, 1)
+D3D11REC_STAGE_BODIES(DS, ID3D11DomainShader, 2)
+D3D11REC_STAGE_BODIES(GS, ID3D11GeometryShader, 3)
+D3D11REC_STAGE_BODIES(PS, ID3D11PixelShader, 4)
+D3D11REC_STAGE_BODIES(CS, ID3D11ComputeShader, 5)
+#undef D3D11REC_STAGE_BODIES
+
+void MemoryContext::CSSetUnorderedAccessViews(UINT start, UINT count, ID3D11UnorderedAccessView* const* views,
+                                              const UINT*)
+{
+    BindRange(kComputeUavBase, D3D11_PS_CS_UAV_REGISTER_COUNT, start, count, views);
+}
+
+void MemoryContext::IASetInputLayout(ID3D11InputLayout* layout)
+{
+    Bind(kLayoutSlot, layout);
+}
+
+void MemoryContext::IASetVertexBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT*, const UINT*)
+{
+    BindRange(kVertexBufferBase, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT, start, count, buffers);
+}
+
+void MemoryContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT, UINT)
+{
+    Bind(kIndexSlot, buffer);
+}
+
+void MemoryContext::RSSetState(ID3D11RasterizerState* state)
+{
+    Bind(kRasterSlot, state);
+}
+
+void MemoryContext::OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT)
+{
+    Bind(kBlendSlot, state);
+}
+
+void MemoryContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT)
+{
+    Bind(kDepthStateSlot, state);
+}
+
+void MemoryContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                       ID3D11DepthStencilView* depthStencil)
+{
+    if (count > D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT)
+        return;
+    for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
+        Bind(kTargetBase + i, i < count && views ? views[i] : nullptr);
+    Bind(kDepthSlot, depthStencil);
+}
+
+void MemoryContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount, ID3D11RenderTargetView* const* targets,
+                                                              ID3D11DepthStencilView* depthStencil, UINT uavStart,
+                                                              UINT uavCount, ID3D11UnorderedAccessView* const* uavs,
+                                                              const UINT*)
+{
+    if (targetCount != D3D11_KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL)
+        OMSetRenderTargets(targetCount, targets, depthStencil);
+    if (uavCount != D3D11_KEEP_UNORDERED_ACCESS_VIEWS)
+        BindRange(kPixelUavBase, D3D11_PS_CS_UAV_REGISTER_COUNT, uavStart, uavCount, uavs);
+}
+
+void MemoryContext::SubmitWork()
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    SubmitWorkLocked(state);
+}
+
+HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                           D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+    MemoryResource* owner = nullptr;
+    Subresource* sub = FindSubresource(resource, subresource, &owner);
+    if (!sub || !mapped || sub->mapped || MapRefusal(owner->usage, owner->cpuAccess, mapType) ||
+        (mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
+        return E_INVALIDARG;
+    if (owner->usage == D3D11_USAGE_STAGING)
+    {
+        State& state = GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (sub->lastWrite > state.completed)
+        {
+            if (mapFlags & D3D11_MAP_FLAG_DO_NOT_WAIT)
+                return DXGI_ERROR_WAS_STILL_DRAWING;
+            // Waiting: the GPU finishes the work up to the copy.
+            CompleteWorkLocked(state, sub->lastWrite);
+        }
+    }
+    sub->mapRowPitch = owner->paddedMapPitch ? (sub->rowBytes + 255u) / 256u * 256u : sub->rowBytes;
+    sub->mapDepthPitch = owner->paddedMapPitch ? sub->mapRowPitch * sub->rows : sub->rowBytes;
+    sub->mapArea.assign(static_cast<size_t>(sub->mapRowPitch) * sub->rows * sub->depth, kDiscardPoison);
+    if (mapType != D3D11_MAP_WRITE_DISCARD)
+        for (uint32_t slice = 0; slice < sub->depth; ++slice)
+            for (uint32_t row = 0; row < sub->rows; ++row)
+                std::memcpy(sub->mapArea.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->mapRowPitch,
+                            sub->bytes.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes,
+                            sub->rowBytes);
+    sub->mapped = true;
+    sub->mapType = mapType;
+    mapped->pData = sub->mapArea.data();
+    mapped->RowPitch = sub->mapRowPitch;
+    mapped->DepthPitch = sub->mapDepthPitch;
+    return S_OK;
+}
+
+void MemoryContext::Unmap(ID3D11Resource* resource, UINT subresource)
+{
+    Subresource* sub = FindSubresource(resource, subresource);
+    if (!sub || !sub->mapped)
+        return;
+    if (MapWrites(sub->mapType))
+        for (uint32_t slice = 0; slice < sub->depth; ++slice)
+            for (uint32_t row = 0; row < sub->rows; ++row)
+                std::memcpy(sub->bytes.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes,
+                            sub->mapArea.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->mapRowPitch,
+                            sub->rowBytes);
+    // The pointer the map gave is dead from here on.
+    std::vector<uint8_t>().swap(sub->mapArea);
+    sub->mapped = false;
+}
+
+void MemoryContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                                      const void* data, UINT rowPitch, UINT depthPitch)
+{
+    MemoryResource* owner = nullptr;
+    Subresource* sub = FindSubresource(resource, subresource, &owner);
+    if (!sub || !data || owner->usage != D3D11_USAGE_DEFAULT)
+        return;
+    uint32_t bytesPerBlock = BytesPerBlockOf(*owner);
+    D3D11_BOX blocks = BlockBox(*sub, box, BlockSizeOf(*owner), bytesPerBlock);
+    if (blocks.right <= blocks.left || blocks.bottom <= blocks.top || blocks.back <= blocks.front)
+        return;
+    uint32_t rowBytes = (blocks.right - blocks.left) * bytesPerBlock;
+    if (rowPitch == 0)
+        rowPitch = rowBytes;
+    if (depthPitch == 0)
+        depthPitch = rowPitch * (blocks.bottom - blocks.top);
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    for (uint32_t slice = blocks.front; slice < blocks.back; ++slice)
+        for (uint32_t row = blocks.top; row < blocks.bottom; ++row)
+            std::memcpy(sub->bytes.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes +
+                            static_cast<size_t>(blocks.left) * bytesPerBlock,
+                        source + static_cast<size_t>(slice - blocks.front) * depthPitch +
+                            static_cast<size_t>(row - blocks.top) * rowPitch,
+                        rowBytes);
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    sub->lastWrite = SubmitWorkLocked(state);
+}
+
+void MemoryContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
+{
+    MemoryResource* to = AsMemoryResource(destination);
+    MemoryResource* from = AsMemoryResource(source);
+    if (!to || !from || to == from || to->subresources.size() != from->subresources.size())
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    uint64_t work = SubmitWorkLocked(state);
+    for (size_t i = 0; i < to->subresources.size(); ++i)
+        if (to->subresources[i].bytes.size() == from->subresources[i].bytes.size())
+        {
+            to->subresources[i].bytes = from->subresources[i].bytes;
+            to->subresources[i].lastWrite = work;
+        }
+}
+
+void MemoryContext::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
+                                          UINT z, ID3D11Resource* source, UINT sourceSubresource,
+                                          const D3D11_BOX* sourceBox)
+{
+    MemoryResource* to = nullptr;
+    MemoryResource* from = nullptr;
+    Subresource* toSub = FindSubresource(destination, destinationSubresource, &to);
+    Subresource* fromSub = FindSubresource(source, sourceSubresource, &from);
+    if (!toSub || !fromSub || toSub == fromSub)
+        return;
+    uint32_t blockSize = BlockSizeOf(*from);
+    D3D11_BOX blocks = BlockBox(*fromSub, sourceBox, blockSize, BytesPerBlockOf(*from));
+    if (blocks.right <= blocks.left || blocks.bottom <= blocks.top || blocks.back <= blocks.front)
+        return;
+    CopyRegion(*toSub, x / blockSize, y / blockSize, z, *fromSub, blocks, BytesPerBlockOf(*from));
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    toSub->lastWrite = SubmitWorkLocked(state);
+}
+
+void MemoryContext::End(ID3D11Asynchronous* async)
+{
+    void* implementation = nullptr;
+    if (!async || FAILED(async->QueryInterface(kMemoryObjectId, &implementation)))
+        return;
+    MemoryQuery* query = static_cast<MemoryQuery*>(implementation);
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    query->endedWork = SubmitWorkLocked(state);
+    query->ended = true;
+    state.queryWork.push_back(query->endedWork);
+}
+
+HRESULT MemoryContext::GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, UINT getDataFlags)
+{
+    void* implementation = nullptr;
+    if (!async || FAILED(async->QueryInterface(kMemoryObjectId, &implementation)))
+        return E_INVALIDARG;
+    MemoryQuery* query = static_cast<MemoryQuery*>(implementation);
+    if (!query->ended || (dataSize != 0 && dataSize != query->GetDataSize()) || (dataSize != 0 && !data))
+        return E_INVALIDARG;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.fenceMode == FenceMode::OnFlush && (getDataFlags & D3D11_ASYNC_GETDATA_DONOTFLUSH) == 0)
+        CompleteWorkLocked(state, state.submitted);
+    if (query->endedWork > state.completed)
+        return S_FALSE;
+    if (dataSize != 0)
+    {
+        if (dataSize == sizeof(BOOL))
+            *static_cast<BOOL*>(data) = TRUE;
+        else
+            std::memcpy(data, &query->endedWork, sizeof(UINT64));
+    }
+    return S_OK;
+}
+
+void MemoryContext::Flush()
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.fenceMode == FenceMode::OnFlush)
+        CompleteWorkLocked(state, state.submitted);
+}
+
+void MemoryContext::ClearState()
+{
+    for (UINT slot = 0; slot < kSlotCount; ++slot)
+        Bind(slot, nullptr);
+}
+} // namespace d3d11rec

@@ -1,0 +1,104 @@
+#include "d3d11/recording/MemoryObjects.h"
+
+#include "d3d11/recording/FormatTable.h"
+
+#include <algorithm>
+
+namespace d3d11rec
+{
+const IID kMemoryObjectId = {0x7e3d11ffu, 0xd311, 0x4e11, {0x80, 0x00, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79}};
+
+uint64_t MemoryResource::ByteSize() const
+{
+    uint64_t total = 0;
+    for (const Subresource& sub : subresources)
+        total += sub.bytes.size();
+    return total;
+}
+
+MemoryResource* AsMemoryResource(ID3D11Resource* resource)
+{
+    void* implementation = nullptr;
+    if (!resource || FAILED(resource->QueryInterface(kMemoryObjectId, &implementation)))
+        return nullptr;
+    return static_cast<MemoryResource*>(implementation);
+}
+
+UINT FullMipCount(UINT width, UINT height, UINT depth)
+{
+    UINT largest = std::max({width, height, depth, 1u});
+    UINT count = 1;
+    while (largest > 1)
+    {
+        largest >>= 1;
+        ++count;
+    }
+    return count;
+}
+
+MemoryBuffer::MemoryBuffer(const D3D11_BUFFER_DESC& desc) : mDesc(desc)
+{
+    dimension = D3D11_RESOURCE_DIMENSION_BUFFER;
+    usage = desc.Usage;
+    cpuAccess = desc.CPUAccessFlags;
+    bindFlags = desc.BindFlags;
+    paddedMapPitch = false;
+    subresources.resize(1);
+    Subresource& sub = subresources[0];
+    sub.rowBytes = desc.ByteWidth;
+    sub.rows = 1;
+    sub.depth = 1;
+    sub.bytes.assign(desc.ByteWidth, 0);
+}
+
+void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT mipLevels,
+                   UINT arraySize)
+{
+    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(format);
+    resource.format = format;
+    resource.subresources.resize(static_cast<size_t>(mipLevels) * arraySize);
+    for (UINT slice = 0; slice < arraySize; ++slice)
+        for (UINT mip = 0; mip < mipLevels; ++mip)
+        {
+            Subresource& sub = resource.subresources[slice * mipLevels + mip];
+            UINT w = std::max(1u, width >> mip);
+            UINT h = std::max(1u, height >> mip);
+            sub.depth = std::max(1u, depth >> mip);
+            sub.rowBytes = info ? d3d11formats::RowBytes(*info, w) : 0;
+            sub.rows = info ? d3d11formats::BlockRows(*info, h) : 0;
+            sub.bytes.assign(static_cast<size_t>(sub.rowBytes) * sub.rows * sub.depth, 0);
+        }
+}
+
+MemoryTexture2D::MemoryTexture2D(const D3D11_TEXTURE2D_DESC& desc) : mDesc(desc)
+{
+    if (mDesc.MipLevels == 0)
+        mDesc.MipLevels = FullMipCount(desc.Width, desc.Height, 1);
+    dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D;
+    usage = desc.Usage;
+    cpuAccess = desc.CPUAccessFlags;
+    bindFlags = desc.BindFlags;
+    LayOutTexture(*this, desc.Format, desc.Width, desc.Height, 1, mDesc.MipLevels, desc.ArraySize);
+}
+
+MemoryTexture3D::MemoryTexture3D(const D3D11_TEXTURE3D_DESC& desc) : mDesc(desc)
+{
+    if (mDesc.MipLevels == 0)
+        mDesc.MipLevels = FullMipCount(desc.Width, desc.Height, desc.Depth);
+    dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D;
+    usage = desc.Usage;
+    cpuAccess = desc.CPUAccessFlags;
+    bindFlags = desc.BindFlags;
+    LayOutTexture(*this, desc.Format, desc.Width, desc.Height, desc.Depth, mDesc.MipLevels, 1);
+}
+
+MemoryInputLayout::MemoryInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count)
+    : mElements(elements, elements + count)
+{
+    mSemantics.reserve(count);
+    for (UINT i = 0; i < count; ++i)
+        mSemantics.emplace_back(elements[i].SemanticName ? elements[i].SemanticName : "");
+    for (UINT i = 0; i < count; ++i)
+        mElements[i].SemanticName = mSemantics[i].c_str();
+}
+} // namespace d3d11rec

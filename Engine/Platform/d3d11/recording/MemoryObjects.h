@@ -1,0 +1,157 @@
+#pragma once
+
+// The memory device's objects. Resources keep real bytes per subresource, tightly packed (rows of
+// whole blocks, no padding); a mapping hands out a separate area with the padded pitches and copies
+// it back at Unmap, after which the area is gone. Views keep a reference to their resource; states,
+// shaders and input layouts keep their descriptions; queries are fences on the GPU timeline.
+
+#include "d3d11/recording/ComObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace d3d11rec
+{
+struct Subresource
+{
+    std::vector<uint8_t> bytes; // tight: rowBytes x rows x depth
+    uint32_t rowBytes = 0;
+    uint32_t rows = 0;
+    uint32_t depth = 0;
+    uint64_t lastWrite = 0; // the GPU work that last wrote it (0: none)
+    bool mapped = false;
+    D3D11_MAP mapType = D3D11_MAP_READ;
+    std::vector<uint8_t> mapArea;
+    uint32_t mapRowPitch = 0;
+    uint32_t mapDepthPitch = 0;
+};
+
+// What every memory resource shares; reached from an ID3D11Resource through kMemoryObjectId.
+class MemoryResource
+{
+public:
+    virtual ~MemoryResource() = default;
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+    UINT cpuAccess = 0;
+    UINT bindFlags = 0;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN; // UNKNOWN for buffers
+    bool paddedMapPitch = true;               // textures pad mapped rows to 256 bytes; buffers do not
+    std::vector<Subresource> subresources;
+    uint64_t ByteSize() const;
+};
+
+// The memory resource behind a Direct3D resource of this device, or null.
+MemoryResource* AsMemoryResource(ID3D11Resource* resource);
+
+class MemoryBuffer final : public ComObject<ID3D11Buffer>, public MemoryResource
+{
+public:
+    explicit MemoryBuffer(const D3D11_BUFFER_DESC& desc);
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
+    void GetDesc(D3D11_BUFFER_DESC* desc) override { *desc = mDesc; }
+
+private:
+    void* Implementation() override { return static_cast<MemoryResource*>(this); }
+    D3D11_BUFFER_DESC mDesc;
+};
+
+// Lays out the subresources of a texture (mips inner, array slices outer).
+void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT mipLevels,
+                   UINT arraySize);
+
+class MemoryTexture2D final : public ComObject<ID3D11Texture2D>, public MemoryResource
+{
+public:
+    explicit MemoryTexture2D(const D3D11_TEXTURE2D_DESC& desc);
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D; }
+    void GetDesc(D3D11_TEXTURE2D_DESC* desc) override { *desc = mDesc; }
+
+private:
+    void* Implementation() override { return static_cast<MemoryResource*>(this); }
+    D3D11_TEXTURE2D_DESC mDesc;
+};
+
+class MemoryTexture3D final : public ComObject<ID3D11Texture3D>, public MemoryResource
+{
+public:
+    explicit MemoryTexture3D(const D3D11_TEXTURE3D_DESC& desc);
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D; }
+    void GetDesc(D3D11_TEXTURE3D_DESC* desc) override { *desc = mDesc; }
+
+private:
+    void* Implementation() override { return static_cast<MemoryResource*>(this); }
+    D3D11_TEXTURE3D_DESC mDesc;
+};
+
+template <class Interface, class Desc>
+class MemoryView final : public ComObject<Interface>
+{
+public:
+    MemoryView(ID3D11Resource* resource, const Desc& desc) : mResource(resource), mDesc(desc) { mResource->AddRef(); }
+    ~MemoryView() override { mResource->Release(); }
+    void GetResource(ID3D11Resource** resource) override
+    {
+        mResource->AddRef();
+        *resource = mResource;
+    }
+    void GetDesc(Desc* desc) override { *desc = mDesc; }
+
+private:
+    ID3D11Resource* mResource;
+    Desc mDesc;
+};
+
+template <class Interface, class Desc>
+class MemoryState final : public ComObject<Interface>
+{
+public:
+    explicit MemoryState(const Desc& desc) : mDesc(desc) {}
+    void GetDesc(Desc* desc) override { *desc = mDesc; }
+
+private:
+    Desc mDesc;
+};
+
+class MemoryQuery final : public ComObject<ID3D11Query>
+{
+public:
+    explicit MemoryQuery(const D3D11_QUERY_DESC& desc) : mDesc(desc) {}
+    void GetDesc(D3D11_QUERY_DESC* desc) override { *desc = mDesc; }
+    UINT GetDataSize() override { return mDesc.Query == D3D11_QUERY_EVENT ? sizeof(BOOL) : sizeof(UINT64); }
+    uint64_t endedWork = 0; // the GPU work its End followed; 0 before the first End
+    bool ended = false;
+
+private:
+    void* Implementation() override { return this; }
+    D3D11_QUERY_DESC mDesc;
+};
+
+// Shaders keep their bytecode; input layouts their elements.
+template <class Interface>
+class MemoryShader final : public ComObject<Interface>
+{
+public:
+    MemoryShader(const void* bytecode, size_t length)
+        : mBytecode(static_cast<const uint8_t*>(bytecode), static_cast<const uint8_t*>(bytecode) + length)
+    {
+    }
+
+private:
+    std::vector<uint8_t> mBytecode;
+};
+
+class MemoryInputLayout final : public ComObject<ID3D11InputLayout>
+{
+public:
+    MemoryInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count);
+
+private:
+    std::vector<D3D11_INPUT_ELEMENT_DESC> mElements;
+    std::vector<std::string> mSemantics;
+};
+
+// Whole mip chain length of a surface: 1 + floor(log2(largest side)).
+UINT FullMipCount(UINT width, UINT height, UINT depth);
+} // namespace d3d11rec

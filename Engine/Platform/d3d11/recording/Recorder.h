@@ -1,0 +1,198 @@
+#pragma once
+
+// The recorder: a device and immediate context wrapped around any implementation of the Direct3D 11
+// interfaces. It logs every call (thread, name, arguments), keeps the census of live objects
+// (through private data each object releases when it goes), checks the rules before the
+// implementation sees a call (a broken rule: E_INVALIDARG or a dropped call, a validation message,
+// nothing created), applies injected failures, tracks what is bound for the context snapshot, and
+// aborts when two threads use the immediate context at once, naming both.
+
+#include "d3d11/recording/ContextSnapshot.h"
+#include "d3d11/recording/RecordingState.h"
+
+#include <atomic>
+#include <initializer_list>
+#include <pthread.h>
+#include <set>
+#include <utility>
+
+namespace d3d11rec
+{
+class RecorderDevice;
+
+// The identifier under which the recorder's device and context answer with themselves.
+extern const IID kRecorderObjectId;
+
+// Logs a call (or counts it, by the log mode) and counts it as a device call.
+void LogCall(const char* name, std::initializer_list<uint64_t> arguments = {});
+// Whether an object made through a recorder is still alive.
+bool IsLive(const void* object);
+// Puts an object made by the implementation in the census until its last Release.
+void Enroll(ID3D11DeviceChild* object, ObjectKind kind);
+void EnrollDevice(ID3D11Device* device);
+
+class RecorderContext final : public ID3D11DeviceContext1
+{
+public:
+    RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner) : mDevice(device), mInner(inner) {}
+    ~RecorderContext();
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* data) override;
+
+#define D3D11REC_STAGE_METHODS(Stage, ShaderInterface)                                                          \
+    void Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const* instances, UINT count) override; \
+    void Stage##SetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) override;              \
+    void Stage##SetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) override;    \
+    void Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) override;
+    D3D11REC_STAGE_METHODS(VS, ID3D11VertexShader)
+    D3D11REC_STAGE_METHODS(HS, ID3D11HullShader)
+    D3D11REC_STAGE_METHODS(DS, ID3D11DomainShader)
+    D3D11REC_STAGE_METHODS(GS, ID3D11GeometryShader)
+    D3D11REC_STAGE_METHODS(PS, ID3D11PixelShader)
+    D3D11REC_STAGE_METHODS(CS, ID3D11ComputeShader)
+#undef D3D11REC_STAGE_METHODS
+
+    void CSSetUnorderedAccessViews(UINT start, UINT count, ID3D11UnorderedAccessView* const* views,
+                                   const UINT* initialCounts) override;
+    void IASetInputLayout(ID3D11InputLayout* layout) override;
+    void IASetVertexBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                            const UINT* offsets) override;
+    void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
+    void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override;
+    void RSSetState(ID3D11RasterizerState* state) override;
+    void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) override;
+    void RSSetScissorRects(UINT count, const D3D11_RECT* rects) override;
+    void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) override;
+    void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) override;
+    void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                            ID3D11DepthStencilView* depthStencil) override;
+    void OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount, ID3D11RenderTargetView* const* targets,
+                                                   ID3D11DepthStencilView* depthStencil, UINT uavStart, UINT uavCount,
+                                                   ID3D11UnorderedAccessView* const* uavs,
+                                                   const UINT* initialCounts) override;
+    void Draw(UINT vertexCount, UINT startVertex) override;
+    void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) override;
+    void DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex, UINT startInstance) override;
+    void DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex, INT baseVertex,
+                              UINT startInstance) override;
+    void DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset) override;
+    void DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset) override;
+    void Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ) override;
+    void DispatchIndirect(ID3D11Buffer* arguments, UINT offset) override;
+    HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                D3D11_MAPPED_SUBRESOURCE* mapped) override;
+    void Unmap(ID3D11Resource* resource, UINT subresource) override;
+    void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                           UINT rowPitch, UINT depthPitch) override;
+    void UpdateSubresource1(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                            UINT rowPitch, UINT depthPitch, UINT copyFlags) override;
+    void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+    void CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y, UINT z,
+                               ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* sourceBox) override;
+    void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) override;
+    void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) override;
+    void ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4]) override;
+    void ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4]) override;
+    void Begin(ID3D11Asynchronous* async) override;
+    void End(ID3D11Asynchronous* async) override;
+    HRESULT GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, UINT getDataFlags) override;
+    void Flush() override;
+    void ClearState() override;
+
+    const ContextSnapshot& Snapshot() const
+    {
+        return mSnapshot;
+    }
+
+    // Marks the context as in use by the calling thread until ReleaseOwner, as a call in progress
+    // would (tests use it to show what a second thread meets).
+    void ClaimOwner(const char* call);
+    void ReleaseOwner();
+
+private:
+    class OwnerScope;
+    friend class OwnerScope;
+
+    template <class T, size_t N>
+    bool SetRange(const char* name, std::array<T*, N>& slots, UINT start, UINT count, T* const* objects);
+    bool CheckLive(const char* call, const void* object);
+    bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
+
+    RecorderDevice& mDevice;
+    ID3D11DeviceContext1* mInner;
+    ContextSnapshot mSnapshot;
+    std::set<std::pair<const void*, UINT>> mMapped;
+
+    std::atomic<uint64_t> mOwner{0};
+    std::atomic<pthread_t> mOwnerHandle{};
+    std::atomic<const char*> mOwnerCall{""};
+    uint32_t mOwnerDepth = 0;
+};
+
+class RecorderDevice final : public ID3D11Device1
+{
+public:
+    // Takes over one reference to each of the implementation's device and context.
+    RecorderDevice(ID3D11Device1* inner, ID3D11DeviceContext1* innerContext);
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                         ID3D11Buffer** buffer) override;
+    HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                            ID3D11Texture2D** texture) override;
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                            ID3D11Texture3D** texture) override;
+    HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                     ID3D11ShaderResourceView** view) override;
+    HRESULT CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                      ID3D11UnorderedAccessView** view) override;
+    HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                   ID3D11RenderTargetView** view) override;
+    HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                   ID3D11DepthStencilView** view) override;
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT elementCount, const void* bytecode,
+                              SIZE_T bytecodeLength, ID3D11InputLayout** layout) override;
+    HRESULT CreateVertexShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,
+                               ID3D11VertexShader** shader) override;
+    HRESULT CreateGeometryShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,
+                                 ID3D11GeometryShader** shader) override;
+    HRESULT CreatePixelShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,
+                              ID3D11PixelShader** shader) override;
+    HRESULT CreateHullShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,
+                             ID3D11HullShader** shader) override;
+    HRESULT CreateDomainShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,
+                               ID3D11DomainShader** shader) override;
+    HRESULT CreateComputeShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,
+                                ID3D11ComputeShader** shader) override;
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state) override;
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state) override;
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state) override;
+    HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state) override;
+    HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) override;
+    HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
+    HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* qualityLevels) override;
+    HRESULT CheckFeatureSupport(D3D11_FEATURE feature, void* data, UINT dataSize) override;
+    D3D_FEATURE_LEVEL GetFeatureLevel() override;
+    void GetImmediateContext(ID3D11DeviceContext** context) override;
+    void GetImmediateContext1(ID3D11DeviceContext1** context) override;
+    HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* data) override;
+
+private:
+    ~RecorderDevice();
+
+    // Checks, injects, creates and enrolls one object: the shared path of every Create call.
+    template <class Interface, class Make>
+    HRESULT Create(ObjectKind kind, const char* call, const char* refusal, uint64_t bytes, Interface** out,
+                   Make&& make);
+
+    std::atomic<ULONG> mReferences{1};
+    ID3D11Device1* mInner;
+    RecorderContext mContext;
+};
+} // namespace d3d11rec

@@ -1,0 +1,112 @@
+// The recorder's call log and census.
+
+#include "d3d11/recording/Recorder.h"
+
+#include "os/Thread.h"
+
+#include <new>
+
+namespace d3d11rec
+{
+namespace
+{
+// The private-data name under which an object keeps its census token.
+const GUID kCensusTokenName = {0x7e3d11feu, 0xd311, 0x4e11, {0x80, 0x00, 0x63, 0x65, 0x6e, 0x73, 0x75, 0x73}};
+
+// Held only by the object it watches: its last Release means the object is going.
+class CensusToken final : public IUnknown
+{
+public:
+    explicit CensusToken(const void* object) : mObject(object) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (riid == IID_IUnknown)
+        {
+            AddRef();
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++mReferences; }
+    ULONG Release() override
+    {
+        ULONG left = --mReferences;
+        if (left == 0)
+        {
+            State& state = GetState();
+            {
+                std::lock_guard<std::mutex> guard(state.lock);
+                state.census.erase(mObject);
+            }
+            delete this;
+        }
+        return left;
+    }
+
+private:
+    const void* mObject;
+    std::atomic<ULONG> mReferences{1};
+};
+} // namespace
+
+void LogCall(const char* name, std::initializer_list<uint64_t> arguments)
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    ++state.counters.deviceCalls;
+    auto counted = state.callCounts.find(std::string_view(name));
+    if (counted != state.callCounts.end())
+        ++counted->second;
+    else
+        state.callCounts.emplace(name, 1);
+    if (state.logMode == LogMode::CountOnly)
+        return;
+    CallRecord record;
+    record.thread = os::Thread::CurrentThreadId();
+    record.name = name;
+    for (uint64_t argument : arguments)
+        if (record.argumentCount < record.arguments.size())
+            record.arguments[record.argumentCount++] = argument;
+    state.log.push_back(record);
+}
+
+bool IsLive(const void* object)
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.census.count(object) != 0;
+}
+
+namespace
+{
+template <class Object>
+void EnrollObject(Object* object, ObjectKind kind)
+{
+    CensusToken* token = new (std::nothrow) CensusToken(object);
+    if (!token)
+        return;
+    {
+        State& state = GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.census[object] = CensusEntry{kind, state.nextSerial++};
+    }
+    object->SetPrivateDataInterface(kCensusTokenName, token);
+    token->Release();
+}
+} // namespace
+
+void Enroll(ID3D11DeviceChild* object, ObjectKind kind)
+{
+    EnrollObject(object, kind);
+}
+
+// The device is no device child; it keeps its token the same way.
+void EnrollDevice(ID3D11Device* device)
+{
+    EnrollObject(device, ObjectKind::Device);
+}
+} // namespace d3d11rec

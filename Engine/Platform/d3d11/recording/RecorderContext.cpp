@@ -1,0 +1,745 @@
+#include "d3d11/recording/FormatTable.h"
+#include "d3d11/recording/MapRules.h"
+#include "d3d11/recording/Recorder.h"
+#include "d3d11/recording/ResourceFacts.h"
+
+#include "os/Thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace d3d11rec
+{
+namespace
+{
+uint64_t Address(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+std::string ThreadName(pthread_t thread)
+{
+    char name[32] = {};
+    if (pthread_getname_np(thread, name, sizeof(name)) != 0)
+        return "?";
+    return name;
+}
+
+bool PartialConstantUpdates()
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.options.ConstantBufferPartialUpdate != FALSE;
+}
+
+void Refuse(const char* call, const char* why)
+{
+    AddMessage(std::string(call) + ": " + why);
+}
+} // namespace
+
+// Claims the immediate context for the calling thread for the length of one call. A second thread
+// arriving meanwhile is a fault of the caller's threading that would corrupt the context's state:
+// the process stops, naming both threads.
+class RecorderContext::OwnerScope
+{
+public:
+    OwnerScope(RecorderContext& context, const char* call) : mContext(context) { mContext.ClaimOwner(call); }
+    ~OwnerScope() { mContext.ReleaseOwner(); }
+
+private:
+    RecorderContext& mContext;
+};
+
+void RecorderContext::ClaimOwner(const char* call)
+{
+    uint64_t me = os::Thread::CurrentThreadId();
+    uint64_t expected = 0;
+    if (!mOwner.compare_exchange_strong(expected, me))
+    {
+        if (expected != me)
+        {
+            std::fprintf(stderr,
+                         "d3d11: two threads use the immediate context at once: thread %llu '%s' calls %s while "
+                         "thread %llu '%s' is in %s\n",
+                         static_cast<unsigned long long>(me), ThreadName(pthread_self()).c_str(), call,
+                         static_cast<unsigned long long>(expected), ThreadName(mOwnerHandle.load()).c_str(),
+                         mOwnerCall.load());
+            std::fflush(stderr);
+            std::abort();
+        }
+        ++mOwnerDepth;
+        return;
+    }
+    mOwnerHandle.store(pthread_self());
+    mOwnerCall.store(call);
+    mOwnerDepth = 1;
+}
+
+void RecorderContext::ReleaseOwner()
+{
+    if (--mOwnerDepth == 0)
+        mOwner.store(0);
+}
+
+RecorderContext::~RecorderContext()
+{
+    mInner->Release();
+}
+
+HRESULT RecorderContext::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (riid == kRecorderObjectId)
+    {
+        *object = this;
+        return S_OK;
+    }
+    if (riid == IID_IUnknown || riid == IID_ID3D11DeviceChild || riid == IID_ID3D11DeviceContext ||
+        riid == IID_ID3D11DeviceContext1)
+    {
+        AddRef();
+        *object = static_cast<ID3D11DeviceContext1*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG RecorderContext::AddRef()
+{
+    return mDevice.AddRef();
+}
+
+ULONG RecorderContext::Release()
+{
+    return mDevice.Release();
+}
+
+HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* data)
+{
+    return mInner->SetPrivateDataInterface(name, data);
+}
+
+bool RecorderContext::CheckLive(const char* call, const void* object)
+{
+    if (!object || IsLive(object))
+        return true;
+    Refuse(call, "an object used after its last Release (or not made by this device)");
+    return false;
+}
+
+template <class T, size_t N>
+bool RecorderContext::SetRange(const char* name, std::array<T*, N>& slots, UINT start, UINT count, T* const* objects)
+{
+    if (start > N || count > N - start)
+    {
+        Refuse(name, "slots past the stage's limit");
+        return false;
+    }
+    for (UINT i = 0; i < count; ++i)
+        if (objects && !CheckLive(name, objects[i]))
+            return false;
+    for (UINT i = 0; i < count; ++i)
+        slots[start + i] = objects ? objects[i] : nullptr;
+    return true;
+}
+
+#define D3D11REC_STAGE_BODIES(Stage, ShaderInterface, stage)                                                           \
+    void RecorderContext::Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const* instances, UINT count) \
+    {                                                                                                                  \
+        OwnerScope owner(*this, #Stage "SetShader");                                                                   \
+        LogCall(#Stage "SetShader", {Address(shader)});                                                                \
+        if (!CheckLive(#Stage "SetShader", shader))                                                                    \
+            return;                                                                                                    \
+        mSnapshot.shaders[stage] = shader;                                                                             \
+        mInner->Stage##SetShader(shader, instances, count);                                                            \
+    }                                                                                                                  \
+    void RecorderContext::Stage##SetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers)              \
+    {                                                                                                                  \
+        OwnerScope owner(*this, #Stage "SetConstantBuffers");                                                          \
+        LogCall(#Stage "SetConstantBuffers", {start, count, Address(count && buffers ? buffers[0] : nullptr)});        \
+        if (SetRange(#Stage "SetConstantBuffers", mSnapshot.constantBuffers[stage], start, count, buffers))            \
+            mInner->Stage##SetConstantBuffers(start, count, buffers);                                                  \
+    }                                                                                                                  \
+    void RecorderContext::Stage##SetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views)    \
+    {                                                                                                                  \
+        OwnerScope owner(*this, #Stage "SetShaderResources");                                                          \
+        LogCall(#Stage "SetShaderResources", {start, count, Address(count && views ? views[0] : nullptr)});            \
+        if (SetRange(#Stage "SetShaderResources", mSnapshot.shaderResources[stage], start, count, views))              \
+            mInner->Stage##SetShaderResources(start, count, views);                                                    \
+    }                                                                                                                  \
+    void RecorderContext::Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers)              \
+    {                                                                                                                  \
+        OwnerScope owner(*this, #Stage "SetSamplers");                                                                 \
+        LogCall(#Stage "SetSamplers", {start, count, Address(count && samplers ? samplers[0] : nullptr)});             \
+        if (SetRange(#Stage "SetSamplers", mSnapshot.samplers[stage], start, count, samplers))                         \
+            mInner->Stage##SetSamplers(start, count, samplers);                                                        \
+    }
+D3D11REC_STAGE_BODIES(VS, ID3D11VertexShader, kVertexStage)
+D3D11REC_STAGE_BODIES(HS, ID3D11HullShader, kHullStage)
+D3D11REC_STAGE_BODIES(DS, ID3D11DomainShader, kDomainStage)
+D3D11REC_STAGE_BODIES(GS, ID3D11GeometryShader, kGeometryStage)
+D3D11REC_STAGE_BODIES(PS, ID3D11PixelShader, kPixelStage)
+D3D11REC_STAGE_BODIES(CS, ID3D11ComputeShader, kComputeStage)
+#undef D3D11REC_STAGE_BODIES
+
+void RecorderContext::CSSetUnorderedAccessViews(UINT start, UINT count, ID3D11UnorderedAccessView* const* views,
+                                                const UINT* initialCounts)
+{
+    OwnerScope owner(*this, "CSSetUnorderedAccessViews");
+    LogCall("CSSetUnorderedAccessViews", {start, count, Address(count && views ? views[0] : nullptr)});
+    if (SetRange("CSSetUnorderedAccessViews", mSnapshot.computeUavs, start, count, views))
+        mInner->CSSetUnorderedAccessViews(start, count, views, initialCounts);
+}
+
+void RecorderContext::IASetInputLayout(ID3D11InputLayout* layout)
+{
+    OwnerScope owner(*this, "IASetInputLayout");
+    LogCall("IASetInputLayout", {Address(layout)});
+    if (!CheckLive("IASetInputLayout", layout))
+        return;
+    mSnapshot.inputLayout = layout;
+    mInner->IASetInputLayout(layout);
+}
+
+void RecorderContext::IASetVertexBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                                         const UINT* offsets)
+{
+    OwnerScope owner(*this, "IASetVertexBuffers");
+    LogCall("IASetVertexBuffers",
+            {start, count, Address(count && buffers ? buffers[0] : nullptr), count && strides ? strides[0] : 0u});
+    if (count && (!strides || !offsets))
+    {
+        Refuse("IASetVertexBuffers", "strides and offsets are needed for every buffer");
+        return;
+    }
+    if (!SetRange("IASetVertexBuffers", mSnapshot.vertexBuffers, start, count, buffers))
+        return;
+    for (UINT i = 0; i < count; ++i)
+    {
+        mSnapshot.strides[start + i] = strides[i];
+        mSnapshot.offsets[start + i] = offsets[i];
+    }
+    mInner->IASetVertexBuffers(start, count, buffers, strides, offsets);
+}
+
+void RecorderContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
+{
+    OwnerScope owner(*this, "IASetIndexBuffer");
+    LogCall("IASetIndexBuffer", {Address(buffer), format, offset});
+    if (!CheckLive("IASetIndexBuffer", buffer))
+        return;
+    if (buffer && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT)
+    {
+        Refuse("IASetIndexBuffer", "an index buffer is R16_UINT or R32_UINT");
+        return;
+    }
+    mSnapshot.indexBuffer = buffer;
+    mSnapshot.indexFormat = format;
+    mSnapshot.indexOffset = offset;
+    mInner->IASetIndexBuffer(buffer, format, offset);
+}
+
+void RecorderContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
+{
+    OwnerScope owner(*this, "IASetPrimitiveTopology");
+    LogCall("IASetPrimitiveTopology", {topology});
+    mSnapshot.topology = topology;
+    mInner->IASetPrimitiveTopology(topology);
+}
+
+void RecorderContext::RSSetState(ID3D11RasterizerState* state)
+{
+    OwnerScope owner(*this, "RSSetState");
+    LogCall("RSSetState", {Address(state)});
+    if (!CheckLive("RSSetState", state))
+        return;
+    mSnapshot.rasterizerState = state;
+    mInner->RSSetState(state);
+}
+
+void RecorderContext::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports)
+{
+    OwnerScope owner(*this, "RSSetViewports");
+    LogCall("RSSetViewports", {count});
+    if (count > mSnapshot.viewports.size() || (count && !viewports))
+    {
+        Refuse("RSSetViewports", "more viewports than the pipeline has");
+        return;
+    }
+    mSnapshot.viewportCount = count;
+    for (UINT i = 0; i < count; ++i)
+        mSnapshot.viewports[i] = viewports[i];
+    mInner->RSSetViewports(count, viewports);
+}
+
+void RecorderContext::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
+{
+    OwnerScope owner(*this, "RSSetScissorRects");
+    LogCall("RSSetScissorRects", {count});
+    if (count > mSnapshot.scissors.size() || (count && !rects))
+    {
+        Refuse("RSSetScissorRects", "more scissor rectangles than the pipeline has");
+        return;
+    }
+    mSnapshot.scissorCount = count;
+    for (UINT i = 0; i < count; ++i)
+        mSnapshot.scissors[i] = rects[i];
+    mInner->RSSetScissorRects(count, rects);
+}
+
+void RecorderContext::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
+{
+    OwnerScope owner(*this, "OMSetBlendState");
+    LogCall("OMSetBlendState", {Address(state), sampleMask});
+    if (!CheckLive("OMSetBlendState", state))
+        return;
+    mSnapshot.blendState = state;
+    for (int i = 0; i < 4; ++i)
+        mSnapshot.blendFactor[i] = blendFactor ? blendFactor[i] : 1.0f;
+    mSnapshot.sampleMask = sampleMask;
+    mInner->OMSetBlendState(state, blendFactor, sampleMask);
+}
+
+void RecorderContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
+{
+    OwnerScope owner(*this, "OMSetDepthStencilState");
+    LogCall("OMSetDepthStencilState", {Address(state), stencilRef});
+    if (!CheckLive("OMSetDepthStencilState", state))
+        return;
+    mSnapshot.depthStencilState = state;
+    mSnapshot.stencilRef = stencilRef;
+    mInner->OMSetDepthStencilState(state, stencilRef);
+}
+
+void RecorderContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                         ID3D11DepthStencilView* depthStencil)
+{
+    OwnerScope owner(*this, "OMSetRenderTargets");
+    LogCall("OMSetRenderTargets", {count, Address(count && views ? views[0] : nullptr), Address(depthStencil)});
+    if (!CheckLive("OMSetRenderTargets", depthStencil))
+        return;
+    std::array<ID3D11RenderTargetView*, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT> targets{};
+    if (!SetRange("OMSetRenderTargets", targets, 0, count, views))
+        return;
+    mSnapshot.renderTargets = targets;
+    mSnapshot.depthStencil = depthStencil;
+    mInner->OMSetRenderTargets(count, views, depthStencil);
+}
+
+void RecorderContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount,
+                                                                ID3D11RenderTargetView* const* targets,
+                                                                ID3D11DepthStencilView* depthStencil, UINT uavStart,
+                                                                UINT uavCount, ID3D11UnorderedAccessView* const* uavs,
+                                                                const UINT* initialCounts)
+{
+    const char* call = "OMSetRenderTargetsAndUnorderedAccessViews";
+    OwnerScope owner(*this, call);
+    LogCall(call, {targetCount, Address(depthStencil), uavStart, uavCount,
+                   Address(uavCount != D3D11_KEEP_UNORDERED_ACCESS_VIEWS && uavCount && uavs ? uavs[0] : nullptr)});
+    bool keepTargets = targetCount == D3D11_KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL;
+    bool keepUavs = uavCount == D3D11_KEEP_UNORDERED_ACCESS_VIEWS;
+    std::array<ID3D11RenderTargetView*, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT> newTargets{};
+    std::array<ID3D11UnorderedAccessView*, D3D11_PS_CS_UAV_REGISTER_COUNT> newUavs = mSnapshot.pixelUavs;
+    if (!keepTargets && (!CheckLive(call, depthStencil) || !SetRange(call, newTargets, 0, targetCount, targets)))
+        return;
+    if (!keepUavs)
+    {
+        UINT boundTargets = keepTargets ? 0 : targetCount;
+        if (uavCount && uavStart < boundTargets)
+        {
+            Refuse(call, "unordered-access slots start below the bound render targets");
+            return;
+        }
+        newUavs = {};
+        if (!SetRange(call, newUavs, uavStart, uavCount, uavs))
+            return;
+    }
+    if (!keepTargets)
+    {
+        mSnapshot.renderTargets = newTargets;
+        mSnapshot.depthStencil = depthStencil;
+    }
+    mSnapshot.pixelUavs = newUavs;
+    mInner->OMSetRenderTargetsAndUnorderedAccessViews(targetCount, targets, depthStencil, uavStart, uavCount, uavs,
+                                                      initialCounts);
+}
+
+namespace
+{
+void CountDraw(bool dispatch)
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (dispatch)
+        ++state.counters.dispatches;
+    else
+        ++state.counters.draws;
+}
+} // namespace
+
+void RecorderContext::Draw(UINT vertexCount, UINT startVertex)
+{
+    OwnerScope owner(*this, "Draw");
+    LogCall("Draw", {vertexCount, startVertex});
+    CountDraw(false);
+    mInner->Draw(vertexCount, startVertex);
+}
+
+void RecorderContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
+{
+    OwnerScope owner(*this, "DrawIndexed");
+    LogCall("DrawIndexed", {indexCount, startIndex, static_cast<uint64_t>(static_cast<int64_t>(baseVertex))});
+    CountDraw(false);
+    mInner->DrawIndexed(indexCount, startIndex, baseVertex);
+}
+
+void RecorderContext::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex,
+                                    UINT startInstance)
+{
+    OwnerScope owner(*this, "DrawInstanced");
+    LogCall("DrawInstanced", {vertexCountPerInstance, instanceCount, startVertex, startInstance});
+    CountDraw(false);
+    mInner->DrawInstanced(vertexCountPerInstance, instanceCount, startVertex, startInstance);
+}
+
+void RecorderContext::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex,
+                                           INT baseVertex, UINT startInstance)
+{
+    OwnerScope owner(*this, "DrawIndexedInstanced");
+    LogCall("DrawIndexedInstanced", {indexCountPerInstance, instanceCount, startIndex,
+                                     static_cast<uint64_t>(static_cast<int64_t>(baseVertex)), startInstance});
+    CountDraw(false);
+    mInner->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndex, baseVertex, startInstance);
+}
+
+void RecorderContext::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
+{
+    OwnerScope owner(*this, "DrawInstancedIndirect");
+    LogCall("DrawInstancedIndirect", {Address(arguments), offset});
+    if (!arguments || !CheckLive("DrawInstancedIndirect", arguments))
+        return;
+    CountDraw(false);
+    mInner->DrawInstancedIndirect(arguments, offset);
+}
+
+void RecorderContext::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
+{
+    OwnerScope owner(*this, "DrawIndexedInstancedIndirect");
+    LogCall("DrawIndexedInstancedIndirect", {Address(arguments), offset});
+    if (!arguments || !CheckLive("DrawIndexedInstancedIndirect", arguments))
+        return;
+    CountDraw(false);
+    mInner->DrawIndexedInstancedIndirect(arguments, offset);
+}
+
+void RecorderContext::Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ)
+{
+    OwnerScope owner(*this, "Dispatch");
+    LogCall("Dispatch", {groupsX, groupsY, groupsZ});
+    UINT limit = D3D11_CS_DISPATCH_MAX_THREAD_GROUPS_PER_DIMENSION;
+    if (groupsX > limit || groupsY > limit || groupsZ > limit)
+    {
+        Refuse("Dispatch", "more thread groups than a dimension allows");
+        return;
+    }
+    CountDraw(true);
+    mInner->Dispatch(groupsX, groupsY, groupsZ);
+}
+
+void RecorderContext::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
+{
+    OwnerScope owner(*this, "DispatchIndirect");
+    LogCall("DispatchIndirect", {Address(arguments), offset});
+    if (!arguments || !CheckLive("DispatchIndirect", arguments))
+        return;
+    CountDraw(true);
+    mInner->DispatchIndirect(arguments, offset);
+}
+
+HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                             D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+    OwnerScope owner(*this, "Map");
+    LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
+    State& state = GetState();
+    auto refuse = [&](const char* why) {
+        Refuse("Map", why);
+        std::lock_guard<std::mutex> guard(state.lock);
+        ++state.counters.refusedMaps;
+        return E_INVALIDARG;
+    };
+    if (!resource || !mapped || !IsLive(resource))
+        return refuse("no live resource to map, or nowhere to put the mapping");
+    ResourceFacts facts;
+    if (!ReadResourceFacts(resource, facts) || subresource >= facts.SubresourceCount())
+        return refuse("subresource out of range");
+    if (const char* why = MapRefusal(facts.usage, facts.cpuAccess, mapType))
+        return refuse(why);
+    if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
+        return refuse("unknown map flags");
+    if (mMapped.count({resource, subresource}))
+        return refuse("the subresource is already mapped");
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.injection.mapFailures)
+        {
+            --state.injection.mapFailures;
+            return state.injection.mapResult;
+        }
+    }
+    HRESULT result = mInner->Map(resource, subresource, mapType, mapFlags, mapped);
+    if (result == S_OK)
+    {
+        mMapped.insert({resource, subresource});
+        std::lock_guard<std::mutex> guard(state.lock);
+        ++state.counters.maps;
+    }
+    return result;
+}
+
+void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
+{
+    OwnerScope owner(*this, "Unmap");
+    LogCall("Unmap", {Address(resource), subresource});
+    if (!mMapped.erase({resource, subresource}))
+    {
+        Refuse("Unmap", "the subresource is not mapped");
+        return;
+    }
+    mInner->Unmap(resource, subresource);
+}
+
+bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box)
+{
+    if (!resource || !CheckLive(call, resource))
+        return false;
+    ResourceFacts facts;
+    if (!ReadResourceFacts(resource, facts) || subresource >= facts.SubresourceCount())
+    {
+        Refuse(call, "subresource out of range");
+        return false;
+    }
+    if (facts.usage != D3D11_USAGE_DEFAULT)
+    {
+        Refuse(call, "only DEFAULT resources are updated this way");
+        return false;
+    }
+    if (facts.sampleCount > 1 || (facts.bindFlags & D3D11_BIND_DEPTH_STENCIL))
+    {
+        Refuse(call, "multisampled and depth-stencil resources cannot be updated");
+        return false;
+    }
+    if (!box)
+        return true;
+    UINT mip = subresource % facts.mipLevels;
+    if (box->right > facts.MipWidth(mip) || box->bottom > facts.MipHeight(mip) || box->back > facts.MipDepth(mip))
+    {
+        Refuse(call, "the box is past the subresource");
+        return false;
+    }
+    if ((facts.bindFlags & D3D11_BIND_CONSTANT_BUFFER) && !PartialConstantUpdates())
+    {
+        Refuse(call, "a constant buffer is updated whole");
+        return false;
+    }
+    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(facts.format);
+    if (info && info->blockSize > 1)
+    {
+        UINT block = info->blockSize;
+        bool rightEdge = box->right == facts.MipWidth(mip), bottomEdge = box->bottom == facts.MipHeight(mip);
+        if (box->left % block || box->top % block || (box->right % block && !rightEdge) ||
+            (box->bottom % block && !bottomEdge))
+        {
+            Refuse(call, "a block-compressed box covers whole blocks");
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                                        const void* data, UINT rowPitch, UINT depthPitch)
+{
+    OwnerScope owner(*this, "UpdateSubresource");
+    LogCall("UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
+    if (!data)
+        return Refuse("UpdateSubresource", "no data");
+    if (UpdateChecks("UpdateSubresource", resource, subresource, box))
+        mInner->UpdateSubresource(resource, subresource, box, data, rowPitch, depthPitch);
+}
+
+void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                                         const void* data, UINT rowPitch, UINT depthPitch, UINT copyFlags)
+{
+    OwnerScope owner(*this, "UpdateSubresource1");
+    LogCall("UpdateSubresource1", {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
+    if (!data)
+        return Refuse("UpdateSubresource1", "no data");
+    if (UpdateChecks("UpdateSubresource1", resource, subresource, box))
+        mInner->UpdateSubresource1(resource, subresource, box, data, rowPitch, depthPitch, copyFlags);
+}
+
+namespace
+{
+bool SameFamily(DXGI_FORMAT a, DXGI_FORMAT b)
+{
+    if (a == b)
+        return true;
+    const d3d11formats::FormatInfo* left = d3d11formats::FindFormat(a);
+    const d3d11formats::FormatInfo* right = d3d11formats::FindFormat(b);
+    return left && right && left->family == right->family;
+}
+} // namespace
+
+void RecorderContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
+{
+    OwnerScope owner(*this, "CopyResource");
+    LogCall("CopyResource", {Address(destination), Address(source)});
+    if (!destination || !source || !CheckLive("CopyResource", destination) || !CheckLive("CopyResource", source))
+        return;
+    ResourceFacts to, from;
+    if (destination == source || !ReadResourceFacts(destination, to) || !ReadResourceFacts(source, from))
+        return Refuse("CopyResource", "a copy needs two different resources");
+    if (to.dimension != from.dimension || to.width != from.width || to.height != from.height ||
+        to.depth != from.depth || to.mipLevels != from.mipLevels || to.arraySize != from.arraySize ||
+        to.sampleCount != from.sampleCount || !SameFamily(to.format, from.format))
+        return Refuse("CopyResource", "the resources differ in size, layout or format family");
+    if (to.usage == D3D11_USAGE_IMMUTABLE)
+        return Refuse("CopyResource", "an IMMUTABLE resource cannot be written");
+    for (const auto& [mappedResource, sub] : mMapped)
+        if (mappedResource == destination || mappedResource == source)
+            return Refuse("CopyResource", "a mapped resource cannot be copied");
+    mInner->CopyResource(destination, source);
+}
+
+void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
+                                            UINT z, ID3D11Resource* source, UINT sourceSubresource,
+                                            const D3D11_BOX* sourceBox)
+{
+    const char* call = "CopySubresourceRegion";
+    OwnerScope owner(*this, call);
+    LogCall(call, {Address(destination), destinationSubresource, x, y, z, Address(source), sourceSubresource,
+                   Address(sourceBox)});
+    if (!destination || !source || !CheckLive(call, destination) || !CheckLive(call, source))
+        return;
+    ResourceFacts to, from;
+    if (!ReadResourceFacts(destination, to) || !ReadResourceFacts(source, from) ||
+        destinationSubresource >= to.SubresourceCount() || sourceSubresource >= from.SubresourceCount())
+        return Refuse(call, "subresource out of range");
+    if (destination == source && destinationSubresource == sourceSubresource)
+        return Refuse(call, "a subresource cannot be copied onto itself");
+    if (to.dimension != from.dimension || !SameFamily(to.format, from.format) || to.sampleCount != from.sampleCount)
+        return Refuse(call, "the resources differ in kind or format family");
+    if (to.usage == D3D11_USAGE_IMMUTABLE)
+        return Refuse(call, "an IMMUTABLE resource cannot be written");
+    UINT fromMip = sourceSubresource % from.mipLevels, toMip = destinationSubresource % to.mipLevels;
+    D3D11_BOX box = sourceBox
+                        ? *sourceBox
+                        : D3D11_BOX{0, 0, 0, from.MipWidth(fromMip), from.MipHeight(fromMip), from.MipDepth(fromMip)};
+    if (box.left >= box.right || box.top >= box.bottom || box.front >= box.back)
+        return; // an empty box copies nothing
+    if (box.right > from.MipWidth(fromMip) || box.bottom > from.MipHeight(fromMip) || box.back > from.MipDepth(fromMip))
+        return Refuse(call, "the source box is past the source subresource");
+    if (static_cast<uint64_t>(x) + (box.right - box.left) > to.MipWidth(toMip) ||
+        static_cast<uint64_t>(y) + (box.bottom - box.top) > to.MipHeight(toMip) ||
+        static_cast<uint64_t>(z) + (box.back - box.front) > to.MipDepth(toMip))
+        return Refuse(call, "the copy reaches past the destination subresource");
+    mInner->CopySubresourceRegion(destination, destinationSubresource, x, y, z, source, sourceSubresource, sourceBox);
+}
+
+void RecorderContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
+{
+    OwnerScope owner(*this, "ClearRenderTargetView");
+    LogCall("ClearRenderTargetView", {Address(view)});
+    if (view && color && CheckLive("ClearRenderTargetView", view))
+        mInner->ClearRenderTargetView(view, color);
+}
+
+void RecorderContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil)
+{
+    OwnerScope owner(*this, "ClearDepthStencilView");
+    LogCall("ClearDepthStencilView", {Address(view), clearFlags, stencil});
+    if (view && CheckLive("ClearDepthStencilView", view))
+        mInner->ClearDepthStencilView(view, clearFlags, depth, stencil);
+}
+
+void RecorderContext::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
+{
+    OwnerScope owner(*this, "ClearUnorderedAccessViewUint");
+    LogCall("ClearUnorderedAccessViewUint", {Address(view)});
+    if (view && values && CheckLive("ClearUnorderedAccessViewUint", view))
+        mInner->ClearUnorderedAccessViewUint(view, values);
+}
+
+void RecorderContext::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
+{
+    OwnerScope owner(*this, "ClearUnorderedAccessViewFloat");
+    LogCall("ClearUnorderedAccessViewFloat", {Address(view)});
+    if (view && values && CheckLive("ClearUnorderedAccessViewFloat", view))
+        mInner->ClearUnorderedAccessViewFloat(view, values);
+}
+
+void RecorderContext::Begin(ID3D11Asynchronous* async)
+{
+    OwnerScope owner(*this, "Begin");
+    LogCall("Begin", {Address(async)});
+    if (async && CheckLive("Begin", async))
+        mInner->Begin(async);
+}
+
+void RecorderContext::End(ID3D11Asynchronous* async)
+{
+    OwnerScope owner(*this, "End");
+    LogCall("End", {Address(async)});
+    if (async && CheckLive("End", async))
+        mInner->End(async);
+}
+
+HRESULT RecorderContext::GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, UINT getDataFlags)
+{
+    OwnerScope owner(*this, "GetData");
+    LogCall("GetData", {Address(async), dataSize, getDataFlags});
+    if (!async || !CheckLive("GetData", async))
+        return E_INVALIDARG;
+    if ((getDataFlags & ~D3D11_ASYNC_GETDATA_DONOTFLUSH) != 0 || (dataSize && !data) ||
+        (dataSize && dataSize != async->GetDataSize()))
+    {
+        Refuse("GetData", "data size or flags do not fit the query");
+        return E_INVALIDARG;
+    }
+    {
+        State& state = GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.injection.getDataFailures)
+        {
+            --state.injection.getDataFailures;
+            return state.injection.getDataResult;
+        }
+    }
+    return mInner->GetData(async, data, dataSize, getDataFlags);
+}
+
+void RecorderContext::Flush()
+{
+    OwnerScope owner(*this, "Flush");
+    LogCall("Flush");
+    {
+        State& state = GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        ++state.counters.flushes;
+    }
+    mInner->Flush();
+}
+
+void RecorderContext::ClearState()
+{
+    OwnerScope owner(*this, "ClearState");
+    LogCall("ClearState");
+    mSnapshot = ContextSnapshot{};
+    mInner->ClearState();
+}
+} // namespace d3d11rec

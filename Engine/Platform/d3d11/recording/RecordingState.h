@@ -1,0 +1,147 @@
+#pragma once
+
+// The process-wide state of the recording device, shared by its two layers and read by the test
+// control: the adapter configuration the next device is made with, the call log, the census of live
+// objects, validation messages, counters, injected failures and the GPU timeline (what work has
+// completed, by the fence mode). One device is expected at a time; everything here is guarded by
+// one lock because devices are made and objects released on any thread.
+
+#include "d3d11/D3D11.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace d3d11rec
+{
+// The kinds of object a device creates, for the census, the counters and failure injection.
+enum class ObjectKind : uint8_t
+{
+    Device,
+    Buffer,
+    Texture2D,
+    Texture3D,
+    ShaderResourceView,
+    UnorderedAccessView,
+    RenderTargetView,
+    DepthStencilView,
+    SamplerState,
+    BlendState,
+    DepthStencilState,
+    RasterizerState,
+    Query,
+    VertexShader,
+    HullShader,
+    DomainShader,
+    GeometryShader,
+    PixelShader,
+    ComputeShader,
+    InputLayout,
+    Count,
+};
+constexpr size_t kObjectKindCount = static_cast<size_t>(ObjectKind::Count);
+const char* ObjectKindName(ObjectKind kind);
+
+struct AdapterConfig
+{
+    std::u16string description = u"Recording Adapter";
+    uint32_t vendorId = 0x10de;
+    uint32_t deviceId = 0x1000;
+    uint64_t dedicatedVideoMemory = 4ull << 30;
+    bool software = false;
+    D3D_FEATURE_LEVEL highestLevel = D3D_FEATURE_LEVEL_11_1;
+};
+
+enum class FenceMode : uint8_t
+{
+    OnFlush,      // work completes at Flush (and at a GetData that may flush, and at Present)
+    PresentsLate, // work completes `presentsLate` presents after the one that followed it
+    Manual,       // work completes only through CompleteQueriesUpTo
+};
+
+enum class LogMode : uint8_t
+{
+    Full,      // every call with its thread and arguments
+    CountOnly, // per-call counts only
+};
+
+struct CallRecord
+{
+    uint64_t thread = 0;
+    const char* name = "";
+    uint8_t argumentCount = 0;
+    std::array<uint64_t, 8> arguments{};
+};
+
+struct CensusEntry
+{
+    ObjectKind kind = ObjectKind::Device;
+    uint64_t serial = 0;
+};
+
+struct Counters
+{
+    std::array<uint32_t, kObjectKindCount> created{};
+    std::array<uint32_t, kObjectKindCount> failedCreations{};
+    uint64_t failedBytes = 0;
+    uint32_t draws = 0;
+    uint32_t dispatches = 0;
+    uint32_t presents = 0;
+    uint32_t flushes = 0;
+    uint32_t maps = 0;
+    uint32_t refusedMaps = 0;
+    uint32_t deviceCalls = 0;
+};
+
+struct Injection
+{
+    HRESULT createDevice = S_OK;
+    bool refuseDevice1 = false;
+    bool noAdapter = false;
+    std::array<uint32_t, kObjectKindCount> failNthCreation{}; // 1: the next one; 0: none
+    HRESULT mapResult = S_OK;
+    uint32_t mapFailures = 0;
+    HRESULT getDataResult = S_OK;
+    uint32_t getDataFailures = 0;
+};
+
+struct State
+{
+    std::mutex lock;
+    std::vector<AdapterConfig> adapters{AdapterConfig{}};
+    D3D11_FEATURE_DATA_D3D11_OPTIONS options{};
+    FenceMode fenceMode = FenceMode::OnFlush;
+    uint32_t presentsLate = 0;
+    LogMode logMode = LogMode::Full;
+    std::vector<CallRecord> log;
+    std::map<std::string, uint32_t, std::less<>> callCounts; // found by name without a copy
+    std::vector<std::string> messages;
+    std::map<const void*, CensusEntry> census;
+    uint64_t nextSerial = 1;
+    Counters counters;
+    Injection injection;
+
+    // GPU timeline: every piece of work gets the next number; work up to `completed` is done.
+    uint64_t submitted = 0;
+    uint64_t completed = 0;
+    std::vector<uint64_t> workAtPresent; // submitted work at each present not yet completed
+    std::vector<uint64_t> queryWork;     // per ended query (1-based issue order), its work number
+};
+
+State& GetState();
+
+// Adds a validation message (also written to stderr).
+void AddMessage(std::string message);
+
+// The default answers of a fresh state: one adapter (not software, 11_1, 4 GiB), every option on,
+// fences complete on flush, full log, nothing injected, nothing logged or counted.
+void ResetState();
+
+// GPU timeline, the lock held by the caller.
+uint64_t SubmitWorkLocked(State& state);
+void CompleteWorkLocked(State& state, uint64_t upTo);
+} // namespace d3d11rec

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the rules need to know of any implementation's resource, read through its description.
+
+#include "d3d11/D3D11.h"
+
+namespace d3d11rec
+{
+struct ResourceFacts
+{
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+    UINT cpuAccess = 0;
+    UINT bindFlags = 0;
+    UINT miscFlags = 0;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    UINT width = 0; // bytes for buffers
+    UINT height = 1;
+    UINT depth = 1;
+    UINT mipLevels = 1;
+    UINT arraySize = 1;
+    UINT sampleCount = 1;
+    UINT structureStride = 0;
+    UINT SubresourceCount() const { return mipLevels * arraySize; }
+    // Width, height and depth of a mip level.
+    UINT MipWidth(UINT mip) const;
+    UINT MipHeight(UINT mip) const;
+    UINT MipDepth(UINT mip) const;
+};
+
+// False for a null resource or one of no known dimension.
+bool ReadResourceFacts(ID3D11Resource* resource, ResourceFacts& facts);
+} // namespace d3d11rec

@@ -1,0 +1,197 @@
+#include "RecordingDeviceFixture.h"
+
+#include <cstring>
+
+namespace
+{
+using d3d11test::RecordingDeviceTest;
+using d3d11test::Ref;
+
+TEST_F(RecordingDeviceTest, MapTypesFollowUsageAndCpuAccess)
+{
+    struct Case
+    {
+        D3D11_USAGE usage;
+        UINT bind;
+        UINT cpu;
+        D3D11_MAP type;
+        bool allowed;
+    };
+    const UINT read = D3D11_CPU_ACCESS_READ, write = D3D11_CPU_ACCESS_WRITE;
+    const Case cases[] = {
+        {D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, write, D3D11_MAP_WRITE_DISCARD, true},
+        {D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, write, D3D11_MAP_WRITE_NO_OVERWRITE, true},
+        {D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, write, D3D11_MAP_WRITE, false},
+        {D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, write, D3D11_MAP_READ, false},
+        {D3D11_USAGE_STAGING, 0, read, D3D11_MAP_READ, true},
+        {D3D11_USAGE_STAGING, 0, read, D3D11_MAP_WRITE, false},
+        {D3D11_USAGE_STAGING, 0, read | write, D3D11_MAP_READ_WRITE, true},
+        {D3D11_USAGE_STAGING, 0, write, D3D11_MAP_WRITE, true},
+        {D3D11_USAGE_STAGING, 0, read | write, D3D11_MAP_WRITE_DISCARD, false},
+        {D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, D3D11_MAP_WRITE, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<ID3D11Buffer> buffer = MakeBuffer(64, c.usage, c.bind, c.cpu);
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        HRESULT result = mContext->Map(buffer.Get(), 0, c.type, 0, &mapped);
+        EXPECT_EQ(c.allowed ? S_OK : E_INVALIDARG, result) << c.usage << " " << c.cpu << " " << c.type;
+        ExpectMessages(c.allowed ? 0 : 1);
+        if (SUCCEEDED(result))
+            mContext->Unmap(buffer.Get(), 0);
+    }
+    EXPECT_EQ(5u, d3d11rec::GetCounters().refusedMaps);
+}
+
+TEST_F(RecordingDeviceTest, DiscardGivesPoisonAndNoOverwriteKeepsTheContents)
+{
+    Ref<ID3D11Buffer> buffer = MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(S_OK, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    const uint8_t* bytes = static_cast<const uint8_t*>(mapped.pData);
+    EXPECT_EQ(0xdb, bytes[0]);
+    EXPECT_EQ(0xdb, bytes[15]);
+    std::memset(mapped.pData, 7, 16);
+    mContext->Unmap(buffer.Get(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(16, 7), d3d11rec::ReadBack(buffer.Get(), 0));
+
+    ASSERT_EQ(S_OK, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped));
+    EXPECT_EQ(7, static_cast<const uint8_t*>(mapped.pData)[3]);
+    static_cast<uint8_t*>(mapped.pData)[3] = 9;
+    mContext->Unmap(buffer.Get(), 0);
+    EXPECT_EQ(9, d3d11rec::ReadBack(buffer.Get(), 0)[3]);
+}
+
+TEST_F(RecordingDeviceTest, OneMapPerSubresourceAndUnmapOnlyWhatIsMapped)
+{
+    Ref<ID3D11Buffer> buffer = MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(S_OK, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    EXPECT_EQ(E_INVALIDARG, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    ExpectMessages(1);
+    mContext->Unmap(buffer.Get(), 0);
+    mContext->Unmap(buffer.Get(), 0);
+    ExpectMessages(1);
+}
+
+TEST_F(RecordingDeviceTest, InjectedMapFailureAnswersTheGivenCode)
+{
+    Ref<ID3D11Buffer> buffer = MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    d3d11rec::FailMaps(E_OUTOFMEMORY, 1);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    EXPECT_EQ(E_OUTOFMEMORY, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    ASSERT_EQ(S_OK, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    mContext->Unmap(buffer.Get(), 0);
+}
+
+TEST_F(RecordingDeviceTest, TexturePitchesArePaddedTo256BytesAndDataLandsTight)
+{
+    D3D11_TEXTURE2D_DESC desc = Texture2D(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DYNAMIC,
+                                          D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE);
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(S_OK, mContext->Map(texture.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    EXPECT_EQ(256u, mapped.RowPitch);
+    EXPECT_EQ(768u, mapped.DepthPitch);
+    for (UINT row = 0; row < 3; ++row)
+        std::memset(static_cast<uint8_t*>(mapped.pData) + row * mapped.RowPitch, static_cast<int>(row + 1), 20);
+    mContext->Unmap(texture.Get(), 0);
+    std::vector<uint8_t> bytes = d3d11rec::ReadBack(texture.Get(), 0);
+    ASSERT_EQ(60u, bytes.size());
+    EXPECT_EQ(1, bytes[19]);
+    EXPECT_EQ(2, bytes[20]);
+    EXPECT_EQ(3, bytes[59]);
+}
+
+TEST_F(RecordingDeviceTest, StagingReadWaitsForTheCopyUnlessTold)
+{
+    d3d11rec::SetFenceMode(d3d11rec::FenceMode::Manual);
+    const uint8_t contents[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Ref<ID3D11Buffer> source = MakeBuffer(8, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, contents);
+    Ref<ID3D11Buffer> staging = MakeBuffer(8, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ);
+    mContext->CopyResource(staging.Get(), source.Get());
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    EXPECT_EQ(DXGI_ERROR_WAS_STILL_DRAWING,
+              mContext->Map(staging.Get(), 0, D3D11_MAP_READ, D3D11_MAP_FLAG_DO_NOT_WAIT, &mapped));
+    ASSERT_EQ(S_OK, mContext->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped));
+    EXPECT_EQ(0, std::memcmp(contents, mapped.pData, 8));
+    mContext->Unmap(staging.Get(), 0);
+    EXPECT_EQ(d3d11rec::SubmittedWork(), d3d11rec::CompletedWork());
+}
+
+TEST_F(RecordingDeviceTest, UpdateSubresourceOnlyOnDefaultResources)
+{
+    const uint8_t bytes[16] = {};
+    Ref<ID3D11Buffer> dynamic = MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    mContext->UpdateSubresource(dynamic.Get(), 0, nullptr, bytes, 0, 0);
+    ExpectMessages(1);
+
+    Ref<ID3D11Buffer> target = MakeBuffer(16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0);
+    const uint8_t part[4] = {9, 8, 7, 6};
+    D3D11_BOX box{4, 0, 0, 8, 1, 1};
+    mContext->UpdateSubresource1(target.Get(), 0, &box, part, 0, 0, 0);
+    std::vector<uint8_t> expected(16, 0);
+    std::memcpy(expected.data() + 4, part, 4);
+    EXPECT_EQ(expected, d3d11rec::ReadBack(target.Get(), 0));
+    D3D11_BOX outside{12, 0, 0, 20, 1, 1};
+    mContext->UpdateSubresource(target.Get(), 0, &outside, part, 0, 0);
+    ExpectMessages(1);
+}
+
+TEST_F(RecordingDeviceTest, BlockCompressedSizesCountWholeBlocks)
+{
+    // A static 100 x 60 BC1 texture: mip 3 is 12 x 7 pixels, 3 x 2 blocks of 8 bytes.
+    D3D11_TEXTURE2D_DESC desc =
+        Texture2D(100, 60, DXGI_FORMAT_BC1_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0);
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+    D3D11_TEXTURE2D_DESC made{};
+    texture->GetDesc(&made);
+    EXPECT_EQ(7u, made.MipLevels);
+    EXPECT_EQ(48u, d3d11rec::ReadBack(texture.Get(), 3).size());
+    EXPECT_EQ(8u, d3d11rec::ReadBack(texture.Get(), 6).size()) << "a 1 x 1 mip is one whole block";
+
+    D3D11_TEXTURE2D_DESC ragged =
+        Texture2D(10, 60, DXGI_FORMAT_BC1_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0);
+    EXPECT_EQ(E_INVALIDARG, mDevice->CreateTexture2D(&ragged, nullptr, texture.Out()));
+    ExpectMessages(1);
+}
+
+TEST_F(RecordingDeviceTest, CubeArrayKeepsEverySubresource)
+{
+    // Two cubes of 16 x 16 RGBA8 with 5 mips: 12 faces of (1024 + 256 + 64 + 16 + 4) bytes.
+    D3D11_TEXTURE2D_DESC desc =
+        Texture2D(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 5, 12);
+    desc.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+    size_t total = 0;
+    for (UINT sub = 0; sub < 60; ++sub)
+        total += d3d11rec::ReadBack(texture.Get(), sub).size();
+    EXPECT_EQ(16368u, total);
+    EXPECT_TRUE(d3d11rec::ReadBack(texture.Get(), 60).empty());
+}
+
+TEST_F(RecordingDeviceTest, CopySubresourceRegionMovesTheBoxOnly)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i);
+    D3D11_SUBRESOURCE_DATA data{pixels.data(), 16, 0};
+    D3D11_TEXTURE2D_DESC desc =
+        Texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0);
+    Ref<ID3D11Texture2D> source, target;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, &data, source.Out()));
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, target.Out()));
+    D3D11_BOX box{1, 1, 0, 3, 2, 1};
+    mContext->CopySubresourceRegion(target.Get(), 0, 0, 3, 0, source.Get(), 0, &box);
+    std::vector<uint8_t> bytes = d3d11rec::ReadBack(target.Get(), 0);
+    std::vector<uint8_t> expected(64, 0);
+    std::memcpy(expected.data() + 3 * 16, pixels.data() + 1 * 16 + 4, 8);
+    EXPECT_EQ(expected, bytes);
+    D3D11_BOX tooWide{0, 0, 0, 4, 1, 1};
+    mContext->CopySubresourceRegion(target.Get(), 0, 2, 0, 0, source.Get(), 0, &tooWide);
+    ExpectMessages(1);
+}
+} // namespace
