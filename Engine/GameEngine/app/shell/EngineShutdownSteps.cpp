@@ -24,6 +24,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
+#include "render/effects/EffectStartUp.h"
 #include "resources/ObjCacheMgr.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
@@ -290,8 +291,10 @@ bool ContinueUnlessRestarting()
     return !GetGameEngineState().restartRequested;
 }
 
+// The effect system stops before the device it draws with goes.
 bool ReleaseDevice()
 {
+    ShutdownEffects();
     HeadlessRenderDevice::ReleaseSwapChain();
     return true;
 }
