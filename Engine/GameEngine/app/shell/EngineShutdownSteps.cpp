@@ -25,6 +25,7 @@
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
 #include "resources/ObjCacheMgr.h"
 #include "save/SaveLoadManager.h"
@@ -293,8 +294,10 @@ bool ContinueUnlessRestarting()
     return !GetGameEngineState().restartRequested;
 }
 
+// The effect system stops before the device it draws with goes.
 bool ReleaseDevice()
 {
+    ShutdownEffects();
     HeadlessRenderDevice::ReleaseSwapChain();
     return true;
 }

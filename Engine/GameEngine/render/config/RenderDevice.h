@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+// The platform this engine runs as (PC in the platform name table), for the render tables keyed by
+// platform: allowed quality levels, feature exclusions.
+constexpr int32_t kRenderRunningPlatform = 2;
+
 class RenderDevice
 {
 public:

@@ -55,9 +55,6 @@ constexpr uint32_t kAllowedLevels[] = {
 constexpr int32_t kPlatformCount = static_cast<int32_t>(sizeof(kAllowedLevels) / sizeof(kAllowedLevels[0]));
 static_assert(kPlatformCount == 15);
 
-// The platform this engine runs as (ePlatform_PC).
-constexpr int32_t kRunningPlatform = 2;
-
 struct RenderFeatureTable
 {
     std::atomic<uint32_t> levelMasks[eRenderQuality_Count] = {};
@@ -117,7 +114,7 @@ uint32_t CurrentLevelMask(const RenderFeatureTable& table)
 
 void RenderFeatures::Create()
 {
-    CreateForPlatform(kRunningPlatform);
+    CreateForPlatform(kRenderRunningPlatform);
 }
 
 void RenderFeatures::CreateForPlatform(int32_t platform)

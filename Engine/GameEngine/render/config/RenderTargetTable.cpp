@@ -51,27 +51,27 @@ constexpr TargetScale kAt = TargetScale::Fixed;
 constexpr TargetScale kSd = TargetScale::DepthOfField;
 constexpr TargetScale kSb = TargetScale::Bokeh;
 constexpr TargetScale kSh = TargetScale::HBAO;
-constexpr uint8_t kScene = kTargetScene;
+constexpr uint8_t kSceneTarget = kTargetScene;
 
 // Ids 38 and 39 are unused and stay all zero; 45 to 49 are the line targets, written below.
 constexpr TargetRow kTargetRows[] = {
-    {0, "eRenderTargetID_BackBuffer", kFixed, 2, kAt, 1.0f, kScene},
-    {1, "eRenderTargetID_BackBufferUnscaled", kFixed, 2, kAt, 1.0f, kScene | kTargetUnscaled},
-    {2, "eRenderTargetID_BackBufferHDR", kH, 0, kAt, 1.0f, kScene},
-    {3, "eRenderTargetID_BackBufferRGBM", kFixed, 1, kAt, 1.0f, kScene},
-    {4, "eRenderTargetID_DepthBuffer", kFixed, 22, kAt, 1.0f, kScene},
-    {5, "eRenderTargetID_DepthBufferUnscaled", kFixed, 22, kAt, 1.0f, kScene | kTargetUnscaled},
-    {6, "eRenderTargetID_GBuffer0", kFixed, 1, kAt, 1.0f, kScene},
-    {7, "eRenderTargetID_GBuffer1", kFixed, 1, kAt, 1.0f, kScene},
-    {8, "eRenderTargetID_Velocity", kFixed, 1, kAt, 1.0f, kScene},
-    {9, "eRenderTargetID_LinearDepth", kZ, 0, kAt, 1.0f, kScene},
-    {10, "eRenderTargetID_AlphaMeshLinearDepth", kFixed, 1, kAt, 1.0f, kScene},
+    {0, "eRenderTargetID_BackBuffer", kFixed, 2, kAt, 1.0f, kSceneTarget},
+    {1, "eRenderTargetID_BackBufferUnscaled", kFixed, 2, kAt, 1.0f, kSceneTarget | kTargetUnscaled},
+    {2, "eRenderTargetID_BackBufferHDR", kH, 0, kAt, 1.0f, kSceneTarget},
+    {3, "eRenderTargetID_BackBufferRGBM", kFixed, 1, kAt, 1.0f, kSceneTarget},
+    {4, "eRenderTargetID_DepthBuffer", kFixed, 22, kAt, 1.0f, kSceneTarget},
+    {5, "eRenderTargetID_DepthBufferUnscaled", kFixed, 22, kAt, 1.0f, kSceneTarget | kTargetUnscaled},
+    {6, "eRenderTargetID_GBuffer0", kFixed, 1, kAt, 1.0f, kSceneTarget},
+    {7, "eRenderTargetID_GBuffer1", kFixed, 1, kAt, 1.0f, kSceneTarget},
+    {8, "eRenderTargetID_Velocity", kFixed, 1, kAt, 1.0f, kSceneTarget},
+    {9, "eRenderTargetID_LinearDepth", kZ, 0, kAt, 1.0f, kSceneTarget},
+    {10, "eRenderTargetID_AlphaMeshLinearDepth", kFixed, 1, kAt, 1.0f, kSceneTarget},
     {11, "eRenderTargetID_LinearDepthExtruded", kZ, 0, kAt, 1.0f, 0},
-    {12, "eRenderTargetID_Occlusion", kFixed, 2, kAt, 1.0f, kScene},
-    {13, "eRenderTargetID_EnvLightShadows", kFixed, 2, kAt, 1.0f, kScene},
-    {14, "eRenderTargetID_BackBufferQuarter", kFixed, 2, kAt, 0.5f, kScene | kTargetOpaqueClear},
-    {15, "eRenderTargetID_DepthBufferQuarter", kZ, 0, kAt, 0.5f, kScene},
-    {16, "eRenderTargetID_LinearDepthQuarter", kZ, 0, kAt, 0.5f, kScene},
+    {12, "eRenderTargetID_Occlusion", kFixed, 2, kAt, 1.0f, kSceneTarget},
+    {13, "eRenderTargetID_EnvLightShadows", kFixed, 2, kAt, 1.0f, kSceneTarget},
+    {14, "eRenderTargetID_BackBufferQuarter", kFixed, 2, kAt, 0.5f, kSceneTarget | kTargetOpaqueClear},
+    {15, "eRenderTargetID_DepthBufferQuarter", kZ, 0, kAt, 0.5f, kSceneTarget},
+    {16, "eRenderTargetID_LinearDepthQuarter", kZ, 0, kAt, 0.5f, kSceneTarget},
     {17, "eRenderTargetID_OutlineSrc", kFixed, 1, kAt, 1.0f, 0},
     {18, "eRenderTargetID_OutlineSrcQuarter", TargetUsage::OutlineQuarter, 0, kAt, 0.5f, 0},
     {19, "eRenderTargetID_Outline", kFixed, 1, kAt, 0.5f, 0},
@@ -170,7 +170,8 @@ void BuildRenderTargetTable(int32_t level)
     for (const TargetRow& row : kTargetRows)
         gTargets[row.id] = MakeTarget(row.name, UsageOf(row, level), ScaleOf(row), row.flags, 0);
     for (int32_t multisample = 0; multisample < kLineTargetCount; ++multisample)
-        gTargets[eRenderTargetID_Lines_1x + multisample] = MakeTarget(kLineTargetName, 1, 1.0f, kScene, multisample);
+        gTargets[eRenderTargetID_Lines_1x + multisample] =
+            MakeTarget(kLineTargetName, 1, 1.0f, kSceneTarget, multisample);
 }
 
 const RenderTargetConstantDesc& GetRenderTargetConstantDesc(int32_t id)

@@ -1,8 +1,14 @@
 #include "render/effects/EffectStartUp.h"
 
-#include "render/effects/EffectParameterTypes.h"
+#include "render/effects/EffectTechniqueTables.h"
 
 void InitEffects()
 {
-    BuildEffectParameterTables();
+    BuildRenderTechniqueTables();
+}
+
+void ShutdownEffects()
+{
+    if (const auto destroy = GetEffectCacheSlots().mDestroy)
+        destroy();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// The effect system's start at engine initialisation (on the game thread, on every start including a
-// restart): builds the tables that shaders, groups and draws key by. Today these are the parameter
-// types and uniform layouts; the technique tables and the effect cache join here when they exist.
+// The effect system's start and stop on the game thread. The start runs at engine initialisation on
+// every start, a restart included: it builds the technique tables, the effect parameter tables and
+// uniform layouts, and creates the effect cache when one is installed. The stop runs at render
+// shutdown when the engine is not restarting: it destroys the effect cache when one is installed.
 void InitEffects();
+void ShutdownEffects();
