@@ -1,6 +1,7 @@
 // The dialog run time beside hand-written loops doing the same work: the manager's pass over 100
 // and 1,000 runs waiting on a time condition beside a loop over plain records (a run, its node,
-// its condition, ElapsedSecondsSince and an empty request list each); a node callback beside
+// its condition, ElapsedSecondsSince and an empty request list each) and beside the least state a
+// pass must read and write per run, in records of the engine's sizes; a node callback beside
 // lua_getglobal, four pushes and lua_pcall; a cached visibility script beside an
 // std::unordered_map<std::string, int> lookup, lua_rawgeti and lua_pcall, and beside compiling the
 // text at every evaluation; a chain of 200 instant nodes beside a walk of the same links with a
@@ -18,13 +19,20 @@
 #include "BenchScale.h"
 #include "DlgBenchSupport.h"
 #include "core/diag/EngineClock.h"
+#include "core/thread/FrameTimer.h"
+#include "dlg/DlgChoiceOffers.h"
+#include "dlg/DlgConditionInstance.h"
 #include "dlg/DlgContext.h"
+#include "dlg/DlgInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNodeInstance.h"
+#include "dlg/DlgNodeInstanceFlow.h"
+#include "dlg/DlgRequestList.h"
 #include "dlg/DlgScriptChunks.h"
 #include "dlg/DlgStartUp.h"
 #include "dlg/DlgSystemSettings.h"
 #include "lua.hpp"
+#include "properties/PropertySet.h"
 #include "resources/ObjCacheMgr.h"
 #include "script/host/ScriptManager.h"
 
@@ -169,6 +177,186 @@ void BM_DlgRunPass_HandWritten(benchmark::State& state)
         DlgRunPassHandWrittenOnce(runs);
 }
 
+// The least a pass must do for each run waiting on a time condition, as a bare loop over records of
+// the engine's own sizes, each its own heap block, made run by run in the order a run makes them:
+// the run, its run property set, that set's key table and its two choice-set keys with their sets,
+// the run's request list, the waiting node's instance, its condition list and its time condition.
+// Every field a pass reads sits at the front of its record, so the loop touches no line the steps
+// do not need. What the loop still touches per run is what memory alone costs as the runs grow.
+struct DlgRunFloorKeyEntry
+{
+    uint64_t mCrc = 0;
+    void* mpRecord = nullptr;
+};
+template <size_t Size>
+struct DlgRunFloorPadding
+{
+    unsigned char mBytes[Size];
+};
+struct DlgRunFloorChoiceSetFields
+{
+    size_t mKeyCount = 0;
+};
+struct DlgRunFloorChoiceSet : DlgRunFloorChoiceSetFields,
+                              DlgRunFloorPadding<sizeof(PropertySet) - sizeof(DlgRunFloorChoiceSetFields)>
+{
+};
+struct DlgRunFloorKeyFields
+{
+    DlgRunFloorChoiceSet* mpValue = nullptr;
+};
+struct DlgRunFloorKey : DlgRunFloorKeyFields,
+                        DlgRunFloorPadding<sizeof(PropertySet::KeyInfo) - sizeof(DlgRunFloorKeyFields)>
+{
+};
+struct DlgRunFloorPropsFields
+{
+    DlgRunFloorKeyEntry* mpKeys = nullptr;
+    size_t mKeyCount = 0;
+};
+struct DlgRunFloorProps : DlgRunFloorPropsFields,
+                          DlgRunFloorPadding<sizeof(PropertySet) - sizeof(DlgRunFloorPropsFields)>
+{
+};
+struct DlgRunFloorRequestsFields
+{
+    int32_t mCount = 0;
+};
+struct DlgRunFloorRequests : DlgRunFloorRequestsFields,
+                             DlgRunFloorPadding<sizeof(DlgRequestList) - sizeof(DlgRunFloorRequestsFields)>
+{
+};
+struct DlgRunFloorTimeFields
+{
+    uint64_t mLastStamp = 0;
+    float mAccumulated = 0.0f;
+    bool mbActive = true;
+    bool mbPaused = false;
+};
+struct DlgRunFloorTime : DlgRunFloorTimeFields,
+                         DlgRunFloorPadding<sizeof(DlgConditionInstanceTime) - sizeof(DlgRunFloorTimeFields)>
+{
+};
+struct DlgRunFloorNodeFields
+{
+    int32_t mState = eDlgNodeState_Running;
+    DlgRunFloorTime** mpConditions = nullptr;
+    int32_t mConditionCount = 0;
+};
+struct DlgRunFloorNode : DlgRunFloorNodeFields,
+                         DlgRunFloorPadding<sizeof(DlgNodeInstanceWait) - sizeof(DlgRunFloorNodeFields)>
+{
+};
+struct DlgRunFloorRunFields
+{
+    DlgRunFloorProps* mpProps = nullptr;
+    DlgRunFloorRequests* mpRequests = nullptr;
+    DlgRunFloorNode* mpNode = nullptr;
+    bool mbVisited = true;
+};
+struct DlgRunFloorRun : DlgRunFloorRunFields, DlgRunFloorPadding<sizeof(DlgInstance) - sizeof(DlgRunFloorRunFields)>
+{
+};
+
+// A key of a run property set, by a search of its key table (null when absent).
+void* FindDlgRunFloorKey(const DlgRunFloorProps& props, const Symbol& key)
+{
+    for (size_t i = 0; i < props.mKeyCount; ++i)
+        if (props.mpKeys[i].mCrc == key.GetCRC())
+            return props.mpKeys[i].mpRecord;
+    return nullptr;
+}
+
+[[gnu::noinline]] void DlgRunPassFloorOnce(const std::vector<DlgRunFloorRun*>& runs, float seconds)
+{
+    // Choices first, for every run (paused ones too): a run's offered choices live in two sets kept
+    // under its run property set, the active and the pending one; both are looked up, and a run
+    // whose active set is empty has nothing to take.
+    for (DlgRunFloorRun* run : runs)
+    {
+        auto* active = static_cast<DlgRunFloorKey*>(FindDlgRunFloorKey(*run->mpProps, DlgChoiceKeys::kActive));
+        auto* pending = static_cast<DlgRunFloorKey*>(FindDlgRunFloorKey(*run->mpProps, DlgChoiceKeys::kPending));
+        if (active != nullptr && pending != nullptr)
+            benchmark::DoNotOptimize(active->mpValue->mKeyCount + pending->mpValue->mKeyCount);
+    }
+    // Then the advance of each run in start order.
+    const float timeScale = FrameTimer::GetTimeScale();
+    for (DlgRunFloorRun* run : runs)
+    {
+        // A run is skipped while its run property set holds "paused" (a lookup that misses here).
+        if (FindDlgRunFloorKey(*run->mpProps, DlgRunKeys::kIsPaused) != nullptr)
+            continue;
+        // The current node runs its step: a waiting node, already entered and visited, tests its
+        // conditions, each of which reads the clock and adds the scaled time since it last looked.
+        DlgRunFloorNode& node = *run->mpNode;
+        benchmark::DoNotOptimize(run->mbVisited);
+        bool allMet = true;
+        for (int32_t c = 0; c < node.mConditionCount && allMet; ++c)
+        {
+            DlgRunFloorTime& time = *node.mpConditions[c];
+            if (!time.mbActive || time.mbPaused)
+            {
+                allMet = false;
+                break;
+            }
+            const uint64_t now = GetPerformanceCounter();
+            time.mAccumulated +=
+                static_cast<float>(static_cast<double>(now - time.mLastStamp) * GetSecondsPerCycle()) * timeScale;
+            time.mLastStamp = now;
+            allMet = time.mAccumulated >= seconds;
+        }
+        if (allMet)
+            node.mState = eDlgNodeState_Finished;
+        // A node still running gives the frame back; the run's request list is asked for its head.
+        benchmark::DoNotOptimize(run->mpRequests->mCount);
+    }
+}
+
+void BM_DlgRunPass_RequiredStateFloor(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<DlgRunFloorRun*> runs;
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto* run = new DlgRunFloorRun();
+        run->mpProps = new DlgRunFloorProps();
+        run->mpProps->mpKeys = new DlgRunFloorKeyEntry[2];
+        run->mpProps->mKeyCount = 2;
+        const Symbol keys[2] = {DlgChoiceKeys::kActive, DlgChoiceKeys::kPending};
+        for (size_t k = 0; k < 2; ++k)
+        {
+            auto* key = new DlgRunFloorKey();
+            key->mpValue = new DlgRunFloorChoiceSet();
+            run->mpProps->mpKeys[k] = DlgRunFloorKeyEntry{keys[k].GetCRC(), key};
+        }
+        run->mpRequests = new DlgRunFloorRequests();
+        run->mpNode = new DlgRunFloorNode();
+        run->mpNode->mpConditions = new DlgRunFloorTime*[1];
+        run->mpNode->mpConditions[0] = new DlgRunFloorTime();
+        run->mpNode->mpConditions[0]->mLastStamp = GetPerformanceCounter();
+        run->mpNode->mConditionCount = 1;
+        runs.push_back(run);
+    }
+    for (auto _ : state)
+        DlgRunPassFloorOnce(runs, 1.0e9f);
+    for (DlgRunFloorRun* run : runs)
+    {
+        delete run->mpNode->mpConditions[0];
+        delete[] run->mpNode->mpConditions;
+        delete run->mpNode;
+        delete run->mpRequests;
+        for (size_t k = 0; k < 2; ++k)
+        {
+            auto* key = static_cast<DlgRunFloorKey*>(run->mpProps->mpKeys[k].mpRecord);
+            delete key->mpValue;
+            delete key;
+        }
+        delete[] run->mpProps->mpKeys;
+        delete run->mpProps;
+        delete run;
+    }
+}
+
 void BM_DlgNodeCallback_Engine(benchmark::State& state)
 {
     DlgRunBenchData();
@@ -291,6 +479,7 @@ void BM_DlgInstantChain_PooledWalk(benchmark::State& state)
 
 BENCHMARK(BM_DlgRunPass_Engine)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgRunPass_HandWritten)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgRunPass_RequiredStateFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgNodeCallback_Engine);
 BENCHMARK(BM_DlgNodeCallback_LuaApi);
 BENCHMARK(BM_DlgVisibilityScript_Engine);

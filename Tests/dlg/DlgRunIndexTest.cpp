@@ -1,6 +1,7 @@
 // Finding runs by id in an executor: two runs of one id (every lookup finds the one started first,
-// then the next once it leaves), an id stopped and started again, and runs that leave the
-// executor in the middle of a pass while later runs are still to be visited.
+// then the next once it leaves), an id stopped and started again, runs that leave the executor in
+// the middle of a pass while later runs are still to be visited, and a snapshot of the runs whose
+// entries find what a lookup by id finds as runs start, leave and move up.
 
 #include "DlgRunTestSupport.h"
 
@@ -139,6 +140,56 @@ TEST_F(DlgRunIndexTest, RunsStoppedInsideAPassLeaveTheOthersFoundBeforeAndAfterT
     ASSERT_NE(dInstance, nullptr);
     EXPECT_NE(dInstance, cInstance);
     EXPECT_EQ(dInstance->GetState(), eDlgInstance_Running);
+}
+// Every entry of the snapshot finds what FindInstance finds for its id now.
+void ExpectSnapshotFindsAsLookup(const DlgExecutor& executor, const DlgExecutor::InstanceSnapshot& snapshot,
+                                 const char* when)
+{
+    for (int32_t i = 0; i < snapshot.mIDs.GetSize(); ++i)
+        EXPECT_EQ(executor.FindSnapshotInstance(snapshot, i), executor.FindInstance(snapshot.mIDs[i]))
+            << when << ", entry " << i;
+}
+
+TEST_F(DlgRunIndexTest, ASnapshotFindsWhatALookupByIdFindsAsRunsStartLeaveAndMoveUp)
+{
+    DlgExecutor executor;
+    const int32_t a = executor.StartInstance(NewContext(), E2EDialog::ID("S"), false);
+    const int32_t b = executor.StartInstance(NewContext(), E2EDialog::ID("S"), false);
+    const int32_t c = executor.StartInstance(NewContext(), E2EDialog::ID("S"), false);
+    DlgExecutor::InstanceSnapshot snapshot;
+    executor.TakeInstanceSnapshot(snapshot);
+    ASSERT_EQ(snapshot.mIDs.GetSize(), 3);
+    ExpectSnapshotFindsAsLookup(executor, snapshot, "as taken");
+
+    const int32_t d = executor.StartInstance(NewContext(), E2EDialog::ID("S"), false);
+    ExpectSnapshotFindsAsLookup(executor, snapshot, "after a start");
+    executor.StopInstanceNow(a);
+    ExpectSnapshotFindsAsLookup(executor, snapshot, "after the first left");
+    // The first place stays empty until more places are empty than full.
+    DlgExecutor::InstanceSnapshot gapped;
+    executor.TakeInstanceSnapshot(gapped);
+    ASSERT_EQ(gapped.mIDs.GetSize(), 3);
+    ExpectSnapshotFindsAsLookup(executor, gapped, "taken with an empty place");
+    // With B and C gone too the empty places outnumber the runs: D moves up to the first place.
+    executor.StopInstanceNow(b);
+    executor.StopInstanceNow(c);
+    ExpectSnapshotFindsAsLookup(executor, snapshot, "after the rest moved up");
+    EXPECT_EQ(executor.FindSnapshotInstance(snapshot, 0), nullptr);
+    EXPECT_NE(executor.FindInstance(d), nullptr);
+}
+
+TEST_F(DlgRunIndexTest, ASnapshotOfTwoRunsOfOneIdFindsTheFirstForBothEntries)
+{
+    DlgExecutor executor;
+    const Ptr<DlgContext> shared = NewContext();
+    const int32_t id = executor.StartInstance(shared, E2EDialog::ID("S"), false);
+    ASSERT_EQ(executor.StartInstance(shared, E2EDialog::ID("S"), false), id);
+    DlgExecutor::InstanceSnapshot snapshot;
+    executor.TakeInstanceSnapshot(snapshot);
+    ASSERT_EQ(snapshot.mIDs.GetSize(), 2);
+    DlgInstance* first = executor.FindInstance(id);
+    EXPECT_EQ(executor.FindSnapshotInstance(snapshot, 0), first);
+    EXPECT_EQ(executor.FindSnapshotInstance(snapshot, 1), first);
 }
 } // namespace
 } // namespace dlgruntest

@@ -178,12 +178,16 @@ Dlg* DlgContext::GetDlg() const
 
 PropertySet* DlgContext::GetRunProps()
 {
-    return mpRunPropsHolder != nullptr ? mpRunPropsHolder->GetRunProps() : nullptr;
+    if (mpRunProps == nullptr && mpRunPropsHolder != nullptr)
+        mpRunProps = mpRunPropsHolder->GetRunProps();
+    return mpRunProps;
 }
 
 DlgRequestList* DlgContext::GetRequestList()
 {
-    return mpRequestListHolder != nullptr ? mpRequestListHolder->GetRequestList() : nullptr;
+    if (mpRequestList == nullptr && mpRequestListHolder != nullptr)
+        mpRequestList = mpRequestListHolder->GetRequestList();
+    return mpRequestList;
 }
 
 void DlgContext::SetNodeCountRemaining(int32_t count)

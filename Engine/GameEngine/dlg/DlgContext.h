@@ -127,6 +127,10 @@ private:
     PropertySet* mpStateProps = nullptr;
     DlgRunPropsHolder* mpRunPropsHolder = nullptr;
     DlgRequestListHolder* mpRequestListHolder = nullptr;
+    // What the holders gave once made: a run's set and list live as long as its holders, so a
+    // context reads them without going through the shared holders again at every pass.
+    PropertySet* mpRunProps = nullptr;
+    DlgRequestList* mpRequestList = nullptr;
     int32_t mMode = eDlgMode_Execute;
     HandleLock<Dlg> mhDlg;
     bool mbVisited = false;

@@ -143,11 +143,12 @@ void DlgManager::Update()
 
 void DlgManager::ProcessChoiceSelections()
 {
-    DCArray<int32_t> ids;
-    CollectInstanceIDs(ids);
-    // The run holds itself while its choice is taken (it may run callbacks); the lookup need not.
-    for (int32_t i = 0; i < ids.GetSize(); ++i)
-        if (DlgInstance* instance = FindInstance(ids[i]))
+    // Each run is found again when its turn comes: a taken choice may run callbacks that stop or
+    // start runs. The run holds itself while its choice is taken; the lookup need not.
+    InstanceSnapshot snapshot;
+    TakeInstanceSnapshot(snapshot);
+    for (int32_t i = 0; i < snapshot.mIDs.GetSize(); ++i)
+        if (DlgInstance* instance = FindSnapshotInstance(snapshot, i))
             ProcessChoiceSelection(instance);
 }
 

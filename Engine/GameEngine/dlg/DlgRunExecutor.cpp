@@ -143,6 +143,8 @@ void DlgExecutor::AddInstance(const Ptr<DlgInstance>& instance)
     InstanceSlot& slot = mSlotsByID[instance->GetID()];
     if (slot.mCount++ == 0)
         slot.mIndex = mInstances.GetSize();
+    else if (slot.mCount == 2)
+        ++mSharedIDCount;
     mInstances.Push(instance);
     ++mInstanceCount;
 }
@@ -152,12 +154,15 @@ void DlgExecutor::RemoveInstanceAt(int32_t index)
     const int32_t id = mInstances[index]->GetID();
     mInstances[index] = nullptr;
     --mInstanceCount;
+    ++mRemovals;
     const auto found = mSlotsByID.find(id);
     if (--found->second.mCount == 0)
     {
         mSlotsByID.erase(found);
         return;
     }
+    if (found->second.mCount == 1)
+        --mSharedIDCount;
     // Another instance has the id: lookups now find the next one in visiting order.
     for (int32_t next = index + 1; next < mInstances.GetSize(); ++next)
         if (mInstances[next] != nullptr && mInstances[next]->GetID() == id)
@@ -210,6 +215,22 @@ void DlgExecutor::CollectInstanceIDs(DCArray<int32_t>& out) const
     for (int32_t i = 0; i < mInstances.GetSize(); ++i)
         if (mInstances[i] != nullptr)
             out.Push(mInstances[i]->GetID());
+}
+
+void DlgExecutor::TakeInstanceSnapshot(InstanceSnapshot& out) const
+{
+    CollectInstanceIDs(out.mIDs);
+    out.mRemovals = mRemovals;
+    out.mbInPlace = mInstanceCount == mInstances.GetSize() && mSharedIDCount == 0;
+}
+
+DlgInstance* DlgExecutor::FindSnapshotInstance(const InstanceSnapshot& snapshot, int32_t entry) const
+{
+    // Runs started since were appended and a shared id's first instance keeps its place: until an
+    // instance leaves, the place still holds what the lookup would find.
+    if (snapshot.mbInPlace && snapshot.mRemovals == mRemovals)
+        return mInstances[entry].Get();
+    return FindInstance(snapshot.mIDs[entry]);
 }
 
 void DlgExecutor::Pause(int32_t id)
@@ -315,4 +336,5 @@ void DlgExecutor::Compact(bool evenFewHoles)
         ++kept;
     }
     mInstances.Truncate(kept);
+    ++mRemovals;
 }

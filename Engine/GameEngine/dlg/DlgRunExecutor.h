@@ -119,6 +119,21 @@ public:
     // The running instances' ids in visiting order.
     void CollectInstanceIDs(DCArray<int32_t>& out) const;
 
+    // The running instances' ids in visiting order, for a walk whose visits may stop or start runs.
+    struct InstanceSnapshot
+    {
+        DCArray<int32_t> mIDs;
+        // How many instances had left when the snapshot was taken.
+        uint32_t mRemovals = 0;
+        // Whether entry i was the instance at place i and the only one of its id.
+        bool mbInPlace = false;
+    };
+    void TakeInstanceSnapshot(InstanceSnapshot& out) const;
+    // The instance FindInstance finds now for the entry's id. While no instance has left since the
+    // snapshot, that is the one still at the entry's place when the snapshot had no gaps and no
+    // shared ids: it is read there, without the index by id.
+    DlgInstance* FindSnapshotInstance(const InstanceSnapshot& snapshot, int32_t entry) const;
+
     int32_t mFlags = 0;
 
 private:
@@ -147,6 +162,10 @@ private:
     DCArray<Ptr<DlgInstance>> mInstances;
     std::unordered_map<int32_t, InstanceSlot> mSlotsByID;
     int32_t mInstanceCount = 0;
+    // Ids that more than one instance has.
+    int32_t mSharedIDCount = 0;
+    // Instances that have left the array (or moved within it), ever.
+    uint32_t mRemovals = 0;
     DCArray<int32_t> mIDsToStop;
     DCArray<int32_t> mIDsToFinish;
     int32_t mPassDepth = 0;
