@@ -17,8 +17,8 @@ std::string DescribeElements(const std::vector<SignatureElement>& elements)
     std::string text;
     for (const SignatureElement& e : elements)
         text += e.semantic + std::to_string(e.semanticIndex) + " sv" + std::to_string(e.systemValue) + " t" +
-                std::to_string(e.componentType) + " r" + std::to_string(e.reg) + " m" + std::to_string(e.mask) +
-                " rw" + std::to_string(e.readWriteMask) + ";";
+                std::to_string(e.componentType) + " r" + std::to_string(e.reg) + " m" + std::to_string(e.mask) + " rw" +
+                std::to_string(e.readWriteMask) + ";";
     return text;
 }
 

@@ -1,3 +1,4 @@
+#include "dxbcasm/DxbcContainer.h"
 #include "dxbcasm/TestShaders.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,30 @@ TEST(DxbcVkd3d, EachNamedBlobTranslatesToSpirV)
     {
         std::string messages;
         EXPECT_TRUE(TranslatesToSpirV(MakeTestShader(info.shader), &messages)) << info.name << ": " << messages;
+    }
+#endif
+}
+
+// The translator checks the container's checksum itself: it accepts ours at every length of the
+// last block's tail (a leading chunk of 0 to 60 bytes moves it through all sixteen), and refuses the
+// container once a byte it covers has changed.
+TEST(DxbcVkd3d, TranslatorAgreesWithTheChecksumAtEveryTailLength)
+{
+#ifndef ENGINE_TEST_HAVE_VKD3D_SHADER
+    GTEST_SKIP() << "vkd3d-shader (libvkd3d-dev) is not installed";
+#else
+    const std::vector<uint8_t> blob = MakeTestShader(TestShader::TexturedPixel);
+    ParsedContainer parsed;
+    ASSERT_TRUE(ReadContainer(blob.data(), blob.size(), &parsed));
+    for (uint32_t lead = 0; lead < 64; lead += 4)
+    {
+        std::vector<Chunk> chunks = {{FourCC('L', 'E', 'A', 'D'), std::vector<uint8_t>(lead, 0xA5)}};
+        chunks.insert(chunks.end(), parsed.chunks.begin(), parsed.chunks.end());
+        std::vector<uint8_t> container = WriteContainer(chunks);
+        std::string messages;
+        EXPECT_TRUE(TranslatesToSpirV(container, &messages)) << "lead " << lead << ": " << messages;
+        container[container.size() - 8] ^= 0x40;
+        EXPECT_FALSE(TranslatesToSpirV(container, &messages)) << "lead " << lead;
     }
 #endif
 }

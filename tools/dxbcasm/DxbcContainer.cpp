@@ -93,7 +93,8 @@ bool ReadContainer(const uint8_t* bytes, size_t size, ParsedContainer* out, std:
             return Fail(error, "chunk " + std::to_string(i) + " offset " + std::to_string(offset) + " out of place");
         const uint32_t chunkSize = GetWord(bytes + offset + 4);
         if (chunkSize > size - offset - 8)
-            return Fail(error, "chunk " + std::to_string(i) + " size " + std::to_string(chunkSize) + " beyond the bytes");
+            return Fail(error,
+                        "chunk " + std::to_string(i) + " size " + std::to_string(chunkSize) + " beyond the bytes");
         Chunk chunk;
         chunk.fourCC = GetWord(bytes + offset);
         chunk.data.assign(bytes + offset + 8, bytes + offset + 8 + chunkSize);

@@ -23,7 +23,7 @@ constexpr uint32_t kInputSignature = FourCC('I', 'S', 'G', 'N');
 constexpr uint32_t kOutputSignature = FourCC('O', 'S', 'G', 'N');
 constexpr uint32_t kShaderModel4 = FourCC('S', 'H', 'D', 'R');
 constexpr uint32_t kShaderModel5 = FourCC('S', 'H', 'E', 'X');
-constexpr uint32_t kHeaderSize = 32;   // magic, checksum (16), version, total size, chunk count
+constexpr uint32_t kHeaderSize = 32;  // magic, checksum (16), version, total size, chunk count
 constexpr uint32_t kChecksumEnd = 20; // the checksum covers the container from here to the end
 
 struct Chunk

@@ -102,16 +102,11 @@ std::vector<uint8_t> MakeTestShader(TestShader shader)
 {
     switch (shader)
     {
-    case TestShader::PassThroughVertex:
-        return PassThroughVertex();
-    case TestShader::ConstantColourPixel:
-        return ConstantColourPixel();
-    case TestShader::TexturedPixel:
-        return TexturedPixel();
-    case TestShader::ConstantBufferPixel:
-        return ConstantBufferPixel();
-    case TestShader::ThreadGroupCompute:
-        return ThreadGroupCompute();
+    case TestShader::PassThroughVertex: return PassThroughVertex();
+    case TestShader::ConstantColourPixel: return ConstantColourPixel();
+    case TestShader::TexturedPixel: return TexturedPixel();
+    case TestShader::ConstantBufferPixel: return ConstantBufferPixel();
+    case TestShader::ThreadGroupCompute: return ThreadGroupCompute();
     }
     return {};
 }
