@@ -1,10 +1,10 @@
 // The engine's digests and base64 decoding beside OpenSSL's on the same buffers.
 
 #include "core/hashing/HMAC.h"
-#include "core/hashing/MD5.h"
 #include "core/hashing/SHA2.h"
 #include "core/hashing/SHA2Kernels.h"
 #include "core/text/Base64.h"
+#include "os/MD5.h"
 
 #include <benchmark/benchmark.h>
 

@@ -25,14 +25,15 @@ function(folder_rule folder)
 endfunction()
 
 # ---- core: one library, ordered by kind ----------------------------------------------------------
-# math/ and hashing/ include nothing of the engine but themselves; memory/, thread/ and text/ only
+# math/ includes nothing of the engine but itself; hashing/ only itself and the os layer (which holds
+# the one MD5, shared with the platform code below the engine); memory/, thread/ and text/ only
 # each other, hashing/ and the os layer; geometry/ only math/ and memory/. None of these six
 # includes containers or meta. Every folder may include core/Assert.h, the debug-only assertion,
 # which only declares its failure handler (diag/ reports the failure). object/, jobs/ and diag/ may
 # include any of core (and meta/MetaFwd.h, which the core library's include root provides).
 set(core_memory_family core/memory/ core/thread/ core/text/ core/hashing/ os/ core/Assert.h)
 folder_rule(core/math ALLOWS core/math/ core/Assert.h)
-folder_rule(core/hashing ALLOWS core/hashing/ core/Assert.h)
+folder_rule(core/hashing ALLOWS core/hashing/ os/ core/Assert.h)
 folder_rule(core/memory ALLOWS ${core_memory_family})
 folder_rule(core/thread ALLOWS ${core_memory_family})
 folder_rule(core/text ALLOWS ${core_memory_family})

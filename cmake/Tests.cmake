@@ -18,6 +18,9 @@
 # every test program links; Tests/ is on every program's include path ("support/...").
 find_package(GTest REQUIRED)
 find_package(OpenSSL)
+# vkd3d's shader translator checks that the test shader writer's containers are ones a real
+# translator accepts (Tests/dxbcasm/); without it that case is skipped.
+pkg_check_modules(VKD3D_SHADER IMPORTED_TARGET libvkd3d-shader)
 
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
 # and the standard headers most tests include, then the most-included engine headers the layer sees
@@ -196,6 +199,12 @@ foreach(dir ${TEST_DIRS})
   target_compile_definitions(${target} PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)
   if(TARGET test_support)
     target_link_libraries(${target} PRIVATE test_support)
+  endif()
+  # Any program may create the test shaders (a static library: only what a program uses is linked).
+  target_link_libraries(${target} PRIVATE dxbcasm)
+  if(subsystem STREQUAL "dxbcasm" AND VKD3D_SHADER_FOUND)
+    target_link_libraries(${target} PRIVATE PkgConfig::VKD3D_SHADER)
+    target_compile_definitions(${target} PRIVATE ENGINE_TEST_HAVE_VKD3D_SHADER=1)
   endif()
   # OpenSSL serves some tests as a reference implementation; the engine never links it for digests.
   # The window-system tests drive SDL itself (events pushed into its queue); the FMOD stand-in's tests

@@ -1,4 +1,4 @@
-#include "core/hashing/MD5.h"
+#include "os/MD5.h"
 
 #include <cstring>
 

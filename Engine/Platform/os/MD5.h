@@ -1,7 +1,8 @@
 #pragma once
 
 // MD5 (RFC 1321) over a caller-owned context. Kept for the content checks of the network services,
-// whose servers name files by their MD5 text; not for anything that needs collision resistance.
+// whose servers name files by their MD5 text, and for the checksum of shader bytecode containers,
+// which is built on its compression function; not for anything that needs collision resistance.
 
 #include <cstdint>
 
