@@ -89,6 +89,25 @@ TEST_F(LowLevelChannels, RepliesTellWhenAChannelStartedFailedAndStoppedOnce)
     EXPECT_EQ(mState.mChannelIds.size(), 0u);
 }
 
+TEST_F(LowLevelChannels, AnIdPlayedAgainWhileItsChannelStopsNamesTheNewChannelAfterTheOldOneGoes)
+{
+    const int32_t id = 50;
+    Play(id, "tone.wav", OneShot());
+    Channel* first = PassUntilPlaying(id);
+    ASSERT_NE(first, nullptr);
+    Post("StopChannel", &id, 4);
+    Play(id, "tone.wav", OneShot());
+    Pass();
+    Channel* second = FindChannel(mState, id);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    EXPECT_EQ(mChannelReplies.stopped, (std::vector<ChannelReply>{{id, 0}}));
+    EXPECT_EQ(FindChannel(mState, id), second);
+    EXPECT_EQ(PassUntilPlaying(id), second);
+}
+
 TEST_F(LowLevelChannels, ATimeBeyondTheSoundStopsWithoutStarting)
 {
     ChannelParameters parameters = OneShot();

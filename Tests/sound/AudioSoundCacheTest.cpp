@@ -7,6 +7,7 @@
 
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodSound.h"
+#include "fmod/FmodSoundState.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioChannelGroupWalk.h"
 #include "sound/AudioSoundCache.h"
@@ -198,6 +199,28 @@ TEST_F(SoundCacheTest, PreloadChoosesSampleOrStreamByLength)
     // A preload is no use: only its record holds the sound.
     EXPECT_EQ(WaitWhileOpening(Key("sample.wav")), SoundEntryState::Ready);
     EXPECT_EQ(sample->useCount, 1);
+}
+
+TEST_F(SoundCacheTest, APreloadOpensASampleUpTo9999MsAndAStreamFrom10000MsWithTheirModes)
+{
+    struct Case
+    {
+        const char* name;
+        FMOD_MODE mode;
+    };
+    const Case cases[] = {{"sample.wav", 0x0A01020A}, {"stream.wav", 0x0A01008A}};
+    for (const Case& c : cases)
+        Cache().QueueSoundPreload(Key(c.name), 1.0f, -1.0f, 1);
+    StepUntilPreloadsDone({0.0f, 1});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(WaitWhileOpening(Key(c.name)), SoundEntryState::Ready);
+        FMOD::Sound* sound = Cache().FindEntry(Key(c.name))->pSound.load();
+        const fmodstandin::SoundState* opened = fmodstandin::Find<fmodstandin::SoundState>(sound);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->mode, c.mode);
+    }
 }
 
 TEST_F(SoundCacheTest, PreloadOfMissingFileIsAbandoned)

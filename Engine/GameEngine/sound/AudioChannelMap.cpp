@@ -22,6 +22,12 @@ void PostChannelReply(State& state, const char* message, int32_t channelId, bool
     state.mpReplyQueue->GetWriteBuffer()->Post(Symbol(message), payload, sizeof(payload));
 }
 
+bool IsOpening(ChannelLifeState life)
+{
+    return life == ChannelLifeState::Created || life == ChannelLifeState::WaitingToStart ||
+           life == ChannelLifeState::Loading;
+}
+
 Channel* FindIn(std::map<int32_t, Ptr<Channel>>& channels, int32_t audioId)
 {
     auto it = channels.find(audioId);
@@ -53,31 +59,39 @@ Channel* FindChannel(State& state, int32_t channelId)
 
 void UpdateChannels(State& state)
 {
+    // Whether a channel is still opening is gathered on the same walk: the lockstep frame waits on it.
+    bool opening = false;
     if (!state.mbMixerSuspended)
     {
         state.mbWalkingChannels = true;
         for (auto& [id, channel] : state.mChannels)
         {
             channel->RunUpdate();
-            if (channel->GetState() == ChannelLifeState::Stopped)
+            const ChannelLifeState life = channel->GetState();
+            if (life == ChannelLifeState::Stopped)
                 state.mStoppedChannels.push_back(channel);
+            opening = opening || IsOpening(life);
         }
         state.mbWalkingChannels = false;
     }
+    else
+    {
+        opening = AnyChannelOpening(state);
+    }
     for (auto& [id, channel] : state.mChannelsAddedMeanwhile)
+    {
+        opening = opening || IsOpening(channel->GetState());
         state.mChannels[id] = std::move(channel);
+    }
     state.mChannelsAddedMeanwhile.clear();
+    state.mbChannelsOpening.store(opening, std::memory_order_relaxed);
 }
 
 bool AnyChannelOpening(const State& state)
 {
     for (const auto& [id, channel] : state.mChannels)
-    {
-        const ChannelLifeState life = channel->GetState();
-        if (life == ChannelLifeState::Created || life == ChannelLifeState::WaitingToStart ||
-            life == ChannelLifeState::Loading)
+        if (IsOpening(channel->GetState()))
             return true;
-    }
     return false;
 }
 
@@ -85,16 +99,18 @@ void ReportStoppedChannels(State& state)
 {
     for (Ptr<Channel>& channel : state.mStoppedChannels)
     {
-        if (channel->GetChannelId() >= 0)
-            PostChannelReply(state, "ChannelStopped", channel->GetChannelId(), channel->IsEventMissing());
+        const int32_t channelId = channel->GetChannelId();
+        if (channelId >= 0)
+        {
+            PostChannelReply(state, "ChannelStopped", channelId, channel->IsEventMissing());
+            // The id leaves with its channel, unless a newer channel of that id took it over.
+            auto id = state.mChannelIds.find(channelId);
+            if (id != state.mChannelIds.end() && id->second == channel->GetAudioId())
+                state.mChannelIds.erase(id);
+        }
         state.mChannels.erase(channel->GetAudioId());
     }
     state.mStoppedChannels.clear();
-    for (auto it = state.mChannelIds.begin(); it != state.mChannelIds.end();)
-        it = FindIn(state.mChannels, it->second) == nullptr &&
-                     FindIn(state.mChannelsAddedMeanwhile, it->second) == nullptr
-                 ? state.mChannelIds.erase(it)
-                 : std::next(it);
 }
 
 void StopAllChannels(State& state)

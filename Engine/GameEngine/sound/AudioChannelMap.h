@@ -25,7 +25,8 @@ Channel* FindChannel(State& state, int32_t channelId);
 
 // One update of every channel in audio-thread id order (none while the mixer is suspended); those
 // that reached the stopped state are kept for ReportStoppedChannels. Channels registered meanwhile
-// join the map afterwards, so they are first updated in the next pass.
+// join the map afterwards, so they are first updated in the next pass. Sets mbChannelsOpening to
+// whether a channel is still opening once the walk is done.
 void UpdateChannels(State& state);
 // Whether a channel is still on its way to playing (created, waiting to start or opening its sound).
 bool AnyChannelOpening(const State& state);

@@ -180,8 +180,8 @@ void RunAudioThreadPass(State& state)
     ProcessMessages(state);
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
-    // What a main thread in lockstep waits for: the batches this pass went over, and the openings.
-    state.mbChannelsOpening.store(AnyChannelOpening(state), std::memory_order_relaxed);
+    // What a main thread in lockstep waits for: the batches this pass went over (the openings were
+    // gathered by the channels' update).
     state.mBatchesSettled.store(state.mBatchesTaken.load(std::memory_order_relaxed), std::memory_order_release);
 }
 

@@ -69,6 +69,36 @@ T ReadKey(PropertySet* set, Symbol key, T fallback)
     return value != nullptr ? *value : fallback;
 }
 
+// The sound's own properties a low-level channel follows; without a property set, the defaults.
+struct LowLevelProperties
+{
+    int32_t pitchCents = 0;
+    bool playIn3d = false;
+    float minDistance = -1.0f;
+    float maxDistance = -1.0f;
+    bool lowPass = false;
+    bool highPass = false;
+    float lowPassFrequency = kOpenLowPass;
+    float highPassFrequency = 0.0f;
+};
+
+LowLevelProperties ReadLowLevelProperties(PropertySet* properties)
+{
+    LowLevelProperties values;
+    if (properties == nullptr)
+        return values;
+    const SoundPropertyKeys& keys = Keys();
+    values.pitchCents = ReadKey<int32_t>(properties, keys.pitchCents, values.pitchCents);
+    values.playIn3d = ReadKey<bool>(properties, keys.playIn3d, values.playIn3d);
+    values.minDistance = ReadKey<float>(properties, keys.minDistance, values.minDistance);
+    values.maxDistance = ReadKey<float>(properties, keys.maxDistance, values.maxDistance);
+    values.lowPass = ReadKey<bool>(properties, keys.lowPassEnabled, values.lowPass);
+    values.highPass = ReadKey<bool>(properties, keys.highPassEnabled, values.highPass);
+    values.lowPassFrequency = ReadKey<float>(properties, keys.lowPassFrequency, values.lowPassFrequency);
+    values.highPassFrequency = ReadKey<float>(properties, keys.highPassFrequency, values.highPassFrequency);
+    return values;
+}
+
 float DecibelsToGain(float decibels)
 {
     return std::pow(10.0f, decibels / 20.0f);
@@ -158,23 +188,20 @@ Symbol ChooseSnapshot(Symbol bus, PropertySet* properties, const PlaybackControl
 }
 
 void UpdateLowLevel(ChannelState& channel, ChannelPlayback& playback, const ChannelUpdateContext& context,
-                    const PlaybackController& controller)
+                    const PlaybackController& controller, PropertySet* properties)
 {
     const PlaybackController* parent = playback.mpParentController.Get();
-    const SoundPropertyKeys& keys = Keys();
-    PropertySet* properties = LoadedPropertySet(playback.mhProperties);
+    const LowLevelProperties own = ReadLowLevelProperties(properties);
 
-    const int32_t cents = ReadKey<int32_t>(properties, keys.pitchCents, 0);
-    const float centsFactor = std::pow(10.0f, static_cast<float>(cents) * 0.30103f * 0.00083333335f);
-    const bool positional = playback.mb3D || ReadKey<bool>(properties, keys.playIn3d, false);
-    const float minDistance =
-        playback.mMinDistance >= 0.0f ? playback.mMinDistance : ReadKey<float>(properties, keys.minDistance, -1.0f);
-    const float maxDistance =
-        playback.mMaxDistance >= 0.0f ? playback.mMaxDistance : ReadKey<float>(properties, keys.maxDistance, -1.0f);
-    const bool lowPass = ReadKey<bool>(properties, keys.lowPassEnabled, false);
-    const bool highPass = ReadKey<bool>(properties, keys.highPassEnabled, false);
-    const float lowPassFrequency = ReadKey<float>(properties, keys.lowPassFrequency, kOpenLowPass);
-    const float highPassFrequency = ReadKey<float>(properties, keys.highPassFrequency, 0.0f);
+    const float centsFactor =
+        own.pitchCents == 0 ? 1.0f : std::pow(10.0f, static_cast<float>(own.pitchCents) * 0.30103f * 0.00083333335f);
+    const bool positional = playback.mb3D || own.playIn3d;
+    const float minDistance = playback.mMinDistance >= 0.0f ? playback.mMinDistance : own.minDistance;
+    const float maxDistance = playback.mMaxDistance >= 0.0f ? playback.mMaxDistance : own.maxDistance;
+    const bool lowPass = own.lowPass;
+    const bool highPass = own.highPass;
+    const float lowPassFrequency = own.lowPassFrequency;
+    const float highPassFrequency = own.highPassFrequency;
 
     // The pitch track blends towards its sample by the sample's contribution.
     const ParameterTrack& pitchTrack = playback.mTracks[ChannelPlayback::eTrack_Pitch];
@@ -201,7 +228,7 @@ void UpdateLowLevel(ChannelState& channel, ChannelPlayback& playback, const Chan
         channel.SetPan(playback.mTracks[ChannelPlayback::eTrack_Pan].Evaluate(parent, 0.0f));
 
     if (context.mbMixerMode)
-        channel.SetReverbWetLevel(DecibelsToGain(ReadKey<float>(properties, keys.reverbWetDb, 0.0f)) *
+        channel.SetReverbWetLevel(DecibelsToGain(ReadKey<float>(properties, Keys().reverbWetDb, 0.0f)) *
                                   playback.mTracks[ChannelPlayback::eTrack_ReverbWetLevel].Evaluate(parent, 1.0f));
     else if (const auto scale = GetSoundSceneHooks().scene.sceneReverbScale)
         channel.SetReverbWetLevel(scale(playback));
@@ -317,7 +344,7 @@ void ChannelState::UpdateFromPlayback(const ChannelUpdateContext& context, bool 
     RaiseTolerance(timeScale >= 0.9f && timeScale < 1.0f ? 0.625f / timeScale : 0.5f);
 
     if (kind == SoundReference::eKind_SoundData)
-        UpdateLowLevel(*this, *playback, context, *controller);
+        UpdateLowLevel(*this, *playback, context, *controller, properties);
     else if (kind == SoundReference::eKind_EventData || kind == SoundReference::eKind_EventSnapshotData ||
              kind == SoundReference::eKind_EventByName)
         UpdateEventParameters(*this, *playback);
