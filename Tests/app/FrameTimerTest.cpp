@@ -129,6 +129,47 @@ TEST_F(FrameTimerTest, FirstPositiveFrameAfterAResetOnlyClearsTheHistory)
     EXPECT_FLOAT_EQ(FrameTimer::GetAverageFrameDelta(), 0.06f) << "a frame without time is not averaged";
 }
 
+// Long runs of equal frames and changes among them, across several turns of the 64-frame window
+// and a clearing: the average is always the one summed afresh over the window, to the bit.
+TEST_F(FrameTimerTest, AverageOverAWindowOfRepeatedFramesMatchesAFreshSum)
+{
+    float window[FrameTimer::kHistorySize] = {};
+    bool clearing = true; // the timer starts asking for a clearing
+    float expected = 0.0f;
+    for (int32_t i = 0; i < 400; ++i)
+    {
+        const uint64_t gapMs = (i % 97 < 70) ? 16 : (i % 5 == 0 ? 33 : 17);
+        if (i == 250)
+        {
+            FrameTimer::RequestAverageReset();
+            clearing = true;
+        }
+        mClock.Advance(gapMs);
+        FrameTimer::Wait();
+        const float delta = FrameTimer::GetFrameDelta();
+        if (clearing)
+        {
+            for (float& entry : window)
+                entry = 0.0f;
+            clearing = false;
+        }
+        else
+        {
+            window[static_cast<uint32_t>(FrameTimer::GetFrameNumber()) % FrameTimer::kHistorySize] = delta;
+            float sum = 0.0f;
+            int32_t count = 0;
+            for (float entry : window)
+                if (entry > 0.0f)
+                {
+                    sum += entry;
+                    ++count;
+                }
+            expected = sum / static_cast<float>(count);
+        }
+        ASSERT_EQ(FrameTimer::GetAverageFrameDelta(), expected) << "frame " << i;
+    }
+}
+
 TEST(FrameClockTest, MillisecondsFollowTheEngineClock)
 {
     ManualEngineClock clock;

@@ -131,6 +131,35 @@ TEST(CriticalSection, GuardsASharedCounter)
     EXPECT_EQ(counter, 80000);
 }
 
+// Without spinning every thread that finds the lock held goes to sleep on it at once, so the
+// counter is right only when each Leave wakes a sleeper and no two threads hold the lock together.
+TEST(CriticalSection, ThreadsThatSleepOnTheLockAreWokenAndExcluded)
+{
+    CriticalSection lock(0);
+    int64_t counter = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+    {
+        workers.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i)
+            {
+                lock.Enter();
+                lock.Enter(); // recursion on the way in does not leave the lock on the way out
+                const int64_t seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+                lock.Leave();
+                lock.Leave();
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(counter, 20000);
+    EXPECT_TRUE(lock.TryEnter()) << "free after the last Leave";
+    lock.Leave();
+}
+
 TEST(CriticalSection, DeleteAndInitializeAgain)
 {
     CriticalSection lock;

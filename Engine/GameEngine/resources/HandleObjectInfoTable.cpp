@@ -10,6 +10,7 @@
 #include "os/CriticalSection.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheCandidateVisit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -732,8 +733,8 @@ void HandleObjectInfoTable::Rename(const ResourceAddress& address, Symbol newNam
     record->ModifyRefCount(-1);
 }
 
-bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback callback, void* pUserData,
-                                      uint64_t* pStoppedAt)
+template <class Visit>
+bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Visit& visit, uint64_t* pStoppedAt)
 {
     HandleObjectInfoShard& shard = mShards[shardIndex];
     // Records a callback asks to erase leave the table at once (their in-table flag, which every
@@ -754,7 +755,7 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
             continue; // erased earlier in this walk
         const uint64_t crc = shard.mEntries[i].mCrc;
         // Unknown answers go on to the next record rather than visiting this one forever.
-        const int32_t action = callback(record, pUserData);
+        const int32_t action = visit(record);
         if (action == eWalk_EraseContinue || action == eWalk_EraseStop)
         {
             record->SetInTable(false);
@@ -795,13 +796,31 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
     return stopped;
 }
 
+namespace
+{
+// The walk's visit for a callback and its user data.
+struct TableCallbackVisit
+{
+    HandleObjectInfoTable::Callback callback;
+    void* pUserData;
+    int32_t operator()(HandleObjectInfo* pRecord) const { return callback(pRecord, pUserData); }
+};
+
+struct EvictionCandidateVisit
+{
+    ObjCacheEvictionPool& pool;
+    int32_t operator()(HandleObjectInfo* pRecord) const { return pool.VisitCandidate(pRecord); }
+};
+} // namespace
+
 void HandleObjectInfoTable::ForEach(Callback callback, void* pUserData)
 {
+    TableCallbackVisit visit{callback, pUserData};
     for (int32_t i = 0; i < kShardCount; ++i)
     {
         ShardGuard guard(mShards[i].mLock);
         uint64_t stoppedAt = 0;
-        if (WalkShard(i, 0, callback, pUserData, &stoppedAt))
+        if (WalkShard(i, 0, visit, &stoppedAt))
             return;
     }
 }
@@ -819,7 +838,8 @@ void HandleObjectInfoTable::ForEachVisitor(Visitor& visitor)
     ForEach(&VisitorCallback, &visitor);
 }
 
-bool HandleObjectInfoTable::ForEachFrom(Cursor& cursor, Callback callback, void* pUserData)
+template <class Visit>
+bool HandleObjectInfoTable::WalkFrom(Cursor& cursor, Visit& visit)
 {
     for (int32_t i = cursor.mShard < 0 ? 0 : cursor.mShard; i < kShardCount; ++i)
     {
@@ -835,7 +855,7 @@ bool HandleObjectInfoTable::ForEachFrom(Cursor& cursor, Callback callback, void*
                 start = 0;
         }
         uint64_t stoppedAt = 0;
-        if (WalkShard(i, start, callback, pUserData, &stoppedAt))
+        if (WalkShard(i, start, visit, &stoppedAt))
         {
             cursor.mShard = i;
             cursor.mCrc = stoppedAt;
@@ -845,6 +865,18 @@ bool HandleObjectInfoTable::ForEachFrom(Cursor& cursor, Callback callback, void*
     cursor.mShard = kShardCount;
     cursor.mCrc = 0;
     return true;
+}
+
+bool HandleObjectInfoTable::ForEachFrom(Cursor& cursor, Callback callback, void* pUserData)
+{
+    TableCallbackVisit visit{callback, pUserData};
+    return WalkFrom(cursor, visit);
+}
+
+bool HandleObjectInfoTable::ForEachFromForEviction(Cursor& cursor, ObjCacheEvictionPool& pool)
+{
+    EvictionCandidateVisit visit{pool};
+    return WalkFrom(cursor, visit);
 }
 
 int32_t HandleObjectInfoTable::GetCount()

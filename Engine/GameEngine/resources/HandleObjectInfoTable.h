@@ -20,6 +20,7 @@
 
 class HandleObjectInfo;
 class MetaClassDescription;
+class ObjCacheEvictionPool;
 class ResourceAddress;
 struct HandleObjectInfoShard;
 
@@ -95,6 +96,9 @@ public:
     void ForEachVisitor(Visitor& visitor);
     // The resumable walk; true when it reached the end of shard 7 (the cursor is then {8, 0}).
     bool ForEachFrom(Cursor& cursor, Callback callback, void* pUserData);
+    // ForEachFrom with an eviction pool's candidate filter called inline: the pools walk every
+    // frame.
+    bool ForEachFromForEviction(Cursor& cursor, ObjCacheEvictionPool& pool);
     int32_t GetCount();
     // Erases the record from the shard, drops the table's reference, answers the record that
     // followed it (null at the end).
@@ -116,7 +120,11 @@ private:
     HandleObjectInfo* PlaceInShard(HandleObjectInfoShard& shard, const ResourceAddress& address,
                                    HandleObjectInfo* pFound, void* pObject, MetaClassDescription* pType,
                                    uint32_t extraFlags);
-    bool WalkShard(int32_t shardIndex, size_t start, Callback callback, void* pUserData, uint64_t* pStoppedAt);
+    // Both call visit(record) for the walk action of each record (defined beside their callers).
+    template <class Visit>
+    bool WalkShard(int32_t shardIndex, size_t start, Visit& visit, uint64_t* pStoppedAt);
+    template <class Visit>
+    bool WalkFrom(Cursor& cursor, Visit& visit);
 
     HandleObjectInfoShard* mShards;
     bool mbOwnsEmptyRecord = false;

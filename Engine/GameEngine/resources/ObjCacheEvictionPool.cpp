@@ -5,6 +5,7 @@
 #include "resources/EvictionOrder.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/MemoryFigures.h"
+#include "resources/ObjCacheCandidateVisit.h"
 #include "resources/ObjCacheSettings.h"
 #include "resources/RenderServices.h"
 
@@ -111,26 +112,8 @@ void ObjCacheEvictionPool::DropNewest(int32_t count)
     }
 }
 
-// A skipped record that nothing but the table holds, and that is neither loaded nor kept, leaves
-// the table with the walk.
-inline int32_t ObjCacheEvictionPool::SkipAction(const HandleObjectInfo* r, uint32_t flags)
-{
-    if ((flags & (HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_NonPurgable)) == 0 && r->GetRefCount() == 1)
-        return HandleObjectInfoTable::eWalk_EraseContinue;
-    return HandleObjectInfoTable::eWalk_Continue;
-}
-
-// Counts the visit against the budget and stops the walk when the budget or the ring is used up.
-inline int32_t ObjCacheEvictionPool::EndVisit(int32_t action)
-{
-    if (--mVisitBudget <= 0 || mCount >= kRingCapacity)
-        return action == HandleObjectInfoTable::eWalk_EraseContinue ? HandleObjectInfoTable::eWalk_EraseStop
-                                                                    : HandleObjectInfoTable::eWalk_Stop;
-    return action;
-}
-
 // A record with an object, not yet in a ring: the remaining checks, out of line so that the
-// common visit below stays a few instructions without saving registers.
+// common visit (ObjCacheCandidateVisit.h) stays a few instructions without saving registers.
 [[gnu::noinline]] int32_t ObjCacheEvictionPool::FilterLoaded(HandleObjectInfo* r, uint32_t flags)
 {
     const bool skip =
@@ -144,18 +127,6 @@ inline int32_t ObjCacheEvictionPool::EndVisit(int32_t action)
     return EndVisit(action);
 }
 
-// The walk's callback: it runs once per record visited, every frame. Most listed records are
-// names whose objects are not loaded (or records already in a ring), told apart here before any
-// of the calls the other checks need.
-int32_t ObjCacheEvictionPool::CandidateFilter(HandleObjectInfo* pRecord, void* pUserData)
-{
-    ObjCacheEvictionPool* pool = static_cast<ObjCacheEvictionPool*>(pUserData);
-    const uint32_t flags = pRecord->mFlags;
-    if ((flags & HandleObjectInfo::eFlag_CacheMarker) != 0 || pRecord->GetObject() == nullptr)
-        return pool->EndVisit(SkipAction(pRecord, flags));
-    return pool->FilterLoaded(pRecord, flags);
-}
-
 void ObjCacheEvictionPool::Walk(int32_t visitCount)
 {
     HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
@@ -165,7 +136,7 @@ void ObjCacheEvictionPool::Walk(int32_t visitCount)
     HandleObjectInfoTable::Cursor cursor;
     cursor.mShard = mCursorShard;
     cursor.mCrc = mCursorName;
-    if (table->ForEachFrom(cursor, &CandidateFilter, this))
+    if (table->ForEachFromForEviction(cursor, *this))
     {
         mCursorShard = 0;
         mCursorName = 0;

@@ -58,6 +58,9 @@ public:
     void WindowSort();
     // Unloads heads while allowed, within the budget (seconds); answers how many were taken.
     int32_t EvictHeads(bool memoryShort, float timeBudget);
+    // The walk's candidate filter for one record: the table walk's action for it (inline in
+    // resources/ObjCacheCandidateVisit.h).
+    int32_t VisitCandidate(HandleObjectInfo* pRecord);
 
     int32_t mCursorShard = 0;
     uint64_t mCursorName = 0;
@@ -69,7 +72,6 @@ public:
     bool mbForced = false;
 
 private:
-    static int32_t CandidateFilter(HandleObjectInfo* pRecord, void* pUserData);
     int32_t FilterLoaded(HandleObjectInfo* pRecord, uint32_t flags);
     static int32_t SkipAction(const HandleObjectInfo* pRecord, uint32_t flags);
     int32_t EndVisit(int32_t action);

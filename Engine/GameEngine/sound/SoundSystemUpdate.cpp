@@ -89,7 +89,9 @@ void SoundSystem::Implementation::Update()
     const SoundSceneLayerHooks& scenes = GetSoundSceneHooks().scene;
     Scene* const bottomScene = scenes.bottomScene != nullptr ? scenes.bottomScene() : nullptr;
     MessageBuffer& commands = *mpCommandQueue->GetWriteBuffer();
-    commands.PostEmpty(Symbol("Heartbeat"));
+    // Posted every frame: the name is hashed once.
+    static const Symbol kHeartbeat("Heartbeat");
+    commands.PostEmpty(kHeartbeat);
     PostBankRequests();
     // The audio thread has not taken the last batch: the channels keep their marks for a later one.
     if (!mpCommandQueue->IsHandOverEmpty())

@@ -26,25 +26,21 @@ void CriticalSection::Initialize(uint32_t spinCount)
 {
     if (mInitialized)
         return;
-    mInitialized = pthread_mutex_init(&mMutex, nullptr) == 0;
+    mState.store(eFree, std::memory_order_relaxed);
     mOwner.store(0, std::memory_order_relaxed);
-    mHeld.store(false, std::memory_order_relaxed);
     mDepth = 0;
     mSpinCount = spinCount;
+    mInitialized = true;
 }
 
 void CriticalSection::Delete()
 {
-    if (!mInitialized)
-        return;
     mInitialized = false;
-    pthread_mutex_destroy(&mMutex);
 }
 
 void CriticalSection::TakeOwnership(uintptr_t self)
 {
     mOwner.store(self, std::memory_order_relaxed);
-    mHeld.store(true, std::memory_order_relaxed);
     mDepth = 1;
 }
 
@@ -59,19 +55,29 @@ void CriticalSection::Enter()
         ++mDepth;
         return;
     }
+    uint32_t expected = eFree;
+    if (!mState.compare_exchange_strong(expected, eHeld, std::memory_order_acquire, std::memory_order_relaxed))
+        EnterContended();
+    TakeOwnership(self);
+}
+
+void CriticalSection::EnterContended()
+{
     for (uint32_t i = 0; i < mSpinCount; ++i)
     {
         // Test before trying: a held lock is only read, so the spinners do not pull its cache
         // line away from the holder.
-        if (!mHeld.load(std::memory_order_relaxed) && pthread_mutex_trylock(&mMutex) == 0)
-        {
-            TakeOwnership(self);
+        uint32_t expected = eFree;
+        if (mState.load(std::memory_order_relaxed) == eFree &&
+            mState.compare_exchange_strong(expected, eHeld, std::memory_order_acquire, std::memory_order_relaxed))
             return;
-        }
         os::CpuPause();
     }
-    pthread_mutex_lock(&mMutex);
-    TakeOwnership(self);
+    // Marks the lock as slept on before sleeping, so that the holder's Leave wakes a sleeper. A
+    // thread that takes the lock this way keeps the mark (there may be other sleepers): at worst one
+    // Leave wakes a thread that finds nothing to do.
+    while (mState.exchange(eHeldWithSleepers, std::memory_order_acquire) != eFree)
+        mState.wait(eHeldWithSleepers, std::memory_order_relaxed);
 }
 
 bool CriticalSection::TryEnter()
@@ -84,7 +90,8 @@ bool CriticalSection::TryEnter()
         ++mDepth;
         return true;
     }
-    if (pthread_mutex_trylock(&mMutex) != 0)
+    uint32_t expected = eFree;
+    if (!mState.compare_exchange_strong(expected, eHeld, std::memory_order_acquire, std::memory_order_relaxed))
         return false;
     TakeOwnership(self);
     return true;
@@ -97,6 +104,6 @@ void CriticalSection::Leave()
     if (--mDepth > 0)
         return;
     mOwner.store(0, std::memory_order_relaxed);
-    mHeld.store(false, std::memory_order_relaxed);
-    pthread_mutex_unlock(&mMutex);
+    if (mState.exchange(eFree, std::memory_order_release) == eHeldWithSleepers)
+        mState.notify_one();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
 
@@ -32,13 +30,22 @@ public:
 
 private:
     void TakeOwnership(uintptr_t self);
+    // The way in when the lock is held by another thread: spin, then sleep until woken.
+    void EnterContended();
 
-    // A plain (not recursive) mutex: recursion is counted here, which lets a spinning thread see
-    // that the lock is held without writing to it.
-    pthread_mutex_t mMutex;
+    // A plain (not recursive) lock word: recursion is counted here, which lets a spinning thread
+    // see that the lock is held without writing to it. Taking a free lock and leaving one nobody
+    // waits for are one atomic operation each, without a library call; a thread that has to block
+    // sleeps on the word.
+    enum : uint32_t
+    {
+        eFree = 0,
+        eHeld = 1,
+        eHeldWithSleepers = 2, // someone may be asleep: leaving wakes one
+    };
+    std::atomic<uint32_t> mState{eFree};
     std::atomic<uintptr_t> mOwner{0}; // token of the holding thread, 0 when free
-    std::atomic<bool> mHeld{false};
-    uint32_t mDepth = 0; // written by the holder only
+    uint32_t mDepth = 0;              // written by the holder only
     uint32_t mSpinCount = kDefaultSpinCount;
     bool mInitialized = false;
 };

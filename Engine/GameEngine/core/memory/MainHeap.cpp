@@ -14,7 +14,9 @@ namespace
 // own initialisers find a consistent state.
 bool gHeapCreated = false;
 std::atomic<uint64_t> gBudget{0};
-uint64_t gAllocatedBytes = 0;
+// Changed under the heap lock only; read without it, so that the per-frame memory figures do not
+// take the lock.
+std::atomic<uint64_t> gAllocatedBytes{0};
 
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 constexpr uint64_t kMiB = uint64_t{1} << 20;
@@ -28,13 +30,19 @@ public:
     HeapLockGuard& operator=(const HeapLockGuard&) = delete;
 };
 
+// Under the heap lock.
+void AddAllocatedBytes(uint64_t added, uint64_t removed)
+{
+    gAllocatedBytes.store(gAllocatedBytes.load(std::memory_order_relaxed) + added - removed, std::memory_order_release);
+}
+
 void EnsureMainHeapLocked()
 {
     if (gHeapCreated)
         return;
     os::MemoryStatus status;
     const bool ok = os::QueryMemoryStatus(status);
-    gBudget.store(ComputeMainHeapBudget(ok, status.totalPhysical, status.totalVirtual), std::memory_order_relaxed);
+    gBudget.store(ComputeMainHeapBudget(ok, status.totalPhysical, status.totalVirtual), std::memory_order_release);
     gHeapCreated = true;
 }
 
@@ -82,7 +90,7 @@ void* AllocLocked(size_t size, size_t alignment)
         return nullptr;
     unsigned char* block = AlignedBlock(start, alignment);
     WriteHeader(block, start, static_cast<uint32_t>(alignment), static_cast<uint32_t>(size));
-    gAllocatedBytes += size;
+    AddAllocatedBytes(size, 0);
     return block;
 }
 
@@ -134,7 +142,7 @@ void MainHeap::Free(void* block)
     if (block == nullptr)
         return;
     const BlockHeader header = ReadHeader(block);
-    gAllocatedBytes -= header.size;
+    AddAllocatedBytes(0, header.size);
     os::PrivateHeapFree(static_cast<unsigned char*>(block) - sizeof(BlockHeader) + header.offset);
 }
 
@@ -166,7 +174,7 @@ void* MainHeap::Realloc(void* block, size_t newSize)
         std::memmove(newBlock, static_cast<unsigned char*>(newStart) + oldDistance, kept);
     }
     WriteHeader(newBlock, newStart, header.alignment, static_cast<uint32_t>(newSize));
-    gAllocatedBytes = gAllocatedBytes - header.size + newSize;
+    AddAllocatedBytes(newSize, header.size);
     return newBlock;
 }
 
@@ -177,17 +185,23 @@ uint32_t MainHeap::GetBlockSize(const void* block)
     return ReadHeader(block).size;
 }
 
+// The budget is never 0 once the heap exists, so a budget read tells whether it must be made.
 uint64_t MainHeap::GetAllocatedBytes()
 {
-    HeapLockGuard lock;
-    EnsureMainHeapLocked();
-    return gAllocatedBytes;
+    if (gBudget.load(std::memory_order_acquire) == 0)
+        EnsureMainHeap();
+    return gAllocatedBytes.load(std::memory_order_acquire);
 }
 
 uint64_t MainHeap::GetHeapSize()
 {
-    EnsureMainHeap();
-    return gBudget.load(std::memory_order_relaxed);
+    uint64_t budget = gBudget.load(std::memory_order_acquire);
+    if (budget == 0)
+    {
+        EnsureMainHeap();
+        budget = gBudget.load(std::memory_order_acquire);
+    }
+    return budget;
 }
 
 void* MainHeapAlloc(size_t size, AllocParams params)

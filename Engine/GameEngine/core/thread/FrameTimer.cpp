@@ -20,7 +20,6 @@ struct FrameTimerState
 FrameTimerState gTimer;
 // Read from other threads (jobs and loaders read the game clock).
 std::atomic<float> gGameClock{0.0f};
-std::atomic<float> gFrameDelta{0.0f};
 std::atomic<float> gRawFrameTime{0.0f};
 std::atomic<float> gAverageDelta{0.0f};
 
@@ -40,7 +39,13 @@ void AddToAverage(float delta, int32_t frame)
         gTimer.averageReset = false;
         return;
     }
-    gTimer.history[static_cast<uint32_t>(frame) % FrameTimer::kHistorySize] = delta;
+    float& slot = gTimer.history[static_cast<uint32_t>(frame) % FrameTimer::kHistorySize];
+    // A steady frame rate writes back the value the slot already holds: the window is unchanged, so
+    // the average stored when it last changed stands (a cleared window always changes, as every
+    // delta written is positive). Summing again would give the same bits.
+    if (slot == delta)
+        return;
+    slot = delta;
     float sum = 0.0f;
     int32_t count = 0;
     for (float entry : gTimer.history)
@@ -70,7 +75,7 @@ void FrameTimer::Wait()
     float delta = ClampDelta(elapsed) * gTimer.timeScale;
     if (gTimer.suspended != nullptr && gTimer.suspended())
         delta = 0.0f;
-    gFrameDelta.store(delta, std::memory_order_relaxed);
+    smFrameDelta.store(delta, std::memory_order_relaxed);
     if (delta > 0.0f)
     {
         AddToAverage(delta, frame);
@@ -81,11 +86,6 @@ void FrameTimer::Wait()
 void FrameTimer::ResetPreviousStamp()
 {
     gTimer.previousStamp = GetMillisecondTime();
-}
-
-float FrameTimer::GetFrameDelta()
-{
-    return gFrameDelta.load(std::memory_order_relaxed);
 }
 
 float FrameTimer::GetRawFrameTime()
@@ -129,7 +129,7 @@ void FrameTimer::SetSuspendedQuery(bool (*query)())
 void FrameTimer::Advance(float delta)
 {
     smFrameNumber.fetch_add(1, std::memory_order_relaxed);
-    gFrameDelta.store(delta, std::memory_order_relaxed);
+    smFrameDelta.store(delta, std::memory_order_relaxed);
     gGameClock.store(gGameClock.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
@@ -140,7 +140,7 @@ void FrameTimer::ResetForTest()
     gTimer.suspended = suspended;
     smFrameNumber.store(0, std::memory_order_relaxed);
     gGameClock.store(0.0f, std::memory_order_relaxed);
-    gFrameDelta.store(0.0f, std::memory_order_relaxed);
+    smFrameDelta.store(0.0f, std::memory_order_relaxed);
     gRawFrameTime.store(0.0f, std::memory_order_relaxed);
     gAverageDelta.store(0.0f, std::memory_order_relaxed);
 }

@@ -31,8 +31,9 @@ public:
     // The timer frame count: frames counted so far. Inline: every handle access stamps its record
     // with it.
     static int32_t GetFrameNumber() { return smFrameNumber.load(std::memory_order_relaxed); }
-    // The delta of the last frame (0 before the first).
-    static float GetFrameDelta();
+    // The delta of the last frame (0 before the first). Inline: most of the frame's updates ask it
+    // first.
+    static float GetFrameDelta() { return smFrameDelta.load(std::memory_order_relaxed); }
     // The measured time of the last frame before clamping and scaling.
     static float GetRawFrameTime();
     // The total game time: the sum of every positive delta.
@@ -60,6 +61,7 @@ public:
 private:
     // Read from other threads (jobs and loaders read the frame number).
     static inline std::atomic<int32_t> smFrameNumber{0};
+    static inline std::atomic<float> smFrameDelta{0.0f};
 };
 
 // The millisecond clock: the engine clock in whole milliseconds, wrapping at 32 bits.
