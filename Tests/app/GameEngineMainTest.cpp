@@ -20,6 +20,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "render/config/RenderFeatures.h"
+#include "render/config/RenderTargetTable.h"
 #include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
@@ -315,7 +316,15 @@ struct RenderFeatureLives
     bool madeAtFirstPass = false;
     int32_t levelAfterRestart = -2;
     bool shadowsHQAfterRestart = true;
+    // The linear depth target's usage: float (12) at level 0, half float (11) below it.
+    int32_t linearDepthUsageAtStart = -1;
+    int32_t linearDepthUsageAtMid2 = -1;
+    int32_t linearDepthUsageAfterRestart = -1;
 };
+int32_t LinearDepthUsage()
+{
+    return GetRenderTargetConstantDesc(eRenderTargetID_LinearDepth).mUsage;
+}
 RenderFeatureLives gRenderFeatureLives;
 // Changes the feature table in the first life, asks for a restart, and reads the table in the second.
 bool ChangeRenderFeaturesThenRestart(int& result)
@@ -327,7 +336,9 @@ bool ChangeRenderFeaturesThenRestart(int& result)
     {
         lives.madeAtFirstPass = RenderFeatures::GetQualityLevel() == eRenderQuality_High &&
                                 !RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ);
+        lives.linearDepthUsageAtStart = LinearDepthUsage();
         RenderFeatures::SetQualityLevel(eRenderQuality_Mid2);
+        lives.linearDepthUsageAtMid2 = LinearDepthUsage();
         RenderFeatures::SetFeatureEnabled(eRenderFeature_ShadowsHQ, true);
     }
     if (lives.passes == 3)
@@ -339,13 +350,15 @@ bool ChangeRenderFeaturesThenRestart(int& result)
         return false;
     lives.levelAfterRestart = RenderFeatures::GetQualityLevel();
     lives.shadowsHQAfterRestart = RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ);
+    lives.linearDepthUsageAfterRestart = LinearDepthUsage();
     result = UnattendedRun::kExitLimit;
     return true;
 }
 } // namespace
 
-// Render start makes the feature table (level High, high-quality shadows off); the render teardown
-// frees it, so a restart in place starts over from the same table.
+// Render start makes the feature table (level High, high-quality shadows off) and builds the
+// render target and post-effect tables for that level; the render teardown frees the feature
+// table, so a restart in place starts over from the same tables.
 TEST_F(GameEngineMainTest, RestartInPlaceRebuildsTheRenderFeatureTable)
 {
     UnattendedRun::Start(FixedFrames(0));
@@ -355,6 +368,9 @@ TEST_F(GameEngineMainTest, RestartInPlaceRebuildsTheRenderFeatureTable)
     EXPECT_TRUE(gRenderFeatureLives.madeAtFirstPass);
     EXPECT_EQ(gRenderFeatureLives.levelAfterRestart, eRenderQuality_High);
     EXPECT_FALSE(gRenderFeatureLives.shadowsHQAfterRestart);
+    EXPECT_EQ(gRenderFeatureLives.linearDepthUsageAtStart, 12);
+    EXPECT_EQ(gRenderFeatureLives.linearDepthUsageAtMid2, 11);
+    EXPECT_EQ(gRenderFeatureLives.linearDepthUsageAfterRestart, 12);
     EXPECT_FALSE(RenderFeatures::Exists());
 }
 

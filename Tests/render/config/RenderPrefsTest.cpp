@@ -126,6 +126,40 @@ TEST_F(RenderPrefsTest, BindingAStoredDefaultRunsNoCallback)
     EXPECT_EQ(GetPostEffectTableGeneration(), generation + 1);
 }
 
+// Stored values the values cannot take, met when the preferences are bound: a NaN, enum names
+// written as text (known or not) and a value of another render enum type (these enums lack the
+// script-enum flag). Each value keeps its default, nothing is rebuilt, and the keys still follow a
+// later value of the right type.
+TEST_F(RenderPrefsTest, StoredValuesOfTheWrongKindAreRefusedAtBinding)
+{
+    GlobalPrefsObjectBase::ReleaseAll(true);
+    RenderFeatures::Create();
+    mPrefs.SetKeyValue(Symbol("Render - Level Intensity"), std::numeric_limits<float>::quiet_NaN());
+    mPrefs.SetKeyValue(Symbol("Render - DOF Quality"), String("eDOFQualityLevelDisabled"));
+    mPrefs.SetKeyValue(Symbol("Render - Bokeh Quality"), String("eBokehQualityLevelLow"));
+    mPrefs.SetKeyValue(Symbol("Render - HBAO Resolution"), EnumHBAOQualityLevel{{}, 2});
+    mPrefs.SetKeyValue(Symbol("Render - Feature Level"), EnumHBAOResolution{{}, 2});
+    PropertySet::ProcessModifiedSets();
+    const uint32_t generation = GetPostEffectTableGeneration();
+    GlobalPrefsObjectBase::ReadAll();
+    EXPECT_EQ(RenderPrefs::GetLevelIntensity(), 1.0f);
+    EXPECT_EQ(RenderPrefs::GetDOFQuality(), 1);
+    EXPECT_EQ(RenderPrefs::GetBokehQuality(), 2);
+    EXPECT_EQ(RenderPrefs::GetHBAOResolution(), 1);
+    EXPECT_EQ(RenderPrefs::GetFeatureLevel(), 0);
+    EXPECT_EQ(GetPostEffectTableGeneration(), generation);
+    EXPECT_TRUE(GetRenderConfigSceneCalls().renderFlags.empty());
+    EXPECT_EQ(GetRenderTargetConstantDesc(eRenderTargetID_HBAO).mWidthScale, 0.5f);
+
+    SetPref("Render - Level Intensity", 0.5f);
+    SetPref("Render - DOF Quality", EnumDOFQualityLevel{{}, 3});
+    SetPref("Render - HBAO Resolution", EnumHBAOResolution{{}, 2});
+    EXPECT_EQ(RenderPrefs::GetLevelIntensity(), 0.5f);
+    EXPECT_EQ(RenderPrefs::GetDOFQuality(), 3);
+    EXPECT_EQ(RenderPrefs::GetHBAOResolution(), 2);
+    EXPECT_EQ(GetPostEffectTableGeneration(), generation + 2);
+}
+
 TEST_F(RenderPrefsTest, ChangingHBAOResolutionRebuildsTheTablesOnce)
 {
     RenderFeatures::Create();

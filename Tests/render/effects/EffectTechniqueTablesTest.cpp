@@ -198,6 +198,40 @@ TEST_F(EffectTechniqueTablesTest, EffectTypesAreNamedAndCategorised)
     EXPECT_EQ(GetEffectTypeDesc(20)->mExtraMacro, nullptr);
 }
 
+// The source files and pass macros the types are known by.
+TEST_F(EffectTechniqueTablesTest, NamedTypesCarryTheirSourceAndPassMacro)
+{
+    struct SourceCase
+    {
+        int32_t type;
+        const char* name;
+        const char* source;
+        const char* macro; // null: none
+    };
+    const SourceCase cases[] = {
+        {0, "Mesh", "SceneBase.fx", "SCENE_PASS_MAIN"},
+        {13, "SceneGBuffer", "SceneBase.fx", "SCENE_PASS_GBUFFER"},
+        {4, "SceneSimple_Texture", "SceneSimple.fx", "DIFFUSE_TEXTURE"},
+        {20, "FX_Glow", "ScreenSpaceFX/FullScreenGlow.fx", nullptr},
+        {109, "CS_ApplySkinning", "Compute/ComputeApplySkinning.fx", nullptr},
+    };
+    for (const SourceCase& c : cases)
+    {
+        const EffectTypeDesc* desc = GetEffectTypeDesc(c.type);
+        ASSERT_NE(desc, nullptr) << c.name;
+        EXPECT_STREQ(desc->mName, c.name);
+        EXPECT_STREQ(desc->mShaderSource, c.source) << c.name;
+        if (c.macro == nullptr)
+        {
+            EXPECT_EQ(desc->mExtraMacro, nullptr) << c.name;
+        }
+        else
+        {
+            EXPECT_STREQ(desc->mExtraMacro, c.macro) << c.name;
+        }
+    }
+}
+
 TEST_F(EffectTechniqueTablesTest, AllowedFeaturesFollowTheTypeRows)
 {
     auto allowed = [](int32_t type, EffectFeature feature) {
