@@ -79,7 +79,7 @@ void PlaybackScheduler::Stop(SoundSystem::Implementation& system, PlaybackContro
     }
     mRanges.clear();
     for (const auto& [index, id] : mChannels)
-        SoundSystem::StopWithCoda(SoundSystem::Get(), id);
+        system.StopWithCoda(id);
     if (!mpStopController)
         mChannels.clear();
     mpPlayback = nullptr;
@@ -89,13 +89,13 @@ void PlaybackScheduler::Stop(SoundSystem::Implementation& system, PlaybackContro
 
 void PlaybackScheduler::OnControllerStopped(PlaybackController* controller)
 {
-    SoundSystem* system = SoundSystem::Get();
-    if (system != nullptr && system->GetImplementation() != nullptr)
-        Stop(*system->GetImplementation(), controller);
+    if (mpSystem != nullptr)
+        Stop(*mpSystem, controller);
 }
 
-void PlaybackScheduler::WatchController()
+void PlaybackScheduler::WatchController(SoundSystem::Implementation& system)
 {
+    mpSystem = &system;
     PlaybackController* controller = mpPlayback ? mpPlayback->mpController.Get() : nullptr;
     if (controller == nullptr)
         return;
