@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -144,6 +146,7 @@ TEST_F(SoundPlaybackRecords, AStoppedControllerKeepsItsEntryUntilItCompletesThre
         const int32_t channelId = channel->mId;
 
         controller->Stop();
+        UpdatePlaybackSchedulers(Impl());
         EXPECT_TRUE(Impl().mPlaybacks.at(id).mpPlayback);
         if (scriptRelease)
         {
@@ -187,6 +190,39 @@ TEST(SoundPlaybackEntriesOfAnOwnSystem, CompletedControllersEndTheirEntries)
     impl.mChannels.clear();
     UpdatePlaybackSchedulers(impl);
     EXPECT_TRUE(impl.mPlaybacks.empty());
+    PlaybackController::FlushDeleted();
+}
+
+// A sound whose controller was stopped and let go without completing: nobody can play it again and
+// the system's own references keep the controller (and the id it carries) alive, so the frame stops
+// its entry; a thousand such sounds leave nothing once their channels are gone.
+TEST(SoundPlaybackEntriesOfAnOwnSystem, StoppedControllersNobodyHoldsEndTheirEntries)
+{
+    channeltest::PlayingSound sound("abandoned_tone.wav");
+    SoundSystem::Implementation impl;
+    std::vector<int32_t> channelIds;
+    for (int32_t play = 0; play < 1000; ++play)
+    {
+        Ptr<PlaybackController> controller(PlaybackController::New());
+        controller->Play();
+        SoundPlaybackRecord record;
+        record.mhSound = sound.mhSound;
+        record.mpController = controller.Get();
+        PlaybackScheduler& entry = impl.PlayRecord(record);
+        ASSERT_FALSE(entry.mChannels.empty());
+        channelIds.push_back(entry.mChannels.begin()->second);
+        controller->Stop();
+        controller = nullptr;
+        UpdatePlaybackSchedulers(impl);
+        PlaybackController::UpdateAll(0.1f, 0.1f);
+        PlaybackController::FlushDeleted();
+    }
+    for (const int32_t channelId : channelIds)
+        EXPECT_TRUE(impl.mChannels.at(channelId).mbStopRequested);
+    impl.mChannels.clear();
+    UpdatePlaybackSchedulers(impl);
+    EXPECT_TRUE(impl.mPlaybacks.empty());
+    PlaybackController::UpdateAll(0.1f, 0.1f);
     PlaybackController::FlushDeleted();
 }
 
