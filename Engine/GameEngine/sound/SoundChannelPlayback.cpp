@@ -56,6 +56,10 @@ Ptr<ChannelPlayback> MakeChannelPlayback(const SoundPlayRequest& request)
     playback->mBus = request.mBus;
     playback->mbLanguage = request.mbLanguage;
     playback->mLineId = static_cast<int32_t>(request.mLineId);
+    playback->mDialogWave = request.mDialogWave;
+    playback->mDialogSpeaker = request.mDialogSpeaker;
+    playback->mVolume = request.mVolume;
+    playback->mbDirect = request.mbDirect;
     playback->mPosition = request.mPosition;
     playback->mbPositionGiven = request.mbPositionGiven;
     playback->mb3D = request.mb3D;

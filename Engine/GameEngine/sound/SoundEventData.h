@@ -28,19 +28,12 @@ class ChoreResource;
 class PlaybackController;
 class PropertySet;
 
-// A sound that a chore plays, prepared for the sound system: who plays it (the agent, the chore
-// resource and its property set, the resource's controller and the parent whose time the ranges
-// follow), which sound, and the ranges of chore time in which it plays. A voice line adds its
-// animation's name, its id and its voice. Built on the stack for one play; the sound system takes
-// its own references on what it keeps.
-struct SoundPlayRequest
+// What a play call hands to the sound system: which sound, who plays it (the agent, the sound's own
+// controller and the parent whose time it follows, the chore resource and its property set) and how
+// (bus, position, volume, voice line). The controllers travel as plain pointers: the record is built
+// on the stack for one play, and the sound system takes its own references on what it keeps.
+struct SoundPlaybackRecord
 {
-    struct Range
-    {
-        float mStart = 0.0f;
-        float mEnd = 0.0f;
-    };
-
     HandleBase mhSound;
     // The sound's property set: a chore resource's audio properties, or empty (a sound file then
     // plays with its own).
@@ -50,21 +43,47 @@ struct SoundPlayRequest
     PlaybackController* mpController = nullptr;
     PlaybackController* mpParentController = nullptr;
     ChoreResource* mpChoreResource = nullptr;
+    // The bus the sound plays on; empty: the sound's own choice.
+    Symbol mBus;
+    // A voice line played by a dialog event: the wave's name (empty: the wave of the line id), and
+    // the owner whose dialog wave map is searched when the record has no agent (with an agent, the
+    // agent's name is the owner).
+    Symbol mDialogWave;
+    Symbol mDialogSpeaker;
+    // An explicit position (when given) and whether the sound is positioned.
+    Vector3 mPosition;
+    uint32_t mLineId = 0;
+    // The channel's volume when the record is direct.
+    float mVolume = 1.0f;
+    bool mbPositionGiven = false;
+    bool mbLanguage = false;
+    bool mb3D = false;
+    // The channel takes its volume and bus from this record instead of following a controller; its
+    // id is then attached to no controller.
+    bool mbDirect = false;
+    // The sound's length was not known when it started: the controller's length is provisional.
+    bool mbLengthPending = false;
+};
+
+// A sound that a chore plays, prepared for the sound system: the record, and the ranges of chore
+// time in which it plays. A voice line adds its animation's name and its voice.
+struct SoundPlayRequest : SoundPlaybackRecord
+{
+    struct Range
+    {
+        float mStart = 0.0f;
+        float mEnd = 0.0f;
+    };
+
+    SoundPlayRequest() = default;
+    // A request with no ranges: one channel for the whole playback.
+    explicit SoundPlayRequest(const SoundPlaybackRecord& record) : SoundPlaybackRecord(record) {}
+
     // Empty: one channel for the whole playback; otherwise one channel per range.
     DCArray<Range> mRanges;
     // A channel is stopped as soon as the parent's time passes its range's end.
     bool mbStopAtRangeEnd = false;
-    // An explicit position (when given) and whether the sound is positioned.
-    Vector3 mPosition;
-    bool mbPositionGiven = false;
-    bool mb3D = false;
-    // The sound's length was not known when it started: the controller's length is provisional.
-    bool mbLengthPending = false;
-    // The bus the sound plays on; empty: the sound's own choice.
-    Symbol mBus;
-    bool mbLanguage = false;
     Symbol mLineAnimationName;
-    uint32_t mLineId = 0;
     HandleBase mhVoiceData;
 };
 

@@ -64,16 +64,16 @@ SoundPlayResult SoundSystem::Play(SoundSystem* system, const HandleBase& sound, 
     if (parameters.mTarget.mpScene != nullptr)
         controller->SetSceneRecord(parameters.mTarget.mpScene, parameters.mTarget.mpSceneID);
 
-    SoundPlayRequest request;
-    request.mhSound = sound;
-    request.mpAgent = parameters.mTarget.mpAgent;
-    request.mpController = controller.Get();
-    request.mBus = parameters.mBus;
-    request.mPosition = parameters.mPosition;
-    request.mbPositionGiven = parameters.mbPositionGiven;
-    request.mb3D = parameters.mb3D;
-    request.mbLengthPending = length.mbPending;
-    result.mChannelId = impl->SchedulePlayback(request).mId;
+    SoundPlaybackRecord record;
+    record.mhSound = sound;
+    record.mpAgent = parameters.mTarget.mpAgent;
+    record.mpController = controller.Get();
+    record.mBus = parameters.mBus;
+    record.mPosition = parameters.mPosition;
+    record.mbPositionGiven = parameters.mbPositionGiven;
+    record.mb3D = parameters.mb3D;
+    record.mbLengthPending = length.mbPending;
+    result.mChannelId = impl->PlayRecord(record).mId;
     AttachChannelID(controller.Get(), result.mChannelId);
 
     if (parameters.mbStart)

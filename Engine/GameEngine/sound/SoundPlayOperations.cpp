@@ -108,9 +108,14 @@ PlaybackScheduler& SoundSystem::Implementation::SchedulePlayback(const SoundPlay
 
     Ptr<ChannelPlayback> playback = MakeChannelPlayback(request);
     entry.mpPlayback = playback;
-    entry.WatchController();
+    entry.WatchController(*this);
     entry.Update(*this);
     return entry;
+}
+
+PlaybackScheduler& SoundSystem::Implementation::PlayRecord(const SoundPlaybackRecord& record)
+{
+    return SchedulePlayback(SoundPlayRequest(record));
 }
 
 int32_t SoundSystem::PlayPrepared(SoundSystem* system, const SoundPlayRequest& request)
@@ -119,7 +124,20 @@ int32_t SoundSystem::PlayPrepared(SoundSystem* system, const SoundPlayRequest& r
     if (impl == nullptr)
         return -1;
     const int32_t id = impl->SchedulePlayback(request).mId;
-    AttachChannelID(request.mpController, id);
+    // A direct sound follows no controller, so none carries its id.
+    if (!request.mbDirect)
+        AttachChannelID(request.mpController, id);
+    return id;
+}
+
+int32_t SoundSystem::PlayPreparedRecord(SoundSystem* system, const SoundPlaybackRecord& record)
+{
+    Implementation* impl = LiveImplementation(system);
+    if (impl == nullptr)
+        return -1;
+    const int32_t id = impl->PlayRecord(record).mId;
+    if (!record.mbDirect)
+        AttachChannelID(record.mpController, id);
     return id;
 }
 
@@ -150,21 +168,24 @@ int32_t SoundSystem::GetChannelID(const PlaybackController* controller)
 
 void SoundSystem::StopWithCoda(SoundSystem* system, int32_t id)
 {
-    Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr;
-    if (impl == nullptr)
-        return;
-    const auto entry = impl->mPlaybacks.find(id);
-    if (entry != impl->mPlaybacks.end())
+    if (Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr)
+        impl->StopWithCoda(id);
+}
+
+void SoundSystem::Implementation::StopWithCoda(int32_t id)
+{
+    const auto entry = mPlaybacks.find(id);
+    if (entry != mPlaybacks.end())
     {
         if (ChannelPlayback* playback = entry->second.mpPlayback.Get())
         {
             entry->second.mpStopController = playback->mpController;
-            entry->second.Stop(*impl, entry->second.mpStopController.Get());
+            entry->second.Stop(*this, entry->second.mpStopController.Get());
         }
         return;
     }
-    const auto channel = impl->mChannels.find(id);
-    if (channel != impl->mChannels.end())
+    const auto channel = mChannels.find(id);
+    if (channel != mChannels.end())
         channel->second.RequestStop();
 }
 

@@ -59,7 +59,7 @@ PlaybackScheduler* SoundSystem::Implementation::PlayStream(const SoundStreamDesc
         mPlaybacks.erase(entryId);
         return nullptr;
     }
-    entry.WatchController();
+    entry.WatchController(*this);
     return &entry;
 }
 

@@ -4,6 +4,10 @@
 #include "playback/PlaybackController.h"
 #include "sound/SoundSystemImplementation.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace SoundSystemInternal
 {
 namespace MainThread
@@ -79,7 +83,7 @@ void PlaybackScheduler::Stop(SoundSystem::Implementation& system, PlaybackContro
     }
     mRanges.clear();
     for (const auto& [index, id] : mChannels)
-        SoundSystem::StopWithCoda(SoundSystem::Get(), id);
+        system.StopWithCoda(id);
     if (!mpStopController)
         mChannels.clear();
     mpPlayback = nullptr;
@@ -89,13 +93,13 @@ void PlaybackScheduler::Stop(SoundSystem::Implementation& system, PlaybackContro
 
 void PlaybackScheduler::OnControllerStopped(PlaybackController* controller)
 {
-    SoundSystem* system = SoundSystem::Get();
-    if (system != nullptr && system->GetImplementation() != nullptr)
-        Stop(*system->GetImplementation(), controller);
+    if (mpSystem != nullptr)
+        Stop(*mpSystem, controller);
 }
 
-void PlaybackScheduler::WatchController()
+void PlaybackScheduler::WatchController(SoundSystem::Implementation& system)
 {
+    mpSystem = &system;
     PlaybackController* controller = mpPlayback ? mpPlayback->mpController.Get() : nullptr;
     if (controller == nullptr)
         return;
@@ -124,8 +128,67 @@ PlaybackScheduler::~PlaybackScheduler()
 } // namespace MainThread
 } // namespace SoundSystemInternal
 
+namespace
+{
+using HeldReferences = std::map<const PlaybackController*, int32_t>;
+
+// Counts, for the controllers already in the map, the references the system's entries hold on them:
+// their playbacks' own and parent controllers, the tracks' contributions, the controllers a stop
+// came from.
+void CountReferencesHeldBySystem(const SoundSystem::Implementation& system, HeldReferences& held)
+{
+    const auto count = [&held](const PlaybackController* controller) {
+        const auto found = held.find(controller);
+        if (found != held.end())
+            ++found->second;
+    };
+    const auto countTrack = [&count](const ParameterTrack& track) {
+        for (const ParameterTrack::Contribution& contribution : track.mContributions)
+            count(contribution.mpController.Get());
+    };
+    for (const auto& [id, entry] : system.mPlaybacks)
+    {
+        count(entry.mpStopController.Get());
+        const ChannelPlayback* playback = entry.mpPlayback.Get();
+        if (playback == nullptr)
+            continue;
+        count(playback->mpController.Get());
+        count(playback->mpParentController.Get());
+        for (const ParameterTrack& track : playback->mTracks)
+            countTrack(track);
+        for (const ParameterTrack& track : playback->mEventParameterTracks)
+            countTrack(track);
+    }
+}
+
+// A sound controller that is stopped (not completed, so its stopped callbacks never ran) and held by
+// nobody but the sound system can never play again, and the system's own references keep it from
+// being destroyed, which is what would stop its sound: its entries stop as that destruction would.
+void StopAbandonedPlaybacks(SoundSystem::Implementation& system)
+{
+    std::vector<std::pair<int32_t, const PlaybackController*>> stopped;
+    for (const auto& [id, entry] : system.mPlaybacks)
+    {
+        const PlaybackController* own = entry.mpPlayback ? entry.mpPlayback->mpController.Get() : nullptr;
+        if (own != nullptr &&
+            !own->mFlags.Test(PlaybackController::eController_Playing | PlaybackController::eController_PlayPending))
+            stopped.emplace_back(id, own);
+    }
+    if (stopped.empty())
+        return;
+    HeldReferences held;
+    for (const auto& [id, controller] : stopped)
+        held.emplace(controller, 0);
+    CountReferencesHeldBySystem(system, held);
+    for (const auto& [id, controller] : stopped)
+        if (controller->GetRefCount() <= held[controller])
+            system.StopWithCoda(id);
+}
+} // namespace
+
 void UpdatePlaybackSchedulers(SoundSystem::Implementation& system)
 {
+    StopAbandonedPlaybacks(system);
     for (auto entry = system.mPlaybacks.begin(); entry != system.mPlaybacks.end();)
     {
         entry->second.Update(system);

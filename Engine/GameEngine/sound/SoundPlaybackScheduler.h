@@ -44,8 +44,9 @@ public:
     void Stop(SoundSystem::Implementation& system, PlaybackController* controller);
     // The delegate on the sound controller's stopped callbacks.
     void OnControllerStopped(PlaybackController* controller);
-    // Puts that delegate on the stopped callbacks of the playback's sound controller, if any.
-    void WatchController();
+    // Puts that delegate on the stopped callbacks of the playback's sound controller, if any; the
+    // delegate stops the entry in the system that holds it.
+    void WatchController(SoundSystem::Implementation& system);
     // No playback any more and none of its channels alive: the entry can go.
     bool IsFinished(const SoundSystem::Implementation& system) const;
 
@@ -58,6 +59,8 @@ public:
     std::map<int32_t, int32_t> mChannels;
     // Set by StopWithCoda: the controller the stop came from.
     Ptr<PlaybackController> mpStopController;
+    // The system whose playback map holds the entry (set by WatchController).
+    SoundSystem::Implementation* mpSystem = nullptr;
 };
 
 } // namespace MainThread

@@ -11,6 +11,7 @@
 
 class HandleBase;
 class PlaybackController;
+struct SoundPlaybackRecord;
 struct SoundPlayParameters;
 struct SoundPlayRequest;
 struct SoundPlayResult;
@@ -105,6 +106,8 @@ public:
     // the channel id (-1 while disabled or absent), attached to the request's controller. The
     // per-channel operations take that id; unknown ids do nothing (0, false or null).
     static int32_t PlayPrepared(SoundSystem* system, const SoundPlayRequest& request);
+    // A record played as one channel for the whole playback (no ranges), otherwise as PlayPrepared.
+    static int32_t PlayPreparedRecord(SoundSystem* system, const SoundPlaybackRecord& record);
     // A sound resource (SoundData, SoundEventData or SoundEventSnapshotData) on a controller of its
     // own or the target's, started as asked; {null, -1} for any other handle or while disabled.
     static SoundPlayResult Play(SoundSystem* system, const HandleBase& sound, const SoundPlayParameters& parameters);

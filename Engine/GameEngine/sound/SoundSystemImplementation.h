@@ -106,6 +106,11 @@ public:
     // Playing: the playback scheduler entries by the channel id their play call gave out.
     SoundSystemInternal::MainThread::PlaybackScheduler& SchedulePlayback(const SoundPlayRequest& request);
     std::map<int32_t, SoundSystemInternal::MainThread::PlaybackScheduler> mPlaybacks;
+    // A record played once: a request with no ranges, scheduled like any other.
+    SoundSystemInternal::MainThread::PlaybackScheduler& PlayRecord(const SoundPlaybackRecord& record);
+    // SoundSystem::StopWithCoda of this system: an entry stops all its channels, a channel id that
+    // channel; other ids do nothing.
+    void StopWithCoda(int32_t id);
 
     // Streams: an entry with a new controller and its paused, kept-alive channel, announced to the
     // audio thread at once ("PlayStream"). Null when the controller could not be made or the message
