@@ -3,6 +3,8 @@
 #include "core/Assert.h"
 #include "meta/IntrinsicTypes.h"
 
+#include <algorithm>
+
 namespace
 {
 // Fixed storage: contributions are a few tables per subsystem, their rows a few hundred per stage.
@@ -35,19 +37,13 @@ void RunStage(MetaRegistrationStage stage)
     {
         const ContributedTable& table = tables.mTables[t];
         for (size_t r = 0; r < table.mCount && count < kMaxRows; ++r)
-        {
-            // Insertion by position, after rows of an equal position (stable).
-            const MetaRegistrationRow* row = &table.mpRows[r];
-            size_t at = count;
-            while (at > 0 && gOrdered[at - 1]->mPosition > row->mPosition)
-            {
-                gOrdered[at] = gOrdered[at - 1];
-                --at;
-            }
-            gOrdered[at] = row;
-            ++count;
-        }
+            gOrdered[count++] = &table.mpRows[r];
     }
+    // By position; rows of an equal position keep their order of contribution. Every layer's
+    // start-up sorts the whole set again, so the sort must not grow with its square.
+    std::stable_sort(gOrdered, gOrdered + count, [](const MetaRegistrationRow* a, const MetaRegistrationRow* b) {
+        return a->mPosition < b->mPosition;
+    });
     for (size_t i = 0; i < count; ++i)
         gOrdered[i]->mpRegister();
 }

@@ -55,6 +55,9 @@ TEST_F(ScriptStateTest, ChunksGiveTheEngineResults)
         {"return tostring(_vhbCollectGlobals)", "true"},
         {"vhSetErrorOnGlobalCreation() return tostring(_vhbCollectGlobals)", "false"},
         {"return tostring(loaded) .. tostring(sceneOpenedFromTool)", "falsefalse"},
+        // The collector runs when scripts do, with the engine's pause and step multiplier.
+        {"return tostring(collectgarbage('isrunning'))", "true"},
+        {"return collectgarbage('setpause', 100) .. ' ' .. collectgarbage('setstepmul', 400)", "100 400"},
     };
     for (const StateSetupCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;

@@ -147,6 +147,10 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_gc(L, LUA_GCSETPAUSE, 100);
     lua_gc(L, LUA_GCSETSTEPMUL, 400);
+    // The boot makes only what the state keeps (libraries, some three thousand function names,
+    // metatables): a collector at work would mark and sweep them over and over for nothing. It
+    // runs again, with no debt, before any script does.
+    lua_gc(L, LUA_GCSTOP, 0);
     lua_atpanic(L, &LuaPanic);
     InstallScriptInterruptHook(L);
 
@@ -168,6 +172,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     lua_pushboolean(L, state.sceneOpenedFromTool);
     lua_setglobal(L, "sceneOpenedFromTool");
     state.sceneOpenedFromTool = false;
+    lua_gc(L, LUA_GCRESTART, 0);
 
     if (runEngineScript)
         ScriptManager::RunEngineScript();
