@@ -1,5 +1,6 @@
 #include "render/config/PostEffectTable.h"
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "render/config/RenderTargetTable.h"
