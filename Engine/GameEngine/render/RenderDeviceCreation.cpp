@@ -76,7 +76,7 @@ void Classify(ID3D11Device* device, D3D_FEATURE_LEVEL level)
     if (gpuId == 0)
         gpuId = ClassifyUnknownModel(description, desc, vendorId, level);
     record.gpuId.store(gpuId, std::memory_order_relaxed);
-    EngineLog(LogLevel::Ordinary, "Render", "Render device: %s (%s, GPU %d, %s)\n", description.c_str(),
+    EngineLog(LogLevel::Diagnostic, "Render", "Render device: %s (%s, GPU %d, %s)\n", description.c_str(),
               GetGPUVendorName(vendorId), static_cast<int>(gpuId), GetGPUClassName(gpuId));
 }
 } // namespace
