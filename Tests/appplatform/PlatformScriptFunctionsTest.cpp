@@ -10,7 +10,9 @@
 #include "app/platform/StoreClients.h"
 #include "app/platform/TextEntryDialogs.h"
 #include "containers/DCArray.h"
+#include "d3d11/recording/RecordingControl.h"
 #include "properties/GlobalPrefs.h"
+#include "render/RenderDeviceCreation.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/RuntimePropertySets.h"
 #include "script/host/ScriptManager.h"
@@ -202,6 +204,21 @@ TEST_F(PlatformScriptFunctions, FixedAnswersOfFeaturesThisPlatformLacks)
     EXPECT_EQ(Run("return tostring(PlatformGetShowNetworkDisconnectMessage())"), "true");
     Run("PlatformPlayerSessionStart() PlatformReportProgress(0.5) PlatformReportIncrementTimesDied()");
     EXPECT_EQ(Run("return PlatformGetRegion()"), std::string(Platform::Get()->GetRegion().c_str()));
+}
+
+// With a device, the GPU figures are those of its adapter: the default one is high-end standard
+// (quality 4) with 4 GiB, a texture budget of 3.5 GiB.
+TEST_F(PlatformScriptFunctions, GpuFiguresComeFromTheRenderDevice)
+{
+    d3d11rec::ResetRecording();
+    ASSERT_TRUE(CreateRenderDevice());
+    EXPECT_EQ(Run("return PlatformGetGPUQuality()"), "4");
+    EXPECT_EQ(Run("return PlatformGetGPUMemory()"), "3584");
+    ReleaseRenderDevice();
+    EXPECT_EQ(Run("return PlatformGetGPUQuality()"), "2");
+    EXPECT_EQ(Run("return PlatformGetGPUMemory()"), "0");
+    EXPECT_TRUE(d3d11rec::Messages().empty());
+    EXPECT_TRUE(d3d11rec::Census().empty());
 }
 
 TEST(PlatformGpuQuality, ClassesGiveTheirLevels)

@@ -263,6 +263,16 @@ void Platform_PC::ShowMessageBox(int32_t kind)
     std::_Exit(1);
 }
 
+void Platform_PC::ShowFatalErrorBox(const String& caption, const String& text)
+{
+    String line = caption;
+    line += ": ";
+    line += text;
+    ReportFatalLine(line);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 String Platform_PC::GetOSInfo()
 {
     const std::string text = os::ReadSmallTextFile(Platform::GetSettings().osReleasePath.c_str(), kMaxSystemFileBytes);

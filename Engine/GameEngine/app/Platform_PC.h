@@ -44,6 +44,9 @@ public:
     // Writes the error's texts as lines on stderr and in the log, then ends the process with exit
     // code 1. Never blocks and never returns.
     [[noreturn]] void ShowMessageBox(int32_t kind) override;
+    // An error box of a caption and a text, written the same way ("caption: text"); ends the process
+    // with exit code 1.
+    [[noreturn]] static void ShowFatalErrorBox(const String& caption, const String& text);
     String GetOSInfo() override;
     String GetCPUInfo() override;
     String GetGPUInfo() override;

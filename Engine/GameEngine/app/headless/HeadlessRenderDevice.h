@@ -1,7 +1,8 @@
 #pragma once
 
-// The render device of a headless run: applying settings succeeds and sizes the back buffer to the
-// window's client area (never 0), submitting a frame counts a present and keeps a steady pace, and
+// The render device of a headless run: applying settings creates the Direct3D 11 device once
+// (render/RenderDeviceCreation.h), succeeds and sizes the back buffer to the window's client area
+// (never 0), submitting a frame counts a present and keeps a steady pace, and
 // the render thread is a state that starts and stops. A run can ask the device to refuse its
 // settings, which is the fatal start-up error the shell must report.
 
@@ -41,8 +42,4 @@ public:
     static bool IsWindowed();
     static int64_t GetPresentCount();
     static int32_t GetRenderThreadStarts();
-    // The adapter class the device determined (0: unknown; there is no adapter here) and the video
-    // memory it reports in bytes (none).
-    static int32_t GetGpuClass() { return 0; }
-    static uint64_t GetVideoMemoryBytes() { return 0; }
 };

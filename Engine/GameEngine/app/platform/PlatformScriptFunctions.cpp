@@ -1,7 +1,6 @@
 #include "app/platform/PlatformScriptFunctions.h"
 
 #include "app/Platform_PC.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformWaitStep.h"
 #include "app/platform/TextEntryDialogs.h"
@@ -11,6 +10,7 @@
 #include "core/math/SaturatingConvert.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/PlatformProcessorInfo.h"
+#include "render/config/RenderDevice.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -404,14 +404,14 @@ int luaPlatformGetFreeDiskSpace(lua_State* L)
 int luaPlatformGetGPUQuality(lua_State* L)
 {
     lua_settop(L, 0);
-    lua_pushinteger(L, GpuQualityOfClass(HeadlessRenderDevice::GetGpuClass()));
+    lua_pushinteger(L, GpuQualityOfClass(RenderDevice::GetGPUId()));
     return 1;
 }
 
 int luaPlatformGetGPUMemory(lua_State* L)
 {
     lua_settop(L, 0);
-    const uint64_t kibibytes = HeadlessRenderDevice::GetVideoMemoryBytes() / 1024;
+    const uint64_t kibibytes = RenderDevice::GetTextureMemoryBudget() / 1024;
     lua_pushnumber(L, static_cast<lua_Number>(static_cast<double>(kibibytes) * (1.0 / 1024.0)));
     return 1;
 }

@@ -10,12 +10,14 @@
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformScriptFunctions.h"
 #include "app/platform/StoreClients.h"
+#include "app/platform/SystemErrorText.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
 #include "app/shell/ShellScriptSlots.h"
 #include "app/window/ViewportScriptFigures.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
+#include "render/RenderDeviceCreation.h"
 #include "scene/render/RenderView.h"
 #include "script/ScriptHostHooks.h"
 
@@ -29,6 +31,13 @@ bool PlatformStep()
     if (VHPlatform* platform = VHPlatform::Get())
         (platform->*Call)();
     return true;
+}
+
+// A render device that cannot be created is fatal at start-up: the system's text of the result code
+// in a "DirectX Error" box, then the process ends with 1 (nothing is torn down).
+void ShowDirectXError(int32_t result)
+{
+    Platform_PC::ShowFatalErrorBox(String("DirectX Error"), ErrorTextFromHResult(static_cast<uint32_t>(result)));
 }
 
 bool UpdateSystemMessages()
@@ -103,6 +112,7 @@ bool InstallEnginePlatform()
     const bool all = FillEngineSteps(kEnginePlatformSteps);
     FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
     SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
+    SetRenderDeviceFailureHook(&ShowDirectXError);
     InstallViewportScriptFigures();
     InstallShellScriptSlots();
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);

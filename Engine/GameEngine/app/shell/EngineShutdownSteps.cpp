@@ -24,6 +24,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
+#include "render/RenderDeviceCreation.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
@@ -294,11 +295,12 @@ bool ContinueUnlessRestarting()
     return !GetGameEngineState().restartRequested;
 }
 
-// The effect system stops before the device it draws with goes.
+// The effect system stops before the device it draws with goes; the device goes last.
 bool ReleaseDevice()
 {
     ShutdownEffects();
     HeadlessRenderDevice::ReleaseSwapChain();
+    ReleaseRenderDevice();
     return true;
 }
 

@@ -1,23 +1,15 @@
 #include "render/config/RenderDevice.h"
 
-#include <atomic>
+#include "d3d11/D3DCommon.h"
 
+#include "render/config/RenderDeviceRecord.h"
 #include "render/config/RenderPrefs.h"
 
 namespace
 {
-struct RenderDeviceRecord
-{
-    std::atomic<int32_t> adapterClass{0};
-    std::atomic<uint32_t> platformFeatures{0};
-    std::atomic<int32_t> viewWidth{0};
-    std::atomic<int32_t> viewHeight{0};
-};
-
 RenderDeviceRecord& DeviceRecord()
 {
-    static RenderDeviceRecord sRecord;
-    return sRecord;
+    return GetRenderDeviceRecord();
 }
 
 // Set at device creation on this back end: 0, 3, 4, 6, 7, 8 and 10 (1 and 2 depend on a context
@@ -32,14 +24,40 @@ bool IsBitNumber(int32_t bit)
 }
 } // namespace
 
-int32_t RenderDevice::GetAdapterClass()
+RenderDeviceRecord& GetRenderDeviceRecord()
 {
-    return DeviceRecord().adapterClass.load(std::memory_order_relaxed);
+    static RenderDeviceRecord sRecord;
+    return sRecord;
 }
 
-void RenderDevice::SetAdapterClass(int32_t adapterClass)
+ID3D11Device1* RenderDevice::GetDevice()
 {
-    DeviceRecord().adapterClass.store(adapterClass, std::memory_order_relaxed);
+    return DeviceRecord().device.load(std::memory_order_acquire);
+}
+
+ID3D11DeviceContext1* RenderDevice::GetContext()
+{
+    return DeviceRecord().context.load(std::memory_order_acquire);
+}
+
+D3D_FEATURE_LEVEL RenderDevice::GetFeatureLevel()
+{
+    return static_cast<D3D_FEATURE_LEVEL>(DeviceRecord().featureLevel.load(std::memory_order_relaxed));
+}
+
+int32_t RenderDevice::GetVendorId()
+{
+    return DeviceRecord().vendorId.load(std::memory_order_relaxed);
+}
+
+int32_t RenderDevice::GetGPUId()
+{
+    return DeviceRecord().gpuId.load(std::memory_order_relaxed);
+}
+
+uint64_t RenderDevice::GetTextureMemoryBudget()
+{
+    return DeviceRecord().textureMemoryBudget.load(std::memory_order_relaxed);
 }
 
 uint32_t RenderDevice::GetPlatformFeatureMask()

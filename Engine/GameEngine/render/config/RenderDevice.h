@@ -1,15 +1,21 @@
 #pragma once
 
-// The render device's state as plain data, until the device itself lands: the adapter class, the
-// platform feature mask (one bit per back-end feature, set when the swap chain is made and never
-// cleared), and the render view size of the device settings. Two separate records answer two
-// separate questions: the platform feature mask (which back-end features exist) and the device
-// capability bits (what the Direct3D 11 context offers), which this back end always sets the same
-// way and which therefore need no context.
+// The render device's state, one process-wide record: the Direct3D 11 device and its immediate
+// context (held as their 11.1 interfaces), the feature level device creation granted, the adapter's
+// vendor id and GPU id (a known model or a GPU class, render/GPUClasses.h), the texture memory
+// budget of the adapter, the platform feature mask (one bit per back-end feature, set when the swap
+// chain is made and never cleared), and the render view size of the device settings. The device
+// capability bits (what the Direct3D 11 context offers) this back end always sets the same way.
 //
-// Written on the main thread (device settings, swap chain); read from any thread.
+// Written on the main thread (device creation, device settings, swap chain) before the render
+// thread starts; read from any thread without locks.
 
 #include <cstdint>
+
+class String;
+struct ID3D11Device1;
+struct ID3D11DeviceContext1;
+enum D3D_FEATURE_LEVEL : uint32_t;
 
 // The platform this engine runs as (PC in the platform name table), for the render tables keyed by
 // platform: allowed quality levels, feature exclusions.
@@ -18,9 +24,20 @@ constexpr int32_t kRenderRunningPlatform = 2;
 class RenderDevice
 {
 public:
-    // The adapter class the device determined (0: unknown).
-    static int32_t GetAdapterClass();
-    static void SetAdapterClass(int32_t adapterClass);
+    // The device and its immediate context; null until device creation succeeded.
+    static ID3D11Device1* GetDevice();
+    static ID3D11DeviceContext1* GetContext();
+    // The level device creation granted (0 before).
+    static D3D_FEATURE_LEVEL GetFeatureLevel();
+    // Adapter vendor (1 AMD, 2 NVIDIA, 5 Intel, 0 unknown) and GPU id; 0 until classified.
+    static int32_t GetVendorId();
+    static int32_t GetGPUId();
+    // The texture memory budget of the device's adapter in bytes (0 without an adapter).
+    static uint64_t GetTextureMemoryBudget();
+
+    // Searches the GPU model table in order for the first model name found in the UTF-8 text; on a
+    // hit stores that row's id as the GPU id and returns it, else returns the GPU id unchanged.
+    static int32_t DetectGPUModel(const String& description);
 
     // Platform feature mask: bit n set = back-end feature n is available. Setting a set bit, or a bit
     // outside 0 to 31, changes nothing.
