@@ -43,6 +43,9 @@ ChunkView ContainerView::Chunk(uint32_t i) const
 
 bool ContainerView::Find(uint32_t fourCC, ChunkView* chunk) const
 {
+    // A view that was refused has no chunks to look at, whatever its header claims.
+    if (!bytes)
+        return false;
     for (uint32_t i = 0; i < chunkCount; ++i)
     {
         ChunkView candidate = Chunk(i);

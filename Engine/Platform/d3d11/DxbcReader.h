@@ -75,7 +75,7 @@ struct ContainerView
 
     // Chunk i (below chunkCount) of a container that was read without fault.
     ChunkView Chunk(uint32_t i) const;
-    // The first chunk of that code; false when there is none.
+    // The first chunk of that code; false when there is none or the container was refused.
     bool Find(uint32_t fourCC, ChunkView* chunk) const;
 };
 

@@ -14,10 +14,10 @@ using d3d11test::RecordingDeviceTest;
 using d3d11test::Ref;
 using dxbcasm::Stage;
 
-using Blob = std::vector<uint8_t>;
+using ShaderBlob = std::vector<uint8_t>;
 
 // Creates a shader of the given stage from a blob and releases it: the device's answer.
-HRESULT CreateShaderOfStage(ID3D11Device1* device, Stage stage, const Blob& blob)
+HRESULT CreateShaderOfStage(ID3D11Device1* device, Stage stage, const ShaderBlob& blob)
 {
     ID3D11DeviceChild* made = nullptr;
     HRESULT result = E_FAIL;
@@ -48,10 +48,10 @@ HRESULT CreateShaderOfStage(ID3D11Device1* device, Stage stage, const Blob& blob
 constexpr Stage kShaderStages[] = {Stage::Vertex, Stage::Pixel, Stage::Geometry, Stage::Compute};
 
 // The pass-through vertex shader's program with another input signature chunk.
-Blob VertexShaderWithInputs(uint32_t signatureCode, const Blob& signature)
+ShaderBlob VertexShaderWithInputs(uint32_t signatureCode, const ShaderBlob& signature)
 {
     dxbcasm::ParsedContainer parsed;
-    const Blob original = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex);
+    const ShaderBlob original = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex);
     EXPECT_TRUE(dxbcasm::ReadContainer(original.data(), original.size(), &parsed));
     std::vector<dxbcasm::Chunk> chunks;
     for (const dxbcasm::Chunk& chunk : parsed.chunks)
@@ -61,9 +61,9 @@ Blob VertexShaderWithInputs(uint32_t signatureCode, const Blob& signature)
 
 // An ISG1 chunk (32-byte elements: stream, name, index, system value, component type, register,
 // masks, minimum precision) naming the given semantics.
-Blob Isg1Signature(const std::vector<std::pair<std::string, uint32_t>>& semantics)
+ShaderBlob Isg1Signature(const std::vector<std::pair<std::string, uint32_t>>& semantics)
 {
-    Blob bytes(8 + 32 * semantics.size(), 0);
+    ShaderBlob bytes(8 + 32 * semantics.size(), 0);
     auto put = [&bytes](size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
     put(0, uint32_t(semantics.size()));
     put(4, 8);
@@ -83,7 +83,7 @@ Blob Isg1Signature(const std::vector<std::pair<std::string, uint32_t>>& semantic
     return bytes;
 }
 
-D3D11_INPUT_ELEMENT_DESC VertexElement(const char* semantic, UINT index, UINT slot = 0)
+D3D11_INPUT_ELEMENT_DESC FloatPairElement(const char* semantic, UINT index, UINT slot = 0)
 {
     return D3D11_INPUT_ELEMENT_DESC{semantic, index, DXGI_FORMAT_R32G32_FLOAT, slot, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
 }
@@ -92,7 +92,7 @@ TEST_F(RecordingDeviceTest, ShadersAreMadeOnlyForTheStageTheirProgramNames)
 {
     for (const dxbcasm::TestShaderInfo& info : dxbcasm::kTestShaders)
     {
-        const Blob blob = dxbcasm::MakeTestShader(info.shader);
+        const ShaderBlob blob = dxbcasm::MakeTestShader(info.shader);
         for (Stage stage : kShaderStages)
         {
             const bool match = stage == info.stage;
@@ -115,10 +115,10 @@ TEST_F(RecordingDeviceTest, ShaderBlobWithAnyByteChangedIsRefused)
     const size_t liveBefore = d3d11rec::Census().size();
     for (const dxbcasm::TestShaderInfo& info : dxbcasm::kTestShaders)
     {
-        const Blob good = dxbcasm::MakeTestShader(info.shader);
+        const ShaderBlob good = dxbcasm::MakeTestShader(info.shader);
         for (size_t at = 0; at < good.size(); ++at)
         {
-            Blob changed = good;
+            ShaderBlob changed = good;
             changed[at] ^= 0x10;
             EXPECT_EQ(E_INVALIDARG, CreateShaderOfStage(mDevice.Get(), info.stage, changed))
                 << info.name << " byte " << at;
@@ -131,7 +131,7 @@ TEST_F(RecordingDeviceTest, ShaderBlobWithAnyByteChangedIsRefused)
 
 TEST_F(RecordingDeviceTest, TruncatedShaderBlobsAreRefused)
 {
-    const Blob good = dxbcasm::MakeTestShader(dxbcasm::TestShader::TexturedPixel);
+    const ShaderBlob good = dxbcasm::MakeTestShader(dxbcasm::TestShader::TexturedPixel);
     for (size_t length = 0; length < good.size(); ++length)
     {
         Ref<ID3D11PixelShader> shader;
@@ -140,7 +140,7 @@ TEST_F(RecordingDeviceTest, TruncatedShaderBlobsAreRefused)
         ExpectMessages(1);
     }
     // Cut and with its header and checksum made to agree: the chunk that ran on is still caught.
-    Blob cut = good;
+    ShaderBlob cut = good;
     cut.resize(good.size() - 8);
     const uint32_t size = uint32_t(cut.size());
     std::memcpy(cut.data() + 24, &size, 4);
@@ -155,26 +155,26 @@ TEST_F(RecordingDeviceTest, TruncatedShaderBlobsAreRefused)
 
 TEST_F(RecordingDeviceTest, ShaderContainerNeedsAReadableProgramAndInputSignature)
 {
-    const Blob signature = dxbcasm::WriteSignature({{"POSITION", 0}});
+    const ShaderBlob signature = dxbcasm::WriteSignature({{"POSITION", 0}});
     dxbcasm::TokenStream program(Stage::Pixel, 4, 0);
     program.Emit(dxbcasm::kOpRet, 0, {});
-    Blob overlong = program.Bytes();
+    ShaderBlob overlong = program.Bytes();
     overlong[4] = 9; // nine words claimed, three held
 
     struct Case
     {
         const char* what;
-        Blob blob;
+        ShaderBlob blob;
         HRESULT expected;
     };
     const Case cases[] = {
         {"signatures only", dxbcasm::WriteContainer({{dxbcasm::kInputSignature, signature}}), E_INVALIDARG},
         {"program longer than its chunk", dxbcasm::WriteContainer({{dxbcasm::kShaderModel4, overlong}}), E_INVALIDARG},
-        {"program chunk without a version", dxbcasm::WriteContainer({{dxbcasm::kShaderModel4, Blob(4, 0)}}),
+        {"program chunk without a version", dxbcasm::WriteContainer({{dxbcasm::kShaderModel4, ShaderBlob(4, 0)}}),
          E_INVALIDARG},
         {"input signature out of its chunk",
-         dxbcasm::WriteContainer(
-             {{dxbcasm::kInputSignature, Blob{9, 0, 0, 0, 8, 0, 0, 0}}, {dxbcasm::kShaderModel4, program.Bytes()}}),
+         dxbcasm::WriteContainer({{dxbcasm::kInputSignature, ShaderBlob{9, 0, 0, 0, 8, 0, 0, 0}},
+                                  {dxbcasm::kShaderModel4, program.Bytes()}}),
          E_INVALIDARG},
         {"program alone", dxbcasm::WriteContainer({{dxbcasm::kShaderModel4, program.Bytes()}}), S_OK},
     };
@@ -187,7 +187,7 @@ TEST_F(RecordingDeviceTest, ShaderContainerNeedsAReadableProgramAndInputSignatur
 
 TEST_F(RecordingDeviceTest, InputLayoutMustFeedEveryInputOfTheSignature)
 {
-    const Blob vertex = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex); // POSITION0, TEXCOORD0
+    const ShaderBlob vertex = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex); // POSITION0, TEXCOORD0
     struct Case
     {
         const char* what;
@@ -195,13 +195,13 @@ TEST_F(RecordingDeviceTest, InputLayoutMustFeedEveryInputOfTheSignature)
         HRESULT expected;
     };
     const Case cases[] = {
-        {"both", {VertexElement("POSITION", 0), VertexElement("TEXCOORD", 0, 1)}, S_OK},
-        {"names in another case", {VertexElement("position", 0), VertexElement("TexCoord", 0, 1)}, S_OK},
+        {"both", {FloatPairElement("POSITION", 0), FloatPairElement("TEXCOORD", 0, 1)}, S_OK},
+        {"names in another case", {FloatPairElement("position", 0), FloatPairElement("TexCoord", 0, 1)}, S_OK},
         {"an extra element",
-         {VertexElement("POSITION", 0), VertexElement("TEXCOORD", 0), VertexElement("COLOR", 0)},
+         {FloatPairElement("POSITION", 0), FloatPairElement("TEXCOORD", 0), FloatPairElement("COLOR", 0)},
          S_OK},
-        {"a semantic missing", {VertexElement("POSITION", 0)}, E_INVALIDARG},
-        {"the index differs", {VertexElement("POSITION", 0), VertexElement("TEXCOORD", 1)}, E_INVALIDARG},
+        {"a semantic missing", {FloatPairElement("POSITION", 0)}, E_INVALIDARG},
+        {"the index differs", {FloatPairElement("POSITION", 0), FloatPairElement("TEXCOORD", 1)}, E_INVALIDARG},
         {"no elements", {}, E_INVALIDARG},
     };
     for (const Case& c : cases)
@@ -218,14 +218,14 @@ TEST_F(RecordingDeviceTest, InputLayoutMustFeedEveryInputOfTheSignature)
 
 TEST_F(RecordingDeviceTest, InputLayoutReadsTheSignatureOfTheBlob)
 {
-    const D3D11_INPUT_ELEMENT_DESC position[] = {VertexElement("POSITION", 0)};
-    const Blob positionOnly = dxbcasm::WriteSignature({{"POSITION", 0}});
-    Blob changedByte = VertexShaderWithInputs(dxbcasm::kInputSignature, positionOnly);
+    const D3D11_INPUT_ELEMENT_DESC position[] = {FloatPairElement("POSITION", 0)};
+    const ShaderBlob positionOnly = dxbcasm::WriteSignature({{"POSITION", 0}});
+    ShaderBlob changedByte = VertexShaderWithInputs(dxbcasm::kInputSignature, positionOnly);
     changedByte[changedByte.size() - 1] ^= 1;
     struct Case
     {
         const char* what;
-        Blob blob;
+        ShaderBlob blob;
         HRESULT expected;
     };
     const Case cases[] = {
@@ -254,7 +254,7 @@ TEST_F(RecordingDeviceTest, InputLayoutReadsTheSignatureOfTheBlob)
 // The devices' reader gives the fields of both signature layouts.
 TEST(DxbcSignatureReader, ReadsIsg1Elements)
 {
-    const Blob chunk = Isg1Signature({{"POSITION", 0}, {"TEXCOORD", 3}});
+    const ShaderBlob chunk = Isg1Signature({{"POSITION", 0}, {"TEXCOORD", 3}});
     dxbc::SignatureView view;
     ASSERT_EQ(
         dxbc::SignatureFault::None,
@@ -269,5 +269,23 @@ TEST(DxbcSignatureReader, ReadsIsg1Elements)
     // Read with the 24-byte layout the same bytes do not fit.
     EXPECT_NE(dxbc::SignatureFault::None,
               dxbc::ReadSignature(dxbc::ChunkView{dxbc::kInputSignature, chunk.data(), 40}, &view));
+}
+} // namespace
+
+namespace
+{
+// A container refused for its checksum still reports the chunk count of its header, but offers no
+// chunk to look at.
+TEST(DxbcContainerReader, ARefusedContainerOffersNoChunks)
+{
+    ShaderBlob blob = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex);
+    blob.back() ^= 1;
+    dxbc::ContainerView view;
+    ASSERT_EQ(dxbc::ContainerFault::Checksum, dxbc::ReadContainer(blob.data(), blob.size(), &view));
+    EXPECT_EQ(3u, view.chunkCount);
+    dxbc::ChunkView chunk;
+    EXPECT_FALSE(view.Find(dxbc::kInputSignature, &chunk));
+    dxbc::ProgramView program;
+    EXPECT_FALSE(dxbc::ReadProgram(view, &program));
 }
 } // namespace
