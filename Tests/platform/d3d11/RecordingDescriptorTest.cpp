@@ -137,11 +137,8 @@ TEST_F(RecordingDeviceTest, InputLayoutElementsNeedVertexFormats)
     };
     Ref<ID3D11InputLayout> layout;
     EXPECT_EQ(S_OK, mDevice->CreateInputLayout(good, 2, blob, vertex.size(), layout.Out()));
-    D3D11_INPUT_ELEMENT_DESC bad[] = {
-        {"POSITION", 0, DXGI_FORMAT_BC1_UNORM, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R16G16_FLOAT, 1, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    EXPECT_EQ(E_INVALIDARG, mDevice->CreateInputLayout(bad, 2, blob, vertex.size(), layout.Out()));
+    D3D11_INPUT_ELEMENT_DESC bad[] = {{"POSITION", 0, DXGI_FORMAT_BC1_UNORM, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
+    EXPECT_EQ(E_INVALIDARG, mDevice->CreateInputLayout(bad, 1, blob, vertex.size(), layout.Out()));
     ExpectMessages(1);
     Ref<ID3D11VertexShader> shader;
     EXPECT_EQ(S_OK, mDevice->CreateVertexShader(blob, vertex.size(), nullptr, shader.Out()));
