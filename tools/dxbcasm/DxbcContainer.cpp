@@ -1,8 +1,6 @@
 #include "DxbcContainer.h"
 
-#include "os/ContainerChecksum.h"
-
-#include <cstring>
+#include <algorithm>
 
 namespace dxbcasm
 {
@@ -19,11 +17,6 @@ void PutWord(uint8_t* p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 bool Fail(std::string* error, const std::string& reason)
@@ -64,46 +57,39 @@ std::vector<uint8_t> WriteContainer(const std::vector<Chunk>& chunks)
 
 void ComputeChecksum(const uint8_t* container, uint32_t size, uint32_t checksum[4])
 {
-    ContainerChecksum(container + kChecksumEnd, size - kChecksumEnd, checksum);
+    dxbc::ComputeContainerChecksum(container, size, checksum);
 }
 
 bool ReadContainer(const uint8_t* bytes, size_t size, ParsedContainer* out, std::string* error)
 {
     *out = ParsedContainer();
-    if (size < kHeaderSize)
-        return Fail(error, "shorter than the header");
-    if (GetWord(bytes) != kContainerMagic)
-        return Fail(error, "no DXBC magic");
-    for (int i = 0; i < 4; ++i)
-        out->checksum[i] = GetWord(bytes + 4 + 4 * i);
-    out->version = GetWord(bytes + 20);
-    out->totalSize = GetWord(bytes + 24);
-    const uint32_t count = GetWord(bytes + 28);
-    if (out->version != 1)
-        return Fail(error, "version " + std::to_string(out->version));
-    if (out->totalSize != size)
-        return Fail(error, "total size " + std::to_string(out->totalSize) + " for " + std::to_string(size) + " bytes");
-    if (count > (size - kHeaderSize) / 4)
-        return Fail(error, "chunk count " + std::to_string(count) + " beyond the bytes");
-    for (uint32_t i = 0; i < count; ++i)
+    dxbc::ContainerView view;
+    const dxbc::ContainerFault fault = dxbc::ReadContainer(bytes, size, &view);
+    std::copy(view.checksum, view.checksum + 4, out->checksum);
+    out->version = view.version;
+    out->totalSize = view.totalSize;
+    switch (fault)
     {
-        const uint32_t offset = GetWord(bytes + kHeaderSize + 4 * i);
-        out->offsets.push_back(offset);
-        if (offset % 4 != 0 || offset < kHeaderSize + 4 * count || offset > size || size - offset < 8)
-            return Fail(error, "chunk " + std::to_string(i) + " offset " + std::to_string(offset) + " out of place");
-        const uint32_t chunkSize = GetWord(bytes + offset + 4);
-        if (chunkSize > size - offset - 8)
-            return Fail(error,
-                        "chunk " + std::to_string(i) + " size " + std::to_string(chunkSize) + " beyond the bytes");
-        Chunk chunk;
-        chunk.fourCC = GetWord(bytes + offset);
-        chunk.data.assign(bytes + offset + 8, bytes + offset + 8 + chunkSize);
-        out->chunks.push_back(std::move(chunk));
+    case dxbc::ContainerFault::None: break;
+    case dxbc::ContainerFault::Version: return Fail(error, "version " + std::to_string(view.version));
+    case dxbc::ContainerFault::TotalSize:
+        return Fail(error, "total size " + std::to_string(view.totalSize) + " for " + std::to_string(size) + " bytes");
+    case dxbc::ContainerFault::ChunkCount:
+        return Fail(error, "chunk count " + std::to_string(view.chunkCount) + " beyond the bytes");
+    case dxbc::ContainerFault::ChunkOffset:
+        return Fail(error, "chunk " + std::to_string(view.faultChunk) + " offset " + std::to_string(view.faultOffset) +
+                               " out of place");
+    case dxbc::ContainerFault::ChunkSize:
+        return Fail(error, "chunk " + std::to_string(view.faultChunk) + " size " + std::to_string(view.faultSize) +
+                               " beyond the bytes");
+    default: return Fail(error, dxbc::DescribeContainerFault(fault));
     }
-    uint32_t expected[4];
-    ComputeChecksum(bytes, uint32_t(size), expected);
-    if (std::memcmp(expected, out->checksum, sizeof(expected)) != 0)
-        return Fail(error, "checksum mismatch");
+    for (uint32_t i = 0; i < view.chunkCount; ++i)
+    {
+        const dxbc::ChunkView chunk = view.Chunk(i);
+        out->offsets.push_back(uint32_t(chunk.data - bytes) - 8);
+        out->chunks.push_back(Chunk{chunk.fourCC, std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)});
+    }
     return true;
 }
 

@@ -3,7 +3,10 @@
 // DXBC containers, the form Direct3D shader bytecode travels in: a 32-byte header ("DXBC", the
 // checksum of os/ContainerChecksum.h, version 1, total size, chunk count), the chunk offsets, then
 // the chunks, each a four-character code, a byte size and its data. Written for tests and sample
-// data, and read back by the tests of what writes them.
+// data, and read back by the tests of what writes them through the devices' own reader
+// (d3d11/DxbcReader.h), so that what is written and what a device accepts cannot drift apart.
+
+#include "d3d11/DxbcReader.h"
 
 #include <cstdint>
 #include <string>
@@ -12,19 +15,14 @@
 namespace dxbcasm
 {
 
-constexpr uint32_t FourCC(char a, char b, char c, char d)
-{
-    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
-           (uint32_t(uint8_t(d)) << 24);
-}
-
-constexpr uint32_t kContainerMagic = FourCC('D', 'X', 'B', 'C');
-constexpr uint32_t kInputSignature = FourCC('I', 'S', 'G', 'N');
-constexpr uint32_t kOutputSignature = FourCC('O', 'S', 'G', 'N');
-constexpr uint32_t kShaderModel4 = FourCC('S', 'H', 'D', 'R');
-constexpr uint32_t kShaderModel5 = FourCC('S', 'H', 'E', 'X');
-constexpr uint32_t kHeaderSize = 32;  // magic, checksum (16), version, total size, chunk count
-constexpr uint32_t kChecksumEnd = 20; // the checksum covers the container from here to the end
+using dxbc::FourCC;
+using dxbc::kChecksumEnd;
+using dxbc::kContainerMagic;
+using dxbc::kHeaderSize;
+using dxbc::kInputSignature;
+using dxbc::kOutputSignature;
+using dxbc::kShaderModel4;
+using dxbc::kShaderModel5;
 
 struct Chunk
 {

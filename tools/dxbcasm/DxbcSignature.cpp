@@ -1,5 +1,8 @@
 #include "DxbcSignature.h"
 
+#include "DxbcContainer.h"
+#include "d3d11/DxbcSignatureReader.h"
+
 namespace dxbcasm
 {
 namespace
@@ -12,12 +15,6 @@ void PutSignatureWord(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t GetSignatureWord(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8) | (uint32_t(bytes[at + 2]) << 16) |
-           (uint32_t(bytes[at + 3]) << 24);
 }
 
 bool SignatureFault(std::string* error, const std::string& reason)
@@ -56,29 +53,24 @@ std::vector<uint8_t> WriteSignature(const std::vector<SignatureElement>& element
 bool ReadSignature(const std::vector<uint8_t>& chunk, std::vector<SignatureElement>* out, std::string* error)
 {
     out->clear();
-    if (chunk.size() < kSignatureHeaderSize)
-        return SignatureFault(error, "signature shorter than its header");
-    const uint32_t count = GetSignatureWord(chunk, 0);
-    const uint32_t first = GetSignatureWord(chunk, 4);
-    if (first > chunk.size() || count > (chunk.size() - first) / kElementSize)
-        return SignatureFault(error, "signature elements beyond the chunk");
-    for (uint32_t i = 0; i < count; ++i)
+    dxbc::SignatureView view;
+    const dxbc::SignatureFault fault =
+        dxbc::ReadSignature(dxbc::ChunkView{kInputSignature, chunk.data(), uint32_t(chunk.size())}, &view);
+    if (fault == dxbc::SignatureFault::NameBeyond)
+        return SignatureFault(error, "element " + std::to_string(view.faultElement) + " name outside the chunk");
+    if (fault != dxbc::SignatureFault::None)
+        return SignatureFault(error, dxbc::DescribeSignatureFault(fault));
+    for (uint32_t i = 0; i < view.count; ++i)
     {
-        const size_t at = first + size_t(kElementSize) * i;
-        const uint32_t nameAt = GetSignatureWord(chunk, at);
-        size_t end = nameAt;
-        while (end < chunk.size() && chunk[end] != 0)
-            ++end;
-        if (end >= chunk.size())
-            return SignatureFault(error, "element " + std::to_string(i) + " name outside the chunk");
+        const dxbc::SignatureElementView read = view.Element(i);
         SignatureElement e;
-        e.semantic.assign(chunk.begin() + nameAt, chunk.begin() + end);
-        e.semanticIndex = GetSignatureWord(chunk, at + 4);
-        e.systemValue = GetSignatureWord(chunk, at + 8);
-        e.componentType = GetSignatureWord(chunk, at + 12);
-        e.reg = GetSignatureWord(chunk, at + 16);
-        e.mask = chunk[at + 20];
-        e.readWriteMask = chunk[at + 21];
+        e.semantic = read.semantic;
+        e.semanticIndex = read.semanticIndex;
+        e.systemValue = read.systemValue;
+        e.componentType = read.componentType;
+        e.reg = read.reg;
+        e.mask = read.mask;
+        e.readWriteMask = read.readWriteMask;
         out->push_back(std::move(e));
     }
     return true;

@@ -42,7 +42,8 @@ struct SignatureElement
 
 std::vector<uint8_t> WriteSignature(const std::vector<SignatureElement>& elements);
 
-// False with the reason on an element or name outside the chunk, or a name without its terminator.
+// Read through the devices' own reader (d3d11/DxbcSignatureReader.h). False with the reason on an
+// element or name outside the chunk, or a name without its terminator.
 bool ReadSignature(const std::vector<uint8_t>& chunk, std::vector<SignatureElement>* out, std::string* error = nullptr);
 
 } // namespace dxbcasm

@@ -1,4 +1,7 @@
 #include "RecordingDeviceFixture.h"
+#include "dxbcasm/TestShaders.h"
+
+#include <vector>
 
 namespace
 {
@@ -126,18 +129,19 @@ TEST_F(RecordingDeviceTest, RawBufferViewsAreR32TypelessOverRawBuffers)
 
 TEST_F(RecordingDeviceTest, InputLayoutElementsNeedVertexFormats)
 {
-    const uint8_t blob[4] = {'D', 'X', 'B', 'C'};
+    const std::vector<uint8_t> vertex = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex);
+    const uint8_t* blob = vertex.data();
     D3D11_INPUT_ELEMENT_DESC good[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
         {"TEXCOORD", 0, DXGI_FORMAT_R16G16_FLOAT, 1, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
     };
     Ref<ID3D11InputLayout> layout;
-    EXPECT_EQ(S_OK, mDevice->CreateInputLayout(good, 2, blob, sizeof(blob), layout.Out()));
+    EXPECT_EQ(S_OK, mDevice->CreateInputLayout(good, 2, blob, vertex.size(), layout.Out()));
     D3D11_INPUT_ELEMENT_DESC bad[] = {{"POSITION", 0, DXGI_FORMAT_BC1_UNORM, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
-    EXPECT_EQ(E_INVALIDARG, mDevice->CreateInputLayout(bad, 1, blob, sizeof(blob), layout.Out()));
+    EXPECT_EQ(E_INVALIDARG, mDevice->CreateInputLayout(bad, 1, blob, vertex.size(), layout.Out()));
     ExpectMessages(1);
     Ref<ID3D11VertexShader> shader;
-    EXPECT_EQ(S_OK, mDevice->CreateVertexShader(blob, sizeof(blob), nullptr, shader.Out()));
+    EXPECT_EQ(S_OK, mDevice->CreateVertexShader(blob, vertex.size(), nullptr, shader.Out()));
     EXPECT_EQ(E_INVALIDARG, mDevice->CreateVertexShader(blob, 0, nullptr, shader.Out()));
     ExpectMessages(1);
 }

@@ -3,6 +3,7 @@
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/ResourceFacts.h"
+#include "d3d11/recording/ShaderBytecodeRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -538,17 +539,10 @@ const char* CheckQueryDesc(const D3D11_QUERY_DESC* desc)
     return desc->MiscFlags ? "unknown query flags" : nullptr;
 }
 
-const char* CheckShaderBytecode(const void* bytecode, SIZE_T length)
-{
-    return bytecode && length ? nullptr : "no shader bytecode";
-}
-
 const char* CheckInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* bytecode, SIZE_T length)
 {
     if (count > D3D11_IA_VERTEX_INPUT_STRUCTURE_ELEMENT_COUNT || (count && !elements))
         return "too many input elements";
-    if (const char* shader = CheckShaderBytecode(bytecode, length))
-        return shader;
     for (UINT i = 0; i < count; ++i)
     {
         const D3D11_INPUT_ELEMENT_DESC& element = elements[i];
@@ -566,6 +560,6 @@ const char* CheckInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT coun
         if (element.InputSlotClass == D3D11_INPUT_PER_VERTEX_DATA && element.InstanceDataStepRate != 0)
             return "a per-vertex element has no instance step rate";
     }
-    return nullptr;
+    return CheckLayoutCoversSignature(elements, count, bytecode, length);
 }
 } // namespace d3d11rec

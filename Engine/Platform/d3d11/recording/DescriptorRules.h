@@ -23,7 +23,6 @@ const char* CheckBlendDesc(const D3D11_BLEND_DESC* desc);
 const char* CheckDepthStencilDesc(const D3D11_DEPTH_STENCIL_DESC* desc);
 const char* CheckRasterizerDesc(const D3D11_RASTERIZER_DESC* desc);
 const char* CheckQueryDesc(const D3D11_QUERY_DESC* desc);
-// The shader container is not read yet: any non-empty bytecode passes.
-const char* CheckShaderBytecode(const void* bytecode, SIZE_T length);
+// The elements themselves, then the bytecode's input signature they must cover (ShaderBytecodeRules.h).
 const char* CheckInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* bytecode, SIZE_T length);
 } // namespace d3d11rec

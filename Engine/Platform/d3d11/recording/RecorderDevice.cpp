@@ -2,6 +2,7 @@
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/Recorder.h"
+#include "d3d11/recording/ShaderBytecodeRules.h"
 
 #include <string>
 
@@ -227,8 +228,9 @@ HRESULT RecorderDevice::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elemen
     HRESULT RecorderDevice::Create##Stage##Shader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage, \
                                                   ID3D11##Stage##Shader** shader)                                   \
     {                                                                                                               \
-        return Create(ObjectKind::Kind, "Create" #Stage "Shader", CheckShaderBytecode(bytecode, length), length,    \
-                      shader, [&] { return mInner->Create##Stage##Shader(bytecode, length, linkage, shader); });    \
+        return Create(ObjectKind::Kind, "Create" #Stage "Shader",                                                   \
+                      CheckShaderBytecode(dxbc::ProgramType::Stage, bytecode, length), length, shader,              \
+                      [&] { return mInner->Create##Stage##Shader(bytecode, length, linkage, shader); });            \
     }
 D3D11REC_CREATE_SHADER(Vertex, VertexShader)
 D3D11REC_CREATE_SHADER(Geometry, GeometryShader)
