@@ -9,7 +9,7 @@
 // channel): some 130 KB, more than the first-level cache holds, while the hand loop's reads fit in
 // it. In the phases of some seconds in which memory access is slower (other work on the machine),
 // the engine's figure therefore rises more than the hand's (up to twice its quiet time, the
-// hand's 1.2-1.4 times), and another process on the same processor doubles either side's real
+// hand's 1.2-1.7 times), and another process on the same processor doubles either side's real
 // time. Timed one after the other, the two sides can land in different conditions: compare them
 // with --benchmark_enable_random_interleaving=true, which times their repetitions in turn.
 
