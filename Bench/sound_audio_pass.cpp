@@ -3,6 +3,15 @@
 // one tone, beside a hand loop making the same stand-in calls: each channel asked whether it plays,
 // its time moved on, and the Studio system updated. The engine clock stands still, so the headless
 // output mixes nothing: the pass's own work is measured, not the mixing (Bench/fmod_mixing.cpp).
+//
+// Every pass does the same work (the same instruction count pass after pass), but it reads about
+// eight cache lines per channel (the map node, the channel, the stand-in's handle table and
+// channel): some 130 KB, more than the first-level cache holds, while the hand loop's reads fit in
+// it. In the phases of some seconds in which memory access is slower (other work on the machine),
+// the engine's figure therefore rises more than the hand's (up to twice its quiet time, the
+// hand's 1.2-1.7 times), and another process on the same processor doubles either side's real
+// time. Timed one after the other, the two sides can land in different conditions: compare them
+// with --benchmark_enable_random_interleaving=true, which times their repetitions in turn.
 
 #include "address/ResourceRootLocation.h"
 #include "core/diag/EngineClock.h"
