@@ -50,10 +50,13 @@ cmake --build --preset "$preset" -j "$cpu_count"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 touch "$out/claimed.txt"
-# Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2.
+# Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2. The
+# repetitions of a pair's two sides are interleaved, so a slow phase of a shared machine (seconds
+# long) lands on both sides of a ratio rather than on whichever side happened to run then.
 run_family() {
   echo "bench: $1 (processors $2)" >&2
   taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=5 \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$out/$1.json" --benchmark_out_format=json \
     "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
     { cat "$out/$1.log" >&2; exit 1; }
