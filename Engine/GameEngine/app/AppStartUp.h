@@ -9,11 +9,11 @@
 #include "app/input/InputScriptFunctions.h"
 #include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
-#include "save/SaveStartUp.h"
+#include "app/AppStartUpRows.h"
 
 inline bool StartUpToApp()
 {
-    if (!StartUpToSave())
+    if (!StartEngineUpTo(kAppStartUpRows))
         return false;
     RegisterInputMapperTypes();
     return AddInputScriptFunctions() && AddPlatformScriptFunctions() && AddConsoleServiceScriptFunctions();
