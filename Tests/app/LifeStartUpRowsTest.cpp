@@ -8,12 +8,12 @@
 
 #include "ShellTestSupport.h"
 
+#include "app/AppStartUpRows.h"
 #include "core/CoreStartUp.h"
 #include "core/StartUp.h"
 #include "dlg/DlgKindNames.h"
 #include "dlg/DlgNode.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
-#include "app/AppStartUpRows.h"
 
 #include <algorithm>
 #include <cstring>

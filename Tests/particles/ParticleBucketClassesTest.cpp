@@ -28,9 +28,9 @@ TEST(ParticleVertexDeclarationTest, RecordsSizesAndHashFollowTheMaskAndPointFlag
         int32_t recordWords;
     };
     const Case cases[] = {
-        {0, false, 5, 60, 13},  {0, true, 4, 52, 13},   {30, false, 9, 100, 23}, {31, false, 9, 100, 23},
-        {2, false, 6, 76, 17},  {4, false, 6, 76, 17},  {8, false, 6, 64, 14},   {16, true, 5, 56, 14},
-        {6, true, 6, 84, 21},   {24, false, 7, 68, 15},
+        {0, false, 5, 60, 13}, {0, true, 4, 52, 13},   {30, false, 9, 100, 23}, {31, false, 9, 100, 23},
+        {2, false, 6, 76, 17}, {4, false, 6, 76, 17},  {8, false, 6, 64, 14},   {16, true, 5, 56, 14},
+        {6, true, 6, 84, 21},  {24, false, 7, 68, 15},
     };
     for (const Case& c : cases)
     {

@@ -52,7 +52,9 @@ TEST(ParticleBucketKeyTest, EveryComparedFieldSeparatesKeysAndTheOthersDoNot)
         {"unique state", [&](ParticleBucketKey& k) { k.mpEmitterState = stateB; }, true},
         {"unique byte", [](ParticleBucketKey& k) { k.mbUnique = true; }, true},
         {"linear depth alpha scale bias",
-         [](ParticleBucketKey& k) { k.mForceLinearDepthAlphaScaleBias[0] = k.mForceLinearDepthAlphaScaleBias[1] = 4.0f; },
+         [](ParticleBucketKey& k) {
+             k.mForceLinearDepthAlphaScaleBias[0] = k.mForceLinearDepthAlphaScaleBias[1] = 4.0f;
+         },
          true},
     };
     for (const Case& c : cases)

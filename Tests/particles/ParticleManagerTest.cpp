@@ -93,8 +93,8 @@ TEST(ParticleManagerTest, TheLevelOfDetailIsFixedOrFollowsTheRenderQuality)
         int32_t quality;
         int32_t expected;
     };
-    const Case cases[] = {{-1, 0, 0}, {-1, 1, 1}, {-1, 2, 1}, {-1, 3, 2}, {-1, 4, 0},
-                          {-1, -1, 0}, {2, 0, 2}, {0, 3, 0}};
+    const Case cases[] = {{-1, 0, 0}, {-1, 1, 1},  {-1, 2, 1}, {-1, 3, 2},
+                          {-1, 4, 0}, {-1, -1, 0}, {2, 0, 2},  {0, 3, 0}};
     for (const Case& c : cases)
     {
         ScopedDeviceTraits device({1u << 13, true, c.quality});
@@ -182,7 +182,7 @@ TEST_F(ParticleBucketFrameTest, ALevelOfDetailChangeEmptiesTheBucketsOfTheOldLev
     manager.miFixedLODLevel = 1;
     RunFrame(manager, 0.1f);
     EXPECT_EQ(bucket->GetParticleCount(), 0);
-    EXPECT_EQ(state->GetRefCount(), 1); // every entry's reference released
+    EXPECT_EQ(state->GetRefCount(), 1);                  // every entry's reference released
     EXPECT_EQ(bucket->mEntries.GetCapacity(), capacity); // the storage stays
     EXPECT_EQ(manager.GetBucketCount(), 1);
 }

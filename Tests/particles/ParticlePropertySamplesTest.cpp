@@ -31,9 +31,8 @@ TEST(ParticlePropertySamplesTest, PositionsBlendNeighboursAndStayInsideTheSample
         float expectedFirstValue;
     };
     const Case cases[] = {
-        {0.0f, 0.0f},  {0.5f, 5.0f},   {1.25f, 12.5f}, {2.0f, 20.0f}, {2.5f, 20.0f},
-        {7.0f, 20.0f}, {-3.0f, 0.0f},  {std::nanf(""), 0.0f}, {INFINITY, 20.0f}, {-INFINITY, 0.0f},
-        {3.0e9f, 20.0f},
+        {0.0f, 0.0f},  {0.5f, 5.0f},          {1.25f, 12.5f},    {2.0f, 20.0f},     {2.5f, 20.0f},   {7.0f, 20.0f},
+        {-3.0f, 0.0f}, {std::nanf(""), 0.0f}, {INFINITY, 20.0f}, {-INFINITY, 0.0f}, {3.0e9f, 20.0f},
     };
     for (const Case& c : cases)
     {

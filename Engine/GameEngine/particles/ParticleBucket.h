@@ -84,13 +84,13 @@ public:
     ParticleBucketKey mKey;
     // Affector groups belong to the manager: the bucket's reference counts nothing.
     ParticleAffectorGroup* mpAffectorGroup = nullptr;
-    float mIdleTime = 0.0f;      // seconds without particles
-    int32_t mEmitterCount = 0;   // emitters attached
-    int32_t mReserveCount = 0;   // sum of the attached emitters' particle budgets
+    float mIdleTime = 0.0f;    // seconds without particles
+    int32_t mEmitterCount = 0; // emitters attached
+    int32_t mReserveCount = 0; // sum of the attached emitters' particle budgets
     BoundingBox mBounds{Vector3(), Vector3()};
-    Vector2 mSpriteSize;         // of the key's sprite
+    Vector2 mSpriteSize; // of the key's sprite
     RandomGenerator mGeometryRandom;
     RandomGenerator mColorRandom;
     ParticleVertexDeclaration mVertexDeclaration;
-    bool mbPointFlag = false;    // one vertex record per particle, drawn as an instance
+    bool mbPointFlag = false; // one vertex record per particle, drawn as an instance
 };

@@ -19,8 +19,8 @@ ParticleBucket* ConstructParticleBucket(Scene* pScene, bool pointFlag)
 }
 
 template <int... N>
-constexpr std::array<ParticleBucketConstructor, sizeof...(N)> MakeParticleBucketConstructors(
-    std::integer_sequence<int, N...>)
+constexpr std::array<ParticleBucketConstructor, sizeof...(N)>
+MakeParticleBucketConstructors(std::integer_sequence<int, N...>)
 {
     return {&ConstructParticleBucket<N>...};
 }

@@ -47,7 +47,10 @@ struct ParticleBucketKey
     bool operator==(const ParticleBucketKey& other) const;
     bool operator!=(const ParticleBucketKey& other) const { return !(*this == other); }
 
-    bool IsStrip() const { return mGeometryType == eParticleGeometry_Strip || mGeometryType == eParticleGeometry_StripFacing; }
+    bool IsStrip() const
+    {
+        return mGeometryType == eParticleGeometry_Strip || mGeometryType == eParticleGeometry_StripFacing;
+    }
 
     Ptr<ParticleEmitterState> mpLocalSpaceState; // "Emitter - Local Space" on: the emitter's state
     Ptr<ParticleEmitterState> mpEmitterState;    // the unique byte set: the emitter's state
@@ -58,13 +61,13 @@ struct ParticleBucketKey
     float mPivotY = 0.0f;
     int32_t miRenderLayer = 0;
     float mAlphaRef = 0.0f;
-    int32_t mAlphaMode = -1;                      // -1: the sprite's mode
+    int32_t mAlphaMode = -1; // -1: the sprite's mode
     Handle<ParticleProperties> mhProperties;
     Handle<ParticleSprite> mhSprite;
-    int32_t miEnvLightGroup = -2;                 // -2: none
+    int32_t miEnvLightGroup = -2; // -2: none
     int32_t miMaskTest = 0;
     Symbol mLightingGroup;
-    Symbol mParticleGroup;                        // names the affector group
+    Symbol mParticleGroup; // names the affector group
     // The seven flag bytes.
     bool mbUnique = false;
     bool mbPPFaceDirection = false;

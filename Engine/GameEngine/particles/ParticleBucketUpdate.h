@@ -18,8 +18,8 @@ struct ParticleRenderViews;
 using ParticleJobFunction = void (*)(void* pParams);
 
 using UpdateParticleBucketFunction = bool (*)(ParticleBucket* pBucket, const ParticleRenderViews* pViews,
-                                              RenderFrame* pFrame, int32_t particleCount,
-                                              ParticleJobFunction simulate, ParticleJobFunction buildGeometry);
+                                              RenderFrame* pFrame, int32_t particleCount, ParticleJobFunction simulate,
+                                              ParticleJobFunction buildGeometry);
 
 // Installs the driver; null restores the built-in one.
 void SetUpdateParticleBucket(UpdateParticleBucketFunction driver);

@@ -58,15 +58,15 @@ public:
     int32_t GetRefCount() const { return mRefCount.load(std::memory_order_relaxed); }
 
     // Key setters that store a clamped or derived value.
-    void SetLifeUpdate(float value);            // "Emitter - Global Life Update": not above 0 stores 0
-    void SetTimeScaleKey(float value);          // "Emitter - Time Scale": not at least 0 stores 0
-    void SetGlobalDrag(float value);            // "Emitter - Global Drag": within [0, 10], NaN as 0
-    void SetGlobalDragBySpeed(float value);     // "Emitter - Global Drag by Speed": below 0 as 0
-    void SetColorIntensityTurbulence(float value); // above 1 as 1
-    void SetColorAlphaTurbulence(float value);     // above 1 as 1
-    void SetGeometryRotationPP(bool on);        // stored as 1.0 or 0.0
+    void SetLifeUpdate(float value);                // "Emitter - Global Life Update": not above 0 stores 0
+    void SetTimeScaleKey(float value);              // "Emitter - Time Scale": not at least 0 stores 0
+    void SetGlobalDrag(float value);                // "Emitter - Global Drag": within [0, 10], NaN as 0
+    void SetGlobalDragBySpeed(float value);         // "Emitter - Global Drag by Speed": below 0 as 0
+    void SetColorIntensityTurbulence(float value);  // above 1 as 1
+    void SetColorAlphaTurbulence(float value);      // above 1 as 1
+    void SetGeometryRotationPP(bool on);            // stored as 1.0 or 0.0
     void SetGeometryRotationDegrees(float degrees); // stored in radians
-    void SetLightingContribution(float value);  // within [0, 1], NaN as 0
+    void SetLightingContribution(float value);      // within [0, 1], NaN as 0
     // "Emitter - Fade Near Start", "Near End", "Far Start", "Far End": the four distances and the two
     // inverse ramp lengths 1 / max(near start - near end, 0.001), 1 / max(far end - far start, 0.001).
     void SetFadeDistances(float nearStart, float nearEnd, float farStart, float farEnd);

@@ -32,9 +32,9 @@
 struct ParticleEntryCommon
 {
     Ptr<ParticleEmitterState> mpEmitterState;
-    Color mColor;         // half the spawn colour
-    Vector3 mPosition;    // bucket space
-    Vector3 mVelocity;    // units per second
+    Color mColor;      // half the spawn colour
+    Vector3 mPosition; // bucket space
+    Vector3 mVelocity; // units per second
     Vector2 mScale;
     float mSize = 0.0f;
     float mBounce = 0.0f;
@@ -99,10 +99,10 @@ struct ParticleEntryLayoutOf
     static constexpr bool kCpu = (N & 1) != 0;
     static constexpr bool kFacing = (N & 2) != 0;
     static constexpr bool kOriented = (N & 4) != 0;
-    using Type = std::conditional_t<
-        kOriented,
-        std::conditional_t<kFacing, ParticleEntryOrientedFacing<kCpu>, ParticleEntryOriented<kCpu>>,
-        std::conditional_t<kFacing, ParticleEntryPlanarFacing<kCpu>, ParticleEntryPlanar<kCpu>>>;
+    using Type =
+        std::conditional_t<kOriented,
+                           std::conditional_t<kFacing, ParticleEntryOrientedFacing<kCpu>, ParticleEntryOriented<kCpu>>,
+                           std::conditional_t<kFacing, ParticleEntryPlanarFacing<kCpu>, ParticleEntryPlanar<kCpu>>>;
 };
 
 static_assert(sizeof(ParticleEntryPlanar<false>) == 104 && sizeof(ParticleEntryPlanar<true>) == 104);

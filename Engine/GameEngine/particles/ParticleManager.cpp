@@ -89,12 +89,9 @@ int32_t ParticleManager::GetLODLevel() const
     switch (GetParticleDeviceTraits().mQualityLevel)
     {
     case 1:
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    default:
-        return 0;
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
     }
 }
 

@@ -20,13 +20,14 @@ constexpr ParticleVertexAttribute kFixedParticleAttributes[] = {
 };
 
 constexpr OptionalParticleAttribute kOptionalParticleAttributes[] = {
-    {1, {eParticleVertexFormat_F32x4, eParticleVertexKind_Normal, 0}},   // facing: velocity, scale by speed
-    {2, {eParticleVertexFormat_F32x4, eParticleVertexKind_Normal, 1}},   // 3D rotation: the orientation
-    {3, {eParticleVertexFormat_F32, eParticleVertexKind_TexCoord, 1}},   // strip: U
-    {4, {eParticleVertexFormat_F32, eParticleVertexKind_TexCoord, 2}},   // lit: lighting contribution
+    {1, {eParticleVertexFormat_F32x4, eParticleVertexKind_Normal, 0}}, // facing: velocity, scale by speed
+    {2, {eParticleVertexFormat_F32x4, eParticleVertexKind_Normal, 1}}, // 3D rotation: the orientation
+    {3, {eParticleVertexFormat_F32, eParticleVertexKind_TexCoord, 1}}, // strip: U
+    {4, {eParticleVertexFormat_F32, eParticleVertexKind_TexCoord, 2}}, // lit: lighting contribution
 };
 
-constexpr ParticleVertexAttribute kParticleCornerAttribute{eParticleVertexFormat_F32x2, eParticleVertexKind_TexCoord, 0};
+constexpr ParticleVertexAttribute kParticleCornerAttribute{eParticleVertexFormat_F32x2, eParticleVertexKind_TexCoord,
+                                                           0};
 
 } // namespace
 
@@ -35,14 +36,10 @@ int32_t ParticleVertexFormatSize(int32_t format)
     switch (format)
     {
     case eParticleVertexFormat_F32:
-    case eParticleVertexFormat_UN8x4:
-        return 4;
-    case eParticleVertexFormat_F32x2:
-        return 8;
-    case eParticleVertexFormat_F32x4:
-        return 16;
-    default:
-        return 0;
+    case eParticleVertexFormat_UN8x4: return 4;
+    case eParticleVertexFormat_F32x2: return 8;
+    case eParticleVertexFormat_F32x4: return 16;
+    default: return 0;
     }
 }
 

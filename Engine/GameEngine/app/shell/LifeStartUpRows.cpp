@@ -1,7 +1,7 @@
 #include "app/shell/LifeStartUpRows.h"
 
-#include "core/diag/Diagnostics.h"
 #include "app/AppStartUpRows.h"
+#include "core/diag/Diagnostics.h"
 
 #include <cstring>
 
