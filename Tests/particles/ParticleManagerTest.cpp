@@ -10,6 +10,7 @@
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleBucketUpdate.h"
 #include "particles/ParticleManager.h"
+#include "particles/ParticleSceneHooks.h"
 #include "scene/Scene.h"
 
 using particletest::kDirect3DLikeDevice;
@@ -260,6 +261,28 @@ TEST(ParticleSceneHooksTest, AStartedParticleLayerGivesScenesARealManager)
     scene.UpdateParticles(0.1f);
     EXPECT_EQ(manager->GetBucketCount(), 0);
     scene.mbActive = false;
+}
+
+TEST(ParticleSceneHooksTest, StoppingTheParticleLayerDestroysTheManagersOfListedScenes)
+{
+    ScopedDeviceTraits device(kDirect3DLikeDevice);
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ASSERT_TRUE(state);
+    Scene open;
+    open.InsertIntoOpenScenes();
+    ParticleBucketKey key = LayerKey(1);
+    key.mpLocalSpaceState = state;
+    ASSERT_NE(open.GetParticleManager()->GetBucket(key), nullptr);
+    key.mpLocalSpaceState = nullptr;
+    EXPECT_EQ(state->GetRefCount(), 2);
+
+    RemoveParticleSceneHooks();
+    EXPECT_EQ(open.GetParticleManagerIfAny(), nullptr);
+    EXPECT_EQ(state->GetRefCount(), 1); // the bucket went with its manager
+    EXPECT_EQ(open.GetParticleManager(), nullptr);
+    ASSERT_TRUE(InstallParticleSceneHooks());
+    EXPECT_NE(open.GetParticleManager(), nullptr);
+    open.RemoveFromOpenScenes();
 }
 
 } // namespace

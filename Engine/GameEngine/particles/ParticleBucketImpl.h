@@ -41,11 +41,12 @@ public:
     ParticleEntryStore<ParticleEntry> mEntries;
 };
 
-#define PARTICLE_BUCKET_MASKS(X)                                                                                    \
-    X(0)                                                                                                            \
-    X(1)                                                                                                            \
-    X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) X(21) \
-        X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31)
+#define PARTICLE_BUCKET_MASKS(X)                                                                                     \
+    X(0)                                                                                                             \
+    X(1)                                                                                                             \
+    X(2)                                                                                                             \
+    X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) X(21) X(22) \
+        X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31)
 #define PARTICLE_BUCKET_EXTERN(N) extern template class ParticleBucketImpl<N>;
 PARTICLE_BUCKET_MASKS(PARTICLE_BUCKET_EXTERN)
 #undef PARTICLE_BUCKET_EXTERN

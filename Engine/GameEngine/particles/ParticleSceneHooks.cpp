@@ -3,6 +3,7 @@
 #include <new>
 
 #include "particles/ParticleManager.h"
+#include "scene/Scene.h"
 #include "scene/render/SceneParticleHooks.h"
 
 namespace
@@ -33,5 +34,10 @@ bool InstallParticleSceneHooks()
 
 void RemoveParticleSceneHooks()
 {
+    // Managers made through the slots go with them: once the slots are empty no scene could
+    // destroy its manager any more.
+    for (LinkedList<Scene>* list : {&Scene::OpenScenes(), &Scene::AddingScenes(), &Scene::RemovingScenes()})
+        for (Scene* scene = list->GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+            scene->DestroyParticleManager();
     GetSceneParticleHooks() = {};
 }
