@@ -41,12 +41,36 @@ public:
     ParticleEntryStore<ParticleEntry> mEntries;
 };
 
-#define PARTICLE_BUCKET_MASKS(X)                                                                                     \
-    X(0)                                                                                                             \
-    X(1)                                                                                                             \
-    X(2)                                                                                                             \
-    X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) X(21) X(22) \
-        X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31)
-#define PARTICLE_BUCKET_EXTERN(N) extern template class ParticleBucketImpl<N>;
-PARTICLE_BUCKET_MASKS(PARTICLE_BUCKET_EXTERN)
-#undef PARTICLE_BUCKET_EXTERN
+// Compiled once, four masks per unit (ParticleBucketInstantiations*.cpp).
+extern template class ParticleBucketImpl<0>;
+extern template class ParticleBucketImpl<1>;
+extern template class ParticleBucketImpl<2>;
+extern template class ParticleBucketImpl<3>;
+extern template class ParticleBucketImpl<4>;
+extern template class ParticleBucketImpl<5>;
+extern template class ParticleBucketImpl<6>;
+extern template class ParticleBucketImpl<7>;
+extern template class ParticleBucketImpl<8>;
+extern template class ParticleBucketImpl<9>;
+extern template class ParticleBucketImpl<10>;
+extern template class ParticleBucketImpl<11>;
+extern template class ParticleBucketImpl<12>;
+extern template class ParticleBucketImpl<13>;
+extern template class ParticleBucketImpl<14>;
+extern template class ParticleBucketImpl<15>;
+extern template class ParticleBucketImpl<16>;
+extern template class ParticleBucketImpl<17>;
+extern template class ParticleBucketImpl<18>;
+extern template class ParticleBucketImpl<19>;
+extern template class ParticleBucketImpl<20>;
+extern template class ParticleBucketImpl<21>;
+extern template class ParticleBucketImpl<22>;
+extern template class ParticleBucketImpl<23>;
+extern template class ParticleBucketImpl<24>;
+extern template class ParticleBucketImpl<25>;
+extern template class ParticleBucketImpl<26>;
+extern template class ParticleBucketImpl<27>;
+extern template class ParticleBucketImpl<28>;
+extern template class ParticleBucketImpl<29>;
+extern template class ParticleBucketImpl<30>;
+extern template class ParticleBucketImpl<31>;
