@@ -8,12 +8,12 @@
 
 #include "ShellTestSupport.h"
 
+#include "app/AppStartUpRows.h"
 #include "core/CoreStartUp.h"
 #include "core/StartUp.h"
 #include "dlg/DlgKindNames.h"
 #include "dlg/DlgNode.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
-#include "save/SaveStartUp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -194,11 +194,11 @@ void ExpectRowOnce(const std::map<std::string, LifeRowPasses>& passes, const Eng
 // Every row of the tables, once at its steps; nothing outside the tables.
 void ExpectEveryRowOnce(const std::map<std::string, LifeRowPasses>& passes, bool registers)
 {
-    for (size_t i = 0; i < kSaveStartUpRows.size(); ++i)
-        ExpectRowOnce(passes, kSaveStartUpRows[i], kSaveStartUpRows.ranks[i], registers);
+    for (size_t i = 0; i < kAppStartUpRows.size(); ++i)
+        ExpectRowOnce(passes, kAppStartUpRows[i], kAppStartUpRows.ranks[i], registers);
     for (const EngineStartUpRow& row : kCoreServiceStartUpRows)
         ExpectRowOnce(passes, row, kCoreStartUpRank, registers);
-    EXPECT_LE(passes.size(), kSaveStartUpRows.size() + kCoreServiceStartUpRows.size())
+    EXPECT_LE(passes.size(), kAppStartUpRows.size() + kCoreServiceStartUpRows.size())
         << "a row outside the start-up tables";
 }
 

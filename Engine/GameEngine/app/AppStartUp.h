@@ -5,15 +5,15 @@
 // input at its cursor start-up, the platform services with the platform object). The whole-engine
 // checks start the engine this way so that they see every category.
 
+#include "app/AppStartUpRows.h"
 #include "app/input/InputMapper.h"
 #include "app/input/InputScriptFunctions.h"
 #include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
-#include "save/SaveStartUp.h"
 
 inline bool StartUpToApp()
 {
-    if (!StartUpToSave())
+    if (!StartEngineUpTo(kAppStartUpRows))
         return false;
     RegisterInputMapperTypes();
     return AddInputScriptFunctions() && AddPlatformScriptFunctions() && AddConsoleServiceScriptFunctions();

@@ -54,6 +54,8 @@ Scene::~Scene()
         }
         agent = next;
     }
+    // After the agents: their emitters hold buckets of the manager.
+    DestroyParticleManager();
     SetSceneRecord(nullptr);
 }
 

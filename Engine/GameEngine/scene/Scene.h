@@ -38,6 +38,7 @@
 #include "containers/Map.h"
 
 class HandleObjectInfo;
+class ParticleManager;
 class Scene;
 struct lua_State;
 using IdleAgentRemap = Map<String, String, std::less<String>>;
@@ -295,10 +296,14 @@ public:
     // Made on first request and owned by the scene.
     LightManager* GetLightManager();
     LightManager* GetLightManagerIfAny() const { return mpLightManager.get(); }
+    // Made on first request by the particle layer (null while no particle layer has started).
     ParticleManager* GetParticleManager();
+    ParticleManager* GetParticleManagerIfAny() const { return mpParticleManager; }
     // Steps the particle manager (when there is one) by the frame delta times the time scale while
     // the scene is active, by 0 while it is not; a hidden scene's particles stay as they are.
     void UpdateParticles(float frameDelta);
+    // Destroys the particle manager (with its buckets); the next request makes a new one.
+    void DestroyParticleManager();
 
     // Walks go from the oldest record to the newest.
     void AddViewport(RenderObject_Viewport* pViewport) { mViewports.AddTail(pViewport); }
@@ -432,7 +437,8 @@ private:
     LinkedList<RenderTextureListener> mRenderTextureListeners;
     std::set<RenderObject_Mesh*> mAutoFocusMeshes;
     std::unique_ptr<LightManager> mpLightManager;
-    std::unique_ptr<ParticleManager> mpParticleManager;
+    // Made by the particle layer through its hooks (scene/render/SceneParticleHooks.h); destroyed with the scene.
+    ParticleManager* mpParticleManager = nullptr;
     LinkedList<CameraLayer> mCameraLayers; // head: newest
     WeakPtr<Camera> mCachedCamera;
     void RemoveCameraLayer(CameraLayer* pLayer);

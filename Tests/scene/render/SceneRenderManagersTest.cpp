@@ -8,6 +8,7 @@
 #include "../SceneTestSupport.h"
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
+#include "scene/render/SceneParticleHooks.h"
 #include "scene/render/SceneRenderRecords.h"
 
 using scenetest::SceneHolder;
@@ -23,18 +24,85 @@ TEST(SceneRenderManagersTest, ManagersAreMadeOnFirstRequestAndKept)
     EXPECT_EQ(lights->mpScene, &scene);
     EXPECT_EQ(scene.GetLightManager(), lights);
     EXPECT_EQ(scene.GetLightManagerIfAny(), lights);
-    ParticleManager* particles = scene.GetParticleManager();
-    ASSERT_NE(particles, nullptr);
-    EXPECT_EQ(particles->mpScene, &scene);
-    EXPECT_EQ(scene.GetParticleManager(), particles);
 }
 
-TEST(SceneRenderManagersTest, ParticlesStepByTheScaledDeltaOnlyWhileShownAndActive)
+// A particle manager as the scene sees it: an opaque object reached through the particle hooks. The
+// fake records what the hooks did with it.
+struct FakeParticleManagerLog
+{
+    Scene* madeFor = nullptr;
+    int32_t made = 0;
+    int32_t updates = 0;
+    float lastStep = 0.0f;
+    int32_t destroyed = 0;
+};
+FakeParticleManagerLog gFakeParticleManagerLog;
+int32_t gFakeParticleManagerObject = 0;
+
+ParticleManager* FakeMakeParticleManager(Scene* pScene)
+{
+    gFakeParticleManagerLog.madeFor = pScene;
+    ++gFakeParticleManagerLog.made;
+    return reinterpret_cast<ParticleManager*>(&gFakeParticleManagerObject);
+}
+void FakeUpdateParticleManager(ParticleManager*, float step)
+{
+    ++gFakeParticleManagerLog.updates;
+    gFakeParticleManagerLog.lastStep = step;
+}
+void FakeDestroyParticleManager(ParticleManager*)
+{
+    ++gFakeParticleManagerLog.destroyed;
+}
+
+class SceneParticleHooksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSaved = GetSceneParticleHooks();
+        gFakeParticleManagerLog = {};
+        GetSceneParticleHooks() = {&FakeMakeParticleManager, &FakeUpdateParticleManager, &FakeDestroyParticleManager};
+    }
+    void TearDown() override { GetSceneParticleHooks() = mSaved; }
+    SceneParticleHooks mSaved;
+};
+
+TEST_F(SceneParticleHooksTest, WithoutAParticleLayerASceneHasNoManager)
+{
+    GetSceneParticleHooks() = {};
+    Scene scene;
+    EXPECT_EQ(scene.GetParticleManager(), nullptr);
+    scene.UpdateParticles(0.5f);
+    scene.DestroyParticleManager();
+}
+
+TEST_F(SceneParticleHooksTest, TheManagerIsMadeOnFirstRequestKeptAndDestroyedWithTheScene)
+{
+    {
+        Scene scene;
+        EXPECT_EQ(scene.GetParticleManagerIfAny(), nullptr);
+        ParticleManager* particles = scene.GetParticleManager();
+        ASSERT_NE(particles, nullptr);
+        EXPECT_EQ(gFakeParticleManagerLog.madeFor, &scene);
+        EXPECT_EQ(scene.GetParticleManager(), particles);
+        EXPECT_EQ(gFakeParticleManagerLog.made, 1);
+        EXPECT_EQ(gFakeParticleManagerLog.destroyed, 0);
+    }
+    EXPECT_EQ(gFakeParticleManagerLog.destroyed, 1);
+    {
+        Scene untouched; // no manager was made: none is destroyed
+    }
+    EXPECT_EQ(gFakeParticleManagerLog.destroyed, 1);
+}
+
+TEST_F(SceneParticleHooksTest, ParticlesStepByTheScaledDeltaOnlyWhileShownAndActive)
 {
     Scene scene;
     scene.UpdateParticles(0.5f); // no manager: none is made
-    ParticleManager* particles = scene.GetParticleManager();
-    EXPECT_EQ(particles->mUpdateCount, 0);
+    EXPECT_EQ(gFakeParticleManagerLog.made, 0);
+    ASSERT_NE(scene.GetParticleManager(), nullptr);
+    EXPECT_EQ(gFakeParticleManagerLog.updates, 0);
 
     struct Case
     {
@@ -57,8 +125,8 @@ TEST(SceneRenderManagersTest, ParticlesStepByTheScaledDeltaOnlyWhileShownAndActi
         scene.SetHidden(c.hidden);
         scene.mTimeScale = c.timeScale;
         scene.UpdateParticles(c.delta);
-        EXPECT_EQ(particles->mUpdateCount, c.expectedUpdates);
-        EXPECT_FLOAT_EQ(particles->mLastStep, c.expectedStep);
+        EXPECT_EQ(gFakeParticleManagerLog.updates, c.expectedUpdates);
+        EXPECT_FLOAT_EQ(gFakeParticleManagerLog.lastStep, c.expectedStep);
     }
     scene.mbActive = false;
 }

@@ -1,7 +1,7 @@
 #include "app/shell/LifeStartUpRows.h"
 
+#include "app/AppStartUpRows.h"
 #include "core/diag/Diagnostics.h"
-#include "save/SaveStartUp.h"
 
 #include <cstring>
 
@@ -22,10 +22,10 @@ constexpr EngineStartUpRank kAboveEveryLayer = ~EngineStartUpRank{0};
 
 constexpr EngineStartUpRows RowsOfRanks(EngineStartUpRank lowest, EngineStartUpRank below)
 {
-    return StartUpRowsOfRanks(kSaveStartUpRows, lowest, below);
+    return StartUpRowsOfRanks(kAppStartUpRows, lowest, below);
 }
 
-static_assert(kSaveStartUpRows.size() + kCoreServiceStartUpRows.size() <= EngineStartUp::kMaxStartedRows,
+static_assert(kAppStartUpRows.size() + kCoreServiceStartUpRows.size() <= EngineStartUp::kMaxStartedRows,
               "a life starts more rows than the start-up runner remembers");
 
 constexpr LifeRowLayer kLifeRowLayers[] = {
@@ -124,7 +124,7 @@ bool StartLifeRow(const EngineStartUpRow& row)
 
 void RegisterLifeTypes()
 {
-    GetEngineStartUp().RegisterTypes(kSaveStartUpRows);
+    GetEngineStartUp().RegisterTypes(kAppStartUpRows);
     GetEngineStartUp().RegisterTypes(kCoreServiceStartUpRows);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // 32-bit FNV-1 (multiply, then XOR), as the effect stamps use it: each byte enters sign-extended to
-// 32 bits, so bytes of 0x80 and above XOR in their high bits too. Pure; any thread.
+// 32 bits, so bytes of 0x80 and above XOR in their high bits too; a word may also enter whole. Pure;
+// any thread.
 
 #include <cstdint>
 
@@ -17,6 +18,12 @@ struct Fnv1Hash32
     {
         mValue = mValue * kPrime;
         mValue ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(byte)));
+    }
+    // A whole 32-bit word as one step (records hashed by their integers, not their bytes).
+    void AddWord(uint32_t word)
+    {
+        mValue = mValue * kPrime;
+        mValue ^= word;
     }
     // Every byte up to the terminating zero (none for null).
     void AddText(const char* pText)

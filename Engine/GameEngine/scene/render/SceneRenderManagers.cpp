@@ -8,6 +8,7 @@
 #include "render/config/RenderFeatures.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
+#include "scene/render/SceneParticleHooks.h"
 
 LightManager* Scene::GetLightManager()
 {
@@ -34,18 +35,32 @@ void LightManager::DumpLightInfo() const
     }
 }
 
+SceneParticleHooks& GetSceneParticleHooks()
+{
+    static SceneParticleHooks hooks;
+    return hooks;
+}
+
 ParticleManager* Scene::GetParticleManager()
 {
-    if (!mpParticleManager)
-        mpParticleManager.reset(new (std::nothrow) ParticleManager(this));
-    return mpParticleManager.get();
+    if (!mpParticleManager && GetSceneParticleHooks().makeManager)
+        mpParticleManager = GetSceneParticleHooks().makeManager(this);
+    return mpParticleManager;
 }
 
 void Scene::UpdateParticles(float frameDelta)
 {
-    if (mbHidden || !mpParticleManager)
+    if (mbHidden || !mpParticleManager || !GetSceneParticleHooks().updateManager)
         return;
-    mpParticleManager->Update(mbActive ? frameDelta * mTimeScale : 0.0f);
+    GetSceneParticleHooks().updateManager(mpParticleManager, mbActive ? frameDelta * mTimeScale : 0.0f);
+}
+
+void Scene::DestroyParticleManager()
+{
+    ParticleManager* manager = mpParticleManager;
+    mpParticleManager = nullptr;
+    if (manager && GetSceneParticleHooks().destroyManager)
+        GetSceneParticleHooks().destroyManager(manager);
 }
 
 uint32_t Scene::CountVisibleViewports() const

@@ -82,24 +82,6 @@ public:
     Scene* mpScene;
 };
 
-// STAND-IN for the particle subsystem's manager: made for one scene on its first request; it only
-// remembers the steps it was updated with.
-class ParticleManager
-{
-public:
-    explicit ParticleManager(Scene* pScene) : mpScene(pScene) {}
-
-    void Update(float dt)
-    {
-        mLastStep = dt;
-        ++mUpdateCount;
-    }
-
-    Scene* mpScene;
-    float mLastStep = 0.0f;
-    int32_t mUpdateCount = 0;
-};
-
 // STAND-IN for the mesh render object, as far as automatic focus reads it: a render object with a
 // world-space bounding sphere.
 class RenderObject_Mesh : public RenderObjectInterface

@@ -1,0 +1,21 @@
+#include "particles/ParticleBucket.h"
+
+ParticleBucket::ParticleBucket(Scene* pScene) : mpScene(pScene) {}
+
+ParticleBucket::~ParticleBucket() = default;
+
+void ParticleBucket::Render(const ParticleRenderViews*, void*, RenderFrame*) {}
+
+void ParticleBucket::SpawnParticles(const ParticleSpawnRecord*, int32_t) {}
+
+void ParticleBucket::RemoveEmitterParticles(ParticleEmitterState*) {}
+
+bool ParticleBucket::GetNearestParticle(float, Vector3&, Vector3&)
+{
+    return false;
+}
+
+bool ParticleBucket::GetInterpolatedParticle(float, Vector3&, Vector3&)
+{
+    return false;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The concrete particle bucket of feature mask N (0 to 31): its entries in the layout of N, its
+// vertex declaration, and the per-frame operation. One class per mask keeps every per-particle loop
+// free of feature tests. The bodies live in ParticleBucketImpl.inl, compiled once for all 32 masks
+// by the ParticleBucketInstantiations units; everything else sees only these declarations.
+
+#include "particles/ParticleBucket.h"
+#include "particles/ParticleEntry.h"
+#include "particles/ParticleEntryStore.h"
+
+template <int N>
+class ParticleBucketImpl final : public ParticleBucket
+{
+    static_assert(N >= 0 && N < 32, "a feature mask has five bits");
+
+public:
+    using ParticleEntry = typename ParticleEntryLayoutOf<N>::Type;
+    static constexpr int32_t kMask = N;
+
+    // Appends the declaration of N and the point flag and hashes it.
+    ParticleBucketImpl(Scene* pScene, bool pointFlag);
+    // Releases every entry's state reference (ascending), frees the entries, then the base.
+    ~ParticleBucketImpl() override;
+
+    // Empty: adds the frame time to the idle time. Otherwise asks UpdateParticleBucket and drops
+    // every particle when it answers false.
+    void Render(const ParticleRenderViews* pViews, void* pUnused, RenderFrame* pFrame) override;
+    void Update(const ParticleRenderViews* pViews, void* pUnused, RenderFrame* pFrame)
+    {
+        Render(pViews, pUnused, pFrame);
+    }
+
+    bool GetNearestParticle(float t, Vector3& position, Vector3& direction) override;
+    bool GetInterpolatedParticle(float t, Vector3& position, Vector3& direction) override;
+
+    int32_t GetFeatureMask() const override { return N; }
+    int32_t GetParticleCount() const override { return mEntries.GetSize(); }
+    void RemoveAllParticles() override { mEntries.Truncate(0); }
+
+    ParticleEntryStore<ParticleEntry> mEntries;
+};
+
+// Compiled once, four masks per unit (ParticleBucketInstantiations*.cpp).
+extern template class ParticleBucketImpl<0>;
+extern template class ParticleBucketImpl<1>;
+extern template class ParticleBucketImpl<2>;
+extern template class ParticleBucketImpl<3>;
+extern template class ParticleBucketImpl<4>;
+extern template class ParticleBucketImpl<5>;
+extern template class ParticleBucketImpl<6>;
+extern template class ParticleBucketImpl<7>;
+extern template class ParticleBucketImpl<8>;
+extern template class ParticleBucketImpl<9>;
+extern template class ParticleBucketImpl<10>;
+extern template class ParticleBucketImpl<11>;
+extern template class ParticleBucketImpl<12>;
+extern template class ParticleBucketImpl<13>;
+extern template class ParticleBucketImpl<14>;
+extern template class ParticleBucketImpl<15>;
+extern template class ParticleBucketImpl<16>;
+extern template class ParticleBucketImpl<17>;
+extern template class ParticleBucketImpl<18>;
+extern template class ParticleBucketImpl<19>;
+extern template class ParticleBucketImpl<20>;
+extern template class ParticleBucketImpl<21>;
+extern template class ParticleBucketImpl<22>;
+extern template class ParticleBucketImpl<23>;
+extern template class ParticleBucketImpl<24>;
+extern template class ParticleBucketImpl<25>;
+extern template class ParticleBucketImpl<26>;
+extern template class ParticleBucketImpl<27>;
+extern template class ParticleBucketImpl<28>;
+extern template class ParticleBucketImpl<29>;
+extern template class ParticleBucketImpl<30>;
+extern template class ParticleBucketImpl<31>;

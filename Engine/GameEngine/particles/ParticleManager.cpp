@@ -1,0 +1,110 @@
+#include "particles/ParticleManager.h"
+
+#include "particles/ParticleBucket.h"
+#include "particles/ParticleBucketFactory.h"
+#include "particles/ParticleDeviceTraits.h"
+
+namespace
+{
+
+ParticleBucket::ManagerLink& LinkOf(ParticleBucket* pBucket)
+{
+    return pBucket->GetManagerLink();
+}
+
+} // namespace
+
+ParticleManager::~ParticleManager()
+{
+    while (ParticleBucket* bucket = mpHead)
+    {
+        RemoveBucket(bucket);
+        delete bucket;
+    }
+}
+
+ParticleBucket* ParticleManager::NextBucket(ParticleBucket* pBucket)
+{
+    return LinkOf(pBucket).mpNext;
+}
+
+ParticleBucket* ParticleManager::GetBucket(const ParticleBucketKey& key)
+{
+    if (!key.mbUnique)
+    {
+        for (ParticleBucket* bucket = mpHead; bucket; bucket = NextBucket(bucket))
+            if (bucket->mKey == key)
+                return bucket;
+    }
+    ParticleBucket* bucket = CreateParticleBucket(key, this);
+    if (bucket == nullptr)
+        return nullptr;
+    LinkOf(bucket).mpPrev = mpTail;
+    LinkOf(bucket).mpNext = nullptr;
+    if (mpTail)
+        LinkOf(mpTail).mpNext = bucket;
+    else
+        mpHead = bucket;
+    mpTail = bucket;
+    ++mCount;
+    return bucket;
+}
+
+bool ParticleManager::RemoveBucket(ParticleBucket* pBucket)
+{
+    ParticleBucket::ManagerLink& link = LinkOf(pBucket);
+    if (pBucket == mpHead)
+    {
+        mpHead = link.mpNext;
+        if (mpHead)
+            LinkOf(mpHead).mpPrev = nullptr;
+        else
+            mpTail = nullptr;
+    }
+    else if (pBucket == mpTail)
+    {
+        mpTail = link.mpPrev;
+        if (mpTail)
+            LinkOf(mpTail).mpNext = nullptr;
+        else
+            mpHead = nullptr;
+    }
+    else
+    {
+        if (link.mpPrev == nullptr || link.mpNext == nullptr)
+            return false;
+        LinkOf(link.mpPrev).mpNext = link.mpNext;
+        LinkOf(link.mpNext).mpPrev = link.mpPrev;
+    }
+    link.mpPrev = nullptr;
+    link.mpNext = nullptr;
+    --mCount;
+    return true;
+}
+
+int32_t ParticleManager::GetLODLevel() const
+{
+    if (miFixedLODLevel >= 0)
+        return miFixedLODLevel;
+    switch (GetParticleDeviceTraits().mQualityLevel)
+    {
+    case 1:
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+void ParticleManager::Update(float)
+{
+    for (ParticleBucket* bucket = mpHead; bucket;)
+    {
+        ParticleBucket* next = NextBucket(bucket);
+        if (bucket->IsFinished())
+        {
+            RemoveBucket(bucket);
+            delete bucket;
+        }
+        bucket = next;
+    }
+}

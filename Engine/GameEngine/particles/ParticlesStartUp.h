@@ -1,0 +1,20 @@
+#pragma once
+
+// The particle layer's rows of the start-up table, over the acting layer's: the scene's particle
+// manager slots.
+
+#include "dialog/DialogStartUp.h"
+#include "particles/ParticleSceneHooks.h"
+
+inline constexpr EngineStartUpRank kParticlesStartUpRank = 118;
+
+inline constexpr std::array kParticlesOwnStartUpRows{
+    EngineStartUpRow{"particle managers", nullptr, &InstallParticleSceneHooks, &RemoveParticleSceneHooks},
+};
+inline constexpr auto kParticlesStartUpRows =
+    JoinStartUpRows<kParticlesStartUpRank, kParticlesOwnStartUpRows, kDialogStartUpRows>();
+
+inline bool StartUpToParticles()
+{
+    return StartEngineUpTo(kParticlesStartUpRows);
+}
