@@ -105,8 +105,10 @@ TEST_F(GFXPlatformTest, TextureBudgetComesFromTheAdaptersMemory)
     {
         uint64_t memory, budget;
     };
-    const BudgetCase cases[] = {
-        {512ull << 20, 3 * kBudgetGiB}, {1 * kBudgetGiB, 3 * kBudgetGiB}, {4 * kBudgetGiB, 3 * kBudgetGiB + kBudgetGiB / 2}, {8 * kBudgetGiB, 4 * kBudgetGiB}};
+    const BudgetCase cases[] = {{512ull << 20, 3 * kBudgetGiB},
+                                {1 * kBudgetGiB, 3 * kBudgetGiB},
+                                {4 * kBudgetGiB, 3 * kBudgetGiB + kBudgetGiB / 2},
+                                {8 * kBudgetGiB, 4 * kBudgetGiB}};
     for (const BudgetCase& c : cases)
     {
         UseAdapterMemory(c.memory);
@@ -201,8 +203,9 @@ TEST_F(GFXPlatformTest, FourPendingFencesAtFrameEndBlockOnTheOldest)
     d3d11rec::CallCursor cursor;
     FinishFrames(4);
     // Frames 2 to 4 poll the oldest fence without flushing; nothing completes.
-    EXPECT_EQ(GetDataFlags(cursor), (std::vector<uint64_t>{D3D11_ASYNC_GETDATA_DONOTFLUSH, D3D11_ASYNC_GETDATA_DONOTFLUSH,
-                                                           D3D11_ASYNC_GETDATA_DONOTFLUSH}));
+    EXPECT_EQ(GetDataFlags(cursor),
+              (std::vector<uint64_t>{D3D11_ASYNC_GETDATA_DONOTFLUSH, D3D11_ASYNC_GETDATA_DONOTFLUSH,
+                                     D3D11_ASYNC_GETDATA_DONOTFLUSH}));
     EXPECT_EQ(GetPlatformContext()->mFencePendingCount, 4u);
     FinishFrames(1);
     // The fifth frame waits on the oldest (GetData free to flush), then polls the rest.
@@ -221,7 +224,7 @@ TEST_F(GFXPlatformTest, AFailedFenceQueryCountsAsPassedAndIsLoggedOnce)
     ConsoleCapture console;
     d3d11rec::FailGetData(DXGI_ERROR_DEVICE_REMOVED, 1000);
     FinishFrames(3);
-    EXPECT_EQ(GetCompletedGPUFence(true), 2u) << "nothing will ever complete on a device that is gone";
+    ASSERT_EQ(GetCompletedGPUFence(true), 2u) << "nothing will ever complete on a device that is gone";
     WaitForGPUFence(2);
     EXPECT_EQ(console.TextsOf("Render").size(), 1u);
     d3d11rec::FailGetData(S_OK, 0);

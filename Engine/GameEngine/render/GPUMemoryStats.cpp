@@ -6,11 +6,10 @@
 namespace
 {
 constexpr const char* kGPUMemoryCategoryNames[] = {
-    "Unknown",           "Render Target",     "Shadow Map",     "Diffuse Texture", "Normalmap Texture",
-    "Lightmap Texture",  "Detail Texture",    "AO Texture",     "Font Texture",    "Particle Texture",
-    "Misc Texture",      "Static Mesh",       "Text Mesh",      "NPR Line Mesh",   "Bokeh Mesh",
-    "Dynamic Mesh",      "Generic Buffer",    "Particle Mesh",  "Effect Program",  "Effect Shader",
-    "Uniform Buffer",    "Streaming Uniform",
+    "Unknown",        "Render Target", "Shadow Map",     "Diffuse Texture",   "Normalmap Texture", "Lightmap Texture",
+    "Detail Texture", "AO Texture",    "Font Texture",   "Particle Texture",  "Misc Texture",      "Static Mesh",
+    "Text Mesh",      "NPR Line Mesh", "Bokeh Mesh",     "Dynamic Mesh",      "Generic Buffer",    "Particle Mesh",
+    "Effect Program", "Effect Shader", "Uniform Buffer", "Streaming Uniform",
 };
 constexpr uint32_t kNamedCategoryCount = sizeof(kGPUMemoryCategoryNames) / sizeof(kGPUMemoryCategoryNames[0]);
 

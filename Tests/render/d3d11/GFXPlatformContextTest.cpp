@@ -77,9 +77,9 @@ TEST_F(GFXPlatformContextTest, SameRenderStateTwiceMakesItsObjectsOnceAndBindsOn
     const QXRenderStateBlock key;
     d3d11rec::CallCursor cursor;
     mpContext->SetRenderState(key, GFXScissorRect{});
-    EXPECT_EQ(CallNames(cursor), (std::vector<std::string>{"CreateRasterizerState", "CreateBlendState",
-                                                           "CreateDepthStencilState", "RSSetState",
-                                                           "OMSetDepthStencilState", "OMSetBlendState"}));
+    EXPECT_EQ(CallNames(cursor),
+              (std::vector<std::string>{"CreateRasterizerState", "CreateBlendState", "CreateDepthStencilState",
+                                        "RSSetState", "OMSetDepthStencilState", "OMSetBlendState"}));
     mpContext->SetRenderState(key, GFXScissorRect{});
     EXPECT_TRUE(CallNames(cursor).empty()) << "the current state is not bound again";
     mpContext->InvalidateRenderState();
@@ -345,8 +345,8 @@ TEST_F(GFXPlatformContextTest, UnorderedAccessParametersBindThroughTheirOwnCalls
     d3d11rec::CallCursor cursor;
     mpContext->BindResources(program, compute, nullptr, view);
     mpContext->BindResources(program, compute, nullptr, view);
-    EXPECT_EQ(CallNames(cursor), (std::vector<std::string>{"OMSetRenderTargetsAndUnorderedAccessViews",
-                                                           "CSSetUnorderedAccessViews"}));
+    EXPECT_EQ(CallNames(cursor),
+              (std::vector<std::string>{"OMSetRenderTargetsAndUnorderedAccessViews", "CSSetUnorderedAccessViews"}));
     EXPECT_EQ(Snapshot().pixelUavs[1], view);
     EXPECT_EQ(Snapshot().computeUavs[3], view);
     EXPECT_EQ(mpContext->mHighWater[eGFXHighWater_PixelUAV], 2u);

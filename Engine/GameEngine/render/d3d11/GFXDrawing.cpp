@@ -50,9 +50,11 @@ void GFXPlatformContext_DX11::Draw(const GFXDrawDesc& draw)
     const GFXPlatformInputLayout* previous = mpCurrentVertexBinding;
     if (binding != previous && binding != nullptr)
     {
-        const uint32_t streams = binding->mStreamCount < kGFXMaxVertexStreams ? binding->mStreamCount : kGFXMaxVertexStreams;
+        const uint32_t streams =
+            binding->mStreamCount < kGFXMaxVertexStreams ? binding->mStreamCount : kGFXMaxVertexStreams;
         if (previous != nullptr && previous->mStreamCount > streams)
-            mpContext->IASetVertexBuffers(streams, previous->mStreamCount - streams, kNoBuffers, kNoStrides, kNoStrides);
+            mpContext->IASetVertexBuffers(streams, previous->mStreamCount - streams, kNoBuffers, kNoStrides,
+                                          kNoStrides);
         mpContext->IASetInputLayout(binding->mpLayout);
         ID3D11Buffer* buffers[kGFXMaxVertexStreams];
         UINT strides[kGFXMaxVertexStreams];

@@ -145,9 +145,7 @@ int32_t BeginDeviceObjectCreation()
     return -1;
 }
 
-void EndDeviceObjectCreation(int32_t)
-{
-}
+void EndDeviceObjectCreation(int32_t) {}
 
 GraphicsMemoryStats GetGraphicsMemoryStats()
 {

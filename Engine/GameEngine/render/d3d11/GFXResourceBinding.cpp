@@ -29,11 +29,11 @@ ID3D11RenderTargetView* const kNullRenderTargets[kGFXRenderTargetSlots] = {};
 } // namespace
 
 void GFXPlatformContext_DX11::BindResources(const GFXProgramParameterEntry& program,
-                                             const GFXShaderParameterEntry& compute, ID3D11ShaderResourceView* view,
-                                             ID3D11UnorderedAccessView* unorderedView)
+                                            const GFXShaderParameterEntry& compute, ID3D11ShaderResourceView* view,
+                                            ID3D11UnorderedAccessView* unorderedView)
 {
     const uint8_t slots[eGFXContextStageCount] = {program.mVertexSlot, program.mPixelSlot, program.mGeometrySlot,
-                                                   compute.mSlot};
+                                                  compute.mSlot};
     for (uint32_t stage = 0; stage < eGFXContextStageCount; ++stage)
     {
         const uint32_t slot = slots[stage];
@@ -104,7 +104,7 @@ void GFXPlatformContext_DX11::UnbindResources()
 }
 
 void GFXPlatformContext_DX11::SetRenderTargets(ID3D11RenderTargetView* const* views, uint32_t count,
-                                                ID3D11DepthStencilView* depth)
+                                               ID3D11DepthStencilView* depth)
 {
     UnbindResources();
     const uint32_t given = views == nullptr ? 0 : (count < kGFXRenderTargetSlots ? count : kGFXRenderTargetSlots);

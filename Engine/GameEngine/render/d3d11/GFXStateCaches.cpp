@@ -39,7 +39,8 @@ bool InsertAt(DArray<T>& array, int32_t index, const T& value)
     const int32_t last = array.GetSize() - 1;
     if (index < last)
     {
-        std::memmove(static_cast<void*>(&array[index + 1]), &array[index], sizeof(T) * static_cast<size_t>(last - index));
+        std::memmove(static_cast<void*>(&array[index + 1]), &array[index],
+                     sizeof(T) * static_cast<size_t>(last - index));
         array[index] = value;
     }
     return true;

@@ -13,9 +13,8 @@ uint32_t FieldOf(const QXRenderStateBlock& key, uint32_t field)
 D3D11_COMPARISON_FUNC Comparison(uint32_t code, bool mirrored)
 {
     constexpr D3D11_COMPARISON_FUNC kMirrored[8] = {
-        D3D11_COMPARISON_NEVER,   D3D11_COMPARISON_GREATER,   D3D11_COMPARISON_EQUAL,
-        D3D11_COMPARISON_GREATER_EQUAL, D3D11_COMPARISON_LESS, D3D11_COMPARISON_NOT_EQUAL,
-        D3D11_COMPARISON_LESS_EQUAL, D3D11_COMPARISON_ALWAYS,
+        D3D11_COMPARISON_NEVER, D3D11_COMPARISON_GREATER,   D3D11_COMPARISON_EQUAL,      D3D11_COMPARISON_GREATER_EQUAL,
+        D3D11_COMPARISON_LESS,  D3D11_COMPARISON_NOT_EQUAL, D3D11_COMPARISON_LESS_EQUAL, D3D11_COMPARISON_ALWAYS,
     };
     code &= 7;
     return mirrored ? kMirrored[code] : static_cast<D3D11_COMPARISON_FUNC>(code + 1);
@@ -25,9 +24,12 @@ D3D11_COMPARISON_FUNC Comparison(uint32_t code, bool mirrored)
 D3D11_BLEND BlendFactor(uint32_t code)
 {
     constexpr D3D11_BLEND kFactors[11] = {
-        D3D11_BLEND_ZERO,          D3D11_BLEND_ONE,          D3D11_BLEND_SRC_COLOR,      D3D11_BLEND_INV_SRC_COLOR,
-        D3D11_BLEND_SRC_ALPHA,     D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_DEST_ALPHA,    D3D11_BLEND_INV_DEST_ALPHA,
-        D3D11_BLEND_DEST_COLOR,    D3D11_BLEND_INV_DEST_COLOR, D3D11_BLEND_BLEND_FACTOR,
+        D3D11_BLEND_ZERO,         D3D11_BLEND_ONE,
+        D3D11_BLEND_SRC_COLOR,    D3D11_BLEND_INV_SRC_COLOR,
+        D3D11_BLEND_SRC_ALPHA,    D3D11_BLEND_INV_SRC_ALPHA,
+        D3D11_BLEND_DEST_ALPHA,   D3D11_BLEND_INV_DEST_ALPHA,
+        D3D11_BLEND_DEST_COLOR,   D3D11_BLEND_INV_DEST_COLOR,
+        D3D11_BLEND_BLEND_FACTOR,
     };
     return code < 11 ? kFactors[code] : static_cast<D3D11_BLEND>(0);
 }
@@ -79,8 +81,7 @@ D3D11_RASTERIZER_DESC BuildRasterizerDesc(const QXRenderStateBlock& key, bool re
     desc.FrontCounterClockwise = FieldOf(key, eRSField_FrontClockwise) == 0;
     desc.DepthBias = FieldOf(key, eRSField_ConstantDepthBias) != 0 ? 16 : 0;
     desc.DepthBiasClamp = 0.0f;
-    desc.SlopeScaledDepthBias =
-        FieldOf(key, eRSField_SlopeDepthBias) != 0 ? (reversedDepth ? -1.0f : 1.0f) : 0.0f;
+    desc.SlopeScaledDepthBias = FieldOf(key, eRSField_SlopeDepthBias) != 0 ? (reversedDepth ? -1.0f : 1.0f) : 0.0f;
     desc.DepthClipEnable = FieldOf(key, eRSField_DepthClip);
     desc.ScissorEnable = FieldOf(key, eRSField_Scissor);
     desc.MultisampleEnable = 1;
@@ -118,7 +119,8 @@ D3D11_DEPTH_STENCIL_DESC BuildDepthStencilDesc(const QXRenderStateBlock& key, bo
 {
     D3D11_DEPTH_STENCIL_DESC desc{};
     desc.DepthEnable = FieldOf(key, eRSField_DepthTest);
-    desc.DepthWriteMask = FieldOf(key, eRSField_DepthWrite) != 0 ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
+    desc.DepthWriteMask =
+        FieldOf(key, eRSField_DepthWrite) != 0 ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
     desc.DepthFunc = Comparison(FieldOf(key, eRSField_DepthFunc), false);
     desc.StencilEnable = FieldOf(key, eRSField_Stencil);
     desc.StencilReadMask = static_cast<UINT8>(FieldOf(key, eRSField_StencilReadMask));
