@@ -61,7 +61,9 @@ TEST_F(GFXPlatformTest, WithoutAContextEveryAnswerIsNeutral)
     EXPECT_EQ(stats.mBudget.load(), 0u);
     GPUMemoryRecord record{eGPUMemory_StaticMesh, 100};
     GPUMemoryStats::Remove(record);
-    EXPECT_EQ(stats.mCategory[eGPUMemory_StaticMesh].load(), 0u) << "the zero block stays zero";
+    GPUMemoryStats::SetRecord(GetGPUMemoryStats(), record, eGPUMemory_StaticMesh, 100);
+    EXPECT_EQ(GetGPUMemoryStats().mCategory[eGPUMemory_StaticMesh].load(), 0u) << "the zero block stays zero";
+    EXPECT_EQ(GetGPUMemoryStats().mTotal.load(), 0u);
     EXPECT_EQ(GetPlatformObjectBytes(nullptr), 0u);
     const GraphicsMemoryStats graphics = GetGraphicsMemoryStats();
     EXPECT_FALSE(graphics.mbHasOwnBudget);

@@ -13,11 +13,12 @@ namespace
 constexpr uint32_t kFixedCapabilityBits =
     (1u << 0) | (1u << 3) | (1u << 4) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 10);
 
+// Handed out without a context. A caller may still account into it, so it is zeroed at every hand
+// out: what it reads is always the zero block.
 GPUMemoryStats& ZeroMemoryStats()
 {
-    // Nothing accounts into it: every operation that changes counters needs a context or names
-    // the block it changes.
     static GPUMemoryStats sZero;
+    sZero.Clear();
     return sZero;
 }
 } // namespace
