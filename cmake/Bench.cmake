@@ -35,6 +35,8 @@ if(benchmark_FOUND)
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
   # Formats the engine only reads come from the tests' writers ("support/...").
   target_include_directories(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  # The draw benchmarks put the recording device in its count-only mode through its test control.
+  target_compile_definitions(bench_engine PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)
   if(OpenSSL_FOUND)
     target_link_libraries(bench_engine PRIVATE OpenSSL::Crypto)
   endif()

@@ -9,8 +9,10 @@
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
+#include "core/jobs/JobScheduler.h"
 #include "d3d11/D3D11.h"
 #include "d3d11/recording/RecordingControl.h"
+#include "render/GFXPlatform.h"
 #include "render/config/RenderDevice.h"
 #include "support/TestFolderLocation.h"
 
@@ -71,6 +73,8 @@ struct SeenDevice
     ID3D11Device1* device = nullptr;
     int32_t gpuId = 0;
     int32_t passes = 0;
+    bool platformContext = false;
+    int32_t deviceJobLimit = 0;
 };
 SeenDevice gSeenFirstLife;
 SeenDevice gSeenSecondLife;
@@ -81,6 +85,8 @@ bool WatchDeviceOverARestart(int& result)
     SeenDevice& seen = gSeenFirstLife.passes < 3 ? gSeenFirstLife : gSeenSecondLife;
     seen.device = RenderDevice::GetDevice();
     seen.gpuId = RenderDevice::GetGPUId();
+    seen.platformContext = GetPlatformContext() != nullptr;
+    seen.deviceJobLimit = JobScheduler::Get() != nullptr ? JobScheduler::Get()->GetDeviceLimit() : -1;
     ++seen.passes;
     if (gSeenFirstLife.passes == 3 && gSeenSecondLife.passes == 0)
     {
@@ -104,8 +110,16 @@ TEST_F(RenderDeviceLifeTest, DeviceLivesFromTheRenderStartUpToTheTeardownAcrossA
     EXPECT_EQ(gSeenFirstLife.gpuId, 63) << "the default adapter is high-end standard";
     EXPECT_EQ(gSeenSecondLife.device, gSeenFirstLife.device) << "a restart keeps the device";
     EXPECT_EQ(d3d11rec::CallCount("D3D11CreateDevice"), 1u);
+    // The graphics platform context lives with the device and hands its job limit to the scheduler.
+    EXPECT_TRUE(gSeenFirstLife.platformContext);
+    EXPECT_TRUE(gSeenSecondLife.platformContext);
+    EXPECT_EQ(d3d11rec::GetCounters().created[static_cast<size_t>(d3d11rec::ObjectKind::Query)], 4u)
+        << "one context across the restart";
+    EXPECT_GE(gSeenFirstLife.deviceJobLimit, 1);
+    EXPECT_LE(gSeenFirstLife.deviceJobLimit, 8);
     // Released at the teardown (the fixture checks the census).
     EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
+    EXPECT_EQ(GetPlatformContext(), nullptr);
     EXPECT_EQ(RenderDevice::GetGPUId(), 0);
 }
 
@@ -121,5 +135,19 @@ TEST_F(RenderDeviceLifeTest, FailedDeviceCreationEndsTheProcessWithTheDirectXErr
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(1), "Error: DirectX Error: Unknown error 0x887A0004");
+}
+// A device whose fence queries cannot all be made has no graphics platform: the start-up ends with
+// the render device error.
+TEST_F(RenderDeviceLifeTest, AFenceQueryThatCannotBeMadeEndsTheStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            d3d11rec::FailNthCreation(d3d11rec::ObjectKind::Query, 2);
+            UnattendedRun::Start(Frames(3));
+            GameEngine::Main(nullptr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "this error cannot be recovered");
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/text/Utf16Text.h"
 #include "d3d11/D3D11.h"
 #include "d3d11/Dxgi.h"
+#include "render/GFXPlatform.h"
 #include "render/GPUClasses.h"
 #include "render/GPUModels.h"
 #include "render/config/RenderDevice.h"
@@ -130,6 +131,8 @@ bool CreateRenderDevice()
 
 void ReleaseRenderDevice()
 {
+    // The graphics platform context drives the device: it goes first.
+    StopGFXPlatform();
     RenderDeviceRecord& record = GetRenderDeviceRecord();
     ID3D11DeviceContext1* context = record.context.exchange(nullptr, std::memory_order_acq_rel);
     ID3D11Device1* device = record.device.exchange(nullptr, std::memory_order_acq_rel);

@@ -16,6 +16,6 @@ void SetRenderDeviceFailureHook(RenderDeviceFailureHook hook);
 // failure hook returned or is empty.
 bool CreateRenderDevice();
 
-// Releases the device and its context and forgets the adapter's figures (vendor id, GPU id,
-// texture memory budget).
+// Destroys the graphics platform context (render/GFXPlatform.h), then releases the device and its
+// context and forgets the adapter's figures (vendor id, GPU id, texture memory budget).
 void ReleaseRenderDevice();

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "render/GFXPlatform.h"
 #include "render/RenderDeviceCreation.h"
 #include "render/config/RenderDevice.h"
 #include "scene/camera/Camera.h"
@@ -32,7 +33,8 @@ DeviceState gDevice;
 
 bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
 {
-    if (!CreateRenderDevice() || gDevice.failSettings || pWindow == nullptr)
+    // The graphics platform context comes right after the device, before the swap chain.
+    if (!CreateRenderDevice() || !StartGFXPlatform() || gDevice.failSettings || pWindow == nullptr)
         return false;
     const int32_t width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
     const int32_t height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;

@@ -12,10 +12,6 @@ RenderDeviceRecord& DeviceRecord()
     return GetRenderDeviceRecord();
 }
 
-// Set at device creation on this back end: 0, 3, 4, 6, 7, 8 and 10 (1 and 2 depend on a context
-// query that needs a real device; 9 is never set).
-constexpr uint32_t kCapabilityBits = (1u << 0) | (1u << 3) | (1u << 4) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 10);
-
 constexpr int32_t kRenderPlatformLevel = 8;
 
 bool IsBitNumber(int32_t bit)
@@ -79,11 +75,6 @@ void RenderDevice::SetPlatformFeature(int32_t bit)
 void RenderDevice::ClearPlatformFeatures()
 {
     DeviceRecord().platformFeatures.store(0, std::memory_order_relaxed);
-}
-
-bool RenderDevice::HasCapability(int32_t bit)
-{
-    return IsBitNumber(bit) && (kCapabilityBits & (1u << bit)) != 0;
 }
 
 void RenderDevice::GetRenderViewSize(int32_t& width, int32_t& height)

@@ -5,7 +5,7 @@
 // vendor id and GPU id (a known model or a GPU class, render/GPUClasses.h), the texture memory
 // budget of the adapter, the platform feature mask (one bit per back-end feature, set when the swap
 // chain is made and never cleared), and the render view size of the device settings. The device
-// capability bits (what the Direct3D 11 context offers) this back end always sets the same way.
+// capability bits (what the Direct3D 11 context offers) are the graphics platform context's.
 //
 // Written on the main thread (device creation, device settings, swap chain) before the render
 // thread starts; read from any thread without locks.
@@ -47,7 +47,9 @@ public:
     // Clears the whole mask (a device that goes away, tests).
     static void ClearPlatformFeatures();
 
-    // Device capability bits (0 to 31): the bits this back end sets at device creation.
+    // Device capability bits (0 to 31): the bits of the graphics platform context; before it exists,
+    // the bits this back end sets whatever the device (0, 3, 4, 6, 7, 8 and 10). Defined with the
+    // graphics platform (render/GFXPlatform.cpp).
     static bool HasCapability(int32_t bit);
 
     // The render view, the part of the back buffer the scene is drawn into, in pixels (0 before the
