@@ -195,11 +195,11 @@ TEST_F(HttpCurlTest, StringFetchStopsAt64MiB)
 
 TEST_F(HttpCurlTest, OnlyHttpAndHttpsAreFetchedOrFollowed)
 {
-    mServer.Redirect("/to-file", "/unused");
-    FakeHttpResponse toFile;
-    toFile.status = 302;
-    toFile.headers.push_back({"Location", "file:///etc/hostname"});
-    mServer.Route("/to-file", toFile);
+    // libcurl would follow ftp by itself (and then fail to connect, code 7).
+    FakeHttpResponse toFtp;
+    toFtp.status = 302;
+    toFtp.headers.push_back({"Location", "ftp://127.0.0.1:1/file"});
+    mServer.Route("/to-ftp", toFtp);
     FakeHttpResponse landing;
     landing.body = "landed";
     mServer.Route("/landing", landing);
@@ -218,9 +218,9 @@ TEST_F(HttpCurlTest, OnlyHttpAndHttpsAreFetchedOrFollowed)
     EXPECT_FALSE(mCurl.FetchString(String("file:///etc/hostname"), eHttpMethod_Get, String(), 5, mHeaders, file));
     EXPECT_STREQ(file.mError.c_str(), "FetchString Curl Error Code: 1");
 
-    HttpResult redirectedToFile;
-    EXPECT_FALSE(FetchString("/to-file", eHttpMethod_Get, "", redirectedToFile));
-    EXPECT_STREQ(redirectedToFile.mError.c_str(), "FetchString Curl Error Code: 1");
+    HttpResult redirectedToFtp;
+    EXPECT_FALSE(FetchString("/to-ftp", eHttpMethod_Get, "", redirectedToFtp));
+    EXPECT_STREQ(redirectedToFtp.mError.c_str(), "FetchString Curl Error Code: 1");
 
     HttpResult tooMany;
     EXPECT_FALSE(FetchString("/chain0", eHttpMethod_Get, "", tooMany));

@@ -29,9 +29,10 @@ TEST_F(HttpCurlTest, TlsPeersAreVerified)
     EXPECT_EQ(FileBytes("secure.bin"), "secure text");
     EXPECT_EQ(server.RequestCount(), 2);
 
-    // The host name is checked too: the certificate names localhost and 127.0.0.1, not this name.
+    // The host name is checked too: the certificate names localhost, not the address.
     HttpResult wrongHost;
-    const std::string otherName = "https://127.0.0.2:" + std::to_string(server.Port()) + "/secure";
-    EXPECT_FALSE(mCurl.FetchString(String(otherName.c_str()), eHttpMethod_Get, String(), 5, mHeaders, wrongHost));
-    EXPECT_FALSE(wrongHost.mError.empty());
+    const std::string byAddress = "https://127.0.0.1:" + std::to_string(server.Port()) + "/secure";
+    EXPECT_FALSE(mCurl.FetchString(String(byAddress.c_str()), eHttpMethod_Get, String(), 5, mHeaders, wrongHost));
+    EXPECT_STREQ(wrongHost.mError.c_str(), "FetchString Curl Error Code: 60");
+    EXPECT_EQ(server.RequestCount(), 2);
 }

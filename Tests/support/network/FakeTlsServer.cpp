@@ -61,7 +61,7 @@ X509* MakeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_P
     else
     {
         ok = ok && AddExtension(certificate, signer, NID_basic_constraints, "critical,CA:FALSE");
-        ok = ok && AddExtension(certificate, signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        ok = ok && AddExtension(certificate, signer, NID_subject_alt_name, "DNS:localhost");
         ok = ok && AddExtension(certificate, signer, NID_ext_key_usage, "serverAuth");
         ok = ok && AddExtension(certificate, signer, NID_authority_key_identifier, "keyid");
     }

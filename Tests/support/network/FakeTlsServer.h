@@ -1,7 +1,7 @@
 #pragma once
 
 // An HTTPS server on 127.0.0.1 for the network tests, over OpenSSL. It makes its own certificate
-// authority and a leaf certificate for "localhost" and 127.0.0.1 when it starts, so no key or
+// authority and a leaf certificate for "localhost" (and no address) when it starts, so no key or
 // certificate is ever checked in; CaFile() names a PEM file of the authority that a client can be
 // told to trust. Every request is answered 200 with the body given; handshakes a client refuses
 // are counted. Connections run on threads the destructor stops and joins.
