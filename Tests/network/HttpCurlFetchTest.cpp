@@ -50,6 +50,7 @@ TEST_F(HttpCurlTest, ResumeAnsweredWholeOrOutOfRangeStartsOverOnce)
     const Row rows[] = {
         {"ignored.bin", false, 300}, // 200 with the whole body to a request for its rest
         {"shrunk.bin", true, 80},    // 416: the partial is longer than what the server has
+        {"same.bin", false, 100},    // 200 whose size is the offset asked for: libcurl writes nothing
     };
     for (const Row& row : rows)
     {

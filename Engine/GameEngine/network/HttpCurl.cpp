@@ -198,7 +198,6 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     for (bool restarted = false;;)
     {
         HttpHeaderCollector collector(&result.mResponseHeaders);
-        sink.mResumeFrom = resumeFrom;
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
@@ -212,17 +211,16 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
         code = PerformTimed(handle, ticks);
 
         // A request for the rest of a partial resource that the server answered with the whole
-        // body (or refused as out of range) starts over once from the beginning.
+        // body (libcurl refuses to write it after the partial one) or refused as out of range
+        // starts over once from the beginning.
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        const bool wholeAnswer = code == CURLE_RANGE_ERROR || (code == CURLE_WRITE_ERROR && sink.mbRestartWanted) ||
-                                 (code == CURLE_OK && (status == 200 || status == 416));
+        const bool wholeAnswer = code == CURLE_RANGE_ERROR || (code == CURLE_OK && (status == 200 || status == 416));
         if (resumeFrom == 0 || restarted || !wholeAnswer)
             break;
         restarted = true;
         resumeFrom = 0;
         sink.Reset();
-        sink.mbRestartWanted = false;
         result.mResponseHeaders.clear();
     }
 

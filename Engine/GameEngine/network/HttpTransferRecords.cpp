@@ -96,13 +96,6 @@ size_t HttpDownloadSink::Write(const char* data, size_t size)
             AppendWithinCapacity(mpResult->mBody, data, size);
         return size;
     }
-    if (mResumeFrom > 0 && status != 206)
-    {
-        // The server sends the whole body to a request for its rest: writing it after the partial
-        // resource would corrupt it, so the transfer stops and starts over from the beginning.
-        mbRestartWanted = true;
-        return 0;
-    }
     if (!mpStream)
     {
         if (mbFailed)

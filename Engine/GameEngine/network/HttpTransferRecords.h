@@ -42,9 +42,7 @@ struct HttpDownloadSink
     MD5Context mMD5;
     String mMD5Text;
     Ptr<DataStream> mpStream;
-    void* mpHandle = nullptr;     // the transfer's easy handle, asked for the status of the answer
-    int64_t mResumeFrom = 0;      // the offset asked for, 0 for a whole download
-    bool mbRestartWanted = false; // a resumed request was answered with the whole body
+    void* mpHandle = nullptr; // the transfer's easy handle, asked for the status of the answer
 };
 
 // What a push uploads: the named resource of a location, opened on the first read, with the MD5
