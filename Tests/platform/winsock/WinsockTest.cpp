@@ -187,7 +187,7 @@ TEST(WinsockStandIn, SendAndReceiveOverLoopback)
     ASSERT_GE(peer, 0);
     EXPECT_EQ(winsock::send(s, "ping\r\n", 6, 0), 6);
     char buffer[16] = {};
-    EXPECT_EQ(::recv(peer, buffer, sizeof(buffer), MSG_WAITALL), 6);
+    EXPECT_EQ(::recv(peer, buffer, 6, MSG_WAITALL), 6);
     EXPECT_STREQ(buffer, "ping\r\n");
     EXPECT_EQ(::send(peer, "pong", 4, 0), 4);
     char received[8] = {};
