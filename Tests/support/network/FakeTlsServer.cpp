@@ -13,6 +13,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -160,6 +162,12 @@ void FakeTlsServer::AcceptLoop()
 
 void FakeTlsServer::Serve(int fd)
 {
+    // OpenSSL writes to the socket with write(): a client that has gone (one that refused the
+    // certificate) would raise SIGPIPE, which this thread keeps to itself as a failed write.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     // Blocking calls with a receive limit: a client that stalls cannot hold the server's end.
     timeval limit{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
