@@ -23,6 +23,8 @@ TEST_F(HttpCurlTest, TlsPeersAreVerified)
     HttpResult trusted;
     ASSERT_TRUE(mCurl.FetchString(url, eHttpMethod_Get, String(), 5, mHeaders, trusted)) << trusted.mError.c_str();
     EXPECT_STREQ(trusted.mBody.c_str(), "secure text");
+    // HTTP/1.1 is all a transfer offers, over TLS too.
+    EXPECT_EQ(server.OfferedProtocols(), "http/1.1");
     HttpResult trustedFetch;
     ASSERT_TRUE(mCurl.Fetch(url, Location(), String("secure.bin"), 0, mHeaders, trustedFetch, nullptr, nullptr))
         << trustedFetch.mError.c_str();

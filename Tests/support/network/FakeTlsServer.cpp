@@ -114,6 +114,7 @@ FakeTlsServer::FakeTlsServer(std::string body) : mBody(std::move(body))
     EVP_PKEY_free(caKey);
     if (mContext == nullptr)
         return;
+    SSL_CTX_set_alpn_select_cb(mContext, &FakeTlsServer::SelectProtocol, this);
     mListenFd = OpenLoopbackListener(mPort);
     if (mListenFd >= 0)
         mAcceptThread = std::thread([this] { AcceptLoop(); });
@@ -139,6 +140,38 @@ FakeTlsServer::~FakeTlsServer()
 std::string FakeTlsServer::Url(const std::string& path) const
 {
     return "https://localhost:" + std::to_string(mPort) + path;
+}
+
+int FakeTlsServer::SelectProtocol(SSL*, const unsigned char** out, unsigned char* outLength, const unsigned char* in,
+                                  unsigned int inLength, void* server)
+{
+    std::string offered;
+    bool http11 = false;
+    for (unsigned int at = 0; at < inLength;)
+    {
+        const unsigned int length = in[at];
+        if (at + 1 + length > inLength)
+            break;
+        const std::string name(reinterpret_cast<const char*>(in + at + 1), length);
+        offered += (offered.empty() ? "" : ",") + name;
+        if (name == "http/1.1")
+        {
+            http11 = true;
+            *out = in + at + 1;
+            *outLength = static_cast<unsigned char>(length);
+        }
+        at += 1 + length;
+    }
+    FakeTlsServer* self = static_cast<FakeTlsServer*>(server);
+    std::lock_guard<std::mutex> lock(self->mMutex);
+    self->mOfferedProtocols = offered;
+    return http11 ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
+}
+
+std::string FakeTlsServer::OfferedProtocols()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mOfferedProtocols;
 }
 
 void FakeTlsServer::AcceptLoop()

@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct ssl_ctx_st SSL_CTX;
+typedef struct ssl_st SSL;
 
 class FakeTlsServer
 {
@@ -31,11 +32,15 @@ public:
     const std::string& CaFile() const { return mCaFile; }
 
     int RequestCount() const { return mRequests.load(); }
+    // The application protocols (ALPN) the last client offered, comma-separated ("" when none).
+    std::string OfferedProtocols();
     int FailedHandshakeCount() const { return mFailedHandshakes.load(); }
 
 private:
     void AcceptLoop();
     void Serve(int fd);
+    static int SelectProtocol(SSL* ssl, const unsigned char** out, unsigned char* outLength, const unsigned char* in,
+                              unsigned int inLength, void* server);
 
     std::string mBody;
     std::string mCaFile;
@@ -47,6 +52,7 @@ private:
     std::atomic<int> mRequests{0};
     std::atomic<int> mFailedHandshakes{0};
     std::mutex mMutex;
+    std::string mOfferedProtocols;
     std::vector<std::thread> mThreads;
     std::thread mAcceptThread;
 };
