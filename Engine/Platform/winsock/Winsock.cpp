@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace winsock
 {
@@ -74,6 +77,50 @@ constexpr LookupRow kLookupRows[] = {
     {EAI_SERVICE, WSATYPE_NOT_FOUND},    {EAI_FAMILY, WSAEAFNOSUPPORT},
     {EAI_SOCKTYPE, WSAESOCKTNOSUPPORT},  {EAI_BADFLAGS, WSAEINVAL},
     {EAI_MEMORY, WSA_NOT_ENOUGH_MEMORY}, {EAI_ADDRFAMILY, WSAHOST_NOT_FOUND},
+};
+
+// Sockets with a receive or send in progress, and how many. Windows lets one thread close a socket
+// that another is blocked on; on POSIX the descriptor could be reused by the time the blocked call
+// returns, so closesocket shuts the connection down (which ends those calls) and closes only once
+// they have left.
+struct SocketCalls
+{
+    std::mutex mutex;
+    std::condition_variable left;
+    std::unordered_map<int, int> inProgress;
+};
+
+SocketCalls& Calls()
+{
+    static SocketCalls calls;
+    return calls;
+}
+
+class SocketCall
+{
+public:
+    explicit SocketCall(int s) : mSocket(s)
+    {
+        SocketCalls& calls = Calls();
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        ++calls.inProgress[mSocket];
+    }
+    ~SocketCall()
+    {
+        SocketCalls& calls = Calls();
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        auto it = calls.inProgress.find(mSocket);
+        if (--it->second == 0)
+        {
+            calls.inProgress.erase(it);
+            calls.left.notify_all();
+        }
+    }
+    SocketCall(const SocketCall&) = delete;
+    SocketCall& operator=(const SocketCall&) = delete;
+
+private:
+    int mSocket;
 };
 
 int WsaErrorFromLookup(int code)
@@ -230,6 +277,7 @@ int recv(SOCKET s, char* buffer, int length, int flags)
 {
     if (length < 0)
         return Fail(WSAEINVAL);
+    SocketCall call(s);
     ssize_t count;
     do
         count = ::recv(s, buffer, static_cast<size_t>(length), flags);
@@ -243,6 +291,7 @@ int send(SOCKET s, const char* buffer, int length, int flags)
 {
     if (length < 0)
         return Fail(WSAEINVAL);
+    SocketCall call(s);
     ssize_t count;
     do
         count = ::send(s, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
@@ -257,6 +306,11 @@ int closesocket(SOCKET s)
     if (s < 0)
         return Fail(WSAENOTSOCK);
     ::shutdown(s, SHUT_RDWR);
+    {
+        SocketCalls& calls = Calls();
+        std::unique_lock<std::mutex> lock(calls.mutex);
+        calls.left.wait(lock, [&] { return calls.inProgress.find(s) == calls.inProgress.end(); });
+    }
     if (::close(s) < 0)
         return Fail(WsaErrorFromErrno(errno));
     return 0;

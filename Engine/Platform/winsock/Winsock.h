@@ -4,7 +4,8 @@
 // plain descriptor; the names and results are those the client relies on: WSAStartup before use,
 // SOCKET_ERROR and INVALID_SOCKET on failure with the reason from WSAGetLastError (errno mapped to
 // the Windows Sockets codes), and closesocket that wakes a thread blocked in recv on the same
-// socket (it shuts the connection down before closing the descriptor).
+// socket (it shuts the connection down, lets the blocked calls leave, then closes the descriptor,
+// so that no other thread is still using its number when it is reused).
 //
 // Address lookups follow the platform's network switch (winsock/WinsockStandIn.h): while offline,
 // which is the default, only numeric addresses and "localhost" resolve, so that a run of the
@@ -100,7 +101,8 @@ int connect(SOCKET s, const sockaddr* address, socklen_t length);
 int recv(SOCKET s, char* buffer, int length, int flags);
 // Bytes sent (possibly fewer than asked), SOCKET_ERROR on failure; never raises SIGPIPE.
 int send(SOCKET s, const char* buffer, int length, int flags);
-// Shuts both directions down (a recv blocked on the socket returns) and closes the descriptor.
+// Shuts both directions down (a recv or send blocked on the socket returns), waits for those calls
+// to leave and closes the descriptor.
 int closesocket(SOCKET s);
 
 } // namespace winsock
