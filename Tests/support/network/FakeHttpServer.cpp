@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -185,6 +186,10 @@ void FakeHttpServer::AcceptLoop()
         const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // Heads and bodies go out in separate sends: without this, each answer would wait for the
+        // client's delayed acknowledgement.
+        const int noDelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
         const int connection = ++mConnections;
         std::lock_guard<std::mutex> lock(mMutex);
         mThreads.emplace_back([this, fd, connection] { Serve(fd, connection); });
