@@ -45,6 +45,9 @@ if(benchmark_FOUND)
     target_sources(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests/support/ArchiveBuilder.cpp)
     target_link_libraries(bench_engine PRIVATE PkgConfig::LIBZIP)
   endif()
+  # The HTTP benchmarks talk to the tests' loopback server.
+  target_sources(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp
+    ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
   # The sound decoding benchmarks write their files with libsndfile and read them with it directly
   # beside the FMOD stand-in (which loads it at run time).
   target_link_libraries(bench_engine PRIVATE PkgConfig::SNDFILE)

@@ -17,13 +17,21 @@ set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/Compi
 # The shader targets drive the recording device through its test control and take their seeds from
 # the test shader writer, as the test programs do.
 set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader)
+set(FUZZ_BUILDER_SOURCES_http_headers ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp
+  ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
+# A target that reads only what one layer parses links that layer rather than the whole engine.
+set(FUZZ_LAYER_http_headers engine_network)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})
   if(FUZZ_BUILDER_SOURCES_${name})
     target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   endif()
-  target_link_libraries(fuzz_${name} PRIVATE gameengine)
+  if(FUZZ_LAYER_${name})
+    target_link_libraries(fuzz_${name} PRIVATE ${FUZZ_LAYER_${name}})
+  else()
+    target_link_libraries(fuzz_${name} PRIVATE gameengine)
+  endif()
   if(name IN_LIST FUZZ_RECORDING_DEVICE_TARGETS)
     target_link_libraries(fuzz_${name} PRIVATE dxbcasm)
     target_compile_definitions(fuzz_${name} PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)

@@ -52,6 +52,15 @@ if(support_sources)
   target_compile_options(test_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
 endif()
 
+# The loopback fakes of the network tests (Tests/support/network/): HTTP and HTTPS servers the tests
+# start and talk to. Programs that use them link this library.
+file(GLOB network_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/support/network/*.cpp)
+find_package(OpenSSL REQUIRED)
+add_library(test_network_support STATIC ${network_support_sources})
+target_include_directories(test_network_support PUBLIC ${CMAKE_SOURCE_DIR}/Tests)
+target_link_libraries(test_network_support PUBLIC Threads::Threads PRIVATE OpenSSL::SSL OpenSSL::Crypto)
+target_compile_options(test_network_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+
 # Registers shard i of count (named <name>.<i>) of the program's cases that match the filter.
 function(engine_add_test_shards target name filter count label)
   math(EXPR last "${count} - 1")
@@ -211,6 +220,9 @@ foreach(dir ${TEST_DIRS})
   # write their sound files with libsndfile.
   if(subsystem STREQUAL "platform")
     target_link_libraries(${target} PRIVATE PkgConfig::SDL2 PkgConfig::SNDFILE)
+  endif()
+  if(subsystem STREQUAL "network")
+    target_link_libraries(${target} PRIVATE test_network_support)
   endif()
   if(OpenSSL_FOUND)
     target_link_libraries(${target} PRIVATE OpenSSL::Crypto)

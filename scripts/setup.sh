@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev
+  libssl-dev libcurl4-openssl-dev libjsoncpp-dev ca-certificates
   zlib1g-dev libdeflate-dev libzstd-dev libyajl-dev rapidjson-dev
   libzip-dev
   libsdl2-dev

@@ -1,0 +1,389 @@
+#include "network/HttpCurl.h"
+
+#include "address/ResourceConcreteLocation.h"
+#include "core/diag/EngineClock.h"
+#include "core/diag/EventLogger.h"
+#include "core/thread/ScopedLock.h"
+#include "network/HttpCurlOptions.h"
+#include "network/HttpHeaderCollector.h"
+#include "network/HttpTransferRecords.h"
+#include "streams/DataStream.h"
+
+#include <curl/curl.h>
+
+namespace
+{
+
+constexpr const char* kEventSource = "Engine/GameEngine/Http_Curl";
+constexpr int32_t kFetchEventLine = 244;
+constexpr int32_t kPushEventLine = 383;
+constexpr int32_t kStringFetchEventLine = 504;
+
+// The "Http Method" value of a string fetch. DELETE has no name here: its requests go out as
+// DELETE, and the event keeps the empty name it always had.
+Symbol MethodEventName(int32_t method)
+{
+    constexpr const char* kNames[] = {"NONE", "GET", "POST", "PUT"};
+    if (method == eHttpMethod_Delete)
+        return Symbol();
+    if (method >= 0 && method < 4)
+        return Symbol(kNames[method]);
+    return Symbol("NONE");
+}
+
+struct ProgressAdapter
+{
+    HttpProgressCallback callback;
+    void* userData;
+};
+
+int ReportProgress(void* adapter, curl_off_t totalDown, curl_off_t down, curl_off_t, curl_off_t)
+{
+    const ProgressAdapter* progress = static_cast<const ProgressAdapter*>(adapter);
+    if (progress->callback == nullptr)
+        return 0;
+    return progress->callback(progress->userData, static_cast<uint64_t>(down), static_cast<uint64_t>(totalDown)) ? 1
+                                                                                                                 : 0;
+}
+
+void SetProgressOptions(void* handle, ProgressAdapter& adapter)
+{
+    if (adapter.callback == nullptr)
+    {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+        return;
+    }
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &adapter);
+}
+
+// curl_easy_perform, timed with the engine's counter.
+CURLcode PerformTimed(void* handle, uint64_t& ticks)
+{
+    const uint64_t start = GetPerformanceCounter();
+    const CURLcode code = curl_easy_perform(handle);
+    ticks = GetPerformanceCounter() - start;
+    return code;
+}
+
+// Opens the transfer's telemetry event with the values every transfer adds.
+void BeginTransferEvent(int32_t line, const String& url, uint64_t ticks)
+{
+    EventLogger::BeginEvent(kEventSource, line);
+    EventLogger::AddValue(Symbol("event category"), Symbol("HTTP"), 0, eEventMode_Collect);
+    EventLogger::AddValue(Symbol("Http URL"), Symbol(url), 10, eEventMode_Collect);
+    const int64_t seconds = static_cast<int64_t>(static_cast<double>(ticks) * GetSecondsPerCycle());
+    EventLogger::AddValue(Symbol("Http Elapsed Time"), seconds, 10, eEventMode_Replace);
+}
+
+void AddCurlError(CURLcode code, HttpResult& result, const char* prefix)
+{
+    EventLogger::AddValue(Symbol("Http Curl Error"), static_cast<int64_t>(code), 10, eEventMode_Replace);
+    result.mError = prefix;
+    result.mError += String(static_cast<int32_t>(code));
+}
+
+} // namespace
+
+bool HttpCurl::Initialize()
+{
+    mPoolLock.Initialize();
+    mbInitialized = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    return mbInitialized;
+}
+
+void HttpCurl::Shutdown()
+{
+    {
+        mPoolLock.Enter();
+        ScopedLock guard(&mPoolLock);
+        for (const auto& entry : mPool)
+            curl_easy_cleanup(entry.first);
+        mPool.clear();
+    }
+    if (mbInitialized)
+        curl_global_cleanup();
+    mbInitialized = false;
+    mPoolLock.Delete();
+}
+
+void HttpCurl::SetCertificateFile(const String& path)
+{
+    SetTransferCertificateFile(path);
+}
+
+void* HttpCurl::AcquireHandle(bool forceNew)
+{
+    mPoolLock.Enter();
+    ScopedLock guard(&mPoolLock);
+    if (!forceNew)
+    {
+        for (auto& entry : mPool)
+        {
+            if (!entry.second)
+            {
+                entry.second = true;
+                curl_easy_reset(entry.first);
+                return entry.first;
+            }
+        }
+    }
+    CURL* handle = curl_easy_init();
+    if (handle != nullptr)
+        mPool[handle] = true;
+    return handle;
+}
+
+void HttpCurl::ReleaseHandle(void* handle, bool destroy)
+{
+    mPoolLock.Enter();
+    ScopedLock guard(&mPoolLock);
+    auto it = mPool.find(handle);
+    if (it == mPool.end())
+        return;
+    it->second = false;
+    if (destroy)
+    {
+        curl_easy_cleanup(handle);
+        mPool.erase(it);
+    }
+}
+
+int32_t HttpCurl::GetPooledHandleCount()
+{
+    mPoolLock.Enter();
+    ScopedLock guard(&mPoolLock);
+    return static_cast<int32_t>(mPool.size());
+}
+
+bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t expectedSize,
+                     const Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress,
+                     void* progressData)
+{
+    if (!location || resourceName.empty())
+    {
+        result.mError = "ErrorFile";
+        return false;
+    }
+    void* handle = AcquireHandle(true);
+    if (handle == nullptr)
+    {
+        result.mError = String("Curl Error Code: ") + String(static_cast<int32_t>(CURLE_OUT_OF_MEMORY));
+        return false;
+    }
+    HttpDownloadSink sink(location, resourceName, &result);
+    sink.mpHandle = handle;
+    int64_t resumeFrom = 0;
+    if (expectedSize != 0 && location->HasResource(Symbol(resourceName)))
+    {
+        const int64_t existing = sink.OpenExisting();
+        if (existing == expectedSize)
+        {
+            sink.Finish();
+            result.mBody = sink.mMD5Text;
+            ReleaseHandle(handle, true);
+            return true;
+        }
+        if (existing > expectedSize)
+            sink.Reset();
+        else
+            resumeFrom = existing;
+    }
+
+    const HttpHeaderList headerList(headers);
+    ProgressAdapter adapter{progress, progressData};
+    CURLcode code;
+    uint64_t ticks = 0;
+    for (bool restarted = false;;)
+    {
+        HttpHeaderCollector collector(&result.mResponseHeaders);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 10L);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpDownloadSink::WriteCallback);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
+        SetProgressOptions(handle, adapter);
+        SetSharedTransferOptions(handle, url, headerList, collector);
+        code = PerformTimed(handle, ticks);
+
+        // A request for the rest of a partial resource that the server answered with the whole
+        // body (libcurl refuses to write it after the partial one) or refused as out of range
+        // starts over once from the beginning.
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        const bool wholeAnswer = code == CURLE_RANGE_ERROR || (code == CURLE_OK && (status == 200 || status == 416));
+        if (resumeFrom == 0 || restarted || !wholeAnswer)
+            break;
+        restarted = true;
+        resumeFrom = 0;
+        sink.Reset();
+        result.mResponseHeaders.clear();
+    }
+
+    BeginTransferEvent(kFetchEventLine, url, ticks);
+    EventLogger::AddValue(Symbol("Http File Request"), Symbol(resourceName), 10, eEventMode_Collect);
+    bool succeeded = false;
+    if (code != CURLE_OK)
+    {
+        AddCurlError(code, result, "Curl Error Code: ");
+    }
+    else
+    {
+        CollectResultInfo(result, 1, handle);
+        LogResultInfo(result);
+        if (result.mResponseCode / 100 == 2 && sink.mPosition != 0)
+        {
+            sink.Finish();
+            result.mBody = sink.mMD5Text;
+            succeeded = true;
+        }
+        else
+        {
+            result.mError = String("Http Status: ") + String(result.mResponseCode);
+        }
+    }
+    EventLogger::EndEvent();
+    ReleaseHandle(handle, true);
+    sink.mpStream = nullptr;
+    return succeeded;
+}
+
+bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t size,
+                    const Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress,
+                    void* progressData)
+{
+    if (!location || resourceName.empty() || size == 0 || !location->HasResource(Symbol(resourceName)))
+    {
+        result.mError = "ErrorFile";
+        return false;
+    }
+    void* handle = AcquireHandle(true);
+    if (handle == nullptr)
+    {
+        result.mError = String("Curl Error Code: ") + String(static_cast<int32_t>(CURLE_OUT_OF_MEMORY));
+        return false;
+    }
+    HttpUploadSource source(location, resourceName);
+    HttpStringSink response(kMaxStringBytes);
+    HttpHeaderCollector collector(&result.mResponseHeaders);
+    const HttpHeaderList headerList(headers);
+    ProgressAdapter adapter{progress, progressData};
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 10L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpStringSink::WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &HttpUploadSource::ReadCallback);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &source);
+    SetProgressOptions(handle, adapter);
+    SetSharedTransferOptions(handle, url, headerList, collector);
+    uint64_t ticks = 0;
+    const CURLcode code = PerformTimed(handle, ticks);
+
+    BeginTransferEvent(kPushEventLine, url, ticks);
+    EventLogger::AddValue(Symbol("Http File Push"), Symbol(resourceName), 10, eEventMode_Collect);
+    bool succeeded = false;
+    if (code != CURLE_OK)
+    {
+        AddCurlError(code, result, "Curl Error Code: ");
+    }
+    else
+    {
+        CollectResultInfo(result, 3, handle);
+        LogResultInfo(result);
+        if (result.mResponseCode / 100 == 2 && source.mPosition != 0)
+        {
+            source.Finish();
+            result.mBody = source.mMD5Text;
+            succeeded = true;
+        }
+        else
+        {
+            result.mError = String("Http Status: ") + String(result.mResponseCode);
+            result.mBody = response.mResponse;
+        }
+    }
+    EventLogger::EndEvent();
+    ReleaseHandle(handle, true);
+    return succeeded;
+}
+
+bool HttpCurl::FetchString(const String& url, int32_t method, const String& body, int32_t timeoutSeconds,
+                           const Map<String, String>& headers, HttpResult& result)
+{
+    void* handle = AcquireHandle(false);
+    if (handle == nullptr)
+    {
+        result.mError = String("FetchString Curl Error Code: ") + String(static_cast<int32_t>(CURLE_OUT_OF_MEMORY));
+        return false;
+    }
+    HttpStringSink response(kMaxStringBytes);
+    HttpHeaderCollector collector(&result.mResponseHeaders);
+    const HttpHeaderList headerList(headers);
+    const long timeout = timeoutSeconds > 0 ? timeoutSeconds : 0;
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout == 0 ? 0L : (timeout / 2 > 0 ? timeout / 2 : 1L));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpStringSink::WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    switch (method)
+    {
+    case eHttpMethod_Post: curl_easy_setopt(handle, CURLOPT_POST, 1L); break;
+    case eHttpMethod_Put: curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+    case eHttpMethod_Delete:
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
+    default: curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L); break;
+    }
+    // A POST always carries its body, an empty one as "Content-Length: 0" (without fields libcurl
+    // would read the body from standard input).
+    if (!body.empty() || method == eHttpMethod_Post)
+    {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+    }
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    SetSharedTransferOptions(handle, url, headerList, collector);
+    uint64_t ticks = 0;
+    const CURLcode code = PerformTimed(handle, ticks);
+
+    BeginTransferEvent(kStringFetchEventLine, url, ticks);
+    EventLogger::AddValue(Symbol("Http Method"), MethodEventName(method), 10, eEventMode_Collect);
+    bool succeeded = false;
+    if (code != CURLE_OK)
+    {
+        AddCurlError(code, result, "FetchString Curl Error Code: ");
+    }
+    else
+    {
+        CollectResultInfo(result, method, handle);
+        LogResultInfo(result);
+        succeeded = FinishStringFetch(response.mBytesReceived, response.mResponse, result);
+    }
+    EventLogger::EndEvent();
+    // A failed request may leave its connection in any state: the next one starts on a new handle.
+    ReleaseHandle(handle, !result.mError.empty());
+    return succeeded;
+}
+
+bool FinishStringFetch(int64_t bytesReceived, const String& responseText, HttpResult& result)
+{
+    if (bytesReceived == 0)
+    {
+        result.mError = "FetchString Empty Result";
+        return false;
+    }
+    if (result.mResponseCode != 0 && result.mResponseCode / 100 != 2)
+    {
+        result.mError = String("Http Status: ") + String(result.mResponseCode) + "; " + responseText;
+        return false;
+    }
+    result.mBody = responseText;
+    return true;
+}
