@@ -315,7 +315,7 @@ struct FlatParticleIK
 FlatParticleIK::Constraint FlatParticleIK::Describe(const AnimationConstraint& c, SkeletonInstance& instance)
 {
     constexpr float kDegrees = 0.017453292f;
-    Constraint flat{eLength, 0, 0, -1};
+    Constraint flat{eLength, 0, 0, -1, 0.0f, 0.0f, Vector3(), 0.0f};
     if (auto* length = dynamic_cast<const BoneLengthConstraint*>(&c))
     {
         flat.mJoint = IndexOf(length->mpJoint, instance);

@@ -80,7 +80,9 @@ TEST_F(PlaybackModesTest, ShuffleRepeatAllPlaysEachOncePerRoundAndNeverRepeatsAc
         const std::set<int32_t> played(order.begin() + 3 * round, order.begin() + 3 * round + 3);
         EXPECT_EQ(played, (std::set<int32_t>{0, 1, 2})) << "round " << round;
         if (round > 0)
+        {
             EXPECT_NE(order[3 * round], order[3 * round - 1]) << "round " << round;
+        }
     }
 }
 
@@ -110,7 +112,9 @@ TEST_F(PlaybackModesTest, ShuffleRoundsWithAFinalOrADieOffPlayTheOthersOnceFirst
         EXPECT_EQ(std::set<int32_t>(order.begin(), order.begin() + 3), (std::set<int32_t>{0, 1, 2})) << c.mode;
         EXPECT_EQ(results, c.results) << c.mode;
         if (!c.then.empty())
+        {
             EXPECT_EQ(std::vector<int32_t>(order.begin() + 3, order.end()), c.then) << c.mode;
+        }
         EXPECT_EQ(instance.IsVisible(), c.visibleAfter) << c.mode;
     }
 }

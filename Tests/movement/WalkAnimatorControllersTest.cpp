@@ -222,7 +222,9 @@ TEST_F(WalkAnimatorControllersTest, SwitchedOffItFadesClipsAndGraphsOutAndRestsT
         EXPECT_FALSE(mWalk->GetMotion().mbMoving);
         graphContributions.push_back(graphController->mContribution);
         if (mWalk->AreBlendGraphsFadingOut())
+        {
             EXPECT_NE(looping->mFlags & BlendGraphInst::eGraph_TransitionHold, 0) << frame;
+        }
     }
     EXPECT_FALSE(mWalk->AreBlendGraphsFadingOut());
     ASSERT_GE(graphContributions.size(), 3u);

@@ -383,7 +383,9 @@ TEST_F(FmodEventInstances, EventsPlayIntoTheMasterBusWhileItIsLocked)
     for (Case c : {Case{false, 1.0}, Case{true, 0.5}, Case{false, 1.0}})
     {
         if (c.locked)
+        {
             ASSERT_EQ(bus->lockChannelGroup(), FMOD_OK);
+        }
         FMOD::Studio::EventInstance* instance = Instance(kInstLine);
         ASSERT_EQ(instance->start(), FMOD_OK);
         rms.push_back(SignalRms(StereoSide(Render(0.2), 0)));

@@ -240,7 +240,9 @@ TEST(SoundUntakenPlayMessages, PlayMessagesTheAudioThreadNeverTookAreLetGoWithTh
             PtrModifyRefCount(watched.Get(), 1);
             ASSERT_TRUE(PostPlayAmbience(posting, channel, watched.Get(), Symbol("untaken.ambience")));
             if (handedOver)
+            {
                 ASSERT_TRUE(impl.mpCommandQueue->Flush());
+            }
             EXPECT_EQ(source.releases.load(), 0);
             EXPECT_EQ(watched->mRefCount.load(), 2);
         }

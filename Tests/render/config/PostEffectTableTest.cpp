@@ -162,9 +162,13 @@ TEST_F(PostEffectTableTest, ClearsStatesAndPassOptions)
         EXPECT_EQ(desc.mRenderState[0].mField, 4);
         EXPECT_EQ(desc.mRenderState[0].mValue, 0u);
         if (id != 34 && id != 35)
+        {
             EXPECT_EQ(desc.mRenderStateCount, 1) << id;
+        }
         if (id != 15)
+        {
             EXPECT_EQ(desc.mInputs[0].mOption, 0) << id;
+        }
         if (lines)
         {
             // One line resolve per multisample setting, reading the line target of that setting.

@@ -140,7 +140,9 @@ TEST_F(RenderTargetTableTest, TheTableHoldsItsInvariants)
         const bool lines = id >= eRenderTargetID_Lines_1x;
         EXPECT_EQ(desc.mMultisample, lines ? id - eRenderTargetID_Lines_1x : 0) << id;
         if (!lines)
+        {
             EXPECT_EQ(std::string(desc.mpName).rfind("eRenderTargetID_", 0), 0u) << id;
+        }
     }
     EXPECT_STREQ(Target(eRenderTargetID_SMAA_Blend).mpName, "eRenderTargetID_SMAA_Blend");
     EXPECT_STREQ(Target(49).mpName, "(QXRenderTargetConstantID)(eRenderTargetID_Lines_1x + msaaTypeId)");

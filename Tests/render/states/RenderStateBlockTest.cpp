@@ -80,7 +80,9 @@ TEST(RenderStateBlockTest, SetFieldMasksTheValueToTheFieldWidth)
     for (uint32_t field = 0; field < eRSField_Count; ++field)
     {
         if (field != eRSField_DepthFunc)
+        {
             EXPECT_EQ(StateField(block, field), StateField(before, field)) << "field " << field;
+        }
     }
     QXRenderStateBlock::SetField(block, eRSField_StencilRef, 0x1FF);
     EXPECT_EQ(StateField(block, eRSField_StencilRef), 0xFFu);

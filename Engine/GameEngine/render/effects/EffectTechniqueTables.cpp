@@ -30,7 +30,7 @@ struct TechniqueTables
         for (EffectFeatureDesc& feature : mFeatures)
             feature = kEmptyFeature;
         for (EffectTypeDesc& type : mTypes)
-            type = EffectTypeDesc{nullptr, nullptr, nullptr, -1, {}, {}, {}, {}};
+            type = EffectTypeDesc{nullptr, nullptr, nullptr, -1, {}, {}, {}, {}, 0};
     }
 };
 
