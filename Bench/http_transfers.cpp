@@ -1,9 +1,11 @@
-// The engine's HTTP transfers beside bare libcurl, against the tests' loopback server: a small
-// string fetch over a kept-alive connection beside one easy handle reused with the same options,
-// and a large fetch into a resource beside libcurl writing a file and feeding the engine's MD5.
+// The engine's HTTP transfers (through the front every caller uses) beside bare libcurl, against
+// the tests' loopback server: a small string fetch over a kept-alive connection beside one easy
+// handle reused with the same options, and a large fetch into a resource beside libcurl writing a
+// file and feeding the engine's MD5.
 
 #include "BenchScale.h"
-#include "network/HttpCurl.h"
+#include "network/Http.h"
+#include "network/HttpMethod.h"
 #include "network/NetworkStartUp.h"
 #include "os/MD5.h"
 #include "support/TestFolderLocation.h"
@@ -27,7 +29,7 @@ struct HttpBenchWorld
     HttpBenchWorld()
     {
         StartUpToNetwork();
-        curl.Initialize();
+        Http::Initialize();
         FakeHttpResponse small;
         small.body.assign(kSmallBody, 's');
         server.Route("/small", small);
@@ -36,11 +38,13 @@ struct HttpBenchWorld
         server.Route("/large", large);
         headers[String("Accept")] = String("application/json");
         headers[String("Content-Type")] = String("application/json");
+        streamHeaders[String("Accept")] = String("application/octet-stream");
+        streamHeaders[String("Content-Type")] = String("application/octet-stream");
     }
 
     FakeHttpServer server;
-    HttpCurl curl;
     Map<String, String> headers;
+    Map<String, String> streamHeaders;
     TempFolder folder{"http_bench"};
     TestFolderLocation location{folder.mPath, "<HttpBench>"};
 };
@@ -86,10 +90,12 @@ void SetBareOptions(CURL* handle, const std::string& url, curl_slist* headers)
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
 }
 
-curl_slist* BareHeaders()
+// The content headers the front gives a string fetch ("application/json") or a fetch into a
+// resource ("application/octet-stream").
+curl_slist* BareHeaders(const char* type = "application/json")
 {
-    curl_slist* list = curl_slist_append(nullptr, "Accept: application/json");
-    return curl_slist_append(list, "Content-Type: application/json");
+    curl_slist* list = curl_slist_append(nullptr, (std::string("Accept: ") + type).c_str());
+    return curl_slist_append(list, (std::string("Content-Type: ") + type).c_str());
 }
 
 void BM_HttpStringFetch1KiB_Engine(benchmark::State& state)
@@ -99,7 +105,7 @@ void BM_HttpStringFetch1KiB_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         HttpResult result;
-        if (!world.curl.FetchString(url, eHttpMethod_Get, String(), 10, world.headers, result))
+        if (!Http::FetchString(url, eHttpMethod_Get, String(), 10, world.headers, result))
             state.SkipWithError(result.mError.c_str());
         benchmark::DoNotOptimize(result.mBody.length());
     }
@@ -140,8 +146,8 @@ void BM_HttpFetch64MiB_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         HttpResult result;
-        if (!world.curl.Fetch(url, Ptr<ResourceConcreteLocation>(&world.location), String("large_engine.bin"), 0,
-                              world.headers, result, nullptr, nullptr))
+        if (!Http::FetchToStream(url, Ptr<ResourceConcreteLocation>(&world.location), String("large_engine.bin"), 0,
+                                 world.streamHeaders, result, nullptr, nullptr))
             state.SkipWithError(result.mError.c_str());
         benchmark::DoNotOptimize(result.mBody.length());
     }
@@ -154,7 +160,7 @@ void BM_HttpFetch64MiB_Curl(benchmark::State& state)
     HttpBenchWorld& world = World();
     const std::string url = world.server.Url("/large");
     const std::string path = (world.folder.mPath / "large_curl.bin").string();
-    curl_slist* headers = BareHeaders();
+    curl_slist* headers = BareHeaders("application/octet-stream");
     for (auto _ : state)
     {
         FileAndDigest sink{fopen(path.c_str(), "wb"), {}};

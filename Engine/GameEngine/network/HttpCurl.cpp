@@ -35,24 +35,24 @@ struct ProgressAdapter
 {
     HttpProgressCallback callback;
     void* userData;
+    const HttpCurl* client;
 };
 
+// libcurl's transfer-info callback: the client's abort flag first, then the caller's report.
 int ReportProgress(void* adapter, curl_off_t totalDown, curl_off_t down, curl_off_t, curl_off_t)
 {
     const ProgressAdapter* progress = static_cast<const ProgressAdapter*>(adapter);
+    if (progress->client->IsAborting())
+        return 1;
     if (progress->callback == nullptr)
         return 0;
     return progress->callback(progress->userData, static_cast<uint64_t>(down), static_cast<uint64_t>(totalDown)) ? 1
                                                                                                                  : 0;
 }
 
+// Every transfer reports its progress, so that the abort flag reaches it.
 void SetProgressOptions(void* handle, ProgressAdapter& adapter)
 {
-    if (adapter.callback == nullptr)
-    {
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-        return;
-    }
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &adapter);
@@ -89,6 +89,7 @@ void AddCurlError(CURLcode code, HttpResult& result, const char* prefix)
 bool HttpCurl::Initialize()
 {
     mPoolLock.Initialize();
+    mbAborting.store(false);
     mbInitialized = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
     return mbInitialized;
 }
@@ -192,7 +193,7 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     }
 
     const HttpHeaderList headerList(headers);
-    ProgressAdapter adapter{progress, progressData};
+    ProgressAdapter adapter{progress, progressData, this};
     CURLcode code;
     uint64_t ticks = 0;
     for (bool restarted = false;;)
@@ -271,7 +272,7 @@ bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String r
     HttpStringSink response(kMaxStringBytes);
     HttpHeaderCollector collector(&result.mResponseHeaders);
     const HttpHeaderList headerList(headers);
-    ProgressAdapter adapter{progress, progressData};
+    ProgressAdapter adapter{progress, progressData, this};
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
@@ -348,7 +349,8 @@ bool HttpCurl::FetchString(const String& url, int32_t method, const String& body
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
     }
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    ProgressAdapter adapter{nullptr, nullptr, this};
+    SetProgressOptions(handle, adapter);
     SetSharedTransferOptions(handle, url, headerList, collector);
     uint64_t ticks = 0;
     const CURLcode code = PerformTimed(handle, ticks);

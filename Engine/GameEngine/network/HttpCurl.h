@@ -10,7 +10,10 @@
 // Transfers verify TLS peers and host names against the system's certificate store (or the
 // certificate file set with SetCertificateFile), speak HTTP/1.1, accept only http and https for
 // the request and for redirects (at most five), and let no body of a non-2xx answer reach a
-// resource. String fetches keep at most kMaxStringBytes of response text.
+// resource. String fetches keep at most kMaxStringBytes of response text. A request that carries
+// web-service headers ("X-VHG-...") follows no redirect: those headers go nowhere the caller did
+// not send them. Every transfer watches the abort flag (AbortTransfers) through libcurl's
+// transfer-info callback and ends with libcurl's "aborted by callback" code once it is set.
 
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
@@ -18,6 +21,7 @@
 #include "network/HttpResult.h"
 #include "os/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ResourceConcreteLocation;
@@ -59,10 +63,16 @@ public:
     // system's). Only tests set it; it applies to transfers that start afterwards.
     static void SetCertificateFile(const String& path);
 
+    // Ends every running transfer of this client at its next progress report (at least once a
+    // second while it waits) and every later one at its first; the shutdown of the HTTP front.
+    void AbortTransfers() { mbAborting.store(true); }
+    bool IsAborting() const { return mbAborting.load(); }
+
 private:
     CriticalSection mPoolLock;
     Map<void*, bool> mPool; // easy handle to "in use"
     bool mbInitialized = false;
+    std::atomic<bool> mbAborting{false};
 };
 
 // The result step of a string fetch that libcurl completed: no byte received is "FetchString Empty

@@ -3,6 +3,7 @@
 #include "core/thread/ScopedLock.h"
 #include "network/HttpCurl.h"
 #include "network/HttpHeaderCollector.h"
+#include "network/ServiceHeaders.h"
 
 #include <curl/curl.h>
 
@@ -24,6 +25,7 @@ HttpHeaderList::HttpHeaderList(const Map<String, String>& headers)
     String line;
     for (const auto& [name, value] : headers)
     {
+        mbServiceHeaders = mbServiceHeaders || IsServiceHeaderName(name);
         line = name;
         if (value.empty())
         {
@@ -62,7 +64,7 @@ void SetSharedTransferOptions(void* handle, const String& url, const HttpHeaderL
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, headers.CarriesServiceHeaders() ? 0L : 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(HttpCurl::kMaxRedirects));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.Get());
 }

@@ -28,6 +28,7 @@
 #include "language/LanguageStartUp.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
+#include "network/Http.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "render/RenderSetUpSteps.h"
@@ -259,7 +260,7 @@ const EngineStep kInitializeSteps[] = {
     {"24", "DataStreamContainerCache::Create", "streams", &CreateContainerWindowCache, nullptr},
     {"25", "DiskCache::Create", "streams", &EngineStepCall<&DiskCache::Create>, nullptr},
     {"26", "ResourceFramer::Initialize", "resources", &StartLifeRowsOfStep<26>, nullptr},
-    {"27", "Http::Initialize", "network", &EngineStepStandIn, nullptr},
+    {"27", "Http::Initialize", "network", &EngineStepCall<&Http::Initialize>, nullptr},
     {"28", "GetLegacyCipher", "streams", &EngineStepCall<&GetLegacyCipher>, nullptr},
     {"29", "global preferences", "shell", &CreateGlobalPrefs, nullptr},
     {"30", "VarnNetCreate", "network", &EngineStepStandIn, nullptr},

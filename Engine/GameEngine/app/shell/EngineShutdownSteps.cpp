@@ -20,6 +20,8 @@
 #include "language/Note.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
+#include "network/Http.h"
+#include "network/ServiceHeaders.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -52,6 +54,16 @@ bool ShutdownSoundSystem()
     StopLifeRowsAt(32);
     SoundSystem::Shutdown();
     PlaybackController::FlushDeleted();
+    return true;
+}
+
+// The HTTP client goes once its queued requests and transfers have ended (at most its wait
+// limit), then the web-service headers, so that the next life computes them anew. The credential
+// store, network resources, documents and cloud sync join this step as they are built.
+bool ShutdownNetworkServices()
+{
+    Http::Shutdown();
+    ClearServiceHeaderCache();
     return true;
 }
 
@@ -256,7 +268,7 @@ const EngineStep kShutdownSteps[] = {
     {"34", "VHGMail::Shutdown", "network", &ShutdownMail, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
-    {"37", "Http, credentials, network resources, documents, cloud sync", "network", &EngineStepStandIn, nullptr},
+    {"37", "Http, credentials, network resources, documents, cloud sync", "network", &ShutdownNetworkServices, nullptr},
     {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "save", &EngineStepStandIn, nullptr},
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
     {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},

@@ -1,0 +1,33 @@
+// The HTTP client lives for one life of the engine: made at its start, gone (its transfers ended)
+// at its end, and the web-service headers computed anew in the next life.
+
+#include "ShellTestSupport.h"
+
+#include "containers/Map.h"
+#include "network/Http.h"
+#include "network/ServiceHeaders.h"
+
+namespace
+{
+
+TEST(NetworkLifeTest, TheHttpClientAndServiceHeadersLastOneLife)
+{
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    EXPECT_NE(Http::GetClient(), nullptr);
+    EXPECT_FALSE(Http::IsShuttingDown());
+    SetServiceToken(String("life token"));
+    Map<String, String> headers;
+    BuildServiceHeaders(headers);
+    EXPECT_EQ(headers[String("X-VHG-token")], String("life token"));
+    GameEngine::Shutdown();
+    EXPECT_EQ(Http::GetClient(), nullptr);
+    EXPECT_TRUE(Http::IsShuttingDown());
+    EXPECT_FALSE(HasServiceToken());
+
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    EXPECT_NE(Http::GetClient(), nullptr);
+    EXPECT_FALSE(Http::IsShuttingDown());
+    GameEngine::Shutdown();
+}
+
+} // namespace
