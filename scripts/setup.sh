@@ -11,6 +11,7 @@ packages=(
   libzip-dev
   libsdl2-dev
   libsndfile1-dev
+  libspeex-dev
   libvkd3d-dev
   xvfb
 )
