@@ -1,15 +1,22 @@
 // libFuzzer target of a shader pack's compiled shader bytes. The first byte picks the stage (0
 // vertex, 1 pixel, 2 geometry, 3 compute, any other geometry); the rest is read as one shader's
-// bytes. A shader that parses has at most 122 records, each inside the format and Direct3D's
-// limits, and a bytecode span inside the input; that bytecode then goes to the recording device's
-// Create*Shader of the stage: it is made or refused with one validation message, and nothing stays
-// alive. At exit, how many shaders parsed and were refused, and how many creations were made and
-// refused. With PLATFORM_SHADER_FUZZ_SEEDS=<folder> set, the test shaders are written there first,
-// packed with parameter records.
+// bytes and goes to CreatePlatformShader on the recording render device. A shader that parses has at
+// most 122 records, each inside the format and Direct3D's limits, and a bytecode span inside the
+// input; exactly those make a shader record, whose entries are the records' and whose Direct3D
+// shader exists unless the device refused the bytecode with one validation message. After deleting
+// the record nothing stays alive and the statistics count nothing. At exit, how many shaders parsed
+// and were refused, and how many device shaders were made and refused. With
+// PLATFORM_SHADER_FUZZ_SEEDS=<folder> set, the test shaders are written there first, packed with
+// parameter records.
 
 #include "FuzzRecordingDevice.h"
 #include "dxbcasm/TestShaders.h"
+#include "render/GFXPlatform.h"
+#include "render/GPUMemoryStats.h"
+#include "render/RenderDeviceCreation.h"
 #include "render/d3d11/CompiledShaderBytes.h"
+#include "render/d3d11/GFXPlatformShader.h"
+#include "render/d3d11/GFXPlatformShaders.h"
 #include "support/CompiledShaderWriter.h"
 
 #include <vector>
@@ -65,15 +72,31 @@ void PrintPlatformShaderOutcomes()
     PrintFuzzShaderOutcomes();
 }
 
-dxbc::ProgramType DeviceStage(uint32_t stage)
+// The live objects once the render device and its platform context exist.
+size_t gBaseline = 0;
+
+// The entries of a made record are exactly the parsed records' (a later record of the same type
+// wins), and every other type is unused.
+void CheckShaderEntries(const GFXPlatformShader& shader, const CompiledShaderBytes& parsed)
 {
-    switch (stage)
+    static GFXShaderParameterEntry expected[kGFXParameterTypeCount];
+    for (GFXShaderParameterEntry& entry : expected)
+        entry = GFXShaderParameterEntry{};
+    for (uint32_t i = 0; i < parsed.parameterCount; ++i)
     {
-    case kShaderStageVertex: return dxbc::ProgramType::Vertex;
-    case kShaderStagePixel: return dxbc::ProgramType::Pixel;
-    case kShaderStageCompute: return dxbc::ProgramType::Compute;
-    default: return dxbc::ProgramType::Geometry;
+        const CompiledShaderParameter& p = parsed.parameters[i];
+        expected[p.type] = GFXShaderParameterEntry{p.sizeInWords, p.slot, p.samplerSlot, p.unorderedAccess};
     }
+    for (uint32_t type = 0; type < kGFXParameterTypeCount; ++type)
+    {
+        const GFXShaderParameterEntry& a = shader.mParameters[type];
+        const GFXShaderParameterEntry& b = expected[type];
+        if (a.mSize != b.mSize || a.mSlot != b.mSlot || a.mSamplerSlot != b.mSamplerSlot ||
+            a.mUnorderedAccess != b.mUnorderedAccess)
+            std::abort();
+    }
+    if (shader.mVertexInputMask != parsed.vertexInputMask || shader.mObject.mMemory.mSize != parsed.bytecodeSize)
+        std::abort();
 }
 } // namespace
 
@@ -81,7 +104,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (const char* folder = std::getenv("PLATFORM_SHADER_FUZZ_SEEDS"))
         WritePlatformShaderSeeds(folder);
-    FuzzDeviceBaseline();
+    d3d11rec::ResetRecording();
+    d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
+    RequireFuzzSetUp(CreateRenderDevice() && StartGFXPlatform(), "recording render device");
+    gBaseline = d3d11rec::Census().size();
     std::atexit(&PrintPlatformShaderOutcomes);
     return 0;
 }
@@ -95,9 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t length = size - 1;
     // The parse struct is large (122 records): one for the run.
     static CompiledShaderBytes parsed;
-    if (ParseCompiledShaderBytes(stage, bytes, length, parsed) != CompiledShaderFault::None)
+    const bool valid = ParseCompiledShaderBytes(stage, bytes, length, parsed) == CompiledShaderFault::None;
+    GFXPlatformShader* shader = CreatePlatformShader(stage, bytes, length);
+    if (valid != (shader != nullptr))
+        std::abort();
+    if (!valid)
     {
         ++gRefusedShaders;
+        if (!d3d11rec::Messages().empty())
+            std::abort(); // refused before the device saw anything
         return 0;
     }
     ++gParsedShaders;
@@ -112,7 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (p.slot != kShaderSlotUnused && p.slot >= 128))
             std::abort();
     }
-    CreateFuzzShader(DeviceStage(stage), parsed.bytecode, parsed.bytecodeSize);
-    CheckFuzzDeviceEmpty();
+    CheckShaderEntries(*shader, parsed);
+    // Made, or refused by the device with exactly one message.
+    FuzzShaderOutcomes& outcomes = GetFuzzShaderOutcomes();
+    if (shader->mpShader != nullptr && d3d11rec::Messages().empty())
+        ++outcomes.created;
+    else if (shader->mpShader == nullptr && d3d11rec::Messages().size() == 1)
+        ++outcomes.refused;
+    else
+        std::abort();
+    d3d11rec::ClearMessages();
+    DeletePlatformShader(shader);
+    if (d3d11rec::Census().size() != gBaseline || GetGPUMemoryStats().mTotal.load() != 0)
+        std::abort();
     return 0;
 }

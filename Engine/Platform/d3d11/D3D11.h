@@ -214,6 +214,21 @@ struct ID3D11DeviceContext1 : ID3D11DeviceContext
 {
     virtual void UpdateSubresource1(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT rowPitch, UINT depthPitch, UINT copyFlags) = 0;
+
+    // Constant buffers bound by range: each binding reads `constantCounts[i]` 16-byte constants from
+    // `firstConstants[i]` on (both multiples of 16, the count at most 4096).
+    virtual void VSSetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firstConstants,
+                                       const UINT* constantCounts) = 0;
+    virtual void HSSetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firstConstants,
+                                       const UINT* constantCounts) = 0;
+    virtual void DSSetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firstConstants,
+                                       const UINT* constantCounts) = 0;
+    virtual void GSSetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firstConstants,
+                                       const UINT* constantCounts) = 0;
+    virtual void PSSetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firstConstants,
+                                       const UINT* constantCounts) = 0;
+    virtual void CSSetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firstConstants,
+                                       const UINT* constantCounts) = 0;
 };
 
 struct ID3D11Device : IUnknown

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+struct GFXPlatformBuffer;
 struct GFXPlatformInputLayout;
 struct ID3D11BlendState;
 struct ID3D11DepthStencilState;
@@ -118,6 +119,25 @@ public:
     void InvalidateRenderState();
     // Clears the device context's state and forgets the current render state.
     void Reset();
+
+    // ---- programs and parameters --------------------------------------------------------------
+    // Each parameter operation reads the parameter type's entry of the current program and of the
+    // current compute shader (all slots unused without one); a type of 122 or more binds nothing.
+    // Binds a program's vertex, pixel and geometry shaders (null: none), leaving compute first.
+    void SetProgram(const GFXPlatformProgram* program);
+    // Binds a compute shader (null: none), unbinding resources and the graphics program first. A
+    // shader record of another stage is taken as none.
+    void SetComputeProgram(const GFXPlatformShader* shader);
+    // Binds a range of a uniform buffer's current copy, from `offsetInWords`, in every stage that
+    // uses the parameter (not filtered).
+    void SetUniformBufferRange(uint32_t type, const GFXPlatformBuffer* buffer, uint32_t offsetInWords,
+                               uint32_t constantCount);
+    // Uploads one draw's uniform block into a pooled buffer of its size bucket and binds it in every
+    // stage that uses the parameter; nothing when no stage does or the buffer cannot be made.
+    void SetUniformData(uint32_t type, const void* data, uint32_t constantCount);
+    // Binds the views of a buffer's current copy (null: unbinds) in every stage that uses the
+    // parameter.
+    void SetBufferResource(uint32_t type, const GFXPlatformBuffer* buffer);
 
     // ---- work ---------------------------------------------------------------------------------
     void Draw(const GFXDrawDesc& draw);

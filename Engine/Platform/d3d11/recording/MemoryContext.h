@@ -24,11 +24,16 @@ public:
     ULONG Release() override;
     HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* data) override { return mPrivate.Set(name, data); }
 
-#define D3D11REC_STAGE_METHODS(Stage, ShaderInterface)                                                       \
-    void Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const*, UINT) override;              \
-    void Stage##SetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) override;           \
-    void Stage##SetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) override; \
-    void Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) override;
+#define D3D11REC_STAGE_METHODS(Stage, ShaderInterface)                                                              \
+    void Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const*, UINT) override;                     \
+    void Stage##SetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) override;                  \
+    void Stage##SetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) override;        \
+    void Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) override;                  \
+    void Stage##SetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT*, const UINT*) \
+        override                                                                                                    \
+    {                                                                                                               \
+        Stage##SetConstantBuffers(start, count, buffers);                                                           \
+    }
     D3D11REC_STAGE_METHODS(VS, ID3D11VertexShader)
     D3D11REC_STAGE_METHODS(HS, ID3D11HullShader)
     D3D11REC_STAGE_METHODS(DS, ID3D11DomainShader)

@@ -46,7 +46,9 @@ public:
     void Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const* instances, UINT count) override; \
     void Stage##SetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) override;              \
     void Stage##SetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) override;    \
-    void Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) override;
+    void Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) override;              \
+    void Stage##SetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firsts,   \
+                                    const UINT* counts) override;
     D3D11REC_STAGE_METHODS(VS, ID3D11VertexShader)
     D3D11REC_STAGE_METHODS(HS, ID3D11HullShader)
     D3D11REC_STAGE_METHODS(DS, ID3D11DomainShader)
@@ -119,6 +121,7 @@ private:
     template <class T, size_t N>
     bool SetRange(const char* name, std::array<T*, N>& slots, UINT start, UINT count, T* const* objects);
     bool CheckLive(const char* call, const void* object);
+    bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
     bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
 
     RecorderDevice& mDevice;

@@ -147,6 +147,24 @@ bool RecorderContext::SetRange(const char* name, std::array<T*, N>& slots, UINT 
     return true;
 }
 
+// Ranged constant buffers: both the first constant and the count are multiples of 16 and a range
+// is at most 4,096 constants; without the arrays the whole buffers are bound.
+bool RecorderContext::CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts)
+{
+    if ((firsts == nullptr) != (counts == nullptr))
+    {
+        Refuse(name, "first constants without constant counts, or counts without first constants");
+        return false;
+    }
+    for (UINT i = 0; firsts && i < count; ++i)
+        if (firsts[i] % 16 != 0 || counts[i] % 16 != 0 || counts[i] > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT)
+        {
+            Refuse(name, "a constant range not in steps of 16 constants or over 4096 constants");
+            return false;
+        }
+    return true;
+}
+
 #define D3D11REC_STAGE_BODIES(Stage, ShaderInterface, stage)                                                           \
     void RecorderContext::Stage##SetShader(ShaderInterface* shader, ID3D11ClassInstance* const* instances, UINT count) \
     {                                                                                                                  \
@@ -177,6 +195,16 @@ bool RecorderContext::SetRange(const char* name, std::array<T*, N>& slots, UINT 
         LogCall(#Stage "SetSamplers", {start, count, Address(count && samplers ? samplers[0] : nullptr)});             \
         if (SetRange(#Stage "SetSamplers", mSnapshot.samplers[stage], start, count, samplers))                         \
             mInner->Stage##SetSamplers(start, count, samplers);                                                        \
+    }                                                                                                                  \
+    void RecorderContext::Stage##SetConstantBuffers1(UINT start, UINT count, ID3D11Buffer* const* buffers,             \
+                                                     const UINT* firsts, const UINT* counts)                           \
+    {                                                                                                                  \
+        OwnerScope owner(*this, #Stage "SetConstantBuffers1");                                                         \
+        LogCall(#Stage "SetConstantBuffers1", {start, count, Address(count && buffers ? buffers[0] : nullptr),         \
+                                               count && firsts ? firsts[0] : 0, count && counts ? counts[0] : 0});     \
+        if (CheckConstantRanges(#Stage "SetConstantBuffers1", count, firsts, counts) &&                                \
+            SetRange(#Stage "SetConstantBuffers1", mSnapshot.constantBuffers[stage], start, count, buffers))           \
+            mInner->Stage##SetConstantBuffers1(start, count, buffers, firsts, counts);                                 \
     }
 D3D11REC_STAGE_BODIES(VS, ID3D11VertexShader, kVertexStage)
 D3D11REC_STAGE_BODIES(HS, ID3D11HullShader, kHullStage)
