@@ -36,10 +36,11 @@ struct FootstepFuzzWorld
     Symbol mSounds[2];
 };
 
+// Kept for the whole run and never torn down: the process ends with it.
 FootstepFuzzWorld& World()
 {
-    static FootstepFuzzWorld world;
-    return world;
+    static FootstepFuzzWorld* world = new FootstepFuzzWorld();
+    return *world;
 }
 
 Handle<SoundData> MakeFuzzSound(const char* name)
@@ -113,24 +114,25 @@ float FuzzFloat(FuzzProgram& program)
     return value;
 }
 
-// Stops every playback so far; how many there were, and whether each played a bank's sound.
+// Stops every playback under way (a stopped one keeps its entry without a playback); how many there
+// were, and whether each played a bank's sound.
 size_t TakePlaybacks(bool& allKnown)
 {
     SoundSystem* system = SoundSystem::Get();
-    auto& playbacks = system->GetImplementation()->mPlaybacks;
-    const size_t count = playbacks.size();
     std::vector<int32_t> ids;
-    for (const auto& entry : playbacks)
+    for (const auto& entry : system->GetImplementation()->mPlaybacks)
     {
-        ids.push_back(entry.first);
         const ChannelPlayback* playback = entry.second.mpPlayback.Get();
-        const Symbol name = playback != nullptr ? playback->mReference.mhSound.GetObjectName() : Symbol();
+        if (playback == nullptr)
+            continue;
+        ids.push_back(entry.first);
+        const Symbol name = playback->mReference.mhSound.GetObjectName();
         if (name != World().mSounds[0] && name != World().mSounds[1] && name != Symbol("{footstep-fuzz}"))
             allKnown = false;
     }
     for (int32_t id : ids)
         SoundSystem::StopWithCoda(system, id);
-    return count;
+    return ids.size();
 }
 
 void WriteFootstepSeeds(const char* folder)
@@ -211,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     world.mpScene->mTimeScale = 1.0f;
     delete footsteps2;
+    PropertySet::ProcessModifiedSets();
     PlaybackController::KillAll();
     PlaybackController::FlushDeleted();
     return 0;
