@@ -5,9 +5,11 @@
 // its place in the animation manager's routing; the walk animators' script slots of the engine category; the
 // walk-box script functions; the path movers, the path-to module and the path-agent script functions; the physics
 // moves' script functions (whose stop ends every move); the navigation camera (its descriptions; at its start the
-// module's set-up step and the settle script functions).
+// module's set-up step and the settle script functions); the footstep modules (their banks' descriptions; at
+// their start the two modules' set-up steps).
 
 #include "dialog/DialogStartUp.h"
+#include "movement/FootstepsStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
 #include "movement/NavCamStartUp.h"
@@ -31,6 +33,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"physics moves", nullptr, &ContributePhysicsScriptFunctions, &RemovePhysicsScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
     EngineStartUpRow{"navigation cameras", &RegisterNavCamTypes, &StartNavCams, &StopNavCams},
+    EngineStartUpRow{"footsteps", &RegisterFootstepTypes, &InstallFootstepModules, &RemoveFootstepModules},
 };
 inline constexpr auto kMovementStartUpRows =
     JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDialogStartUpRows>();

@@ -1,7 +1,8 @@
 #pragma once
 
-// SoundFootsteps: the footstep sounds of walking agents. So far only its surface materials, which
-// walk-box triangles carry (scene/WalkBoxes.h); the footstep player grows here.
+// SoundFootsteps: the surface materials of footsteps, which walk-box triangles carry
+// (scene/WalkBoxes.h) and which key the footstep modules' sound maps (movement/FootSteps.h,
+// movement/Footsteps2.h).
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ struct SoundFootsteps
     struct EnumMaterial : EnumBase
     {
         int32_t mVal = eMaterial_Default;
+
+        // Maps keyed by material sort by the value.
+        friend bool operator<(const EnumMaterial& a, const EnumMaterial& b) { return a.mVal < b.mVal; }
+        friend bool operator==(const EnumMaterial& a, const EnumMaterial& b) { return a.mVal == b.mVal; }
     };
 };
 

@@ -9,6 +9,8 @@
 #include "language/DialogModuleDefaults.h"
 #include "language/LipSync.h"
 #include "language/LipSync2.h"
+#include "movement/FootSteps.h"
+#include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
@@ -36,6 +38,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
     {"module_lipsync.prop", &RegisterLipSyncModule},
     {"module_sound_data.prop", &SoundData::CreateModuleProperties},
+    {"module_footsteps.prop", &FootSteps::CreateModuleProperties},
+    {"module_footsteps2.prop", &Footsteps2::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

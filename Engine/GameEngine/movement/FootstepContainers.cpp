@@ -1,0 +1,9 @@
+#include "movement/FootstepContainers.h"
+
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "core/text/Symbol.h"
+
+#define CONTAINER_LIST "movement/FootstepContainerList.inl"
+#define CONTAINER_LIST_REGISTER RegisterFootstepContainers
+#include "streams/ContainerListDefinitions.inl"
