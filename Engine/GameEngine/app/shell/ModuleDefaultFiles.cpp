@@ -12,6 +12,10 @@
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
+#include "scene/sound/Sound3dInstance.h"
+#include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundSnapshotInstance.h"
+#include "scene/sound/VoiceSpeaker.h"
 #include "skeleton/AnimationConstraintsModule.h"
 #include "skeleton/InverseKinematics.h"
 #include "skeleton/Procedural_LookAt.h"
@@ -36,6 +40,11 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
     {"module_lipsync.prop", &RegisterLipSyncModule},
     {"module_sound_data.prop", &SoundData::CreateModuleProperties},
+    // With its parent "module_sound_3d_params.prop".
+    {"module_sound_3d.prop", &Sound3dInstance::CreateModuleProperties},
+    {"module_soundsnapshot.prop", &SoundSnapshotInstance::CreateModuleProperties},
+    {"module_soundevent_emitter.prop", &SoundEventEmitterInstance::CreateModuleProperties},
+    {"module_voicespeaker.prop", &VoiceSpeaker::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},
