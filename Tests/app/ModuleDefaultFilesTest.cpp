@@ -37,13 +37,15 @@ TEST(ModuleDefaultFilesTest, EveryWriterLeavesItsReadableFileAndAgainChangesNoth
             PropertySet read;
             EXPECT_TRUE(ReadPrefsFile(location, String(rows[i].mpFileName), read));
         }
-        // One row writes the dialog objects' group files beside its own.
+        // One row writes the dialog objects' group files beside its own, and the 3D sound's row
+        // its parent set.
         size_t userGroups = 0;
         size_t productionGroups = 0;
         GetDlgUserGroupFileRows(userGroups);
         GetDlgProductionGroupFileRows(productionGroups);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.mPath), std::filesystem::directory_iterator()),
-                  static_cast<std::ptrdiff_t>(count + userGroups + productionGroups));
+                  static_cast<std::ptrdiff_t>(count + userGroups + productionGroups + 1));
+        EXPECT_TRUE(std::filesystem::exists(temp.mPath / "module_sound_3d_params.prop"));
         for (const char* joined : {"module_dialog.prop", "module_dialog_choice.prop", "project_lipsync2.prop"})
             EXPECT_EQ(names.count(joined), 1u) << joined;
 

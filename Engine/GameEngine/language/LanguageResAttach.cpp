@@ -10,6 +10,7 @@
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreResource.h"
+#include "chore/SpeakingSoundEvent.h"
 #include "dlg/DlgManager.h"
 #include "language/AgentTalking.h"
 #include "language/LanguageDB.h"
@@ -22,6 +23,7 @@
 #include "meta/MetaOperations.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
+#include "sound/SoundEventResources.h"
 
 namespace
 {
@@ -100,10 +102,15 @@ void StartLipSync(Agent& agent, const LineAnimationChoice& line, AttachToControl
     lipSync->PlayLine(line.mhAnimation, Ptr<PlaybackController>(&lineController), lip, copy);
 }
 
-void StartVoice(const LanguageRes& line, AttachToControllerInfo& effective)
+// A speaker's dialog event plays the voice when the agent names one; otherwise the line's own sound.
+void StartVoice(const LanguageRes& line, Agent& agent, ChoreResource& resource, AttachToControllerInfo& effective)
 {
-    // No agent carries a voice speaker module yet, so no dialog event names the voice: the line's
-    // own sound plays.
+    const Symbol event = ChooseSpeakingSoundEvent(&resource.GetResourceProperties(), agent.GetAgentProps());
+    if (!event.IsEmpty())
+    {
+        AttachLineHandle(FindOrCreateSoundEventData(event), effective);
+        return;
+    }
     AttachLineHandle(line.GetVoiceHandle(true), effective);
 }
 } // namespace
@@ -156,6 +163,6 @@ int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
         StartLipSync(*agent, ChooseLineAnimation(*line, *agentInst, *resource, *agent, effective), effective, context,
                      *resource, length);
     if (!silent)
-        StartVoice(*line, effective);
+        StartVoice(*line, *agent, *resource, effective);
     return eMetaOp_Succeed;
 }

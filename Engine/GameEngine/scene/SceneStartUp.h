@@ -4,7 +4,7 @@
 // render layer adds no rows): the scene type
 // descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
 // handle types and containers, the scene script functions, the camera module's set-up, the
-// selectable module's and the trigger module's.
+// selectable module's and the trigger module's, the sound modules'.
 
 #include "scene/PathSegment.h"
 #include "scene/SceneHandleTypes.h"
@@ -18,6 +18,7 @@
 #include "scene/logic/Trigger.h"
 #include "scene/render/SceneRenderConfigHooks.h"
 #include "scene/select/Selectable.h"
+#include "scene/sound/SoundModules.h"
 #include "script/ScriptStartUp.h"
 #include "sound/SoundStartUp.h"
 
@@ -35,6 +36,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
     EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
     EngineStartUpRow{"trigger module", nullptr, &InstallTriggerModule, &RemoveTriggerModule},
+    // The 3D sound, snapshot, event emitter and voice speaker modules, and the sound frame's step
+    // that plays what the first three ask for.
+    EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };

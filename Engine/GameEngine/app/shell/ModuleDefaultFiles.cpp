@@ -14,6 +14,10 @@
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
+#include "scene/sound/Sound3dInstance.h"
+#include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundSnapshotInstance.h"
+#include "scene/sound/VoiceSpeaker.h"
 #include "skeleton/AnimationConstraintsModule.h"
 #include "skeleton/InverseKinematics.h"
 #include "skeleton/Procedural_LookAt.h"
@@ -40,6 +44,11 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_sound_data.prop", &SoundData::CreateModuleProperties},
     {"module_footsteps.prop", &FootSteps::CreateModuleProperties},
     {"module_footsteps2.prop", &Footsteps2::CreateModuleProperties},
+    // With its parent "module_sound_3d_params.prop".
+    {"module_sound_3d.prop", &Sound3dInstance::CreateModuleProperties},
+    {"module_soundsnapshot.prop", &SoundSnapshotInstance::CreateModuleProperties},
+    {"module_soundevent_emitter.prop", &SoundEventEmitterInstance::CreateModuleProperties},
+    {"module_voicespeaker.prop", &VoiceSpeaker::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},
