@@ -123,7 +123,9 @@ TEST(SoundModuleFilesTest, EveryModuleFileHoldsItsKeysWithTheirTypesAndDefaults)
         const bool hasParent = std::string(file) == "module_sound_3d.prop";
         ASSERT_EQ(read.GetParentList().size(), hasParent ? 1u : 0u);
         if (hasParent)
+        {
             EXPECT_EQ(read.GetParentList().begin()->mhParent.GetObjectName(), Symbol("module_sound_3d_params.prop"));
+        }
     }
 }
 } // namespace
