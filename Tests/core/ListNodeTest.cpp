@@ -143,6 +143,48 @@ TEST(ListNodeTest, TwoListsOfOneClassAreIndependent)
     EXPECT_EQ(Walk(second), "a");
 }
 
+// Splices between lists of every shape: the target keeps its elements first, the source ends empty.
+TEST(ListNodeTest, AppendListMovesEveryElementInOrder)
+{
+    struct Case
+    {
+        const char* target;
+        const char* source;
+    };
+    const Case cases[] = {{"", ""}, {"ab", ""}, {"", "cd"}, {"a", "b"}, {"ab", "cde"}};
+    for (const Case& c : cases)
+    {
+        std::vector<Item> items;
+        const std::string all = std::string(c.target) + c.source;
+        items.reserve(all.size());
+        for (char name : all)
+            items.emplace_back(name);
+        ListA target, source;
+        const size_t targetSize = std::string(c.target).size();
+        for (size_t i = 0; i < items.size(); ++i)
+            (i < targetSize ? target : source).AddTail(&items[i]);
+        target.AppendList(source);
+        EXPECT_EQ(Walk(target), all) << c.target << " + " << c.source;
+        EXPECT_EQ(Walk(source), "");
+        EXPECT_EQ(source.GetHead(), nullptr);
+        EXPECT_EQ(source.GetTail(), nullptr);
+        // The spliced list goes on working: its tail takes new elements.
+        Item z('z');
+        target.AddTail(&z);
+        EXPECT_EQ(Walk(target), all + "z");
+    }
+}
+
+TEST(ListNodeTest, AppendListOntoItselfChangesNothing)
+{
+    Item a('a'), b('b');
+    ListA list;
+    list.AddTail(&a);
+    list.AddTail(&b);
+    list.AppendList(list);
+    EXPECT_EQ(Walk(list), "ab");
+}
+
 TEST(ListNodeTest, CopyOfAMemberIsNotLinked)
 {
     Item a('a'), b('b');

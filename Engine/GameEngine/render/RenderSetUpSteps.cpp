@@ -1,11 +1,13 @@
 #include "render/RenderSetUpSteps.h"
 
+#include "render/GFXResourceManager.h"
+#include "render/RenderResourceManager.h"
 #include "render/config/RenderFeatures.h"
 #include "render/states/RenderFrameHeap.h"
 
 bool CreateRenderHeapsAndLayouts()
 {
-    return CreateRenderFrameHeap();
+    return CreateRenderFrameHeap() && CreateRenderResourceManager() && CreateGFXResourceManager();
 }
 
 bool DestroyRenderHeapsAndFeatures()

@@ -4,7 +4,8 @@
 // thread before the device and the render thread start, and what goes after the render thread has
 // stopped. Each answers false only when something could not be made.
 
-// The game-thread frame heap (the state block layouts are fixed at compile time).
+// The game-thread frame heap (the state block layouts are fixed at compile time), then the render
+// resource manager and the GFX resource manager (each made only when it does not exist yet).
 bool CreateRenderHeapsAndLayouts();
 // The render feature table, then the frame heap.
 bool DestroyRenderHeapsAndFeatures();

@@ -6,3 +6,8 @@ bool RenderThread::CanUseDevice()
 {
     return CanThreadUseRenderDevice();
 }
+
+bool RenderThread::Exists()
+{
+    return false;
+}

@@ -9,4 +9,7 @@ public:
     // main thread unless the device is driven by a separate render thread that has not handed it
     // over. False on every other thread.
     static bool CanUseDevice();
+    // True while a separate render thread exists. None is made yet: the device is driven from the
+    // main thread.
+    static bool Exists();
 };

@@ -26,7 +26,9 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PropertySet.h"
+#include "render/GFXResourceManager.h"
 #include "render/RenderDeviceCreation.h"
+#include "render/RenderResourceManager.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
@@ -307,11 +309,14 @@ bool ContinueUnlessRestarting()
     return !GetGameEngineState().restartRequested;
 }
 
-// The effect system stops before the device it draws with goes; the device goes last.
+// The effect system stops before the device it draws with goes; the GFX resources waiting for
+// deletion go with it, the render resource manager after the swap chain, and the device last.
 bool ReleaseDevice()
 {
     ShutdownEffects();
+    DestroyGFXResourceManager();
     HeadlessRenderDevice::ReleaseSwapChain();
+    DestroyRenderResourceManager();
     ReleaseRenderDevice();
     return true;
 }

@@ -83,6 +83,28 @@ public:
         ++mCount;
     }
 
+    // Moves every element of `other`, in order, after this list's tail, leaving `other` empty; a
+    // constant-time splice. Moving a list into itself changes nothing.
+    void AppendList(LinkedList& other) noexcept
+    {
+        if (&other == this || other.mpHead == nullptr)
+            return;
+        if (mpTail)
+        {
+            NodeOf(mpTail)->mpNext = other.mpHead;
+            NodeOf(other.mpHead)->mpPrev = mpTail;
+        }
+        else
+        {
+            mpHead = other.mpHead;
+        }
+        mpTail = other.mpTail;
+        mCount += other.mCount;
+        other.mpHead = nullptr;
+        other.mpTail = nullptr;
+        other.mCount = 0;
+    }
+
     // Unlinks the element. The list does not check that the element belongs to it, only that it
     // is linked: an element other than the head or the tail whose links are not both set is not
     // in a list, and the answer is false with nothing changed.
