@@ -18,11 +18,14 @@
 #include "stock_lua/SampleGameStart.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -229,9 +232,55 @@ BENCHMARK(BM_EngineFrame_PlainLoop);
 //   one after another, one lock at a time), so a table of fewer than 128 records costs all eight
 //   locks; each record is told apart by its in-ring flag and its object, and a record without an
 //   object by whether only the table holds it, a record with one by whether it may be evicted; the pool's memory test
-//   reads the heap figures again, and its eviction starts its timer (one clock read) before it finds the ring empty.
-// Left out, so the floor stays below what is required: the sound frame, the present and the
-// frame's telemetry value.
+//   reads the heap figures again, and its eviction starts its timer (one clock read) before it finds the ring empty;
+// - the sound frame wakes the audio thread once (its heartbeat reaches the audio thread every
+//   frame): here a thread asleep on a condition variable, woken after the lock is let go.
+// Left out, so the floor stays below what is required: the rest of the sound frame, the present
+// and the frame's telemetry value.
+// A thread that sleeps until it is woken, as the audio thread sleeps between heartbeats.
+class FloorSleeper
+{
+public:
+    FloorSleeper() : mThread([this] { Run(); }) {}
+    ~FloorSleeper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mbStop = true;
+        }
+        mWake.notify_one();
+        mThread.join();
+    }
+    FloorSleeper(const FloorSleeper&) = delete;
+    FloorSleeper& operator=(const FloorSleeper&) = delete;
+
+    void Wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mbPending = true;
+        }
+        mWake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mbStop)
+        {
+            mWake.wait(lock, [this] { return mbPending || mbStop; });
+            mbPending = false;
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mbPending = false;
+    bool mbStop = false;
+    std::thread mThread;
+};
+
 struct FrameFloorShard
 {
     CriticalSection lock;
@@ -246,6 +295,7 @@ struct FrameFloorState
     int32_t frame = 0;
     float cacheTime = 0.0f;
     int64_t visitBudget = 0;
+    FloorSleeper audioThread;
 };
 
 int32_t CollectFloorRecord(HandleObjectInfo* pRecord, void* pUserData)
@@ -287,6 +337,7 @@ int32_t CollectFloorRecord(HandleObjectInfo* pRecord, void* pUserData)
     }
     benchmark::DoNotOptimize(GetHeapFreeBytes(-1) < GetHeapBudgetBytes(-1) / 7);
     benchmark::DoNotOptimize(GetPerformanceCounter());
+    floor.audioThread.Wake();
 }
 
 void BM_EngineFrame_RequiredStepsFloor(benchmark::State& state)

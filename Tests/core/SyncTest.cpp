@@ -51,6 +51,36 @@ TEST(SyncEventThreaded, ReleasesEveryWaiter)
     EXPECT_EQ(woken.load(), 4);
 }
 
+// A waiter that sees the event set may destroy it at once (a worker's handler deleted by the
+// thread that polled it), whether it blocked in a wait or polled: the setter is done with it by then.
+TEST(SyncEventThreaded, AWaiterMayDestroyTheEventAsSoonAsItSeesItSet)
+{
+    constexpr int kRounds = 400;
+    std::atomic<SyncEvent*> handedOver{nullptr};
+    std::thread setter([&] {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            SyncEvent* event = nullptr;
+            while ((event = handedOver.exchange(nullptr)) == nullptr)
+                std::this_thread::yield();
+            event->Set();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        SyncEvent* event = new SyncEvent;
+        handedOver.store(event);
+        if (i % 2 == 0)
+            event->Wait();
+        else
+            while (!event->IsSignaled())
+                std::this_thread::yield();
+        EXPECT_TRUE(event->IsSignaled());
+        delete event;
+    }
+    setter.join();
+}
+
 TEST(SyncSemaphoreThreaded, CountsTakeAndRelease)
 {
     SyncSemaphore semaphore(2);

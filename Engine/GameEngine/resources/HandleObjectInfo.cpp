@@ -23,6 +23,7 @@ static_assert(sizeof(HandleObjectInfo) <= 112, "a record must fit one block of t
 std::atomic<int32_t> HandleObjectInfo::smRenderFrame{0};
 std::atomic<int32_t> HandleObjectInfo::smCurrentPreloadBatch{1};
 std::atomic<uint64_t> HandleObjectInfo::smChangeCount{0};
+std::atomic<uint64_t> HandleObjectInfo::smReleaseCount{0};
 
 namespace
 {
@@ -147,6 +148,8 @@ int32_t HandleObjectInfo::ModifyRefCount(int32_t delta)
 
 int32_t HandleObjectInfo::OnReleased(int32_t count)
 {
+    if (count <= 1)
+        NoteRelease();
     if (IsTemporary())
     {
         if (count == 0)

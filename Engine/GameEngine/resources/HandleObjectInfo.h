@@ -49,6 +49,9 @@ public:
         kResetMask = eFlag_LoadOnAccess | eFlag_LoadFailed | eFlag_Loaded | eFlag_Unloaded | eFlag_ClearedRun,
         kAttachClearMask = eFlag_LoadOnAccess | eFlag_LoadFailed | eFlag_Unloaded | eFlag_ClearedRun,
         kTemporaryFlags = eFlag_Temporary | eFlag_CacheRecord | eFlag_Loaded,
+        // The flags the object cache's eviction walk decides by.
+        kEvictionWalkFlags = eFlag_NonPurgable | eFlag_InTable | eFlag_ExternalObject | eFlag_Loaded | eFlag_Loading |
+                             eFlag_EmbeddedRegistered | eFlag_CacheMarker,
     };
 
     // Frame and batch counters the records read. The render step advances the render frame; scene
@@ -61,6 +64,10 @@ public:
     // reference (so that its reference count keeps meaning what the cache reads into it) while
     // the count stays what it was: it is still listed, under its name, with the same object.
     static uint64_t GetChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+    // The cache's release count: it moves whenever a reference count falls to 1 or 0, a lock count
+    // to 0 or below, or a flag the eviction walk decides by is cleared. With the change count it
+    // tells the walk whether a record it passed over may now be one it would act on.
+    static uint64_t GetReleaseCount() { return smReleaseCount.load(std::memory_order_acquire); }
 
     // A new (not temporary) record from the pool, or null when the pool is exhausted.
     static HandleObjectInfo* Create(const ResourceAddress& address, MetaClassDescription* pType, void* pObject);
@@ -88,7 +95,13 @@ public:
         if (count <= 1)
             OnReleased(count);
     }
-    int32_t ModifyLockCount(int32_t delta) { return mLockCount.fetch_add(delta, std::memory_order_acq_rel) + delta; }
+    int32_t ModifyLockCount(int32_t delta)
+    {
+        const int32_t count = mLockCount.fetch_add(delta, std::memory_order_acq_rel) + delta;
+        if (delta < 0 && count <= 0)
+            NoteRelease();
+        return count;
+    }
     int32_t GetRefCount() const { return mRefCount.load(std::memory_order_acquire); }
     int32_t GetLockCount() const { return mLockCount.load(std::memory_order_acquire); }
 
@@ -162,13 +175,46 @@ public:
     // unloads. Main thread.
     void RelocateAfterMount();
 
+    // The flag word: an atomic whose writes that clear a flag the eviction walk decides by move
+    // the release count.
+    class FlagWord
+    {
+    public:
+        constexpr FlagWord(uint32_t flags) : mBits(flags) {}
+        FlagWord(const FlagWord&) = delete;
+        FlagWord& operator=(const FlagWord&) = delete;
+
+        operator uint32_t() const { return mBits.load(); }
+        uint32_t load(std::memory_order order = std::memory_order_seq_cst) const { return mBits.load(order); }
+        uint32_t operator|=(uint32_t flags) { return mBits.fetch_or(flags) | flags; }
+        uint32_t operator&=(uint32_t mask)
+        {
+            const uint32_t old = mBits.fetch_and(mask);
+            NoteCleared(old & ~mask);
+            return old & mask;
+        }
+        uint32_t operator=(uint32_t flags)
+        {
+            NoteCleared(mBits.exchange(flags) & ~flags);
+            return flags;
+        }
+
+    private:
+        static void NoteCleared(uint32_t cleared)
+        {
+            if ((cleared & kEvictionWalkFlags) != 0)
+                NoteRelease();
+        }
+        std::atomic<uint32_t> mBits;
+    };
+
     // The name, flags and counts lead the record so that a lookup and its reference touch one
     // cache line. The flag word is atomic although only the main thread changes it: a release on
     // any thread reads it (temporary, external, non-purgable) to decide what the release sets off,
     // and a job may give back its reference just as the main thread unloads the record (a scene
     // preload job returns the package's lock first, so the cache may evict the package meanwhile).
     Symbol mObjectName;
-    std::atomic<uint32_t> mFlags{0};
+    FlagWord mFlags{0};
 
 private:
     std::atomic<int32_t> mRefCount{0};
@@ -186,7 +232,9 @@ public:
 
 private:
     static std::atomic<uint64_t> smChangeCount;
+    static std::atomic<uint64_t> smReleaseCount;
     static void NoteChange() { smChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+    static void NoteRelease() { smReleaseCount.fetch_add(1, std::memory_order_acq_rel); }
 
     void SetFlag(uint32_t flag, bool set) { mFlags = set ? (mFlags | flag) : (mFlags & ~flag); }
     bool NeverLocatesByName() const;

@@ -19,6 +19,7 @@ inline int32_t ObjCacheEvictionPool::SkipAction(const HandleObjectInfo* r, uint3
 // Counts the visit against the budget and stops the walk when the budget or the ring is used up.
 inline int32_t ObjCacheEvictionPool::EndVisit(int32_t action)
 {
+    mbWalkActed |= action != HandleObjectInfoTable::eWalk_Continue;
     if (--mVisitBudget <= 0 || mCount >= kRingCapacity)
         return action == HandleObjectInfoTable::eWalk_EraseContinue ? HandleObjectInfoTable::eWalk_EraseStop
                                                                     : HandleObjectInfoTable::eWalk_Stop;

@@ -121,17 +121,50 @@ void ObjCacheEvictionPool::DropNewest(int32_t count)
         !r->IsEvictable() || (r->GetAge() <= kAgeThreshold && !r->IsPreloadBatchStale()) || !TakesType(r->GetType());
     int32_t action = HandleObjectInfoTable::eWalk_Continue;
     if (skip)
+    {
         action = SkipAction(r, flags);
+        if (!IsHeldUntilChange(r, flags))
+            mbWalkActed = true;
+    }
     else
+    {
         Append(r);
+        mbWalkActed = true;
+    }
     return EndVisit(action);
+}
+
+// Each of these reasons alone makes FilterLoaded skip the record, and none ends without a cleared
+// flag, a lock or reference given back, or a change of the forced pass or the pool's mode (all of
+// which a quiet walk's repeat checks).
+bool ObjCacheEvictionPool::IsHeldUntilChange(const HandleObjectInfo* r, uint32_t flags) const
+{
+    constexpr uint32_t kHeld =
+        HandleObjectInfo::eFlag_Loading | HandleObjectInfo::eFlag_ExternalObject | HandleObjectInfo::eFlag_NonPurgable;
+    return (flags & kHeld) != 0 || r->GetLockCount() > 0 ||
+           (!mbForced && (flags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0 && !IsDlgType(r->GetType())) ||
+           !TakesType(r->GetType());
 }
 
 void ObjCacheEvictionPool::Walk(int32_t visitCount)
 {
+    mbWalkSkipped = false;
     HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
     if (table == nullptr)
         return;
+    // Read before the walk, so that anything that happens while it runs makes the next one run.
+    const uint64_t changes = HandleObjectInfo::GetChangeCount();
+    const uint64_t releases = HandleObjectInfo::GetReleaseCount();
+    const bool fromStart = mCursorShard == 0 && mCursorName == 0 && !mbForced;
+    if (fromStart && mbQuietWalkValid && mQuietWalk.mpTable == table && mQuietWalk.mChangeCount == changes &&
+        mQuietWalk.mReleaseCount == releases && mQuietWalk.mVisitCount == visitCount && mQuietWalk.mMode == mMode)
+    {
+        mVisitBudget = mQuietWalk.mBudgetLeft;
+        mbWalkSkipped = true;
+        return;
+    }
+    mbQuietWalkValid = false;
+    mbWalkActed = false;
     mVisitBudget = visitCount;
     HandleObjectInfoTable::Cursor cursor;
     cursor.mShard = mCursorShard;
@@ -140,6 +173,11 @@ void ObjCacheEvictionPool::Walk(int32_t visitCount)
     {
         mCursorShard = 0;
         mCursorName = 0;
+        if (fromStart && !mbWalkActed)
+        {
+            mQuietWalk = QuietWalk{table, changes, releases, visitCount, mMode, mVisitBudget};
+            mbQuietWalkValid = true;
+        }
         return;
     }
     mCursorShard = cursor.mShard;

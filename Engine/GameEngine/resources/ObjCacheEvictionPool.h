@@ -8,6 +8,12 @@
 //
 // Every record in the ring carries the in-ring flag and one reference held by the ring, so a
 // handle released on another thread cannot free it. Main thread only.
+//
+// A walk over the whole table from its start that changed nothing, and passed over every record
+// for a reason only a change or a release can end (no object, held, locked, embedded, another
+// pool's kind), is remembered with the table's change and release counts read before it began;
+// while neither count has moved, the next walk would visit the same records and decide the same,
+// so it is not run (an idle game's frames walk nothing).
 
 #include "resources/HandleObjectInfoTable.h"
 
@@ -56,6 +62,8 @@ public:
     void Walk(int32_t visitCount);
     void StridedSort();
     void WindowSort();
+    // Whether the last walk was skipped as a repeat of a quiet walk (see the top).
+    bool WasWalkSkipped() const { return mbWalkSkipped; }
     // Unloads heads while allowed, within the budget (seconds); answers how many were taken.
     int32_t EvictHeads(bool memoryShort, float timeBudget);
     // The walk's candidate filter for one record: the table walk's action for it (inline in
@@ -80,6 +88,26 @@ private:
     HandleObjectInfo* PopTail();
     static void Release(HandleObjectInfo* pRecord);
     HandleObjectInfo** Slot(int64_t i) { return &mRing[(mHead + i) & (kRingCapacity - 1)]; }
+    // Whether a skipped record was passed over for a reason that lasts until the change or the
+    // release count moves.
+    bool IsHeldUntilChange(const HandleObjectInfo* pRecord, uint32_t flags) const;
+
+    // What a quiet walk read before it began and left behind.
+    struct QuietWalk
+    {
+        const HandleObjectInfoTable* mpTable = nullptr;
+        uint64_t mChangeCount = 0;
+        uint64_t mReleaseCount = 0;
+        int32_t mVisitCount = 0;
+        int32_t mMode = 0;
+        int64_t mBudgetLeft = 0;
+    };
+    QuietWalk mQuietWalk;
+    bool mbQuietWalkValid = false;
+    bool mbWalkSkipped = false;
+    // Set during a walk by any visit that erased, appended, or passed over a record only for now
+    // (drawn this render frame, touched lately): such a walk is not quiet.
+    bool mbWalkActed = false;
 
     HandleObjectInfo* mRing[kRingCapacity];
     int32_t mHead = 0;

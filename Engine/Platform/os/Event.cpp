@@ -1,6 +1,7 @@
 #include "os/Event.h"
 
 #include <cerrno>
+#include <sched.h>
 #include <time.h>
 
 namespace os
@@ -37,16 +38,26 @@ Event::Event(bool initiallySet) : mSignaled(initiallySet)
 
 Event::~Event()
 {
+    // Only a Set that has already published the flag can still be running here (a Set after the
+    // destruction began would be the owner's fault); it is one wake call away from done.
+    while (mSetting.load(std::memory_order_acquire) != 0)
+        sched_yield();
     pthread_cond_destroy(&mCondition);
     pthread_mutex_destroy(&mMutex);
 }
 
 void Event::Set()
 {
+    // Counted before the flag is published under the lock, so whoever sees the flag also sees
+    // this call in progress.
+    mSetting.fetch_add(1, std::memory_order_relaxed);
     pthread_mutex_lock(&mMutex);
     mSignaled = true;
-    pthread_cond_broadcast(&mCondition);
     pthread_mutex_unlock(&mMutex);
+    // Woken after the unlock: a waiter woken while the lock is still held would only go back to
+    // sleep on it. A waiter cannot miss the wake: it tests the flag under the lock before it sleeps.
+    pthread_cond_broadcast(&mCondition);
+    mSetting.fetch_sub(1, std::memory_order_release);
 }
 
 void Event::Reset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 
@@ -28,6 +29,10 @@ private:
     pthread_mutex_t mMutex;
     pthread_cond_t mCondition;
     bool mSignaled;
+    // Calls of Set still running. Set wakes the waiters after it lets go of the lock, so a waiter
+    // that saw the flag may already be destroying the event: the destructor waits for this to
+    // reach 0 before it destroys the condition variable.
+    std::atomic<int32_t> mSetting{0};
 };
 
 // Absolute CLOCK_MONOTONIC time ms milliseconds from now, for timed waits.
