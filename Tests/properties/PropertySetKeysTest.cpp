@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "PropertySetTestSupport.h"
 #include "containers/Set.h"
@@ -176,6 +177,33 @@ TEST(PropertySetKeys, KeyCountCountsEachAncestorOnce)
     Set<Symbol> keys;
     s.GetKeys(keys, true);
     EXPECT_EQ(keys.size(), 4u);
+}
+
+TEST(PropertySetKeys, VectorKeysMatchTheSetInOrderWithAndWithoutParents)
+{
+    // S -> P -> G and S -> G, with a key shared by all three and the vector already holding one.
+    PropertySet s, p, g;
+    for (const char* name : {"s1", "s2", "shared"})
+        s.SetKeyValue(Symbol(name), 1);
+    for (const char* name : {"p1", "shared"})
+        p.SetKeyValue(Symbol(name), 2);
+    for (const char* name : {"g1", "g2", "shared"})
+        g.SetKeyValue(Symbol(name), 3);
+    LinkParent(p, g);
+    LinkParent(s, p);
+    LinkParent(s, g);
+    for (const bool includeParents : {false, true})
+    {
+        Set<Symbol> asSet;
+        asSet.insert(Symbol("p1"));
+        s.GetKeys(asSet, includeParents);
+        std::vector<Symbol> asVector{Symbol("p1")};
+        s.GetKeys(asVector, includeParents);
+        EXPECT_EQ(asVector, std::vector<Symbol>(asSet.begin(), asSet.end())) << includeParents;
+    }
+    std::vector<Symbol> all;
+    s.GetKeys(all, true);
+    EXPECT_EQ(all.size(), 6u);
 }
 
 TEST(PropertySetKeys, PruningRemovesKeysEqualToAnyParentsValueOfTheSameTypeOnly)

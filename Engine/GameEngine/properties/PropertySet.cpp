@@ -613,26 +613,28 @@ void PropertySet::ClearKeys(bool clearCallbacks)
 
 // --- Queries over the hierarchy --------------------------------------------------------------------
 
-void PropertySet::CollectKeys(Set<Symbol>& out, int32_t depth)
+template <class AddKey>
+void PropertySet::CollectKeys(const AddKey& add, bool includeParents, int32_t depth)
 {
     for (const KeyEntry& entry : GetKeyMap())
-        out.insert(Symbol(entry.mCrc));
-    if (depth >= kMaxParentDepth)
+        add(Symbol(entry.mCrc));
+    if (!includeParents || depth >= kMaxParentDepth)
         return;
     for (ParentInfo& parent : mParentList)
         if (PropertySet* set = parent.mhParent.GetObject())
-            set->CollectKeys(out, depth + 1);
+            set->CollectKeys(add, true, depth + 1);
 }
 
 void PropertySet::GetKeys(Set<Symbol>& out, bool includeParents)
 {
-    if (!includeParents)
-    {
-        for (const KeyEntry& entry : GetKeyMap())
-            out.insert(Symbol(entry.mCrc));
-        return;
-    }
-    CollectKeys(out, 0);
+    CollectKeys([&out](Symbol key) { out.insert(key); }, includeParents, 0);
+}
+
+void PropertySet::GetKeys(std::vector<Symbol>& out, bool includeParents)
+{
+    CollectKeys([&out](Symbol key) { out.push_back(key); }, includeParents, 0);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void PropertySet::CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth)

@@ -194,6 +194,9 @@ public:
     bool RemoveKey(Symbol key);
     void ClearKeys(bool clearCallbacks);
     void GetKeys(Set<Symbol>& out, bool includeParents);
+    // The same keys in the same ascending order, appended to a vector the caller may reuse from frame
+    // to frame (no node allocated per key); the vector's earlier contents join the sort.
+    void GetKeys(std::vector<Symbol>& out, bool includeParents);
     int32_t GetNumKeys(bool includeParents);
     KeyInfo* MakeKeyLocal(Symbol key);
     int32_t RemoveKeysSameAsParents();
@@ -338,7 +341,8 @@ private:
     void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);
     // The same in the parents only (this set's depth given).
     void* GetValuePtrInParents(uint64_t crc, int32_t depth);
-    void CollectKeys(Set<Symbol>& out, int32_t depth);
+    template <class AddKey>
+    void CollectKeys(const AddKey& add, bool includeParents, int32_t depth);
     void CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth);
     Handle<PropertySet> GetKeyPropertySetAt(Symbol key, int32_t depth);
     Handle<PropertySet> GetValuePropertySetAt(Symbol key, bool includeSelf, int32_t depth);

@@ -50,7 +50,7 @@ private:
     // property set, whose callback lookup walks every key with callbacks.
     std::vector<Symbol> mWatchedKeys;
     // Reused by every parameter pass.
-    Set<Symbol> mKeyScratch;
+    std::vector<Symbol> mKeyScratch;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundEventEmitterInstance>)
