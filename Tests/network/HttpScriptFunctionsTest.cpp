@@ -145,6 +145,18 @@ TEST_F(HttpScriptFunctionsThreadedTest, WithoutAURLNothingIsSentAndAWaitReturnsA
     EXPECT_EQ(mServer.RequestCount(), 0u);
 }
 
+TEST_F(HttpScriptFunctionsThreadedTest, AWaitRefusedByAShutdownFrontResumesWithNilZeroAndNoText)
+{
+    Http::Shutdown();
+    Run("results = 'waiting'");
+    ScriptThread* thread = Start(Keep("HttpGetAndWait(" + ScriptUrl("/ok") + ", 5)"));
+    ASSERT_NE(thread, nullptr);
+    FinishWait(thread);
+    EXPECT_EQ(Global("results"), "3|nil|0|");
+    EXPECT_EQ(mServer.RequestCount(), 0u);
+    EXPECT_EQ(Http::GetPendingRequestCount(), 0);
+}
+
 TEST_F(HttpScriptFunctionsThreadedTest, HeadersThatWouldEndTheirLineAreNotSent)
 {
     mServer.Route("/echo", Answer(200, "ok"));
