@@ -45,9 +45,11 @@ if(benchmark_FOUND)
     target_sources(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests/support/ArchiveBuilder.cpp)
     target_link_libraries(bench_engine PRIVATE PkgConfig::LIBZIP)
   endif()
-  # The HTTP benchmarks talk to the tests' loopback server.
+  # The HTTP benchmarks talk to the tests' loopback server; the document benchmarks split answers as
+  # its fake web services write them.
   target_sources(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp
-    ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
+    ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp
+    ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeWebServices.cpp)
   # The sound decoding benchmarks write their files with libsndfile and read them with it directly
   # beside the FMOD stand-in (which loads it at run time).
   target_link_libraries(bench_engine PRIVATE PkgConfig::SNDFILE)

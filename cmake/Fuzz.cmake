@@ -21,6 +21,9 @@ set(FUZZ_BUILDER_SOURCES_http_headers ${CMAKE_SOURCE_DIR}/Tests/support/network/
   ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
 # A target that reads only what one layer parses links that layer rather than the whole engine.
 set(FUZZ_LAYER_http_headers engine_network)
+set(FUZZ_BUILDER_SOURCES_http_documents ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeWebServices.cpp
+  ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
+set(FUZZ_LAYER_http_documents engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)
 set(FUZZ_LAYER_voice_data engine_sound)

@@ -2,13 +2,20 @@
 
 // The network layer's place in the start-up table, over the script host's. Its services (the HTTP
 // client, the credential store, the voting client) start and stop at the engine's own steps of a
-// life, so the layer adds no rows of its own: a program that uses it starts the layers below.
+// life; its one row contributes the HTTP script functions, started with the script layer's rest.
 
+#include "network/HttpScriptFunctions.h"
 #include "script/ScriptStartUp.h"
 
 inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
 
+inline constexpr std::array kNetworkOwnStartUpRows{
+    EngineStartUpRow{"http script functions", nullptr, &ContributeHttpScriptFunctions, &RemoveHttpScriptFunctions},
+};
+inline constexpr auto kNetworkStartUpRows =
+    JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();
+
 inline bool StartUpToNetwork()
 {
-    return StartEngineUpTo(kScriptStartUpRows);
+    return StartEngineUpTo(kNetworkStartUpRows);
 }

@@ -12,7 +12,8 @@
 //     42...), named with their step, in the order the step runs them;
 //   - every other row with its layer: started, in table order, at the step that starts the layer's
 //     rest, and stopped, last first, at the step that stops it. A layer's rest starts after its
-//     named rows and stops before them. The layers from the sound layer up have no named rows:
+//     named rows and stops before them. The layers from the network layer up have no named rows:
+//       network    with the script layer's rest (step 26, shutdown step 18);
 //       sound      with the sound system (after it starts at step 52, before it stops at shutdown
 //                  step 32);
 //       scene up   the layers from the scene layer up to the save layer: before scripting boots
