@@ -205,6 +205,25 @@ TEST_F(SoundAmbienceMusicTest, TheStartUpRowInstallsTheModulesAndTheFramesStep)
     EXPECT_EQ(mScene->mMusicAgentName, Symbol());
 }
 
+TEST_F(SoundAmbienceMusicTest, TheSoundFrameStartsTheScenesAmbienceAndMusicThreaded)
+{
+    SoundSystem::Implementation& impl = StartSound();
+    Agent* agent = AddModuleAgent("AmFrameAmbience", ModuleId::SoundAmbienceInterface);
+    ASSERT_NE(agent, nullptr);
+    SetKey(agent, "Sound Ambience - Definition", Ambience(kWind));
+    SetKey(agent, "Sound Ambience - Play", true);
+    ASSERT_NE(MusicAgent(mScene, "AmFrameMusic", "sm_hum.wav", 0.0f, false), nullptr);
+    SoundSystem::Update(SoundSystem::Get(), 1.0f / 30.0f);
+    SoundAmbienceEntry* ambience = EntryOf(impl.mAmbience.mEntries, mScene);
+    SoundMusicEntry* music = EntryOf(impl.mMusic.mEntries, mScene);
+    ASSERT_TRUE(ambience && music);
+    // Both channels went out with the frame's flush (their marks are cleared).
+    ASSERT_NE(Channel(impl, ambience->mChannelId), nullptr);
+    ASSERT_NE(Channel(impl, music->mChannelId), nullptr);
+    EXPECT_EQ(Channel(impl, ambience->mChannelId)->mDirty, 0u);
+    EXPECT_EQ(Channel(impl, music->mChannelId)->mDirty, 0u);
+}
+
 TEST_F(SoundAmbienceMusicTest, ModuleKeysTakeDefaultsAndOnlyChoicesOfWhatPlaysSendRequestsThreaded)
 {
     SoundSystem::Implementation& impl = StartSound();

@@ -22,7 +22,8 @@ using SoundSystemInternal::MainThread::ChannelState;
 
 namespace
 {
-// The keys of the sound interface modules, which the music agent's parameters leave out.
+// The keys of the sound interface modules, which the music agent's parameters leave out: every
+// interface module's key test belongs in this table.
 bool (*const kSoundInterfaceKeyTests[])(Symbol key) = {
     &SoundMusicInterface::IsInterfaceKey,
     &SoundAmbienceInterface::IsInterfaceKey,
