@@ -414,6 +414,11 @@ public:
     // The scene's "Scene Audio: Snapshot Suite" (empty while the scene's agent has no such key).
     Handle<SoundBusSnapshot::SnapshotSuite> GetSnapshotSuite() const;
 
+    // The agents whose interface modules choose the scene's ambience and its music; written by the
+    // modules' set-up, emptied when the module goes (empty: none).
+    Symbol mAmbienceAgentName;
+    Symbol mMusicAgentName;
+
     // The scene's "Walk Boxes" (empty while its agent names none).
     const Handle<WalkBoxes>& GetWalkBoxesHandle() const { return mhWalkBoxes; }
     // The active camera's "Audio Reverb Event Snapshot Override" when its event id is set (true,

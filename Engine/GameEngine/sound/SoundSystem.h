@@ -15,6 +15,7 @@ struct SoundPlaybackRecord;
 struct SoundPlayParameters;
 struct SoundPlayRequest;
 struct SoundPlayResult;
+struct SoundReference;
 struct SoundStreamDescription;
 namespace SoundSystemInternal
 {
@@ -133,6 +134,14 @@ public:
     // {null, -1} while the system is absent or disabled, or when the audio thread's batch is full;
     // the release function has then been called already.
     static SoundPlayResult PlayStream(SoundSystem* system, const SoundStreamDescription& stream);
+
+    // Scenes' background sound (main thread), served by the next sound frame: the scene's ambience
+    // and its music become the reference (kind 0 stops them), replacing a request still waiting; a
+    // scene's music may drift on when the scene is covered (nothing when the scene has no music
+    // entry). Scenes are named by their name Symbol.
+    static void SetSceneAmbience(SoundSystem* system, Symbol sceneName, const SoundReference& reference);
+    static void SetSceneMusic(SoundSystem* system, Symbol sceneName, const SoundReference& reference);
+    static void StartMusicDriftForSceneChange(SoundSystem* system, Symbol sceneName);
 
     Implementation* GetImplementation() { return mpImplementation; }
 

@@ -15,6 +15,7 @@
 #include "sound/SoundListener.h"
 #include "sound/SoundMainThreadBus.h"
 #include "sound/SoundPlaybackScheduler.h"
+#include "sound/SoundSceneMusic.h"
 #include "sound/SoundSystem.h"
 
 #include <atomic>
@@ -119,6 +120,11 @@ public:
     // Frame lockstep (SoundFrameLockstep.h): the batches handed over, and whether a wait gave up.
     uint64_t mBatchesHandedOver = 0;
     bool mbLockstepUnbound = false;
+
+    // The scenes' ambiences and music (SoundSceneMusic.h). Last, so that they go first: a music
+    // controller that dies with them stops its channel while the channel records still exist.
+    SoundAmbienceSystem mAmbience;
+    SoundMusicSystem mMusic;
 };
 
 // The main-thread replies about sound data ("AsyncSoundDataLengthResult"), added to the reply

@@ -15,7 +15,9 @@
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
 #include "scene/sound/Sound3dInstance.h"
+#include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundMusicInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "skeleton/AnimationConstraintsModule.h"
@@ -49,6 +51,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_soundsnapshot.prop", &SoundSnapshotInstance::CreateModuleProperties},
     {"module_soundevent_emitter.prop", &SoundEventEmitterInstance::CreateModuleProperties},
     {"module_voicespeaker.prop", &VoiceSpeaker::CreateModuleProperties},
+    {"module_sound_ambience_interface.prop", &SoundAmbienceInterface::CreateModuleProperties},
+    {"module_sound_music_interface.prop", &SoundMusicInterface::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

@@ -14,11 +14,12 @@ enum class SoundModuleKeyType : int32_t
 {
     Float,
     Bool,
-    SoundHandle,  // Handle<SoundData>
-    EventName,    // SoundEventName<0>: sound events
-    SnapshotName, // SoundEventName<1>: snapshots
-    DialogName,   // SoundEventName<2>: dialog events
-    BankSet,      // Set<FileName<SoundEventBankDummy>>
+    SoundHandle,    // Handle<SoundData>
+    EventName,      // SoundEventName<0>: sound events
+    SnapshotName,   // SoundEventName<1>: snapshots
+    DialogName,     // SoundEventName<2>: dialog events
+    BankSet,        // Set<FileName<SoundEventBankDummy>>
+    AmbienceHandle, // Handle<SoundAmbience::AmbienceDefinition>
 };
 
 struct SoundModuleKeyRow

@@ -1,15 +1,20 @@
-// The sound modules' set-up steps and the frame's playback module step, installed by the scene
-// layer's start-up; and the module files' defaults written from the key rows.
+// The sound modules' set-up steps and the frame's playback module step and ambience and music
+// step, installed by the scene layer's start-up; and the module files' defaults written from the
+// key rows.
 
 #include "scene/sound/SoundModules.h"
 
 #include "properties/PropertySet.h"
 #include "scene/agent/AgentModules.h"
+#include "scene/sound/SceneAmbienceMusic.h"
 #include "scene/sound/Sound3dInstance.h"
+#include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
 #include "scene/sound/SoundModuleKeyValues.h"
+#include "scene/sound/SoundMusicInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
+#include "sound/SoundAmbience.h"
 #include "sound/SoundContainers.h"
 #include "sound/SoundData.h"
 #include "sound/SoundFrameHooks.h"
@@ -27,6 +32,8 @@ const SoundModuleSetupRow kSoundModuleSetups[] = {
     {ModuleId::SoundSnapshot, &SoundSnapshotInstance::SetupModule},
     {ModuleId::SoundEventEmitter, &SoundEventEmitterInstance::SetupModule},
     {ModuleId::VoiceSpeaker, &VoiceSpeaker::SetupModule},
+    {ModuleId::SoundAmbienceInterface, &SoundAmbienceInterface::SetupModule},
+    {ModuleId::SoundMusicInterface, &SoundMusicInterface::SetupModule},
 };
 } // namespace
 
@@ -45,6 +52,9 @@ void WriteSoundModuleKeyDefaults(PropertySet& props, const SoundModuleKeyRow* pR
         case SoundModuleKeyType::SnapshotName: props.SetKeyValue(key, SoundEventName<1>()); break;
         case SoundModuleKeyType::DialogName: props.SetKeyValue(key, SoundEventName<2>()); break;
         case SoundModuleKeyType::BankSet: props.SetKeyValue(key, VoiceSpeaker::BankSet()); break;
+        case SoundModuleKeyType::AmbienceHandle:
+            props.SetKeyValue(key, Handle<SoundAmbience::AmbienceDefinition>());
+            break;
         }
     }
 }
@@ -61,6 +71,7 @@ bool InstallSoundModules()
     for (const SoundModuleSetupRow& row : kSoundModuleSetups)
         SetAgentModuleSetup(row.mId, row.mSetup);
     GetSoundFrameHooks().playbackModules = &UpdateSoundPlaybackModules;
+    GetSoundFrameHooks().ambienceAndMusic = &UpdateSceneAmbienceAndMusic;
     return true;
 }
 
@@ -68,6 +79,8 @@ void RemoveSoundModules()
 {
     if (GetSoundFrameHooks().playbackModules == &UpdateSoundPlaybackModules)
         GetSoundFrameHooks().playbackModules = nullptr;
+    if (GetSoundFrameHooks().ambienceAndMusic == &UpdateSceneAmbienceAndMusic)
+        GetSoundFrameHooks().ambienceAndMusic = nullptr;
     for (const SoundModuleSetupRow& row : kSoundModuleSetups)
         SetAgentModuleSetup(row.mId, nullptr);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The sound agent modules' part of the scene layer's start-up: the module set-up steps of the 3D
-// sound, the snapshot, the event emitter and the voice speaker, and the sound frame's playback
-// module step (the three playback module classes, in that order).
+// sound, the snapshot, the event emitter, the voice speaker and the ambience and music interfaces,
+// the sound frame's playback module step (the three playback module classes, in that order) and its
+// ambience and music step (scene/sound/SceneAmbienceMusic.h).
 
 #include "sound/SoundSystem.h"
 
