@@ -16,6 +16,10 @@
 #include "scene/logic/Trigger.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundEventPreloadInterface.h"
+#include "scene/sound/SoundListenerInterface.h"
+#include "scene/sound/SoundReverbInterface.h"
+#include "scene/sound/SoundSfxInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "skeleton/AnimationConstraintsModule.h"
@@ -49,6 +53,11 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_soundsnapshot.prop", &SoundSnapshotInstance::CreateModuleProperties},
     {"module_soundevent_emitter.prop", &SoundEventEmitterInstance::CreateModuleProperties},
     {"module_voicespeaker.prop", &VoiceSpeaker::CreateModuleProperties},
+    {"module_sound_listener_interface.prop", &SoundListenerInterface::CreateModuleProperties},
+    {"module_sound_reverb_interface.prop", &SoundReverbInterface::CreateModuleProperties},
+    {"module_sound_sfx_interface.prop", &SoundSfxInterface::CreateModuleProperties},
+    // With "common_sound_event_preload.prop" when the game data has none.
+    {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

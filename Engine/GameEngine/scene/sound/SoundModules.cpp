@@ -1,13 +1,18 @@
-// The sound modules' set-up steps and the frame's playback module step, installed by the scene
-// layer's start-up; and the module files' defaults written from the key rows.
+// The sound modules' set-up steps and the frame's playback module and reverb steps, installed by the
+// scene layer's start-up; and the module files' defaults written from the key rows.
 
 #include "scene/sound/SoundModules.h"
 
 #include "properties/PropertySet.h"
 #include "scene/agent/AgentModules.h"
+#include "scene/sound/SceneAudioReverb.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundEventPreloadInterface.h"
+#include "scene/sound/SoundListenerInterface.h"
 #include "scene/sound/SoundModuleKeyValues.h"
+#include "scene/sound/SoundReverbInterface.h"
+#include "scene/sound/SoundSfxInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "sound/SoundContainers.h"
@@ -27,6 +32,10 @@ const SoundModuleSetupRow kSoundModuleSetups[] = {
     {ModuleId::SoundSnapshot, &SoundSnapshotInstance::SetupModule},
     {ModuleId::SoundEventEmitter, &SoundEventEmitterInstance::SetupModule},
     {ModuleId::VoiceSpeaker, &VoiceSpeaker::SetupModule},
+    {ModuleId::SoundListenerInterface, &SoundListenerInterface::SetupModule},
+    {ModuleId::SoundReverbInterface, &SoundReverbInterface::SetupModule},
+    {ModuleId::SoundSfxInterface, &SoundSfxInterface::SetupModule},
+    {ModuleId::SoundEventPreloadInterface, &SoundEventPreloadInterface::SetupModule},
 };
 } // namespace
 
@@ -45,8 +54,18 @@ void WriteSoundModuleKeyDefaults(PropertySet& props, const SoundModuleKeyRow* pR
         case SoundModuleKeyType::SnapshotName: props.SetKeyValue(key, SoundEventName<1>()); break;
         case SoundModuleKeyType::DialogName: props.SetKeyValue(key, SoundEventName<2>()); break;
         case SoundModuleKeyType::BankSet: props.SetKeyValue(key, VoiceSpeaker::BankSet()); break;
+        case SoundModuleKeyType::String: props.SetKeyValue(key, String()); break;
+        case SoundModuleKeyType::StringArray: props.SetKeyValue(key, DCArray<String>()); break;
         }
     }
+}
+
+bool IsSoundModuleKeyOf(const SoundModuleKeyRow* pRows, size_t count, const Symbol& key)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Symbol(pRows[i].mpKey) == key)
+            return true;
+    return false;
 }
 
 void UpdateSoundPlaybackModules(SoundSystem::Implementation&)
@@ -61,6 +80,7 @@ bool InstallSoundModules()
     for (const SoundModuleSetupRow& row : kSoundModuleSetups)
         SetAgentModuleSetup(row.mId, row.mSetup);
     GetSoundFrameHooks().playbackModules = &UpdateSoundPlaybackModules;
+    GetSoundFrameHooks().reverb = &UpdateSceneReverb;
     return true;
 }
 
@@ -68,6 +88,8 @@ void RemoveSoundModules()
 {
     if (GetSoundFrameHooks().playbackModules == &UpdateSoundPlaybackModules)
         GetSoundFrameHooks().playbackModules = nullptr;
+    if (GetSoundFrameHooks().reverb == &UpdateSceneReverb)
+        GetSoundFrameHooks().reverb = nullptr;
     for (const SoundModuleSetupRow& row : kSoundModuleSetups)
         SetAgentModuleSetup(row.mId, nullptr);
 }
