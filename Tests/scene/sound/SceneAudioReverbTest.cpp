@@ -240,6 +240,10 @@ TEST_F(SceneAudioReverbTest, InEventModeTheScenesSnapshotPlaysDirectWithTheRever
     EXPECT_TRUE(playback->mbDirect);
     EXPECT_EQ(playback->mVolume, 0.4f);
     EXPECT_EQ(SnapshotOf(playback), Symbol("{cave}"));
+    // Its channel, new for the next flush, takes the request's volume as it is.
+    const auto& channels = mImpl.mPlaybacks.at(first).mChannels;
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(mImpl.mChannels.at(channels.begin()->second).mVolume, 0.4f);
 
     // The next scene names the same snapshot: it keeps playing, with the new scene's intensity.
     Scene* next = mScenes.Make("reverb_event_next.scene");
