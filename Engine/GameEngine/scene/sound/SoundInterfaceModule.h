@@ -26,17 +26,17 @@ inline Symbol* SceneSoundAgentNameOf(Agent* agent, SceneSoundAgentName field)
     return scene != nullptr ? &(scene->*field) : nullptr;
 }
 
-// The set-up step of an interface module: when the agent's properties inherit the module's set, the
-// agent's name goes into the scene's field and a new module joins the agent's object list.
+// The set-up step of an interface module: when the agent's properties inherit the module's set, a
+// new module joins the agent's object list and the agent's name goes into the scene's field. A
+// module that could not be made names nothing (no module would empty the name again).
 template <class Module>
 Module* SetupSoundInterfaceModule(Agent* agent, ModuleId id, SceneSoundAgentName field)
 {
-    Node* node = agent != nullptr ? agent->GetNode() : nullptr;
-    if (node == nullptr || !AgentHasModule(agent, id))
-        return nullptr;
-    if (Symbol* name = SceneSoundAgentNameOf(agent, field))
-        *name = agent->GetNameSymbol();
-    return AddSoundModuleInstance<Module>(agent, id);
+    Module* module = AddSoundModuleInstance<Module>(agent, id);
+    if (module != nullptr)
+        if (Symbol* name = SceneSoundAgentNameOf(agent, field))
+            *name = agent->GetNameSymbol();
+    return module;
 }
 
 // The interface module of that type on the agent of that name; null when the name is empty, no
