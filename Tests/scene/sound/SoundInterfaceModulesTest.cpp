@@ -173,10 +173,12 @@ TEST_F(SoundInterfaceModulesTest, TheKeyPredicatesAnswerForTheirOwnKeysOnly)
         {"Sound Music - Volume", false, false, false},
         {"", false, false, false},
     };
+    // The music system's parameter filter takes the tests as plain functions of a key.
+    bool (*const reverbTest)(Symbol) = &SoundReverbInterface::IsInterfaceKey;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(SoundReverbInterface::IsInterfaceKey(Symbol(c.key)), c.reverb);
+        EXPECT_EQ(reverbTest(Symbol(c.key)), c.reverb);
         EXPECT_EQ(SoundListenerInterface::IsInterfaceKey(Symbol(c.key)), c.listener);
         EXPECT_EQ(SoundEventPreloadInterface::IsInterfaceKey(Symbol(c.key)), c.preload);
     }

@@ -81,7 +81,7 @@ void SoundEventPreloadInterface::SetupModule(Agent* agent)
                                                           &Scene::mEventPreloadAgentName);
 }
 
-bool SoundEventPreloadInterface::IsInterfaceKey(const Symbol& key)
+bool SoundEventPreloadInterface::IsInterfaceKey(Symbol key)
 {
     return IsSoundModuleKeyOf(kPreloadKeys, key);
 }

@@ -38,7 +38,7 @@ public:
     // module joins its object list.
     static void SetupModule(Agent* agent);
     // True for the module's two keys.
-    static bool IsInterfaceKey(const Symbol& key);
+    static bool IsInterfaceKey(Symbol key);
 
     // Key callbacks: each copies its list (a value of another type reads as empty) and raises the
     // event-preload flag.

@@ -64,7 +64,7 @@ SoundListenerInterface* SoundListenerInterface::Find(const Symbol& agentName)
     return FindSoundInterfaceModule<SoundListenerInterface>(agentName);
 }
 
-bool SoundListenerInterface::IsInterfaceKey(const Symbol& key)
+bool SoundListenerInterface::IsInterfaceKey(Symbol key)
 {
     return IsSoundModuleKeyOf(kListenerKeys, key);
 }

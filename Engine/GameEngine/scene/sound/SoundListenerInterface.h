@@ -35,7 +35,7 @@ public:
     // The module of the agent of that name (null: no such agent or module).
     static SoundListenerInterface* Find(const Symbol& agentName);
     // True for the module's three keys.
-    static bool IsInterfaceKey(const Symbol& key);
+    static bool IsInterfaceKey(Symbol key);
     // "Sound Listener - Max Move Distance Before Lerp" of the scene's listener interface agent's set;
     // 0 when there is no such agent or the key is missing (or holds another type).
     static float GetGlideDistance(Scene* scene);

@@ -55,7 +55,7 @@ SoundReverbInterface* SoundReverbInterface::Find(const Symbol& agentName)
     return FindSoundInterfaceModule<SoundReverbInterface>(agentName);
 }
 
-bool SoundReverbInterface::IsInterfaceKey(const Symbol& key)
+bool SoundReverbInterface::IsInterfaceKey(Symbol key)
 {
     return IsSoundModuleKeyOf(kReverbKeys, key);
 }

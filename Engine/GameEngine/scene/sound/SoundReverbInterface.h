@@ -33,7 +33,7 @@ public:
     // The module of the agent of that name (null: no such agent or module).
     static SoundReverbInterface* Find(const Symbol& agentName);
     // True for the module's two keys.
-    static bool IsInterfaceKey(const Symbol& key);
+    static bool IsInterfaceKey(Symbol key);
 
     // Key callbacks: each stores its key's value (a value of another type reads as the default).
     void OnSnapshotChanged();
