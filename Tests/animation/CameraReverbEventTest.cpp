@@ -1,4 +1,4 @@
-// The scene's reverb event: the active camera's "Audio Reverb Event Snapshot Override" (a sound
+// The scene's reverb snapshot: the active camera's "Audio Reverb Event Snapshot Override" (a sound
 // event name, described by the animated values) answers when it names an event id.
 
 #include <gtest/gtest.h>
@@ -52,27 +52,20 @@ TEST(CameraReverbEventTest, TheActiveCamerasEventAnswersWhenItNamesAnId)
     {
         SCOPED_TRACE(c.what);
         props->SetKeyValue(key, MakeReverbEventName(c.guid, c.displayName));
-        Symbol guid("stale guid");
-        Symbol displayName("stale name");
-        EXPECT_EQ(scene->GetReverbEvent(guid, displayName), c.answers);
-        EXPECT_EQ(guid, c.answers ? Symbol(c.guid) : Symbol());
-        EXPECT_EQ(displayName, c.answers ? Symbol(c.displayName) : Symbol());
+        const SoundEventName<1> snapshot = scene->GetReverbSnapshot();
+        EXPECT_EQ(snapshot.mEventGuid, c.answers ? Symbol(c.guid) : Symbol());
+        EXPECT_EQ(snapshot.mEventDisplayName, c.answers ? Symbol(c.displayName) : Symbol());
     }
 
     // Only the active camera speaks.
     props->SetKeyValue(key, MakeReverbEventName("{1234-abcd}", "snapshot:/Cave"));
-    Symbol guid;
-    Symbol displayName;
     scene->ActivateCamera(other);
-    EXPECT_FALSE(scene->GetReverbEvent(guid, displayName));
+    EXPECT_TRUE(scene->GetReverbSnapshot().IsEmpty());
     scene->ActivateCamera(filmed);
-    EXPECT_TRUE(scene->GetReverbEvent(guid, displayName));
-    EXPECT_EQ(guid, Symbol("{1234-abcd}"));
+    EXPECT_EQ(scene->GetReverbSnapshot().mEventGuid, Symbol("{1234-abcd}"));
 
     // A key of another type under that name is no event.
     props->SetKeyValue(key, String("{1234-abcd}"));
-    guid = Symbol("stale guid");
-    EXPECT_FALSE(scene->GetReverbEvent(guid, displayName));
-    EXPECT_TRUE(guid.IsEmpty());
+    EXPECT_TRUE(scene->GetReverbSnapshot().IsEmpty());
 }
 } // namespace

@@ -37,15 +37,16 @@ TEST(ModuleDefaultFilesTest, EveryWriterLeavesItsReadableFileAndAgainChangesNoth
             PropertySet read;
             EXPECT_TRUE(ReadPrefsFile(location, String(rows[i].mpFileName), read));
         }
-        // One row writes the dialog objects' group files beside its own, and the 3D sound's row
-        // its parent set.
+        // One row writes the dialog objects' group files beside its own, the 3D sound's row its
+        // parent set, and the event preload's row the common preload file (no game data has one).
         size_t userGroups = 0;
         size_t productionGroups = 0;
         GetDlgUserGroupFileRows(userGroups);
         GetDlgProductionGroupFileRows(productionGroups);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.mPath), std::filesystem::directory_iterator()),
-                  static_cast<std::ptrdiff_t>(count + userGroups + productionGroups + 1));
+                  static_cast<std::ptrdiff_t>(count + userGroups + productionGroups + 2));
         EXPECT_TRUE(std::filesystem::exists(temp.mPath / "module_sound_3d_params.prop"));
+        EXPECT_TRUE(std::filesystem::exists(temp.mPath / "common_sound_event_preload.prop"));
         for (const char* joined : {"module_dialog.prop", "module_dialog_choice.prop", "project_lipsync2.prop"})
             EXPECT_EQ(names.count(joined), 1u) << joined;
 

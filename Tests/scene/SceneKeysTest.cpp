@@ -15,6 +15,8 @@
 #include "scene/WalkBoxes.h"
 #include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "scene/sound/SceneAudioReverb.h"
+#include "scene/sound/SoundListenerInterface.h"
 #include "sound/SoundEventBankDummy.h"
 #include "sound/SoundSceneHooks.h"
 #include "sound/SoundSystem.h"
@@ -376,9 +378,11 @@ TEST_F(SceneKeysTest, TheSoundSystemsAgentQueriesAnswerFromTheAgents)
     EXPECT_EQ(hooks.agentName(nullptr), Symbol());
     EXPECT_EQ(hooks.agentProperties(speaker), speaker->GetAgentProps());
     EXPECT_EQ(hooks.logicProperties(), logic->GetAgentProps());
-    // No "Scene Audio: Snapshot Suite": none; the reverb scale waits for the scene reverb.
+    // No "Scene Audio: Snapshot Suite": none. The reverb scale and the glide distance are the scene
+    // reverb's and the listener interface's.
     EXPECT_EQ(hooks.sceneSnapshotSuite(mScene), nullptr);
-    EXPECT_EQ(hooks.sceneReverbScale, nullptr);
+    EXPECT_EQ(hooks.sceneReverbScale, &GetSceneReverbScale);
+    EXPECT_EQ(hooks.getListenerGlideDistance, &SoundListenerInterface::GetGlideDistance);
 }
 
 TEST_F(SceneKeysTest, ParentValuesApplyAtSetUpAndTheRecordUnbindsOnItsWay)

@@ -11,6 +11,7 @@
 #include "resources/HandleObjectInfoTable.h"
 #include "scene/SceneInstData.h"
 #include "scene/camera/Camera.h"
+#include "sound/SoundEventName.h"
 
 using scenetest::SceneHolder;
 
@@ -31,11 +32,9 @@ TEST(SceneSoundQueriesTest, EveryQueryAnswersNone)
         SCOPED_TRACE(scene->GetName().c_str());
         EXPECT_TRUE(scene->GetReverbDefinition().IsEmpty());
         EXPECT_TRUE(scene->GetSnapshotSuite().IsEmpty());
-        Symbol guid("stale guid");
-        Symbol displayName("stale name");
-        EXPECT_FALSE(scene->GetReverbEvent(guid, displayName));
-        EXPECT_TRUE(guid.IsEmpty());
-        EXPECT_TRUE(displayName.IsEmpty());
+        const SoundEventName<1> snapshot = scene->GetReverbSnapshot();
+        EXPECT_TRUE(snapshot.mEventGuid.IsEmpty());
+        EXPECT_TRUE(snapshot.mEventDisplayName.IsEmpty());
     }
 }
 

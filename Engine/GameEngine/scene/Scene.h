@@ -39,6 +39,8 @@
 
 class HandleObjectInfo;
 class ParticleManager;
+template <int N>
+class SoundEventName;
 class Scene;
 struct lua_State;
 using IdleAgentRemap = Map<String, String, std::less<String>>;
@@ -343,10 +345,12 @@ public:
     void SetCameraColorTint(const Color& tint) { mCameraColorTint = tint; }
     void SetCameraColorOpacity(float opacity) { mCameraColorOpacity = opacity; }
     // The agent sound is heard from: the active camera's "Audio Listener Override", else the key's
-    // agent, else the active camera's agent, else null.
+    // agent, else the agent the listener interface module names (when it exists), else the active
+    // camera's agent, else null.
     Agent* GetAudioListenerAgent();
     // The agent sound is placed relative to: the active camera's "Audio Player Origin Override",
-    // else the key's agent, else null.
+    // else the key's agent, else the agent the listener interface module names as player origin
+    // (when it exists), else null.
     Agent* GetAudioPlayerOriginAgent();
     // The scene's running clock, kept below six hours.
     float GetRenderTime() const { return mWrappedTime; }
@@ -421,10 +425,17 @@ public:
 
     // The scene's "Walk Boxes" (empty while its agent names none).
     const Handle<WalkBoxes>& GetWalkBoxesHandle() const { return mhWalkBoxes; }
-    // The active camera's "Audio Reverb Event Snapshot Override" when its event id is set (true,
-    // with its id and display name); else false with both names empty. STAND-IN for the rest until
-    // the reverb interface module lands: the reverb agent's snapshot event is not asked yet.
-    bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName);
+    // The snapshot the scene's reverb plays: the active camera's "Audio Reverb Event Snapshot
+    // Override" when its event id is set; else the snapshot of the reverb interface module of the
+    // scene's reverb agent; else the empty name.
+    SoundEventName<1> GetReverbSnapshot();
+
+    // The scene's sound interface agents, by name: written by the set-up of each interface module
+    // and emptied when the module goes (empty: none).
+    Symbol mReverbAgentName;
+    Symbol mListenerAgentName;
+    Symbol mSfxAgentName;
+    Symbol mEventPreloadAgentName;
 
 private:
     friend struct SceneDescriptionAccess;

@@ -2,6 +2,7 @@
 
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
+#include "scene/sound/SoundListenerInterface.h"
 
 void Scene::SetCameraColorOverrideEnabled(bool bEnabled)
 {
@@ -13,22 +14,27 @@ void Scene::SetCameraColorOverrideEnabled(bool bEnabled)
 
 Agent* Scene::GetAudioListenerAgent()
 {
-    // The sound-listener interface comes between the key and the camera's agent once the sound
-    // modules provide it.
     Camera* camera = GetCamera();
     if (camera != nullptr)
         if (Agent* own = camera->GetAudioListenerOverride())
             return own;
     if (Agent* listener = mpAudioListenerAgent.Get())
         return listener;
+    if (const SoundListenerInterface* module = SoundListenerInterface::Find(mListenerAgentName))
+        if (Agent* named = Agent::FindAgent(Symbol(module->mListenerAgentName.c_str())))
+            return named;
     return camera ? camera->GetAgent() : nullptr;
 }
 
 Agent* Scene::GetAudioPlayerOriginAgent()
 {
-    // The sound-listener interface's player origin follows the key once the sound modules provide it.
     if (Camera* camera = GetCamera())
         if (Agent* own = camera->GetAudioPlayerOriginOverride())
             return own;
-    return mpAudioPlayerOriginAgent.Get();
+    if (Agent* origin = mpAudioPlayerOriginAgent.Get())
+        return origin;
+    if (const SoundListenerInterface* module = SoundListenerInterface::Find(mListenerAgentName))
+        if (Agent* named = Agent::FindAgent(Symbol(module->mPlayerOriginName.c_str())))
+            return named;
+    return nullptr;
 }

@@ -3,6 +3,8 @@
 #include "properties/PropertySet.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
+#include "scene/sound/SceneAudioReverb.h"
+#include "scene/sound/SoundListenerInterface.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundSceneHooks.h"
 
@@ -86,14 +88,14 @@ bool InstallSceneSoundQueries()
     hooks.bottomScene = &Scene::GetBottomScene;
     hooks.getPlayerOrigin = &ScenePlayerOrigin;
     hooks.getListenerPlacement = &SceneListenerPlacement;
-    // The glide distance belongs to the listener interface module (not built yet).
+    hooks.getListenerGlideDistance = &SoundListenerInterface::GetGlideDistance;
     hooks.getSceneAgentFloat = &SceneAgentFloat;
     hooks.agentWorldPosition = &AgentWorldPosition;
     hooks.agentName = &AgentName;
     hooks.agentProperties = &AgentProperties;
     hooks.logicProperties = &LogicGameProperties;
     hooks.sceneSnapshotSuite = &SceneSnapshotSuite;
-    // The reverb scale belongs to the scene reverb, which is not built yet: its slot stays empty.
+    hooks.sceneReverbScale = &GetSceneReverbScale;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/sound/SoundReverbInterface.h"
 #include "sound/SoundEventName.h"
 
 Handle<SoundReverbDefinition> Scene::GetReverbDefinition()
@@ -62,19 +63,20 @@ bool ReadSoundEventNameKey(PropertySet& props, const Symbol& key, Symbol& eventG
 }
 } // namespace
 
-bool Scene::GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName)
+SoundEventName<1> Scene::GetReverbSnapshot()
 {
-    eventGuid = Symbol();
-    eventDisplayName = Symbol();
-    // The active camera's own event, when it names one.
+    // The active camera's own snapshot, when it names an event id.
+    SoundEventName<1> snapshot;
     Camera* camera = GetCamera();
     Agent* agent = camera ? camera->GetAgent() : nullptr;
     PropertySet* props = agent ? agent->GetAgentProps() : nullptr;
     static const Symbol sOverrideKey("Audio Reverb Event Snapshot Override");
-    if (props != nullptr && ReadSoundEventNameKey(*props, sOverrideKey, eventGuid, eventDisplayName) &&
-        !eventGuid.IsEmpty())
-        return true;
-    eventGuid = Symbol();
-    eventDisplayName = Symbol();
-    return false;
+    if (props != nullptr &&
+        ReadSoundEventNameKey(*props, sOverrideKey, snapshot.mEventGuid, snapshot.mEventDisplayName) &&
+        !snapshot.mEventGuid.IsEmpty())
+        return snapshot;
+    // Else the reverb interface module of the scene's reverb agent.
+    if (const SoundReverbInterface* module = SoundReverbInterface::Find(mReverbAgentName))
+        return module->mSnapshot;
+    return SoundEventName<1>();
 }

@@ -36,9 +36,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
     EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
     EngineStartUpRow{"trigger module", nullptr, &InstallTriggerModule, &RemoveTriggerModule},
-    // The 3D sound, snapshot, event emitter, voice speaker, ambience and music interface modules,
-    // the sound frame's step that plays what the first three ask for and its ambience and music
-    // step.
+    // The 3D sound, snapshot, event emitter and voice speaker modules and the sound interface
+    // modules (ambience, music, listener, reverb, sound effects, event preload); the sound frame's
+    // step that plays what the first three ask for, its ambience and music step and its reverb step.
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},

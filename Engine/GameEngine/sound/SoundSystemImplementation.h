@@ -6,6 +6,7 @@
 #include "containers/Set.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "resources/Handle.h"
 #include "resources/HandleBase.h"
 #include "sound/AudioThreadState.h"
 #include "sound/DialogWaveMap.h"
@@ -15,6 +16,7 @@
 #include "sound/SoundListener.h"
 #include "sound/SoundMainThreadBus.h"
 #include "sound/SoundPlaybackScheduler.h"
+#include "sound/SoundReverbDefinition.h"
 #include "sound/SoundSceneMusic.h"
 #include "sound/SoundSystem.h"
 
@@ -93,6 +95,12 @@ public:
 
     // The listener step's state: the placements read and sent, the glide, the player-origin agent.
     SoundListenerState mListener;
+
+    // The reverb step's state (filled by the scene layer's reverb): the reverb last sent, by handle
+    // (mixer mode) and by value, and the playback of the reverb snapshot in event mode (-1: none).
+    Handle<SoundReverbDefinition> mhReverbDefinition;
+    SoundReverbDefinition mReverbDefinition;
+    int32_t mReverbSnapshotId = -1;
 
     // Channels: the records of the live channels and the frame that keeps the audio thread told.
     // Runs the sound frame (nothing while disabled).

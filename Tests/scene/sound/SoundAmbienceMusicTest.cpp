@@ -412,6 +412,9 @@ TEST_F(SoundAmbienceMusicTest, MusicGetsAControllerOfItsSceneAndForwardsOtherFlo
     ASSERT_NE(tune, nullptr);
     SetKey(tune, "Tension", 0.75f);
     SetKey(tune, "Mood", String("dark"));
+    // Float keys of the other interface modules an agent may also carry are module keys too.
+    SetKey(tune, "Sound Reverb - Intensity", 0.25f);
+    SetKey(tune, "Sound Listener - Max Move Distance Before Lerp", 2.0f);
     UpdateMusic(impl);
     SoundMusicEntry* entry = EntryOf(impl.mMusic.mEntries, mScene);
     ASSERT_NE(entry, nullptr);
@@ -435,6 +438,8 @@ TEST_F(SoundAmbienceMusicTest, MusicGetsAControllerOfItsSceneAndForwardsOtherFlo
     EXPECT_EQ(channel->mEventParameters.count(Symbol("Mood")), 0u);
     EXPECT_EQ(channel->mEventParameters.count(Symbol("Sound Music - Volume")), 0u);
     EXPECT_EQ(channel->mEventParameters.count(Symbol("Sound Music - Fade Time")), 0u);
+    EXPECT_EQ(channel->mEventParameters.count(Symbol("Sound Reverb - Intensity")), 0u);
+    EXPECT_EQ(channel->mEventParameters.count(Symbol("Sound Listener - Max Move Distance Before Lerp")), 0u);
     channel->mChangedEventParameters.clear();
     UpdateMusic(impl);
     EXPECT_TRUE(channel->mChangedEventParameters.empty());

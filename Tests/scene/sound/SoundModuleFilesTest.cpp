@@ -3,11 +3,16 @@
 
 #include <string>
 
+#include "meta/ContainerInstantiations.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundEventPreloadInterface.h"
+#include "scene/sound/SoundListenerInterface.h"
+#include "scene/sound/SoundReverbInterface.h"
+#include "scene/sound/SoundSfxInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "sound/SoundContainers.h"
@@ -24,6 +29,8 @@ enum class Kind
     Event1,
     Event2,
     Banks,
+    Text,
+    Texts,
 };
 
 struct ExpectedKey
@@ -60,6 +67,13 @@ const ExpectedKey kExpectedKeys[] = {
     {"module_voicespeaker.prop", "Voice Speaker - Dialog Event", Kind::Event2, 0.0f},
     {"module_voicespeaker.prop", "Voice Speaker - 3D Dialog Event", Kind::Event2, 0.0f},
     {"module_voicespeaker.prop", "Voice Speaker - Sound Banks", Kind::Banks, 0.0f},
+    {"module_sound_reverb_interface.prop", "Sound Reverb - Snapshot", Kind::Event1, 0.0f},
+    {"module_sound_reverb_interface.prop", "Sound Reverb - Intensity", Kind::Float, 1.0f},
+    {"module_sound_listener_interface.prop", "Sound Listener - Listener Agent", Kind::Text, 0.0f},
+    {"module_sound_listener_interface.prop", "Sound Listener - Player Origin", Kind::Text, 0.0f},
+    {"module_sound_listener_interface.prop", "Sound Listener - Max Move Distance Before Lerp", Kind::Float, 0.0f},
+    {"module_sound_event_preload_interface.prop", "Sound Event Preload - Common Folders", Kind::Texts, 0.0f},
+    {"module_sound_event_preload_interface.prop", "Sound Event Preload - Scene Folders", Kind::Texts, 0.0f},
 };
 
 TEST(SoundModuleFilesTest, EveryModuleFileHoldsItsKeysWithTheirTypesAndDefaults)
@@ -72,8 +86,14 @@ TEST(SoundModuleFilesTest, EveryModuleFileHoldsItsKeysWithTheirTypesAndDefaults)
     ASSERT_TRUE(SoundSnapshotInstance::CreateModuleProperties(Location()));
     ASSERT_TRUE(SoundEventEmitterInstance::CreateModuleProperties(Location()));
     ASSERT_TRUE(VoiceSpeaker::CreateModuleProperties(Location()));
+    ASSERT_TRUE(SoundReverbInterface::CreateModuleProperties(Location()));
+    ASSERT_TRUE(SoundListenerInterface::CreateModuleProperties(Location()));
+    ASSERT_TRUE(SoundSfxInterface::CreateModuleProperties(Location()));
+    ASSERT_TRUE(SoundEventPreloadInterface::CreateModuleProperties(Location()));
     for (const char* file : {"module_sound_3d_params.prop", "module_sound_3d.prop", "module_soundsnapshot.prop",
-                             "module_soundevent_emitter.prop", "module_voicespeaker.prop"})
+                             "module_soundevent_emitter.prop", "module_voicespeaker.prop",
+                             "module_sound_reverb_interface.prop", "module_sound_listener_interface.prop",
+                             "module_sound_sfx_interface.prop", "module_sound_event_preload_interface.prop"})
     {
         SCOPED_TRACE(file);
         PropertySet read;
@@ -115,6 +135,14 @@ TEST(SoundModuleFilesTest, EveryModuleFileHoldsItsKeysWithTheirTypesAndDefaults)
             case Kind::Banks:
                 ASSERT_NE(read.GetKeyValue<VoiceSpeaker::BankSet>(key), nullptr);
                 EXPECT_TRUE(read.GetKeyValue<VoiceSpeaker::BankSet>(key)->empty());
+                break;
+            case Kind::Text:
+                ASSERT_NE(read.GetKeyValue<String>(key), nullptr);
+                EXPECT_TRUE(read.GetKeyValue<String>(key)->empty());
+                break;
+            case Kind::Texts:
+                ASSERT_NE(read.GetKeyValue<DCArray<String>>(key), nullptr);
+                EXPECT_EQ(read.GetKeyValue<DCArray<String>>(key)->GetSize(), 0);
                 break;
             }
         }

@@ -59,16 +59,16 @@ protected:
         mFolder.reset();
     }
 
-    // A new agent whose class set inherits the module; its runtime set starts empty and its
-    // modules are set up through the installed steps.
-    Agent* AddModuleAgent(const char* name, ModuleId module)
+    // A new agent whose class set inherits the module, in the test's scene unless another is given;
+    // its runtime set starts empty and its modules are set up through the installed steps.
+    Agent* AddModuleAgent(const char* name, ModuleId module, Scene* scene = nullptr)
     {
         const std::string className = std::string("sound_modules_") + name + ".prop";
         Handle<PropertySet> classSet = scenetest::MakeClassSet(className.c_str());
         classSet.GetObject()->ClearParents(0);
         if (!AddModule(*classSet.GetObject(), module))
             return nullptr;
-        Agent* agent = scenetest::SceneHolder::AddAgent(mScene, name, classSet);
+        Agent* agent = scenetest::SceneHolder::AddAgent(scene != nullptr ? scene : mScene, name, classSet);
         if (agent == nullptr)
             return nullptr;
         agent->GetRuntimeProps()->ClearKeys(true);

@@ -17,7 +17,11 @@
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundEventPreloadInterface.h"
+#include "scene/sound/SoundListenerInterface.h"
 #include "scene/sound/SoundMusicInterface.h"
+#include "scene/sound/SoundReverbInterface.h"
+#include "scene/sound/SoundSfxInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "skeleton/AnimationConstraintsModule.h"
@@ -53,6 +57,11 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_voicespeaker.prop", &VoiceSpeaker::CreateModuleProperties},
     {"module_sound_ambience_interface.prop", &SoundAmbienceInterface::CreateModuleProperties},
     {"module_sound_music_interface.prop", &SoundMusicInterface::CreateModuleProperties},
+    {"module_sound_listener_interface.prop", &SoundListenerInterface::CreateModuleProperties},
+    {"module_sound_reverb_interface.prop", &SoundReverbInterface::CreateModuleProperties},
+    {"module_sound_sfx_interface.prop", &SoundSfxInterface::CreateModuleProperties},
+    // With "common_sound_event_preload.prop" when the game data has none.
+    {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

@@ -10,7 +10,10 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
 #include "scene/sound/SoundAmbienceInterface.h"
+#include "scene/sound/SoundEventPreloadInterface.h"
+#include "scene/sound/SoundListenerInterface.h"
 #include "scene/sound/SoundMusicInterface.h"
+#include "scene/sound/SoundReverbInterface.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelUpdate.h"
 #include "sound/SoundData.h"
@@ -25,8 +28,9 @@ namespace
 // The keys of the sound interface modules, which the music agent's parameters leave out: every
 // interface module's key test belongs in this table.
 bool (*const kSoundInterfaceKeyTests[])(Symbol key) = {
-    &SoundMusicInterface::IsInterfaceKey,
-    &SoundAmbienceInterface::IsInterfaceKey,
+    &SoundMusicInterface::IsInterfaceKey,        &SoundAmbienceInterface::IsInterfaceKey,
+    &SoundReverbInterface::IsInterfaceKey,       &SoundListenerInterface::IsInterfaceKey,
+    &SoundEventPreloadInterface::IsInterfaceKey,
 };
 
 bool IsSoundInterfaceKey(Symbol key)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class PropertySet;
+class Symbol;
 
 enum class SoundModuleKeyType : int32_t
 {
@@ -20,6 +21,8 @@ enum class SoundModuleKeyType : int32_t
     DialogName,     // SoundEventName<2>: dialog events
     BankSet,        // Set<FileName<SoundEventBankDummy>>
     AmbienceHandle, // Handle<SoundAmbience::AmbienceDefinition>
+    String,         // String
+    StringArray,    // DCArray<String>
 };
 
 struct SoundModuleKeyRow
@@ -80,7 +83,35 @@ inline constexpr SoundModuleKeyRow kVoiceSpeaker[] = {
     {"Voice Speaker - 3D Dialog Event", Type::DialogName, 0.0f, 0},
     {"Voice Speaker - Sound Banks", Type::BankSet, 0.0f, 0},
 };
+
+// "module_sound_reverb_interface.prop". The levels are unused: these modules only copy their keys.
+inline constexpr SoundModuleKeyRow kSoundReverbInterface[] = {
+    {"Sound Reverb - Snapshot", Type::SnapshotName, 0.0f, 0},
+    {"Sound Reverb - Intensity", Type::Float, 1.0f, 0},
+};
+
+// "module_sound_listener_interface.prop".
+inline constexpr SoundModuleKeyRow kSoundListenerInterface[] = {
+    {"Sound Listener - Listener Agent", Type::String, 0.0f, 0},
+    {"Sound Listener - Player Origin", Type::String, 0.0f, 0},
+    {"Sound Listener - Max Move Distance Before Lerp", Type::Float, 0.0f, 0},
+};
+
+// "module_sound_event_preload_interface.prop".
+inline constexpr SoundModuleKeyRow kSoundEventPreloadInterface[] = {
+    {"Sound Event Preload - Common Folders", Type::StringArray, 0.0f, 0},
+    {"Sound Event Preload - Scene Folders", Type::StringArray, 0.0f, 0},
+};
 } // namespace SoundModuleKeys
+
+// Whether the key is one of the rows.
+bool IsSoundModuleKeyOf(const SoundModuleKeyRow* pRows, size_t count, const Symbol& key);
+
+template <size_t N>
+bool IsSoundModuleKeyOf(const SoundModuleKeyRow (&rows)[N], const Symbol& key)
+{
+    return IsSoundModuleKeyOf(rows, N, key);
+}
 
 // Stores every row's default into the set, in row order.
 void WriteSoundModuleKeyDefaults(PropertySet& props, const SoundModuleKeyRow* pRows, size_t count);

@@ -1,5 +1,5 @@
-// The sound modules' set-up steps and the frame's playback module step and ambience and music
-// step, installed by the scene layer's start-up; and the module files' defaults written from the
+// The sound modules' set-up steps and the frame's playback module, ambience and music, and reverb
+// steps, installed by the scene layer's start-up; and the module files' defaults written from the
 // key rows.
 
 #include "scene/sound/SoundModules.h"
@@ -7,11 +7,16 @@
 #include "properties/PropertySet.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/sound/SceneAmbienceMusic.h"
+#include "scene/sound/SceneAudioReverb.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
+#include "scene/sound/SoundEventPreloadInterface.h"
+#include "scene/sound/SoundListenerInterface.h"
 #include "scene/sound/SoundModuleKeyValues.h"
 #include "scene/sound/SoundMusicInterface.h"
+#include "scene/sound/SoundReverbInterface.h"
+#include "scene/sound/SoundSfxInterface.h"
 #include "scene/sound/SoundSnapshotInstance.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "sound/SoundAmbience.h"
@@ -34,6 +39,10 @@ const SoundModuleSetupRow kSoundModuleSetups[] = {
     {ModuleId::VoiceSpeaker, &VoiceSpeaker::SetupModule},
     {ModuleId::SoundAmbienceInterface, &SoundAmbienceInterface::SetupModule},
     {ModuleId::SoundMusicInterface, &SoundMusicInterface::SetupModule},
+    {ModuleId::SoundListenerInterface, &SoundListenerInterface::SetupModule},
+    {ModuleId::SoundReverbInterface, &SoundReverbInterface::SetupModule},
+    {ModuleId::SoundSfxInterface, &SoundSfxInterface::SetupModule},
+    {ModuleId::SoundEventPreloadInterface, &SoundEventPreloadInterface::SetupModule},
 };
 } // namespace
 
@@ -55,8 +64,18 @@ void WriteSoundModuleKeyDefaults(PropertySet& props, const SoundModuleKeyRow* pR
         case SoundModuleKeyType::AmbienceHandle:
             props.SetKeyValue(key, Handle<SoundAmbience::AmbienceDefinition>());
             break;
+        case SoundModuleKeyType::String: props.SetKeyValue(key, String()); break;
+        case SoundModuleKeyType::StringArray: props.SetKeyValue(key, DCArray<String>()); break;
         }
     }
+}
+
+bool IsSoundModuleKeyOf(const SoundModuleKeyRow* pRows, size_t count, const Symbol& key)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Symbol(pRows[i].mpKey) == key)
+            return true;
+    return false;
 }
 
 void UpdateSoundPlaybackModules(SoundSystem::Implementation&)
@@ -72,6 +91,7 @@ bool InstallSoundModules()
         SetAgentModuleSetup(row.mId, row.mSetup);
     GetSoundFrameHooks().playbackModules = &UpdateSoundPlaybackModules;
     GetSoundFrameHooks().ambienceAndMusic = &UpdateSceneAmbienceAndMusic;
+    GetSoundFrameHooks().reverb = &UpdateSceneReverb;
     return true;
 }
 
@@ -81,6 +101,8 @@ void RemoveSoundModules()
         GetSoundFrameHooks().playbackModules = nullptr;
     if (GetSoundFrameHooks().ambienceAndMusic == &UpdateSceneAmbienceAndMusic)
         GetSoundFrameHooks().ambienceAndMusic = nullptr;
+    if (GetSoundFrameHooks().reverb == &UpdateSceneReverb)
+        GetSoundFrameHooks().reverb = nullptr;
     for (const SoundModuleSetupRow& row : kSoundModuleSetups)
         SetAgentModuleSetup(row.mId, nullptr);
 }

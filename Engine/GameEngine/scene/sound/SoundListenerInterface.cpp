@@ -1,0 +1,88 @@
+// The listener interface module: its keys, its set-up, its module file and its description.
+
+#include "scene/sound/SoundListenerInterface.h"
+
+#include "meta/MetaDescriptionTables.h"
+#include "properties/ModulePropertyFiles.h"
+#include "properties/PropertyFileIO.h"
+#include "scene/sound/SoundInterfaceModule.h"
+
+namespace
+{
+const auto& kListenerKeys = SoundModuleKeys::kSoundListenerInterface;
+
+const SoundInterfaceKeyBinding<SoundListenerInterface> kListenerKeyBindings[] = {
+    {&kListenerKeys[0], &SoundListenerInterface::OnListenerAgentChanged},
+    {&kListenerKeys[1], &SoundListenerInterface::OnPlayerOriginChanged},
+    {&kListenerKeys[2], &SoundListenerInterface::OnMaxMoveDistanceChanged},
+};
+} // namespace
+
+SoundListenerInterface::SoundListenerInterface(Agent* agent) : mpAgent(agent)
+{
+    BindSoundInterfaceKeys(this, mpAgent, kListenerKeyBindings);
+}
+
+SoundListenerInterface::~SoundListenerInterface()
+{
+    ReleaseSoundInterfaceModule(mpAgent, &Scene::mListenerAgentName, this);
+    mListenerAgentName = String();
+    mPlayerOriginName = String();
+}
+
+void SoundListenerInterface::OnListenerAgentChanged()
+{
+    mListenerAgentName = ReadSoundInterfaceKey(mpAgent, kListenerKeys[0], String());
+}
+
+void SoundListenerInterface::OnPlayerOriginChanged()
+{
+    mPlayerOriginName = ReadSoundInterfaceKey(mpAgent, kListenerKeys[1], String());
+}
+
+void SoundListenerInterface::OnMaxMoveDistanceChanged()
+{
+    mMaxMoveDistance = ReadSoundInterfaceKey(mpAgent, kListenerKeys[2], kListenerKeys[2].mDefault);
+}
+
+bool SoundListenerInterface::CreateModuleProperties(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet module;
+    WriteSoundModuleKeyDefaults(module, kListenerKeys);
+    return WritePropertySetToLocation(
+        location, String(GetModulePropertyFileRow(ModuleId::SoundListenerInterface).mpFileName), module);
+}
+
+void SoundListenerInterface::SetupModule(Agent* agent)
+{
+    SetupSoundInterfaceModule<SoundListenerInterface>(agent, ModuleId::SoundListenerInterface,
+                                                      &Scene::mListenerAgentName);
+}
+
+SoundListenerInterface* SoundListenerInterface::Find(const Symbol& agentName)
+{
+    return FindSoundInterfaceModule<SoundListenerInterface>(agentName);
+}
+
+bool SoundListenerInterface::IsInterfaceKey(Symbol key)
+{
+    return IsSoundModuleKeyOf(kListenerKeys, key);
+}
+
+float SoundListenerInterface::GetGlideDistance(Scene* scene)
+{
+    if (scene == nullptr || scene->mListenerAgentName.IsEmpty())
+        return 0.0f;
+    // The key of the agent's set, not the module's copy.
+    return ReadSoundInterfaceKey(Agent::FindAgent(scene->mListenerAgentName), kListenerKeys[2], 0.0f);
+}
+
+namespace
+{
+void DescribeSoundListenerInterface(MetaClassDescription* d)
+{
+    BeginDescription<SoundListenerInterface>(d, "SoundListenerInterface");
+}
+} // namespace
+
+META_DESCRIPTION_GETTER(SoundListenerInterface, &DescribeSoundListenerInterface)
