@@ -48,7 +48,7 @@ std::vector<float> Tags(const Entries<N>& entries)
 template <int N>
 void ExpectDefaultEntry(const ParticleEntryOf<N>& entry)
 {
-    ParticleEntryOf<N> expected;
+    const ParticleEntryOf<N> expected{};
     EXPECT_EQ(entry.mpEmitterState.Get(), nullptr);
     EXPECT_EQ(std::memcmp(static_cast<const void*>(&entry), static_cast<const void*>(&expected), sizeof(expected)), 0)
         << "mask " << N;
