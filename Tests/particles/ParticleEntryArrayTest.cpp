@@ -77,7 +77,7 @@ void CheckLayout(size_t size, size_t alignment)
     size_t nonZero = 0;
     for (size_t i = 0; i < sizeof(ParticleEntryOf<N>); ++i)
         nonZero += bytes[i] != 0 ? 1 : 0;
-    EXPECT_LE(nonZero, (N & 4) != 0 ? 12u : 4u) << N; // 1.0f has two non-zero bytes
+    EXPECT_EQ(nonZero, (N & 4) != 0 ? 6u : 2u) << N; // 1.0f has two non-zero bytes
 }
 
 TEST(ParticleEntryArrayTest, EntriesHaveTheLayoutsSizesAlignmentsAndDefaultsOfTheirMask)
