@@ -396,6 +396,22 @@ TEST(ParticleRemoveTest, AStateHeldOnlyByItsParticlesGoesWithThem)
     EXPECT_EQ(pool->GetUsedBytes(), used - static_cast<uint64_t>(pool->GetElementSize()));
 }
 
+TEST(ParticleRemoveTest, DestroyingABucketReturnsTheStatesOnlyItsParticlesHeld)
+{
+    ObjectPool* pool = GetPoolForSize<ParticleEmitterState::kBlockSize>();
+    ASSERT_NE(pool, nullptr);
+    ParticleEmitterState* raw = ParticleEmitterState::Create();
+    ASSERT_NE(raw, nullptr);
+    const uint64_t used = pool->GetUsedBytes();
+    {
+        Bucket<23> bucket(nullptr, false);
+        ParticleSpawnRecord records[3] = {Record(raw), Record(raw), Record(raw)};
+        bucket.SpawnParticles(records, 3);
+        ASSERT_EQ(raw->GetRefCount(), 3);
+    }
+    EXPECT_EQ(pool->GetUsedBytes(), used - static_cast<uint64_t>(pool->GetElementSize()));
+}
+
 // --- The frame ------------------------------------------------------------------------------------
 
 TEST(ParticleBucketStateTest, EntriesWithoutAStateAreNeverSteppedOrDrawn)
