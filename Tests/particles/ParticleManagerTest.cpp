@@ -153,11 +153,17 @@ TEST_F(ParticleBucketFrameTest, ABucketWithParticlesAsksTheDriverAndKeepsThemWhi
         sLastCount = count;
         return true;
     });
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ASSERT_TRUE(state);
     ParticleManager manager(nullptr);
     auto* bucket = static_cast<ParticleBucketImpl<0>*>(manager.GetBucket(LayerKey(1)));
     ASSERT_EQ(bucket->GetFeatureMask(), 0);
-    ASSERT_NE(bucket->mEntries.AddDefault(), nullptr);
-    ASSERT_NE(bucket->mEntries.AddDefault(), nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* entry = bucket->mEntries.AddDefault();
+        ASSERT_NE(entry, nullptr);
+        entry->mpEmitterState = state;
+    }
     RunFrame(manager, 0.5f);
     EXPECT_EQ(sDriverCalls, 1);
     EXPECT_EQ(sLastCount, 2);
@@ -178,13 +184,13 @@ TEST_F(ParticleBucketFrameTest, ALevelOfDetailChangeEmptiesTheBucketsOfTheOldLev
     EXPECT_EQ(state->GetRefCount(), 4);
     RunFrame(manager, 0.1f);
     EXPECT_EQ(bucket->GetParticleCount(), 3); // same level: kept
-    const int32_t capacity = bucket->mEntries.GetCapacity();
+    const int32_t capacity = bucket->mEntries.mCapacity;
 
     manager.miFixedLODLevel = 1;
     RunFrame(manager, 0.1f);
     EXPECT_EQ(bucket->GetParticleCount(), 0);
-    EXPECT_EQ(state->GetRefCount(), 1);                  // every entry's reference released
-    EXPECT_EQ(bucket->mEntries.GetCapacity(), capacity); // the storage stays
+    EXPECT_EQ(state->GetRefCount(), 1);              // every entry's reference released
+    EXPECT_EQ(bucket->mEntries.mCapacity, capacity); // the storage stays
     EXPECT_EQ(manager.GetBucketCount(), 1);
 }
 

@@ -7,7 +7,7 @@
 
 #include "particles/ParticleBucket.h"
 #include "particles/ParticleEntry.h"
-#include "particles/ParticleEntryStore.h"
+#include "particles/ParticleEntryArray.h"
 
 template <int N>
 class ParticleBucketImpl final : public ParticleBucket
@@ -15,7 +15,7 @@ class ParticleBucketImpl final : public ParticleBucket
     static_assert(N >= 0 && N < 32, "a feature mask has five bits");
 
 public:
-    using ParticleEntry = typename ParticleEntryLayoutOf<N>::Type;
+    using ParticleEntry = ParticleEntryOf<N>;
     static constexpr int32_t kMask = N;
 
     // Appends the declaration of N and the point flag and hashes it.
@@ -31,6 +31,13 @@ public:
         Render(pViews, pUnused, pFrame);
     }
 
+    // Appends an entry per record (one growth at most, to the reserve count or the new size) and
+    // ages each by its record's initial age; a record without an emitter state makes none.
+    void SpawnParticles(const ParticleSpawnRecord* pRecords, int32_t count) override;
+    // Drops the entries of one state (every entry for null) by swapping the last entry in, lowering
+    // the reserve count and the state's live count once per particle.
+    void RemoveEmitterParticles(ParticleEmitterState* pState) override;
+
     bool GetNearestParticle(float t, Vector3& position, Vector3& direction) override;
     bool GetInterpolatedParticle(float t, Vector3& position, Vector3& direction) override;
 
@@ -38,7 +45,7 @@ public:
     int32_t GetParticleCount() const override { return mEntries.GetSize(); }
     void RemoveAllParticles() override { mEntries.Truncate(0); }
 
-    ParticleEntryStore<ParticleEntry> mEntries;
+    DCArray<ParticleEntry> mEntries;
 };
 
 // Compiled once, four masks per unit (ParticleBucketInstantiations*.cpp).

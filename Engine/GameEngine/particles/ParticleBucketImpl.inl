@@ -5,6 +5,8 @@
 
 #include "core/thread/FrameTimer.h"
 #include "particles/ParticleBucketUpdate.h"
+#include "particles/ParticleBucketSpawn.inl"
+#include "particles/ParticleEntryArray.inl"
 #include "particles/ParticleEntryQueries.h"
 
 template <int N>
@@ -23,6 +25,8 @@ ParticleBucketImpl<N>::~ParticleBucketImpl()
 template <int N>
 void ParticleBucketImpl<N>::Render(const ParticleRenderViews* pViews, void*, RenderFrame* pFrame)
 {
+    // Entries without a state (none the spawn step makes) are never stepped or drawn.
+    DropStatelessParticleEntries<N>(mEntries);
     const int32_t count = mEntries.GetSize();
     if (count == 0)
     {
