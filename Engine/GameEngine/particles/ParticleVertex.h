@@ -10,6 +10,7 @@
 // next frame 44, packed colour 48 (red in the low byte).
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/math/Quaternion.h"
@@ -85,10 +86,11 @@ struct ParticleCornerVertex
 };
 
 // The cleared record callers fill: every byte zero but the colour, opaque black.
+// (A value-made record would carry the quaternion's default w of 1, so the bytes are cleared.)
 template <int N>
 inline void ClearParticleVertex(ParticleVertex<N>& record)
 {
-    record = ParticleVertex<N>{};
+    std::memset(static_cast<void*>(&record), 0, sizeof(record));
     record.mColor = 0xFF000000u;
 }
 
