@@ -31,6 +31,9 @@ if(benchmark_FOUND)
   if(ENGINE_BENCH_UNITY)
     set_target_properties(bench_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
     target_compile_options(bench_engine PRIVATE -Wno-subobject-linkage)
+    # The particle layer's enums share their names with meta's enum wrappers, which other files of
+    # a unit include: the particle benchmarks compile alone.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_geometry.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
   # Formats the engine only reads come from the tests' writers ("support/...").
