@@ -103,8 +103,14 @@ TEST(ParticleStripGeometryTest, APlainStripRunsItsCoordinateByIndexOrByDistance)
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(strip.vertices[2 * k].mRecord.mStripCoord, byDistance[k]) << k;
 
-    // A negative scroll keeps its sign: 2.5 x -0.5 scrolls by -0.25.
+    // The coordinate follows each record's entry index, not its place in the list.
     strip.state->mStripUVTileByDistance = 0.0f;
+    strip.Build({2, 0, 1});
+    EXPECT_EQ(strip.vertices[0].mRecord.mStripCoord, 1.0f);
+    EXPECT_EQ(strip.vertices[2].mRecord.mStripCoord, 0.0f);
+    EXPECT_EQ(strip.vertices[4].mRecord.mStripCoord, 0.5f);
+
+    // A negative scroll keeps its sign: 2.5 x -0.5 scrolls by -0.25.
     strip.state->mTime = 2.5f;
     strip.state->mTexcoordAnimU = -0.5f;
     strip.Build({0, 1, 2});

@@ -206,6 +206,9 @@ TEST(ParticleVertexFillTest, EachMemberTurnsByItsOwnAngle)
     auto lit = FillEntry<16>(state);
     lit.mRotation = 0.5f;
     ExpectAxesOfAngle(FillOne<16>(lit, random), thirty + 0.5f, "N 16");
+    auto litSampled = FillEntry<17>(state);
+    litSampled.mRotation = 0.5f;
+    ExpectAxesOfAngle(FillOne<17>(litSampled, random), 0.5f, "N 17: own alone");
     auto facing = FillEntry<2>(state);
     facing.mRotation = 0.5f;
     ExpectAxesOfAngle(FillOne<2>(facing, random), thirty, "N 2: PP off");
