@@ -25,7 +25,7 @@ inline float FloorFrame(float value)
     return value < 0.0f && truncated != value ? truncated - 1.0f : truncated;
 }
 
-// 1 / the length of a vector of squared length q, or 1 when q is below 1e-20 (or NaN).
+// The length of a vector of squared length q, or 1 when q is below 1e-20 (or NaN).
 inline float GuardedLength(float squared)
 {
     return squared - 1e-20f >= 0.0f ? std::sqrt(squared) : 1.0f;
