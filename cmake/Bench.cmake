@@ -33,7 +33,8 @@ if(benchmark_FOUND)
     target_compile_options(bench_engine PRIVATE -Wno-subobject-linkage)
     # The particle layer's enums share their names with the reflection layer's enum wrappers, which
     # other benchmark files see: the particle benchmarks compile alone.
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_entries.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_entries.cpp ${CMAKE_SOURCE_DIR}/Bench/particle_geometry.cpp
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
   # Formats the engine only reads come from the tests' writers ("support/...").

@@ -6,8 +6,14 @@
 // by the ParticleBucketInstantiations units; everything else sees only these declarations.
 
 #include "particles/ParticleBucket.h"
+#include "particles/ParticleDrawOrder.h"
 #include "particles/ParticleEntry.h"
 #include "particles/ParticleEntryArray.h"
+#include "particles/ParticleVertex.h"
+
+class ParticleProperties;
+class ParticleSprite;
+struct ParticleGeometryJobParams;
 
 template <int N>
 class ParticleBucketImpl final : public ParticleBucket
@@ -44,6 +50,30 @@ public:
     int32_t GetFeatureMask() const override { return N; }
     int32_t GetParticleCount() const override { return mEntries.GetSize(); }
     void RemoveAllParticles() override { mEntries.Truncate(0); }
+
+    // --- Geometry of one view (ParticleBucketGeometry.inl) ------------------------------------
+    // The writers draw their turbulence only from the generators they are handed: every view's
+    // job seeds copies of its own, so views drawn at the same time never share a sequence.
+    using Vertex = ParticleVertex<N>;
+    using CornerVertex = ParticleCornerVertex<N>;
+
+    // The draw order of this layout (see ParticleDrawOrder.h).
+    static uint32_t BuildDrawOrder(const ParticleGeometryJobParams& params, const ParticleBucketImpl& bucket,
+                                   ParticleDrawRecord* pOut, uint32_t count);
+    // Fills one vertex record of a particle: sprite frames, colour turbulence (from colorRandom),
+    // the angle, the layout's writer and the groups of N.
+    static void FillVertices(Vertex& record, const ParticleEntry& entry, const ParticleProperties* pProperties,
+                             const ParticleSprite* pSprite, float viewDepth, float animationTime, float stripCoord,
+                             RandomGenerator& colorRandom);
+    // One ribbon through the listed particles: two vertices per record (corners (0, -1), (0, 1)).
+    // Writes nothing with fewer than two records or without the bucket's emitter state.
+    static void BuildStripGeometry(const ParticleGeometryJobParams& params, const ParticleBucketImpl& bucket,
+                                   CornerVertex* pVertices, const ParticleDrawRecord* pRecords, uint32_t count,
+                                   const Vector3& emitterPosition, const Vector3& emitterDirection,
+                                   const Vector3& targetPosition, bool stripEndClamp, RandomGenerator& geometryRandom,
+                                   RandomGenerator& colorRandom);
+    // The geometry job of one view (pParams: a ParticleGeometryJobParams naming this bucket).
+    static void BuildParticleGeometry(void* pParams);
 
     DCArray<ParticleEntry> mEntries;
 };

@@ -4,6 +4,7 @@
 #include "particles/ParticleBucketImpl.h"
 
 #include "core/thread/FrameTimer.h"
+#include "particles/ParticleBucketGeometry.inl"
 #include "particles/ParticleBucketUpdate.h"
 #include "particles/ParticleBucketSpawn.inl"
 #include "particles/ParticleEntryArray.inl"
@@ -33,9 +34,9 @@ void ParticleBucketImpl<N>::Render(const ParticleRenderViews* pViews, void*, Ren
         mIdleTime += FrameTimer::GetFrameDelta();
         return;
     }
-    // The simulation and geometry jobs of this layout join with the particle simulation; until then
-    // the driver is handed none.
-    if (!UpdateParticleBucket(this, pViews, pFrame, count, nullptr, nullptr))
+    // The simulation job of this layout joins with the particle simulation; the driver gets the
+    // geometry job of every view.
+    if (!UpdateParticleBucket(this, pViews, pFrame, count, nullptr, &ParticleBucketImpl<N>::BuildParticleGeometry))
         mEntries.Truncate(0);
 }
 

@@ -77,6 +77,11 @@ public:
     // The LOD factor of strip divisions at a level (levels outside 0..2 read level 0).
     float GetLODDivisionScale(int32_t level) const;
 
+    // The alpha factor of a particle of this state drawn at a view depth: the near and far ramps,
+    // the global alpha and the camera-angle factor (ParticleFade.cpp). 0 up to the near end and
+    // from the far start on. Reads the state only.
+    static float ComputeFade(float depth, const ParticleEmitterState& state);
+
     // --- Fields (first the count, which the counted references change) -------------------------
     std::atomic<int32_t> mRefCount{0};
     ParticleEmitter* mpEmitter = nullptr;
