@@ -334,6 +334,53 @@ TEST_F(GFXPlatformBuffersTest, DirectWriteMapOnDynamicBufferIsRefused)
     d3d11rec::ClearMessages();
 }
 
+TEST_F(GFXPlatformBuffersTest, BufferWithSeveralCopiesWritesTheNextCopyEachFrame)
+{
+    // Three copies of 64 bytes side by side, as a ring made for per-frame data.
+    GFXPlatformBuffer* ring = Make(Desc(eGFXBufferUsage_Vertex, 1, 192, 16));
+    ASSERT_NE(ring, nullptr);
+    ring->mBytesPerCopy = 64;
+    ring->mCopyCount = 3;
+    const std::vector<uint8_t> first = Pattern(16, 10);
+    const std::vector<uint8_t> second = Pattern(16, 40);
+    // One frame recorded first, so that the ring's last write (none, 0) differs from the frame's.
+    BeginFrameRecording();
+    EndFrameRecording();
+    ASSERT_NE(mpContext->mFrameFence, 0u);
+
+    BeginFrameRecording();
+    d3d11rec::CallCursor cursor;
+    ASSERT_TRUE(UpdatePlatformBuffer(ring, {first.data(), 16, 8}));
+    ASSERT_TRUE(UpdatePlatformBuffer(ring, {second.data(), 16, 32}));
+    EXPECT_EQ(MapTypes(cursor), (std::vector<uint64_t>{D3D11_MAP_WRITE_NO_OVERWRITE, D3D11_MAP_WRITE_NO_OVERWRITE}));
+    EXPECT_EQ(ring->mCopyIndex, 1u) << "both writes of a frame go to one copy";
+    const uint32_t frameFence = mpContext->mFrameFence;
+    EXPECT_EQ(ring->mCopyFence[1], frameFence);
+    EndFrameRecording();
+
+    BeginFrameRecording();
+    ASSERT_TRUE(UpdatePlatformBuffer(ring, {second.data(), 16, 0}));
+    EXPECT_EQ(ring->mCopyIndex, 2u);
+    EXPECT_EQ(ring->mCopyFence[2], frameFence + 1);
+    EndFrameRecording();
+
+    const std::vector<uint8_t> stored = d3d11rec::ReadBack(ring->mpBuffer, 0);
+    ASSERT_EQ(stored.size(), 192u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), stored.begin() + 64 + 8));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), stored.begin() + 64 + 32));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), stored.begin() + 128));
+
+    // Reads take the current copy too.
+    std::vector<uint8_t> read(16, 0);
+    GFXPlatformBuffer* staging = Make(Desc(0, 5, 192, 16, stored.data()));
+    ASSERT_NE(staging, nullptr);
+    staging->mBytesPerCopy = 64;
+    staging->mCopyCount = 3;
+    staging->mCopyIndex = 2;
+    EXPECT_TRUE(ReadBackBuffer(read.data(), 16, staging));
+    EXPECT_EQ(read, second);
+}
+
 TEST_F(GFXPlatformBuffersTest, ReadsBackTheCurrentCopy)
 {
     const std::vector<uint8_t> contents = Pattern(64, 3);
