@@ -196,4 +196,48 @@ TEST_F(JobOwnerThreadedTest, DestructionWaitsForThePendingJob)
     EXPECT_TRUE(JobScheduler::Get()->IsComplete(handle));
 }
 
+TEST_F(JobOwnerThreadedTest, AfterCompletionSeesTheOutcomeAndMayDestroyTheOwner)
+{
+    // The call after completion finds the owner finished and may delete it, as the last reference
+    // of the object owning it would.
+    struct Record
+    {
+        JobOwnerBase* owner = nullptr;
+        std::atomic<int32_t> status{eJobState_Pending};
+        std::atomic<bool> idle{false};
+        std::atomic<int32_t> calls{0};
+    };
+    auto afterCompletion = [](void* data) {
+        auto* record = static_cast<Record*>(data);
+        record->status = record->owner->GetStatus();
+        record->idle = record->owner->IsIdle();
+        delete record->owner;
+        record->owner = nullptr;
+        ++record->calls;
+    };
+    for (const int32_t finalState : {int32_t(eJobState_Success), int32_t(eJobState_Failed)})
+    {
+        std::atomic<bool> gate{false};
+        Record record;
+        record.owner = new JobOwnerBase;
+        JobHandleBase handle = Submit(finalState, &gate);
+        record.owner->AssignJob(handle, afterCompletion, &record);
+        EXPECT_EQ(record.calls.load(), 0);
+        gate = true;
+        Wait(handle);
+        while (record.calls.load() == 0)
+            std::this_thread::yield();
+        EXPECT_EQ(record.calls.load(), 1);
+        EXPECT_EQ(record.status.load(), finalState);
+        EXPECT_TRUE(record.idle.load());
+    }
+
+    // An empty handle is a finished job: the call comes at once.
+    Record record;
+    record.owner = new JobOwnerBase;
+    record.owner->AssignJob(JobHandleBase(), afterCompletion, &record);
+    EXPECT_EQ(record.calls.load(), 1);
+    EXPECT_EQ(record.status.load(), eJobState_Success);
+}
+
 } // namespace

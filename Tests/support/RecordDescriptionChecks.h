@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 
 struct MemberExpectation

@@ -4,8 +4,18 @@
 #include "os/BackOff.h"
 #include "render/GPUMemoryStats.h"
 #include "render/config/RenderDevice.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/d3d11/GFXPlatformInputLayout.h"
+#include "render/d3d11/GFXPlatformInputLayouts.h"
 #include "render/d3d11/GFXPlatformObject.h"
+#include "render/d3d11/GFXPlatformProgram.h"
+#include "render/d3d11/GFXPlatformShader.h"
+#include "render/d3d11/GFXPlatformShaders.h"
+
+#include <cstddef>
+#include <type_traits>
 
 namespace
 {
@@ -126,4 +136,59 @@ GPUMemoryStats& GetGPUMemoryStats()
 uint32_t GetPlatformObjectBytes(const GFXPlatformObject* record)
 {
     return record != nullptr ? record->mMemory.mSize : 0;
+}
+
+void ReleasePlatformShader(GFXPlatformShader* shader)
+{
+    DeletePlatformShader(shader);
+}
+
+void ReleasePlatformProgram(GFXPlatformProgram* program)
+{
+    DeletePlatformProgram(program);
+}
+
+void ReleasePlatformInputLayout(GFXPlatformInputLayout* layout)
+{
+    DeletePlatformInputLayout(layout);
+}
+
+void GFXPlatformObject::ReleaseDeviceObject(GFXPlatformBuffer* buffer)
+{
+    DeletePlatformBuffer(buffer);
+}
+
+namespace
+{
+// Every record starts with its head, so the head's address is the record's.
+template <class Record>
+Record* RecordOf(GFXPlatformObject* head)
+{
+    static_assert(std::is_standard_layout_v<Record>);
+    static_assert(offsetof(Record, mObject) == 0);
+    return reinterpret_cast<Record*>(head);
+}
+} // namespace
+
+void ReleasePlatformObject(GFXPlatformObject* record)
+{
+    if (record == nullptr)
+        return;
+    switch (record->mKind)
+    {
+    case eGFXPlatformObject_Shader: ReleasePlatformShader(RecordOf<GFXPlatformShader>(record)); break;
+    case eGFXPlatformObject_Program: ReleasePlatformProgram(RecordOf<GFXPlatformProgram>(record)); break;
+    case eGFXPlatformObject_Buffer: GFXPlatformObject::ReleaseDeviceObject(RecordOf<GFXPlatformBuffer>(record)); break;
+    case eGFXPlatformObject_InputLayout: ReleasePlatformInputLayout(RecordOf<GFXPlatformInputLayout>(record)); break;
+    default: break;
+    }
+}
+
+bool ReadBackBuffer(void* destination, uint32_t bytes, GFXPlatformBuffer* buffer)
+{
+    GFXPlatformBufferRead read;
+    read.mpCallback = &CopyMappedBytes;
+    read.mpDestination = destination;
+    read.mSize = bytes;
+    return MapBufferRead(buffer, read);
 }

@@ -8,7 +8,11 @@
 #include <cstdint>
 
 class GFXPlatformContext_DX11;
+struct GFXPlatformBuffer;
+struct GFXPlatformInputLayout;
 struct GFXPlatformObject;
+struct GFXPlatformProgram;
+struct GFXPlatformShader;
 struct GPUMemoryStats;
 
 // Makes the platform context for the device that exists, then hands the context's secondary job
@@ -44,3 +48,15 @@ GPUMemoryStats& GetGPUMemoryStats();
 
 // The bytes a platform object record counts; 0 for null.
 uint32_t GetPlatformObjectBytes(const GFXPlatformObject* record);
+
+// The releases of the platform object records (null is ignored): each deletes its record.
+void ReleasePlatformShader(GFXPlatformShader* shader);
+void ReleasePlatformProgram(GFXPlatformProgram* program);
+void ReleasePlatformInputLayout(GFXPlatformInputLayout* layout);
+// The release of the record's kind (shader, program, buffer, input layout); nothing for null or
+// another kind.
+void ReleasePlatformObject(GFXPlatformObject* record);
+
+// Copies `bytes` bytes from the start of the buffer's current copy to the destination (a buffer
+// made readable by the CPU); false when it cannot be read.
+bool ReadBackBuffer(void* destination, uint32_t bytes, GFXPlatformBuffer* buffer);

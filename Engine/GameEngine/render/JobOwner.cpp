@@ -28,6 +28,11 @@ bool HandleFinished(const JobHandleBase& handle, int32_t& state)
 
 void JobOwnerBase::AssignJob(const JobHandleBase& handle)
 {
+    AssignJob(handle, nullptr, nullptr);
+}
+
+void JobOwnerBase::AssignJob(const JobHandleBase& handle, void (*afterCompletion)(void* data), void* data)
+{
     {
         mLock.Enter();
         ScopedLock guard(&mLock);
@@ -37,10 +42,22 @@ void JobOwnerBase::AssignJob(const JobHandleBase& handle)
             mHandle.Release();
             mStatus.store(eJobState_Success, std::memory_order_release);
             mPending.store(0, std::memory_order_release);
-            return;
+            mpAfterCompletion = nullptr;
+            mpAfterCompletionData = nullptr;
         }
-        mStatus.store(eJobState_Pending, std::memory_order_release);
-        mPending.store(1, std::memory_order_release);
+        else
+        {
+            mStatus.store(eJobState_Pending, std::memory_order_release);
+            mPending.store(1, std::memory_order_release);
+            mpAfterCompletion = afterCompletion;
+            mpAfterCompletionData = data;
+        }
+    }
+    if (handle.IsEmpty())
+    {
+        if (afterCompletion != nullptr)
+            afterCompletion(data);
+        return;
     }
     JobScheduler* scheduler = JobScheduler::Get();
     if (scheduler == nullptr)
@@ -54,8 +71,20 @@ Job* JobOwnerBase::OnCompletionCallback(void* userData, int32_t /*state*/)
 {
     auto* owner = static_cast<JobOwnerBase*>(userData);
     owner->Finish();
+    void (*afterCompletion)(void*) = nullptr;
+    void* data = nullptr;
+    {
+        owner->mLock.Enter();
+        ScopedLock guard(&owner->mLock);
+        afterCompletion = owner->mpAfterCompletion;
+        data = owner->mpAfterCompletionData;
+        owner->mpAfterCompletion = nullptr;
+        owner->mpAfterCompletionData = nullptr;
+    }
     // The owner may be destroyed as soon as this count drops: nothing touches it afterwards.
     owner->mCallbacksInFlight.fetch_sub(1, std::memory_order_acq_rel);
+    if (afterCompletion != nullptr)
+        afterCompletion(data);
     return nullptr;
 }
 

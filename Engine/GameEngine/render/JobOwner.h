@@ -29,6 +29,11 @@ public:
     // Makes the owner wait for the handle's jobs: status -1 and pending until they finish, when the
     // status becomes their highest state. An empty handle is a job that finished with success.
     void AssignJob(const JobHandleBase& handle);
+    // The same, then calls afterCompletion(data) once the job has completed and the owner holds its
+    // outcome: on the finishing thread, or at once for an empty handle. The owner is no longer
+    // touched when it is called, so it may drop the last reference to the object owning it. Without
+    // a job scheduler nothing calls it.
+    void AssignJob(const JobHandleBase& handle, void (*afterCompletion)(void* data), void* data);
     // Finished and finished with success.
     bool IsDone() const { return IsIdle() && GetStatus() == 0; }
     // Waits for the job and for the completion callbacks still to run, then drops the handle.
@@ -62,6 +67,9 @@ private:
     std::atomic<int32_t> mStatus{0};
     // Completion callbacks registered and not yet returned.
     std::atomic<int32_t> mCallbacksInFlight{0};
+    // The call after the completion step of the assigned job, read by its completion callback.
+    void (*mpAfterCompletion)(void* data) = nullptr;
+    void* mpAfterCompletionData = nullptr;
     CriticalSection mLock;
     JobHandleBase mHandle;
 };

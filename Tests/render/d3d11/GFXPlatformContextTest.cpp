@@ -3,6 +3,7 @@
 // end, reset and destruction.
 
 #include "../GFXContextFixture.h"
+#include "render/GFXPrimitiveCounts.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/GFXPlatformInputLayout.h"
 #include "render/d3d11/GFXStateObjectDescs.h"

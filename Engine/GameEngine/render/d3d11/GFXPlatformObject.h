@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct GFXPlatformBuffer;
+
 enum GFXPlatformObjectKind : uint32_t
 {
     eGFXPlatformObject_Shader = 0,
@@ -19,4 +21,7 @@ struct GFXPlatformObject
 {
     uint32_t mKind = eGFXPlatformObject_Shader;
     GPUMemoryRecord mMemory;
+
+    // The release of a buffer record (DeletePlatformBuffer); null is ignored.
+    static void ReleaseDeviceObject(GFXPlatformBuffer* buffer);
 };
