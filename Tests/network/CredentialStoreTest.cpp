@@ -4,6 +4,8 @@
 #include "CredentialStoreTestSupport.h"
 
 #include "network/CredentialSetValues.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
 
 #include <thread>
 
@@ -192,6 +194,32 @@ TEST_F(CredentialStoreTest, AnUnreadableFileIsKeptAsideAndReplacedByAnEmptySet)
     Store().AddCredential(String("steam"), Fields({{"id", "7"}}), false, nullptr, nullptr);
     RestartStore();
     EXPECT_EQ(ServiceNames(Store()), (std::set<std::string>{"steam"}));
+}
+
+TEST_F(CredentialStoreTest, InAFolderTheFileIsReadableByItsOwnerAlone)
+{
+    // The engine's own folder location over a folder of the test, newer than the fixture's.
+    TempFolder folder{"credentials_mode"};
+    ResourceConcreteLocation_Directory user(
+        Symbol(CredentialStore::kLocationName),
+        ResourceDirectory::CreatePlatformDirectory(String((folder.mPath.string() + "/").c_str()), false));
+    const std::filesystem::path file = folder.mPath / CredentialStore::kFileName;
+    {
+        std::ofstream stale(file, std::ios::binary);
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    ResourceDirectory::RefreshAll();
+
+    // The empty file is unreadable: kept aside, replaced and restricted.
+    ASSERT_NE(Store().Load(), nullptr);
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(file).permissions(), ownerOnly);
+    Store().SetAccountURLToken(String("U"));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), ownerOnly);
+    EXPECT_FALSE(std::filesystem::exists(UserFile()));
+    DestroyStore();
+    CredentialStore::Create();
 }
 
 } // namespace

@@ -10,7 +10,13 @@
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 #include "resources/ObjCacheMgr.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
 #include "streams/DataStream.h"
+
+#include "os/Path.h"
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <new>
@@ -54,6 +60,24 @@ void KeepUnreadableFile(const Ptr<ResourceConcreteLocation>& location)
     write.mOffset = 0;
     if (size != 0 && (!target->Write(write) || write.mProcessed != write.mSize))
         EngineLog(LogLevel::Report, "Credentials", "the unreadable credential file could not be kept aside");
+}
+
+// Only the user may read the credential file. Later saves replace the file whole, keeping the mode
+// of the file they replace; setting it after each save also mends a file left readable by others.
+void RestrictToOwner(const Ptr<ResourceConcreteLocation>& location)
+{
+    auto* folder = dynamic_cast<ResourceConcreteLocation_Directory*>(location.Get());
+    if (folder == nullptr || !folder->GetDirectory())
+        return;
+    const String name = folder->GetFileName(Symbol(CredentialStore::kFileName));
+    if (name.empty())
+        return;
+    const String path = folder->GetDirectory()->mPath + name;
+    const std::string native =
+        os::ResolvePathCaseInsensitive(os::NativePathFromWindows(std::string(path.c_str(), path.length())));
+    if (::chmod(native.c_str(), S_IRUSR | S_IWUSR) != 0)
+        EngineLog(LogLevel::Report, "Credentials", "%s could not be restricted to its owner",
+                  CredentialStore::kFileName);
 }
 
 } // namespace
@@ -156,7 +180,10 @@ bool CredentialStore::SaveLocked()
 {
     if (mpCredentials == nullptr || !mpLocation)
         return false;
-    return WritePrefsFile(mpLocation, String(kFileName), *mpCredentials);
+    if (!WritePrefsFile(mpLocation, String(kFileName), *mpCredentials))
+        return false;
+    RestrictToOwner(mpLocation);
+    return true;
 }
 
 void CredentialStore::AddCredential(const String& service, const Map<String, String>& data, bool upload,
