@@ -110,3 +110,10 @@ inline constexpr const char* kMachineIdentifierKeys[] = {
 // The body of an upload: "machineidentifiers" (keys lowered) then one document per service
 // with at least one field, in name order. Strings are escaped by the JSON rules.
 String BuildCredentialUploadBody(PropertySet& credentials, NetworkDocumentCache& documents);
+
+// What an authentication answer's documents give. The token document: each member only when it
+// is a string (empty otherwise, and all three empty when the text is no JSON object); false when
+// it was no object. A service document: its string members and members holding a signed 32-bit
+// integer (as decimal text), in document order, a later member of a name replacing an earlier one.
+bool ReadTokenDocument(const String& text, String& account, String& urlToken, String& cohort);
+Map<String, String> ReadServiceFields(const String& text);

@@ -84,26 +84,38 @@ String StringMember(const rapidjson::Value& object, const char* name)
 // The account's tokens and cohort. Any answer that is no object removes them.
 void ApplyTokenDocument(CredentialStore& store, const String& text)
 {
-    rapidjson::Document document;
     String account;
     String urlToken;
     String cohort;
-    if (ParseJsonObject(document, text))
-    {
-        account = StringMember(document, "account");
-        urlToken = StringMember(document, "urltoken");
-        cohort = StringMember(document, "customercohort");
-    }
-    else
+    if (!ReadTokenDocument(text, account, urlToken, cohort))
         EngineLog(LogLevel::Report, "Credentials", "the token document is no JSON object; the token is cleared");
     SetServiceToken(account);
     store.SetAccountURLToken(urlToken);
     AddCustomerCohortHeader(cohort);
 }
 
-// A service's fields from its document: string members and members holding a 32-bit integer;
-// anything else gives nothing.
-Map<String, String> ServiceFields(const String& text)
+void CompleteUpload(HttpAsyncRequest* request, void* context)
+{
+    CredentialStore::OnTokenResponse(request, static_cast<CredentialUploadContext*>(context));
+}
+
+} // namespace
+
+bool ReadTokenDocument(const String& text, String& account, String& urlToken, String& cohort)
+{
+    account.clear();
+    urlToken.clear();
+    cohort.clear();
+    rapidjson::Document document;
+    if (!ParseJsonObject(document, text))
+        return false;
+    account = StringMember(document, "account");
+    urlToken = StringMember(document, "urltoken");
+    cohort = StringMember(document, "customercohort");
+    return true;
+}
+
+Map<String, String> ReadServiceFields(const String& text)
 {
     Map<String, String> fields;
     rapidjson::Document document;
@@ -119,13 +131,6 @@ Map<String, String> ServiceFields(const String& text)
     }
     return fields;
 }
-
-void CompleteUpload(HttpAsyncRequest* request, void* context)
-{
-    CredentialStore::OnTokenResponse(request, static_cast<CredentialUploadContext*>(context));
-}
-
-} // namespace
 
 String BuildCredentialUploadBody(PropertySet& credentials, NetworkDocumentCache& documents)
 {
@@ -206,7 +211,7 @@ void CredentialStore::OnTokenResponse(HttpAsyncRequest* request, CredentialUploa
                 if (name == String("token"))
                     ApplyTokenDocument(*store, text);
                 else
-                    store->AddCredential(name, ServiceFields(text), false, nullptr, nullptr);
+                    store->AddCredential(name, ReadServiceFields(text), false, nullptr, nullptr);
             }
         }
         if (context->mCallback != nullptr)
