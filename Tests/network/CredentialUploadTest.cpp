@@ -4,6 +4,7 @@
 
 #include "CredentialStoreTestSupport.h"
 
+#include "core/thread/ThreadPool.h"
 #include "network/CredentialSetValues.h"
 #include "support/network/FakeWebServices.h"
 
@@ -55,7 +56,15 @@ protected:
     {
         CredentialStoreTest::SetUp();
         Prefs().SetKeyValue(Symbol("Varnholt API URL"), String(mServices.BaseUrl().c_str()));
+        // The uploads run on the two "HTTP" workers, as in the engine.
+        CreateHttpThreadPool();
         ASSERT_NE(Store().Load(), nullptr);
+    }
+    void TearDown() override
+    {
+        Http::Shutdown();
+        DestroyHttpThreadPool();
+        CredentialStoreTest::TearDown();
     }
 
     UploadOutcomes::Outcome UploadOnce()
@@ -275,6 +284,25 @@ TEST_F(CredentialUploadTest, AddingWithUploadSendsAndTwoUploadsEachCallBackOnce)
     EXPECT_EQ(mServices.Requests().size(), 2u);
     Http::Shutdown();
     EXPECT_EQ(outcomes.seen.size(), 2u);
+}
+
+TEST_F(CredentialUploadTest, ShuttingDownEndsAnUploadInFlightWithOneFailure)
+{
+    Store().AddCredential(String("steam"), Fields({{"id", "7"}}), false, nullptr, nullptr);
+    FakeHttpResponse silent;
+    silent.fault = FakeHttpFault::Silence;
+    mServices.Server().Route("/1/auth/", silent);
+    UploadOutcomes outcomes;
+    Store().UploadCredentials(&UploadOutcomes::Record, &outcomes);
+    mServices.Server().WaitForRequests(1);
+
+    Http::Shutdown();
+    EXPECT_EQ(Http::GetPendingRequestCount(), 0);
+    const std::vector<UploadOutcomes::Outcome> seen = outcomes.Await(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].error, "");
+    EXPECT_TRUE(seen[0].services.empty());
+    EXPECT_EQ(StoredFields("steam"), (std::map<std::string, std::string>{{"id", "7"}}));
 }
 
 } // namespace
