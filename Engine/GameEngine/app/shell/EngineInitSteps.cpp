@@ -28,6 +28,7 @@
 #include "language/LanguageStartUp.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
+#include "network/CredentialStore.h"
 #include "network/Http.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -276,7 +277,7 @@ const EngineStep kInitializeSteps[] = {
     {"40", "InitLocalization", "language", &StartLocalizationForLife, nullptr},
     {"41", "RegisterGlobalPrefsCallbacks", "properties", &RegisterGlobalPrefsCallbacks, nullptr},
     {"42", "GlobalPrefsObject::ReadAll", "properties", &EngineStepCall<&GlobalPrefsObjectBase::ReadAll>, nullptr},
-    {"43", "CredentialStore::Create", "network", &EngineStepStandIn, nullptr},
+    {"43", "CredentialStore::Create", "network", &EngineStepCall<&CredentialStore::Create>, nullptr},
     {"44", "NetworkResources::Initialize", "network", &EngineStepStandIn, nullptr},
     {"45", "AsyncLoadQueue", "resources", &StartLifeRowsOfStep<45>, nullptr},
     {"46", "EventLogFileBudget::Create", "save", &EngineStepStandIn, nullptr},

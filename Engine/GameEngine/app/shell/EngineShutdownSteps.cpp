@@ -20,8 +20,8 @@
 #include "language/Note.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
+#include "network/CredentialStore.h"
 #include "network/Http.h"
-#include "network/ServiceHeaders.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -60,12 +60,13 @@ bool ShutdownSoundSystem()
 }
 
 // The HTTP client goes once its queued requests and transfers have ended (at most its wait
-// limit), then the web-service headers, so that the next life computes them anew. The credential
-// store, network resources, documents and cloud sync join this step as they are built.
+// limit; a credential upload's answer is handled by then), then the credential store with the
+// web-service headers, so that the next life loads and computes them anew. Network resources,
+// documents and cloud sync join this step as they are built.
 bool ShutdownNetworkServices()
 {
     Http::Shutdown();
-    ClearServiceHeaderCache();
+    CredentialStore::Destroy();
     return true;
 }
 
