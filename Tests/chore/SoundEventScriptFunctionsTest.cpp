@@ -1,17 +1,22 @@
 // The script functions that play sound events by GUID or display name, against a Studio project
-// whose master bank holds the event "/Music/Theme" (2.5 s).
+// whose master bank holds the event "/Music/Theme" (2.5 s), and the one that lets a scene's music
+// drift on.
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "address/ResourceAddress.h"
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/SceneTestSupport.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptThread.h"
 #include "sound/AudioThreadTestSupport.h"
+#include "sound/SoundSynchronize.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -36,6 +41,12 @@ protected:
     void TearDown() override
     {
         ShutdownScripting();
+        // The scripts' objects of a cached scene hold its record until scripting is gone.
+        if (mpCachedStage != nullptr)
+        {
+            mpCachedStage->RemoveFromOpenScenes();
+            ObjCacheMgr::Get()->DropObjectByAddress(kCachedStageAddress);
+        }
         SoundSystem::Shutdown();
         PlaybackController::FlushDeleted();
         mpStage->RemoveFromOpenScenes();
@@ -54,8 +65,22 @@ protected:
         return entries.size() == 1 ? entries.begin()->second.mpPlayback->mpController.Get() : nullptr;
     }
 
+    // An open scene in the object cache, which scripts can name (the cache owns it).
+    Scene* AddCachedStage()
+    {
+        auto* scene = new Scene();
+        scene->SetName("drift_stage.scene");
+        HandleBase added = ObjCacheMgr::Get()->AddObject(kCachedStageAddress, scene, GetMetaClassDescription<Scene>());
+        scene->mpHandleObjectInfo = added.GetHandleObjectInfo();
+        scene->InsertIntoOpenScenes();
+        mpCachedStage = scene;
+        return scene;
+    }
+
+    const ResourceAddress kCachedStageAddress{Symbol("drift_stage.scene"), ResourceAddress::eScheme_Locator};
     std::unique_ptr<StudioTestProject> mpProject;
     Scene* mpStage = nullptr;
+    Scene* mpCachedStage = nullptr;
     String mThemeGuid;
 };
 
@@ -128,21 +153,73 @@ TEST_F(SoundEventScriptFunctionsTest, TheWaitingFormsResumeWhenTheEventsControll
         SoundSystem::Get()->GetImplementation()->mPlaybacks.clear();
     }
 }
-// The waiting form plays whatever GUID the name gives, the empty one too: the script goes on once the
-// controller the sound system gave for it ends.
-TEST_F(SoundEventScriptFunctionsTest, WaitingOnAnUnknownDisplayNameEndsThreaded)
+// The waiting form with a name the sound system does not know ends at once, as the returning form
+// does: nothing plays, nothing waits and no event record is made for the empty GUID.
+TEST_F(SoundEventScriptFunctionsTest, WaitingOnAnUnknownDisplayNameEndsAtOnceThreaded)
 {
-    lua_State* L = GetLuaState();
-    RunEventChunk("done = false SoundPlayEventByNameAndWait('/Music/Missing') done = true");
-    int frames = 0;
-    while (RunEventChunk("return tostring(done)") == "false" && frames < 10)
-    {
-        PlaybackController::UpdateAll(0.1f, 0.1f);
-        FrameTimer::Advance(0.1f);
-        UpdateScriptThreads(L);
-        ++frames;
-    }
+    const auto emptyGuidRecordExists = [] { return !ObjCacheMgr::Get()->Find(ResourceAddress(Symbol())).IsEmpty(); };
+    const bool recordBefore = emptyGuidRecordExists();
+    EXPECT_EQ(RunEventChunk("done = false local n = select('#', SoundPlayEventByNameAndWait('/Music/Missing')) "
+                            "done = true return tostring(n)"),
+              "0");
     EXPECT_EQ(RunEventChunk("return tostring(done)"), "true");
-    EXPECT_LE(frames, 2);
+    EXPECT_TRUE(SoundSystem::Get()->GetImplementation()->mPlaybacks.empty());
+    EXPECT_EQ(emptyGuidRecordExists(), recordBefore);
+}
+
+// While the audio thread is held the display-name lookup gives up instead of stalling the frame: the
+// event plays as unknown (nil, and the waiting form goes on at once); once the thread runs again
+// the same name is found.
+TEST_F(SoundEventScriptFunctionsTest, AHeldAudioThreadLeavesTheNameUnknownThreaded)
+{
+    SoundSystem::Implementation& impl = *SoundSystem::Get()->GetImplementation();
+    CriticalSection* lock = RequestSynchronize(*impl.mpImmediateQueue, impl.mpWakeEvent);
+    ASSERT_NE(lock, nullptr);
+    const std::string held = RunEventChunk("local n = select('#', SoundPlayEventByName('/Music/Theme')) "
+                                           "return n .. ' ' .. tostring(SoundPlayEventByName('/Music/Theme'))");
+    const std::string heldWait =
+        RunEventChunk("done = false SoundPlayEventByNameAndWait('/Music/Theme') done = true return tostring(done)");
+    ReleaseSynchronize(lock);
+    EXPECT_EQ(held, "1 nil");
+    EXPECT_EQ(heldWait, "true");
+    EXPECT_TRUE(impl.mPlaybacks.empty());
+    EXPECT_EQ(RunEventChunk("return type(SoundPlayEventByName('/Music/Theme'))"), "table");
+}
+
+// Drifting is asked of the named scene's music entry only; a call naming no open scene, or a scene
+// without music, changes nothing.
+TEST_F(SoundEventScriptFunctionsTest, MusicDriftIsRequestedForTheNamedScenesEntryThreaded)
+{
+    auto& entries = SoundSystem::Get()->GetImplementation()->mMusic.mEntries;
+    const Symbol stage(AddCachedStage()->GetName());
+    struct Row
+    {
+        std::string call;
+        bool stageDrifts;
+    };
+    const Row rows[] = {
+        {"SoundStartMusicDriftForSceneChange(nil)", false},
+        {"SoundStartMusicDriftForSceneChange()", false},
+        {"SoundStartMusicDriftForSceneChange('no_such_stage.scene')", false},
+        {"SoundStartMusicDriftForSceneChange(42)", false},
+        {"SoundStartMusicDriftForSceneChange('drift_stage.scene')", true},
+        {"SoundStartMusicDriftForSceneChange(StringToSymbol('drift_stage.scene'))", true},
+        {"SoundStartMusicDriftForSceneChange(SceneFind('drift_stage'))", true},
+    };
+    for (const Row& row : rows)
+    {
+        entries.clear();
+        entries.push_back({});
+        entries.back().mSceneName = Symbol(mpStage->GetName());
+        entries.push_back({});
+        entries.back().mSceneName = stage;
+        EXPECT_EQ(RunEventChunk("return select('#', " + row.call + ")"), "0") << row.call;
+        EXPECT_FALSE(entries[0].mbDriftRequested) << row.call;
+        EXPECT_EQ(entries[1].mbDriftRequested, row.stageDrifts) << row.call;
+    }
+    // A scene whose music entry has gone: nothing to ask of.
+    entries.clear();
+    EXPECT_EQ(RunEventChunk("SoundStartMusicDriftForSceneChange('drift_stage.scene') return 'asked'"), "asked");
+    EXPECT_TRUE(entries.empty());
 }
 } // namespace

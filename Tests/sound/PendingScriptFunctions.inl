@@ -4,5 +4,3 @@
 //   PENDING_SCRIPT_CATEGORY(number)                      every name of the category is pending
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
-
-PENDING_SCRIPT_FUNCTION("SoundStartMusicDriftForSceneChange") // sound events and banks: the music system

@@ -40,59 +40,17 @@ ChannelPlayback* PlaybackOfEntry(SoundSystem* system, int32_t id)
     return entry != impl->mPlaybacks.end() ? entry->second.mpPlayback.Get() : nullptr;
 }
 
-// The reply of a bounded round trip lives on the heap: when the asker gives up, the audio thread may
-// still write it, so it is then kept aside until its slot shows the audio thread is done with it.
-struct RawTimeReply
-{
-    float mSeconds = 0.0f;
-    ReplySlot mSlot{nullptr};
-};
-
-std::vector<std::unique_ptr<RawTimeReply>>& AbandonedRawTimeReplies()
-{
-    static std::vector<std::unique_ptr<RawTimeReply>> sReplies;
-    return sReplies;
-}
-
-void FreeAnsweredRawTimeReplies()
-{
-    auto& replies = AbandonedRawTimeReplies();
-    std::erase_if(replies, [](const std::unique_ptr<RawTimeReply>& reply) {
-        return reply->mSlot.load(std::memory_order_acquire) == nullptr;
-    });
-}
-
 float AskTimelinePosition(SoundSystem::Implementation& impl, int32_t channelId)
 {
-    FreeAnsweredRawTimeReplies();
-    auto reply = std::make_unique<RawTimeReply>();
-    reply->mSlot.store(&reply->mSeconds, std::memory_order_release);
-    uint8_t payload[8 + sizeof(int32_t)] = {};
-    const ReplySlot* slotAddress = &reply->mSlot;
-    std::memcpy(payload, &slotAddress, sizeof(slotAddress));
-    std::memcpy(payload + 8, &channelId, sizeof(channelId));
-    const uint64_t start = GetPerformanceCounter();
-    bool posted = false;
-    for (uint32_t attempt = 0;;)
+    float seconds = 0.0f;
+    if (!BoundedRoundTrip(*impl.mpImmediateQueue, impl.mpWakeEvent, Symbol("ChannelTimelinePosition"), &channelId,
+                          sizeof(channelId), kRawTimeWaitMilliseconds, seconds))
     {
-        if (!posted)
-            posted = impl.mpImmediateQueue->GetWriteBuffer()->Post(Symbol("ChannelTimelinePosition"), payload,
-                                                                   sizeof(payload));
-        if (impl.mpImmediateQueue->Flush() && impl.mpWakeEvent != nullptr)
-            impl.mpWakeEvent->Set();
-        if (posted && reply->mSlot.load(std::memory_order_acquire) == nullptr)
-            return reply->mSeconds;
-        if (ElapsedSecondsSince(start) * 1000.0 >= kRawTimeWaitMilliseconds)
-        {
-            EngineLog(LogLevel::Ordinary, "Sound", "no timeline position of channel %d after %.0f ms; answering 0\n",
-                      channelId, kRawTimeWaitMilliseconds);
-            // A question on its way belongs to the audio thread until it answers.
-            if (posted)
-                AbandonedRawTimeReplies().push_back(std::move(reply));
-            return 0.0f;
-        }
-        MessageBackOff(attempt);
+        EngineLog(LogLevel::Ordinary, "Sound", "no timeline position of channel %d after %.0f ms; answering 0\n",
+                  channelId, kRawTimeWaitMilliseconds);
+        return 0.0f;
     }
+    return seconds;
 }
 } // namespace
 

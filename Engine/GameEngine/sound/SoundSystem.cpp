@@ -33,6 +33,8 @@ std::atomic<int32_t> gOutputSampleRate{0};
 std::atomic<int32_t> gOutputRawSpeakers{0};
 
 constexpr uint32_t kAudioInitPollMilliseconds = 16;
+// How long a display-name lookup waits for the audio thread before answering the empty GUID.
+constexpr double kNameLookupWaitMilliseconds = 100.0;
 
 SoundSystem::Implementation* RunningImplementation(SoundSystem* system)
 {
@@ -421,8 +423,15 @@ Symbol SoundSystem::GetEventGuidFromDisplayName(SoundSystem* system, Symbol path
     if (impl == nullptr)
         return Symbol();
     const uint64_t crc = path.GetCRC();
-    return RoundTrip<Symbol>(*impl->mpImmediateQueue, impl->mpWakeEvent, Symbol("SoundEventGuidFromDisplayName"), &crc,
-                             sizeof(crc));
+    Symbol guid;
+    if (!BoundedRoundTrip(*impl->mpImmediateQueue, impl->mpWakeEvent, Symbol("SoundEventGuidFromDisplayName"), &crc,
+                          sizeof(crc), kNameLookupWaitMilliseconds, guid))
+    {
+        EngineLog(LogLevel::Ordinary, "Sound", "no event for the display name %s after %.0f ms; answering none\n",
+                  path.AsString(), kNameLookupWaitMilliseconds);
+        return Symbol();
+    }
+    return guid;
 }
 
 const SoundBusSystem::BusDescription* GetRootBusDescription()

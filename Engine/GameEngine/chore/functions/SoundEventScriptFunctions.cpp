@@ -1,7 +1,8 @@
 // The script functions that play a sound event: the event (a GUID, or a display name the audio
 // thread turns into one), then optional contribution and fade-in time (numbers only, else 1.0 and
 // 0) and scene (the bottom scene when none is named). The event resource is made from the GUID when
-// none exists yet. None raises a Lua error.
+// none exists yet. An unknown display name plays nothing. Also the request that lets a scene's music
+// drift on into the next scene. None raises a Lua error.
 
 #include "chore/functions/SoundEventScriptFunctions.h"
 
@@ -104,10 +105,16 @@ int TakeSoundEventByGuidWait(lua_State* L)
     return WaitForEventController(L, PlaySoundEventByGuidFromLua(L));
 }
 
-// The GUID is played untested: an unknown name plays the empty GUID's event.
+// An unknown name plays nothing, as the returning form: playing the empty GUID would only make an
+// empty event record and wait on whatever the sound system gave for it.
 int TakeSoundEventByNameWait(lua_State* L)
 {
     const Symbol guid = EventGuidFromDisplayNameArgument(L);
+    if (guid == Symbol())
+    {
+        lua_settop(L, 0);
+        return 0;
+    }
     return WaitForEventController(L, PlaySoundEventFromLua(guid, L));
 }
 
@@ -121,7 +128,19 @@ int luaSoundPlayEventByNameAndWait(lua_State* L)
     return RunScriptWaitStep(L, &TakeSoundEventByNameWait);
 }
 
+// The named scene's music may drift on into the next scene once the scene is covered, whatever its
+// music agent says; nothing when no scene is named or the scene has no music.
+int luaSoundStartMusicDriftForSceneChange(lua_State* L)
+{
+    const Scene* scene = GetSceneFromLua(L, 1);
+    lua_settop(L, 0);
+    if (scene != nullptr)
+        SoundSystem::StartMusicDriftForSceneChange(SoundSystem::Get(), Symbol(scene->GetName()));
+    return 0;
+}
+
 const ScriptFunctionEntry kSoundEventScriptEntries[] = {
+    {"SoundStartMusicDriftForSceneChange", &luaSoundStartMusicDriftForSceneChange},
     {"SoundPlayEventByNameAndWait", &luaSoundPlayEventByNameAndWait},
     {"SoundPlayEventByName", &luaSoundPlayEventByName},
     {"SoundPlayEventByGuidAndWait", &luaSoundPlayEventByGuidAndWait},
