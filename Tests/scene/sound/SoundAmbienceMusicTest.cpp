@@ -475,6 +475,43 @@ TEST_F(SoundAmbienceMusicTest, MusicGetsAControllerOfItsSceneAndForwardsOtherFlo
     EXPECT_TRUE(controller->IsPlaying());
 }
 
+TEST_F(SoundAmbienceMusicTest, MusicForwardsItsClassSetsFloatKeysFrameAfterFrameThreaded)
+{
+    SoundSystem::Implementation& impl = StartSound();
+    Agent* tune = MusicAgent(mScene, "AmParents", "sm_hum.wav", 0.0f, false);
+    ASSERT_NE(tune, nullptr);
+    PropertySet* classSet = scenetest::MakeClassSet("sound_modules_AmParents.prop").GetObject();
+    ASSERT_NE(classSet, nullptr);
+    classSet->SetKeyValue(Symbol("Calm"), 0.25f);
+    SetKey(tune, "Tension", 0.75f);
+    UpdateMusic(impl);
+    SoundMusicEntry* entry = EntryOf(impl.mMusic.mEntries, mScene);
+    ASSERT_NE(entry, nullptr);
+    ChannelState* channel = Channel(impl, entry->mChannelId);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->mEventParameters.size(), 2u);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Calm")], 0.25f);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Tension")], 0.75f);
+
+    // Frames without changes send nothing, however often the key list is reused.
+    channel->mChangedEventParameters.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        UpdateMusic(impl);
+    EXPECT_TRUE(channel->mChangedEventParameters.empty());
+    EXPECT_EQ(channel->mEventParameters.size(), 2u);
+
+    // A change in the class set is forwarded; the agent's own value of the same key wins.
+    classSet->SetKeyValue(Symbol("Calm"), 0.5f);
+    UpdateMusic(impl);
+    ASSERT_EQ(channel->mChangedEventParameters.size(), 1u);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Calm")], 0.5f);
+    SetKey(tune, "Calm", 0.9f);
+    UpdateMusic(impl);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Calm")], 0.9f);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Tension")], 0.75f);
+    EXPECT_EQ(channel->mEventParameters.size(), 2u);
+}
+
 TEST_F(SoundAmbienceMusicTest, TheNextSceneAdoptsTheSameMusicAndADifferentOneFadesTheOldThreaded)
 {
     SoundSystem::Implementation& impl = StartSound();
