@@ -24,6 +24,7 @@
 #include "scene/sound/SceneAmbienceMusic.h"
 #include "scene/sound/SoundAmbienceMusicKeys.h"
 #include "scene/sound/SoundModuleKeyValues.h"
+#include "sound/SoundEventName.h"
 #include "sound/SoundSceneMusic.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
