@@ -613,6 +613,42 @@ TEST_F(SoundAmbienceMusicTest, MusicThatMayNotDriftStopsWithItsSceneThreaded)
     }
 }
 
+// A paused controller's fade never runs out: the music of a still or covered scene that may not
+// drift stops at once when its scene closes, fade time or not.
+TEST_F(SoundAmbienceMusicTest, PausedMusicThatMayNotDriftStopsAtOnceWithItsSceneThreaded)
+{
+    SoundSystem::Implementation& impl = StartSound();
+    // The test's own scene (render order 0) is the bottom one: a scene above it is covered.
+    struct Case
+    {
+        const char* scene;
+        const char* agent;
+        int32_t order;
+        float timeScale;
+    };
+    for (const Case& c : {Case{"am_still.scene", "AmStill", 0, 0.0f}, Case{"am_covered.scene", "AmCovered", 1, 1.0f}})
+    {
+        SCOPED_TRACE(c.scene);
+        Scene* scene = OpenScene(c.scene, c.order);
+        ASSERT_NE(MusicAgent(scene, c.agent, "sm_hum.wav", 1.5f, true), nullptr);
+        scene->mTimeScale = c.timeScale;
+        UpdateMusic(impl);
+        UpdateMusic(impl);
+        SoundMusicEntry* entry = EntryOf(impl.mMusic.mEntries, scene);
+        ASSERT_NE(entry, nullptr);
+        const int32_t channelId = entry->mChannelId;
+        Ptr<PlaybackController> controller = entry->mpController;
+        ASSERT_TRUE(controller);
+        ASSERT_TRUE(controller->IsPaused());
+        scene->RemoveFromOpenScenes();
+        UpdateMusic(impl);
+        EXPECT_EQ(EntryOf(impl.mMusic.mEntries, scene), nullptr);
+        EXPECT_FALSE(controller->mFlags.Test(PlaybackController::eController_FadingOut));
+        ASSERT_NE(Channel(impl, channelId), nullptr);
+        EXPECT_TRUE(Channel(impl, channelId)->mbStopRequested);
+    }
+}
+
 TEST_F(SoundAmbienceMusicTest, ACoveredSceneDetachesItsMusicWhenDriftIsAskedForThreaded)
 {
     SoundSystem::Implementation& impl = StartSound();
