@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchHeapCalls.h"
 #include "BenchOrder.h"
 #include "core/math/Vector3.h"
 #include "core/text/String.h"
@@ -55,52 +56,7 @@ BENCH_RESOURCE(ExtensionTypeC, "BenchResourceC", "chore")
 #undef BENCH_RESOURCE
 
 // Heap calls are counted by standing in front of the C library's allocator (glibc exports the
-// functions underneath). Sanitizers own malloc themselves; under them nothing is counted.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define BENCH_NO_HEAP_COUNT 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
-#define BENCH_NO_HEAP_COUNT 1
-#endif
-
-namespace
-{
-// Counting is switched on by the measuring thread for itself only: other threads' calls (job
-// workers, the benchmark library) are not the measured code's.
-thread_local bool tCountHeapCalls = false;
-std::atomic<uint64_t> gHeapCalls{0};
-
-inline void CountHeapCall()
-{
-    if (tCountHeapCalls)
-        gHeapCalls.fetch_add(1, std::memory_order_relaxed);
-}
-
-// The heap calls the calling thread makes while alive.
-class HeapCallCount
-{
-public:
-    HeapCallCount() : mStart(gHeapCalls.load()) { tCountHeapCalls = true; }
-    ~HeapCallCount() { tCountHeapCalls = false; }
-    uint64_t Calls() const { return gHeapCalls.load() - mStart; }
-
-private:
-    uint64_t mStart;
-};
-
-// The number as a benchmark counter; -1 where the calls cannot be counted.
-double HeapCallsCounted(const HeapCallCount& count)
-{
-#if defined(BENCH_NO_HEAP_COUNT)
-    (void)count;
-    return -1.0;
-#else
-    return static_cast<double>(count.Calls());
-#endif
-}
-} // namespace
+// functions underneath), for every benchmark file (BenchHeapCalls.h).
 
 #if !defined(BENCH_NO_HEAP_COUNT)
 extern "C"

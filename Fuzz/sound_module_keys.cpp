@@ -1,9 +1,11 @@
-// libFuzzer target of the sound agent modules' keys: one agent of a scene carries the 3D sound,
-// snapshot, event emitter and voice speaker modules; a byte program stores values of every type
+// libFuzzer target of the sound agent modules' keys: one agent of an open scene carries the 3D
+// sound, snapshot, event emitter and voice speaker modules and the interface modules (ambience,
+// music, reverb, listener, sound effects, event preload); a byte program stores values of every type
 // (floats with NaN and infinities, bools, integers, texts, sound handles found and missing, event
-// names of each kind, bank sets) into the modules' keys and a few float keys of its own, removes
-// keys, destroys and remakes the agent, and steps frames (the modules' step, the controllers and
-// the sound frame, whose batches the audio thread takes). After every step every message waiting
+// names of each kind, bank sets, ambience handles, text lists) into the modules' keys and a few
+// float keys of its own, removes keys, destroys and remakes the agent, and steps frames (the
+// modules' step, the controllers and the sound frame, whose ambience, music and reverb passes
+// serve the interface modules and whose batches the audio thread takes). After every step every message waiting
 // in the command buffer decodes: the buffer walks to its end message by message, each message is
 // one the frame or the modules post, and a dialog bank message carries its 16-byte key. With
 // SOUND_MODULE_KEYS_FUZZ_SEEDS=<folder> set, a few programs are written there first.
@@ -17,10 +19,12 @@
 #include "scene/SceneStartUp.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
+#include "scene/sound/SoundAmbienceMusicKeys.h"
 #include "scene/sound/SoundModuleKeyValues.h"
 #include "scene/sound/SoundModules.h"
 #include "scene/sound/VoiceSpeaker.h"
 #include "sound/MessageBuffer.h"
+#include "sound/SoundAmbience.h"
 #include "sound/SoundContainers.h"
 #include "sound/SoundData.h"
 #include "sound/SoundSystem.h"
@@ -40,8 +44,16 @@
 namespace
 {
 constexpr size_t kSoundModuleKeysMaxSteps = 256;
-const ModuleId kSoundModuleKeysModules[] = {ModuleId::Sound3d, ModuleId::SoundSnapshot, ModuleId::SoundEventEmitter,
-                                            ModuleId::VoiceSpeaker};
+const ModuleId kSoundModuleKeysModules[] = {ModuleId::Sound3d,
+                                            ModuleId::SoundSnapshot,
+                                            ModuleId::SoundEventEmitter,
+                                            ModuleId::VoiceSpeaker,
+                                            ModuleId::SoundAmbienceInterface,
+                                            ModuleId::SoundMusicInterface,
+                                            ModuleId::SoundReverbInterface,
+                                            ModuleId::SoundListenerInterface,
+                                            ModuleId::SoundSfxInterface,
+                                            ModuleId::SoundEventPreloadInterface};
 
 std::unique_ptr<TempFolder> gSoundModuleKeysFolder;
 std::unique_ptr<TestFolderLocation> gSoundModuleKeysLocation;
@@ -69,6 +81,17 @@ std::vector<const char*> SoundModuleKeyNames()
         names.push_back(row.mpKey);
     for (const char* own : {"Speed", "Rain", "Wind"})
         names.push_back(own);
+    // The interface modules' keys come after the agent's own, so the seeds' indices above stay.
+    for (const SoundModuleKeyRow& row : SoundModuleKeys::kSoundAmbienceInterface)
+        names.push_back(row.mpKey);
+    for (const SoundModuleKeyRow& row : SoundModuleKeys::kSoundMusicInterface)
+        names.push_back(row.mpKey);
+    for (const SoundModuleKeyRow& row : SoundModuleKeys::kSoundReverbInterface)
+        names.push_back(row.mpKey);
+    for (const SoundModuleKeyRow& row : SoundModuleKeys::kSoundListenerInterface)
+        names.push_back(row.mpKey);
+    for (const SoundModuleKeyRow& row : SoundModuleKeys::kSoundEventPreloadInterface)
+        names.push_back(row.mpKey);
     return names;
 }
 
@@ -85,9 +108,10 @@ void StoreValue(PropertySet& props, Symbol key, FuzzProgram& program)
     static const char* const kSounds[] = {"smk_hum.wav", "smk_missing.wav", ""};
     static const char* const kEvents[] = {"", "{smk-event}", "{smk-other}"};
     static const char* const kBanks[] = {"smk_a.bank", "smk_b.bank", "smk_missing.bank"};
+    static const char* const kAmbiences[] = {"smk_wind.ambience", "smk_missing.ambience", ""};
     const uint8_t type = program.Byte();
     const uint8_t value = program.Byte();
-    switch (type % 9)
+    switch (type % 11)
     {
     case 0: props.SetKeyValue(key, kFloats[value % 8]); break;
     case 1: props.SetKeyValue(key, (value & 1) != 0); break;
@@ -113,6 +137,19 @@ void StoreValue(PropertySet& props, Symbol key, FuzzProgram& program)
         SoundEventName<2> name;
         name.mEventGuid = Symbol(kEvents[value % 3]);
         props.SetKeyValue(key, name);
+        break;
+    }
+    case 9:
+        props.SetKeyValue(key,
+                          Handle<SoundAmbience::AmbienceDefinition>::HandleFromName(Symbol(kAmbiences[value % 3])));
+        break;
+    case 10:
+    {
+        DCArray<String> folders;
+        for (int bit = 0; bit < 3; ++bit)
+            if ((value >> bit) & 1)
+                folders.Push(String(bit == 0 ? "" : bit == 1 ? "smk_folder" : "../smk_folder"));
+        props.SetKeyValue(key, folders);
         break;
     }
     default:
@@ -141,6 +178,7 @@ void CheckPostedMessages(SoundSystem::Implementation& impl)
                                     Symbol("LoadEventBank"),
                                     Symbol("UnloadEventBank"),
                                     Symbol("QuerySoundLength"),
+                                    Symbol("QueryAsyncSoundDataLength"),
                                     Symbol("QueueSoundDataForPreload"),
                                     Symbol("UnloadSoundData")};
     const MessageBuffer* buffer = impl.mpCommandQueue->GetWriteBuffer();
@@ -192,6 +230,8 @@ void RunSoundModuleKeys(FuzzProgram& program)
     Scene scene;
     scene.SetName("sound_module_keys.scene");
     scene.mbActive = true;
+    // Open, so that the frame's ambience and music passes serve its interface modules.
+    scene.InsertIntoOpenScenes();
     Agent* agent = MakeSoundModuleKeysAgent(scene);
     for (size_t step = 0; step < kSoundModuleKeysMaxSteps && program.More(); ++step)
     {
@@ -221,6 +261,7 @@ void RunSoundModuleKeys(FuzzProgram& program)
         CheckPostedMessages(impl);
     }
     DestroySoundModuleKeysAgent(scene, agent);
+    scene.RemoveFromOpenScenes();
     CheckPostedMessages(impl);
     PlaybackController::UpdateAll(1.0f / 30.0f, 1.0f / 30.0f);
     SoundSystem::Update(system, 1.0f / 30.0f);
@@ -235,6 +276,11 @@ void WriteSoundModuleKeysSeeds(const char* folder)
         {0, 12, 5, 1, 0, 20, 1, 1, 0, 25, 0, 4, 6, 0, 25, 0, 5, 6, 6},
         {0, 24, 8, 3, 6, 0, 24, 8, 6, 6, 0, 24, 8, 6, 5, 6},
         {0, 9, 6, 1, 0, 11, 1, 1, 6, 0, 10, 0, 5, 6, 4, 9, 6},
+        // The interface modules: 28 the ambience definition, 30 its volume, 31 its Play, 32 the
+        // music event, 36 its Play, 39 the reverb snapshot, 41 the listener agent, 45 the scene's
+        // preload folders.
+        {0, 28, 9, 0, 0, 31, 1,  1,  0, 32, 5, 1,  0, 36, 1, 1, 6,  0, 39, 6, 1,
+         0, 41, 3, 0, 6, 0,  45, 10, 7, 6,  0, 30, 0, 5,  6, 4, 36, 6, 5,  6, 6},
     };
     int index = 0;
     for (const std::vector<uint8_t>& seed : seeds)
@@ -248,6 +294,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CreateRootLocation();
     gSoundModuleKeysFolder = std::make_unique<TempFolder>("sound_module_keys_fuzz");
     std::ofstream(gSoundModuleKeysFolder->mPath / "smk_hum.wav", std::ios::binary) << WaveSilenceBytes(1000, 500);
+    {
+        SoundAmbience::AmbienceDefinition wind;
+        wind.mEvents.Push(SoundAmbience::EventContext());
+        const Ptr<DataStream> written = WriteFuzzObject(wind);
+        RequireFuzzSetUp(written != nullptr, "ambience definition");
+        const std::vector<uint8_t> bytes = StreamBytes(written);
+        std::ofstream(gSoundModuleKeysFolder->mPath / "smk_wind.ambience", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     // Banks without wave maps: found, so recorded per owner, never read.
     for (const char* bank : {"smk_a.bank", "smk_b.bank"})
         std::ofstream(gSoundModuleKeysFolder->mPath / bank, std::ios::binary) << "bank bytes";
@@ -276,6 +331,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         SoundModuleKeys::kSoundEventEmitter);
     WriteSoundModuleKeyDefaults(*static_cast<PropertySet*>(GetModulePropertyHandle(ModuleId::VoiceSpeaker).GetObject()),
                                 SoundModuleKeys::kVoiceSpeaker);
+    const auto moduleSet = [](ModuleId id) {
+        return static_cast<PropertySet*>(GetModulePropertyHandle(id).GetObject());
+    };
+    WriteSoundModuleKeyDefaults(*moduleSet(ModuleId::SoundAmbienceInterface), SoundModuleKeys::kSoundAmbienceInterface);
+    WriteSoundModuleKeyDefaults(*moduleSet(ModuleId::SoundMusicInterface), SoundModuleKeys::kSoundMusicInterface);
+    WriteSoundModuleKeyDefaults(*moduleSet(ModuleId::SoundReverbInterface), SoundModuleKeys::kSoundReverbInterface);
+    WriteSoundModuleKeyDefaults(*moduleSet(ModuleId::SoundListenerInterface), SoundModuleKeys::kSoundListenerInterface);
+    WriteSoundModuleKeyDefaults(*moduleSet(ModuleId::SoundEventPreloadInterface),
+                                SoundModuleKeys::kSoundEventPreloadInterface);
     SoundSystem::Initialize();
     RequireFuzzSetUp(SoundSystem::IsInitialized(), "sound system");
     if (const char* folder = std::getenv("SOUND_MODULE_KEYS_FUZZ_SEEDS"))

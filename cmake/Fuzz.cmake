@@ -13,6 +13,7 @@ set(FUZZ_BUILDER_SOURCES_legacy_dialog_run ${CMAKE_SOURCE_DIR}/Tests/support/E2E
 set(FUZZ_BUILDER_SOURCES_folder_load ${CMAKE_SOURCE_DIR}/Tests/support/E2EDialog.h ${CMAKE_SOURCE_DIR}/Tests/support/E2ELegacyDialog.h)
 set(FUZZ_BUILDER_SOURCES_channel_ops ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_sound_module_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
+set(FUZZ_BUILDER_SOURCES_music_scenes ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonTestSupport.h)
 set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/CompiledShaderWriter.h)
 # The shader targets drive the recording device through its test control and take their seeds from

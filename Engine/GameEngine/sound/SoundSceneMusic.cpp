@@ -22,7 +22,9 @@ void StoreScenePendingRequest(std::vector<SoundScenePendingRequest>& pending, Sy
 
 void StopMusicEntry(SoundSystem::Implementation& system, SoundMusicEntry& entry)
 {
-    if (entry.mFadeTime > 0.0f && entry.mpController)
+    // A paused controller (the music of a still or covered scene) never runs its fade to the end,
+    // so its channel would play on, silent, for ever: that channel stops at once instead.
+    if (entry.mFadeTime > 0.0f && entry.mpController && !entry.mpController->IsPaused())
         entry.mpController->FadeOut(entry.mFadeTime, 0);
     else
         system.StopWithCoda(entry.mChannelId);

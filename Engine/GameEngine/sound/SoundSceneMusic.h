@@ -60,13 +60,15 @@ struct SoundMusicSystem
 {
     std::vector<SoundMusicEntry> mEntries;
     std::vector<SoundScenePendingRequest> mPending;
+    // The music agent's keys, reused by every refresh.
+    std::vector<Symbol> mKeyScratch;
 };
 
 // Replaces the scene's pending request, or appends one.
 void StoreScenePendingRequest(std::vector<SoundScenePendingRequest>& pending, Symbol sceneName,
                               const SoundReference& reference);
 
-// Stopping a music entry: a fade-out over its fade time when it has one and a controller (the
-// controller stops at the fade's end), otherwise the channel stops with its ending. The entry loses
-// its channel id either way.
+// Stopping a music entry: a fade-out over its fade time when it has one and a controller that is not
+// paused (the controller stops at the fade's end), otherwise the channel stops with its ending. The
+// entry loses its channel id either way.
 void StopMusicEntry(SoundSystem::Implementation& system, SoundMusicEntry& entry);

@@ -475,6 +475,43 @@ TEST_F(SoundAmbienceMusicTest, MusicGetsAControllerOfItsSceneAndForwardsOtherFlo
     EXPECT_TRUE(controller->IsPlaying());
 }
 
+TEST_F(SoundAmbienceMusicTest, MusicForwardsItsClassSetsFloatKeysFrameAfterFrameThreaded)
+{
+    SoundSystem::Implementation& impl = StartSound();
+    Agent* tune = MusicAgent(mScene, "AmParents", "sm_hum.wav", 0.0f, false);
+    ASSERT_NE(tune, nullptr);
+    PropertySet* classSet = scenetest::MakeClassSet("sound_modules_AmParents.prop").GetObject();
+    ASSERT_NE(classSet, nullptr);
+    classSet->SetKeyValue(Symbol("Calm"), 0.25f);
+    SetKey(tune, "Tension", 0.75f);
+    UpdateMusic(impl);
+    SoundMusicEntry* entry = EntryOf(impl.mMusic.mEntries, mScene);
+    ASSERT_NE(entry, nullptr);
+    ChannelState* channel = Channel(impl, entry->mChannelId);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->mEventParameters.size(), 2u);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Calm")], 0.25f);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Tension")], 0.75f);
+
+    // Frames without changes send nothing, however often the key list is reused.
+    channel->mChangedEventParameters.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        UpdateMusic(impl);
+    EXPECT_TRUE(channel->mChangedEventParameters.empty());
+    EXPECT_EQ(channel->mEventParameters.size(), 2u);
+
+    // A change in the class set is forwarded; the agent's own value of the same key wins.
+    classSet->SetKeyValue(Symbol("Calm"), 0.5f);
+    UpdateMusic(impl);
+    ASSERT_EQ(channel->mChangedEventParameters.size(), 1u);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Calm")], 0.5f);
+    SetKey(tune, "Calm", 0.9f);
+    UpdateMusic(impl);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Calm")], 0.9f);
+    EXPECT_EQ(channel->mEventParameters[Symbol("Tension")], 0.75f);
+    EXPECT_EQ(channel->mEventParameters.size(), 2u);
+}
+
 TEST_F(SoundAmbienceMusicTest, TheNextSceneAdoptsTheSameMusicAndADifferentOneFadesTheOldThreaded)
 {
     SoundSystem::Implementation& impl = StartSound();
@@ -573,6 +610,42 @@ TEST_F(SoundAmbienceMusicTest, MusicThatMayNotDriftStopsWithItsSceneThreaded)
         EXPECT_EQ(EntryOf(impl.mMusic.mEntries, scene), nullptr);
         EXPECT_EQ(controller->mFlags.Test(PlaybackController::eController_FadingOut), c.fades);
         EXPECT_EQ(Channel(impl, channelId)->mbStopRequested, !c.fades);
+    }
+}
+
+// A paused controller's fade never runs out: the music of a still or covered scene that may not
+// drift stops at once when its scene closes, fade time or not.
+TEST_F(SoundAmbienceMusicTest, PausedMusicThatMayNotDriftStopsAtOnceWithItsSceneThreaded)
+{
+    SoundSystem::Implementation& impl = StartSound();
+    // The test's own scene (render order 0) is the bottom one: a scene above it is covered.
+    struct Case
+    {
+        const char* scene;
+        const char* agent;
+        int32_t order;
+        float timeScale;
+    };
+    for (const Case& c : {Case{"am_still.scene", "AmStill", 0, 0.0f}, Case{"am_covered.scene", "AmCovered", 1, 1.0f}})
+    {
+        SCOPED_TRACE(c.scene);
+        Scene* scene = OpenScene(c.scene, c.order);
+        ASSERT_NE(MusicAgent(scene, c.agent, "sm_hum.wav", 1.5f, true), nullptr);
+        scene->mTimeScale = c.timeScale;
+        UpdateMusic(impl);
+        UpdateMusic(impl);
+        SoundMusicEntry* entry = EntryOf(impl.mMusic.mEntries, scene);
+        ASSERT_NE(entry, nullptr);
+        const int32_t channelId = entry->mChannelId;
+        Ptr<PlaybackController> controller = entry->mpController;
+        ASSERT_TRUE(controller);
+        ASSERT_TRUE(controller->IsPaused());
+        scene->RemoveFromOpenScenes();
+        UpdateMusic(impl);
+        EXPECT_EQ(EntryOf(impl.mMusic.mEntries, scene), nullptr);
+        EXPECT_FALSE(controller->mFlags.Test(PlaybackController::eController_FadingOut));
+        ASSERT_NE(Channel(impl, channelId), nullptr);
+        EXPECT_TRUE(Channel(impl, channelId)->mbStopRequested);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "scene/sound/SceneAmbienceMusic.h"
 
-#include "containers/Set.h"
 #include "core/thread/FrameTimer.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
@@ -188,7 +187,10 @@ void RefreshAmbience(Scene& scene, ChannelState& channel)
 
 // ---- Music ---------------------------------------------------------------------------------------------
 
-void RefreshMusic(SoundMusicEntry& entry, Scene& scene, ChannelState* channel)
+// The music agent's float keys (its parents' among them, the interface modules' left out) become
+// the channel's event parameters. The key list is the music system's, reused from frame to frame, so
+// a refresh allocates nothing once the list has grown to the agent's key count.
+void RefreshMusic(SoundMusicSystem& music, SoundMusicEntry& entry, Scene& scene, ChannelState* channel)
 {
     static const Symbol kMusicBus("/Music");
     ChannelPlayback* playback = channel != nullptr ? channel->mpPlayback.Get() : nullptr;
@@ -200,9 +202,10 @@ void RefreshMusic(SoundMusicEntry& entry, Scene& scene, ChannelState* channel)
     PropertySet* props = agent->GetAgentProps();
     if (channel != nullptr && props != nullptr)
     {
-        Set<Symbol> keys;
+        std::vector<Symbol>& keys = music.mKeyScratch;
+        keys.clear();
         props->GetKeys(keys, true);
-        for (const Symbol& key : keys)
+        for (const Symbol key : keys)
         {
             if (IsSoundInterfaceKey(key))
                 continue;
@@ -337,7 +340,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
     const bool same = entry.mSound == reference;
     if (entry.mChannelId != -1 && (!same || newEmpty))
     {
-        RefreshMusic(entry, *scene, nullptr);
+        RefreshMusic(system.mMusic, entry, *scene, nullptr);
         StopMusicEntry(system, entry);
     }
     entry.mSound = reference;
@@ -365,7 +368,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
         detached.mSound = SoundReference();
         if (ChannelState* channel = FindChannel(system, entry.mChannelId))
         {
-            RefreshMusic(entry, *scene, channel);
+            RefreshMusic(system.mMusic, entry, *scene, channel);
             return;
         }
         entry.mChannelId = -1;
@@ -378,7 +381,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
     Ptr<ChannelPlayback> playback(new ChannelPlayback);
     playback->mReference = reference;
     ChannelState& channel = NewChannel(system, playback.Get());
-    RefreshMusic(entry, *scene, nullptr);
+    RefreshMusic(system.mMusic, entry, *scene, nullptr);
     entry.mpController = controller;
     controller->SetLength(MusicLength(reference));
     Symbol name = SceneNameOf(*scene);
@@ -391,7 +394,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
     else
         controller->Play();
     SoundSystem::AttachChannelID(controller.Get(), channel.mId);
-    RefreshMusic(entry, *scene, &channel);
+    RefreshMusic(system.mMusic, entry, *scene, &channel);
     channel.UpdateFromPlayback(UpdateContextOf(system), false);
     channel.mDirty |= ChannelState::eDirty_New;
     entry.mChannelId = channel.mId;
@@ -445,7 +448,7 @@ void UpdateMusic(SoundSystem::Implementation& system)
             DetachMusicEntry(entry);
         else
             controller->Pause();
-        RefreshMusic(entry, *scene, channel);
+        RefreshMusic(system.mMusic, entry, *scene, channel);
     }
     std::erase_if(music.mEntries, [&system](const SoundMusicEntry& entry) {
         return FindChannel(system, entry.mChannelId) == nullptr &&

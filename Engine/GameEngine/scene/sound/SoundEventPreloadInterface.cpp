@@ -11,6 +11,9 @@
 #include "scene/sound/SoundInterfaceModule.h"
 #include "sound/SoundSystem.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 const auto& kPreloadKeys = SoundModuleKeys::kSoundEventPreloadInterface;
@@ -83,7 +86,10 @@ void SoundEventPreloadInterface::SetupModule(Agent* agent)
 
 bool SoundEventPreloadInterface::IsInterfaceKey(Symbol key)
 {
-    return IsSoundModuleKeyOf(kPreloadKeys, key);
+    // Hashed once: the music refresh asks about every key of its agent each frame.
+    static_assert(std::size(kPreloadKeys) == 2, "one symbol per key row");
+    static const Symbol kKeys[] = {Symbol(kPreloadKeys[0].mpKey), Symbol(kPreloadKeys[1].mpKey)};
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
 namespace

@@ -7,6 +7,9 @@
 #include "properties/PropertyFileIO.h"
 #include "scene/sound/SoundInterfaceModule.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 const auto& kListenerKeys = SoundModuleKeys::kSoundListenerInterface;
@@ -66,7 +69,11 @@ SoundListenerInterface* SoundListenerInterface::Find(const Symbol& agentName)
 
 bool SoundListenerInterface::IsInterfaceKey(Symbol key)
 {
-    return IsSoundModuleKeyOf(kListenerKeys, key);
+    // Hashed once: the music refresh asks about every key of its agent each frame.
+    static_assert(std::size(kListenerKeys) == 3, "one symbol per key row");
+    static const Symbol kKeys[] = {Symbol(kListenerKeys[0].mpKey), Symbol(kListenerKeys[1].mpKey),
+                                   Symbol(kListenerKeys[2].mpKey)};
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
 float SoundListenerInterface::GetGlideDistance(Scene* scene)

@@ -7,6 +7,9 @@
 #include "properties/PropertyFileIO.h"
 #include "scene/sound/SoundInterfaceModule.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 const auto& kReverbKeys = SoundModuleKeys::kSoundReverbInterface;
@@ -57,7 +60,10 @@ SoundReverbInterface* SoundReverbInterface::Find(const Symbol& agentName)
 
 bool SoundReverbInterface::IsInterfaceKey(Symbol key)
 {
-    return IsSoundModuleKeyOf(kReverbKeys, key);
+    // Hashed once: the music refresh asks about every key of its agent each frame.
+    static_assert(std::size(kReverbKeys) == 2, "one symbol per key row");
+    static const Symbol kKeys[] = {Symbol(kReverbKeys[0].mpKey), Symbol(kReverbKeys[1].mpKey)};
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
 namespace
