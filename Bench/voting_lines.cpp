@@ -57,19 +57,16 @@ void BM_VotingLines10k_Engine(benchmark::State& state)
     const std::vector<std::string>& lines = Lines();
     for (auto _ : state)
     {
-        state.PauseTiming();
+        // A fresh client each pass (its 200 web clients made and destroyed within the pass).
         CVarnNetCore core(nullptr);
         core.Initialize();
         core.Connect("127.0.0.1", 1, "R1");
         core.SetStateForTest(VARNNET_STATE_CONNECTED);
         core.PostBallotJSON("{\"message_type\":\"cp_gameclient_postchoices\",\"room_code\":\"R1\",\"ballotid\":\"B\"}");
-        state.ResumeTiming();
         for (const std::string& line : lines)
             core.HandleLine(line.data(), line.size());
         benchmark::DoNotOptimize(core.GetWebClientCount());
-        state.PauseTiming();
         core.Shutdown();
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
 }

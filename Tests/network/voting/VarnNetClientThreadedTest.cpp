@@ -137,6 +137,7 @@ TEST_F(VarnNetClientThreadedTest, PausingTwiceSendsOneMessage)
     ASSERT_TRUE(mServer.WaitForReceived(pause));
     mCore.KillRoom();
     ASSERT_TRUE(Pump([&] { return mCore.GetState() == VARNNET_STATE_SERVER_DISCONNECTED; }));
+    ASSERT_TRUE(mServer.WaitForClientClosed()); // every byte sent has arrived by then
     EXPECT_EQ(mServer.Received(),
               kConnected + pause + "{\"message_type\":\"cp_gameclient_killroom\",\"room_code\":\"R1\"}\n\r\n");
 }
@@ -152,7 +153,7 @@ TEST_F(VarnNetClientThreadedTest, AKilledRoomClosesOnlyOnceItsMessageHasGoneOut)
     EXPECT_EQ(mCore.GetState(), VARNNET_STATE_SERVER_DISCONNECTING);
     EXPECT_EQ(mCore.GetQueuedMessages().size(), 1u);
     ASSERT_TRUE(Pump([&] { return mCore.GetState() == VARNNET_STATE_SERVER_DISCONNECTED; }));
-    EXPECT_NE(mServer.Received().find("cp_gameclient_killroom"), std::string::npos);
+    EXPECT_TRUE(mServer.WaitForReceived("cp_gameclient_killroom"));
     EXPECT_EQ(mListener.calls, (std::vector<std::string>{"disconnect a", "disconnect b"}));
     EXPECT_EQ(mCore.GetWebClientCount(), 0);
     EXPECT_TRUE(mServer.WaitForClientClosed());

@@ -242,8 +242,10 @@ void VarnNetConnection::Send()
             return;
         if (!core->PeekSend(message))
             continue;
-        EngineLog(LogLevel::Diagnostic, kLogCategory, "Tx-Msg: %s\n",
-                  PrintableLine(message.data(), message.size() - 2).c_str());
+        size_t shown = message.size();
+        while (shown > 0 && (message[shown - 1] == '\r' || message[shown - 1] == '\n'))
+            --shown;
+        EngineLog(LogLevel::Diagnostic, kLogCategory, "Tx-Msg: %s\n", PrintableLine(message.data(), shown).c_str());
         size_t sent = 0;
         while (sent < message.size())
         {
