@@ -12,4 +12,3 @@ PARTLY_BUILT_SCRIPT_CATEGORY(62, "HttpSignedPostAndWait", "HttpSignedGetAndWait"
                              "GetVarnholtApplicationID", "HttpToJson", "HttpParseJson", "HttpDeleteAndWait",
                              "HttpPostAndWait", "HttpGetAndWait", "HttpDeleteAsync", "HttpPostAsync", "HttpGetAsync",
                              "HttpGetLastError") // HTTP: the network resources' six functions are pending
-PENDING_SCRIPT_CATEGORY(63) // VarnNet voting

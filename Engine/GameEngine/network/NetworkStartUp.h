@@ -2,15 +2,18 @@
 
 // The network layer's place in the start-up table, over the script host's. Its services (the HTTP
 // client, the credential store, the voting client) start and stop at the engine's own steps of a
-// life; its one row contributes the HTTP script functions, started with the script layer's rest.
+// life; its rows contribute the HTTP and voting script functions, started with the script layer's rest.
 
 #include "network/HttpScriptFunctions.h"
+#include "network/VarnNetScriptFunctions.h"
 #include "script/ScriptStartUp.h"
 
 inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
 
 inline constexpr std::array kNetworkOwnStartUpRows{
     EngineStartUpRow{"http script functions", nullptr, &ContributeHttpScriptFunctions, &RemoveHttpScriptFunctions},
+    EngineStartUpRow{"voting script functions", nullptr, &ContributeVarnNetScriptFunctions,
+                     &RemoveVarnNetScriptFunctions},
 };
 inline constexpr auto kNetworkStartUpRows =
     JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();

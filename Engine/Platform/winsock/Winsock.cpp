@@ -301,6 +301,18 @@ int send(SOCKET s, const char* buffer, int length, int flags)
     return static_cast<int>(count);
 }
 
+int shutdown(SOCKET s, int how)
+{
+    if (s < 0)
+        return Fail(WSAENOTSOCK);
+    const int kHow[] = {SHUT_RD, SHUT_WR, SHUT_RDWR};
+    if (how < SD_RECEIVE || how > SD_BOTH)
+        return Fail(WSAEINVAL);
+    if (::shutdown(s, kHow[how]) < 0)
+        return Fail(WsaErrorFromErrno(errno));
+    return 0;
+}
+
 int closesocket(SOCKET s)
 {
     if (s < 0)

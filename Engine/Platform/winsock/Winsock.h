@@ -101,6 +101,12 @@ int connect(SOCKET s, const sockaddr* address, socklen_t length);
 int recv(SOCKET s, char* buffer, int length, int flags);
 // Bytes sent (possibly fewer than asked), SOCKET_ERROR on failure; never raises SIGPIPE.
 int send(SOCKET s, const char* buffer, int length, int flags);
+// Shuts one or both directions down (SD_RECEIVE, SD_SEND, SD_BOTH): a recv or send blocked on the
+// socket returns, and a connect in progress gives up. The descriptor stays open.
+inline constexpr int SD_RECEIVE = 0;
+inline constexpr int SD_SEND = 1;
+inline constexpr int SD_BOTH = 2;
+int shutdown(SOCKET s, int how);
 // Shuts both directions down (a recv or send blocked on the socket returns), waits for those calls
 // to leave and closes the descriptor.
 int closesocket(SOCKET s);

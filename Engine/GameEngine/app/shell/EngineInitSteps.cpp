@@ -30,6 +30,7 @@
 #include "language/Localization.h"
 #include "network/CredentialStore.h"
 #include "network/Http.h"
+#include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "render/RenderSetUpSteps.h"
@@ -264,7 +265,7 @@ const EngineStep kInitializeSteps[] = {
     {"27", "Http::Initialize", "network", &EngineStepCall<&Http::Initialize>, nullptr},
     {"28", "GetLegacyCipher", "streams", &EngineStepCall<&GetLegacyCipher>, nullptr},
     {"29", "global preferences", "shell", &CreateGlobalPrefs, nullptr},
-    {"30", "VarnNetCreate", "network", &EngineStepStandIn, nullptr},
+    {"30", "VarnNetCreate", "network", &CreateEngineVarnNet, nullptr},
     {"31", "GameEngine::InitializeRender", "shell", &InitializeRender, nullptr},
     {"32", "CreateRootLocation", "address", &StartLifeRowsOfStep<32>, nullptr},
     {"33", "VHPlatform::MountWorkingDirectory", "platform", nullptr, nullptr},

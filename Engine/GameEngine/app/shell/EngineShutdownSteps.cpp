@@ -22,6 +22,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "network/CredentialStore.h"
 #include "network/Http.h"
+#include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -250,7 +251,7 @@ const EngineStep kShutdownSteps[] = {
     {"17", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
      nullptr},
     {"18", "ShutdownScripting, LuaRef::ClearAll", "script", &ShutdownScriptHost, nullptr},
-    {"19", "VarnNetDestroy", "network", &EngineStepStandIn, nullptr},
+    {"19", "VarnNetDestroy", "network", &EngineStepCall<&DestroyEngineVarnNet>, nullptr},
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepCall<&ActingPaletteClass::DeleteAllStatus>,
      nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &UpdateLegacyDialogUIAndPinRuntimeProps,

@@ -20,6 +20,7 @@
 #include "movement/NavCam.h"
 #include "movement/PathMover.h"
 #include "movement/WalkAnimator.h"
+#include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -273,7 +274,7 @@ const EngineStep kFrameSteps[] = {
     {"7.33", "NetworkCloudSync::Update", "network", &EngineStepStandIn, &PositiveDelta},
     {"7.33", "NetworkCloudSyncFileManager::Update", "network", &EngineStepStandIn, &PositiveDelta},
     {"7.33", "SyncFs::Update", "network", &EngineStepStandIn, &PositiveDelta},
-    {"7.34", "VarnNet::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.34", "VarnNet::Update", "network", &EngineStepCall<&UpdateEngineVarnNet>, &PositiveDelta},
     {"7.35", "GameEngine::Render", "shell", &RenderStep, &PositiveDelta},
     {"7.36", "AsyncLoadQueue::UpdateAsyncLoads", "resources", &UpdateAsyncLoadQueue, &PositiveDelta},
     {"8", "OverlayManager::Update", "text", &EngineStepStandIn, nullptr},
