@@ -662,10 +662,11 @@ bool VarnNetDestroy(IVarnNet* core)
     if (core == nullptr)
         return false;
     auto* client = static_cast<CVarnNetCore*>(core);
-    client->Shutdown();
-    delete client;
+    // Nobody finds the client once its destruction has begun.
     CVarnNetCore* expected = client;
     gInstance.compare_exchange_strong(expected, nullptr);
+    client->Shutdown();
+    delete client;
     return true;
 }
 
