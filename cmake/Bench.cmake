@@ -57,6 +57,8 @@ if(benchmark_FOUND)
   # The sound decoding benchmarks write their files with libsndfile and read them with it directly
   # beside the FMOD stand-in (which loads it at run time).
   target_link_libraries(bench_engine PRIVATE PkgConfig::SNDFILE)
+  # The HTTP benchmarks' alternative calls libcurl directly; the engine opens it at run time.
+  target_link_libraries(bench_engine PRIVATE PkgConfig::LIBCURL)
   foreach(source ${BENCH_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     file(STRINGS ${source} lines REGEX "^BENCHMARK")

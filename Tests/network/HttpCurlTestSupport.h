@@ -18,7 +18,7 @@
 class HttpCurlTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(mCurl.Initialize()); }
+    void SetUp() override { mCurl.Initialize(); }
     void TearDown() override
     {
         mCurl.Shutdown();

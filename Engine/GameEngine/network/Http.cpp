@@ -60,8 +60,8 @@ void Initialize()
     {
         gPendingRequests.store(0);
         HttpCurl* client = new (std::nothrow) HttpCurl;
-        if (client != nullptr && !client->Initialize())
-            EngineLog(LogLevel::Report, "Http", "libcurl could not start; HTTP requests will fail");
+        if (client != nullptr)
+            client->Initialize();
         gClient.store(client);
     }
     gShuttingDown.store(false);

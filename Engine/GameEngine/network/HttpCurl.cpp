@@ -9,7 +9,7 @@
 #include "network/HttpTransferRecords.h"
 #include "streams/DataStream.h"
 
-#include <curl/curl.h>
+#include "network/CurlLibrary.h"
 
 namespace
 {
@@ -53,16 +53,16 @@ int ReportProgress(void* adapter, curl_off_t totalDown, curl_off_t down, curl_of
 // Every transfer reports its progress, so that the abort flag reaches it.
 void SetProgressOptions(void* handle, ProgressAdapter& adapter)
 {
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &adapter);
+    Curl().easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    Curl().easy_setopt(handle, CURLOPT_XFERINFODATA, &adapter);
 }
 
 // curl_easy_perform, timed with the engine's counter.
 CURLcode PerformTimed(void* handle, uint64_t& ticks)
 {
     const uint64_t start = GetPerformanceCounter();
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = Curl().easy_perform(handle);
     ticks = GetPerformanceCounter() - start;
     return code;
 }
@@ -86,12 +86,10 @@ void AddCurlError(CURLcode code, HttpResult& result, const char* prefix)
 
 } // namespace
 
-bool HttpCurl::Initialize()
+void HttpCurl::Initialize()
 {
     mPoolLock.Initialize();
     mbAborting.store(false);
-    mbInitialized = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-    return mbInitialized;
 }
 
 void HttpCurl::Shutdown()
@@ -100,12 +98,9 @@ void HttpCurl::Shutdown()
         mPoolLock.Enter();
         ScopedLock guard(&mPoolLock);
         for (const auto& entry : mPool)
-            curl_easy_cleanup(entry.first);
+            Curl().easy_cleanup(entry.first);
         mPool.clear();
     }
-    if (mbInitialized)
-        curl_global_cleanup();
-    mbInitialized = false;
     mPoolLock.Delete();
 }
 
@@ -125,12 +120,12 @@ void* HttpCurl::AcquireHandle(bool forceNew)
             if (!entry.second)
             {
                 entry.second = true;
-                curl_easy_reset(entry.first);
+                Curl().easy_reset(entry.first);
                 return entry.first;
             }
         }
     }
-    CURL* handle = curl_easy_init();
+    CURL* handle = Curl().easy_init();
     if (handle != nullptr)
         mPool[handle] = true;
     return handle;
@@ -146,7 +141,7 @@ void HttpCurl::ReleaseHandle(void* handle, bool destroy)
     it->second = false;
     if (destroy)
     {
-        curl_easy_cleanup(handle);
+        Curl().easy_cleanup(handle);
         mPool.erase(it);
     }
 }
@@ -199,14 +194,14 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     for (bool restarted = false;;)
     {
         HttpHeaderCollector collector(&result.mResponseHeaders);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 10L);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpDownloadSink::WriteCallback);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
+        Curl().easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+        Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
+        Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
+        Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 10L);
+        Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpDownloadSink::WriteCallback);
+        Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+        Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
         SetProgressOptions(handle, adapter);
         SetSharedTransferOptions(handle, url, headerList, collector);
         code = PerformTimed(handle, ticks);
@@ -215,7 +210,7 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
         // body (libcurl refuses to write it after the partial one) or refused as out of range
         // starts over once from the beginning.
         long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         const bool wholeAnswer = code == CURLE_RANGE_ERROR || (code == CURLE_OK && (status == 200 || status == 416));
         if (resumeFrom == 0 || restarted || !wholeAnswer)
             break;
@@ -273,15 +268,15 @@ bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String r
     HttpHeaderCollector collector(&result.mResponseHeaders);
     const HttpHeaderList headerList(headers);
     ProgressAdapter adapter{progress, progressData, this};
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 10L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpStringSink::WriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &HttpUploadSource::ReadCallback);
-    curl_easy_setopt(handle, CURLOPT_READDATA, &source);
+    Curl().easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+    Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
+    Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 5L);
+    Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 10L);
+    Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpStringSink::WriteCallback);
+    Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    Curl().easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    Curl().easy_setopt(handle, CURLOPT_READFUNCTION, &HttpUploadSource::ReadCallback);
+    Curl().easy_setopt(handle, CURLOPT_READDATA, &source);
     SetProgressOptions(handle, adapter);
     SetSharedTransferOptions(handle, url, headerList, collector);
     uint64_t ticks = 0;
@@ -328,26 +323,26 @@ bool HttpCurl::FetchString(const String& url, int32_t method, const String& body
     HttpHeaderCollector collector(&result.mResponseHeaders);
     const HttpHeaderList headerList(headers);
     const long timeout = timeoutSeconds > 0 ? timeoutSeconds : 0;
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeout);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout == 0 ? 0L : (timeout / 2 > 0 ? timeout / 2 : 1L));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpStringSink::WriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    Curl().easy_setopt(handle, CURLOPT_TIMEOUT, timeout);
+    Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout == 0 ? 0L : (timeout / 2 > 0 ? timeout / 2 : 1L));
+    Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpStringSink::WriteCallback);
+    Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &response);
     switch (method)
     {
-    case eHttpMethod_Post: curl_easy_setopt(handle, CURLOPT_POST, 1L); break;
-    case eHttpMethod_Put: curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+    case eHttpMethod_Post: Curl().easy_setopt(handle, CURLOPT_POST, 1L); break;
+    case eHttpMethod_Put: Curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT"); break;
     case eHttpMethod_Delete:
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+        Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
         break;
-    default: curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L); break;
+    default: Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L); break;
     }
     // A POST always carries its body, an empty one as "Content-Length: 0" (without fields libcurl
     // would read the body from standard input).
     if (!body.empty() || method == eHttpMethod_Post)
     {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
     }
     ProgressAdapter adapter{nullptr, nullptr, this};
     SetProgressOptions(handle, adapter);

@@ -33,10 +33,11 @@ public:
     static constexpr int64_t kMaxStringBytes = 64ll << 20;
     static constexpr int32_t kMaxRedirects = 5;
 
-    // libcurl's global set-up; the pool starts empty. OpenSSL 3 guards its own shared state, so
-    // the locking step older versions needed has nothing to do.
-    bool Initialize();
-    // Cleans every pooled handle up and ends libcurl's global state. Called once no transfer runs.
+    // The pool starts empty. libcurl itself, with its global set-up, opens on the first transfer
+    // (network/CurlLibrary.h) and stays open for the process. OpenSSL 3 guards its own shared
+    // state, so the locking step older versions needed has nothing to do.
+    void Initialize();
+    // Cleans every pooled handle up. Called once no transfer runs.
     void Shutdown();
 
     bool Fetch(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t expectedSize,
@@ -71,7 +72,6 @@ public:
 private:
     CriticalSection mPoolLock;
     Map<void*, bool> mPool; // easy handle to "in use"
-    bool mbInitialized = false;
     std::atomic<bool> mbAborting{false};
 };
 

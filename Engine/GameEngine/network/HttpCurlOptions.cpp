@@ -5,7 +5,7 @@
 #include "network/HttpHeaderCollector.h"
 #include "network/ServiceHeaders.h"
 
-#include <curl/curl.h>
+#include "network/CurlLibrary.h"
 
 namespace
 {
@@ -36,37 +36,37 @@ HttpHeaderList::HttpHeaderList(const Map<String, String>& headers)
             line += ": ";
             line += value;
         }
-        if (curl_slist* grown = curl_slist_append(mpList, line.c_str()))
+        if (curl_slist* grown = Curl().slist_append(mpList, line.c_str()))
             mpList = grown;
     }
 }
 
 HttpHeaderList::~HttpHeaderList()
 {
-    curl_slist_free_all(mpList);
+    Curl().slist_free_all(mpList);
 }
 
 void SetSharedTransferOptions(void* handle, const String& url, const HttpHeaderList& headers,
                               HttpHeaderCollector& collector)
 {
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CollectHeaderLine);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &collector);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(handle, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CollectHeaderLine);
+    Curl().easy_setopt(handle, CURLOPT_HEADERDATA, &collector);
+    Curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     {
         gCertificateLock.Enter();
         ScopedLock guard(&gCertificateLock);
         if (!gCertificateFile.empty())
-            curl_easy_setopt(handle, CURLOPT_CAINFO, gCertificateFile.c_str());
+            Curl().easy_setopt(handle, CURLOPT_CAINFO, gCertificateFile.c_str());
     }
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, headers.CarriesServiceHeaders() ? 0L : 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(HttpCurl::kMaxRedirects));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.Get());
+    Curl().easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    Curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, headers.CarriesServiceHeaders() ? 0L : 1L);
+    Curl().easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(HttpCurl::kMaxRedirects));
+    Curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers.Get());
 }
 
 void SetTransferCertificateFile(const String& path)

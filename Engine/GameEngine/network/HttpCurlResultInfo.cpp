@@ -4,7 +4,7 @@
 
 #include "core/diag/EventLogger.h"
 
-#include <curl/curl.h>
+#include "network/CurlLibrary.h"
 
 #include <limits>
 
@@ -14,7 +14,7 @@ namespace
 int32_t Milliseconds(void* handle, CURLINFO info)
 {
     double seconds = 0.0;
-    if (curl_easy_getinfo(handle, info, &seconds) != CURLE_OK)
+    if (Curl().easy_getinfo(handle, info, &seconds) != CURLE_OK)
         return -1;
     return static_cast<int32_t>(seconds * 1000.0 + 0.5);
 }
@@ -22,7 +22,7 @@ int32_t Milliseconds(void* handle, CURLINFO info)
 int32_t Code(void* handle, CURLINFO info)
 {
     long code = 0;
-    if (curl_easy_getinfo(handle, info, &code) != CURLE_OK)
+    if (Curl().easy_getinfo(handle, info, &code) != CURLE_OK)
         return -1;
     return static_cast<int32_t>(code);
 }
@@ -30,7 +30,7 @@ int32_t Code(void* handle, CURLINFO info)
 int32_t Figure(void* handle, CURLINFO info)
 {
     curl_off_t value = 0;
-    if (curl_easy_getinfo(handle, info, &value) != CURLE_OK)
+    if (Curl().easy_getinfo(handle, info, &value) != CURLE_OK)
         return -1;
     return static_cast<int32_t>(value);
 }

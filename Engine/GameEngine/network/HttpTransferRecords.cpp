@@ -5,7 +5,7 @@
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
 
-#include <curl/curl.h>
+#include "network/CurlLibrary.h"
 
 #include <algorithm>
 
@@ -88,7 +88,7 @@ size_t HttpDownloadSink::Write(const char* data, size_t size)
 {
     long status = 0;
     if (mpHandle != nullptr)
-        curl_easy_getinfo(mpHandle, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(mpHandle, CURLINFO_RESPONSE_CODE, &status);
     if (status / 100 != 2)
     {
         // An error page or an interim answer: seen in the preview, never written to the resource.

@@ -4,7 +4,7 @@
 #include "meta/ContainerDescriber.h"
 #include "properties/GlobalPrefs.h"
 
-#include <curl/curl.h>
+#include "network/CurlLibrary.h"
 
 namespace
 {
@@ -36,23 +36,23 @@ struct Origin
 bool GetPart(CURLU* parsed, CURLUPart part, unsigned int flags, String& out)
 {
     char* text = nullptr;
-    if (curl_url_get(parsed, part, &text, flags) != CURLUE_OK || text == nullptr)
+    if (Curl().url_get(parsed, part, &text, flags) != CURLUE_OK || text == nullptr)
         return false;
     out = String(text);
-    curl_free(text);
+    Curl().free(text);
     return true;
 }
 
 bool ParseOrigin(const String& url, Origin& origin)
 {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = Curl().url();
     if (parsed == nullptr)
         return false;
-    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+    const bool ok = Curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
                     GetPart(parsed, CURLUPART_SCHEME, 0, origin.scheme) &&
                     GetPart(parsed, CURLUPART_HOST, 0, origin.host) &&
                     GetPart(parsed, CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
-    curl_url_cleanup(parsed);
+    Curl().url_cleanup(parsed);
     if (!ok)
         return false;
     origin.scheme.ToLower();
