@@ -28,6 +28,8 @@ set(FUZZ_BUILDER_SOURCES_http_documents ${CMAKE_SOURCE_DIR}/Tests/support/networ
 set(FUZZ_LAYER_http_documents engine_network)
 set(FUZZ_LAYER_auth_answer engine_network)
 set(FUZZ_LAYER_voting_lines engine_network)
+set(FUZZ_LAYER_voting_stream engine_network)
+set(FUZZ_LAYER_voting_ballot engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)
 set(FUZZ_LAYER_voice_data engine_sound)

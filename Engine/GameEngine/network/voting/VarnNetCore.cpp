@@ -5,6 +5,7 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/thread/ScopedLock.h"
+#include "network/voting/VarnNetLineFramer.h"
 #include "os/Thread.h"
 #include "winsock/Winsock.h"
 
@@ -87,8 +88,8 @@ struct VarnNetConnection
     static void SendThread(void* argument);
     void Receive();
     void Send();
-    // Cuts a released block into lines and queues them; false when a line is too long.
-    bool ReleaseLines(const std::string& block, size_t end);
+    // Queues a line the framer released (the framer's sink).
+    static void QueueReceivedLine(void* connection, const char* line, size_t length);
 };
 
 void VarnNetConnection::ConnectThread(void* argument)
@@ -160,13 +161,16 @@ void VarnNetConnection::SendThread(void* argument)
     connection->running.fetch_sub(1);
 }
 
-// Bytes gather in a pending block that is released when, after a receive, it ends with CR LF; it is
-// then cut at every CR and LF. A block that grows past the line limit releases the lines it already
-// holds, so that memory stays bounded; a single line past the limit ends the connection.
+void VarnNetConnection::QueueReceivedLine(void* connection, const char* line, size_t length)
+{
+    auto* self = static_cast<VarnNetConnection*>(connection);
+    self->core->QueueLineFrom(self, line, length);
+}
+
 void VarnNetConnection::Receive()
 {
     char buffer[CVarnNetCore::kReceiveBufferSize];
-    std::string pending;
+    VarnNetLineFramer framer(CVarnNetCore::kMaxLineBytes);
     while (true)
     {
         std::this_thread::sleep_for(kThreadPass);
@@ -186,48 +190,13 @@ void VarnNetConnection::Receive()
             core->SetStateFrom(this, VARNNET_STATE_SERVER_DISCONNECTED, VARNNET_REASON_CONNECTION_LOST);
             return;
         }
-        pending.append(buffer, static_cast<size_t>(count));
-        const size_t length = pending.size();
-        if (length > 2 && pending[length - 2] == '\r' && pending[length - 1] == '\n')
-        {
-            const bool ok = ReleaseLines(pending, length);
-            pending.clear();
-            if (!ok)
-                break;
-            continue;
-        }
-        if (length <= CVarnNetCore::kMaxLineBytes)
-            continue;
-        const size_t lastBreak = pending.find_last_of("\r\n");
-        const size_t kept = lastBreak == std::string::npos ? 0 : lastBreak + 1;
-        if (!ReleaseLines(pending, kept) || length - kept > CVarnNetCore::kMaxLineBytes)
+        if (!framer.Feed(buffer, static_cast<size_t>(count), &QueueReceivedLine, this))
             break;
-        pending.erase(0, kept);
     }
     EngineLog(LogLevel::Report, kLogCategory, "ServerRxThread: a line longer than %zu bytes - Connection closed\n",
               CVarnNetCore::kMaxLineBytes);
     core->SetStateFrom(this, VARNNET_STATE_SERVER_DISCONNECTED, VARNNET_REASON_CONNECTION_LOST);
     Wake();
-}
-
-bool VarnNetConnection::ReleaseLines(const std::string& block, size_t end)
-{
-    size_t start = 0;
-    while (start < end)
-    {
-        while (start < end && (block[start] == '\r' || block[start] == '\n'))
-            ++start;
-        size_t stop = start;
-        while (stop < end && block[stop] != '\r' && block[stop] != '\n')
-            ++stop;
-        if (stop == start)
-            break;
-        if (stop - start > CVarnNetCore::kMaxLineBytes)
-            return false;
-        core->QueueLineFrom(this, block.data() + start, stop - start);
-        start = stop;
-    }
-    return true;
 }
 
 // One message per pass; it stays queued until every byte has been handed to the socket, so an empty

@@ -1,0 +1,72 @@
+// libFuzzer target of ballots: the bytes are read as a posted ballot text; a ballot that reads is
+// rebuilt through the ballot interface and posted by a connected client, and the text the client
+// posts must read back as the same ballot (id, choices in order, every field). With
+// VOTING_BALLOT_FUZZ_SEEDS=<folder> set, seeds are first written there: ballots as a game posts them.
+
+#include "FuzzSupport.h"
+#include "network/NetworkStartUp.h"
+#include "network/voting/VarnNetCore.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+void WriteSeeds(const char* folder)
+{
+    const std::string seeds[] = {
+        "{\"message_type\":\"cp_gameclient_postchoices\",\"room_code\":\"R1\",\"ballotid\":\"B\","
+        "\"choices\":[{\"id\":\"1\",\"text\":\"Go left\"},{\"id\":\"2\",\"text\":\"Go right\"}]}",
+        "{\"message_type\":\"cp_gameclient_postchoices\",\"room_code\":\"R1\",\"ballotid\":\"B\",\"choices\":[{},7,"
+        "{\"id\":3}]}",
+        "{\"message_type\":\"cp_gameclient_postchoices\",\"room_code\":\"R1\",\"ballotid\":\"\\u0000x\"}",
+    };
+    int index = 0;
+    for (const std::string& seed : seeds)
+        WriteSeedBytes(folder, index++, ".json", std::vector<uint8_t>(seed.begin(), seed.end()));
+}
+
+bool SameBallot(const CVarnNetBallot& a, const CVarnNetBallot& b)
+{
+    if (a.GetId() != b.GetId() || a.GetChoices().size() != b.GetChoices().size())
+        return false;
+    for (size_t i = 0; i < a.GetChoices().size(); ++i)
+        if (a.GetChoices()[i]->GetFields() != b.GetChoices()[i]->GetFields())
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RequireFuzzSetUp(StartUpToNetwork(), "start-up to the network layer");
+    if (const char* folder = std::getenv("VOTING_BALLOT_FUZZ_SEEDS"))
+        WriteSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::unique_ptr<CVarnNetBallot> read =
+        CVarnNetCore::ParseBallotJSON(reinterpret_cast<const char*>(data), size);
+    if (read == nullptr)
+        return 0;
+    CVarnNetBallot rebuilt(read->GetId());
+    for (const auto& choice : read->GetChoices())
+    {
+        auto* copy = static_cast<CVarnNetBallotChoice*>(rebuilt.AddChoice());
+        for (const auto& [name, value] : choice->GetFields())
+            copy->SetField(name, value);
+    }
+    CVarnNetCore core(nullptr);
+    core.Initialize();
+    // Connected without a connection: no thread may change the state under the post.
+    core.SetStateForTest(VARNNET_STATE_CONNECTED);
+    if (!core.PostBallot(&rebuilt) || core.GetCurrentBallot() == nullptr ||
+        !SameBallot(*core.GetCurrentBallot(), *read))
+        std::abort();
+    core.Shutdown();
+    return 0;
+}
