@@ -1,6 +1,8 @@
 // libFuzzer target of ballots: the bytes are read as a posted ballot text; a ballot that reads is
 // rebuilt through the ballot interface and posted by a connected client, and the text the client
-// posts must read back as the same ballot (id, choices in order, every field). With
+// posts must read back as a ballot with as many choices: the same ballot (id, choices in order,
+// every field) when all its texts are well-formed UTF-8 (the JSON writer replaces malformed
+// sequences, as JSON must be UTF-8). With
 // VOTING_BALLOT_FUZZ_SEEDS=<folder> set, seeds are first written there: ballots as a game posts them.
 
 #include "FuzzSupport.h"
@@ -25,6 +27,47 @@ void WriteSeeds(const char* folder)
     int index = 0;
     for (const std::string& seed : seeds)
         WriteSeedBytes(folder, index++, ".json", std::vector<uint8_t>(seed.begin(), seed.end()));
+}
+
+// Well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
+bool IsWellFormedUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const size_t extra = lead < 0x80             ? 0
+                             : (lead & 0xE0) == 0xC0 ? 1
+                             : (lead & 0xF0) == 0xE0 ? 2
+                             : (lead & 0xF8) == 0xF0 ? 3
+                                                     : 4;
+        if (extra == 4 || i + extra >= text.size())
+            return false;
+        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool AllTextWellFormed(const CVarnNetBallot& ballot)
+{
+    if (!IsWellFormedUtf8(ballot.GetId()))
+        return false;
+    for (const auto& choice : ballot.GetChoices())
+        for (const auto& [name, value] : choice->GetFields())
+            if (!IsWellFormedUtf8(name) || !IsWellFormedUtf8(value))
+                return false;
+    return true;
 }
 
 bool SameBallot(const CVarnNetBallot& a, const CVarnNetBallot& b)
@@ -64,8 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     core.Initialize();
     // Connected without a connection: no thread may change the state under the post.
     core.SetStateForTest(VARNNET_STATE_CONNECTED);
-    if (!core.PostBallot(&rebuilt) || core.GetCurrentBallot() == nullptr ||
-        !SameBallot(*core.GetCurrentBallot(), *read))
+    if (!core.PostBallot(&rebuilt) || core.GetCurrentBallot() == nullptr)
+        std::abort();
+    const CVarnNetBallot& posted = *core.GetCurrentBallot();
+    if (posted.GetChoices().size() != read->GetChoices().size())
+        std::abort();
+    if (AllTextWellFormed(*read) && !SameBallot(posted, *read))
         std::abort();
     core.Shutdown();
     return 0;
