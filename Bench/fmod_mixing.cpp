@@ -156,7 +156,7 @@ BENCHMARK(BM_Mix64Channels_Engine);
 // One block of the hand mix, apart so that instruction counts (callgrind) can be read per block.
 [[gnu::noinline]] void MixBenchHandBlock(const std::vector<float>& samples, std::vector<double>& positions,
                                          const std::vector<float>& left, const std::vector<float>& right, double step,
-                                         std::vector<float>& out, std::vector<float>& voiceOut)
+                                         std::vector<float>& out)
 {
     const auto frames = static_cast<uint32_t>(samples.size());
     std::fill(out.begin(), out.end(), 0.0f);
@@ -169,19 +169,18 @@ BENCHMARK(BM_Mix64Channels_Engine);
             const float fraction = static_cast<float>(position - whole);
             const uint32_t next = whole + 1 < frames ? whole + 1 : 0;
             const float value = samples[whole] + (samples[next] - samples[whole]) * fraction;
-            voiceOut[i * 2] = value * left[voice];
-            voiceOut[i * 2 + 1] = value * right[voice];
+            out[i * 2] += value * left[voice];
+            out[i * 2 + 1] += value * right[voice];
             position += step;
             if (position >= frames)
                 position -= frames;
         }
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] += voiceOut[i];
         positions[voice] = position;
     }
 }
 
-// The same mix by hand: linear interpolation over the looping frames, per-voice gains, summed.
+// The same mix by hand: linear interpolation over the looping frames, per-voice gains, summed into
+// the block.
 void BM_Mix64Channels_HandLoop(benchmark::State& state)
 {
     constexpr int32_t kOutputRate = 48000;
@@ -199,10 +198,9 @@ void BM_Mix64Channels_HandLoop(benchmark::State& state)
     }
     const double step = static_cast<double>(kMixBenchSourceRate) / kOutputRate;
     std::vector<float> out(kMixBenchBlock * 2);
-    std::vector<float> voiceOut(kMixBenchBlock * 2);
     for (auto _ : state)
     {
-        MixBenchHandBlock(samples, positions, left, right, step, out, voiceOut);
+        MixBenchHandBlock(samples, positions, left, right, step, out);
         benchmark::DoNotOptimize(out.data());
     }
     SetRealtimeCounter(state, kOutputRate);

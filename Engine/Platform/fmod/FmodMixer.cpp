@@ -191,6 +191,26 @@ struct WindowFrames
     FramePair At(uint32_t frame) const { return frames->At(frame); }
 };
 
+// A run of frames that meets no loop end, sound end or sync point, added into `out` (stereo): the
+// mixer's hot loop, kept apart so that it holds its few values in registers. Answers the position
+// after the run.
+template <class Frames>
+double RenderRun(const Frames& source, float* out, uint32_t count, double position, double step, float leftGain,
+                 float rightGain)
+{
+    for (uint32_t k = 0; k < count; ++k, out += 2)
+    {
+        const auto whole = static_cast<uint32_t>(position);
+        const float fraction = static_cast<float>(position - whole);
+        const FramePair a = source.At(whole);
+        const FramePair b = source.At(whole + 1);
+        out[0] += (a.left + (b.left - a.left) * fraction) * leftGain;
+        out[1] += (a.right + (b.right - a.right) * fraction) * rightGain;
+        position += step;
+    }
+    return position;
+}
+
 // Renders one channel added into `out` (stereo); false once the channel has reached its end. The
 // channel's position and loop count are worked on in locals (the output could alias them).
 template <class Frames>
@@ -216,16 +236,8 @@ bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundS
         {
             const double fits = (bound - position) / step - 1.0;
             const uint32_t run = fits <= 0.0 ? 0u : static_cast<uint32_t>(std::min<double>(fits, frames - i));
-            for (uint32_t k = 0; k < run; ++k, ++i)
-            {
-                const auto whole = static_cast<uint32_t>(position);
-                const float fraction = static_cast<float>(position - whole);
-                const FramePair a = source.At(whole);
-                const FramePair b = source.At(whole + 1);
-                out[i * 2] += (a.left + (b.left - a.left) * fraction) * leftGain;
-                out[i * 2 + 1] += (a.right + (b.right - a.right) * fraction) * rightGain;
-                position += step;
-            }
+            position = RenderRun(source, out + static_cast<size_t>(i) * 2, run, position, step, leftGain, rightGain);
+            i += run;
             if (i >= frames)
                 break;
         }
@@ -278,7 +290,8 @@ void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::ve
     if (system.mixerSuspended)
         return;
     const int32_t outputRate = system.output.GetSampleRate() > 0 ? system.output.GetSampleRate() : 48000;
-    std::vector<float> voice(static_cast<size_t>(frames) * 2);
+    // A voice buffer only for channels whose DSPs filter them before they join the mix.
+    std::vector<float> voice;
     std::vector<void*> ended;
     std::vector<void*> dsps;
     for (void* handle : system.channels)
@@ -310,14 +323,24 @@ void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::ve
             leftGain = gain * std::min(1.0f, 1.0f - pan);
             rightGain = gain * std::min(1.0f, 1.0f + pan);
         }
-        std::fill(voice.begin(), voice.end(), 0.0f);
-        const bool goesOn =
-            RenderChannel(*channel, *sound, voice.data(), frames, outputRate, leftGain, rightGain, heard, handle);
-        for (void* dspHandle : dsps)
-            if (DspState* dsp = FindHeld<DspState>(dspHandle); dsp != nullptr && PrepareBiquad(*dsp, outputRate))
-                RunBiquad(*dsp, voice.data(), frames);
-        for (size_t i = 0; i < voice.size(); ++i)
-            out[i] += voice[i];
+        bool goesOn = true;
+        if (dsps.empty())
+        {
+            // Nothing filters the voice: it is added straight into the mix (0 + x is x, so the sum
+            // is the same as through a voice buffer).
+            goesOn = RenderChannel(*channel, *sound, out, frames, outputRate, leftGain, rightGain, heard, handle);
+        }
+        else
+        {
+            voice.assign(static_cast<size_t>(frames) * 2, 0.0f);
+            goesOn =
+                RenderChannel(*channel, *sound, voice.data(), frames, outputRate, leftGain, rightGain, heard, handle);
+            for (void* dspHandle : dsps)
+                if (DspState* dsp = FindHeld<DspState>(dspHandle); dsp != nullptr && PrepareBiquad(*dsp, outputRate))
+                    RunBiquad(*dsp, voice.data(), frames);
+            for (size_t i = 0; i < voice.size(); ++i)
+                out[i] += voice[i];
+        }
         if (!goesOn)
             ended.push_back(handle);
     }
