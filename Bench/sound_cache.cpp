@@ -1,6 +1,8 @@
 // The audio thread's sound cache step with 2,000 keep-alive records and 200 queued preloads, beside
 // a std::unordered_map of the same records walked for the same expiry test and a std::partial_sort
-// picking the same ten earliest preloads. The preloads are event preloads of an event the catalogue
+// picking the same ten earliest preloads. Both sides keep lower bounds over the records' times and
+// batches and walk them only when one may have expired: here none does, so the step's cost is its
+// preload queue. The preloads are event preloads of an event the catalogue
 // does not hold, so that the step spends its time in the cache itself, not in opening files: each
 // iteration queues the ten that the step before took, as a game asking every frame does.
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -100,18 +103,37 @@ struct CacheBenchPreload
 
 using CacheBenchRecords = std::unordered_map<uint64_t, CacheBenchRecord>;
 
-[[gnu::noinline]] void CacheBenchHandStep(CacheBenchRecords& records,
+struct CacheBenchBounds
+{
+    float earliestKeepUntil = std::numeric_limits<float>::infinity();
+    int32_t lowestFrame = std::numeric_limits<int32_t>::max();
+    void Note(const CacheBenchRecord& record)
+    {
+        if (record.keepUntil >= 0.0f)
+            earliestKeepUntil = std::min(earliestKeepUntil, record.keepUntil);
+        lowestFrame = std::min(lowestFrame, record.frame);
+    }
+};
+
+[[gnu::noinline]] void CacheBenchHandStep(CacheBenchRecords& records, CacheBenchBounds& bounds,
                                           const std::unordered_map<uint64_t, int32_t>& catalogue,
                                           std::vector<CacheBenchPreload>& preloads, const std::vector<Symbol>& events,
                                           int32_t& next, float& requestTime, int64_t& found)
 {
     const float now = 1.0f;
-    for (auto it = records.begin(); it != records.end();)
+    // The same bounds as the engine's: the walk only when a record may have expired.
+    if (bounds.earliestKeepUntil < now || bounds.lowestFrame < kCacheBenchBatch - 1)
     {
-        const CacheBenchRecord& record = it->second;
-        const bool expired =
-            (record.keepUntil >= 0.0f && record.keepUntil < now) || record.frame < kCacheBenchBatch - 1;
-        it = expired ? records.erase(it) : std::next(it);
+        bounds = CacheBenchBounds();
+        for (auto it = records.begin(); it != records.end();)
+        {
+            const CacheBenchRecord& record = it->second;
+            const bool expired =
+                (record.keepUntil >= 0.0f && record.keepUntil < now) || record.frame < kCacheBenchBatch - 1;
+            if (!expired)
+                bounds.Note(record);
+            it = expired ? records.erase(it) : std::next(it);
+        }
     }
     const auto taken = std::min<size_t>(preloads.size(), kCacheBenchPerStep);
     std::partial_sort(
@@ -130,8 +152,12 @@ using CacheBenchRecords = std::unordered_map<uint64_t, CacheBenchRecord>;
 void BM_SoundCacheStep_UnorderedMapPartialSort(benchmark::State& state)
 {
     CacheBenchRecords records;
+    CacheBenchBounds bounds;
     for (int32_t i = 0; i < kCacheBenchRecords; ++i)
+    {
         records[CacheBenchName("sound", i).GetCRC()] = CacheBenchRecord{0.0f, -1.0f, kCacheBenchBatch};
+        bounds.Note(records[CacheBenchName("sound", i).GetCRC()]);
+    }
     const std::unordered_map<uint64_t, int32_t> catalogue;
     std::vector<CacheBenchPreload> preloads;
     float requestTime = 0.0f;
@@ -143,7 +169,7 @@ void BM_SoundCacheStep_UnorderedMapPartialSort(benchmark::State& state)
     int64_t found = 0;
     for (auto _ : state)
     {
-        CacheBenchHandStep(records, catalogue, preloads, events, next, requestTime, found);
+        CacheBenchHandStep(records, bounds, catalogue, preloads, events, next, requestTime, found);
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(records.size());
     }

@@ -161,6 +161,30 @@ TEST_F(SoundCacheTest, RecordsExpireByTimeAndByPreloadBatch)
     }
 }
 
+// Steps that find nothing to expire skip the walk; a record written between them (an earlier
+// batch, a keep-until that then passes) is still found by the next step that should drop it.
+TEST_F(SoundCacheTest, RecordsWrittenBetweenQuietStepsStillExpire)
+{
+    const SoundKey lowered = Key("short.wav");
+    const SoundKey timed = Key("other.wav");
+    Cache().Request(lowered, SoundRequestMode::Preload, false, 0.0f, -1.0f, 7);
+    Cache().Request(timed, SoundRequestMode::Preload, false, 0.0f, -1.0f, 7);
+    ASSERT_EQ(WaitWhileOpening(lowered), SoundEntryState::Ready);
+    ASSERT_EQ(WaitWhileOpening(timed), SoundEntryState::Ready);
+    Cache().Step({1.0f, 7});
+    Cache().Step({2.0f, 7});
+    EXPECT_EQ(Cache().GetRecordCount(), 2u);
+    Cache().Request(lowered, SoundRequestMode::Preload, false, 2.0f, -1.0f, 3);
+    Cache().Request(timed, SoundRequestMode::Preload, false, 2.0f, 5.0f, 7);
+    Cache().Step({4.0f, 7});
+    EXPECT_EQ(Cache().FindRecord(lowered), nullptr);
+    ASSERT_NE(Cache().FindRecord(timed), nullptr);
+    Cache().Step({5.0f, 7});
+    EXPECT_NE(Cache().FindRecord(timed), nullptr);
+    Cache().Step({5.5f, 7});
+    EXPECT_EQ(Cache().FindRecord(timed), nullptr);
+}
+
 TEST_F(SoundCacheTest, MemoryPressureDropsRecordsWithoutKeepUntilOnly)
 {
     const SoundKey timeless = Key("short.wav");

@@ -120,6 +120,14 @@ void SoundCache::TouchRecord(const SoundKey& key, SoundCacheEntry& entry, float 
         record.keepUntil = std::max(record.keepUntil, keepUntil);
     record.requestTime = requestTime;
     record.frame = frame;
+    NoteRecord(record);
+}
+
+void SoundCache::NoteRecord(const KeepAliveRecord& record)
+{
+    if (record.keepUntil >= 0.0f)
+        mEarliestKeepUntil = std::min(mEarliestKeepUntil, record.keepUntil);
+    mLowestRecordFrame = std::min(mLowestRecordFrame, record.frame);
 }
 
 void SoundCache::Request(const SoundKey& key, SoundRequestMode mode, bool wholeSound, float requestTime,
@@ -329,14 +337,18 @@ void SoundCache::StepEventPreloads()
         {
             description->loadSampleData();
             if (preload.frame != -1)
-                mKeepAlive.emplace(KeepAliveKey{preload.guidKey, Symbol(), 1},
-                                   KeepAliveRecord{preload.requestTime, preload.keepUntil, preload.frame});
+            {
+                const KeepAliveRecord record{preload.requestTime, preload.keepUntil, preload.frame};
+                mKeepAlive.emplace(KeepAliveKey{preload.guidKey, Symbol(), 1}, record);
+                NoteRecord(record);
+            }
         }
         else if (preload.frame != -1)
         {
             it->second.frame = preload.frame;
             it->second.keepUntil = std::max(it->second.keepUntil, preload.keepUntil);
             it->second.requestTime = preload.requestTime;
+            NoteRecord(it->second);
         }
     }
     mEventPreloads.erase(mEventPreloads.begin(), mEventPreloads.begin() + static_cast<std::ptrdiff_t>(count));
@@ -353,20 +365,27 @@ void SoundCache::Step(const SoundCacheClock& clock)
     FMOD_Memory_GetStats(&allocated, &peak, false);
     const bool memoryFailed = TakeFmodMemoryFailed();
 
-    // Expiry: a record past its time, or not asked for in the last two preload batches.
-    for (auto it = mKeepAlive.begin(); it != mKeepAlive.end();)
+    // Expiry: a record past its time, or not asked for in the last two preload batches. The walk is
+    // needed only when the bounds say one may be.
+    if (mEarliestKeepUntil < clock.now || mLowestRecordFrame < clock.preloadBatch - 1)
     {
-        const KeepAliveRecord& record = it->second;
-        const bool expired =
-            (record.keepUntil >= 0.0f && record.keepUntil < clock.now) || record.frame < clock.preloadBatch - 1;
-        if (!expired)
+        mEarliestKeepUntil = std::numeric_limits<float>::infinity();
+        mLowestRecordFrame = std::numeric_limits<int32_t>::max();
+        for (auto it = mKeepAlive.begin(); it != mKeepAlive.end();)
         {
-            ++it;
-            continue;
+            const KeepAliveRecord& record = it->second;
+            const bool expired =
+                (record.keepUntil >= 0.0f && record.keepUntil < clock.now) || record.frame < clock.preloadBatch - 1;
+            if (!expired)
+            {
+                NoteRecord(record);
+                ++it;
+                continue;
+            }
+            const KeepAliveKey key = it->first;
+            it = mKeepAlive.erase(it);
+            ReleaseRecord(key);
         }
-        const KeepAliveKey key = it->first;
-        it = mKeepAlive.erase(it);
-        ReleaseRecord(key);
     }
 
     // Memory pressure: drop what is kept without a time limit, judged once for the whole walk.

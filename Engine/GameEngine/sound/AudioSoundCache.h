@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -213,6 +214,8 @@ private:
     void OpenEntry(SoundCacheEntry& entry, SoundRequestMode mode);
     void StepSoundPreloads();
     void StepEventPreloads();
+    // Lowers the record bounds to a record just written.
+    void NoteRecord(const KeepAliveRecord& record);
     bool ReleaseWhenIdle(SoundCacheEntry& entry);
     static void UnloadBank(BankEntry& bank);
 
@@ -224,6 +227,11 @@ private:
     std::vector<EventPreloadEntry> mEventPreloads;
     const State* mpState = nullptr;
     std::map<KeepAliveKey, KeepAliveRecord> mKeepAlive;
+    // Lower bounds over the keep-alive records (the earliest keep-until time that is set, the lowest
+    // preload batch): a step walks the records for expiry only when one may have expired. Writes
+    // lower them; the walk sets them to the survivors' values.
+    float mEarliestKeepUntil = std::numeric_limits<float>::infinity();
+    int32_t mLowestRecordFrame = std::numeric_limits<int32_t>::max();
     std::map<SoundKey, SoundCacheEntry> mEntries;
     std::map<BankKey, BankEntry> mBanks;
     std::vector<SoundKey> mReleasing;
