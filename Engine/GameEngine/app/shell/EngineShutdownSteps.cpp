@@ -22,6 +22,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "network/CredentialStore.h"
 #include "network/Http.h"
+#include "network/NetworkResources.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -62,12 +63,14 @@ bool ShutdownSoundSystem()
 
 // The HTTP client goes once its queued requests and transfers have ended (at most its wait
 // limit; a credential upload's answer is handled by then), then the credential store with the
-// web-service headers, so that the next life loads and computes them anew. Network resources,
-// documents and cloud sync join this step as they are built.
+// web-service headers, so that the next life loads and computes them anew, then the network
+// resources with the files of their unsent uploads and unconsumed downloads (no completion can
+// reach them any more). Documents and cloud sync join this step as they are built.
 bool ShutdownNetworkServices()
 {
     Http::Shutdown();
     CredentialStore::Destroy();
+    NetworkResources::Shutdown();
     return true;
 }
 
