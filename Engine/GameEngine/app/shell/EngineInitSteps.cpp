@@ -31,6 +31,7 @@
 #include "network/CredentialStore.h"
 #include "network/Http.h"
 #include "network/NetworkResources.h"
+#include "network/eventlog/EventLogFileBudget.h"
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -282,7 +283,7 @@ const EngineStep kInitializeSteps[] = {
     {"43", "CredentialStore::Create", "network", &EngineStepCall<&CredentialStore::Create>, nullptr},
     {"44", "NetworkResources::Initialize", "network", &EngineStepCall<&NetworkResources::Initialize>, nullptr},
     {"45", "AsyncLoadQueue", "resources", &StartLifeRowsOfStep<45>, nullptr},
-    {"46", "EventLogFileBudget::Create", "save", &EngineStepStandIn, nullptr},
+    {"46", "EventLogFileBudget::Create", "network", &EngineStepCall<&EventLogFileBudget::Create>, nullptr},
     {"47", "EventLogUploadRegistry::Create", "save", &EngineStepStandIn, nullptr},
     {"48", "EventLogStores::Initialize", "save", &EngineStepStandIn, nullptr},
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
