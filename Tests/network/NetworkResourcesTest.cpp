@@ -408,3 +408,27 @@ TEST_F(NetworkResourcesTest, ScriptFunctionsDownloadRetrieveAndUpload)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(NetworkResourcesTest, ScriptsKeepADownloadedDocumentAsAPropertySet)
+{
+    mServices.PutBulkDocument("settings", "{\"Volume\":7}");
+    ASSERT_TRUE(Manager().DownloadDocuments(nullptr, nullptr, nullptr));
+    WaitForQueuedRequests();
+    EXPECT_EQ(Global("SaveDownloadedDocumentAsPropertySet('settings', '')"), "false");
+    EXPECT_EQ(Global("SaveDownloadedDocumentAsPropertySet('absent', 'vhcache:net_saved.prop')"), "false");
+    EXPECT_EQ(Global("SaveDownloadedDocumentAsPropertySet('settings', 'vhcache:net_saved.prop')"), "true");
+    EXPECT_FALSE(Manager().HasResource(String("settings"), false));
+    EXPECT_FALSE(TempFileExists("IN_settings"));
+    HandleBase saved =
+        ObjCacheMgr::Get()->Find(ResourceAddress(Symbol("net_saved.prop"), ResourceAddress::eScheme_VHCache));
+    ASSERT_NE(saved.GetHandleObjectInfo(), nullptr);
+    auto* set = static_cast<PropertySet*>(saved.GetHandleObjectInfo()->GetObject());
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->ExistKey(Symbol("Volume"), false));
+    ObjCacheMgr::Get()->UnloadHandle(saved);
+}
+
+} // namespace

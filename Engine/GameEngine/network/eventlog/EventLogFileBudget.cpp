@@ -1,12 +1,12 @@
 #include "network/eventlog/EventLogFileBudget.h"
 
 #include "address/ResourceConcreteLocation.h"
+#include "address/ResourceLocationInfo.h"
 #include "core/diag/Diagnostics.h"
 #include "core/diag/EngineClock.h"
 #include "core/object/HookSlot.h"
 #include "core/thread/ScopedLock.h"
 #include "properties/PropertyFileIO.h"
-#include "streams/DataStream.h"
 
 #include <algorithm>
 #include <new>
@@ -18,14 +18,14 @@ namespace
 EventLogFileBudget* gBudget = nullptr;
 HookSlot<EventLogFileBudget::PageSaveWait> gPageSaveWait;
 
-// The size the location reports for the file, 0 when it cannot be opened.
+// The size the location reports for the file, 0 when it has none. Asked of the location's listing
+// rather than of an opened stream: a pass over the folder touches no file's contents.
 uint32_t FileSize(const Ptr<ResourceConcreteLocation>& location, const String& name)
 {
-    Ptr<DataStream> stream = location->Open(Symbol(name), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
-    if (!stream)
+    ResourceLocationInfo info;
+    if (!location->GetInfo(Symbol(name), info))
         return 0;
-    const uint64_t size = stream->GetSize();
-    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    return info.mSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.mSize);
 }
 
 } // namespace
