@@ -27,6 +27,7 @@ set(FUZZ_BUILDER_SOURCES_http_documents ${CMAKE_SOURCE_DIR}/Tests/support/networ
   ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
 set(FUZZ_LAYER_http_documents engine_network)
 set(FUZZ_LAYER_auth_answer engine_network)
+set(FUZZ_LAYER_network_records engine_network)
 set(FUZZ_LAYER_voting_lines engine_network)
 set(FUZZ_LAYER_voting_stream engine_network)
 set(FUZZ_LAYER_voting_ballot engine_network)

@@ -8,7 +8,3 @@
 PENDING_SCRIPT_CATEGORY(54) // network API and cloud sync
 PENDING_SCRIPT_CATEGORY(60) // social login
 PENDING_SCRIPT_CATEGORY(61) // SyncFs
-PARTLY_BUILT_SCRIPT_CATEGORY(62, "HttpSignedPostAndWait", "HttpSignedGetAndWait", "HttpSignedPostAsync", "HttpSignedGetAsync",
-                             "GetVarnholtApplicationID", "HttpToJson", "HttpParseJson", "HttpDeleteAndWait",
-                             "HttpPostAndWait", "HttpGetAndWait", "HttpDeleteAsync", "HttpPostAsync", "HttpGetAsync",
-                             "HttpGetLastError") // HTTP: the network resources' six functions are pending

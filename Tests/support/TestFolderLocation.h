@@ -65,6 +65,13 @@ public:
                               DataStreamFile_Win::kCreateAlways);
     }
 
+    bool Delete(const Symbol& name) override
+    {
+        const std::filesystem::path path = PathOf(name);
+        std::error_code error;
+        return !path.empty() && std::filesystem::remove(path, error);
+    }
+
     // The file whose name has this Symbol (names compare without regard to case), or empty.
     std::filesystem::path PathOf(const Symbol& name) const
     {

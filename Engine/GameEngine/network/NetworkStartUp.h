@@ -2,9 +2,11 @@
 
 // The network layer's place in the start-up table, over the script host's. Its services (the HTTP
 // client, the credential store, the voting client) start and stop at the engine's own steps of a
-// life; its rows contribute the HTTP and voting script functions, started with the script layer's rest.
+// life; its rows contribute the HTTP, network resource and voting script functions, started with the
+// script layer's rest.
 
 #include "network/HttpScriptFunctions.h"
+#include "network/NetworkResourceScriptFunctions.h"
 #include "network/VarnNetScriptFunctions.h"
 #include "script/ScriptStartUp.h"
 
@@ -12,6 +14,8 @@ inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
 
 inline constexpr std::array kNetworkOwnStartUpRows{
     EngineStartUpRow{"http script functions", nullptr, &ContributeHttpScriptFunctions, &RemoveHttpScriptFunctions},
+    EngineStartUpRow{"network resource script functions", nullptr, &ContributeNetworkResourceScriptFunctions,
+                     &RemoveNetworkResourceScriptFunctions},
     EngineStartUpRow{"voting script functions", nullptr, &ContributeVarnNetScriptFunctions,
                      &RemoveVarnNetScriptFunctions},
 };

@@ -129,6 +129,12 @@ void FakeHttpServer::RouteSequence(const std::string& target, std::vector<FakeHt
     mRoutes[target] = std::move(responses);
 }
 
+void FakeHttpServer::Handle(const std::string& target, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHandlers[target] = std::move(handler);
+}
+
 void FakeHttpServer::Redirect(const std::string& target, const std::string& to, int status)
 {
     FakeHttpResponse response;
@@ -289,8 +295,20 @@ bool FakeHttpServer::ReadRequest(int fd, std::string& buffer, FakeHttpRequest& r
     return true;
 }
 
-FakeHttpResponse FakeHttpServer::TakeResponse(const std::string& target)
+FakeHttpResponse FakeHttpServer::TakeResponse(const FakeHttpRequest& request)
 {
+    const std::string& target = request.target;
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto found = mHandlers.find(target);
+        if (found == mHandlers.end())
+            found = mHandlers.find(target.substr(0, target.find('?')));
+        if (found != mHandlers.end())
+            handler = found->second;
+    }
+    if (handler)
+        return handler(request);
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mRoutes.find(target);
     if (it == mRoutes.end())
@@ -410,7 +428,7 @@ void FakeHttpServer::Serve(int fd, int connection)
             std::lock_guard<std::mutex> lock(mMutex);
             mRequests.push_back(request);
         }
-        if (!Answer(fd, request, TakeResponse(request.target)))
+        if (!Answer(fd, request, TakeResponse(request)))
             break;
     }
     close(fd);

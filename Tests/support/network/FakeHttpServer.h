@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,6 +77,10 @@ public:
     // next answer; the last one repeats. A target without a route is answered 404 "not found".
     void Route(const std::string& target, FakeHttpResponse response);
     void RouteSequence(const std::string& target, std::vector<FakeHttpResponse> responses);
+    // The target is answered by the handler, called on the connection's thread with the request
+    // (body included); it takes precedence over a fixed route of the same target.
+    using Handler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
+    void Handle(const std::string& target, Handler handler);
     // The target answers with `status` and a Location of "http://localhost:<port>" + to.
     void Redirect(const std::string& target, const std::string& to, int status = 302);
     // Whether "Expect: 100-continue" is answered with an interim 100 (default) before the body.
@@ -94,7 +99,7 @@ private:
     bool WaitReadable(int fd, int timeoutMs) const;               // false when stopping
     bool FillTo(int fd, std::string& buffer, size_t count) const; // reads until the buffer holds count bytes
     bool Pause(int ms) const;                                     // false when stopping
-    FakeHttpResponse TakeResponse(const std::string& target);
+    FakeHttpResponse TakeResponse(const FakeHttpRequest& request);
     bool Answer(int fd, const FakeHttpRequest& request, const FakeHttpResponse& response);
 
     int mListenFd = -1;
@@ -105,6 +110,7 @@ private:
     std::atomic<bool> mAnswerContinue{true};
     mutable std::mutex mMutex;
     std::map<std::string, std::vector<FakeHttpResponse>> mRoutes;
+    std::map<std::string, Handler> mHandlers;
     std::vector<FakeHttpRequest> mRequests;
     std::vector<std::thread> mThreads;
     std::thread mAcceptThread;

@@ -5,10 +5,16 @@
 // preference names in a test), and answers with multi-document bodies: one member per document,
 // named by the answer's item key (sent in "X-VHG-itemKey") and the document name, and a
 // "manifest" member whose document list gives each document's result. The authentication service
-// is scripted here; the bulk-resource and cloud-sync services answer the same way.
+// is scripted here; the cloud-sync services answer the same way. The bulk-resource service keeps
+// what it is sent: a POST's members are stored by name (each answered in the manifest by the
+// policy), and a GET answers the stored documents, only those that "X-VHG-includeOnly" lists when
+// the request has it.
 
 #include "support/network/FakeHttpServer.h"
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +24,15 @@ struct FakeServiceDocument
     std::string name;
     std::string json;               // the member's value, written unchanged
     std::string result = "success"; // its manifest entry; empty: no entry
+};
+
+// How the bulk-resource service answers a POST: a manifest entry per received member with the
+// result the policy gives its key (empty: no entry), or a manifest without a document list.
+struct FakeBulkResourcePolicy
+{
+    std::function<std::string(const std::string& key)> result = [](const std::string&) { return "success"; };
+    bool omitDocList = false;
+    int status = 200;
 };
 
 class FakeWebServices
@@ -38,8 +53,25 @@ public:
     void AnswerAuth(const std::string& itemKey, const std::string& account, const std::string& urlToken,
                     const std::string& cohort, std::vector<FakeServiceDocument> services = {});
 
+    // Serves "/1/bulkresource/" under the item key until the fake is destroyed.
+    void ServeBulkResource(const std::string& itemKey, FakeBulkResourcePolicy policy = {});
+    // A document the service holds as if uploaded.
+    void PutBulkDocument(const std::string& name, const std::string& json);
+    // Every member received by POST, in arrival order: key and value text as sent.
+    std::vector<std::pair<std::string, std::string>> BulkUploads() const;
+    std::map<std::string, std::string> BulkDocuments() const;
+    // The top-level members of a JSON object, as text; false when it is no object.
+    static bool SplitMembers(const std::string& json, std::vector<std::pair<std::string, std::string>>& members);
+
     std::vector<FakeHttpRequest> Requests() const { return mServer.Requests(); }
 
 private:
+    FakeHttpResponse AnswerBulk(const FakeHttpRequest& request);
+
+    mutable std::mutex mBulkMutex;
+    std::string mBulkItemKey;
+    FakeBulkResourcePolicy mBulkPolicy;
+    std::map<std::string, std::string> mBulkDocuments;
+    std::vector<std::pair<std::string, std::string>> mBulkUploads;
     FakeHttpServer mServer;
 };

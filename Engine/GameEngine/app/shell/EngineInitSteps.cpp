@@ -30,6 +30,8 @@
 #include "language/Localization.h"
 #include "network/CredentialStore.h"
 #include "network/Http.h"
+#include "network/NetworkResources.h"
+#include "network/eventlog/EventLogFileBudget.h"
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -279,9 +281,9 @@ const EngineStep kInitializeSteps[] = {
     {"41", "RegisterGlobalPrefsCallbacks", "properties", &RegisterGlobalPrefsCallbacks, nullptr},
     {"42", "GlobalPrefsObject::ReadAll", "properties", &EngineStepCall<&GlobalPrefsObjectBase::ReadAll>, nullptr},
     {"43", "CredentialStore::Create", "network", &EngineStepCall<&CredentialStore::Create>, nullptr},
-    {"44", "NetworkResources::Initialize", "network", &EngineStepStandIn, nullptr},
+    {"44", "NetworkResources::Initialize", "network", &EngineStepCall<&NetworkResources::Initialize>, nullptr},
     {"45", "AsyncLoadQueue", "resources", &StartLifeRowsOfStep<45>, nullptr},
-    {"46", "EventLogFileBudget::Create", "save", &EngineStepStandIn, nullptr},
+    {"46", "EventLogFileBudget::Create", "network", &EngineStepCall<&EventLogFileBudget::Create>, nullptr},
     {"47", "EventLogUploadRegistry::Create", "save", &EngineStepStandIn, nullptr},
     {"48", "EventLogStores::Initialize", "save", &EngineStepStandIn, nullptr},
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},

@@ -22,6 +22,8 @@
 #include "meta/MetaTypeRegistration.h"
 #include "network/CredentialStore.h"
 #include "network/Http.h"
+#include "network/NetworkResources.h"
+#include "network/eventlog/EventLogFileBudget.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -62,12 +64,22 @@ bool ShutdownSoundSystem()
 
 // The HTTP client goes once its queued requests and transfers have ended (at most its wait
 // limit; a credential upload's answer is handled by then), then the credential store with the
-// web-service headers, so that the next life loads and computes them anew. Network resources,
-// documents and cloud sync join this step as they are built.
+// web-service headers, so that the next life loads and computes them anew, then the network
+// resources with the files of their unsent uploads and unconsumed downloads (no completion can
+// reach them any more). Documents and cloud sync join this step as they are built.
 bool ShutdownNetworkServices()
 {
     Http::Shutdown();
     CredentialStore::Destroy();
+    NetworkResources::Shutdown();
+    return true;
+}
+
+// The event-log file budget writes the names still queued for deletion as it goes. The stores and
+// the upload registry join this step as they are built.
+bool ShutdownEventLogs()
+{
+    EventLogFileBudget::Destroy();
     return true;
 }
 
@@ -273,7 +285,7 @@ const EngineStep kShutdownSteps[] = {
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
     {"37", "Http, credentials, network resources, documents, cloud sync", "network", &ShutdownNetworkServices, nullptr},
-    {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "save", &EngineStepStandIn, nullptr},
+    {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "network", &ShutdownEventLogs, nullptr},
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
     {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},
     {"41", "ObjCacheMgr::Shutdown", "resources", &StopLifeRowsOfStep<41>, nullptr},

@@ -20,6 +20,7 @@
 #include "movement/NavCam.h"
 #include "movement/PathMover.h"
 #include "movement/WalkAnimator.h"
+#include "network/eventlog/EventLogFileBudget.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -138,6 +139,13 @@ bool UpdatePathMovers()
 
 // Navigation cameras place themselves after the animation managers have refreshed, and the
 // movers then carry their placements (and any other absolute placement) to the agents' nodes.
+bool UpdateEventLogFileBudget()
+{
+    if (EventLogFileBudget* budget = GetEventLogFileBudget())
+        budget->Update();
+    return true;
+}
+
 bool UpdateNavCams()
 {
     NavCam::UpdateAll();
@@ -263,7 +271,7 @@ const EngineStep kFrameSteps[] = {
     {"7.23", "Periodic::UpdateAll", "scene", &UpdatePeriodics, &PositiveDelta},
     {"7.24", "WalkAnimator::UpdateAll", "movement", &UpdateWalkAnimators, &PositiveDelta},
     {"7.25", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
-    {"7.26", "EventLogFileBudget::Update", "save", &EngineStepStandIn, &PositiveDelta},
+    {"7.26", "EventLogFileBudget::Update", "network", &UpdateEventLogFileBudget, &PositiveDelta},
     {"7.27", "QXEffectPreload::Update", "render", &EngineStepStandIn, &PositiveDelta},
     {"7.28", "GameLoop::RunPostUpdateScript", "shell", &PostUpdateScript, &PositiveDelta},
     {"7.29", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},

@@ -1,0 +1,265 @@
+#include "network/eventlog/EventLogFileBudget.h"
+
+#include "address/ResourceConcreteLocation.h"
+#include "address/ResourceLocationInfo.h"
+#include "core/diag/Diagnostics.h"
+#include "core/diag/EngineClock.h"
+#include "core/object/HookSlot.h"
+#include "core/thread/ScopedLock.h"
+#include "properties/PropertyFileIO.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace
+{
+
+EventLogFileBudget* gBudget = nullptr;
+HookSlot<EventLogFileBudget::PageSaveWait> gPageSaveWait;
+
+// The size the location reports for the file, 0 when it has none. Asked of the location's listing
+// rather than of an opened stream: a pass over the folder touches no file's contents.
+uint32_t FileSize(const Ptr<ResourceConcreteLocation>& location, const String& name)
+{
+    ResourceLocationInfo info;
+    if (!location->GetInfo(Symbol(name), info))
+        return 0;
+    return info.mSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.mSize);
+}
+
+} // namespace
+
+EventLogFileBudget* GetEventLogFileBudget()
+{
+    return gBudget;
+}
+
+void EventLogFileBudget::Create()
+{
+    if (gBudget == nullptr)
+        gBudget = new (std::nothrow) EventLogFileBudget;
+}
+
+void EventLogFileBudget::Destroy()
+{
+    EventLogFileBudget* budget = gBudget;
+    gBudget = nullptr;
+    delete budget;
+}
+
+bool EventLogFileBudget::Exists()
+{
+    return gBudget != nullptr;
+}
+
+void EventLogFileBudget::SetPageSaveWait(PageSaveWait wait)
+{
+    gPageSaveWait.Set(wait);
+}
+
+EventLogFileBudget::~EventLogFileBudget()
+{
+    // Names queued since the last write would be lost (and their files uploaded again by the next
+    // run): they are written now whatever the time since that write.
+    if (mActive)
+        FlushDeleteList(true);
+}
+
+bool EventLogFileBudget::Initialize(int32_t maximumBytes, const Set<String>& baseNames, const String& currentLogName)
+{
+    mMaximumBytes = maximumBytes;
+    mpLocation = ResourceLocationFind(Symbol(kLocationName));
+    if (!mpLocation)
+        return false;
+    for (const String& name : baseNames)
+        mBaseNames.insert(name);
+    mCurrentStoreName = currentLogName + ".estore";
+    mActive = true; // for the scan; taken back when the delete list cannot be had
+    ScanFiles();
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    mActive = BindDeleteList();
+    if (!mActive)
+    {
+        mFiles.clear();
+        mTotalBytes = 0;
+    }
+    return mActive;
+}
+
+bool EventLogFileBudget::BindDeleteList()
+{
+    const String fileName(kDeleteListName);
+    mDeleteList = PropertySet();
+    if (mpLocation->HasResource(Symbol(fileName)) && ReadPrefsFile(mpLocation, fileName, mDeleteList) &&
+        mDeleteList.GetKeyValue<Set<String>>(Symbol(kFileListKey)) != nullptr)
+    {
+        mHaveDeleteList = true;
+        return true;
+    }
+    // Missing or unreadable: an empty list takes its place.
+    mDeleteList = PropertySet();
+    mDeleteList.SetKeyValue(Symbol(kFileListKey), Set<String>());
+    mHaveDeleteList = WritePrefsFile(mpLocation, fileName, mDeleteList);
+    if (!mHaveDeleteList)
+        EngineLog(LogLevel::Report, "EventLog", "%s could not be written; event-log files are not written",
+                  kDeleteListName);
+    return mHaveDeleteList;
+}
+
+bool EventLogFileBudget::SaveDeleteList()
+{
+    return mHaveDeleteList && WritePrefsFile(mpLocation, String(kDeleteListName), mDeleteList);
+}
+
+void EventLogFileBudget::ScanFiles()
+{
+    if (!mActive)
+        return;
+    mTotalBytes = 0;
+    mFiles.clear();
+    std::vector<EventLogFileEntry> found;
+    for (const String& base : mBaseNames)
+    {
+        for (const char* extension : {"*.estore", "*.epage"})
+        {
+            const String pattern = base + extension;
+            ResourceFileNameSet names;
+            mpLocation->GetResourceFileNames(names, &pattern);
+            for (const String& name : names)
+            {
+                EventLogFileEntry entry;
+                entry.mName = name;
+                entry.mSize = FileSize(mpLocation, name);
+                mTotalBytes += entry.mSize;
+                found.push_back(entry);
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const EventLogFileEntry& a, const EventLogFileEntry& b) { return a.mName < b.mName; });
+    for (EventLogFileEntry& entry : found)
+        mFiles.push_back(std::move(entry));
+}
+
+bool EventLogFileBudget::DeleteFile(const String& name)
+{
+    const Symbol symbol(name);
+    return mpLocation->Delete(symbol) || !mpLocation->HasResource(symbol);
+}
+
+bool EventLogFileBudget::MakeRoom(const String& name, uint32_t size)
+{
+    if (!mActive)
+        return false;
+    for (auto it = mFiles.begin(); it != mFiles.end() && uint64_t(mMaximumBytes) < size + mTotalBytes;)
+    {
+        if (it->mName == name || it->mName == mCurrentStoreName)
+        {
+            ++it;
+            continue;
+        }
+        // A page whose save is still pending is let finish (or cancelled) before its file goes.
+        if (it->mName.Extension() == "epage")
+            if (PageSaveWait wait = gPageSaveWait.Get())
+                wait(it->mName);
+        if (!mpLocation->Delete(Symbol(it->mName)))
+        {
+            ++it;
+            continue;
+        }
+        mTotalBytes -= it->mSize;
+        it = mFiles.erase(it);
+    }
+    return uint64_t(mMaximumBytes) >= size + mTotalBytes;
+}
+
+bool EventLogFileBudget::RecordFile(const String& name, uint32_t size)
+{
+    if (!mActive)
+        return false;
+    auto it = std::find_if(mFiles.begin(), mFiles.end(), [&](const EventLogFileEntry& e) { return e.mName == name; });
+    if (it == mFiles.end())
+    {
+        EventLogFileEntry entry;
+        entry.mName = name;
+        entry.mSize = size;
+        mTotalBytes += size;
+        mFiles.push_back(entry);
+        return true;
+    }
+    mTotalBytes = mTotalBytes - it->mSize + size;
+    EventLogFileEntry entry = *it;
+    entry.mSize = size;
+    mFiles.erase(it);
+    mFiles.push_back(entry);
+    return true;
+}
+
+bool EventLogFileBudget::AddToDeleteList(const String& name)
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    mPendingDeletions.insert(name);
+    return true;
+}
+
+void EventLogFileBudget::Update()
+{
+    if (mActive)
+        FlushDeleteList(false);
+}
+
+void EventLogFileBudget::FlushDeleteList(bool force)
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    if (mPendingDeletions.empty())
+        return;
+    const uint64_t now = GetPerformanceCounter();
+    if (!force && mLastDeleteListWrite != 0 &&
+        double(now - mLastDeleteListWrite) * GetSecondsPerCycle() <= kDeleteListWriteSeconds)
+        return;
+    mLastDeleteListWrite = now;
+    if (!mHaveDeleteList)
+        return;
+    Set<String> names;
+    if (const Set<String>* stored = mDeleteList.GetKeyValue<Set<String>>(Symbol(kFileListKey)))
+        names = *stored;
+    for (const String& name : mPendingDeletions)
+        names.insert(name);
+    mPendingDeletions.clear();
+    mDeleteList.SetKeyValue(Symbol(kFileListKey), names);
+    if (!SaveDeleteList())
+        EngineLog(LogLevel::Report, "EventLog", "%s could not be saved", kDeleteListName);
+}
+
+void EventLogFileBudget::ProcessDeleteList()
+{
+    if (!mActive)
+        return;
+    {
+        mLock.Enter();
+        ScopedLock guard(&mLock);
+        if (mHaveDeleteList)
+        {
+            if (const Set<String>* stored = mDeleteList.GetKeyValue<Set<String>>(Symbol(kFileListKey)))
+                for (const String& name : *stored)
+                    DeleteFile(name);
+            mDeleteList.SetKeyValue(Symbol(kFileListKey), Set<String>());
+            SaveDeleteList();
+        }
+    }
+    ScanFiles();
+}
+
+Set<String> EventLogFileBudget::GetDeleteList()
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    Set<String> names;
+    if (const Set<String>* stored = mDeleteList.GetKeyValue<Set<String>>(Symbol(kFileListKey)))
+        names = *stored;
+    return names;
+}

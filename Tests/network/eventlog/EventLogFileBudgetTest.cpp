@@ -1,0 +1,192 @@
+// The event-log file budget over a real user folder: the oldest files deleted first for room, the
+// current store and the file being written kept, rewrites counted by their difference, and the
+// delete list written at most every 30 seconds, at destruction, and worked off.
+
+#include "network/eventlog/EventLogFileBudget.h"
+
+#include "core/diag/EngineClock.h"
+#include "properties/PropertyFileIO.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
+#include "support/TestFolderLocation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+uint64_t gNow = 0;
+uint64_t TestClock()
+{
+    return gNow;
+}
+
+std::vector<std::string> gWaitedPages;
+void RecordPageWait(const String& name)
+{
+    gWaitedPages.push_back(name.c_str());
+}
+
+class EventLogFileBudgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gNow = 1000;
+        SetEngineClockSource(&TestClock, 1);
+        gWaitedPages.clear();
+        EventLogFileBudget::SetPageSaveWait(&RecordPageWait);
+        EventLogFileBudget::Create();
+    }
+    void TearDown() override
+    {
+        EventLogFileBudget::Destroy();
+        EventLogFileBudget::SetPageSaveWait(nullptr);
+        SetEngineClockSource(nullptr, 0);
+    }
+
+    void MakeFile(const std::string& name, uintmax_t size)
+    {
+        std::ofstream(mFolder.mPath / name, std::ios::binary).put('x');
+        std::filesystem::resize_file(mFolder.mPath / name, size);
+        ResourceDirectory::RefreshAll();
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(mFolder.mPath / name); }
+    EventLogFileBudget& Budget() { return *GetEventLogFileBudget(); }
+    bool Start(const char* currentLog = "session_2")
+    {
+        Set<String> bases;
+        bases.insert(String("session"));
+        return Budget().Initialize(EventLogFileBudget::kSessionMaximumBytes, bases, String(currentLog));
+    }
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> names;
+        for (const EventLogFileEntry& entry : Budget().GetFiles())
+            names.push_back(entry.mName.c_str());
+        return names;
+    }
+    std::vector<std::string> StoredDeleteList()
+    {
+        PropertySet set;
+        std::vector<std::string> names;
+        if (!ReadPrefsFile(mUser, String(EventLogFileBudget::kDeleteListName), set))
+            return {"<unreadable>"};
+        if (const Set<String>* stored = set.GetKeyValue<Set<String>>(Symbol(EventLogFileBudget::kFileListKey)))
+            for (const String& name : *stored)
+                names.push_back(name.c_str());
+        return names;
+    }
+
+    TempFolder mFolder{"event_log_budget"};
+    Ptr<ResourceConcreteLocation> mUser{new ResourceConcreteLocation_Directory(
+        Symbol(EventLogFileBudget::kLocationName),
+        ResourceDirectory::Create(String((mFolder.mPath.string() + "/").c_str()), false))};
+};
+
+TEST_F(EventLogFileBudgetTest, WithoutAUserFolderNothingIsWritten)
+{
+    EventLogFileBudget::Destroy();
+    EventLogFileBudget::Create();
+    Set<String> bases;
+    bases.insert(String("session"));
+    Ptr<ResourceConcreteLocation> user = mUser;
+    mUser = nullptr;
+    delete user.Detach();
+    EXPECT_FALSE(Budget().Initialize(EventLogFileBudget::kSessionMaximumBytes, bases, String("session_2")));
+    EXPECT_FALSE(Budget().MakeRoom(String("session_2.estore"), 10));
+    EXPECT_FALSE(Budget().RecordFile(String("session_2.estore"), 10));
+}
+
+TEST_F(EventLogFileBudgetTest, TheOldestFilesGoFirstButNeverTheCurrentStoreOrTheFileWritten)
+{
+    MakeFile("session_2_Page0.epage", 3000000);
+    MakeFile("session_2.estore", 3000000);
+    MakeFile("session_1_Page1.epage", 3000000);
+    MakeFile("session_1_Page0.epage", 3000000);
+    MakeFile("session_1.estore", 3000000);
+    MakeFile("other.estore", 5000000);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Exists(EventLogFileBudget::kDeleteListName));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"session_1.estore", "session_1_Page0.epage", "session_1_Page1.epage",
+                                                  "session_2.estore", "session_2_Page0.epage"}));
+    EXPECT_EQ(Budget().GetTotalBytes(), 15000000u);
+
+    EXPECT_TRUE(Budget().MakeRoom(String("session_2_Page1.epage"), 1000000));
+    EXPECT_FALSE(Exists("session_1.estore"));
+    EXPECT_FALSE(Exists("session_1_Page0.epage"));
+    EXPECT_TRUE(Exists("session_1_Page1.epage"));
+    EXPECT_EQ(gWaitedPages, (std::vector<std::string>{"session_1_Page0.epage"}));
+    EXPECT_EQ(Budget().GetTotalBytes(), 9000000u);
+    EXPECT_TRUE(Exists("other.estore"));
+
+    // The file being written and the current store are all that is left: no room.
+    EXPECT_FALSE(Budget().MakeRoom(String("session_2_Page0.epage"), 8000000));
+    EXPECT_TRUE(Exists("session_2.estore"));
+    EXPECT_TRUE(Exists("session_2_Page0.epage"));
+    EXPECT_FALSE(Exists("session_1_Page1.epage"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"session_2.estore", "session_2_Page0.epage"}));
+}
+
+TEST_F(EventLogFileBudgetTest, ARewriteCountsItsDifferenceAndStandsLast)
+{
+    MakeFile("session_1.estore", 100);
+    MakeFile("session_1_Page0.epage", 200);
+    ASSERT_TRUE(Start("session_1"));
+    EXPECT_TRUE(Budget().RecordFile(String("session_1.estore"), 150));
+    EXPECT_EQ(Budget().GetTotalBytes(), 350u);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"session_1_Page0.epage", "session_1.estore"}));
+    EXPECT_TRUE(Budget().RecordFile(String("session_1_Page1.epage"), 50));
+    EXPECT_EQ(Budget().GetTotalBytes(), 400u);
+    EXPECT_EQ(Listed().back(), "session_1_Page1.epage");
+}
+
+TEST_F(EventLogFileBudgetTest, QueuedNamesAreWrittenOnceEveryThirtySecondsAndAtDestruction)
+{
+    ASSERT_TRUE(Start());
+    Budget().AddToDeleteList(String("session_1_Page0.epage"));
+    Budget().AddToDeleteList(String("session_1_Page0.epage"));
+    Budget().Update();
+    EXPECT_EQ(StoredDeleteList(), (std::vector<std::string>{"session_1_Page0.epage"}));
+
+    gNow += 30;
+    Budget().AddToDeleteList(String("session_1_Page1.epage"));
+    Budget().Update();
+    EXPECT_EQ(StoredDeleteList(), (std::vector<std::string>{"session_1_Page0.epage"}));
+    gNow += 1;
+    Budget().Update();
+    EXPECT_EQ(StoredDeleteList(), (std::vector<std::string>{"session_1_Page0.epage", "session_1_Page1.epage"}));
+
+    // Queued a moment before shutdown: still written, so the next run does not upload it again.
+    gNow += 1;
+    Budget().AddToDeleteList(String("session_1.estore"));
+    EventLogFileBudget::Destroy();
+    EXPECT_EQ(StoredDeleteList(),
+              (std::vector<std::string>{"session_1.estore", "session_1_Page0.epage", "session_1_Page1.epage"}));
+}
+
+TEST_F(EventLogFileBudgetTest, TheDeleteListIsWorkedOffAndACorruptOneReplaced)
+{
+    std::ofstream(mFolder.mPath / EventLogFileBudget::kDeleteListName, std::ios::binary) << "not a property set";
+    MakeFile("session_1.estore", 10);
+    MakeFile("session_1_Page0.epage", 20);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(StoredDeleteList(), std::vector<std::string>{});
+
+    Budget().AddToDeleteList(String("session_1_Page0.epage"));
+    Budget().AddToDeleteList(String("already_gone.epage"));
+    Budget().Update();
+    Budget().ProcessDeleteList();
+    EXPECT_FALSE(Exists("session_1_Page0.epage"));
+    EXPECT_TRUE(Exists("session_1.estore"));
+    EXPECT_EQ(StoredDeleteList(), std::vector<std::string>{});
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"session_1.estore"}));
+    EXPECT_EQ(Budget().GetTotalBytes(), 10u);
+}
+
+} // namespace
