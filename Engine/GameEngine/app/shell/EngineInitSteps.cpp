@@ -33,6 +33,7 @@
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
+#include "render/EffectParameterBufferCache.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
@@ -311,6 +312,7 @@ const EngineStep kInitializeSteps[] = {
 void StartRenderFeaturesAndThread()
 {
     RenderFeatures::Create();
+    CreateEffectParameterBufferCache();
     HeadlessRenderDevice::StartRenderThread();
 }
 
