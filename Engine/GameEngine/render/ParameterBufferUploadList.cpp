@@ -67,6 +67,10 @@ bool ParameterBufferUploadList::Write(QXEffectParameterBuffer* buffer, const voi
     }
 
     const bool whole = offset == 0 && n == size;
+    // An immutable buffer is made from its whole block or not at all: the device refuses one
+    // without contents, so it is not asked.
+    if (buffer->mUsage == eEffectParameterBufferUsage_Fixed && !whole)
+        return false;
     GFXPlatformBufferDesc desc;
     desc.mMemoryCategory = buffer->mMemoryCategory;
     desc.mResourceUsage = buffer->mUsage == eEffectParameterBufferUsage_Fixed ? 0u : 2u;
