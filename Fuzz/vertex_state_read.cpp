@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Ptr<DataStream> source = CreateBufferStream(
-        ResourceAddress(Symbol("input.state"), ResourceAddress::eScheme_Memory), const_cast<uint8_t*>(data), size);
+    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("input.state"), ResourceAddress::eScheme_Memory),
+                                                const_cast<uint8_t*>(data), size);
     HeldState state;
     const int32_t result = ReadState(source, *state.mp);
     state.mp->Wait();

@@ -63,7 +63,10 @@ bool ParameterBufferUploadList::Write(QXEffectParameterBuffer* buffer, const voi
                                                        : GFXPlatformBufferUpdate{data, n, offset};
             return UpdatePlatformBuffer(buffer->mpPlatformBuffer, update);
         }
-        return true; // the GPU copy waits for the flush
+        // The GPU copy waits for the flush, so the buffer must be in the list: a buffer written
+        // again after its first flush would otherwise never reach the GPU again.
+        Enqueue(buffer, n);
+        return true;
     }
 
     const bool whole = offset == 0 && n == size;
@@ -83,12 +86,17 @@ bool ParameterBufferUploadList::Write(QXEffectParameterBuffer* buffer, const voi
     buffer->mpPlatformBuffer = CreatePlatformBuffer(desc);
     const bool created = buffer->mpPlatformBuffer != nullptr;
 
-    if (n > 0 && !whole && (buffer->mFlags & QXEffectParameterBuffer::eFlag_Queued) == 0)
-    {
-        buffer->mFlags |= QXEffectParameterBuffer::eFlag_Queued;
-        mList.AddTail(buffer);
-    }
+    if (!whole)
+        Enqueue(buffer, n);
     return created;
+}
+
+void ParameterBufferUploadList::Enqueue(QXEffectParameterBuffer* buffer, uint32_t written)
+{
+    if (written == 0 || (buffer->mFlags & QXEffectParameterBuffer::eFlag_Queued) != 0)
+        return;
+    buffer->mFlags |= QXEffectParameterBuffer::eFlag_Queued;
+    mList.AddTail(buffer);
 }
 
 bool ParameterBufferUploadList::Flush()

@@ -35,5 +35,8 @@ public:
     QXEffectParameterBuffer* GetHead() const { return mList.GetHead(); }
 
 private:
+    // Queues a buffer that received bytes, once.
+    void Enqueue(QXEffectParameterBuffer* buffer, uint32_t written);
+
     LinkedList<QXEffectParameterBuffer, 0> mList;
 };

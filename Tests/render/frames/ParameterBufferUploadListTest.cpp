@@ -47,6 +47,20 @@ TEST_F(ParameterBufferUploadListTest, AWholeBlockMakesThePlatformBufferWithoutQu
     EXPECT_EQ(std::vector<uint8_t>(device.begin() + 64, device.begin() + 80), part);
 }
 
+TEST_F(ParameterBufferUploadListTest, AFlushedBufferWrittenAgainIsQueuedAgain)
+{
+    ParameterBufferUploadList list;
+    Held<QXEffectParameterBuffer> buffer(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    const std::vector<uint8_t> first = BytePattern(256, 1);
+    const std::vector<uint8_t> second = BytePattern(256, 2);
+    ASSERT_TRUE(list.Write(buffer.get(), first.data(), 256, 0));
+    ASSERT_TRUE(list.Write(buffer.get(), second.data(), 256, 0));
+    EXPECT_EQ(list.GetCount(), 1) << "the platform buffer exists: the new block waits for the flush";
+    EXPECT_EQ(PlatformBytes(buffer->mpPlatformBuffer), first);
+    ASSERT_TRUE(list.Flush());
+    EXPECT_EQ(PlatformBytes(buffer->mpPlatformBuffer), second);
+}
+
 TEST_F(ParameterBufferUploadListTest, WritesAreClippedToTheBlockAndAWritePastItsEndWritesNothing)
 {
     ParameterBufferUploadList list;
