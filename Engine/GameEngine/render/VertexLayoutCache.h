@@ -6,6 +6,8 @@
 
 #include "render/GFXPlatformVertexLayout.h"
 
+#include <cstddef>
+
 // The record equal to `key` (by hash, then by contents), made from a copy of it when there is none;
 // null when no memory.
 const GFXPlatformVertexLayout* GetSharedVertexLayout(const GFXPlatformVertexLayout& key);
