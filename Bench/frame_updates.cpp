@@ -3,6 +3,8 @@
 // FrameBufferUpdates: applying 1,000 recorded updates of 256 bytes, each to a parameter buffer of
 // its own (the render thread's step: the CPU copy written, the buffer queued and flushed to the
 // device), beside memcpy of the same bytes into 1,000 blocks. The recording is outside the timing.
+// A third figure is the floor the device sets: the same 1,000 buffers mapped with discard, written
+// and unmapped by a bare loop of device calls, with nothing of the list around them.
 //
 // BatchCacheHit: a mesh batch asking again for a block the cache holds (its reference released and
 // the slot found again by the values' hash and bytes), over 1,000 distinct blocks, beside
@@ -10,13 +12,17 @@
 // hash alone, which the cache's hash must be.
 
 #include "core/memory/LinearHeap.h"
+#include "d3d11/D3D11.h"
 #include "d3d11/recording/RecordingControl.h"
 #include "properties/PropertiesStartUp.h"
 #include "render/EffectParameterBufferCache.h"
 #include "render/GFXPlatform.h"
+#include "render/ParameterBufferUploadList.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/effects/EffectParameterTypes.h"
 
 #include "BenchScale.h"
@@ -72,6 +78,10 @@ FrameUpdateScene* GetFrameUpdateScene()
             buffer->SetSize(kFrameUpdateBytes / 4, eEffectParameterBufferUsage_Flushed);
             buffer->ModifyRefCount(1);
             made.buffers.push_back(buffer);
+            // Made on the device from the first block, as the first frame would.
+            ParameterBufferUploadList first;
+            if (!first.Write(buffer, made.source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes, 0))
+                return nullptr;
         }
         return &made;
     }();
@@ -121,6 +131,34 @@ void BM_FrameBufferUpdates_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
 }
 BENCHMARK(BM_FrameBufferUpdates_Memcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)
+{
+    FrameUpdateScene* scene = GetFrameUpdateScene();
+    if (scene == nullptr || scene->buffers.empty() || scene->buffers[0]->mpPlatformBuffer == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    ID3D11DeviceContext1* device = GetGFXPlatformContext()->mpContext;
+    const size_t count = scene->buffers.size();
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            ID3D11Buffer* buffer = scene->buffers[i]->mpPlatformBuffer->mpBuffer;
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            if (SUCCEEDED(device->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+            {
+                std::memcpy(mapped.pData, scene->source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+                device->Unmap(buffer, 0);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+}
+BENCHMARK(BM_FrameBufferUpdates_DeviceMaps)->Unit(benchmark::kMicrosecond);
 
 using BatchBlock = std::array<float, kBatchValueWords>;
 

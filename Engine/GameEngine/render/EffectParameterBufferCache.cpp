@@ -53,25 +53,27 @@ void GetCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t valueW
                     EffectParameterGroup* group, RenderFrameUpdateList& list, const float* values)
 {
     cache.Release(ref);
-    uint32_t words[kBatchValueWords];
-    std::memcpy(words, values, size_t(valueWords) * 4);
-    const uint32_t hash = HashParameterBlockValues(words, valueWords * 4);
-    EffectParameterSlotRef found = cache.Find(hash, words);
-    if (found.IsNone())
+    const uint32_t hash = HashParameterBlockValues(values, valueWords * 4);
+    EffectParameterBufferCache::Page* page = nullptr;
+    EffectParameterSlotRef found = cache.Find(hash, values, &page);
+    if (page != nullptr)
     {
-        found = cache.Allocate(hash, words);
-        if (found.IsNone())
-            return;
-        void* write = cache.GetWritePointer(found, list);
-        if (write == nullptr)
-        {
-            // Without its block the slot would be found later with nothing written: it goes back.
-            EffectParameterSlotRef undo = found;
-            cache.Release(undo);
-            return;
-        }
-        Pack(static_cast<uint32_t*>(write), cache.GetBlockWords(), values);
+        cache.AddUse(found, *page, group);
+        ref = found;
+        return;
     }
+    found = cache.Allocate(hash, values);
+    if (found.IsNone())
+        return;
+    void* write = cache.GetWritePointer(found, list);
+    if (write == nullptr)
+    {
+        // Without its block the slot would be found later with nothing written: it goes back.
+        EffectParameterSlotRef undo = found;
+        cache.Release(undo);
+        return;
+    }
+    Pack(static_cast<uint32_t*>(write), cache.GetBlockWords(), values);
     if (cache.AddUse(found, group))
         ref = found;
 }
@@ -137,25 +139,30 @@ const EffectParameterBufferCache::Slot* EffectParameterBufferCache::SubCache::Ge
     return SlotOf(ref);
 }
 
-EffectParameterSlotRef EffectParameterBufferCache::SubCache::Find(uint32_t hash, const uint32_t* values) const
+EffectParameterSlotRef EffectParameterBufferCache::SubCache::Find(uint32_t hash, const void* values, Page** found) const
 {
     auto it = mSlotByHash.find(hash);
     if (it == mSlotByHash.end())
         return {};
     // Equal hashes do not make equal blocks: the values decide.
-    for (EffectParameterSlotRef ref = it->second; !ref.IsNone();)
+    for (EffectParameterSlotRef ref = it->second; !ref.IsNone() && ref.mSlot < kParameterBufferPageSlots;)
     {
-        const Slot* slot = SlotOf(ref);
-        if (slot == nullptr)
+        Page* page = FindPage(ref.mPage);
+        if (page == nullptr)
             break;
-        if (std::memcmp(slot->mValues, values, size_t(mValueWords) * 4) == 0)
+        const Slot& slot = page->mSlots[ref.mSlot];
+        if (std::memcmp(slot.mValues, values, size_t(mValueWords) * 4) == 0)
+        {
+            if (found != nullptr)
+                *found = page;
             return ref;
-        ref = slot->mNextSameHash;
+        }
+        ref = slot.mNextSameHash;
     }
     return {};
 }
 
-EffectParameterSlotRef EffectParameterBufferCache::SubCache::Allocate(uint32_t hash, const uint32_t* values)
+EffectParameterSlotRef EffectParameterBufferCache::SubCache::Allocate(uint32_t hash, const void* values)
 {
     Page* page = mPages.GetHead();
     while (page != nullptr && page->mFreeHead < 0)
@@ -216,9 +223,14 @@ bool EffectParameterBufferCache::SubCache::AddUse(EffectParameterSlotRef ref, Ef
     Page* page = ref.IsNone() ? nullptr : FindPage(ref.mPage);
     if (page == nullptr || ref.mSlot >= kParameterBufferPageSlots)
         return false;
-    ++page->mSlots[ref.mSlot].mUseCount;
-    Bind(ref, *page, group);
+    AddUse(ref, *page, group);
     return true;
+}
+
+void EffectParameterBufferCache::SubCache::AddUse(EffectParameterSlotRef ref, Page& page, EffectParameterGroup* group)
+{
+    ++page.mSlots[ref.mSlot].mUseCount;
+    Bind(ref, page, group);
 }
 
 void EffectParameterBufferCache::SubCache::Release(EffectParameterSlotRef& ref)

@@ -69,10 +69,12 @@ public:
         SubCache(const SubCache&) = delete;
         SubCache& operator=(const SubCache&) = delete;
 
-        // The slot holding exactly these values, or none.
-        EffectParameterSlotRef Find(uint32_t hash, const uint32_t* values) const;
+        // The slot holding exactly these values (and its page, when asked for), or none.
+        EffectParameterSlotRef Find(uint32_t hash, const void* values, Page** page = nullptr) const;
         // Adds one use to a slot that exists and binds its range in the group (which may be null).
         bool AddUse(EffectParameterSlotRef ref, EffectParameterGroup* group);
+        // The same on the slot's page, found already.
+        void AddUse(EffectParameterSlotRef ref, Page& page, EffectParameterGroup* group);
         // A write pointer for the slot's block, from the update list; null when the slot does not
         // exist or no memory.
         void* GetWritePointer(EffectParameterSlotRef ref, RenderFrameUpdateList& list);
@@ -82,7 +84,7 @@ public:
         void Release(EffectParameterSlotRef& ref);
         // A new slot for the values (hash and values stored, one use not yet counted); none when no
         // page can be made.
-        EffectParameterSlotRef Allocate(uint32_t hash, const uint32_t* values);
+        EffectParameterSlotRef Allocate(uint32_t hash, const void* values);
 
         const LinkedList<Page, 0>& GetPages() const { return mPages; }
         uint32_t GetSlotWords() const { return mSlotWords; }
