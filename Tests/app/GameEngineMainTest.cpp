@@ -19,6 +19,7 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "render/EffectParameterBufferCache.h"
 #include "render/config/RenderFeatures.h"
 #include "render/config/RenderTargetTable.h"
 #include "script/host/ScriptManager.h"
@@ -320,6 +321,9 @@ struct RenderFeatureLives
     int32_t linearDepthUsageAtStart = -1;
     int32_t linearDepthUsageAtMid2 = -1;
     int32_t linearDepthUsageAfterRestart = -1;
+    // The batch buffer cache lives from the render start to its teardown, in each life.
+    bool batchCacheAtStart = false;
+    bool batchCacheAfterRestart = false;
 };
 int32_t LinearDepthUsage()
 {
@@ -337,6 +341,7 @@ bool ChangeRenderFeaturesThenRestart(int& result)
         lives.madeAtFirstPass = RenderFeatures::GetQualityLevel() == eRenderQuality_High &&
                                 !RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ);
         lives.linearDepthUsageAtStart = LinearDepthUsage();
+        lives.batchCacheAtStart = GetEffectParameterBufferCache() != nullptr;
         RenderFeatures::SetQualityLevel(eRenderQuality_Mid2);
         lives.linearDepthUsageAtMid2 = LinearDepthUsage();
         RenderFeatures::SetFeatureEnabled(eRenderFeature_ShadowsHQ, true);
@@ -351,6 +356,7 @@ bool ChangeRenderFeaturesThenRestart(int& result)
     lives.levelAfterRestart = RenderFeatures::GetQualityLevel();
     lives.shadowsHQAfterRestart = RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ);
     lives.linearDepthUsageAfterRestart = LinearDepthUsage();
+    lives.batchCacheAfterRestart = GetEffectParameterBufferCache() != nullptr;
     result = UnattendedRun::kExitLimit;
     return true;
 }
@@ -372,6 +378,9 @@ TEST_F(GameEngineMainTest, RestartInPlaceRebuildsTheRenderFeatureTable)
     EXPECT_EQ(gRenderFeatureLives.linearDepthUsageAtMid2, 11);
     EXPECT_EQ(gRenderFeatureLives.linearDepthUsageAfterRestart, 12);
     EXPECT_FALSE(RenderFeatures::Exists());
+    EXPECT_TRUE(gRenderFeatureLives.batchCacheAtStart);
+    EXPECT_TRUE(gRenderFeatureLives.batchCacheAfterRestart);
+    EXPECT_EQ(GetEffectParameterBufferCache(), nullptr);
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "render/RenderSetUpSteps.h"
 
+#include "render/EffectParameterBufferCache.h"
 #include "render/GFXResourceManager.h"
 #include "render/RenderResourceManager.h"
 #include "render/config/RenderFeatures.h"
@@ -12,6 +13,7 @@ bool CreateRenderHeapsAndLayouts()
 
 bool DestroyRenderHeapsAndFeatures()
 {
+    DestroyEffectParameterBufferCache();
     RenderFeatures::Destroy();
     DestroyRenderFrameHeap();
     return true;

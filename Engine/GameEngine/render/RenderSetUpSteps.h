@@ -7,5 +7,5 @@
 // The game-thread frame heap (the state block layouts are fixed at compile time), then the render
 // resource manager and the GFX resource manager (each made only when it does not exist yet).
 bool CreateRenderHeapsAndLayouts();
-// The render feature table, then the frame heap.
+// The effect parameter buffer cache, the render feature table, then the frame heap.
 bool DestroyRenderHeapsAndFeatures();

@@ -35,6 +35,7 @@
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
+#include "render/EffectParameterBufferCache.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
@@ -313,6 +314,7 @@ const EngineStep kInitializeSteps[] = {
 void StartRenderFeaturesAndThread()
 {
     RenderFeatures::Create();
+    CreateEffectParameterBufferCache();
     HeadlessRenderDevice::StartRenderThread();
 }
 

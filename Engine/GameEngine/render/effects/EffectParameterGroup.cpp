@@ -2,6 +2,8 @@
 
 #include "render/effects/EffectValueType.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -60,4 +62,22 @@ uint32_t EffectParameterGroup::ComputeLayoutForType(EffectParameterLayout& layou
     layout.headerSize = alignment;
     layout.totalSize = alignment + static_cast<uint32_t>(slot.mSize);
     return layout.totalSize * 4;
+}
+
+void EffectParameterGroup::SetBuffer(int32_t type, QXGFXResource* buffer, uint32_t offset)
+{
+    if (mpBlock == nullptr)
+        return;
+    auto* headers = reinterpret_cast<EffectParameterHeader*>(mpBlock);
+    for (uint16_t i = 0; i < mCount; ++i)
+    {
+        if (headers[i].mType != type)
+            continue;
+        headers[i].mBinding = eEffectBinding_BufferRange;
+        uint32_t* slot = mpBlock + headers[i].mSlotOffset;
+        const uint64_t offset64 = offset;
+        std::memcpy(slot, &buffer, sizeof(buffer));
+        std::memcpy(slot + 2, &offset64, sizeof(offset64));
+        return;
+    }
 }

@@ -9,6 +9,24 @@
 
 #include <cstdint>
 
+class QXGFXResource;
+
+// What a header's slot binds.
+enum EffectParameterBinding : uint8_t
+{
+    eEffectBinding_None = 0,
+    eEffectBinding_BufferRange = 1, // a uniform buffer and an offset in dwords into it
+};
+
+// One header dword: type, binding kind and the slot's offset in dwords from the start of the block.
+struct EffectParameterHeader
+{
+    uint8_t mType;
+    uint8_t mBinding;
+    uint16_t mSlotOffset;
+};
+static_assert(sizeof(EffectParameterHeader) == 4, "a header is one dword");
+
 // Where each type's slot lies within the slot area (-1: not in the group), and the block's sizes.
 struct EffectParameterLayout
 {
@@ -30,6 +48,10 @@ public:
     // The same for a group of one type: headers take the type's alignment, the slot follows. An id
     // outside 0-121 gives an empty layout and 0.
     static uint32_t ComputeLayoutForType(EffectParameterLayout& layout, int32_t type);
+
+    // Binds a range of a uniform buffer, from `offset` dwords, to the type's slot; nothing when the
+    // group does not hold the type.
+    void SetBuffer(int32_t type, QXGFXResource* buffer, uint32_t offset);
 
     uint32_t* mpBlock = nullptr; // mCount headers, then the binding slots
     uint16_t mBlockSize = 0;     // dwords

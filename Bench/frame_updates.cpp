@@ -1,0 +1,265 @@
+// A frame's buffer updates and the batch buffer cache, on the recording device (count-only log).
+//
+// FrameBufferUpdates: applying 1,000 recorded updates of 256 bytes, each to a parameter buffer of
+// its own (the render thread's step: the CPU copy written, the buffer queued and flushed to the
+// device), beside memcpy of the same bytes into 1,000 blocks. The recording is outside the timing.
+// A third figure is the floor the device sets: the same 1,000 buffers mapped with discard, written
+// and unmapped by a bare loop of device calls, with nothing of the list around them.
+//
+// BatchCacheHit: a mesh batch asking again for a block the cache holds (its reference released and
+// the slot found again by the values' hash and bytes), over 1,000 distinct blocks, beside
+// std::unordered_map keyed by the same 104-byte blocks; the third figure is the 104-byte FNV-1
+// hash alone, which the cache's hash must be.
+
+#include "core/memory/LinearHeap.h"
+#include "d3d11/D3D11.h"
+#include "d3d11/recording/RecordingControl.h"
+#include "properties/PropertiesStartUp.h"
+#include "render/EffectParameterBufferCache.h"
+#include "render/GFXPlatform.h"
+#include "render/ParameterBufferUploadList.h"
+#include "render/QXEffectParameterBuffer.h"
+#include "render/RenderDeviceCreation.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/EffectParameterTypes.h"
+
+#include "BenchScale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr size_t kFrameUpdateCount = 1000;
+constexpr uint32_t kFrameUpdateBytes = 256;
+constexpr size_t kBatchKeyCount = 1000;
+
+bool StartFrameUpdateDevice()
+{
+    static const bool started = [] {
+        StartUpToProperties();
+        if (!CreateRenderDevice() || !StartGFXPlatform())
+            return false;
+        d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
+        BuildEffectParameterTables();
+        return true;
+    }();
+    return started;
+}
+
+struct FrameUpdateScene
+{
+    std::vector<QXEffectParameterBuffer*> buffers;
+    std::vector<uint8_t> source;
+    LinearHeap heap{0x80000, -1, eMiscAlloc};
+};
+
+FrameUpdateScene* GetFrameUpdateScene()
+{
+    static FrameUpdateScene* scene = []() -> FrameUpdateScene* {
+        if (!StartFrameUpdateDevice())
+            return nullptr;
+        static FrameUpdateScene made;
+        const size_t count = BenchSize(kFrameUpdateCount);
+        made.source.resize(count * kFrameUpdateBytes);
+        for (size_t i = 0; i < made.source.size(); ++i)
+            made.source[i] = static_cast<uint8_t>(i * 13);
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto* buffer = new QXEffectParameterBuffer;
+            buffer->SetSize(kFrameUpdateBytes / 4, eEffectParameterBufferUsage_Flushed);
+            buffer->ModifyRefCount(1);
+            made.buffers.push_back(buffer);
+            // Made on the device from the first block, as the first frame would.
+            ParameterBufferUploadList first;
+            if (!first.Write(buffer, made.source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes, 0))
+                return nullptr;
+        }
+        return &made;
+    }();
+    return scene;
+}
+
+void BM_FrameBufferUpdates_Engine(benchmark::State& state)
+{
+    FrameUpdateScene* scene = GetFrameUpdateScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    const size_t count = scene->buffers.size();
+    int32_t frame = 2;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene->heap.Reset();
+        auto* list = scene->heap.New<RenderFrameUpdateList>(16, &scene->heap, nullptr, frame++, 0);
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(list->UpdateBuffer(scene->buffers[i], 0, kFrameUpdateBytes, -1),
+                        scene->source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+        state.ResumeTiming();
+        RenderFrameFailedMemory failed;
+        benchmark::DoNotOptimize(list->Apply(failed, eRenderFrameApply_Normal, frame, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+}
+BENCHMARK(BM_FrameBufferUpdates_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameBufferUpdates_Memcpy(benchmark::State& state)
+{
+    const size_t count = BenchSize(kFrameUpdateCount);
+    std::vector<uint8_t> source(count * kFrameUpdateBytes, 7);
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    for (size_t i = 0; i < count; ++i)
+        blocks.emplace_back(new uint8_t[kFrameUpdateBytes]);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(blocks[i].get(), source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+}
+BENCHMARK(BM_FrameBufferUpdates_Memcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)
+{
+    FrameUpdateScene* scene = GetFrameUpdateScene();
+    if (scene == nullptr || scene->buffers.empty() || scene->buffers[0]->mpPlatformBuffer == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    ID3D11DeviceContext1* device = GetGFXPlatformContext()->mpContext;
+    const size_t count = scene->buffers.size();
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            ID3D11Buffer* buffer = scene->buffers[i]->mpPlatformBuffer->mpBuffer;
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            if (SUCCEEDED(device->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+            {
+                std::memcpy(mapped.pData, scene->source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+                device->Unmap(buffer, 0);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+}
+BENCHMARK(BM_FrameBufferUpdates_DeviceMaps)->Unit(benchmark::kMicrosecond);
+
+using BatchBlock = std::array<float, kBatchValueWords>;
+
+std::vector<BatchBlock> MakeBatchBlocks()
+{
+    std::vector<BatchBlock> blocks(BenchSize(kBatchKeyCount));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (uint32_t w = 0; w < kBatchValueWords; ++w)
+            blocks[i][w] = static_cast<float>(i) * 0.25f + static_cast<float>(w);
+    return blocks;
+}
+
+struct BatchCacheScene
+{
+    std::vector<BatchBlock> blocks = MakeBatchBlocks();
+    EffectParameterBufferCache cache;
+    LinearHeap heap{0x80000, -1, eMiscAlloc};
+    std::vector<EffectParameterSlotRef> held;
+    std::vector<EffectParameterSlotRef> asked;
+};
+
+BatchCacheScene* GetBatchCacheScene()
+{
+    static BatchCacheScene* scene = []() -> BatchCacheScene* {
+        if (!StartFrameUpdateDevice())
+            return nullptr;
+        static BatchCacheScene made;
+        RenderFrameUpdateList list(&made.heap, nullptr, 2, 0);
+        made.held.resize(made.blocks.size());
+        made.asked.resize(made.blocks.size());
+        // Each block held once for good and once by the reference the loop asks with.
+        for (size_t i = 0; i < made.blocks.size(); ++i)
+        {
+            made.cache.Get(made.held[i], nullptr, list, made.blocks[i].data());
+            made.cache.Get(made.asked[i], nullptr, list, made.blocks[i].data());
+        }
+        return &made;
+    }();
+    return scene;
+}
+
+void BM_BatchCacheHit_Engine(benchmark::State& state)
+{
+    BatchCacheScene* scene = GetBatchCacheScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    RenderFrameUpdateList list(&scene->heap, nullptr, 3, 0);
+    const size_t count = scene->blocks.size();
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+            scene->cache.Get(scene->asked[i], nullptr, list, scene->blocks[i].data());
+        benchmark::DoNotOptimize(scene->asked.data());
+    }
+    if (list.GetBufferUpdates().GetCount() != 0)
+        state.SkipWithError("a lookup missed");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_BatchCacheHit_Engine)->Unit(benchmark::kMicrosecond);
+
+struct BatchBlockHash
+{
+    size_t operator()(const BatchBlock& block) const
+    {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(block.data()), sizeof(BatchBlock)));
+    }
+};
+
+void BM_BatchCacheHit_UnorderedMap(benchmark::State& state)
+{
+    const std::vector<BatchBlock> blocks = MakeBatchBlocks();
+    std::unordered_map<BatchBlock, uint32_t, BatchBlockHash> map;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        map.emplace(blocks[i], 0u);
+    for (auto _ : state)
+    {
+        for (const BatchBlock& block : blocks)
+        {
+            auto it = map.find(block);
+            --it->second; // the reference given back
+            ++it->second; // and taken again
+            benchmark::DoNotOptimize(it);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * blocks.size()));
+}
+BENCHMARK(BM_BatchCacheHit_UnorderedMap)->Unit(benchmark::kMicrosecond);
+
+void BM_BatchCacheHit_FNVHashOnly(benchmark::State& state)
+{
+    const std::vector<BatchBlock> blocks = MakeBatchBlocks();
+    for (auto _ : state)
+    {
+        for (const BatchBlock& block : blocks)
+            benchmark::DoNotOptimize(HashParameterBlockValues(block.data(), sizeof(BatchBlock)));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * blocks.size()));
+}
+BENCHMARK(BM_BatchCacheHit_FNVHashOnly)->Unit(benchmark::kMicrosecond);
+} // namespace
