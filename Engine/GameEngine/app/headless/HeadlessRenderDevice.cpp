@@ -3,10 +3,13 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "render/GFXPlatform.h"
 #include "render/RenderDeviceCreation.h"
+#include "render/RenderFrameGraph.h"
+#include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/RenderView.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,16 +21,38 @@ struct DeviceState
     bool failSettings = false;
     bool swapChain = false;
     bool windowed = true;
-    bool renderThread = false;
     int32_t width = 0;
     int32_t height = 0;
-    int64_t presents = 0;
+    std::atomic<int64_t> presents{0}; // counted on the render thread
     int32_t renderThreadStarts = 0;
-    double presentInterval = 1.0 / 60.0;
+    std::atomic<double> presentInterval{1.0 / 60.0}; // read by the render thread
     std::chrono::steady_clock::time_point lastPresent{};
 };
 
 DeviceState gDevice;
+
+// The render thread presents each frame whose graph drew into the back buffer.
+void PresentBackBuffer()
+{
+    // Paced on real time: a headless game in the foreground should not spin the processor.
+    const double interval = gDevice.presentInterval.load(std::memory_order_relaxed);
+    if (interval > 0.0)
+    {
+        const auto due = gDevice.lastPresent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(interval));
+        const auto now = std::chrono::steady_clock::now();
+        if (now < due)
+            std::this_thread::sleep_until(due);
+    }
+    gDevice.lastPresent = std::chrono::steady_clock::now();
+    gDevice.presents.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// The shell's part of every frame's graph: the back buffer is drawn into, so the frame presents.
+bool DrawBackBuffer(void*, const RenderFrameGraph::ExecuteContext&)
+{
+    return true;
+}
 
 } // namespace
 
@@ -70,42 +95,44 @@ void HeadlessRenderDevice::ReleaseSwapChain()
 
 bool HeadlessRenderDevice::SubmitRenderFrame()
 {
-    if (!gDevice.swapChain)
+    if (!gDevice.swapChain || !RenderThread::Exists())
         return false;
-    // Paced on real time: a headless game in the foreground should not spin the processor.
-    if (gDevice.presentInterval > 0.0)
-    {
-        const auto due = gDevice.lastPresent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                   std::chrono::duration<double>(gDevice.presentInterval));
-        const auto now = std::chrono::steady_clock::now();
-        if (now < due)
-            std::this_thread::sleep_until(due);
-    }
-    gDevice.lastPresent = std::chrono::steady_clock::now();
-    ++gDevice.presents;
+    RenderThread::BeginFrameGraph();
+    if (RenderFrameGraph* graph = RenderThread::GetCurrentFrameGraph())
+        graph->AddCallback(&DrawBackBuffer, nullptr);
+    RenderThread::SubmitFrame();
     return true;
 }
 
 void HeadlessRenderDevice::StartRenderThread()
 {
-    if (!gDevice.renderThread)
-        ++gDevice.renderThreadStarts;
-    gDevice.renderThread = true;
+    if (RenderThread::Exists())
+        return;
+    ++gDevice.renderThreadStarts;
+    GetRenderThreadHooks().present = &PresentBackBuffer;
+    // The render thread holds the device from the start.
+    if (RenderThread::Start())
+        RenderThread::UnlockDevice();
 }
 
 void HeadlessRenderDevice::StopRenderThread()
 {
-    gDevice.renderThread = false;
+    RenderThread::Shutdown();
+}
+
+void HeadlessRenderDevice::LockDevice()
+{
+    RenderThread::LockDevice();
 }
 
 bool HeadlessRenderDevice::IsRenderThreadRunning()
 {
-    return gDevice.renderThread;
+    return RenderThread::Exists();
 }
 
 void HeadlessRenderDevice::SetPresentInterval(double seconds)
 {
-    gDevice.presentInterval = seconds > 0.0 ? seconds : 0.0;
+    gDevice.presentInterval.store(seconds > 0.0 ? seconds : 0.0, std::memory_order_relaxed);
 }
 
 void HeadlessRenderDevice::SetFailSettings(bool fail)
@@ -144,7 +171,7 @@ bool HeadlessRenderDevice::IsWindowed()
 
 int64_t HeadlessRenderDevice::GetPresentCount()
 {
-    return gDevice.presents;
+    return gDevice.presents.load(std::memory_order_acquire);
 }
 
 int32_t HeadlessRenderDevice::GetRenderThreadStarts()
