@@ -1,6 +1,8 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/PropertySet.h"
 #include "render/GFXPlatform.h"
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderFrameGraph.h"
@@ -66,16 +68,25 @@ bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
     // Cameras that follow the render view's aspect rebuild their projections.
     if (width != gDevice.width || height != gDevice.height)
         Camera::InvalidateAll();
+    const bool created = !gDevice.swapChain;
     gDevice.width = width;
     gDevice.height = height;
     gDevice.swapChain = true;
-    // The render view is the whole back buffer.
-    RenderDevice::SetRenderViewSize(width, height);
+    RenderDevice::SetDeviceSettingsDirty(false);
+    // The device keys' callbacks are installed once, when the device is made; they run at once with
+    // the current values.
+    if (created)
+        if (PropertySet* prefs = GetGlobalPrefs().GetObject())
+            RenderDevice::InstallSettingCallbacks(*prefs);
+    // The render view is the back buffer, letterboxed or pillarboxed to a forced aspect ratio.
+    RenderDevice::SetBackBufferSize(width, height);
     return true;
 }
 
 void HeadlessRenderDevice::ReapplySettings()
 {
+    // The device stays with the game side until the next submitted frame hands it back.
+    RenderThread::LockDevice();
     if (GameWindow_WTL* window = GameWindow_WTL::Get())
         ApplyDeviceSettings(window);
 }
@@ -90,7 +101,7 @@ void HeadlessRenderDevice::ReleaseSwapChain()
     gDevice.swapChain = false;
     gDevice.width = 0;
     gDevice.height = 0;
-    RenderDevice::SetRenderViewSize(0, 0);
+    RenderDevice::SetBackBufferSize(0, 0);
 }
 
 bool HeadlessRenderDevice::SubmitRenderFrame()
@@ -101,6 +112,9 @@ bool HeadlessRenderDevice::SubmitRenderFrame()
     if (RenderFrameGraph* graph = RenderThread::GetCurrentFrameGraph())
         graph->AddCallback(&DrawBackBuffer, nullptr);
     RenderThread::SubmitFrame();
+    // A window mode, size or aspect change since the last frame.
+    if (RenderDevice::AreDeviceSettingsDirty())
+        ReapplySettings();
     return true;
 }
 
@@ -147,10 +161,15 @@ bool HeadlessRenderDevice::HasSwapChain()
 
 void HeadlessRenderDevice::QueryRenderView(RenderView& view)
 {
-    view.mWidth = gDevice.width > 0 ? gDevice.width : GameWindow_WTL::kDefaultClientWidth;
-    view.mHeight = gDevice.height > 0 ? gDevice.height : GameWindow_WTL::kDefaultClientHeight;
+    int32_t width = 0;
+    int32_t height = 0;
+    RenderDevice::GetRenderViewSize(width, height);
+    view.mWidth = width > 0 ? width : GameWindow_WTL::kDefaultClientWidth;
+    view.mHeight = height > 0 ? height : GameWindow_WTL::kDefaultClientHeight;
     view.mOffsetX = 0;
     view.mOffsetY = 0;
+    if (width > 0 && height > 0)
+        RenderDevice::GetRenderViewOffset(view.mOffsetX, view.mOffsetY);
     view.mbHasWindow = GameWindow_WTL::Get() != nullptr;
 }
 
