@@ -4,6 +4,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "render/GFXPlatform.h"
+#include "render/RenderClearParams.h"
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderThread.h"
@@ -50,9 +51,18 @@ void PresentBackBuffer()
     gDevice.presents.fetch_add(1, std::memory_order_acq_rel);
 }
 
-// The shell's part of every frame's graph: the back buffer is drawn into, so the frame presents.
+// The shell's part of every frame's graph: the back buffer is bound and cleared to the background
+// colour, so the frame presents.
 bool DrawBackBuffer(void*, const RenderFrameGraph::ExecuteContext&)
 {
+    RenderDevice::BeginFrameTargets();
+    RenderClearParams clear;
+    clear.mColor = RenderDevice::GetBackgroundColor();
+    clear.mbClearColor = true;
+    clear.mbClearDepth = true;
+    clear.mbClearStencil = true;
+    RenderDevice::SetBackBufferTargets(clear);
+    RenderDevice::EndFrameTargets();
     return true;
 }
 
@@ -63,6 +73,7 @@ bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
     // The graphics platform context comes right after the device, before the swap chain.
     if (!CreateRenderDevice() || !StartGFXPlatform() || gDevice.failSettings || pWindow == nullptr)
         return false;
+    RenderDevice::ReleaseBoundTargets();
     const int32_t width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
     const int32_t height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;
     // Cameras that follow the render view's aspect rebuild their projections.
@@ -98,6 +109,7 @@ void HeadlessRenderDevice::ApplyWindowed(bool windowed)
 
 void HeadlessRenderDevice::ReleaseSwapChain()
 {
+    RenderDevice::ReleaseBoundTargets();
     gDevice.swapChain = false;
     gDevice.width = 0;
     gDevice.height = 0;
@@ -124,6 +136,12 @@ void HeadlessRenderDevice::StartRenderThread()
         return;
     ++gDevice.renderThreadStarts;
     GetRenderThreadHooks().present = &PresentBackBuffer;
+    // The back buffer starts cleared: colour 0, depth 1, stencil 0.
+    RenderClearParams clear;
+    clear.mbClearColor = true;
+    clear.mbClearDepth = true;
+    clear.mbClearStencil = true;
+    RenderDevice::SetBackBufferTargets(clear);
     // The render thread holds the device from the start.
     if (RenderThread::Start())
         RenderThread::UnlockDevice();

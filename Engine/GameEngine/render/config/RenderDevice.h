@@ -13,7 +13,12 @@
 #include <cstdint>
 
 class PropertySet;
+class QXTexture;
+class QXTexture_DX11;
+class RenderTargetSet;
 class String;
+struct RenderClearParams;
+struct RenderViewport;
 struct Color;
 struct ID3D11Device1;
 struct ID3D11DeviceContext1;
@@ -106,6 +111,38 @@ public:
     static void Reset() {}
     static void SetGamma(float) {}
     static bool TestResolution(int32_t, int32_t) { return false; }
+
+    // ---- render target binding (render/d3d11/RenderTargetBinding.cpp) -----------------------------
+    // Only the thread that holds the device calls these. Binding a set binds its views (the sRGB
+    // variants when the device renders in linear space), clears what is asked and sets the viewport
+    // to the set's size. Where only the colour targets are rebound, the bound depth view stays, except
+    // that it is left out when the depth texture's size differs from the set's in either dimension.
+    static void SetRenderTargets(const RenderTargetSet& targets, const RenderClearParams& clear, bool bindColor,
+                                 bool bindDepth, bool doClear);
+    static void SetRenderTargetSet(const RenderTargetSet& targets, const RenderClearParams& clear);
+    static void SetColorTargets(const RenderTargetSet& targets, const RenderClearParams& clear);
+    static void PushRenderTargets(const RenderTargetSet& targets, const RenderClearParams& clear);
+    // Binds the targets and viewport saved by the last push (nothing when none is saved).
+    static void PopRenderTargets();
+    static int32_t GetRenderTargetStackDepth();
+    // The back buffer as colour target 0 and its depth texture, cleared as asked, with the render
+    // view as viewport.
+    static void SetBackBufferTargets(const RenderClearParams& clear);
+    static void ClearTargets(const RenderClearParams& clear);
+    static void SetViewport(const RenderViewport& viewport);
+    static void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth);
+    static const RenderViewport& GetCurrentViewport();
+    static void ResetCurrentViewport();
+    // Forgets the bound targets and releases the views held for them (the device context keeps its
+    // own references until the next binding).
+    static void ReleaseBoundTargets();
+    static bool BeginFrameTargets();
+    static void EndFrameTargets();
+    // The textures of the swap chain, bound by SetBackBufferTargets (null: none).
+    static void SetBackBufferTextures(QXTexture* backBuffer, QXTexture* depth);
+    // How a target set's texture reaches its device texture (filled by the texture resource).
+    using DeviceTextureResolver = QXTexture_DX11* (*)(QXTexture* texture);
+    static void SetDeviceTextureResolver(DeviceTextureResolver resolver);
 
     // True on this back end (feature level 8), or when the "Render - Feature Level" preference is
     // above 0.
