@@ -13,6 +13,7 @@
 #include "dialog/DialogManager.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "render/RenderThread.h"
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
@@ -75,9 +76,28 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
         const int64_t presents = HeadlessRenderDevice::GetPresentCount();
         const int32_t renderFrame = loop.renderFrame;
         EXPECT_EQ(GameEngine::RenderFrame(), c.result) << c.what;
+        // The render thread presents; every submitted frame has been drawn once the device is taken.
+        HeadlessRenderDevice::LockDevice();
         EXPECT_EQ(HeadlessRenderDevice::GetPresentCount() - presents, c.presents) << c.what;
         EXPECT_EQ(loop.renderFrame - renderFrame, c.result ? 1 : 0) << c.what;
     }
+}
+
+TEST_F(GameLoopTest, EveryRenderedFrameGoesThroughTheRenderThreadAndPresentsOnce)
+{
+    ASSERT_TRUE(RenderThread::Exists());
+    GameLoopState& loop = GetGameLoopState();
+    const int64_t presents = HeadlessRenderDevice::GetPresentCount();
+    const int32_t renderFrames = loop.renderFrame;
+    const int32_t frameNumber = RenderThread::GetCurrentFrameNumber();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    HeadlessRenderDevice::LockDevice();
+    const int32_t rendered = loop.renderFrame - renderFrames;
+    EXPECT_GT(rendered, 0);
+    EXPECT_EQ(HeadlessRenderDevice::GetPresentCount() - presents, rendered);
+    EXPECT_EQ(RenderThread::GetCurrentFrameNumber() - frameNumber, rendered) << "one frame number per submit";
+    EXPECT_EQ(RenderThread::GetFramesInFlight(), 0);
 }
 
 TEST_F(GameLoopTest, RaisedRenderDelaySkipsThatManyRenderSteps)

@@ -1,13 +1,899 @@
 #include "render/RenderThread.h"
 
+#include "core/jobs/CallbackQueues.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/memory/LinearHeap.h"
+#include "core/thread/SyncSemaphore.h"
+#include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
+#include "os/Clock.h"
+#include "os/CriticalSection.h"
+#include "os/Sleep.h"
+#include "render/GFXPlatform.h"
+#include "render/GFXResourceManager.h"
+#include "render/GPUMemoryStats.h"
+#include "render/RenderFrameGraph.h"
+#include "render/RenderResourceManager.h"
+#include "resources/ObjCacheMgr.h"
 
-bool RenderThread::CanUseDevice()
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <new>
+
+RenderThreadHooks& GetRenderThreadHooks()
 {
-    return CanThreadUseRenderDevice();
+    static RenderThreadHooks sHooks;
+    return sHooks;
+}
+
+namespace
+{
+constexpr int32_t kFrameHeapPageSize = 0x100000;
+constexpr int32_t kThreadHeapPageSize = 0x8000;
+constexpr int32_t kThreadStackSize = 0x10000;
+constexpr int32_t kThreadScratchSize = 0x20000;
+constexpr uint32_t kSubmittedWaitMs = 20;
+constexpr uint32_t kLockTryMs = 20;
+constexpr uint32_t kFreeWaitSliceMs = 100;
+constexpr uint32_t kRetryDelayMs = 4;
+constexpr double kIdlePassSeconds = 0.05;
+constexpr int32_t kEffectCreationLimit = 50;
+constexpr int32_t kExecutedHistory = 64;
+
+enum QueueIndex : int32_t
+{
+    eQueue_None = -1,
+    eQueue_Free = 0,
+    eQueue_Deferred = 1,
+    eQueue_Submitted = 2,
+};
+
+double SecondsSince(uint64_t ticks)
+{
+    return static_cast<double>(os::MonotonicTicks() - ticks) / static_cast<double>(os::MonotonicFrequency());
+}
+} // namespace
+
+struct RenderThread::FrameSlot
+{
+    FrameSlot* mpPrev = nullptr;
+    FrameSlot* mpNext = nullptr;
+    LinearHeap mHeap{kFrameHeapPageSize, -1, eMiscAlloc};
+    RenderFrameUpdateList* mpUpdateList = nullptr;
+    RenderFrameGraph* mpGraph = nullptr;
+    int32_t mFailed[2] = {0, 0}; // general and device bytes the resource work could not get
+    int32_t mQueueIndex = eQueue_None;
+    std::atomic<int32_t> mDeferralCount{0};
+    uint32_t mFence = 0;
+    int32_t mFrameNumber = 0;
+    bool mbGraphBegun = false;
+
+    bool EnsureRenderGraph(bool begin)
+    {
+        if (mpGraph != nullptr)
+            return false;
+        mpGraph = mHeap.New<RenderFrameGraph>(16, mHeap, mFrameNumber, mpUpdateList);
+        if (mpGraph == nullptr)
+            return false;
+        if (begin)
+            mpGraph->Setup();
+        mbGraphBegun = true;
+        return true;
+    }
+};
+
+namespace
+{
+using FrameSlot = RenderThread::FrameSlot;
+
+struct FrameList
+{
+    int32_t mCount = 0;
+    FrameSlot* mpFirst = nullptr;
+    FrameSlot* mpLast = nullptr;
+
+    void PushBack(FrameSlot* slot)
+    {
+        slot->mpNext = nullptr;
+        slot->mpPrev = mpLast;
+        if (mpLast != nullptr)
+            mpLast->mpNext = slot;
+        else
+            mpFirst = slot;
+        mpLast = slot;
+        ++mCount;
+    }
+    void PushFront(FrameSlot* slot)
+    {
+        slot->mpPrev = nullptr;
+        slot->mpNext = mpFirst;
+        if (mpFirst != nullptr)
+            mpFirst->mpPrev = slot;
+        else
+            mpLast = slot;
+        mpFirst = slot;
+        ++mCount;
+    }
+    FrameSlot* PopFront()
+    {
+        FrameSlot* slot = mpFirst;
+        if (slot == nullptr)
+            return nullptr;
+        mpFirst = slot->mpNext;
+        if (mpFirst != nullptr)
+            mpFirst->mpPrev = nullptr;
+        else
+            mpLast = nullptr;
+        slot->mpNext = nullptr;
+        slot->mpPrev = nullptr;
+        --mCount;
+        return slot;
+    }
+    // Moves every slot of other to the end of this list.
+    void Append(FrameList& other)
+    {
+        while (FrameSlot* slot = other.PopFront())
+            PushBack(slot);
+    }
+    void Swap(FrameList& other)
+    {
+        std::swap(mCount, other.mCount);
+        std::swap(mpFirst, other.mpFirst);
+        std::swap(mpLast, other.mpLast);
+    }
+};
+
+struct FrameQueue
+{
+    FrameList mList;
+    CriticalSection mLock;
+};
+
+struct ExecutionRecord
+{
+    uint64_t mValue = 0;
+    uint32_t mCount = 0;
+};
+
+struct RenderThreadState
+{
+    FrameSlot mSlots[RenderThread::kSlotCount];
+    LinearHeap mThreadHeap{kThreadHeapPageSize, -1, eMiscAlloc};
+    ExecutionRecord mRecords[4];
+    uint32_t mRecordIndex = 0;
+    FrameSlot* mStack[RenderThread::kSlotCount] = {};
+    int32_t mTop = 0;
+    FrameQueue mQueues[3];
+    FrameList mReserve;
+    int32_t mLockDepth = 0;
+    SyncSemaphore mSubmitted{0};
+    SyncSemaphore mFree{RenderThread::kMaxFramesInFlight};
+    SyncSemaphore mDevice{0};
+    std::atomic<int32_t> mFramesInFlight{0};
+    std::atomic<uint32_t> mLastCompletedFence{0};
+    int32_t mBusyDepth = 0;
+    std::atomic<bool> mbRunning{false};
+    std::atomic<bool> mbDeviceRequested{false};
+    std::atomic<bool> mbFlushRequested{false};
+    std::atomic<bool> mbGameOwnsDevice{true};
+    std::atomic<bool> mbRenderOwnsDevice{false};
+    Thread* mpThread = nullptr;
+
+    std::atomic<int64_t> mExecuted{0};
+    std::atomic<int64_t> mPresented{0};
+    std::atomic<int32_t> mExecutedNumbers[kExecutedHistory] = {};
+
+    FrameSlot* Current() { return mStack[mTop]; }
+};
+
+std::atomic<RenderThreadState*> gpState{nullptr};
+std::atomic<int32_t> gFrameCounter{RenderThread::kFirstFrameNumber};
+std::atomic<bool> gThreaded{true};
+
+RenderThreadState* State()
+{
+    return gpState.load(std::memory_order_acquire);
+}
+
+bool IsRenderThread()
+{
+    return GetThreadIndex() == eThreadIndex_Render;
+}
+
+void MoveFrames(RenderThreadState& state, int32_t queue, FrameList& list)
+{
+    FrameQueue& target = state.mQueues[queue];
+    target.mLock.Enter();
+    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+        slot->mQueueIndex = queue;
+    target.mList.Append(list);
+    target.mLock.Leave();
+}
+
+int32_t SwapQueue(RenderThreadState& state, int32_t queue, FrameList& list)
+{
+    FrameQueue& source = state.mQueues[queue];
+    source.mLock.Enter();
+    source.mList.Swap(list);
+    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+        slot->mQueueIndex = eQueue_None;
+    const int32_t count = list.mCount;
+    source.mLock.Leave();
+    return count;
+}
+
+FrameSlot* PopFree(RenderThreadState& state)
+{
+    FrameQueue& queue = state.mQueues[eQueue_Free];
+    queue.mLock.Enter();
+    FrameSlot* slot = queue.mList.PopFront();
+    if (slot != nullptr)
+        slot->mQueueIndex = eQueue_None;
+    queue.mLock.Leave();
+    return slot;
+}
+
+void ReturnFrameToFree(RenderThreadState& state, FrameSlot* slot)
+{
+    FrameQueue& queue = state.mQueues[eQueue_Free];
+    queue.mLock.Enter();
+    slot->mQueueIndex = eQueue_Free;
+    queue.mList.PushBack(slot);
+    queue.mLock.Leave();
+    state.mFree.Release(1);
+    state.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void GiveDeviceToRenderThread(RenderThreadState& state)
+{
+    state.mbDeviceRequested.store(false, std::memory_order_release);
+    if (state.mbGameOwnsDevice.load(std::memory_order_acquire))
+    {
+        state.mbGameOwnsDevice.store(false, std::memory_order_release);
+        state.mDevice.Release(1);
+    }
+}
+
+void FlushRenderResources()
+{
+    if (RenderResourceManager* manager = RenderResourceManager::Get())
+        manager->Flush();
+}
+
+void PrepareFrame(FrameSlot& slot, int32_t frameNumber, uint32_t fence)
+{
+    slot.mHeap.Reset();
+    slot.mFrameNumber = frameNumber;
+    slot.mFence = 0;
+    slot.mFailed[0] = 0;
+    slot.mFailed[1] = 0;
+    slot.mpGraph = nullptr;
+    const RenderThreadHooks& hooks = GetRenderThreadHooks();
+    slot.mpUpdateList =
+        hooks.makeUpdateList != nullptr ? hooks.makeUpdateList(slot.mHeap, frameNumber, fence) : nullptr;
+    slot.mDeferralCount.store(0, std::memory_order_relaxed);
+}
+
+void PurgeMemoryForFrames(const FrameList& list)
+{
+    uint64_t general = 0;
+    uint64_t device = 0;
+    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+    {
+        general += static_cast<uint64_t>(std::max(slot->mFailed[0], 0));
+        device += static_cast<uint64_t>(std::max(slot->mFailed[1], 0));
+    }
+    uint64_t deviceEvict = 0;
+    if (GetGPUMemoryStats().mBudget.load(std::memory_order_relaxed) != 0)
+        deviceEvict = std::max(2 * device, RenderThread::kMinimumPurgeBytes);
+    else
+        general += device;
+    const uint64_t generalEvict = std::max(2 * general, RenderThread::kMinimumPurgeBytes);
+    const RenderThreadHooks& hooks = GetRenderThreadHooks();
+    if (hooks.purge != nullptr)
+        hooks.purge(generalEvict, deviceEvict);
+    else if (ObjCacheMgr* cache = ObjCacheMgr::Get())
+    {
+        if (deviceEvict != 0)
+            cache->ReclaimVram(deviceEvict, true);
+        cache->Evict(generalEvict, -1, true);
+    }
+    if (hooks.rearmUpdateList != nullptr)
+        for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+            if (slot->mpUpdateList != nullptr)
+                hooks.rearmUpdateList(*slot->mpUpdateList);
+}
+
+// Waits for `count` counts of the free semaphore.
+void WaitFree(RenderThreadState& state, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        state.mFree.Wait();
+}
+
+// Submits the frames of the list (already counted on the free semaphore) to the render thread.
+void SubmitList(RenderThreadState& state, FrameList& list)
+{
+    const int32_t count = list.mCount;
+    if (count <= 0)
+        return;
+    state.mFramesInFlight.fetch_add(count, std::memory_order_acq_rel);
+    MoveFrames(state, eQueue_Submitted, list);
+    state.mSubmitted.Release(count);
+}
+
+FrameSlot* TakeFreeFrame(RenderThreadState& state, uint32_t timeoutMs)
+{
+    if (timeoutMs == 0)
+    {
+        while (!state.mFree.WaitForWithMessages(kFreeWaitSliceMs))
+        {
+        }
+    }
+    else
+    {
+        const uint64_t start = os::MonotonicTicks();
+        uint32_t left = timeoutMs;
+        while (!state.mFree.WaitForWithMessages(left))
+        {
+            const double elapsedMs = SecondsSince(start) * 1000.0;
+            if (elapsedMs >= static_cast<double>(timeoutMs))
+                return nullptr;
+            left = static_cast<uint32_t>(static_cast<double>(timeoutMs) - elapsedMs) + 1;
+        }
+    }
+    if (FrameSlot* slot = PopFree(state))
+        return slot;
+    // The count came from frames the render thread handed back for lack of memory: purge, submit
+    // them again, and wait for a slot that really is free.
+    for (;;)
+    {
+        FrameList list;
+        const int32_t count = SwapQueue(state, eQueue_Deferred, list);
+        WaitFree(state, count - 1);
+        PurgeMemoryForFrames(list);
+        SubmitList(state, list);
+        state.mFree.Wait();
+        if (FrameSlot* slot = PopFree(state))
+            return slot;
+    }
+}
+
+void TakeDeviceForGameSide(RenderThreadState& state)
+{
+    state.mbDeviceRequested.store(true, std::memory_order_release);
+    if (!state.mbGameOwnsDevice.load(std::memory_order_acquire))
+    {
+        state.mDevice.Wait();
+        state.mbGameOwnsDevice.store(true, std::memory_order_release);
+    }
+}
+
+void GiveBackFromRenderSide(RenderThreadState& state)
+{
+    if (state.mbRenderOwnsDevice.load(std::memory_order_acquire))
+    {
+        state.mbRenderOwnsDevice.store(false, std::memory_order_release);
+        state.mDevice.Release(1);
+    }
+}
+
+void NoteExecuted(RenderThreadState& state, int32_t frameNumber)
+{
+    const int64_t index = state.mExecuted.load(std::memory_order_relaxed);
+    state.mExecutedNumbers[index % kExecutedHistory].store(frameNumber, std::memory_order_relaxed);
+    state.mExecuted.store(index + 1, std::memory_order_release);
+}
+
+void ThreadProc(void* argument)
+{
+    RenderThreadState& state = *static_cast<RenderThreadState*>(argument);
+    const RenderThreadHooks& hooks = GetRenderThreadHooks();
+    uint64_t lastIteration = os::MonotonicTicks();
+    uint64_t lastNewFrame = lastIteration;
+    int32_t lastPresented = 1;
+    FrameSlot* held = nullptr;
+    FrameSlot* retry = nullptr;
+
+    for (;;)
+    {
+        bool received;
+        if (retry != nullptr)
+        {
+            os::SleepMilliseconds(kRetryDelayMs);
+            received = true;
+        }
+        else
+            received = state.mSubmitted.WaitFor(kSubmittedWaitMs);
+        if (!state.mbRunning.load(std::memory_order_acquire))
+            break;
+
+        const double dt = SecondsSince(lastIteration);
+        if (dt < kIdlePassSeconds && !received)
+        {
+            if (held != nullptr && state.mbFlushRequested.load(std::memory_order_acquire))
+            {
+                ReturnFrameToFree(state, held);
+                held = nullptr;
+            }
+            if (state.mbDeviceRequested.load(std::memory_order_acquire))
+                GiveBackFromRenderSide(state);
+            continue;
+        }
+        lastIteration = os::MonotonicTicks();
+
+        FrameSlot* frame = nullptr;
+        if (retry != nullptr)
+        {
+            frame = retry;
+            retry = nullptr;
+        }
+        else if (received)
+        {
+            FrameQueue& submitted = state.mQueues[eQueue_Submitted];
+            submitted.mLock.Enter();
+            frame = submitted.mList.PopFront();
+            if (frame != nullptr)
+                frame->mQueueIndex = eQueue_None;
+            submitted.mLock.Leave();
+        }
+
+        // The render thread's own work of this pass, on its own heap.
+        const int32_t passNumber =
+            frame != nullptr ? frame->mFrameNumber : gFrameCounter.load(std::memory_order_relaxed) - 1;
+        RenderFrameUpdateList* ownUpdates =
+            hooks.makeUpdateList != nullptr ? hooks.makeUpdateList(state.mThreadHeap, passNumber, 0) : nullptr;
+        RenderFrameGraph* ownGraph =
+            state.mThreadHeap.New<RenderFrameGraph>(16, state.mThreadHeap, passNumber, ownUpdates);
+        int32_t overlay = 0;
+        if (ownGraph != nullptr)
+        {
+            ownGraph->Setup();
+            if (hooks.overlayPass != nullptr)
+                overlay = hooks.overlayPass(*ownGraph, static_cast<float>(dt), received,
+                                            static_cast<float>(SecondsSince(lastNewFrame)));
+            ownGraph->Finish();
+        }
+        if (received)
+            lastNewFrame = os::MonotonicTicks();
+
+        if (!state.mbRenderOwnsDevice.load(std::memory_order_acquire))
+        {
+            state.mDevice.Wait();
+            state.mbRenderOwnsDevice.store(true, std::memory_order_release);
+        }
+
+        if (JobScheduler* jobs = JobScheduler::Get(); jobs != nullptr && jobs->GetWorkerThread(0, 0) == nullptr)
+            jobs->RunQueuedJobs(0, INT32_MIN);
+        if (CallbackQueues* callbacks = GetCallbackQueues())
+            callbacks->Drain(1);
+        uint32_t fence = GetGPUFrameFence();
+
+        bool deferred = false;
+        if (frame != nullptr && frame->mpUpdateList != nullptr && hooks.applyUpdateList != nullptr)
+        {
+            const int32_t result =
+                hooks.applyUpdateList(*frame->mpUpdateList, 0, frame->mFailed, frame->mFrameNumber, fence);
+            if (result < 0)
+            {
+                deferred = true;
+                frame->mDeferralCount.fetch_add(1, std::memory_order_acq_rel);
+            }
+            else if (result > 0)
+            {
+                retry = frame;
+                frame = nullptr;
+            }
+        }
+
+        bool presentAsked = false;
+        bool executed = false;
+        bool noPresent = false;
+        if (!deferred)
+        {
+            if (ownUpdates != nullptr && hooks.applyUpdateList != nullptr)
+            {
+                int32_t failed[2] = {0, 0};
+                if (hooks.applyUpdateList(*ownUpdates, 1, failed, passNumber, fence) != 0)
+                    ownGraph = nullptr;
+            }
+            FrameSlot* chosen = frame;
+            if (chosen == nullptr && overlay == 1)
+                chosen = held;
+            RenderFrameGraph* graph = chosen != nullptr ? chosen->mpGraph : nullptr;
+            if (chosen != nullptr)
+                chosen->mFence = fence;
+            ExecutionRecord& record = state.mRecords[state.mRecordIndex];
+            state.mRecordIndex = (state.mRecordIndex + 1) & 3;
+            record = ExecutionRecord{};
+            RenderFrameGraph::ExecuteContext context;
+            context.mpThreadGraph = ownGraph;
+            context.mpFrameUpdates = frame != nullptr ? frame->mpUpdateList : nullptr;
+            context.mpThreadUpdates = ownUpdates;
+            context.mFence = fence;
+            context.mpRecordValue = &record.mValue;
+            context.mpRecordCount = &record.mCount;
+            if (graph != nullptr)
+            {
+                presentAsked = graph->Execute(context);
+                noPresent = graph->IsNoPresent();
+                executed = chosen == frame;
+                NoteExecuted(state, chosen->mFrameNumber);
+            }
+            else if (overlay == 2 && ownGraph != nullptr)
+            {
+                presentAsked = ownGraph->Execute(context);
+                noPresent = ownGraph->IsNoPresent();
+            }
+            else if (ownGraph != nullptr)
+                ownGraph->Clear();
+            if (frame != nullptr)
+                frame->mpUpdateList = nullptr;
+            if (presentAsked && !noPresent)
+            {
+                if (hooks.present != nullptr)
+                    hooks.present();
+                state.mPresented.fetch_add(1, std::memory_order_acq_rel);
+            }
+        }
+
+        if (frame != nullptr && executed && presentAsked)
+            lastPresented = frame->mFrameNumber;
+        const bool hold = frame != nullptr && !deferred && frame->mpGraph != nullptr &&
+                          !frame->mpGraph->IsNoPresent() && !state.mbFlushRequested.load(std::memory_order_acquire);
+
+        const uint32_t completedFence = GetCompletedGPUFence(false);
+        state.mLastCompletedFence.store(completedFence, std::memory_order_release);
+        int32_t completedFrame = lastPresented;
+        if (held != nullptr)
+            completedFrame = held->mFrameNumber - 1;
+        else if (retry != nullptr)
+            completedFrame = retry->mFrameNumber - 1;
+        else if (hold)
+            completedFrame = lastPresented - 1;
+        if (hooks.frameEnd != nullptr)
+            hooks.frameEnd(completedFrame, completedFence);
+        const uint32_t releaseFrame = static_cast<uint32_t>(std::max(completedFrame, 0));
+        if (GFXResourceManager* gfx = GFXResourceManager::Get())
+            gfx->ProcessPendingDeletes(releaseFrame, completedFence);
+        if (RenderResourceManager* manager = RenderResourceManager::Get())
+            manager->ReleaseDeferred(releaseFrame, completedFence);
+
+        if (state.mbDeviceRequested.load(std::memory_order_acquire))
+            GiveBackFromRenderSide(state);
+
+        if (deferred)
+        {
+            // The frame and every frame submitted after it go back, in order, for the game thread to
+            // purge memory and submit them again.
+            FrameList back;
+            FrameQueue& submitted = state.mQueues[eQueue_Submitted];
+            submitted.mLock.Enter();
+            back.Swap(submitted.mList);
+            for (FrameSlot* slot = back.mpFirst; slot != nullptr; slot = slot->mpNext)
+                slot->mQueueIndex = eQueue_None;
+            submitted.mLock.Leave();
+            for (int32_t i = 0; i < back.mCount; ++i)
+                state.mSubmitted.Wait();
+            back.PushFront(frame);
+            const int32_t count = back.mCount;
+            MoveFrames(state, eQueue_Deferred, back);
+            state.mFree.Release(count);
+            state.mFramesInFlight.fetch_sub(count, std::memory_order_acq_rel);
+        }
+        else if (hold)
+        {
+            if (held != nullptr)
+                ReturnFrameToFree(state, held);
+            held = frame;
+        }
+        else if (frame != nullptr)
+            ReturnFrameToFree(state, frame);
+        else if (held != nullptr && state.mbFlushRequested.load(std::memory_order_acquire))
+        {
+            ReturnFrameToFree(state, held);
+            held = nullptr;
+        }
+
+        state.mThreadHeap.Reset();
+    }
+    GiveBackFromRenderSide(state);
+}
+} // namespace
+
+bool RenderThread::Start()
+{
+    if (State() != nullptr)
+        return true;
+    RenderThreadState* state = new (std::nothrow) RenderThreadState;
+    if (state == nullptr)
+        return false;
+    for (int32_t i = 1; i < kSlotCount; ++i)
+    {
+        state->mSlots[i].mQueueIndex = eQueue_Free;
+        state->mQueues[eQueue_Free].mList.PushBack(&state->mSlots[i]);
+    }
+    state->mStack[0] = &state->mSlots[0];
+    state->mTop = 0;
+    state->mbRunning.store(true, std::memory_order_release);
+
+    ThreadParams params;
+    params.name = "RenderThread";
+    params.entry = &ThreadProc;
+    params.userData = state;
+    params.index = eThreadIndex_Render;
+    params.stackSize = kThreadStackSize;
+    params.scratchSize = kThreadScratchSize;
+    state->mpThread = StartThread(params);
+    if (state->mpThread == nullptr)
+    {
+        delete state;
+        return false;
+    }
+    gpState.store(state, std::memory_order_release);
+    PrepareFrame(*state->Current(), gFrameCounter.fetch_add(1, std::memory_order_acq_rel), 0);
+    return true;
 }
 
 bool RenderThread::Exists()
 {
-    return false;
+    return State() != nullptr;
+}
+
+void RenderThread::Shutdown()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || IsRenderThread())
+        return;
+    SubmitFrame();
+    LockDevice();
+
+    state->mbRunning.store(false, std::memory_order_release);
+    GiveDeviceToRenderThread(*state);
+    state->mSubmitted.Release(1);
+    state->mpThread->Join();
+    delete state->mpThread;
+    state->mpThread = nullptr;
+    TakeDeviceForGameSide(*state);
+
+    const uint32_t fence = GetCompletedGPUFence(false);
+    for (FrameSlot& slot : state->mSlots)
+        if (slot.mpGraph != nullptr)
+            slot.mpGraph->Clear();
+
+    gpState.store(nullptr, std::memory_order_release);
+    for (FrameQueue& queue : state->mQueues)
+        while (queue.mList.PopFront() != nullptr)
+        {
+        }
+    delete state;
+
+    if (RenderResourceManager* manager = RenderResourceManager::Get())
+    {
+        manager->Flush();
+        manager->ReleaseDeferred(static_cast<uint32_t>(gFrameCounter.load(std::memory_order_relaxed) + 1), fence);
+    }
+}
+
+bool RenderThread::BeginFrameGraph()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || state->mBusyDepth != 0)
+        return false;
+    if (state->Current()->mpGraph != nullptr && state->mTop + 1 < kSlotCount)
+    {
+        ResubmitDeferredFrames();
+        FrameSlot* slot = TakeFreeFrame(*state, 0);
+        state->mTop += 1;
+        PrepareFrame(*slot, gFrameCounter.load(std::memory_order_relaxed) - 1,
+                     state->mLastCompletedFence.load(std::memory_order_acquire));
+        state->mStack[state->mTop] = slot;
+    }
+    return state->Current()->EnsureRenderGraph(true);
+}
+
+RenderFrameUpdateList* RenderThread::GetCurrentUpdateList()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->Current()->mpUpdateList : nullptr;
+}
+
+RenderFrameGraph* RenderThread::GetCurrentFrameGraph()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->Current()->mpGraph : nullptr;
+}
+
+int32_t RenderThread::GetCurrentFrameNumber()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->Current()->mFrameNumber : 0;
+}
+
+void RenderThread::ClearFrameFlag()
+{
+    if (RenderThreadState* state = State())
+        state->Current()->mbGraphBegun = false;
+}
+
+bool RenderThread::IsFrameGraphBegun()
+{
+    RenderThreadState* state = State();
+    return state != nullptr && state->Current()->mbGraphBegun;
+}
+
+void RenderThread::SubmitFrame()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || !gThreaded.load(std::memory_order_acquire))
+        return;
+    state->mBusyDepth += 1;
+    FrameList list;
+    const int32_t handedBack = SwapQueue(*state, eQueue_Deferred, list);
+    if (handedBack > 0)
+    {
+        WaitFree(*state, handedBack);
+        PurgeMemoryForFrames(list);
+    }
+    GiveDeviceToRenderThread(*state);
+    // After the handed-back frames, so that frames are drawn in the order of their numbers.
+    list.PushBack(state->Current());
+    FlushRenderResources();
+    SubmitList(*state, list);
+    if (state->mTop > 0)
+        state->mTop -= 1;
+    else
+    {
+        FrameSlot* slot = TakeFreeFrame(*state, 0);
+        PrepareFrame(*slot, gFrameCounter.fetch_add(1, std::memory_order_acq_rel),
+                     state->mLastCompletedFence.load(std::memory_order_acquire));
+        state->mStack[0] = slot;
+    }
+    state->mBusyDepth -= 1;
+}
+
+void RenderThread::ResubmitDeferredFrames()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || !gThreaded.load(std::memory_order_acquire) || state->mBusyDepth != 0)
+        return;
+    state->mBusyDepth += 1;
+    FrameList list;
+    const int32_t count = SwapQueue(*state, eQueue_Deferred, list);
+    if (count > 0)
+    {
+        WaitFree(*state, count);
+        PurgeMemoryForFrames(list);
+        GiveDeviceToRenderThread(*state);
+        FlushRenderResources();
+        SubmitList(*state, list);
+    }
+    state->mBusyDepth -= 1;
+}
+
+void RenderThread::Flush()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || state->mBusyDepth > 0)
+        return;
+    ResubmitDeferredFrames();
+    if (gThreaded.load(std::memory_order_acquire))
+    {
+        state->mBusyDepth += 1;
+        FlushRenderResources();
+        GiveDeviceToRenderThread(*state);
+        state->mBusyDepth -= 1;
+    }
+    else if (RenderResourceManager* manager = RenderResourceManager::Get())
+        manager->ReleaseDeferred(static_cast<uint32_t>(gFrameCounter.load(std::memory_order_relaxed) - 1),
+                                 GetCompletedGPUFence(false));
+}
+
+void RenderThread::LockDevice()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || IsRenderThread())
+        return;
+    if (IsMainThread() &&
+        (!gThreaded.load(std::memory_order_acquire) || state->mbGameOwnsDevice.load(std::memory_order_acquire)))
+        return;
+    state->mLockDepth += 1;
+    if (state->mFramesInFlight.load(std::memory_order_acquire) > 0)
+    {
+        state->mbFlushRequested.store(true, std::memory_order_release);
+        GiveDeviceToRenderThread(*state);
+        // Every slot the game side does not hold must come back: with frames stacked, the game side
+        // holds more than one, so fewer come back (waiting for three would never end).
+        const int32_t wanted = kMaxFramesInFlight - state->mTop;
+        while (state->mReserve.mCount < wanted)
+            if (FrameSlot* slot = TakeFreeFrame(*state, kLockTryMs))
+                state->mReserve.PushBack(slot);
+        if (state->mLockDepth == 1 && state->mReserve.mCount > 0)
+        {
+            const int32_t count = state->mReserve.mCount;
+            MoveFrames(*state, eQueue_Free, state->mReserve);
+            state->mFree.Release(count);
+        }
+    }
+    TakeDeviceForGameSide(*state);
+    state->mbFlushRequested.store(false, std::memory_order_release);
+    state->mLockDepth -= 1;
+}
+
+void RenderThread::UnlockDevice()
+{
+    RenderThreadState* state = State();
+    if (state == nullptr)
+        return;
+    state->mBusyDepth += 1;
+    GiveDeviceToRenderThread(*state);
+    state->mBusyDepth -= 1;
+}
+
+void RenderThread::SetMultithreadEnabled(bool on)
+{
+    if (on == gThreaded.load(std::memory_order_acquire))
+        return;
+    SubmitFrame();
+    LockDevice();
+    gThreaded.store(on, std::memory_order_release);
+}
+
+bool RenderThread::IsMultithreadEnabled()
+{
+    return gThreaded.load(std::memory_order_acquire);
+}
+
+bool RenderThread::CanUseDevice()
+{
+    const int32_t index = GetThreadIndex();
+    if (index == eThreadIndex_Render)
+        return true;
+    if (index != eThreadIndex_Main || !IsMainThread())
+        return false;
+    RenderThreadState* state = State();
+    return !gThreaded.load(std::memory_order_acquire) || state == nullptr ||
+           state->mbGameOwnsDevice.load(std::memory_order_acquire);
+}
+
+int32_t RenderThread::GetFramesInFlight()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->mFramesInFlight.load(std::memory_order_acquire) : 0;
+}
+
+int32_t RenderThread::GetFrameCounter()
+{
+    return gFrameCounter.load(std::memory_order_acquire);
+}
+
+int64_t RenderThread::GetExecutedFrameCount()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->mExecuted.load(std::memory_order_acquire) : 0;
+}
+
+int64_t RenderThread::GetPresentedFrameCount()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->mPresented.load(std::memory_order_acquire) : 0;
+}
+
+bool RenderThread::GameSideOwnsDevice()
+{
+    RenderThreadState* state = State();
+    return state == nullptr || state->mbGameOwnsDevice.load(std::memory_order_acquire);
+}
+
+int32_t RenderThread::GetExecutedFrameNumber(int32_t newestFirstIndex)
+{
+    RenderThreadState* state = State();
+    if (state == nullptr || newestFirstIndex < 0 || newestFirstIndex >= kExecutedHistory)
+        return 0;
+    const int64_t count = state->mExecuted.load(std::memory_order_acquire);
+    if (newestFirstIndex >= count)
+        return 0;
+    return state->mExecutedNumbers[(count - 1 - newestFirstIndex) % kExecutedHistory].load(std::memory_order_relaxed);
 }

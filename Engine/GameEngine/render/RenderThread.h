@@ -1,15 +1,97 @@
 #pragma once
 
-// The render thread's public face, as far as the core runtime needs it. Only the device-access
-// question is answered here; the thread itself belongs to the render back end.
+// The render thread and the hand-off of frames. The game thread builds each frame (a render graph
+// and a list of resource work, both on the frame's own linear heap) and submits it; the render
+// thread "RenderThread" applies the work, executes the graph, presents and gives the frame back.
+// Four frame slots circulate: the game thread always holds one, so at most three are queued or
+// drawn, and a fourth submit waits for one to return. Either side owns the device at a time; the
+// game side takes it with LockDevice and gives it back with UnlockDevice (or by submitting).
+//
+// The pieces of a frame that other parts of the renderer own (the resource work list, the overlay
+// pass, the end-of-frame releases, the memory purge, presenting) are reached through
+// RenderThreadHooks, filled by their owners; an empty hook does nothing (a frame without resource
+// work, an overlay pass with nothing to draw).
+
+#include <cstdint>
+
+class LinearHeap;
+class RenderFrameGraph;
+class RenderFrameUpdateList;
+
+struct RenderThreadHooks
+{
+    // Makes a frame's resource work list on the frame heap; null leaves the frame without one.
+    RenderFrameUpdateList* (*makeUpdateList)(LinearHeap& heap, int32_t frameNumber, uint32_t fence) = nullptr;
+    // Applies a list (mode 0 normal, 1 forced), adding to failed[0] / failed[1] the general and
+    // device bytes it could not get: 0 applied, 1 not ready (try again), -1 out of memory.
+    int32_t (*applyUpdateList)(RenderFrameUpdateList& list, int32_t mode, int32_t failed[2], int32_t frameNumber,
+                               uint32_t fence) = nullptr;
+    // After a purge: the list tries its failed buffer creations again.
+    void (*rearmUpdateList)(RenderFrameUpdateList& list) = nullptr;
+    // The overlay pass into the render thread's own graph: 0 nothing of its own, 1 redraw the held
+    // frame, 2 draw its own graph.
+    int32_t (*overlayPass)(RenderFrameGraph& graph, float dt, bool received, float sinceNewFrame) = nullptr;
+    // End-of-iteration work of the render side for frames up to completedFrame (effect creation,
+    // dynamic draw data).
+    void (*frameEnd)(int32_t completedFrame, uint32_t fence) = nullptr;
+    // Evicts at least the given bytes of general memory and (when the device has a budget) of
+    // device memory; null uses the object cache.
+    void (*purge)(uint64_t generalBytes, uint64_t deviceBytes) = nullptr;
+    // Presents the back buffer; null presents nothing.
+    void (*present)() = nullptr;
+};
+
+RenderThreadHooks& GetRenderThreadHooks();
+
 class RenderThread
 {
 public:
-    // True where the calling thread may drive the render device: on the render thread, and on the
-    // main thread unless the device is driven by a separate render thread that has not handed it
-    // over. False on every other thread.
-    static bool CanUseDevice();
-    // True while a separate render thread exists. None is made yet: the device is driven from the
-    // main thread.
+    static constexpr int32_t kSlotCount = 4;
+    static constexpr int32_t kMaxFramesInFlight = 3;
+    static constexpr int32_t kFirstFrameNumber = 2;
+    static constexpr uint64_t kMinimumPurgeBytes = 0x2000000; // 32 MiB
+
+    struct FrameSlot;
+
+    // Creates the thread object and starts "RenderThread" (once; a second call does nothing). The
+    // game side owns the device until UnlockDevice. False when the thread could not start.
+    static bool Start();
+    // Drains every frame, stops the thread and deletes everything (nothing without a thread).
+    static void Shutdown();
     static bool Exists();
+
+    // Makes sure the current frame has a graph; true when one was made now. A call while the current
+    // frame already has one opens a nested frame (same number) while fewer than four are stacked.
+    static bool BeginFrameGraph();
+    static RenderFrameUpdateList* GetCurrentUpdateList();
+    static RenderFrameGraph* GetCurrentFrameGraph();
+    // 0 without a render thread.
+    static int32_t GetCurrentFrameNumber();
+    static void ClearFrameFlag();
+    static bool IsFrameGraphBegun();
+
+    // Hands the current frame to the render thread and makes the next one current; blocks while
+    // three frames are on the render side.
+    static void SubmitFrame();
+    static void ResubmitDeferredFrames();
+    static void Flush();
+    // Takes the device from the render thread (waiting until every submitted frame is back) and gives
+    // it back. Any thread but the render thread may call them.
+    static void LockDevice();
+    static void UnlockDevice();
+    static void SetMultithreadEnabled(bool on);
+    static bool IsMultithreadEnabled();
+
+    // True on the render thread; on the main thread unless threaded rendering is on, a render thread
+    // exists and the game side does not own the device; false on every other thread.
+    static bool CanUseDevice();
+
+    // Figures for the shell and tests.
+    static int32_t GetFramesInFlight();
+    static int32_t GetFrameCounter();
+    static int64_t GetExecutedFrameCount();
+    static int64_t GetPresentedFrameCount();
+    static bool GameSideOwnsDevice();
+    // The frame numbers in the order the render thread executed them (the last 64).
+    static int32_t GetExecutedFrameNumber(int32_t newestFirstIndex);
 };

@@ -2,8 +2,9 @@
 
 // The render device of a headless run: applying settings creates the Direct3D 11 device once
 // (render/RenderDeviceCreation.h), succeeds and sizes the back buffer to the window's client area
-// (never 0), submitting a frame counts a present and keeps a steady pace, and
-// the render thread is a state that starts and stops. A run can ask the device to refuse its
+// (never 0); the render thread (render/RenderThread.h) starts and stops with the render start-up and
+// teardown, and each submitted frame's graph draws into the back buffer, so the render thread
+// presents it (counted, at a steady pace). A run can ask the device to refuse its
 // settings, which is the fatal start-up error the shell must report.
 
 #include <cstdint>
@@ -18,14 +19,16 @@ public:
     static void ReapplySettings();
     static void ApplyWindowed(bool windowed);
     static void ReleaseSwapChain();
-    // Hands the frame over; waits until the present interval has passed since the last one.
+    // Hands the frame to the render thread, which presents it once the present interval has passed
+    // since the last present. False without a swap chain or render thread.
     static bool SubmitRenderFrame();
 
     static void StartRenderThread();
     static void StopRenderThread();
     static bool IsRenderThreadRunning();
-    // Device lock for work that must not race the render thread (nothing to lock headless).
-    static void LockDevice() {}
+    // Takes the device from the render thread for work that must not race it (every submitted frame
+    // has been drawn when it returns).
+    static void LockDevice();
 
     // Seconds between presents (0: no pacing); the default keeps 60 presents a second.
     static void SetPresentInterval(double seconds);
@@ -40,6 +43,7 @@ public:
     static int32_t GetBackBufferWidth();
     static int32_t GetBackBufferHeight();
     static bool IsWindowed();
+    // Presents so far; frames still on the render side are counted once LockDevice returns.
     static int64_t GetPresentCount();
     static int32_t GetRenderThreadStarts();
 };

@@ -12,7 +12,14 @@
 
 #include <cstdint>
 
+class PropertySet;
+class QXTexture;
+class QXTexture_DX11;
+class RenderTargetSet;
 class String;
+struct RenderClearParams;
+struct RenderViewport;
+struct Color;
 struct ID3D11Device1;
 struct ID3D11DeviceContext1;
 enum D3D_FEATURE_LEVEL : uint32_t;
@@ -56,6 +63,86 @@ public:
     // first device settings).
     static void GetRenderViewSize(int32_t& width, int32_t& height);
     static void SetRenderViewSize(int32_t width, int32_t height);
+
+    // ---- device settings and the render view (render/RenderDeviceSettings.cpp) --------------------
+    // The render view is the back buffer, or, with a forced aspect ratio the back buffer does not
+    // have (within 0.01), the centred part of it of that ratio (pillarbox when the buffer is too
+    // wide, letterbox when too tall). Main thread writes, between frames; any thread reads.
+    static void SetBackBufferSize(int32_t width, int32_t height);
+    static void GetBackBufferSize(int32_t& width, int32_t& height);
+    // ((back-buffer size - view size) / 2), truncated toward zero.
+    static void GetRenderViewOffset(int32_t& x, int32_t& y);
+    // The view as fractions of the back buffer: width, height, x offset, y offset (zeros without a
+    // back buffer).
+    static void GetRenderViewRect(float& width, float& height, float& x, float& y);
+    // View width / height (0 without a view).
+    static float GetRenderViewAspect();
+    static float GetDefaultAspectRatio();
+    static void SetForce16By9AspectRatio(bool force);
+    static bool GetForce16By9AspectRatio();
+    static void SetAspectRatio(float ratio);
+    static float GetAspectRatio();
+    // Set by window mode, size and aspect changes and a lost device; the next device settings clear it.
+    static bool AreDeviceSettingsDirty();
+    static void SetDeviceSettingsDirty(bool dirty);
+    // The background colour (alpha as stored, never set by the preference), in linear space when the
+    // device renders in linear space.
+    static Color GetBackgroundColor();
+    static void SetBackgroundColor(Color color);
+    // Mip levels textures drop (0 to 13; a value outside is clamped). A change asks the textures in
+    // memory to reload at the new quality.
+    static void SetTextureQuality(int32_t quality);
+    static int32_t GetTextureQuality();
+    // How many times a texture-quality change asked textures to reload.
+    static int32_t GetTextureQualityChanges();
+    static void SetFXAntiAliasing(bool on);
+    static bool GetFXAntiAliasing();
+    static void SetFXAntiAliasingType(int32_t type);
+    static int32_t GetFXAntiAliasingType();
+    static void SetFXBrushQuality(int32_t quality);
+    static int32_t GetFXBrushQuality();
+    // Installs the callbacks of the five device keys on the preferences ("FX anti-aliasing",
+    // "FX anti-aliasing Type", "FX Brush Quality", "Background Color", "Texture Quality"), then fires
+    // every key callback with the current values. A key whose value is of another type than its
+    // setter takes is ignored.
+    static void InstallSettingCallbacks(PropertySet& prefs);
+    // The device entries of the reset, gamma and resolution-test script functions: nothing to do on
+    // this back end; no resolution is tested.
+    static void Reset() {}
+    static void SetGamma(float) {}
+    static bool TestResolution(int32_t, int32_t) { return false; }
+
+    // ---- render target binding (render/d3d11/RenderTargetBinding.cpp) -----------------------------
+    // Only the thread that holds the device calls these. Binding a set binds its views (the sRGB
+    // variants when the device renders in linear space), clears what is asked and sets the viewport
+    // to the set's size. Where only the colour targets are rebound, the bound depth view stays, except
+    // that it is left out when the depth texture's size differs from the set's in either dimension.
+    static void SetRenderTargets(const RenderTargetSet& targets, const RenderClearParams& clear, bool bindColor,
+                                 bool bindDepth, bool doClear);
+    static void SetRenderTargetSet(const RenderTargetSet& targets, const RenderClearParams& clear);
+    static void SetColorTargets(const RenderTargetSet& targets, const RenderClearParams& clear);
+    static void PushRenderTargets(const RenderTargetSet& targets, const RenderClearParams& clear);
+    // Binds the targets and viewport saved by the last push (nothing when none is saved).
+    static void PopRenderTargets();
+    static int32_t GetRenderTargetStackDepth();
+    // The back buffer as colour target 0 and its depth texture, cleared as asked, with the render
+    // view as viewport.
+    static void SetBackBufferTargets(const RenderClearParams& clear);
+    static void ClearTargets(const RenderClearParams& clear);
+    static void SetViewport(const RenderViewport& viewport);
+    static void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth, float maxDepth);
+    static const RenderViewport& GetCurrentViewport();
+    static void ResetCurrentViewport();
+    // Forgets the bound targets and releases the views held for them (the device context keeps its
+    // own references until the next binding).
+    static void ReleaseBoundTargets();
+    static bool BeginFrameTargets();
+    static void EndFrameTargets();
+    // The textures of the swap chain, bound by SetBackBufferTargets (null: none).
+    static void SetBackBufferTextures(QXTexture* backBuffer, QXTexture* depth);
+    // How a target set's texture reaches its device texture (filled by the texture resource).
+    using DeviceTextureResolver = QXTexture_DX11* (*)(QXTexture* texture);
+    static void SetDeviceTextureResolver(DeviceTextureResolver resolver);
 
     // True on this back end (feature level 8), or when the "Render - Feature Level" preference is
     // above 0.
