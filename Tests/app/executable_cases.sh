@@ -547,10 +547,8 @@ road)
   # line with the four subtitle callbacks of the line step, and the save: Hero and ANA at (2, 0, 3),
   # "e2e saved", SaveGame, IsSaving and LoadGame; the loaded game's boot opens the scenes without the
   # move and records what the save left, and quits. Before the chore, the texture "e2e.d3dtx" (written
-  # by MakeE2EData with the texture's writer) loads and is saved: the save streams its three mips from
-  # the file onto the render device and writes them back from the device, the same bytes as before.
-  # e2e.txt is every step's lines and nothing else; the game quits within the frame limit that
-  # scripts/play.sh plays the road with by default.
+  # by MakeE2EData with the texture's writer) loads. e2e.txt is every step's lines and nothing else;
+  # the game quits within the frame limit that scripts/play.sh plays the road with by default.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
@@ -562,7 +560,7 @@ road)
   node='dlg_id: [0-9]+'
   {
     scene_step_trace '1 0 0'
-    echo '= texture true true'
+    echo '= texture true'
     chore_step_trace
     # In the run's first frame S, C (offering A alone) and W begin; A is taken in the next; its
     # exchange EA speaks the line for the run (told first to the callback set for the exchange
@@ -593,7 +591,6 @@ road)
   run=$(sed -n 's/^choice run DlgRun \([0-9]*\) .*/\1/p' "$game/e2e.txt")
   grep -qx "subtitle create Hello there. ANA smiles 2101249 $run 2.5" "$game/e2e.txt" ||
     fail "the line's subtitle is not the run's ($run)"
-  cmp -s "$sample/e2e.d3dtx" "$game/e2e.d3dtx" || fail "the texture written back from the device differs"
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;

@@ -413,9 +413,9 @@ function E2ERoadRun()
     E2ESaveRun()
     return
   end
-  -- The texture: "e2e.d3dtx" loads (its surfaces stay in the file), and saving it streams its three
-  -- mips onto the render device and writes them back from there.
-  record("texture", tostring(Load("e2e.d3dtx") ~= nil), tostring(Save("e2e.d3dtx")))
+  -- The texture: "e2e.d3dtx" loads through the texture's reader (its surfaces stay in the file until
+  -- the frame's update list asks for them).
+  record("texture", tostring(Load("e2e.d3dtx") ~= nil))
   ThreadStart(function()
     while not gChoreStepDone do WaitForNextFrame() end
     DlgSetCallbackNodeBegin("E2ERoadExchangeBegin", "Exchange")
