@@ -4,6 +4,7 @@
 
 #include <squish.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -232,6 +233,17 @@ TEST_F(TextureResourceTest, BadStoredRegionsAreRefusedAndNothingIsKept)
     }
     LoadedTexture intact(good);
     EXPECT_EQ(intact.mResult, eMetaOp_Succeed);
+
+    // A stored depth of 8 on a 2D texture: a lock of mip 0 counts 8 slices, which its 8 bytes of
+    // region do not hold.
+    const uint8_t sizes[] = {3, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    const auto found = std::search(good.begin(), good.end(), std::begin(sizes), std::end(sizes));
+    ASSERT_NE(found, good.end()) << "mip count, width, height, depth and array size";
+    Bytes deep = good;
+    PatchU32(deep, static_cast<size_t>(found - good.begin()) + 12, 8);
+    LoadedTexture refused(deep);
+    EXPECT_EQ(refused.mResult, QXTexture::kSerializeError);
+    EXPECT_FALSE(refused.mpTexture->HasStreamData());
 }
 
 TEST_F(TextureResourceTest, AuxiliaryRecordsAreKeptInFileOrder)

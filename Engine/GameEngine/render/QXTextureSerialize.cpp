@@ -45,7 +45,8 @@ SurfaceShape ShapeOf(const TextureDescription& texture, int32_t mip)
     const uint64_t blocksPerRow = std::max<uint64_t>((width + blockWidth - 1) / blockWidth, 1);
     shape.mRowBytes = (static_cast<uint64_t>(std::max(info.mBitsPerBlock, 0)) * blocksPerRow + 7) / 8;
     shape.mBlockRows = (height + blockHeight - 1) / blockHeight;
-    shape.mDepth = texture.mTextureLayout == eTextureLayout_3D ? std::max(texture.mDepth >> shift, 1u) : 1u;
+    // As a lock of the surface counts its slices: the stored depth halved per mip, whatever the layout.
+    shape.mDepth = std::max(texture.mDepth >> shift, 1u);
     return shape;
 }
 
