@@ -21,6 +21,11 @@ find_package(OpenSSL)
 # vkd3d's shader translator checks that the test shader writer's containers are ones a real
 # translator accepts (Tests/dxbcasm/); without it that case is skipped.
 pkg_check_modules(VKD3D_SHADER IMPORTED_TARGET libvkd3d-shader)
+# libsquish makes and decodes the block-compressed texture fixtures of the render tests (the engine
+# passes compressed blocks on as they are and decodes none).
+# (Its pkg-config file names an empty prefix, so the header and library are found directly.)
+find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
 
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
 # and the standard headers most tests include, then the most-included engine headers the layer sees
@@ -223,6 +228,10 @@ foreach(dir ${TEST_DIRS})
   endif()
   if(subsystem STREQUAL "network")
     target_link_libraries(${target} PRIVATE test_network_support)
+  endif()
+  if(subsystem STREQUAL "render")
+    target_include_directories(${target} SYSTEM PRIVATE ${SQUISH_INCLUDE_DIR})
+    target_link_libraries(${target} PRIVATE ${SQUISH_LIBRARY})
   endif()
   if(OpenSSL_FOUND)
     target_link_libraries(${target} PRIVATE OpenSSL::Crypto)

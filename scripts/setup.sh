@@ -13,6 +13,7 @@ packages=(
   libsndfile1-dev
   libspeex-dev
   libvkd3d-dev
+  libsquish-dev
   xvfb
 )
 

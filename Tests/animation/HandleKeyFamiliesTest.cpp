@@ -149,7 +149,6 @@ struct HandleKeyStandInRow
 
 const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
-    HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
 };
 
 constexpr uint32_t kHandleKeyDescribedFlags =
@@ -192,6 +191,7 @@ TEST(HandleKeyFamiliesTest, DescribedResourcesKeepTheirNameExtensionAndHandle)
         HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite", "snapshotsuite",
                                 0u),
         HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
+        HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
     };
     for (const HandleKeyStandInRow& row : rows)
     {

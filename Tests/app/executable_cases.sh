@@ -546,7 +546,8 @@ road)
   # (1, 0, 0)), the chore, the dialog with its choice (A, the one offered) whose exchange speaks its
   # line with the four subtitle callbacks of the line step, and the save: Hero and ANA at (2, 0, 3),
   # "e2e saved", SaveGame, IsSaving and LoadGame; the loaded game's boot opens the scenes without the
-  # move and records what the save left, and quits. e2e.txt is every step's lines and nothing else;
+  # move and records what the save left, and quits. Before the chore, the texture "e2e.d3dtx" (written
+  # by MakeE2EData with the texture's writer) loads. e2e.txt is every step's lines and nothing else;
   # the game quits within the frame limit that scripts/play.sh plays the road with by default.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
@@ -559,6 +560,7 @@ road)
   node='dlg_id: [0-9]+'
   {
     scene_step_trace '1 0 0'
+    echo '= texture true'
     chore_step_trace
     # In the run's first frame S, C (offering A alone) and W begin; A is taken in the next; its
     # exchange EA speaks the line for the run (told first to the callback set for the exchange

@@ -78,6 +78,9 @@
 #include "movement/NavCam.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
+#include "render/GFXPlatform.h"
+#include "render/QXTexture.h"
+#include "render/RenderDeviceCreation.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "scene/RuntimePropertySets.h"
@@ -410,6 +413,9 @@ function E2ERoadRun()
     E2ESaveRun()
     return
   end
+  -- The texture: "e2e.d3dtx" loads through the texture's reader (its surfaces stay in the file until
+  -- the frame's update list asks for them).
+  record("texture", tostring(Load("e2e.d3dtx") ~= nil))
   ThreadStart(function()
     while not gChoreStepDone do WaitForNextFrame() end
     DlgSetCallbackNodeBegin("E2ERoadExchangeBegin", "Exchange")
@@ -960,6 +966,45 @@ bool WriteLegacyDialogStep(const Ptr<ResourceConcreteLocation>& location)
     return failed == nullptr;
 }
 
+// The texture of the road: "e2e.d3dtx", a 4x4 DXT1 texture with its three mips (one block each),
+// filled on the render device and written from there by the texture's own writer.
+bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!CreateRenderDevice() || !StartGFXPlatform())
+        return false;
+    bool written = false;
+    {
+        QXTexture texture;
+        texture.mName = "e2e";
+        texture.mSurfaceFormat = eSurface_DXT1;
+        texture.mWidth = texture.mHeight = 4;
+        texture.mNumMipLevels = 3;
+        texture.mResourceUsage = eResourceUsage_System;
+        texture.mSurfaceGamma = eSurfaceGamma_Linear;
+        if (texture.CreateD3DTexture(nullptr, 0))
+        {
+            texture.mNumSurfacesLoaded = texture.mNumSurfacesRequested = texture.mNumSurfacesRequired = 3;
+            // One BC1 block per mip: two end colours and a row of indices each.
+            static const uint8_t kBlocks[3][8] = {{0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF},
+                                                  {0xE0, 0x07, 0x00, 0xF8, 0x1B, 0x1B, 0x1B, 0x1B},
+                                                  {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+            for (int32_t mip = 0; mip < 3; ++mip)
+            {
+                QXTextureLockParams request;
+                request.mMipLevel = mip;
+                request.mUpload = true;
+                QXTextureLockedRegion region;
+                if (void* data = texture.Lock(region, request))
+                    std::memcpy(data, kBlocks[mip], sizeof(kBlocks[mip]));
+                texture.Unlock(region);
+            }
+            written = WriteMetaFile(location, "e2e.d3dtx", texture);
+        }
+    }
+    ReleaseRenderDevice();
+    return written;
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -1022,6 +1067,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteMasterBanks(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the master banks\n");
+        return false;
+    }
+    if (!WriteTexture(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dtx\n");
         return false;
     }
     if (!WriteDialogStep(location))

@@ -74,6 +74,7 @@ public:
     uint32_t GetGPUFence() const { return mGPUFence; }
     uint32_t GetFlags() const { return mFlags; }
     void SetFlags(uint32_t flags) { mFlags |= flags; }
+    void ClearFlags(uint32_t flags) { mFlags &= ~flags; }
     int32_t GetListIndex() const { return mListIndex; }
 
 private:

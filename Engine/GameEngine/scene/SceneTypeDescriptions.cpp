@@ -17,6 +17,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "render/TextureContainers.h"
 #include "render/states/RenderStateTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
@@ -344,12 +345,15 @@ void ContributeSceneMetaTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSceneGetters);
     ContributeRenderStateMetaTypes();
+    ContributeTextureMetaTypes();
 }
 
 void RegisterSceneTypes()
 {
     ContributeSceneMetaTypes();
     RegisterMetaTypes();
+    RegisterTextureContainers();
+    GetMetaClassDescription<QXTexture>();
     GetMetaClassDescription<Node>();
     GetMetaClassDescription<Agent>();
     GetMetaClassDescription<Scene>();
