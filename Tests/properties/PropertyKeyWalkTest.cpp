@@ -80,18 +80,21 @@ TEST(PropertyKeyWalk, AChildsKeyHidesItsParentsAndParentsAnswerDepthFirstInOrder
 
 TEST(PropertyKeyWalk, MatchesLookingUpEveryGatheredKeyWhateverTheHierarchysShape)
 {
-    // Shapes: a diamond (s -> p -> g and s -> g), a chain longer than the walk's inline room, and two
-    // sets whose stored parents name each other (the walk ends; each key comes once).
-    PropertySet s, p, g;
+    // Shapes: a diamond (s -> p, q; p -> g; q -> g), a chain longer than the walk's inline room, and
+    // two sets whose stored parents name each other (the walk ends; each key comes once).
+    PropertySet s, p, q, g;
     for (const char* name : {"s1", "shared"})
         s.SetKeyValue(Symbol(name), 1);
     for (const char* name : {"p1", "shared", "pg"})
         p.SetKeyValue(Symbol(name), 2);
+    for (const char* name : {"q1", "pg"})
+        q.SetKeyValue(Symbol(name), 3);
     for (const char* name : {"g1", "shared", "pg"})
-        g.SetKeyValue(Symbol(name), 3);
+        g.SetKeyValue(Symbol(name), 4);
     ASSERT_TRUE(LinkParent(p, g));
+    ASSERT_TRUE(LinkParent(q, g));
     ASSERT_TRUE(LinkParent(s, p));
-    ASSERT_TRUE(LinkParent(s, g));
+    ASSERT_TRUE(LinkParent(s, q));
 
     const int length = 40;
     std::unique_ptr<PropertySet[]> chain(new PropertySet[length]);
@@ -100,7 +103,9 @@ TEST(PropertyKeyWalk, MatchesLookingUpEveryGatheredKeyWhateverTheHierarchysShape
         chain[i].SetKeyValue(Symbol(("k" + std::to_string(i)).c_str()), i);
         chain[i].SetKeyValue(Symbol(("k" + std::to_string(i + 1)).c_str()), i);
         if (i + 1 < length)
+        {
             ASSERT_TRUE(LinkParent(chain[i], chain[i + 1]));
+        }
     }
 
     PropertySet x, y;
@@ -115,7 +120,7 @@ TEST(PropertyKeyWalk, MatchesLookingUpEveryGatheredKeyWhateverTheHierarchysShape
         const char* name;
         PropertySet* set;
         size_t keys;
-    } cases[] = {{"diamond", &s, 5}, {"chain", &chain[0], length + 1}, {"loop", &x, 2}};
+    } cases[] = {{"diamond", &s, 6}, {"chain", &chain[0], length + 1}, {"loop", &x, 2}};
     for (const auto& c : cases)
     {
         const std::vector<PropertySet::KeyInfo*> records = Walk(*c.set, true);
