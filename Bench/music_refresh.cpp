@@ -4,8 +4,8 @@
 // parents in key order, the type of each, the channel's event parameter) and the module's volume
 // and looping. Beside it, a hand loop reads the same 200 keys from a list it keeps and sets the same
 // parameters, volume and looping on the same channel. Both run 1,000 frames per iteration, with the
-// heap calls of their frames counted: the refresh keeps its key list from frame to frame, so a
-// steady frame makes none.
+// heap calls of their frames counted: the refresh walks the key records without gathering a key
+// list, so a steady frame makes none.
 
 #include <benchmark/benchmark.h>
 

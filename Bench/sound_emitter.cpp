@@ -1,9 +1,9 @@
 // An event emitter forwarding its agent's float keys: the agent holds 100 float keys besides the
 // emitter's own, and each frame one of them changes, so the emitter is at level 1 and its parameter
 // pass sends every forwarded key to its playing channel (SoundEventEmitterInstance's step: the
-// agent's keys through its parents in key order, the type of each, the channel's event parameter,
-// the callback check), beside a hand loop setting the same 100 parameters and distances on the same
-// channel from a list it keeps. The emitter keeps its own record of the keys it watches: the
+// agent's key records through its parents in key order, the type of each, the channel's event
+// parameter, the callback check), beside a hand loop setting the same 100 parameters and distances
+// on the same channel from a list it keeps. The emitter keeps its own record of the keys it watches: the
 // property set's callback lookup walks every key that has callbacks, which over 100 watched keys
 // would cost more than the parameters themselves. Times are per frame.
 

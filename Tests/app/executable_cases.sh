@@ -257,9 +257,9 @@ sound_disabled)
   ;;
 sound_capture)
   # The headless output mixes the engine clock's time: 90 frames of 1/30 s leave up to 3 s of 48 kHz
-  # stereo float frames, in whole periods of 1024, written as a WAV at shutdown; nothing plays, so
-  # they are silent. With FMOD's start failing the file holds no frame. A file that cannot be
-  # written refuses the run.
+  # stereo float frames, in whole periods of 1024, written as a WAV at shutdown; they hold the sounds
+  # of the open scene (its ambience, music and 3D sound: 220, 660 and 880 Hz). With FMOD's start
+  # failing the file holds no frame. A file that cannot be written refuses the run.
   capture=$work/capture.wav
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 90 --sound-capture "$capture" 2>"$work/stderr"
   rc=$?
@@ -277,7 +277,11 @@ sound_capture)
   # 135168); real time (the run takes a fraction of a second) would be far less.
   [ $frames -ge 135168 ] && [ $frames -le 143360 ] ||
     fail "the capture holds $frames frames, not the engine clock's 3 s (135168 to 143360)"
-  [ "$(tail -c +45 "$capture" | tr -d '\0' | wc -c)" -eq 0 ] || fail "a run that plays nothing captured sound"
+  measure=$(dirname "$engine")/SoundCaptureMeasure
+  [ -x "$measure" ] || fail "no SoundCaptureMeasure beside the engine"
+  for hz in 220 660 880; do
+    "$measure" "$capture" --tone $hz | grep -q "^tone $hz first " || fail "the scene's $hz Hz is not in the capture"
+  done
 
   rm -f "$capture" "$game/out.txt"
   VH_FMOD_FAIL=Studio::System::initialize "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 90 \
@@ -597,10 +601,11 @@ road)
 road_voice)
   # The road with its sound captured: ANA's line speaks its voice ("2101249.wav", half a second of
   # 440 Hz). The channel trace on stderr names one voice channel (id 0 or more) that starts and is
-  # stopped by the end of the run; the capture holds 440 Hz for half a second, and nothing else, from
-  # the line's begin to its end (the subtitle sequence's callbacks record the engine time of both;
-  # the capture starts when the sound output opens, up to a few frames after the engine clock's
-  # start). With FMOD's start failing the road still quits with 0, silent.
+  # stopped by the end of the run; the capture holds 440 Hz for half a second, without a gap, inside
+  # the line (the subtitle sequence's callbacks record the engine time of its begin and end; the
+  # capture starts when the sound output opens, which with the scene's sound files to load comes up
+  # to half a second after the engine clock's start), and nowhere else; the scene's own sounds (other
+  # pitches) play beside it. With FMOD's start failing the road still quits with 0, silent.
   measure=$(dirname "$engine")/SoundCaptureMeasure
   [ -x "$measure" ] || fail "no SoundCaptureMeasure beside the engine"
   cat >>"$game/_boot.lua" <<'LUA'
@@ -623,13 +628,13 @@ LUA
   begin=$(sed -n 's/^voice line begins //p' "$game/e2e.txt")
   end=$(sed -n 's/^voice line ends //p' "$game/e2e.txt")
   [ -n "$begin" ] && [ -n "$end" ] || fail "the line's begin and end were not recorded: $(cat "$game/e2e.txt")"
-  measured=$("$measure" "$capture") || fail "the capture cannot be measured"
-  read -r _ _ _ _ _ first last _ frequency _ rms <<<"$measured"
-  # Half a second of 440 Hz (±2 Hz) at half scale (RMS 0.354), inside the line: from its begin (less
-  # the capture's late start, at most 0.2 s) to its end.
-  awk -v b="$begin" -v e="$end" -v f="$first" -v l="$last" -v hz="$frequency" -v r="$rms" 'BEGIN {
-      ok = f != "none" && f >= b - 0.2 && f <= b + 0.2 && l <= e && l - f >= 0.49 && l - f <= 0.51 &&
-           hz >= 438 && hz <= 442 && r >= 0.34 && r <= 0.37
+  measured=$("$measure" "$capture" --tone 440) || fail "the capture cannot be measured"
+  read -r _ _ _ first _ last _ gaps _ level <<<"$measured"
+  # Half a second of 440 Hz at half scale (amplitude 0.5), inside the line: from its begin (less the
+  # capture's late start, at most 0.6 s) to its end, measured to the 10 ms of the tone's windows.
+  awk -v b="$begin" -v e="$end" -v f="$first" -v l="$last" -v g="$gaps" -v a="$level" 'BEGIN {
+      ok = f != "" && f >= b - 0.6 && f <= b + 0.2 && l <= e && l - f >= 0.48 && l - f <= 0.52 && g == 0 &&
+           a >= 0.47 && a <= 0.53
       exit ok ? 0 : 1 }' ||
     fail "the capture ($measured) is not the voice inside the line ($begin to $end)"
 
@@ -642,6 +647,44 @@ LUA
   grep -q '^voice line ends ' "$game/e2e.txt" || fail "without sound the line did not run: $(cat "$game/e2e.txt")"
   ! grep -q 'trace \[SoundChannel\]' "$work/stderr" || fail "without sound a channel started: $(cat "$work/stderr")"
   [ "$("$measure" "$capture" | cut -d' ' -f5-)" = "audible none" ] || fail "without sound the capture is not silent"
+  ;;
+scene_sound)
+  # The scene's sounds captured: "e2e.scene" plays an ambience (220 Hz), music (660 Hz) and a 3D
+  # sound (880 Hz), each heard from the first frames (the capture starts when the sound output opens,
+  # up to a few frames after the engine clock's start). Once the chore step is over the boot script
+  # opens "e2e_music.scene" in place of the open scenes; its music agent asks for the same music,
+  # which goes on without a gap (no window of it below half its level) until the engine quits, a
+  # second and a half later, with 0. The ambience and the 3D sound end with their scene (a stop lets
+  # the pass playing end: at most the second of their file).
+  measure=$(dirname "$engine")/SoundCaptureMeasure
+  [ -x "$measure" ] || fail "no SoundCaptureMeasure beside the engine"
+  echo 'E2ESoundStep()' >>"$game/_boot.lua"
+  capture=$work/capture.wav
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --sound-capture "$capture" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the scene sound run quits with 0, got $rc: $(cat "$work/stderr")"
+  ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the run logged: $(cat "$work/stderr")"
+  change=$(sed -n 's/^scene change //p' "$game/e2e.txt")
+  opened=$(sed -n 's/^e2e_music.scene open //p' "$game/e2e.txt")
+  [ -n "$change" ] && [ -n "$opened" ] || fail "the second scene did not open: $(cat "$game/e2e.txt")"
+  grep -qx 'e2e_music()' "$game/e2e.txt" || fail "the second scene's script did not run: $(cat "$game/e2e.txt")"
+  for hz in 220 660 880; do
+    tone=$("$measure" "$capture" --tone $hz) || fail "the capture cannot be measured"
+    read -r _ _ _ first _ last _ gaps _ level <<<"$tone"
+    [ -n "$first" ] || fail "$hz Hz is not heard: $tone"
+    # From the first frames; no gap while it plays; a quarter of full scale, less a 3D roll-off.
+    awk -v f="$first" -v g="$gaps" -v a="$level" 'BEGIN { exit f <= 0.4 && g == 0 && a >= 0.1 && a <= 0.3 ? 0 : 1 }' ||
+      fail "$hz Hz is not heard from the first frames without a gap: $tone"
+    case $hz in
+    660)
+      # The music plays on through the change until the engine quits.
+      awk -v c="$change" -v l="$last" 'BEGIN { exit l >= c + 1.2 ? 0 : 1 }' ||
+        fail "the music did not play on after the scene change at $change: $tone" ;;
+    *)
+      awk -v c="$change" -v o="$opened" -v l="$last" 'BEGIN { exit l >= c - 0.3 && l <= o + 1.1 ? 0 : 1 }' ||
+        fail "$hz Hz did not end with its scene (change at $change, open at $opened): $tone" ;;
+    esac
+  done
   ;;
 corrupt_save)
   # A save whose record ("default.save") is spoilt: the length of its first text (the script to
@@ -941,15 +984,27 @@ INPUT
   ;;
 headless_without_sdl)
   # A headless run asks for no window, no real audio device and, where no pad's device node can be
-  # read, no pad: SDL is never loaded (the executable does not link it), nor is libsndfile.
+  # read, no pad: SDL is never loaded (the executable does not link it), though the scene's sounds
+  # play. A run that opens no sound file (the boot script cut before it opens the scene) does not
+  # load libsndfile either.
   LD_DEBUG=files "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
   rc=$?
   [ $rc -eq 2 ] || fail "the run ends as any other, got $rc"
   expect_boot_trace
   grep -q 'file=libc.so' "$work/stderr" || fail "the loader's file list is missing: $(head -5 "$work/stderr")"
-  # No sound file is opened either: the decoder library and its codecs stay unloaded.
-  grep -q 'libsndfile' "$work/stderr" && fail "libsndfile was loaded: $(grep libsndfile "$work/stderr" | head -3)"
   pad_nodes=$(find /dev/input /dev -maxdepth 1 \( -name 'event*' -o -name 'js*' -o -name 'hidraw*' \) -readable 2>/dev/null)
+  if [ -z "$pad_nodes" ]; then
+    grep -q 'libSDL2' "$work/stderr" && fail "SDL was loaded: $(grep libSDL2 "$work/stderr" | head -3)"
+  fi
+  head -n 5 "$game/_boot.lua" >"$work/boot.lua" && mv "$work/boot.lua" "$game/_boot.lua" || fail "cannot cut the boot script"
+  grep -q 'SceneOpen' "$game/_boot.lua" && fail "the cut boot script still opens the scene"
+  rm -f "$game/out.txt"
+  LD_DEBUG=files "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run without a scene ends as any other, got $rc"
+  expect_boot_trace
+  # No sound file is opened: the decoder library and its codecs stay unloaded.
+  grep -q 'libsndfile' "$work/stderr" && fail "libsndfile was loaded: $(grep libsndfile "$work/stderr" | head -3)"
   if [ -z "$pad_nodes" ]; then
     grep -q 'libSDL2' "$work/stderr" && fail "SDL was loaded: $(grep libSDL2 "$work/stderr" | head -3)"
   fi

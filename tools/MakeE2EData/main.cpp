@@ -54,6 +54,13 @@
 // from Hero and the mapper; the handlers record their event tables (and, for the click, the agent
 // under the cursor and the point on Hero's box) in "out.txt", and OnReturn quits.
 //
+// The scene's sound: "e2e.scene" holds an ambience (E2EAmbience, "e2e_ambience.wav", 220 Hz), music
+// (E2EMusic, "e2e_music.wav", 660 Hz, looping) and a 3D sound (E2EHum, "e2e_hum.wav", 880 Hz,
+// looping), each through its module's file as the class set, and "e2e_music.scene" a music agent
+// asking for the same music. The boot script's E2ESoundStep waits for the chore step, records the
+// engine time, opens "e2e_music.scene" in place of the open scenes, records its opening and quits a
+// second and a half later.
+//
 // The save step: E2ESaveStep moves Hero and ANA, records a game-logic key, saves into "e2e.bundle"
 // and loads it; the loaded game records where they stand, the key and the bundle's entries, and
 // quits. The whole road: E2ERoadStep runs the chore, the dialog with its choice and line, and the
@@ -88,6 +95,10 @@
 #include "scene/WalkBoxes.h"
 #include "scene/camera/Camera.h"
 #include "scene/select/Selectable.h"
+#include "scene/sound/Sound3dInstance.h"
+#include "scene/sound/SoundAmbienceInterface.h"
+#include "scene/sound/SoundMusicInterface.h"
+#include "sound/SoundData.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
@@ -501,6 +512,25 @@ function E2ELegacyDialogRun()
   end)
 end
 
+-- The sound step (E2ESoundStep() appended by the scene sound case): once the chore step is over,
+-- the engine time is recorded and "e2e_music.scene", whose music agent asks for the music of
+-- "e2e.scene", opens in place of the open scenes; its opening is recorded with the time, and the
+-- engine quits a second and a half after the change.
+function e2e_music() record("e2e_music()") end
+function E2ESoundStep() E2EAfterScenes = E2ESoundRun end
+function E2ESoundRun()
+  ThreadStart(function()
+    while not gChoreStepDone do WaitForNextFrame() end
+    record("scene change", tostring(GetTotalTime()))
+    EngineOnSceneOpenFinished = function() record("e2e_music.scene open", tostring(GetTotalTime())) end
+    EngineOnSceneAddFinished = nil
+    SceneOpen("e2e_music.scene")
+    local change = GetTotalTime()
+    while GetTotalTime() < change + 1.5 do WaitForNextFrame() end
+    EngineQuit()
+  end)
+end
+
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
 function E2EDialogStep()
@@ -600,9 +630,13 @@ struct SceneAgent
 struct SceneFile
 {
     const char* name;
-    SceneAgent agents[5];
+    SceneAgent agents[8];
     const char* walkBoxes; // the scene's walk boxes, or null
 };
+
+constexpr const char* kAmbienceModule = "module_sound_ambience_interface.prop";
+constexpr const char* kMusicModule = "module_sound_music_interface.prop";
+constexpr const char* kSound3dModule = "module_sound_3d.prop";
 
 const SceneFile kSceneFiles[] = {
     {"e2e.scene",
@@ -610,10 +644,50 @@ const SceneFile kSceneFiles[] = {
       {"Hero", "module_selectable.prop"},
       {"ANA", nullptr},
       {"E2ECam", "module_camera.prop"},
-      {"E2ENavCam", "e2e_nav_camera.prop"}},
+      {"E2ENavCam", "e2e_nav_camera.prop"},
+      {"E2EAmbience", kAmbienceModule},
+      {"E2EMusic", kMusicModule},
+      {"E2EHum", kSound3dModule}},
      "e2e.wbox"},
     {"e2e_side.scene", {{"e2e_side.scene", "module_scene.prop"}, {"Lamp", nullptr}}, nullptr},
+    {"e2e_music.scene", {{"e2e_music.scene", "module_scene.prop"}, {"E2EMusic", kMusicModule}}, nullptr},
 };
+
+// The scene's sounds: each agent's file, its pitch, and its keys (the file's key, the play key, and
+// the looping key when the module has one).
+struct SceneSound
+{
+    const char* agent;
+    const char* file;
+    double hz;
+    const char* fileKey;
+    const char* playKey;
+    const char* loopKey;
+};
+
+const SceneSound kSceneSounds[] = {
+    {"E2EAmbience", "e2e_ambience.wav", 220.0, "Sound Ambience - Wav Filename (Legacy)", "Sound Ambience - Play",
+     nullptr},
+    {"E2EMusic", "e2e_music.wav", 660.0, "Sound Music - Wav Filename (Legacy)", "Sound Music - Play",
+     "Sound Music - Event is Looping"},
+    {"E2EHum", "e2e_hum.wav", 880.0, "Sound3d: Filename", "Sound3d: Play", "Sound3d: Loop"},
+};
+
+// The sound keys of the scene's sound agent of that name, when it is one.
+void SetSceneSoundKeys(Scene::AgentInfo& info)
+{
+    for (const SceneSound& sound : kSceneSounds)
+    {
+        if (std::strcmp(info.mAgentName.c_str(), sound.agent) != 0)
+            continue;
+        info.mAgentSceneProps.SetKeyValue(
+            Symbol(sound.fileKey),
+            Handle<SoundData>(ResourceAddress(Symbol(sound.file), ResourceAddress::eScheme_Locator)));
+        info.mAgentSceneProps.SetKeyValue(Symbol(sound.playKey), true);
+        if (sound.loopKey != nullptr)
+            info.mAgentSceneProps.SetKeyValue(Symbol(sound.loopKey), true);
+    }
+}
 
 // Agents whose one class set is a module's file, or none; the scene's own agent (named as the scene)
 // carries the scene module, which binds the scene's keys, and names the scene's walk boxes. Hero's
@@ -636,6 +710,10 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Min"), Vector3(-1.0f, -1.0f, -1.0f));
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Max"), Vector3(1.0f, 1.0f, 1.0f));
     }
+    for (const SceneAgent& agent : file.agents)
+        if (agent.name != nullptr)
+            if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(agent.name)))
+                SetSceneSoundKeys(*info);
     Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
     if (own != nullptr && file.walkBoxes != nullptr)
         own->mAgentSceneProps.SetKeyValue(
@@ -878,6 +956,33 @@ bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
     return WriteNavCameraClass(location);
 }
 
+// The sound modules' files, written by the modules themselves, their sets kept in the object cache
+// for the scenes to name, and the scene's sounds: a second of a sine of each pitch at a quarter of
+// full scale (whole periods, so a loop joins without a click).
+bool WriteSceneSounds(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!SoundAmbienceInterface::CreateModuleProperties(location) ||
+        !SoundMusicInterface::CreateModuleProperties(location) || !Sound3dInstance::CreateModuleProperties(location))
+        return false;
+    for (const char* module : {kAmbienceModule, kMusicModule, kSound3dModule})
+        if (GetOrCreateCachePropertySet(Symbol(module)).GetObject() == nullptr)
+            return false;
+    constexpr int32_t kRate = 48000;
+    for (const SceneSound& sound : kSceneSounds)
+    {
+        const std::string bytes = WaveSineBytes(sound.hz, kRate, kRate, 0.25);
+        Ptr<DataStream> stream = location->Create(String(sound.file), ResourceOpenMode::Write);
+        if (!stream)
+            return false;
+        DataStreamOp op;
+        op.mpBuffer = const_cast<char*>(bytes.data());
+        op.mSize = static_cast<uint32_t>(bytes.size());
+        if (!stream->Write(op) || op.mProcessed != op.mSize)
+            return false;
+    }
+    return true;
+}
+
 bool WriteInputMapper(const Ptr<ResourceConcreteLocation>& location)
 {
     InputMapper mapper;
@@ -1029,6 +1134,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteInputModules(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the input step's module files\n");
+        return false;
+    }
+    if (!WriteSceneSounds(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the scene's sounds\n");
         return false;
     }
     for (const SceneFile& file : kSceneFiles)

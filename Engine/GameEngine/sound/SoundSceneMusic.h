@@ -60,8 +60,6 @@ struct SoundMusicSystem
 {
     std::vector<SoundMusicEntry> mEntries;
     std::vector<SoundScenePendingRequest> mPending;
-    // The music agent's keys, reused by every refresh.
-    std::vector<Symbol> mKeyScratch;
 };
 
 // Replaces the scene's pending request, or appends one.

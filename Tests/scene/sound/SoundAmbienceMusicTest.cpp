@@ -564,6 +564,31 @@ TEST_F(SoundAmbienceMusicTest, TheNextSceneAdoptsTheSameMusicAndADifferentOneFad
     EXPECT_FALSE(Channel(impl, channelId)->mbStopRequested);
 }
 
+TEST_F(SoundAmbienceMusicTest, ASceneOpenedInPlaceOfAnotherInOneFrameAdoptsTheSameMusicThreaded)
+{
+    // The old scene closes and the new one asks for the same music before the next pass: the one
+    // channel goes on, none starts beside it.
+    SoundSystem::Implementation& impl = StartSound();
+    ASSERT_NE(MusicAgent(mScene, "AmPlaceMusic", "sm_hum.wav", 0.0f, false), nullptr);
+    UpdateMusic(impl);
+    SoundMusicEntry* first = EntryOf(impl.mMusic.mEntries, mScene);
+    ASSERT_NE(first, nullptr);
+    const int32_t channelId = first->mChannelId;
+    const Ptr<PlaybackController> controller = first->mpController;
+    mScene->RemoveFromOpenScenes();
+    Scene* next = OpenScene("am_place.scene", 0);
+    ASSERT_NE(MusicAgent(next, "AmPlaceNextMusic", "sm_hum.wav", 0.0f, false), nullptr);
+    const int32_t channelsBefore = impl.mNextChannelId;
+    UpdateMusic(impl);
+    ASSERT_EQ(impl.mMusic.mEntries.size(), 1u);
+    SoundMusicEntry* adopted = EntryOf(impl.mMusic.mEntries, next);
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->mChannelId, channelId);
+    EXPECT_EQ(adopted->mpController.Get(), controller.Get());
+    EXPECT_EQ(impl.mNextChannelId, channelsBefore);
+    EXPECT_FALSE(Channel(impl, channelId)->mbStopRequested);
+}
+
 TEST_F(SoundAmbienceMusicTest, ADifferentMusicInTheNextSceneStartsAndTheDetachedOneFadesThreaded)
 {
     SoundSystem::Implementation& impl = StartSound();

@@ -344,6 +344,11 @@ TEST_F(SoundPlaybackModulesTest, AnEmitterForwardsTheAgentsOtherFloatKeysThreade
     SetKey(agent, "Sound Event Emitter - Event Name", event);
     SetKey(agent, "Speed", 3.0f);
     SetKey(agent, "Label", String("not a float"));
+    // The class set's float keys are forwarded too, but the agent's own value hides the class set's.
+    PropertySet* classSet = scenetest::MakeClassSet("sound_modules_SmForward.prop").GetObject();
+    ASSERT_NE(classSet, nullptr);
+    classSet->SetKeyValue(Symbol("Speed"), 9.0f);
+    classSet->SetKeyValue(Symbol("Wind"), 1.5f);
     SetKey(agent, "Sound Event Emitter - Play", true);
     Step(impl);
     ASSERT_EQ(emitter->GetPlaying().size(), 1u);
@@ -353,6 +358,8 @@ TEST_F(SoundPlaybackModulesTest, AnEmitterForwardsTheAgentsOtherFloatKeysThreade
     const std::map<Symbol, float>& parameters = playback->mEventParameterValues;
     ASSERT_EQ(parameters.count(Symbol("Speed")), 1u);
     EXPECT_EQ(parameters.at(Symbol("Speed")), 3.0f);
+    ASSERT_EQ(parameters.count(Symbol("Wind")), 1u);
+    EXPECT_EQ(parameters.at(Symbol("Wind")), 1.5f);
     for (const char* never : {"Sound Event Emitter - Volume", "Sound Event Emitter - Min Distance (Legacy)",
                               "Sound Event Emitter - Max Distance (Legacy)", "Label"})
         EXPECT_EQ(parameters.count(Symbol(never)), 0u) << never;

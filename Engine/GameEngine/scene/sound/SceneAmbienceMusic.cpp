@@ -4,7 +4,7 @@
 
 #include "core/thread/FrameTimer.h"
 #include "playback/PlaybackController.h"
-#include "properties/PropertySet.h"
+#include "properties/PropertyKeyWalk.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
@@ -188,9 +188,9 @@ void RefreshAmbience(Scene& scene, ChannelState& channel)
 // ---- Music ---------------------------------------------------------------------------------------------
 
 // The music agent's float keys (its parents' among them, the interface modules' left out) become
-// the channel's event parameters. The key list is the music system's, reused from frame to frame, so
-// a refresh allocates nothing once the list has grown to the agent's key count.
-void RefreshMusic(SoundMusicSystem& music, SoundMusicEntry& entry, Scene& scene, ChannelState* channel)
+// the channel's event parameters, read from the key records as the walk meets them: a refresh
+// gathers no key list and looks no key up.
+void RefreshMusic(SoundMusicEntry& entry, Scene& scene, ChannelState* channel)
 {
     static const Symbol kMusicBus("/Music");
     ChannelPlayback* playback = channel != nullptr ? channel->mpPlayback.Get() : nullptr;
@@ -202,16 +202,13 @@ void RefreshMusic(SoundMusicSystem& music, SoundMusicEntry& entry, Scene& scene,
     PropertySet* props = agent->GetAgentProps();
     if (channel != nullptr && props != nullptr)
     {
-        std::vector<Symbol>& keys = music.mKeyScratch;
-        keys.clear();
-        props->GetKeys(keys, true);
-        for (const Symbol key : keys)
-        {
-            if (IsSoundInterfaceKey(key))
-                continue;
-            if (const float* value = props->GetKeyValue<float>(key))
-                channel->SetEventParameter(key, *value);
-        }
+        MetaClassDescription* const floatType = GetMetaClassDescription<float>();
+        ForEachKeyInfo(*props, true, [channel, floatType](PropertySet::KeyInfo& info) {
+            if (info.mValue.GetType() != floatType || IsSoundInterfaceKey(info.mKeyName))
+                return;
+            if (const float* value = static_cast<const float*>(info.mValue.GetValuePtr()))
+                channel->SetEventParameter(info.mKeyName, *value);
+        });
     }
     SoundMusicInterface* module = FindModule<SoundMusicInterface>(agent);
     if (module == nullptr)
@@ -340,7 +337,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
     const bool same = entry.mSound == reference;
     if (entry.mChannelId != -1 && (!same || newEmpty))
     {
-        RefreshMusic(system.mMusic, entry, *scene, nullptr);
+        RefreshMusic(entry, *scene, nullptr);
         StopMusicEntry(system, entry);
     }
     entry.mSound = reference;
@@ -368,7 +365,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
         detached.mSound = SoundReference();
         if (ChannelState* channel = FindChannel(system, entry.mChannelId))
         {
-            RefreshMusic(system.mMusic, entry, *scene, channel);
+            RefreshMusic(entry, *scene, channel);
             return;
         }
         entry.mChannelId = -1;
@@ -381,7 +378,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
     Ptr<ChannelPlayback> playback(new ChannelPlayback);
     playback->mReference = reference;
     ChannelState& channel = NewChannel(system, playback.Get());
-    RefreshMusic(system.mMusic, entry, *scene, nullptr);
+    RefreshMusic(entry, *scene, nullptr);
     entry.mpController = controller;
     controller->SetLength(MusicLength(reference));
     Symbol name = SceneNameOf(*scene);
@@ -394,7 +391,7 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
     else
         controller->Play();
     SoundSystem::AttachChannelID(controller.Get(), channel.mId);
-    RefreshMusic(system.mMusic, entry, *scene, &channel);
+    RefreshMusic(entry, *scene, &channel);
     channel.UpdateFromPlayback(UpdateContextOf(system), false);
     channel.mDirty |= ChannelState::eDirty_New;
     entry.mChannelId = channel.mId;
@@ -404,31 +401,45 @@ void StartSceneMusic(SoundSystem::Implementation& system, Scene* scene, const So
             StopMusicEntry(system, other);
 }
 
+namespace
+{
+// The music of a scene that is no longer open drifts on without a scene, or stops when it may not
+// drift.
+void LeaveClosedScene(SoundSystem::Implementation& system, SoundMusicEntry& entry)
+{
+    if (!entry.mbDontDrift)
+    {
+        entry.mSceneName = Symbol();
+        entry.mSceneOrder = -1;
+        entry.mbDetached = true;
+    }
+    else
+    {
+        StopMusicEntry(system, entry);
+        entry.mSound = SoundReference();
+    }
+}
+} // namespace
+
 void UpdateMusic(SoundSystem::Implementation& system)
 {
     Scene* const bottom = Scene::GetBottomScene();
     SoundMusicSystem& music = system.mMusic;
+    // The music of scenes closed since the last pass leaves them before the requests are served: a
+    // scene opened in place of another within one frame then takes over the same music instead of
+    // starting it again beside the old channel, which would play on detached.
+    for (SoundMusicEntry& entry : music.mEntries)
+        if (FindOpenScene(entry.mSceneName) == nullptr)
+            LeaveClosedScene(system, entry);
     ServeRequests(
         system, music.mEntries, music.mPending, [](Scene& scene) { return FindMusicModule(scene); },
         [](SoundMusicInterface& module) { return module.GetMusicReference(); }, &StartSceneMusic);
     for (SoundMusicEntry& entry : music.mEntries)
     {
+        // Entries without an open scene left it above; serving requests opens or closes none.
         Scene* scene = FindOpenScene(entry.mSceneName);
         if (scene == nullptr)
-        {
-            if (!entry.mbDontDrift)
-            {
-                entry.mSceneName = Symbol();
-                entry.mSceneOrder = -1;
-                entry.mbDetached = true;
-            }
-            else
-            {
-                StopMusicEntry(system, entry);
-                entry.mSound = SoundReference();
-            }
             continue;
-        }
         ChannelState* channel = FindChannel(system, entry.mChannelId);
         if (channel == nullptr)
             continue;
@@ -448,7 +459,7 @@ void UpdateMusic(SoundSystem::Implementation& system)
             DetachMusicEntry(entry);
         else
             controller->Pause();
-        RefreshMusic(system.mMusic, entry, *scene, channel);
+        RefreshMusic(entry, *scene, channel);
     }
     std::erase_if(music.mEntries, [&system](const SoundMusicEntry& entry) {
         return FindChannel(system, entry.mChannelId) == nullptr &&

@@ -3,15 +3,19 @@
 
 #include "scene/sound/SoundEventEmitterInstance.h"
 
-#include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
+#include "properties/PropertyKeyWalk.h"
 #include "scene/sound/SoundGenericPlaybackModule.inl"
 #include "scene/sound/SoundModuleSetup.h"
+#include "sound/SoundChannelPlayback.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventResources.h"
+#include "sound/SoundSystemImplementation.h"
 
 template class SoundGenericPlaybackModuleInstance<SoundEventEmitterInstance>;
 
@@ -92,25 +96,38 @@ void Emitter::ForwardFloatProperties(SoundSystem* system, int32_t channelId)
         return;
     const EmitterOwnFloatKeys& own = OwnFloatKeys();
     MetaClassDescription* const floatType = GetMetaClassDescription<float>();
-    mKeyScratch.clear();
-    props->GetKeys(mKeyScratch, true);
-    for (const Symbol key : mKeyScratch)
+    // The keys come in ascending order, as the watched list and the channel's parameters are kept:
+    // a cursor walks the list alongside, and each parameter is stored where the one before it went
+    // (what SoundSystem::SetChannelEventParameter stores, without a search of the map per key).
+    size_t watched = 0;
+    std::map<Symbol, float>* parameters = nullptr;
+    if (SoundSystem::Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr)
     {
+        const auto playing = impl->mPlaybacks.find(channelId);
+        if (playing != impl->mPlaybacks.end() && playing->second.mpPlayback)
+            parameters = &playing->second.mpPlayback->mEventParameterValues;
+    }
+    std::map<Symbol, float>::iterator next;
+    if (parameters != nullptr)
+        next = parameters->begin();
+    ForEachKeyInfo(*props, true, [&](PropertySet::KeyInfo& info) {
+        if (info.mValue.GetType() != floatType)
+            return;
+        const Symbol key = info.mKeyName;
         if (key == own.volume || key == own.minDistance || key == own.maxDistance)
-            continue;
-        PropertySet::KeyInfo* info = props->FindKeyInfoRemembered(key);
-        if (info == nullptr || info->mValue.GetType() != floatType)
-            continue;
-        const float* value = static_cast<const float*>(info->mValue.GetValuePtr());
-        SoundSystem::SetChannelEventParameter(system, channelId, key, value != nullptr ? *value : 0.0f);
+            return;
+        const float* value = static_cast<const float*>(info.mValue.GetValuePtr());
+        if (parameters != nullptr)
+            next = std::next(parameters->insert_or_assign(next, key, value != nullptr ? *value : 0.0f));
 
-        const auto watched = std::lower_bound(mWatchedKeys.begin(), mWatchedKeys.end(), key);
-        if (watched != mWatchedKeys.end() && *watched == key)
-            continue;
+        while (watched < mWatchedKeys.size() && mWatchedKeys[watched] < key)
+            ++watched;
+        if (watched < mWatchedKeys.size() && mWatchedKeys[watched] == key)
+            return;
         FunctionBase* delegate = NewMethodDelegate<SoundEmitterBase>(this, &SoundEmitterBase::OnParametersChanged);
         if (delegate != nullptr && props->AddKeyCallback(key, delegate))
-            mWatchedKeys.insert(watched, key);
-    }
+            mWatchedKeys.insert(mWatchedKeys.begin() + static_cast<ptrdiff_t>(watched), key);
+    });
 }
 
 bool Emitter::CreateModuleProperties(const Ptr<ResourceConcreteLocation>& location)

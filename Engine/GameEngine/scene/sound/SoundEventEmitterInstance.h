@@ -33,7 +33,8 @@ public:
     void ApplyChannelParameters(SoundSystem* system, const SoundModulePlaying& playing);
 
     // Sends the agent's float keys (through its parents, in key order) to the channel as event
-    // parameters and makes sure each has a callback that raises this instance to level 1.
+    // parameters and makes sure each has a callback that raises this instance to level 1. Walks the
+    // key records themselves: no key list is gathered and no key looked up.
     void ForwardFloatProperties(SoundSystem* system, int32_t channelId);
 
     static const KeyBinding kKeyBindings[10];
@@ -49,8 +50,6 @@ private:
     // The keys given a parameter callback so far, in order: the emitter asks this instead of the
     // property set, whose callback lookup walks every key with callbacks.
     std::vector<Symbol> mWatchedKeys;
-    // Reused by every parameter pass.
-    std::vector<Symbol> mKeyScratch;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundEventEmitterInstance>)
