@@ -17,6 +17,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "render/RenderContainers.h"
 #include "render/states/RenderStateTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
@@ -344,6 +345,7 @@ void ContributeSceneMetaTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSceneGetters);
     ContributeRenderStateMetaTypes();
+    ContributeRenderContainerMetaTypes();
 }
 
 void RegisterSceneTypes()
