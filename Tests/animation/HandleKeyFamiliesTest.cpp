@@ -151,6 +151,12 @@ const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
 };
+// Whether a row's description may carry object functions: textures made in code (the static render
+// resources) are handed to the object cache, which frees them through Delete.
+bool MayFreeObjects(const HandleKeyStandInRow& row)
+{
+    return row.mpType == &GetMetaClassDescription<QXTexture>;
+}
 
 constexpr uint32_t kHandleKeyDescribedFlags =
     MetaClassDescription::eFlag_RenderResource | MetaClassDescription::eFlag_Flag8 |
@@ -167,7 +173,20 @@ TEST(HandleKeyFamiliesTest, StandInsGiveNameExtensionAndFlagsAndNothingElse)
         EXPECT_STREQ(d->GetName().c_str(), row.mpName);
         EXPECT_EQ(d->mFlags & kHandleKeyDescribedFlags, row.mFlags);
         EXPECT_EQ(d->mpFirstMember, nullptr);
-        EXPECT_EQ(d->mpVTable, nullptr);
+        if (MayFreeObjects(row))
+        {
+            // Freed, never made: nothing is created or loaded from a file yet.
+            ASSERT_NE(d->mpVTable, nullptr);
+            EXPECT_NE(d->mpVTable->mpDelete, nullptr);
+            EXPECT_NE(d->mpVTable->mpDestroy, nullptr);
+            EXPECT_EQ(d->mpVTable->mpNew, nullptr);
+            EXPECT_EQ(d->mpVTable->mpConstruct, nullptr);
+            EXPECT_EQ(d->mpVTable->mpCopyConstruct, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(d->mpVTable, nullptr);
+        }
         if (row.mpExtension != nullptr)
         {
             EXPECT_STREQ(d->mpExt, row.mpExtension);

@@ -4,6 +4,7 @@
 #include "address/ResourceAddress.h"
 #include "render/QXTexture.h"
 #include "render/config/RenderDevice.h"
+#include "render/d3d11/QXTexture_DX11.h"
 #include "render/effects/EffectParameterTypes.h"
 #include "resources/ObjCacheMgr.h"
 
@@ -101,6 +102,7 @@ TEST_F(StaticRenderResourcesTest, CreatesEverySlotOnceAndReleasesEverything)
     EXPECT_EQ(GetStaticEffectParameterBuffer(), nullptr);
     EXPECT_EQ(GetFallbackTexture(), nullptr);
     EXPECT_EQ(GetStaticBlackTexture(), nullptr);
+    EXPECT_EQ(GetFallbackDeviceTexture(), nullptr);
     EXPECT_EQ(GetToonTextureCount(), 0u);
     ReleaseStaticTextures(); // harmless
 }
@@ -115,6 +117,13 @@ TEST_F(StaticRenderResourcesTest, WhiteAndBlackTexturesLiveInTheObjectCache)
     EXPECT_NE(white, black);
     EXPECT_EQ(white->mWidth, 1u);
     EXPECT_EQ(white->mHeight, 1u);
+    // Their texels on the device: white opaque, black with alpha 0.
+    ASSERT_NE(GetFallbackDeviceTexture(), nullptr);
+    ASSERT_NE(GetStaticBlackDeviceTexture(), nullptr);
+    EXPECT_EQ(d3d11rec::ReadBack(GetFallbackDeviceTexture()->GetD3DTexture(), 0),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(d3d11rec::ReadBack(GetStaticBlackDeviceTexture()->GetD3DTexture(), 0),
+              (std::vector<uint8_t>{0, 0, 0, 0}));
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->Find(ResourceAddress("vhcache:static_white_texture.d3dtx")).GetObject(), white);

@@ -9,6 +9,7 @@
 #include "render/RenderContainers.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/QXTexture_DX11.h"
 #include "render/d3d11/SurfaceFormat.h"
 #include "render/effects/EffectParameterTypes.h"
 #include "render/materials/GFXPlatformFormat.h"
@@ -40,6 +41,9 @@ struct StaticRenderResources
     Ptr<QXGFXBuffer> mpEffectParameters;
     HandleLock<QXTexture> mhWhite;
     HandleLock<QXTexture> mhBlack;
+    // The white and black texels on the device.
+    QXTexture_DX11* mpWhiteDevice = nullptr;
+    QXTexture_DX11* mpBlackDevice = nullptr;
     HandleLock<QXTexture> mhLookups[kStaticLookupCount];
     HandleLock<Font> mhDefaultFont;
     Font* mpDefaultFont = nullptr;
@@ -90,6 +94,34 @@ bool MakeSolidColorTexture(HandleLock<QXTexture>& handle, const char* address)
     }
     handle = Handle<QXTexture>(found.GetHandleObjectInfo());
     return handle.GetObject() != nullptr;
+}
+
+// A 1 x 1 RGBA8 device texture of one mip level holding the colour.
+bool MakeSolidColorDeviceTexture(QXTexture_DX11*& slot, const Color& color)
+{
+    if (slot != nullptr)
+        return true;
+    slot = new QXTexture_DX11();
+    QXTextureCreateParams params;
+    params.mSurfaceFormat = eSurface_RGBA8;
+    params.mWidth = 1;
+    params.mHeight = 1;
+    params.mNumMipLevels = 1;
+    QXTextureLockParams request;
+    request.mSurfaceFormat = eSurface_RGBA8;
+    request.mMipLevel = 0;
+    request.mUpload = true;
+    QXTextureLockedRegion region;
+    if (!slot->CreateFromParams(params) || !slot->LockRegion(region, request) || region.mpData == nullptr)
+    {
+        DeleteOwnedTexture(slot);
+        return false;
+    }
+    uint8_t texel[4];
+    PackSolidColorTexel(texel, color);
+    std::memcpy(region.mpData, texel, sizeof(texel));
+    slot->UploadRegion(region);
+    return true;
 }
 
 // A buffer of `count` elements filled by `write` through its CPU copy, then made on the device.
@@ -211,7 +243,9 @@ bool CreateStaticTextures()
     StaticRenderResources& r = StaticResources();
     InitTetrahedralTables();
     bool ok = MakeSolidColorTexture(r.mhWhite, kWhiteTextureAddress);
+    ok = MakeSolidColorDeviceTexture(r.mpWhiteDevice, Color(1.0f, 1.0f, 1.0f, 1.0f)) && ok;
     ok = MakeSolidColorTexture(r.mhBlack, kBlackTextureAddress) && ok;
+    ok = MakeSolidColorDeviceTexture(r.mpBlackDevice, Color(0.0f, 0.0f, 0.0f, 0.0f)) && ok;
     ok = MakeGeometrySlot(r, eStaticGeometry_ColorStream) && ok;
     ok = MakeGeometrySlot(r, eStaticGeometry_ColorStreamSecond) && ok;
     if (!r.mpBevelRectIndices)
@@ -250,6 +284,8 @@ void ReleaseStaticTextures()
             geometry->ModifyRefCount(-1);
         geometry = nullptr;
     }
+    DeleteOwnedTexture(r.mpWhiteDevice);
+    DeleteOwnedTexture(r.mpBlackDevice);
     r.mpBevelRectIndices = Ptr<QXGFXBuffer>();
     r.mpQuadIndices = Ptr<QXGFXBuffer>();
     r.mpEffectParameters = Ptr<QXGFXBuffer>();
@@ -268,6 +304,16 @@ QXTexture* GetFallbackTexture()
 QXTexture* GetStaticBlackTexture()
 {
     return StaticResources().mhBlack.GetObject();
+}
+
+QXTexture_DX11* GetFallbackDeviceTexture()
+{
+    return StaticResources().mpWhiteDevice;
+}
+
+QXTexture_DX11* GetStaticBlackDeviceTexture()
+{
+    return StaticResources().mpBlackDevice;
 }
 
 QXTexture* GetStaticLookupTexture(uint32_t lookup)

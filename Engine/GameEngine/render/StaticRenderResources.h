@@ -21,6 +21,7 @@
 #include "render/StaticGeometryData.h"
 
 class QXTexture;
+class QXTexture_DX11;
 class Font;
 class RenderFrameUpdateList;
 
@@ -72,6 +73,9 @@ void ReleaseStaticTextures();
 // null when its handle is empty or it cannot be had.
 QXTexture* GetFallbackTexture();
 QXTexture* GetStaticBlackTexture();
+// Their texels on the device (white (1, 1, 1, 1), black (0, 0, 0, 0)); null before they are made.
+QXTexture_DX11* GetFallbackDeviceTexture();
+QXTexture_DX11* GetStaticBlackDeviceTexture();
 // A lookup texture, loaded on first use; null when it cannot be loaded.
 QXTexture* GetStaticLookupTexture(uint32_t lookup);
 QXTexture* GetRandomLookupTexture();
