@@ -51,10 +51,12 @@ struct StaticRenderResources
     uint32_t mEffectParameterOffsets[kStaticEffectParameterTypeCount] = {};
 };
 
+// Kept for the whole process and never destroyed: its handles must not reach the handle table after
+// the table has gone at exit. Render teardown has released every member by then.
 StaticRenderResources& StaticResources()
 {
-    static StaticRenderResources sResources;
-    return sResources;
+    static StaticRenderResources* const sResources = new StaticRenderResources();
+    return *sResources;
 }
 
 ToonRampRequestFn sToonRampRequest = nullptr;
