@@ -12,8 +12,8 @@
 #include "properties/PropertiesStartUp.h"
 #include "render/GFXPlatform.h"
 #include "render/QXTexture.h"
+#include "render/RenderContainers.h"
 #include "render/RenderDeviceCreation.h"
-#include "render/TextureContainers.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -56,7 +56,7 @@ TextureBenchScene* MakeTextureBenchScene()
         JobScheduler::Create(2);
     if (GetCallbackQueues() == nullptr)
         CallbackQueues::Create();
-    RegisterTextureContainers();
+    RegisterRenderContainers();
     if (!CreateRenderDevice() || !StartGFXPlatform())
         return nullptr;
     d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);

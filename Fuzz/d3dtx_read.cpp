@@ -13,8 +13,8 @@
 #include "render/GFXPlatform.h"
 #include "render/GPUMemoryStats.h"
 #include "render/QXTexture.h"
+#include "render/RenderContainers.h"
 #include "render/RenderDeviceCreation.h"
-#include "render/TextureContainers.h"
 #include "render/d3d11/TextureSizes.h"
 
 #include <cstring>
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartFuzzEngine(&StartUpToProperties);
     RequireFuzzSetUp(CallbackQueues::Create(), "callback queues");
-    RegisterTextureContainers();
+    RegisterRenderContainers();
     d3d11rec::ResetRecording();
     d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
     RequireFuzzSetUp(CreateRenderDevice() && StartGFXPlatform(), "recording render device");

@@ -6,7 +6,7 @@
 
 #include "render/GFXContextFixture.h"
 #include "render/QXTexture.h"
-#include "render/TextureContainers.h"
+#include "render/RenderContainers.h"
 #include "support/MetaStreamTestSupport.h"
 #include "support/WorkerServices.h"
 
@@ -75,7 +75,7 @@ protected:
     void SetUp() override
     {
         GFXStartedContextFixture::SetUp();
-        RegisterTextureContainers();
+        RegisterRenderContainers();
         mpServices = std::make_unique<WorkerServices>();
     }
     void TearDown() override

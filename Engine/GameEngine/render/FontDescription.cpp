@@ -1,4 +1,6 @@
-// The font stand-in's description: name, extension and flag only.
+// The font stand-in's description (name, extension and flag only), and the glyph record's.
+
+#include <cstddef>
 
 #include "meta/MetaDescriptionTables.h"
 #include "render/Font.h"
@@ -13,6 +15,39 @@ void DescribeFontStandIn(MetaClassDescription* d)
     d->mpExt = "font";
 }
 
+void DescribeFloatRect(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    BeginDescription<TRect<float>>(d, "TRect<float>");
+    AddMemberRows(d, sMembers,
+                  {
+                      {"left", offsetof(TRect<float>, left), &GetMetaClassDescription<float>},
+                      {"right", offsetof(TRect<float>, right), &GetMetaClassDescription<float>},
+                      {"top", offsetof(TRect<float>, top), &GetMetaClassDescription<float>},
+                      {"bottom", offsetof(TRect<float>, bottom), &GetMetaClassDescription<float>},
+                  });
+}
+
+void DescribeGlyphInfo(MetaClassDescription* d)
+{
+    using Glyph = Font::GlyphInfo;
+    static MetaMemberDescription sMembers[8];
+    BeginDescription<Glyph>(d, "Font::GlyphInfo");
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mTexturePage", offsetof(Glyph, mTexturePage), &GetMetaClassDescription<uint32_t>},
+                      {"mChannel", offsetof(Glyph, mChannel), &GetMetaClassDescription<uint32_t>},
+                      {"mGlyph", offsetof(Glyph, mGlyph), &GetMetaClassDescription<TRect<float>>},
+                      {"mWidth", offsetof(Glyph, mWidth), &GetMetaClassDescription<float>},
+                      {"mHeight", offsetof(Glyph, mHeight), &GetMetaClassDescription<float>},
+                      {"mXOffset", offsetof(Glyph, mXOffset), &GetMetaClassDescription<float>},
+                      {"mYOffset", offsetof(Glyph, mYOffset), &GetMetaClassDescription<float>},
+                      {"mXAdvance", offsetof(Glyph, mXAdvance), &GetMetaClassDescription<float>},
+                  });
+}
+
 } // namespace
 
 META_DESCRIPTION_GETTER(Font, &DescribeFontStandIn)
+META_DESCRIPTION_GETTER(TRect<float>, &DescribeFloatRect)
+META_DESCRIPTION_GETTER(Font::GlyphInfo, &DescribeGlyphInfo)

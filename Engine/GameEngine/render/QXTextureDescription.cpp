@@ -12,7 +12,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "properties/PropertySet.h"
 #include "render/QXRenderResource.h"
-#include "render/TextureContainers.h"
+#include "render/RenderContainers.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "streams/MetaStream.h"
@@ -374,19 +374,6 @@ void DescribeTexture(MetaClassDescription* d)
                      });
 }
 
-void DescribeToonGradientRegion(MetaClassDescription* d)
-{
-    using T = QXToonGradientRegion;
-    static MetaMemberDescription sMembers[3];
-    BeginDescription<T>(d, "QXToonGradientRegion");
-    AddMemberRows(d, sMembers,
-                  {
-                      {"mColor", offsetof(T, mColor), &GetMetaClassDescription<Color>},
-                      {"mSize", offsetof(T, mSize), &GetMetaClassDescription<float>},
-                      {"mGradientSize", offsetof(T, mGradientSize), &GetMetaClassDescription<float>},
-                  });
-}
-
 void DescribeBinaryBuffer(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[1];
@@ -439,20 +426,10 @@ void DescribeAuxiliaryData(MetaClassDescription* d)
 
 #pragma GCC diagnostic pop
 
-// The toon region's place in the engine's order of description getters.
-const MetaRegistrationRow kTextureGetters[] = {
-    {182, &DescribeMetaType<QXToonGradientRegion>},
-};
 } // namespace
 
 META_DESCRIPTION_GETTER(QXTexture, &DescribeTexture)
-META_DESCRIPTION_GETTER(QXToonGradientRegion, &DescribeToonGradientRegion)
 META_DESCRIPTION_GETTER(BinaryBuffer, &DescribeBinaryBuffer)
 META_DESCRIPTION_GETTER(QXTexture::StreamHeader, &DescribeStreamHeader)
 META_DESCRIPTION_GETTER(QXTexture::RegionStreamHeader, &DescribeRegionStreamHeader)
 META_DESCRIPTION_GETTER(QXTexture::AuxiliaryData, &DescribeAuxiliaryData)
-
-void ContributeTextureMetaTypes()
-{
-    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kTextureGetters);
-}

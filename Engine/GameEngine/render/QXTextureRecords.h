@@ -6,15 +6,9 @@
 #include "core/math/Color.h"
 #include "meta/MetaFwd.h"
 #include "meta/ToolProps.h"
+#include "render/QXToonGradientRegion.h"
 
 #include <cstdint>
-
-struct QXToonGradientRegion
-{
-    Color mColor;
-    float mSize = 0.0f;
-    float mGradientSize = 0.0f;
-};
 
 // Owned bytes, 8-byte aligned; stored as a u32 size followed by the bytes.
 class BinaryBuffer
@@ -43,15 +37,9 @@ public:
     uint32_t mDataSize = 0;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<QXToonGradientRegion>)
-{
-    return "QXToonGradientRegion";
-}
 constexpr const char* MetaTypeNameOf(MetaTypeTag<BinaryBuffer>)
 {
     return "BinaryBuffer";
 }
-template <>
-MetaClassDescription* GetMetaClassDescription<QXToonGradientRegion>();
 template <>
 MetaClassDescription* GetMetaClassDescription<BinaryBuffer>();

@@ -17,7 +17,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
-#include "render/TextureContainers.h"
+#include "render/RenderContainers.h"
 #include "render/states/RenderStateTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
@@ -345,14 +345,13 @@ void ContributeSceneMetaTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSceneGetters);
     ContributeRenderStateMetaTypes();
-    ContributeTextureMetaTypes();
+    ContributeRenderContainerMetaTypes();
 }
 
 void RegisterSceneTypes()
 {
     ContributeSceneMetaTypes();
     RegisterMetaTypes();
-    RegisterTextureContainers();
     GetMetaClassDescription<QXTexture>();
     GetMetaClassDescription<Node>();
     GetMetaClassDescription<Agent>();

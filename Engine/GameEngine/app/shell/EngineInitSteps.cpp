@@ -37,6 +37,7 @@
 #include "properties/GlobalPrefsObject.h"
 #include "render/EffectParameterBufferCache.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/StaticRenderResources.h"
 #include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
@@ -353,10 +354,12 @@ bool ApplyDeviceSettings()
 }
 
 // The material tables are written before the render thread exists, so every thread that draws reads
-// them finished and without locks.
+// them finished and without locks; the static render resources likewise, made on the game thread.
 bool StartRenderThread()
 {
     BuildMaterialTables();
+    if (!CreateStaticTextures())
+        return false;
     StartRenderFeaturesAndThread();
     return true;
 }

@@ -33,6 +33,7 @@
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderResourceManager.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/StaticRenderResources.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
 #include "resources/ObjCacheMgr.h"
@@ -314,19 +315,25 @@ bool StopRenderThread()
 {
     HeadlessRenderDevice::LockDevice();
     HeadlessRenderDevice::StopRenderThread();
+    ReleaseStaticResourceHandles();
     return true;
 }
 
-// A restart keeps the device, swap chain, effects, render targets and resource managers.
+// A restart keeps the device, swap chain, effects, render targets and resource managers, and the
+// static geometry; only the static handles let go.
 bool ContinueUnlessRestarting()
 {
-    return !GetGameEngineState().restartRequested;
+    if (!GetGameEngineState().restartRequested)
+        return true;
+    ReleaseStaticResourceHandles();
+    return false;
 }
 
 // The effect system stops before the device it draws with goes; the GFX resources waiting for
 // deletion go with it, the render resource manager after the swap chain, and the device last.
 bool ReleaseDevice()
 {
+    ReleaseStaticTextures();
     ShutdownEffects();
     DestroyGFXResourceManager();
     HeadlessRenderDevice::ReleaseSwapChain();

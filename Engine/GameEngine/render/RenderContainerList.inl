@@ -1,0 +1,14 @@
+// The container instantiations of the render layer, expanded like meta/ContainerInstantiationList.inl
+// (CONTAINER for sequences, SORTED_CONTAINER for maps and sets): extern declarations in
+// render/RenderContainers.h, compiled descriptions, start-up rows and stream operations in
+// render/RenderContainers.cpp. New lines go at the end.
+//
+// (No include guard: the file is included once per expansion.)
+
+SORTED_CONTAINER(Map<int, QXTexture*, std::less<int>>)
+SORTED_CONTAINER(Map<unsigned int, Font::GlyphInfo, std::less<unsigned int>>)
+CONTAINER(DCArray<Handle<QXTexture>>)
+CONTAINER(List<Handle<QXTexture>>)
+CONTAINER(DCArray<QXToonGradientRegion>)
+CONTAINER(List<QXToonGradientRegion>)
+CONTAINER(DCArray<QXTexture::RegionStreamHeader>)

@@ -1,0 +1,447 @@
+#include "render/StaticRenderResources.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "address/ResourceAddress.h"
+#include "render/LightProjection.h"
+#include "render/QXTexture.h"
+#include "render/RenderContainers.h"
+#include "render/config/RenderDevice.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/QXTexture_DX11.h"
+#include "render/d3d11/SurfaceFormat.h"
+#include "render/effects/EffectParameterTypes.h"
+#include "render/materials/GFXPlatformFormat.h"
+#include "resources/HandleLock.h"
+#include "resources/ObjCacheMgr.h"
+
+namespace
+{
+constexpr const char* kWhiteTextureAddress = "vhcache:static_white_texture.d3dtx";
+constexpr const char* kBlackTextureAddress = "vhcache:static_black_texture.d3dtx";
+constexpr const char* kLookupNames[kStaticLookupCount] = {"random_lookup.d3dtx",         "tetrahedral_lookup.d3dtx",
+                                                          "smaa_area_lookup.d3dtx",      "smaa_search_lookup.d3dtx",
+                                                          "mersenneNoiseTexture0.d3dtx", "mersenneNoiseTexture1.d3dtx",
+                                                          "mersenneNoiseTexture2.d3dtx", "mersenneNoiseTexture3.d3dtx"};
+
+// The device reports this capability when it emulates uniform buffers: no static buffer then.
+constexpr int32_t kCapabilityEmulatedUniformBuffers = 2;
+// Each block of the static buffer starts at a multiple of 64 elements.
+constexpr uint32_t kBlockAlignment = 64;
+
+constexpr Color kToonFrom(0.7f, 0.7f, 0.7f, 1.0f);
+constexpr Color kToonTo(1.0f, 1.0f, 1.0f, 1.0f);
+
+struct StaticRenderResources
+{
+    StaticGeometry* mpGeometry[kStaticGeometrySlotCount] = {};
+    Ptr<QXGFXBuffer> mpBevelRectIndices;
+    Ptr<QXGFXBuffer> mpQuadIndices;
+    Ptr<QXGFXBuffer> mpEffectParameters;
+    HandleLock<QXTexture> mhWhite;
+    HandleLock<QXTexture> mhBlack;
+    // The white and black texels on the device.
+    QXTexture_DX11* mpWhiteDevice = nullptr;
+    QXTexture_DX11* mpBlackDevice = nullptr;
+    HandleLock<QXTexture> mhLookups[kStaticLookupCount];
+    HandleLock<Font> mhDefaultFont;
+    Font* mpDefaultFont = nullptr;
+    Map<int, QXTexture*, std::less<int>> mToonTextures;
+    uint32_t mEffectParameterOffsets[kStaticEffectParameterTypeCount] = {};
+};
+
+// Kept for the whole process and never destroyed: its handles must not reach the handle table after
+// the table has gone at exit. Render teardown has released every member by then.
+StaticRenderResources& StaticResources()
+{
+    static StaticRenderResources* const sResources = new StaticRenderResources();
+    return *sResources;
+}
+
+ToonRampRequestFn sToonRampRequest = nullptr;
+
+float ClampUnit(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+uint8_t UnitToByte(float v)
+{
+    return static_cast<uint8_t>(ClampUnit(v) * 255.0f);
+}
+
+// The handle at the texture that the object cache holds under `address`, made there first when it
+// does not hold one. The texture itself carries no texels yet: only its size is kept by textures.
+bool MakeSolidColorTexture(HandleLock<QXTexture>& handle, const char* address)
+{
+    if (handle.GetObject() != nullptr)
+        return true;
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (cache == nullptr)
+        return false;
+    const ResourceAddress where(address);
+    HandleBase found = cache->Find(where);
+    if (found.GetObject() == nullptr)
+    {
+        auto* texture = new QXTexture();
+        texture->mWidth = 1;
+        texture->mHeight = 1;
+        found = cache->AddObject(where, texture, GetMetaClassDescription<QXTexture>());
+        if (found.GetObject() != texture)
+        {
+            delete texture;
+            return false;
+        }
+    }
+    handle = Handle<QXTexture>(found.GetHandleObjectInfo());
+    return handle.GetObject() != nullptr;
+}
+
+// A 1 x 1 RGBA8 device texture of one mip level holding the colour.
+bool MakeSolidColorDeviceTexture(QXTexture_DX11*& slot, const Color& color)
+{
+    if (slot != nullptr)
+        return true;
+    slot = new QXTexture_DX11();
+    QXTextureCreateParams params;
+    params.mSurfaceFormat = eSurface_RGBA8;
+    params.mWidth = 1;
+    params.mHeight = 1;
+    params.mNumMipLevels = 1;
+    QXTextureLockParams request;
+    request.mSurfaceFormat = eSurface_RGBA8;
+    request.mMipLevel = 0;
+    request.mUpload = true;
+    QXTextureLockedRegion region;
+    if (!slot->CreateFromParams(params) || !slot->LockRegion(region, request) || region.mpData == nullptr)
+    {
+        DeleteOwnedTexture(slot);
+        return false;
+    }
+    uint8_t texel[4];
+    PackSolidColorTexel(texel, color);
+    std::memcpy(region.mpData, texel, sizeof(texel));
+    slot->UploadRegion(region);
+    return true;
+}
+
+// A buffer of `count` elements filled by `write` through its CPU copy, then made on the device.
+template <class Write>
+Ptr<QXGFXBuffer> MakeFilledBuffer(QXGFXBuffer* buffer, Write&& write)
+{
+    Ptr<QXGFXBuffer> held(buffer);
+    if (buffer == nullptr)
+        return held;
+    void* data = buffer->AllocateCPUData();
+    if (data == nullptr)
+        return Ptr<QXGFXBuffer>();
+    write(data);
+    if (!buffer->UploadCPUData())
+        return Ptr<QXGFXBuffer>();
+    return held;
+}
+
+Ptr<QXGFXBuffer> MakeIndexBuffer(uint32_t count, void (*write)(uint16_t*))
+{
+    return MakeFilledBuffer(CreateIndexBuffer(count, eGFXPlatformFormat_U16, eResourceUsage_Static),
+                            [write](void* data) { write(static_cast<uint16_t*>(data)); });
+}
+
+bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot)
+{
+    if (r.mpGeometry[slot] != nullptr)
+        return true;
+    const StaticGeometryLayout layout = GetStaticGeometryLayout(slot);
+    Ptr<QXGFXBuffer> vertices;
+    if (layout.mSharesVertices < kStaticGeometrySlotCount)
+    {
+        StaticGeometry* owner = r.mpGeometry[layout.mSharesVertices];
+        if (owner == nullptr)
+            return false;
+        vertices = owner->mpVertexBuffer;
+    }
+    else
+    {
+        vertices = MakeFilledBuffer(CreateVertexBuffer(layout.mVertexCount, layout.mStride, eResourceUsage_Static),
+                                    [slot](void* data) { WriteStaticGeometryVertices(slot, data); });
+        if (!vertices)
+            return false;
+    }
+    Ptr<QXGFXBuffer> indices;
+    if (layout.mIndexCount > 0)
+    {
+        indices =
+            MakeFilledBuffer(CreateIndexBuffer(layout.mIndexCount, eGFXPlatformFormat_U16, eResourceUsage_Static),
+                             [slot](void* data) { WriteStaticGeometryIndices(slot, static_cast<uint16_t*>(data)); });
+        if (!indices)
+            return false;
+    }
+    auto* geometry = new StaticGeometry();
+    geometry->mpVertexBuffer = vertices;
+    geometry->mpIndexBuffer = indices;
+    geometry->mLayout = layout;
+    geometry->ModifyRefCount(1);
+    r.mpGeometry[slot] = geometry;
+    return true;
+}
+
+bool MakeEffectParameterBuffer(StaticRenderResources& r)
+{
+    if (r.mpEffectParameters || RenderDevice::HasCapability(kCapabilityEmulatedUniformBuffers))
+        return true;
+    // The parameter descriptions are fixed data; the render start comes before the effect system
+    // starts, so they are built here (building again writes the same values).
+    BuildEffectParameterTables();
+    uint32_t total = 0;
+    uint32_t offsets[kStaticEffectParameterTypeCount] = {};
+    for (int32_t type = 0; type < kStaticEffectParameterTypeCount; ++type)
+    {
+        offsets[type] = total;
+        const EffectParameterDesc* desc = GetEffectParameterDesc(type);
+        const uint32_t size = desc != nullptr ? desc->mSize : 0;
+        total += (size + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+    }
+    if (total == 0)
+        return true;
+    Ptr<QXGFXBuffer> buffer = MakeFilledBuffer(
+        CreateGFXBufferWithStride(eGFXBufferUsage_Uniform, total, 4, eResourceUsage_Static), [&](void* data) {
+            std::memset(data, 0, size_t(total) * 4);
+            for (int32_t type = 0; type < kStaticEffectParameterTypeCount; ++type)
+            {
+                const EffectParameterDesc* desc = GetEffectParameterDesc(type);
+                if (desc != nullptr && desc->mValueType == 0 && desc->mSize > 0 && desc->mDefaultBlock != nullptr)
+                    std::memcpy(static_cast<uint32_t*>(data) + offsets[type], desc->mDefaultBlock,
+                                size_t(desc->mSize) * 4);
+            }
+        });
+    if (!buffer)
+        return false;
+    std::memcpy(r.mEffectParameterOffsets, offsets, sizeof(offsets));
+    r.mpEffectParameters = buffer;
+    return true;
+}
+
+template <class T>
+void Unlock(HandleLock<T>& handle)
+{
+    if (!handle.IsNull())
+        handle.Clear();
+}
+} // namespace
+
+const char* GetStaticLookupTextureName(uint32_t lookup)
+{
+    return lookup < kStaticLookupCount ? kLookupNames[lookup] : nullptr;
+}
+
+void SetToonRampRequestHandler(ToonRampRequestFn handler)
+{
+    sToonRampRequest = handler;
+}
+
+bool CreateStaticTextures()
+{
+    StaticRenderResources& r = StaticResources();
+    InitTetrahedralTables();
+    bool ok = MakeSolidColorTexture(r.mhWhite, kWhiteTextureAddress);
+    ok = MakeSolidColorDeviceTexture(r.mpWhiteDevice, Color(1.0f, 1.0f, 1.0f, 1.0f)) && ok;
+    ok = MakeSolidColorTexture(r.mhBlack, kBlackTextureAddress) && ok;
+    ok = MakeSolidColorDeviceTexture(r.mpBlackDevice, Color(0.0f, 0.0f, 0.0f, 0.0f)) && ok;
+    ok = MakeGeometrySlot(r, eStaticGeometry_ColorStream) && ok;
+    ok = MakeGeometrySlot(r, eStaticGeometry_ColorStreamSecond) && ok;
+    if (!r.mpBevelRectIndices)
+        r.mpBevelRectIndices = MakeIndexBuffer(kBevelRectIndexCount, &WriteBevelRectIndices);
+    if (!r.mpQuadIndices)
+        r.mpQuadIndices = MakeIndexBuffer(kStaticQuadIndexCount, &WriteQuadIndices);
+    ok = ok && r.mpBevelRectIndices && r.mpQuadIndices;
+    static constexpr uint32_t kSlotOrder[] = {
+        eStaticGeometry_BoxCorners,   eStaticGeometry_WireBox,       eStaticGeometry_SolidBox, eStaticGeometry_Corners,
+        eStaticGeometry_WireSphere,   eStaticGeometry_SolidSphere,   eStaticGeometry_ConeGrid, eStaticGeometry_Arrow,
+        eStaticGeometry_AxisTripod,   eStaticGeometry_Circle,        eStaticGeometry_Disc,     eStaticGeometry_UnitQuad,
+        eStaticGeometry_CenteredQuad, eStaticGeometry_FullScreenQuad};
+    for (uint32_t slot : kSlotOrder)
+        ok = MakeGeometrySlot(r, slot) && ok;
+    ok = MakeEffectParameterBuffer(r) && ok;
+    return ok;
+}
+
+void ReleaseStaticResourceHandles()
+{
+    StaticRenderResources& r = StaticResources();
+    Unlock(r.mhWhite);
+    Unlock(r.mhBlack);
+    for (HandleLock<QXTexture>& lookup : r.mhLookups)
+        Unlock(lookup);
+    Unlock(r.mhDefaultFont);
+    r.mpDefaultFont = nullptr;
+}
+
+void ReleaseStaticTextures()
+{
+    StaticRenderResources& r = StaticResources();
+    for (StaticGeometry*& geometry : r.mpGeometry)
+    {
+        if (geometry != nullptr)
+            geometry->ModifyRefCount(-1);
+        geometry = nullptr;
+    }
+    DeleteOwnedTexture(r.mpWhiteDevice);
+    DeleteOwnedTexture(r.mpBlackDevice);
+    r.mpBevelRectIndices = Ptr<QXGFXBuffer>();
+    r.mpQuadIndices = Ptr<QXGFXBuffer>();
+    r.mpEffectParameters = Ptr<QXGFXBuffer>();
+    std::memset(r.mEffectParameterOffsets, 0, sizeof(r.mEffectParameterOffsets));
+    for (auto& entry : r.mToonTextures)
+        delete entry.second;
+    r.mToonTextures.clear();
+    ReleaseStaticResourceHandles();
+}
+
+QXTexture* GetFallbackTexture()
+{
+    return StaticResources().mhWhite.GetObject();
+}
+
+QXTexture* GetStaticBlackTexture()
+{
+    return StaticResources().mhBlack.GetObject();
+}
+
+QXTexture_DX11* GetFallbackDeviceTexture()
+{
+    return StaticResources().mpWhiteDevice;
+}
+
+QXTexture_DX11* GetStaticBlackDeviceTexture()
+{
+    return StaticResources().mpBlackDevice;
+}
+
+QXTexture* GetStaticLookupTexture(uint32_t lookup)
+{
+    if (lookup >= kStaticLookupCount)
+        return nullptr;
+    HandleLock<QXTexture>& handle = StaticResources().mhLookups[lookup];
+    if (handle.IsNull())
+        handle = Handle<QXTexture>(ResourceAddress(kLookupNames[lookup]));
+    return handle.GetObject();
+}
+
+QXTexture* GetRandomLookupTexture()
+{
+    return GetStaticLookupTexture(eStaticLookup_Random);
+}
+
+QXTexture* GetTetrahedralLookupTexture()
+{
+    return GetStaticLookupTexture(eStaticLookup_Tetrahedral);
+}
+
+QXTexture* GetSmaaAreaLookupTexture()
+{
+    return GetStaticLookupTexture(eStaticLookup_SmaaArea);
+}
+
+QXTexture* GetSmaaSearchLookupTexture()
+{
+    return GetStaticLookupTexture(eStaticLookup_SmaaSearch);
+}
+
+QXTexture* GetNoiseTexture(int32_t index)
+{
+    const uint32_t noise = index >= 0 && index <= 2 ? static_cast<uint32_t>(index) : 3u;
+    return GetStaticLookupTexture(eStaticLookup_Noise0 + noise);
+}
+
+QXTexture* GetToonTexture(RenderFrameUpdateList* pList, int32_t cutoff)
+{
+    if (cutoff == 0)
+        return GetFallbackTexture();
+    StaticRenderResources& r = StaticResources();
+    auto found = r.mToonTextures.find(cutoff);
+    if (found != r.mToonTextures.end())
+        return found->second;
+    auto* texture = new QXTexture();
+    texture->mWidth = 64;
+    texture->mHeight = 1;
+    r.mToonTextures[cutoff] = texture;
+    if (sToonRampRequest != nullptr)
+        sToonRampRequest(pList, texture, kToonFrom, kToonTo, cutoff);
+    return texture;
+}
+
+Font* GetDefaultFont()
+{
+    return StaticResources().mpDefaultFont;
+}
+
+StaticGeometry* GetStaticGeometry(uint32_t slot, uint32_t frame)
+{
+    StaticGeometry* geometry = slot < kStaticGeometrySlotCount ? StaticResources().mpGeometry[slot] : nullptr;
+    if (geometry != nullptr)
+        geometry->SetLastUsedFrame(frame);
+    return geometry;
+}
+
+QXGFXBuffer* GetStaticQuadIndexBuffer()
+{
+    return StaticResources().mpQuadIndices.Get();
+}
+
+QXGFXBuffer* GetStaticBevelRectIndexBuffer()
+{
+    return StaticResources().mpBevelRectIndices.Get();
+}
+
+QXGFXBuffer* GetStaticEffectParameterBuffer()
+{
+    return StaticResources().mpEffectParameters.Get();
+}
+
+uint32_t GetStaticEffectParameterOffset(int32_t type)
+{
+    return type >= 0 && type < kStaticEffectParameterTypeCount ? StaticResources().mEffectParameterOffsets[type] : 0;
+}
+
+uint32_t GetToonTextureCount()
+{
+    return static_cast<uint32_t>(StaticResources().mToonTextures.size());
+}
+
+void ComputeToonRampTexels(uint8_t (&texels)[64 * 4], const Color& from, const Color& to, int32_t bands)
+{
+    // A ramp has at least one band: fewer would divide by zero.
+    const int32_t n = bands < 1 ? 1 : bands;
+    const int32_t length = (64 + n - 1) / n;
+    const float step = n < 2 ? 1.0f : 1.0f / static_cast<float>(n - 1);
+    Color current = from;
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        texels[i * 4 + 0] = UnitToByte(current.r);
+        texels[i * 4 + 1] = UnitToByte(current.g);
+        texels[i * 4 + 2] = UnitToByte(current.b);
+        texels[i * 4 + 3] = UnitToByte(current.a);
+        if ((i + 1) % length == 0)
+        {
+            current.r += (to.r - from.r) * step;
+            current.g += (to.g - from.g) * step;
+            current.b += (to.b - from.b) * step;
+            current.a += (to.a - from.a) * step;
+        }
+    }
+}
+
+float ToonRampCutoff(int32_t bands)
+{
+    const int32_t n = bands < 1 ? 1 : bands;
+    return 1.0f / static_cast<float>(n) + 1.0f / 256.0f;
+}
+
+void PackSolidColorTexel(uint8_t (&texel)[4], const Color& color)
+{
+    texel[0] = UnitToByte(color.r);
+    texel[1] = UnitToByte(color.g);
+    texel[2] = UnitToByte(color.b);
+    texel[3] = UnitToByte(color.a);
+}
