@@ -4,6 +4,7 @@
 
 #include "TransientFrameFixture.h"
 #include "render/QXGFXVertexState.h"
+#include "render/RenderThread.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "resources/RenderServices.h"
 
@@ -390,5 +391,21 @@ TEST_F(DynamicDrawDataTest, ADynamicVertexBufferIsQueuedForTheFrame)
     EXPECT_EQ(contents.GetTail()->mSize, 240u);
     EXPECT_EQ(contents.GetTail()->mpStaleBinding, state);
     state->ModifyRefCount(-1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(DynamicDrawDataTest, TheRenderThreadsFrameEndAgesThePool)
+{
+    PoolEntries(10, {100});
+    const RenderThreadHooks& hooks = GetRenderThreadHooks();
+    ASSERT_NE(hooks.frameEnd, nullptr);
+    hooks.frameEnd(909, 0);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 1);
+    hooks.frameEnd(910, 0);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 0);
+    DynamicDrawData::Destroy();
+    EXPECT_EQ(GetRenderThreadHooks().frameEnd, nullptr);
 }
 } // namespace
