@@ -1,6 +1,7 @@
 #include "render/GFXResourceManager.h"
 
 #include "core/thread/ScopedLock.h"
+#include "render/DynamicDrawData.h"
 #include "render/GFXTransientPools.h"
 #include "render/QXGFXResource.h"
 
@@ -137,12 +138,14 @@ bool CreateGFXResourceManager()
         gGFXResourceManager = new (std::nothrow) GFXResourceManager();
     if (gGFXResourceManager == nullptr)
         return false;
-    CreateGFXTransientPools();
-    return true;
+    return CreateGFXTransientPools() && DynamicDrawData::Create();
 }
 
 void DestroyGFXResourceManager()
 {
+    // Pooled dynamic geometry and transient resources drop their references first, so that the
+    // pending deletion below takes them.
+    DynamicDrawData::Destroy();
     DestroyGFXTransientPools();
     if (gGFXResourceManager == nullptr)
         return;

@@ -1,6 +1,135 @@
 #pragma once
 
-// The pools of short-lived GPU resources handed out per frame. The pools come with the render
-// frames; until then making and destroying them does nothing.
-void CreateGFXTransientPools();
+// The pools of GPU resources that passes and render objects need for one frame only: GPU buffers,
+// parameter buffers and textures. A frame being built takes them with the acquire calls below and
+// keeps them in its own three lists (no lock: one thread builds a frame); when the render thread
+// is done with the frame, the lists go back into the pools, stamped with the frame number from
+// which their resources may be handed out again. A later request that matches exactly takes a
+// pooled resource instead of making a new one, so steady frames make no device objects. The pools
+// live from the GFX resource manager's creation to its destruction.
+
+#include "core/object/ListNode.h"
+#include "render/UniformBufferPools.h"
+
+#include <cstdint>
+
+class QXEffectParameterBuffer;
+class QXGFXBuffer;
+class RenderFrameUpdateList;
+
+enum GFXTransientKind : int32_t
+{
+    eGFXTransient_Buffer = 0,
+    eGFXTransient_ParameterBuffer = 1,
+    eGFXTransient_Texture = 2,
+    eGFXTransient_KindCount = 3,
+};
+
+// A pooled resource: its kind's record derives from this. The reuse frame is the first frame
+// number whose update list may take it.
+struct GFXTransientNode : ListNode<GFXTransientNode, 0>
+{
+    explicit GFXTransientNode(GFXTransientKind kind) : mKind(kind) {}
+    virtual ~GFXTransientNode() = default;
+
+    GFXTransientKind mKind;
+    int32_t mReuseFrame = 0;
+};
+
+using GFXTransientList = LinkedList<GFXTransientNode, 0>;
+
+// The transient resources one frame took, by kind. They are also the frame's uniform-buffer pools:
+// the chunks of its uniform upload space are transient parameter buffers.
+struct GFXTransientFrameLists : UniformBufferPools
+{
+    GFXTransientFrameLists() = default;
+    // Resources still listed go back to the pools as they are.
+    ~GFXTransientFrameLists() override;
+    GFXTransientFrameLists(const GFXTransientFrameLists&) = delete;
+    GFXTransientFrameLists& operator=(const GFXTransientFrameLists&) = delete;
+
+    // A transient parameter buffer of `words` words with the block of its contents for the
+    // list's frame.
+    bool AcquireChunk(RenderFrameUpdateList& list, uint32_t words, UniformUploadChunk& chunk) override;
+
+    GFXTransientList mLists[eGFXTransient_KindCount];
+};
+
+// Mode bits of a buffer request.
+enum : uint32_t
+{
+    eTransientBuffer_CPUFills = 1,
+    eTransientBuffer_GPUFills = 2,
+};
+
+struct TransientBufferRequest
+{
+    uint32_t mBufferFormat = 0; // element format; 0 for raw or structured data
+    uint32_t mMode = 0;
+    uint32_t mBufferUsage = 0; // bind flags
+    uint32_t mCount = 0;
+    uint32_t mStride = 0; // 0: the size of mBufferFormat
+};
+
+struct TransientBufferResult
+{
+    QXGFXBuffer* mpBuffer = nullptr;
+    void* mpData = nullptr; // the block to fill, when the CPU fills the buffer
+};
+
+struct TransientParameterBufferResult
+{
+    QXEffectParameterBuffer* mpBuffer = nullptr;
+    void* mpData = nullptr;
+    uint32_t mSize = 0; // in 32-bit words
+};
+
+class GFXTransientPools
+{
+public:
+    // The pools, or null before CreateGFXTransientPools and after DestroyGFXTransientPools.
+    static GFXTransientPools* Get();
+
+    // Moves the frame's three lists into the pools as they are (with no pools, their resources are
+    // released instead); the lists end empty.
+    static void ReturnFrameLists(GFXTransientFrameLists& lists);
+    // The same after raising every returned node's reuse frame to at least `frame`.
+    static void ReturnFrameListsAfter(GFXTransientFrameLists& lists, int32_t frame);
+
+    // How many resources of the kind wait in its pool.
+    int32_t GetPooledCount(GFXTransientKind kind);
+
+    // The first pooled node of the kind whose reuse frame is not above `frame` and that `matches`
+    // accepts (given the node and `key`), taken out of the pool; null when none.
+    GFXTransientNode* Take(GFXTransientKind kind, int32_t frame,
+                           bool (*matches)(const GFXTransientNode& node, const void* key), const void* key);
+
+private:
+    friend bool CreateGFXTransientPools();
+    friend void DestroyGFXTransientPools();
+
+    GFXTransientPools();
+    ~GFXTransientPools();
+    void Append(GFXTransientKind kind, GFXTransientList& list);
+
+    struct Impl;
+    Impl* mpImpl;
+};
+
+// Start-up with the GFX resource manager; false when there is no memory for the pools.
+bool CreateGFXTransientPools();
+// Releases every pooled resource (the last references go through the deferred deletion) and the
+// pools.
 void DestroyGFXTransientPools();
+
+// A GPU buffer for this frame: a pooled one that matches the request exactly, else a new one. When
+// the CPU fills it (mode bit 0), the result's block receives the contents (through a staging twin
+// copied into the buffer when the GPU fills it as well). False only when a new buffer or its
+// record cannot be made.
+bool AcquireTransientBuffer(GFXTransientFrameLists& lists, RenderFrameUpdateList& updateList,
+                            const TransientBufferRequest& request, TransientBufferResult& result);
+// A parameter buffer of `words` 32-bit words (written straight to the GPU, memory category
+// "Streaming Uniform") with the block of its new contents. False when it cannot be made, or when
+// its bytes would not fit 32 bits.
+bool AcquireTransientParameterBuffer(GFXTransientFrameLists& lists, RenderFrameUpdateList& updateList, uint32_t words,
+                                     TransientParameterBufferResult& result);

@@ -3,7 +3,7 @@
 
 #include "core/math/Color.h"
 #include "core/object/FunctionBase.h"
-#include "meta/MetaTypeDescriber.h"
+#include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 #include "render/config/RenderDevice.h"
 

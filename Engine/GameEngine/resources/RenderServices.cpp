@@ -12,6 +12,11 @@ void RenderServices::SetHooks(const RenderServiceHooks& hooks)
     gHooks = hooks;
 }
 
+const RenderServiceHooks& RenderServices::GetHooks()
+{
+    return gHooks;
+}
+
 void RenderServices::ClearHooks()
 {
     gHooks = RenderServiceHooks();

@@ -25,6 +25,8 @@ class RenderServices
 {
 public:
     static void SetHooks(const RenderServiceHooks& hooks);
+    // The slots as they are, so that one owner can fill its own slot and keep the others'.
+    static const RenderServiceHooks& GetHooks();
     static void ClearHooks();
 
     // Both 0 while no device exists.

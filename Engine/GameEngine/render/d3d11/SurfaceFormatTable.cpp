@@ -4,6 +4,7 @@
 #include "render/d3d11/SurfaceFormat.h"
 
 #include <array>
+#include <cstddef>
 
 namespace
 {

@@ -1,0 +1,269 @@
+// The frames' transient pools: exact request matching, the frame from which a returned resource
+// may be handed out again, the staging twin of buffers that both the CPU and the GPU fill, the
+// parameter buffers behind the uniform upload space, and the release of the pools.
+
+#include "TransientFrameFixture.h"
+#include "render/GFXResourceManager.h"
+#include "render/QXEffectParameterBuffer.h"
+#include "render/QXGFXBuffer.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+
+namespace
+{
+class GFXTransientPoolsTest : public TransientFrameFixture
+{
+};
+
+TransientBufferRequest TransientRequest(uint32_t mode, uint32_t count, uint32_t stride, uint32_t format = 0)
+{
+    TransientBufferRequest request;
+    request.mBufferFormat = format;
+    request.mMode = mode;
+    request.mBufferUsage = eGFXBufferUsage_ShaderResource;
+    request.mCount = count;
+    request.mStride = stride;
+    return request;
+}
+
+QXGFXBuffer* AcquireForFrame(PoolTestFrame& frame, const TransientBufferRequest& request, void** data = nullptr)
+{
+    TransientBufferResult result;
+    EXPECT_TRUE(AcquireTransientBuffer(frame.mLists, frame.mUpdateList, request, result));
+    if (data != nullptr)
+        *data = result.mpData;
+    return result.mpBuffer;
+}
+
+TEST_F(GFXTransientPoolsTest, AReturnedBufferWaitsForItsReuseFrame)
+{
+    QXGFXBuffer* first = nullptr;
+    {
+        PoolTestFrame frame(5);
+        first = AcquireForFrame(frame, TransientRequest(eTransientBuffer_GPUFills, 64, 16));
+        ASSERT_NE(first, nullptr);
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 10);
+        EXPECT_EQ(GFXTransientPools::Get()->GetPooledCount(eGFXTransient_Buffer), 1);
+    }
+    PoolTestFrame early(9);
+    QXGFXBuffer* fresh = AcquireForFrame(early, TransientRequest(eTransientBuffer_GPUFills, 64, 16));
+    EXPECT_NE(fresh, first);
+    PoolTestFrame due(10);
+    EXPECT_EQ(AcquireForFrame(due, TransientRequest(eTransientBuffer_GPUFills, 64, 16)), first);
+    EXPECT_EQ(first->GetLastUsedFrame(), 10u);
+}
+
+TEST_F(GFXTransientPoolsTest, ReturningWithoutAFrameKeepsTheReuseFrames)
+{
+    QXGFXBuffer* buffer = nullptr;
+    {
+        PoolTestFrame frame(3);
+        buffer = AcquireForFrame(frame, TransientRequest(eTransientBuffer_GPUFills, 8, 4));
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 20);
+    }
+    {
+        PoolTestFrame frame(20);
+        ASSERT_EQ(AcquireForFrame(frame, TransientRequest(eTransientBuffer_GPUFills, 8, 4)), buffer);
+        // Back as it is: still stamped 20, so frame 20 may take it again at once.
+        GFXTransientPools::ReturnFrameLists(frame.mLists);
+    }
+    PoolTestFrame again(20);
+    EXPECT_EQ(AcquireForFrame(again, TransientRequest(eTransientBuffer_GPUFills, 8, 4)), buffer);
+}
+
+TEST_F(GFXTransientPoolsTest, OnlyExactRequestsShareABuffer)
+{
+    const TransientBufferRequest base = TransientRequest(eTransientBuffer_GPUFills, 32, 8);
+    struct Case
+    {
+        const char* name;
+        TransientBufferRequest request;
+    };
+    TransientBufferRequest otherStride = base;
+    otherStride.mStride = 16;
+    TransientBufferRequest otherCount = base;
+    otherCount.mCount = 33;
+    TransientBufferRequest otherUsage = base;
+    otherUsage.mBufferUsage = eGFXBufferUsage_UnorderedAccess;
+    TransientBufferRequest otherMode = base;
+    otherMode.mMode = eTransientBuffer_GPUFills | eTransientBuffer_CPUFills;
+    TransientBufferRequest otherFormat = base;
+    otherFormat.mBufferFormat = eGFXPlatformFormat_F32x2; // also 8 bytes an element
+    const Case cases[] = {{"stride", otherStride},
+                          {"count", otherCount},
+                          {"bind flags", otherUsage},
+                          {"mode", otherMode},
+                          {"format", otherFormat}};
+    for (const Case& c : cases)
+    {
+        QXGFXBuffer* pooled = nullptr;
+        {
+            PoolTestFrame frame(1);
+            pooled = AcquireForFrame(frame, base);
+            GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 1);
+        }
+        PoolTestFrame frame(2);
+        EXPECT_NE(AcquireForFrame(frame, c.request), pooled) << c.name;
+        EXPECT_EQ(AcquireForFrame(frame, base), pooled) << c.name;
+        // Out of reach of the next case.
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 1000);
+    }
+}
+
+TEST_F(GFXTransientPoolsTest, AStrideOfZeroTakesTheFormatSize)
+{
+    PoolTestFrame frame(1);
+    QXGFXBuffer* buffer =
+        AcquireForFrame(frame, TransientRequest(eTransientBuffer_CPUFills, 10, 0, eGFXPlatformFormat_F32x3));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->mStride, 12u);
+    EXPECT_EQ(buffer->mBufferFormat, static_cast<uint32_t>(eGFXPlatformFormat_F32x3));
+    GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 1);
+    PoolTestFrame next(1);
+    // The same request with the stride spelled out is the same request.
+    EXPECT_EQ(AcquireForFrame(next, TransientRequest(eTransientBuffer_CPUFills, 10, 12, eGFXPlatformFormat_F32x3)),
+              buffer);
+}
+
+TEST_F(GFXTransientPoolsTest, ABufferTheCPUAloneFillsIsWrittenWithDiscard)
+{
+    PoolTestFrame frame(4);
+    void* data = nullptr;
+    QXGFXBuffer* buffer = AcquireForFrame(frame, TransientRequest(eTransientBuffer_CPUFills, 3, 4), &data);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->mResourceUsage, 2u);
+    EXPECT_EQ(buffer->mCount, 3u);
+    ASSERT_NE(data, nullptr);
+    const auto& contents = frame.mUpdateList.GetBufferContents();
+    ASSERT_EQ(contents.GetCount(), 1);
+    EXPECT_EQ(contents.GetHead()->mpBuffer, buffer);
+    EXPECT_EQ(contents.GetHead()->mpData, data);
+    EXPECT_EQ(contents.GetHead()->mSize, 12u);
+    EXPECT_EQ(frame.mUpdateList.GetResourceCopies().GetCount(), 0);
+}
+
+TEST_F(GFXTransientPoolsTest, CPUAndGPUFilledBuffersGoThroughAStagingTwin)
+{
+    struct Case
+    {
+        uint32_t count;
+        uint32_t stride;
+        uint32_t expectedCount; // whole 16-byte units, in elements rounded down
+    };
+    const Case cases[] = {{3, 4, 4}, {10, 12, 10}, {1, 16, 1}};
+    for (const Case& c : cases)
+    {
+        PoolTestFrame frame(2);
+        void* data = nullptr;
+        QXGFXBuffer* buffer = AcquireForFrame(
+            frame, TransientRequest(eTransientBuffer_CPUFills | eTransientBuffer_GPUFills, c.count, c.stride), &data);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->mResourceUsage, 4u);
+        EXPECT_EQ(buffer->mCount, c.expectedCount) << c.count << " x " << c.stride;
+        // The new GPU buffer is a dependency of the frame; the block to fill is the twin's.
+        const auto& contents = frame.mUpdateList.GetBufferContents();
+        ASSERT_EQ(contents.GetCount(), 2);
+        EXPECT_EQ(contents.GetHead()->mpBuffer, buffer);
+        EXPECT_EQ(contents.GetHead()->mpData, nullptr);
+        const RenderFrameUpdateList::BufferContents* twinEntry = contents.GetTail();
+        QXGFXBuffer* twin = twinEntry->mpBuffer;
+        ASSERT_NE(twin, buffer);
+        EXPECT_EQ(twinEntry->mpData, data);
+        EXPECT_EQ(twin->mResourceUsage, 6u);
+        EXPECT_EQ(twin->mBufferUsage, 0u);
+        EXPECT_EQ(twin->mStride, c.stride);
+        EXPECT_EQ(twin->mCount, c.expectedCount);
+        const auto& copies = frame.mUpdateList.GetResourceCopies();
+        ASSERT_EQ(copies.GetCount(), 1);
+        EXPECT_EQ(copies.GetHead()->mpDestination, buffer);
+        EXPECT_EQ(copies.GetHead()->mpSource, twin);
+    }
+}
+
+TEST_F(GFXTransientPoolsTest, APooledGPUFilledBufferIsOnlyMarkedUsed)
+{
+    QXGFXBuffer* buffer = nullptr;
+    {
+        PoolTestFrame frame(1);
+        buffer = AcquireForFrame(frame, TransientRequest(eTransientBuffer_GPUFills, 16, 4));
+        EXPECT_EQ(frame.mUpdateList.GetBufferContents().GetCount(), 1);
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 2);
+    }
+    PoolTestFrame frame(7);
+    void* data = reinterpret_cast<void*>(1);
+    EXPECT_EQ(AcquireForFrame(frame, TransientRequest(eTransientBuffer_GPUFills, 16, 4), &data), buffer);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(frame.mUpdateList.GetBufferContents().GetCount(), 0);
+    EXPECT_EQ(buffer->GetLastUsedFrame(), 7u);
+}
+
+TEST_F(GFXTransientPoolsTest, ParameterBuffersAreStreamingUniformsMatchedBySize)
+{
+    QXEffectParameterBuffer* first = nullptr;
+    {
+        PoolTestFrame frame(1);
+        TransientParameterBufferResult result;
+        ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, result));
+        first = result.mpBuffer;
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(result.mSize, 64u);
+        EXPECT_EQ(first->mSize, 64u);
+        EXPECT_EQ(first->mUsage, 2u);
+        EXPECT_EQ(first->mMemoryCategory, 21u);
+        const auto& updates = frame.mUpdateList.GetBufferUpdates();
+        ASSERT_EQ(updates.GetCount(), 1);
+        EXPECT_EQ(updates.GetHead()->mpBuffer, first);
+        EXPECT_EQ(updates.GetHead()->mpData, result.mpData);
+        EXPECT_EQ(updates.GetHead()->mOffset, 0u);
+        EXPECT_EQ(updates.GetHead()->mSize, 256u);
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 1);
+    }
+    PoolTestFrame frame(1);
+    TransientParameterBufferResult other;
+    ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 128, other));
+    EXPECT_NE(other.mpBuffer, first);
+    TransientParameterBufferResult same;
+    ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, same));
+    EXPECT_EQ(same.mpBuffer, first);
+}
+
+TEST_F(GFXTransientPoolsTest, DestroyingThePoolsDropsTheirReferences)
+{
+    QXGFXBuffer* buffer = nullptr;
+    {
+        PoolTestFrame frame(1);
+        buffer = AcquireForFrame(frame, TransientRequest(eTransientBuffer_CPUFills, 4, 4));
+        buffer->ModifyRefCount(1);
+        EXPECT_EQ(buffer->GetRefCount(), 2);
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 1);
+    }
+    EXPECT_EQ(buffer->GetRefCount(), 2);
+    DestroyGFXTransientPools();
+    EXPECT_EQ(GFXTransientPools::Get(), nullptr);
+    EXPECT_EQ(buffer->GetRefCount(), 1);
+    buffer->ModifyRefCount(-1);
+}
+
+TEST_F(GFXTransientPoolsTest, FrameListsLeftOverWithoutPoolsAreReleased)
+{
+    PoolTestFrame frame(1);
+    QXGFXBuffer* buffer = AcquireForFrame(frame, TransientRequest(eTransientBuffer_CPUFills, 4, 4));
+    buffer->ModifyRefCount(1);
+    DestroyGFXTransientPools();
+    GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 2);
+    EXPECT_TRUE(frame.mLists.mLists[eGFXTransient_Buffer].IsEmpty());
+    EXPECT_EQ(buffer->GetRefCount(), 1);
+    buffer->ModifyRefCount(-1);
+}
+
+TEST_F(GFXTransientPoolsTest, ComeAndGoWithTheGFXResourceManager)
+{
+    DynamicDrawData::Destroy();
+    DestroyGFXTransientPools();
+    ASSERT_TRUE(CreateGFXResourceManager());
+    EXPECT_NE(GFXTransientPools::Get(), nullptr);
+    EXPECT_TRUE(DynamicDrawData::Exists());
+    DestroyGFXResourceManager();
+    EXPECT_EQ(GFXTransientPools::Get(), nullptr);
+    EXPECT_FALSE(DynamicDrawData::Exists());
+}
+} // namespace
