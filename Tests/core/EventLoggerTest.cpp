@@ -113,13 +113,13 @@ TEST_F(EventLoggerThreadedTest, LevelZeroEventIsDroppedWithoutNumberOrLogCall)
 {
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{3}, 0, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{3}, 0, eEventMerge_Collect);
     EXPECT_EQ(EventLogger::EndEvent(), 1);
     EXPECT_TRUE(log.delivered.empty());
 
     // The number was not used up: the next qualifying event is number 1.
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 1);
@@ -132,8 +132,8 @@ TEST_F(EventLoggerThreadedTest, OneReportableValueDeliversTheWholeEventWithTheFr
     const int64_t frame = FrameTimer::GetFrameNumber();
 
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, 2.5, 0, eEventMode_Replace);
-    EventLogger::AddValue(kLoading, "Scene.scene", 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, 2.5, 0, eEventMerge_Replace);
+    EventLogger::AddValue(kLoading, "Scene.scene", 10, eEventMerge_Collect);
     EventLogger::EndEvent();
 
     ASSERT_EQ(log.delivered.size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(EventLoggerThreadedTest, ImmediateValueReachesEveryLogAtOnceAndTheEventSt
     second.eventAnswer = 4;
 
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EXPECT_EQ(EventLogger::AddValue(Symbol("HTTP Status"), int32_t{503}, 20, eEventMode_Replace), 7);
+    EXPECT_EQ(EventLogger::AddValue(Symbol("HTTP Status"), int32_t{503}, 20, eEventMerge_Replace), 7);
     ASSERT_EQ(first.immediate.size(), 1u);
     ASSERT_EQ(second.immediate.size(), 1u);
     EXPECT_EQ(first.immediate[0].mInt, 503);
@@ -172,7 +172,7 @@ TEST_F(EventLoggerThreadedTest, ImmediateValueReachesEveryLogAtOnceAndTheEventSt
     EXPECT_TRUE(first.delivered.empty());
 
     // Below level 20 nothing is immediate.
-    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 19, eEventMode_Collect), 1);
+    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 19, eEventMerge_Collect), 1);
     EXPECT_EQ(first.immediate.size(), 1u);
 
     EXPECT_EQ(EventLogger::EndEvent(), 4);
@@ -187,12 +187,12 @@ TEST_F(EventLoggerThreadedTest, OuterEventsAreNumberedBeforeTheInnerOneAndKeepTh
     EventLogger::BeginEvent(__FILE__, __LINE__); // outer
     EventLogger::BeginEvent(__FILE__, __LINE__); // middle
     EventLogger::BeginEvent(__FILE__, __LINE__); // inner
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 3);
 
-    EventLogger::AddValue(kTime, int32_t{2}, 10, eEventMode_Collect); // middle qualifies now
+    EventLogger::AddValue(kTime, int32_t{2}, 10, eEventMerge_Collect); // middle qualifies now
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 2u);
     EXPECT_EQ(log.delivered[1].id, 2);
@@ -211,10 +211,10 @@ TEST_F(EventLoggerThreadedTest, RestartedRegistryNumbersFromOneAgain)
     {
         TestEventLog log;
         EventLogger::BeginEvent(__FILE__, __LINE__);
-        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMode_Collect);
+        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMerge_Collect);
         EventLogger::EndEvent();
         EventLogger::BeginEvent(__FILE__, __LINE__);
-        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMode_Collect);
+        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMerge_Collect);
         EventLogger::EndEvent();
         ASSERT_EQ(log.delivered.size(), 2u);
         EXPECT_EQ(log.delivered[1].id, 2);
@@ -223,7 +223,7 @@ TEST_F(EventLoggerThreadedTest, RestartedRegistryNumbersFromOneAgain)
     EventLogger::Initialize();
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 1);
@@ -274,31 +274,30 @@ const uint64_t kBlue = Symbol("blue").GetCRC();
 INSTANTIATE_TEST_SUITE_P(
     Modes, EventLoggerModeTest,
     ::testing::Values(ModeCase{"collect same symbol keeps one, raises level", EventValue::MakeSymbol(Symbol("RED"), 1),
-                               EventValue::MakeSymbol(Symbol("red"), 5), eEventMode_Collect, 1,
+                               EventValue::MakeSymbol(Symbol("red"), 5), eEventMerge_Collect, 1,
                                EventValue::eKind_Symbol, static_cast<int64_t>(kRed), 0.0, 5},
                       ModeCase{"collect different symbols keeps both", EventValue::MakeSymbol(Symbol("red"), 3),
-                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Collect, 2,
+                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMerge_Collect, 2,
                                EventValue::eKind_Symbol, static_cast<int64_t>(kRed), 0.0, 3},
                       ModeCase{"collect same integer keeps two", EventValue::MakeInt(5, 1), EventValue::MakeInt(5, 1),
-                               eEventMode_Collect, 2, EventValue::eKind_Int, 5, 0.0, 1},
+                               eEventMerge_Collect, 2, EventValue::eKind_Int, 5, 0.0, 1},
                       ModeCase{"replace takes the last", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1),
-                               eEventMode_Replace, 1, EventValue::eKind_Int, 7, 0.0, 1},
+                               eEventMerge_Replace, 1, EventValue::eKind_Int, 7, 0.0, 1},
                       ModeCase{"accumulate integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 2),
-                               eEventMode_Accumulate, 1, EventValue::eKind_Int, 12, 0.0, 2},
+                               eEventMerge_Add, 1, EventValue::eKind_Int, 12, 0.0, 2},
                       ModeCase{"accumulate doubles", EventValue::MakeDouble(1.5, 1), EventValue::MakeDouble(2.25, 1),
-                               eEventMode_Accumulate, 1, EventValue::eKind_Double, 0, 3.75, 1},
+                               eEventMerge_Add, 1, EventValue::eKind_Double, 0, 3.75, 1},
                       ModeCase{"accumulate symbol replaces", EventValue::MakeSymbol(Symbol("red"), 1),
-                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Accumulate, 1,
-                               EventValue::eKind_Symbol, static_cast<int64_t>(kBlue), 0.0, 1},
+                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMerge_Add, 1, EventValue::eKind_Symbol,
+                               static_cast<int64_t>(kBlue), 0.0, 1},
                       ModeCase{"maximum integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1),
-                               eEventMode_Maximum, 1, EventValue::eKind_Int, 7, 0.0, 1},
+                               eEventMerge_Max, 1, EventValue::eKind_Int, 7, 0.0, 1},
                       ModeCase{"maximum keeps larger signed", EventValue::MakeInt(5, 1), EventValue::MakeInt(-9, 1),
-                               eEventMode_Maximum, 1, EventValue::eKind_Int, 5, 0.0, 1},
+                               eEventMerge_Max, 1, EventValue::eKind_Int, 5, 0.0, 1},
                       ModeCase{"maximum doubles", EventValue::MakeDouble(4.0, 1), EventValue::MakeDouble(2.0, 1),
-                               eEventMode_Maximum, 1, EventValue::eKind_Double, 0, 4.0, 1},
+                               eEventMerge_Max, 1, EventValue::eKind_Double, 0, 4.0, 1},
                       ModeCase{"double onto integer leaves it, raises level", EventValue::MakeInt(5, 1),
-                               EventValue::MakeDouble(2.0, 9), eEventMode_Accumulate, 1, EventValue::eKind_Int, 5, 0.0,
-                               9}),
+                               EventValue::MakeDouble(2.0, 9), eEventMerge_Add, 1, EventValue::eKind_Int, 5, 0.0, 9}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::to_string(info.index); });
 
 TEST_F(EventLoggerThreadedTest, SeverityWithoutEventAndWithEmptyEvent)
@@ -306,8 +305,8 @@ TEST_F(EventLoggerThreadedTest, SeverityWithoutEventAndWithEmptyEvent)
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -10);
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -1);
-    EventLogger::AddValue(kTime, int32_t{1}, 4, eEventMode_Collect);
-    EventLogger::AddValue(kTime, int32_t{1}, 2, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 4, eEventMerge_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 2, eEventMerge_Collect);
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), 4);
     EventLogger::EndEvent();
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -10);
@@ -320,12 +319,12 @@ TEST_F(EventLoggerThreadedTest, LogHandlersCannotOpenOrFillEvents)
     log.onEvent = [&] {
         EXPECT_TRUE(EventLogger::IsInsideEvent());
         EventLogger::BeginEvent(__FILE__, __LINE__);
-        beginResult = EventLogger::AddValue(kTime, int32_t{9}, 30, eEventMode_Collect);
+        beginResult = EventLogger::AddValue(kTime, int32_t{9}, 30, eEventMerge_Collect);
         EventLogger::EndEvent();
     };
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     EXPECT_EQ(beginResult, 1);
     EXPECT_EQ(log.delivered.size(), 1u);
@@ -343,7 +342,7 @@ TEST_F(EventLoggerThreadedTest, WithoutLogsAReportableEventIsDroppedAndItsMemory
     ASSERT_NE(frame, nullptr);
     const int32_t emptyPage = frame->mpHeap->GetBytesLeftInPage();
     for (int i = 0; i < 100; ++i)
-        EventLogger::AddValue(Symbol(String(static_cast<int32_t>(i))), int32_t{i}, 10, eEventMode_Collect);
+        EventLogger::AddValue(Symbol(String(static_cast<int32_t>(i))), int32_t{i}, 10, eEventMerge_Collect);
     EXPECT_LT(frame->mpHeap->GetBytesLeftInPage(), emptyPage);
     EXPECT_EQ(EventLogger::EndEvent(), 1);
     EXPECT_EQ(frame->mpHeap->GetBytesLeftInPage(), frame->mpHeap->GetPageSize());
@@ -351,7 +350,7 @@ TEST_F(EventLoggerThreadedTest, WithoutLogsAReportableEventIsDroppedAndItsMemory
     // No number was used: with a log the next event is number 1.
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 1);
@@ -365,7 +364,7 @@ TEST_F(EventLoggerThreadedTest, EverythingIsANoOpWithoutARegistry)
     EXPECT_FALSE(EventLogger::RegisterLog(Ptr<EventLog>(&log)));
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EXPECT_FALSE(EventLogger::HasCurrentEvent());
-    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 30, eEventMode_Collect), 1);
+    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 30, eEventMerge_Collect), 1);
     EXPECT_EQ(EventLogger::EndEvent(), 1);
     EXPECT_TRUE(log.immediate.empty());
     EXPECT_EQ(log.GetRefCount(), 0);
@@ -406,18 +405,18 @@ TEST_F(EventLoggerThreadedTest, HeldEventIgnoresValuesButInnerEventsTakeThem)
     EXPECT_EQ(held->mHoldCount, 1);
     EXPECT_EQ(held->mRefCount.load(), 1);
 
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EXPECT_EQ(held->mGroupCount, 0);
 
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kLoading, int32_t{2}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kLoading, int32_t{2}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_NE(log.delivered[0].Find(kLoading), nullptr);
 
     EventLogger::ReleaseEvent(held);
     EXPECT_EQ(held.Get(), nullptr);
-    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 2u);
     ASSERT_NE(log.delivered[1].Find(kTime), nullptr);
@@ -480,12 +479,12 @@ TEST_F(EventLoggerThreadedTest, EachThreadNestsItsOwnEvents)
             for (int round = 0; round < kRounds; ++round)
             {
                 EventLogger::BeginEvent(__FILE__, __LINE__);
-                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMode_Collect);
+                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMerge_Collect);
                 EventLogger::BeginEvent(__FILE__, __LINE__);
-                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMode_Collect);
-                EventLogger::AddValue(Symbol("Depth"), int32_t{2}, 10, eEventMode_Collect);
+                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMerge_Collect);
+                EventLogger::AddValue(Symbol("Depth"), int32_t{2}, 10, eEventMerge_Collect);
                 EventLogger::EndEvent();
-                EventLogger::AddValue(Symbol("Depth"), int32_t{1}, 10, eEventMode_Collect);
+                EventLogger::AddValue(Symbol("Depth"), int32_t{1}, 10, eEventMerge_Collect);
                 EventLogger::EndEvent();
             }
             DetachThreadContext(GetThreadContext());

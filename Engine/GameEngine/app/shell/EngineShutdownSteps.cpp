@@ -22,6 +22,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "network/CredentialStore.h"
 #include "network/Http.h"
+#include "network/eventlog/EventLogStores.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -68,6 +69,13 @@ bool ShutdownNetworkServices()
 {
     Http::Shutdown();
     CredentialStore::Destroy();
+    return true;
+}
+
+// The stores go first: their shutdown saves may still ask the file budget for room.
+bool ShutdownEventLogs()
+{
+    EventLogStores::Shutdown();
     return true;
 }
 
@@ -273,7 +281,7 @@ const EngineStep kShutdownSteps[] = {
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
     {"37", "Http, credentials, network resources, documents, cloud sync", "network", &ShutdownNetworkServices, nullptr},
-    {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "save", &EngineStepStandIn, nullptr},
+    {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "network", &ShutdownEventLogs, nullptr},
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
     {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},
     {"41", "ObjCacheMgr::Shutdown", "resources", &StopLifeRowsOfStep<41>, nullptr},
