@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -297,8 +299,85 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"maximum doubles", EventValue::MakeDouble(4.0, 1), EventValue::MakeDouble(2.0, 1),
                                eEventMerge_Max, 1, EventValue::eKind_Double, 0, 4.0, 1},
                       ModeCase{"double onto integer leaves it, raises level", EventValue::MakeInt(5, 1),
-                               EventValue::MakeDouble(2.0, 9), eEventMerge_Add, 1, EventValue::eKind_Int, 5, 0.0, 9}),
+                               EventValue::MakeDouble(2.0, 9), eEventMerge_Add, 1, EventValue::eKind_Int, 5, 0.0, 9},
+                      ModeCase{"maximum keeps 3 over -5", EventValue::MakeInt(-5, 1), EventValue::MakeInt(3, 1),
+                               eEventMerge_Max, 1, EventValue::eKind_Int, 3, 0.0, 1},
+                      ModeCase{"accumulate wraps at 64 bits", EventValue::MakeInt(INT64_MAX, 1),
+                               EventValue::MakeInt(1, 1), eEventMerge_Add, 1, EventValue::eKind_Int, INT64_MIN, 0.0, 1},
+                      ModeCase{"maximum over a NaN takes the new double", EventValue::MakeDouble(NAN, 1),
+                               EventValue::MakeDouble(2.5, 1), eEventMerge_Max, 1, EventValue::eKind_Double, 0, 2.5, 1},
+                      ModeCase{"an unknown mode leaves the value, raises level", EventValue::MakeInt(5, 1),
+                               EventValue::MakeInt(9, 4), 7, 1, EventValue::eKind_Int, 5, 0.0, 4}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::to_string(info.index); });
+
+// The same table straight on a record: the front end stores values through the record's AddValue.
+TEST_P(EventLoggerModeTest, RecordMergesAsTheFrontEndDoes)
+{
+    const ModeCase& c = GetParam();
+    LinearHeap heap(4096, -1, eMiscAlloc);
+    EventLoggerEvent event;
+    event.mpHeap = &heap;
+    const Symbol key("Key");
+    ASSERT_NE(event.AddValue(key, c.first, c.mode), nullptr);
+    ASSERT_NE(event.AddValue(key, c.second, c.mode), nullptr);
+    const EventKeyGroup* group = event.FindKey(key);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(static_cast<size_t>(group->mValueCount), c.expectedCount) << c.name;
+    const EventValue& v = *group->mpFirstValue;
+    EXPECT_EQ(v.mKind, c.expectedKind) << c.name;
+    if (c.expectedKind == EventValue::eKind_Double)
+        EXPECT_EQ(v.mDouble, c.expectedDouble) << c.name;
+    else
+        EXPECT_EQ(v.mInt, c.expectedInt) << c.name;
+    EXPECT_EQ(v.mLevel, c.expectedLevel) << c.name;
+    EXPECT_EQ(event.mMaxSeverity, std::max<int32_t>(c.first.mLevel, c.second.mLevel)) << c.name;
+    event.mpOuterEvent = nullptr;
+}
+
+TEST(EventValues, ConversionsAndEquality)
+{
+    EXPECT_EQ(EventValue::MakeInt(-3, 0).ToSymbol(), Symbol("-3"));
+    EXPECT_EQ(EventValue::MakeDouble(0.5, 0).ToSymbol(), Symbol("0.5"));
+    EXPECT_EQ(EventValue::MakeSymbol(Symbol("x"), 0).ToSymbol(), Symbol("x"));
+    EXPECT_EQ(EventValue::MakeDouble(-2.7, 0).ToInteger(), -2);
+    EXPECT_EQ(EventValue::MakeSymbol(Symbol("x"), 0).ToInteger(), 0);
+    EXPECT_EQ(EventValue::MakeInt(4, 0).ToDouble(), 4.0);
+    EventValue other;
+    other.mKind = 9;
+    EXPECT_EQ(other.ToSymbol(), Symbol());
+    EXPECT_FALSE(other.Equals(other));
+    // A NaN counts as equal to any double; kinds must match.
+    EXPECT_TRUE(EventValue::MakeDouble(NAN, 0).Equals(EventValue::MakeDouble(1.0, 0)));
+    EXPECT_FALSE(EventValue::MakeDouble(2.0, 0).Equals(EventValue::MakeDouble(1.0, 0)));
+    EXPECT_FALSE(EventValue::MakeInt(1, 0).Equals(EventValue::MakeDouble(1.0, 0)));
+    EXPECT_TRUE(EventValue::MakeSymbol(Symbol("a"), 1).Equals(EventValue::MakeSymbol(Symbol("a"), 5)));
+}
+
+TEST(EventValues, CopiesKeepKeyAndValueOrderAndTheParent)
+{
+    LinearHeap heap(4096, -1, eMiscAlloc);
+    EventLoggerEvent parent;
+    EventLoggerEvent source;
+    source.mpHeap = &heap;
+    source.mEventID = 4;
+    source.mpOuterEvent = &parent;
+    source.AddValue(Symbol("A"), EventValue::MakeInt(1, 2), eEventMerge_Collect);
+    source.AddValue(Symbol("B"), EventValue::MakeInt(2, 1), eEventMerge_Collect);
+    source.AddValue(Symbol("B"), EventValue::MakeInt(3, 1), eEventMerge_Collect);
+    EventLoggerEvent copy;
+    copy.mpHeap = &heap;
+    ASSERT_TRUE(copy.CopyFrom(source));
+    EXPECT_EQ(copy.mEventID, 4);
+    EXPECT_EQ(copy.mMaxSeverity, 2);
+    EXPECT_EQ(copy.mpOuterEvent.Get(), &parent);
+    ASSERT_EQ(copy.mGroupCount, 2);
+    EXPECT_EQ(copy.mpFirstGroup->mKey, Symbol("B")); // the newest key first, as in the source
+    EXPECT_EQ(copy.mpFirstGroup->mpFirstValue->mInt, 2);
+    EXPECT_EQ(copy.mpFirstGroup->mpLastValue->mInt, 3);
+    EXPECT_EQ(copy.mpLastGroup->mKey, Symbol("A"));
+    copy.mpOuterEvent = nullptr;
+    source.mpOuterEvent = nullptr;
+}
 
 TEST_F(EventLoggerThreadedTest, SeverityWithoutEventAndWithEmptyEvent)
 {

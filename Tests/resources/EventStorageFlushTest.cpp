@@ -66,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        mhStore.Clear();
         EraseAllRecords();
         GetRootLocation()->RemoveChild(Symbol("event logs"), mpLocation.Get());
         delete mpLocation.Detach();
@@ -125,7 +126,9 @@ TEST(EventStoragePages, OneTimeOnBootValueIsARecordBlockOf34Bytes)
     expected.U32(1).U32(10).U32(34).U32(1).U32(0);
     expected.U64(Symbol("Time On Boot").GetCRC()).U32(1).U8(1);
     expected.U64(1234).U8(10);
-    const Bytes written = WriteStreamWith([&](MetaStream& stream) { EventRecords::Serialize(stream, *event, heap); });
+    const Bytes written = WriteStreamWith([&](MetaStream& stream) {
+        return EventRecords::Serialize(stream, *event, heap) ? eMetaOp_Succeed : eMetaOp_Fail;
+    });
     EXPECT_EQ(DefaultSection(written), expected.mBytes);
 
     EventStoragePage back;
