@@ -43,7 +43,8 @@ void WriteSeeds(const char* folder)
     EventStorage store;
     store.mName = "session_1.estore";
     store.mEventStoragePageSize = 5120;
-    store.mPages.Push(EventStorage::PageEntry{Handle<EventStoragePage>::HandleFromName(Symbol("session_1_Page3.epage")), 3});
+    store.mPages.Push(
+        EventStorage::PageEntry{Handle<EventStoragePage>::HandleFromName(Symbol("session_1_Page3.epage")), 3});
     FillPage(store.EnsureCurrentPage());
     bytes.assign(1, 1);
     const std::vector<uint8_t> storeBytes = StreamBytes(WriteFuzzObject(store));
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     if ((data[0] & 1) == 0)
-        ReadWriteAndCompareFuzzObject<EventStoragePage>(data + 1, size - 1, [](EventStoragePage& page) { WalkPage(page); });
+        ReadWriteAndCompareFuzzObject<EventStoragePage>(data + 1, size - 1,
+                                                        [](EventStoragePage& page) { WalkPage(page); });
     else
         ReadWriteAndCompareFuzzObject<EventStorage>(data + 1, size - 1, [](EventStorage& store) {
             if (store.mCurrentPage)

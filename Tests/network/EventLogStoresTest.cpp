@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "address/ResourceRootLocation.h"
 #include "core/diag/EventLogger.h"
@@ -27,8 +29,8 @@ protected:
         mOwnsLogger = !EventLogger::IsInitialized();
         if (mOwnsLogger)
             EventLogger::Initialize();
-        mpLocation =
-            ResourceConcreteLocation_Directory::Create(Symbol("<store folder>/"), String(mFolder.mPath.c_str()), false);
+        mpLocation = ResourceConcreteLocation_Directory::Create(Symbol(("<" + Name("store folder>/")).c_str()),
+                                                                String(mFolder.mPath.c_str()), false);
         ASSERT_TRUE(mpLocation);
         EventLogStores::Initialize();
     }
@@ -36,14 +38,22 @@ protected:
     {
         EventLogStores::Shutdown();
         for (const char* name : {"a.estore", "b.estore"})
-            ObjCacheMgr::Get()->UnloadAddress(mpLocation->GetAddress().CreateChild(Symbol(name)));
-        delete mpLocation.Detach();
+            ObjCacheMgr::Get()->UnloadAddress(mpLocation->GetAddress().CreateChild(Symbol(Name(name).c_str())));
+        // The cache keeps its records of the folder's files until the engine stops, so the folder's
+        // location lives as long.
+        static std::vector<Ptr<ResourceConcreteLocation>> sLocations;
+        sLocations.push_back(mpLocation);
         if (mOwnsLogger)
             EventLogger::Shutdown();
     }
 
-    Handle<EventStorage> NewStorage(const char* fileName)
+    // File names of this test alone: the cache keeps its records by name for the whole run.
+    std::string Name(const char* name) const { return "t" + std::to_string(mRun) + "_" + name; }
+
+    Handle<EventStorage> NewStorage(const char* shortName)
     {
+        const std::string unique = Name(shortName);
+        const char* fileName = unique.c_str();
         auto* storage = new EventStorage(nullptr);
         storage->mName = fileName;
         mpLocation->Create(String(fileName), ResourceOpenMode::Write);
@@ -72,6 +82,8 @@ protected:
     TempFolder mFolder{"event_log_stores"};
     Ptr<ResourceConcreteLocation> mpLocation;
     bool mOwnsLogger = false;
+    static inline int32_t sRuns = 0;
+    int32_t mRun = ++sRuns;
 };
 } // namespace
 
@@ -133,7 +145,7 @@ TEST_F(EventLogStoresTest, ShutdownSavesEachStorageWithItsCurrentPageInline)
     EventLogStores::Shutdown();
 
     Ptr<DataStream> file =
-        mpLocation->Open(Symbol("a.estore"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        mpLocation->Open(Symbol(Name("a.estore").c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(file);
     EventStorage back;
     MetaStream reader;
@@ -145,5 +157,5 @@ TEST_F(EventLogStoresTest, ShutdownSavesEachStorageWithItsCurrentPageInline)
     ASSERT_NE(back.mCurrentPage, nullptr);
     ASSERT_EQ(back.mCurrentPage->GetEventCount(), 1);
     EXPECT_NE(back.mCurrentPage->GetFirstEvent()->FindKey(Symbol("Two")), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(mFolder.mPath / "a_Page1.epage"));
+    EXPECT_TRUE(std::filesystem::exists(mFolder.mPath / Name("a_Page1.epage")));
 }

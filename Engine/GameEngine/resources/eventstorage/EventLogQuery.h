@@ -40,4 +40,7 @@ private:
     int32_t mPageIndex = 0;
     EventLoggerEvent* mpEvent = nullptr;
     EventLoggerEvent* mpEndEvent = nullptr; // always null: the end marker
+    // The current page's newest event when last read under the lock: the links before it are
+    // settled, so a walk reads them without the lock.
+    EventLoggerEvent* mpLastSeen = nullptr;
 };

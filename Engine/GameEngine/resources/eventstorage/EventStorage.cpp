@@ -293,6 +293,7 @@ EventLogQuery EventStorage::GetLastEvent()
 
 void EventLogQuery::End()
 {
+    mpLastSeen = nullptr;
     mhPage.Clear();
     mpStorage = nullptr;
     mPageIndex = 0;
@@ -314,7 +315,10 @@ void EventLogQuery::MoveToPage(bool forward)
             StorageLock guard(storage->GetLock());
             EventStoragePage* page = storage->mCurrentPage.get();
             if (page != nullptr)
+            {
                 mpEvent = forward ? page->GetFirstEvent() : page->GetLastEvent();
+                mpLastSeen = page->GetLastEvent();
+            }
             if (mpEvent != nullptr)
                 return;
             if (!forward)
@@ -342,10 +346,13 @@ void EventLogQuery::Next()
     EventStorage* storage = mpStorage.Get();
     if (storage == nullptr || mpEvent == nullptr)
         return;
-    if (mPageIndex == static_cast<int32_t>(storage->mPages.GetSize()))
+    if (mPageIndex == static_cast<int32_t>(storage->mPages.GetSize()) && mpEvent == mpLastSeen)
     {
+        // Only the link after the newest event seen may be changing: adders append under the lock.
         StorageLock guard(storage->GetLock());
         mpEvent = mpEvent->mpNext;
+        if (EventStoragePage* page = storage->mCurrentPage.get())
+            mpLastSeen = page->GetLastEvent();
     }
     else
     {
