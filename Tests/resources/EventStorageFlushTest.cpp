@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "ObjCacheTestSupport.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/memory/LinearHeap.h"
+#include "core/thread/ThreadContext.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/eventstorage/EventLogQuery.h"
@@ -302,4 +305,48 @@ TEST_F(EventStorageFlushTest, CopyingAStoreCopiesItsPagesUnderTheNewName)
         EXPECT_TRUE(OnDisk(name)) << name;
     copy->WaitForSave();
     EXPECT_EQ(WalkIDs(*copy.GetObject()), Range(1, 11));
+}
+
+// Another thread adds while the main thread walks, deletes and closes pages: walks see increasing
+// ids, and nothing of a range deleted before its ids were handed out.
+TEST(EventStorageThreaded, WalksAndDeletionsKeepApartFromAddsOnAnotherThread)
+{
+    EventStorage store(nullptr);
+    store.mEventStoragePageSize = 1024;
+    EventLogTagFilter all;
+    std::atomic<bool> done{false};
+    std::thread adder([&] {
+        GetThreadContext();
+        SourceEvents source;
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            source.heap.Reset();
+            store.AddEvent(all, *source.Make(100000 + i, {"Loading"}));
+        }
+        done.store(true);
+    });
+    SourceEvents source;
+    int32_t rounds = 0;
+    while (!done.load() || rounds < 5)
+    {
+        ++rounds;
+        source.heap.Reset();
+        store.AddEvent(all, *source.Make(rounds, {"Saving"}));
+        uint32_t previous = 0;
+        for (EventLogQuery query = store.BeginQuery(); !query.IsEnd(); query.Next())
+        {
+            const uint32_t id = static_cast<uint32_t>(query.GetEvent()->mEventID);
+            ASSERT_GT(id, previous);
+            previous = id;
+        }
+        store.DeleteEventsInRange(1, 40);
+        for (EventLogQuery query = store.BeginQuery(); !query.IsEnd(); query.Next())
+            ASSERT_GT(query.GetEvent()->mEventID, 40);
+        // Without a folder, closed pages go with their events, so the store may be empty.
+        EventLogQuery last = store.GetLastEvent();
+        if (!last.IsEnd())
+            EXPECT_GT(last.GetEvent()->mEventID, 40);
+    }
+    adder.join();
+    EXPECT_GE(store.mLastEventID, 2000u);
 }
