@@ -17,6 +17,7 @@
 #include "resources/eventstorage/EventLogTagFilter.h"
 #include "resources/eventstorage/EventRecordStoredForm.h"
 #include "resources/eventstorage/EventStorage.h"
+#include "resources/eventstorage/EventStorageBudget.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
@@ -102,6 +103,19 @@ void BM_EventQuery_VectorScan(benchmark::State& state)
 }
 BENCHMARK(BM_EventQuery_VectorScan);
 
+// The session store's budget, with room for everything: its asking and recording are paid.
+class BenchBudget : public EventStorageBudget
+{
+public:
+    bool MakeRoom(const String&, uint64_t) override { return true; }
+    bool RecordFile(const String&, uint64_t size) override
+    {
+        mBytes += size;
+        return true;
+    }
+    uint64_t mBytes = 0;
+};
+
 // A log that hands every event to a storage, as a store does.
 class BenchStoreLog : public EventLog
 {
@@ -142,10 +156,17 @@ void RecordEvents(int32_t count)
     }
 }
 
-void BM_StoreEvents_Engine(benchmark::State& state)
+void StartTelemetryBench()
 {
     StartUpToResources();
     GetThreadContext();
+    EventLogger::Initialize();
+}
+
+void BM_StoreEvents_Engine(benchmark::State& state)
+{
+    StartTelemetryBench();
+    BenchBudget budget;
     const std::filesystem::path folder = BenchFolder("store");
     Ptr<ResourceConcreteLocation> location =
         ResourceConcreteLocation_Directory::Create(Symbol("<bench event logs>/"), String(folder.c_str()), false);
@@ -154,7 +175,7 @@ void BM_StoreEvents_Engine(benchmark::State& state)
     {
         state.PauseTiming();
         const String name = String("session_") + String(static_cast<uint64_t>(++run)) + String(".estore");
-        auto* storage = new EventStorage(nullptr);
+        auto* storage = new EventStorage(&budget);
         storage->mName = name;
         storage->mEventStoragePageSize = 5120;
         location->Create(name, ResourceOpenMode::Write);
@@ -168,7 +189,7 @@ void BM_StoreEvents_Engine(benchmark::State& state)
             storage->WaitForSave();
             state.PauseTiming();
         }
-        benchmark::DoNotOptimize(storage->mPages.GetSize());
+        state.counters["pages"] = storage->mPages.GetSize();
         ObjCacheMgr::Get()->UnloadAll();
         state.ResumeTiming();
     }
@@ -226,8 +247,7 @@ private:
 
 void BM_StoreEvents_RecordWriterAndWrite(benchmark::State& state)
 {
-    StartUpToResources();
-    GetThreadContext();
+    StartTelemetryBench();
     const std::filesystem::path folder = BenchFolder("writer");
     for (auto _ : state)
     {
