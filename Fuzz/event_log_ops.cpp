@@ -45,10 +45,18 @@ struct Source
     }
 };
 
+// The last id handed out: ids are handed out and their events stored under the storage lock.
+uint32_t LastID(EventStorage& store)
+{
+    store.GetLock().Enter();
+    const uint32_t id = store.mLastEventID;
+    store.GetLock().Leave();
+    return id;
+}
+
 void CheckWalk(EventStorage& store, const std::vector<DeletedRange>& deleted)
 {
     uint32_t previous = 0;
-    const uint32_t lastHanded = store.mLastEventID;
     for (EventLogQuery query = store.BeginQuery(); !query.IsEnd(); query.Next())
     {
         const uint32_t id = static_cast<uint32_t>(query.GetEvent()->mEventID);
@@ -61,7 +69,7 @@ void CheckWalk(EventStorage& store, const std::vector<DeletedRange>& deleted)
                 std::abort();
         }
     }
-    if (previous > store.mLastEventID && previous > lastHanded)
+    if (previous > LastID(store))
         std::abort();
 }
 } // namespace
@@ -107,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const uint32_t first = program.Byte();
             const uint32_t last = (program.Byte() & 1) != 0 ? 0xFFFFFFFFu : first + program.Byte();
-            const uint32_t handed = store.mLastEventID;
+            const uint32_t handed = LastID(store);
             store.DeleteEventsInRange(first, last);
             if (first <= handed)
                 deleted.push_back({first, last < handed ? last : handed});

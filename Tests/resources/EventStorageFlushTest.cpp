@@ -327,6 +327,8 @@ TEST(EventStorageThreaded, WalksAndDeletionsKeepApartFromAddsOnAnotherThread)
     });
     SourceEvents source;
     int32_t rounds = 0;
+    bool ordered = true;
+    bool deletedGone = true;
     while (!done.load() || rounds < 5)
     {
         ++rounds;
@@ -336,17 +338,19 @@ TEST(EventStorageThreaded, WalksAndDeletionsKeepApartFromAddsOnAnotherThread)
         for (EventLogQuery query = store.BeginQuery(); !query.IsEnd(); query.Next())
         {
             const uint32_t id = static_cast<uint32_t>(query.GetEvent()->mEventID);
-            ASSERT_GT(id, previous);
+            ordered = ordered && id > previous;
             previous = id;
         }
+        // Ids handed out after the deletion may fall in the range again.
+        store.GetLock().Enter();
+        const uint32_t handed = store.mLastEventID < 40 ? store.mLastEventID : 40;
+        store.GetLock().Leave();
         store.DeleteEventsInRange(1, 40);
         for (EventLogQuery query = store.BeginQuery(); !query.IsEnd(); query.Next())
-            ASSERT_GT(query.GetEvent()->mEventID, 40);
-        // Without a folder, closed pages go with their events, so the store may be empty.
-        EventLogQuery last = store.GetLastEvent();
-        if (!last.IsEnd())
-            EXPECT_GT(last.GetEvent()->mEventID, 40);
+            deletedGone = deletedGone && static_cast<uint32_t>(query.GetEvent()->mEventID) > handed;
     }
     adder.join();
+    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(deletedGone);
     EXPECT_GE(store.mLastEventID, 2000u);
 }
