@@ -197,7 +197,9 @@ TEST(EventStoragePages, PageOf5120IsFullAtFourMemoryPagesWithUnder2048Left)
         page.AddEvent(store, all, *source.Make(++added, {"A", "B", "C"}));
         const LinearHeap& heap = *page.GetEventHeap();
         if (!page.IsFull())
+        {
             EXPECT_FALSE(heap.GetPageCount() >= 4 && heap.GetBytesLeftInPage() < 2048);
+        }
     }
     ASSERT_TRUE(page.IsFull());
     EXPECT_EQ(page.GetEventHeap()->GetPageCount(), 4);
