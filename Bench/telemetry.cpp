@@ -31,9 +31,9 @@ void MeasureEventNoLog(benchmark::State& state)
     {
         EventLogger::BeginEvent(__FILE__, __LINE__);
         if constexpr (Values >= 1)
-            EventLogger::AddValue(kTime, ++i, 10, eEventMode_Replace);
+            EventLogger::AddValue(kTime, ++i, 10, eEventMerge_Replace);
         if constexpr (Values >= 2)
-            EventLogger::AddValue(kResource, kValue, 0, eEventMode_Collect);
+            EventLogger::AddValue(kResource, kValue, 0, eEventMerge_Collect);
         benchmark::DoNotOptimize(EventLogger::EndEvent());
     }
     EventLogger::Shutdown();

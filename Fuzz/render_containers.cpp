@@ -1,5 +1,5 @@
-// libFuzzer target of the render layer's containers: the first byte picks one (0: a font's page
-// textures, 1: a glyph table, 2 and 3: toon gradient bands as an array and as a list, 4 and 5:
+// libFuzzer target of the render layer's containers: the first byte picks one (0: a texture's region
+// headers, 1: a glyph table, 2 and 3: toon gradient bands as an array and as a list, 4 and 5:
 // texture handles as an array and as a list); the rest is read into it as a binary meta stream. A
 // container that reads must equal its copy, write, read back and write the same bytes again. With
 // RENDER_CONTAINERS_FUZZ_SEEDS=<folder> set, seeds of each are written there.
@@ -43,10 +43,10 @@ void WriteRenderContainerSeed(const char* folder, int seed, uint8_t kind, C& con
 
 void WriteRenderContainerSeeds(const char* folder)
 {
-    DCArray<QXTexture> pages;
-    pages.AddDefault();
-    pages.AddDefault();
-    WriteRenderContainerSeed(folder, 0, 0, pages);
+    DCArray<QXTexture::RegionStreamHeader> regions;
+    regions.AddDefault();
+    regions.AddDefault();
+    WriteRenderContainerSeed(folder, 0, 0, regions);
     GlyphTable glyphs;
     glyphs[65].mXAdvance = 8.0f;
     glyphs[66].mWidth = 7.0f;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     switch (data[0] % 6)
     {
-    case 0: FuzzContainer<DCArray<QXTexture>>(data + 1, size - 1); break;
+    case 0: FuzzContainer<DCArray<QXTexture::RegionStreamHeader>>(data + 1, size - 1); break;
     case 1: FuzzContainer<GlyphTable>(data + 1, size - 1); break;
     case 2: FuzzContainer<DCArray<QXToonGradientRegion>>(data + 1, size - 1); break;
     case 3: FuzzContainer<List<QXToonGradientRegion>>(data + 1, size - 1); break;

@@ -132,7 +132,7 @@ public:
     int32_t OnEvent(EventLoggerEvent* event) override
     {
         ++events;
-        if (event->FindGroup(Symbol("Frame Time")) != nullptr)
+        if (event->FindKey(Symbol("Frame Time")) != nullptr)
             ++frameTimes;
         return 1;
     }

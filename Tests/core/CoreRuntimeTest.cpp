@@ -70,7 +70,7 @@ void RunOneJobAndOneAction()
 void DeliverOneEvent()
 {
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(Symbol("Time"), int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(Symbol("Time"), int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
 }
 

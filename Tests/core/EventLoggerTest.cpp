@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -113,13 +115,13 @@ TEST_F(EventLoggerThreadedTest, LevelZeroEventIsDroppedWithoutNumberOrLogCall)
 {
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{3}, 0, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{3}, 0, eEventMerge_Collect);
     EXPECT_EQ(EventLogger::EndEvent(), 1);
     EXPECT_TRUE(log.delivered.empty());
 
     // The number was not used up: the next qualifying event is number 1.
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 1);
@@ -132,8 +134,8 @@ TEST_F(EventLoggerThreadedTest, OneReportableValueDeliversTheWholeEventWithTheFr
     const int64_t frame = FrameTimer::GetFrameNumber();
 
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, 2.5, 0, eEventMode_Replace);
-    EventLogger::AddValue(kLoading, "Scene.scene", 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, 2.5, 0, eEventMerge_Replace);
+    EventLogger::AddValue(kLoading, "Scene.scene", 10, eEventMerge_Collect);
     EventLogger::EndEvent();
 
     ASSERT_EQ(log.delivered.size(), 1u);
@@ -164,7 +166,7 @@ TEST_F(EventLoggerThreadedTest, ImmediateValueReachesEveryLogAtOnceAndTheEventSt
     second.eventAnswer = 4;
 
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EXPECT_EQ(EventLogger::AddValue(Symbol("HTTP Status"), int32_t{503}, 20, eEventMode_Replace), 7);
+    EXPECT_EQ(EventLogger::AddValue(Symbol("HTTP Status"), int32_t{503}, 20, eEventMerge_Replace), 7);
     ASSERT_EQ(first.immediate.size(), 1u);
     ASSERT_EQ(second.immediate.size(), 1u);
     EXPECT_EQ(first.immediate[0].mInt, 503);
@@ -172,7 +174,7 @@ TEST_F(EventLoggerThreadedTest, ImmediateValueReachesEveryLogAtOnceAndTheEventSt
     EXPECT_TRUE(first.delivered.empty());
 
     // Below level 20 nothing is immediate.
-    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 19, eEventMode_Collect), 1);
+    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 19, eEventMerge_Collect), 1);
     EXPECT_EQ(first.immediate.size(), 1u);
 
     EXPECT_EQ(EventLogger::EndEvent(), 4);
@@ -187,12 +189,12 @@ TEST_F(EventLoggerThreadedTest, OuterEventsAreNumberedBeforeTheInnerOneAndKeepTh
     EventLogger::BeginEvent(__FILE__, __LINE__); // outer
     EventLogger::BeginEvent(__FILE__, __LINE__); // middle
     EventLogger::BeginEvent(__FILE__, __LINE__); // inner
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 3);
 
-    EventLogger::AddValue(kTime, int32_t{2}, 10, eEventMode_Collect); // middle qualifies now
+    EventLogger::AddValue(kTime, int32_t{2}, 10, eEventMerge_Collect); // middle qualifies now
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 2u);
     EXPECT_EQ(log.delivered[1].id, 2);
@@ -211,10 +213,10 @@ TEST_F(EventLoggerThreadedTest, RestartedRegistryNumbersFromOneAgain)
     {
         TestEventLog log;
         EventLogger::BeginEvent(__FILE__, __LINE__);
-        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMode_Collect);
+        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMerge_Collect);
         EventLogger::EndEvent();
         EventLogger::BeginEvent(__FILE__, __LINE__);
-        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMode_Collect);
+        EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMerge_Collect);
         EventLogger::EndEvent();
         ASSERT_EQ(log.delivered.size(), 2u);
         EXPECT_EQ(log.delivered[1].id, 2);
@@ -223,7 +225,7 @@ TEST_F(EventLoggerThreadedTest, RestartedRegistryNumbersFromOneAgain)
     EventLogger::Initialize();
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 1, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 1);
@@ -274,40 +276,116 @@ const uint64_t kBlue = Symbol("blue").GetCRC();
 INSTANTIATE_TEST_SUITE_P(
     Modes, EventLoggerModeTest,
     ::testing::Values(ModeCase{"collect same symbol keeps one, raises level", EventValue::MakeSymbol(Symbol("RED"), 1),
-                               EventValue::MakeSymbol(Symbol("red"), 5), eEventMode_Collect, 1,
+                               EventValue::MakeSymbol(Symbol("red"), 5), eEventMerge_Collect, 1,
                                EventValue::eKind_Symbol, static_cast<int64_t>(kRed), 0.0, 5},
                       ModeCase{"collect different symbols keeps both", EventValue::MakeSymbol(Symbol("red"), 3),
-                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Collect, 2,
+                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMerge_Collect, 2,
                                EventValue::eKind_Symbol, static_cast<int64_t>(kRed), 0.0, 3},
                       ModeCase{"collect same integer keeps two", EventValue::MakeInt(5, 1), EventValue::MakeInt(5, 1),
-                               eEventMode_Collect, 2, EventValue::eKind_Int, 5, 0.0, 1},
+                               eEventMerge_Collect, 2, EventValue::eKind_Int, 5, 0.0, 1},
                       ModeCase{"replace takes the last", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1),
-                               eEventMode_Replace, 1, EventValue::eKind_Int, 7, 0.0, 1},
+                               eEventMerge_Replace, 1, EventValue::eKind_Int, 7, 0.0, 1},
                       ModeCase{"accumulate integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 2),
-                               eEventMode_Accumulate, 1, EventValue::eKind_Int, 12, 0.0, 2},
+                               eEventMerge_Add, 1, EventValue::eKind_Int, 12, 0.0, 2},
                       ModeCase{"accumulate doubles", EventValue::MakeDouble(1.5, 1), EventValue::MakeDouble(2.25, 1),
-                               eEventMode_Accumulate, 1, EventValue::eKind_Double, 0, 3.75, 1},
+                               eEventMerge_Add, 1, EventValue::eKind_Double, 0, 3.75, 1},
                       ModeCase{"accumulate symbol replaces", EventValue::MakeSymbol(Symbol("red"), 1),
-                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Accumulate, 1,
-                               EventValue::eKind_Symbol, static_cast<int64_t>(kBlue), 0.0, 1},
+                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMerge_Add, 1, EventValue::eKind_Symbol,
+                               static_cast<int64_t>(kBlue), 0.0, 1},
                       ModeCase{"maximum integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1),
-                               eEventMode_Maximum, 1, EventValue::eKind_Int, 7, 0.0, 1},
+                               eEventMerge_Max, 1, EventValue::eKind_Int, 7, 0.0, 1},
                       ModeCase{"maximum keeps larger signed", EventValue::MakeInt(5, 1), EventValue::MakeInt(-9, 1),
-                               eEventMode_Maximum, 1, EventValue::eKind_Int, 5, 0.0, 1},
+                               eEventMerge_Max, 1, EventValue::eKind_Int, 5, 0.0, 1},
                       ModeCase{"maximum doubles", EventValue::MakeDouble(4.0, 1), EventValue::MakeDouble(2.0, 1),
-                               eEventMode_Maximum, 1, EventValue::eKind_Double, 0, 4.0, 1},
+                               eEventMerge_Max, 1, EventValue::eKind_Double, 0, 4.0, 1},
                       ModeCase{"double onto integer leaves it, raises level", EventValue::MakeInt(5, 1),
-                               EventValue::MakeDouble(2.0, 9), eEventMode_Accumulate, 1, EventValue::eKind_Int, 5, 0.0,
-                               9}),
+                               EventValue::MakeDouble(2.0, 9), eEventMerge_Add, 1, EventValue::eKind_Int, 5, 0.0, 9},
+                      ModeCase{"maximum keeps 3 over -5", EventValue::MakeInt(-5, 1), EventValue::MakeInt(3, 1),
+                               eEventMerge_Max, 1, EventValue::eKind_Int, 3, 0.0, 1},
+                      ModeCase{"accumulate wraps at 64 bits", EventValue::MakeInt(INT64_MAX, 1),
+                               EventValue::MakeInt(1, 1), eEventMerge_Add, 1, EventValue::eKind_Int, INT64_MIN, 0.0, 1},
+                      ModeCase{"maximum over a NaN takes the new double", EventValue::MakeDouble(NAN, 1),
+                               EventValue::MakeDouble(2.5, 1), eEventMerge_Max, 1, EventValue::eKind_Double, 0, 2.5, 1},
+                      ModeCase{"an unknown mode leaves the value, raises level", EventValue::MakeInt(5, 1),
+                               EventValue::MakeInt(9, 4), 7, 1, EventValue::eKind_Int, 5, 0.0, 4}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::to_string(info.index); });
+
+// The same table straight on a record: the front end stores values through the record's AddValue.
+TEST_P(EventLoggerModeTest, RecordMergesAsTheFrontEndDoes)
+{
+    const ModeCase& c = GetParam();
+    LinearHeap heap(4096, -1, eMiscAlloc);
+    EventLoggerEvent event;
+    event.mpHeap = &heap;
+    const Symbol key("Key");
+    ASSERT_NE(event.AddValue(key, c.first, c.mode), nullptr);
+    ASSERT_NE(event.AddValue(key, c.second, c.mode), nullptr);
+    const EventKeyGroup* group = event.FindKey(key);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(static_cast<size_t>(group->mValueCount), c.expectedCount) << c.name;
+    const EventValue& v = *group->mpFirstValue;
+    EXPECT_EQ(v.mKind, c.expectedKind) << c.name;
+    if (c.expectedKind == EventValue::eKind_Double)
+        EXPECT_EQ(v.mDouble, c.expectedDouble) << c.name;
+    else
+        EXPECT_EQ(v.mInt, c.expectedInt) << c.name;
+    EXPECT_EQ(v.mLevel, c.expectedLevel) << c.name;
+    EXPECT_EQ(event.mMaxSeverity, std::max<int32_t>(c.first.mLevel, c.second.mLevel)) << c.name;
+    event.mpOuterEvent = nullptr;
+}
+
+TEST(EventValues, ConversionsAndEquality)
+{
+    EXPECT_EQ(EventValue::MakeInt(-3, 0).ToSymbol(), Symbol("-3"));
+    EXPECT_EQ(EventValue::MakeDouble(0.5, 0).ToSymbol(), Symbol("0.5"));
+    EXPECT_EQ(EventValue::MakeSymbol(Symbol("x"), 0).ToSymbol(), Symbol("x"));
+    EXPECT_EQ(EventValue::MakeDouble(-2.7, 0).ToInteger(), -2);
+    EXPECT_EQ(EventValue::MakeSymbol(Symbol("x"), 0).ToInteger(), 0);
+    EXPECT_EQ(EventValue::MakeInt(4, 0).ToDouble(), 4.0);
+    EventValue other;
+    other.mKind = 9;
+    EXPECT_EQ(other.ToSymbol(), Symbol());
+    EXPECT_FALSE(other.Equals(other));
+    // A NaN counts as equal to any double; kinds must match.
+    EXPECT_TRUE(EventValue::MakeDouble(NAN, 0).Equals(EventValue::MakeDouble(1.0, 0)));
+    EXPECT_FALSE(EventValue::MakeDouble(2.0, 0).Equals(EventValue::MakeDouble(1.0, 0)));
+    EXPECT_FALSE(EventValue::MakeInt(1, 0).Equals(EventValue::MakeDouble(1.0, 0)));
+    EXPECT_TRUE(EventValue::MakeSymbol(Symbol("a"), 1).Equals(EventValue::MakeSymbol(Symbol("a"), 5)));
+}
+
+TEST(EventValues, CopiesKeepKeyAndValueOrderAndTheParent)
+{
+    LinearHeap heap(4096, -1, eMiscAlloc);
+    EventLoggerEvent parent;
+    EventLoggerEvent source;
+    source.mpHeap = &heap;
+    source.mEventID = 4;
+    source.mpOuterEvent = &parent;
+    source.AddValue(Symbol("A"), EventValue::MakeInt(1, 2), eEventMerge_Collect);
+    source.AddValue(Symbol("B"), EventValue::MakeInt(2, 1), eEventMerge_Collect);
+    source.AddValue(Symbol("B"), EventValue::MakeInt(3, 1), eEventMerge_Collect);
+    EventLoggerEvent copy;
+    copy.mpHeap = &heap;
+    ASSERT_TRUE(copy.CopyFrom(source));
+    EXPECT_EQ(copy.mEventID, 4);
+    EXPECT_EQ(copy.mMaxSeverity, 2);
+    EXPECT_EQ(copy.mpOuterEvent.Get(), &parent);
+    ASSERT_EQ(copy.mGroupCount, 2);
+    EXPECT_EQ(copy.mpFirstGroup->mKey, Symbol("B")); // the newest key first, as in the source
+    EXPECT_EQ(copy.mpFirstGroup->mpFirstValue->mInt, 2);
+    EXPECT_EQ(copy.mpFirstGroup->mpLastValue->mInt, 3);
+    EXPECT_EQ(copy.mpLastGroup->mKey, Symbol("A"));
+    copy.mpOuterEvent = nullptr;
+    source.mpOuterEvent = nullptr;
+}
 
 TEST_F(EventLoggerThreadedTest, SeverityWithoutEventAndWithEmptyEvent)
 {
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -10);
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -1);
-    EventLogger::AddValue(kTime, int32_t{1}, 4, eEventMode_Collect);
-    EventLogger::AddValue(kTime, int32_t{1}, 2, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 4, eEventMerge_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 2, eEventMerge_Collect);
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), 4);
     EventLogger::EndEvent();
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -10);
@@ -320,12 +398,12 @@ TEST_F(EventLoggerThreadedTest, LogHandlersCannotOpenOrFillEvents)
     log.onEvent = [&] {
         EXPECT_TRUE(EventLogger::IsInsideEvent());
         EventLogger::BeginEvent(__FILE__, __LINE__);
-        beginResult = EventLogger::AddValue(kTime, int32_t{9}, 30, eEventMode_Collect);
+        beginResult = EventLogger::AddValue(kTime, int32_t{9}, 30, eEventMerge_Collect);
         EventLogger::EndEvent();
     };
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     EXPECT_EQ(beginResult, 1);
     EXPECT_EQ(log.delivered.size(), 1u);
@@ -343,7 +421,7 @@ TEST_F(EventLoggerThreadedTest, WithoutLogsAReportableEventIsDroppedAndItsMemory
     ASSERT_NE(frame, nullptr);
     const int32_t emptyPage = frame->mpHeap->GetBytesLeftInPage();
     for (int i = 0; i < 100; ++i)
-        EventLogger::AddValue(Symbol(String(static_cast<int32_t>(i))), int32_t{i}, 10, eEventMode_Collect);
+        EventLogger::AddValue(Symbol(String(static_cast<int32_t>(i))), int32_t{i}, 10, eEventMerge_Collect);
     EXPECT_LT(frame->mpHeap->GetBytesLeftInPage(), emptyPage);
     EXPECT_EQ(EventLogger::EndEvent(), 1);
     EXPECT_EQ(frame->mpHeap->GetBytesLeftInPage(), frame->mpHeap->GetPageSize());
@@ -351,7 +429,7 @@ TEST_F(EventLoggerThreadedTest, WithoutLogsAReportableEventIsDroppedAndItsMemory
     // No number was used: with a log the next event is number 1.
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_EQ(log.delivered[0].id, 1);
@@ -365,7 +443,7 @@ TEST_F(EventLoggerThreadedTest, EverythingIsANoOpWithoutARegistry)
     EXPECT_FALSE(EventLogger::RegisterLog(Ptr<EventLog>(&log)));
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EXPECT_FALSE(EventLogger::HasCurrentEvent());
-    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 30, eEventMode_Collect), 1);
+    EXPECT_EQ(EventLogger::AddValue(kTime, int32_t{1}, 30, eEventMerge_Collect), 1);
     EXPECT_EQ(EventLogger::EndEvent(), 1);
     EXPECT_TRUE(log.immediate.empty());
     EXPECT_EQ(log.GetRefCount(), 0);
@@ -406,18 +484,18 @@ TEST_F(EventLoggerThreadedTest, HeldEventIgnoresValuesButInnerEventsTakeThem)
     EXPECT_EQ(held->mHoldCount, 1);
     EXPECT_EQ(held->mRefCount.load(), 1);
 
-    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{1}, 10, eEventMerge_Collect);
     EXPECT_EQ(held->mGroupCount, 0);
 
     EventLogger::BeginEvent(__FILE__, __LINE__);
-    EventLogger::AddValue(kLoading, int32_t{2}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kLoading, int32_t{2}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 1u);
     EXPECT_NE(log.delivered[0].Find(kLoading), nullptr);
 
     EventLogger::ReleaseEvent(held);
     EXPECT_EQ(held.Get(), nullptr);
-    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMode_Collect);
+    EventLogger::AddValue(kTime, int32_t{3}, 10, eEventMerge_Collect);
     EventLogger::EndEvent();
     ASSERT_EQ(log.delivered.size(), 2u);
     ASSERT_NE(log.delivered[1].Find(kTime), nullptr);
@@ -480,12 +558,12 @@ TEST_F(EventLoggerThreadedTest, EachThreadNestsItsOwnEvents)
             for (int round = 0; round < kRounds; ++round)
             {
                 EventLogger::BeginEvent(__FILE__, __LINE__);
-                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMode_Collect);
+                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMerge_Collect);
                 EventLogger::BeginEvent(__FILE__, __LINE__);
-                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMode_Collect);
-                EventLogger::AddValue(Symbol("Depth"), int32_t{2}, 10, eEventMode_Collect);
+                EventLogger::AddValue(Symbol("Thread"), mine, 0, eEventMerge_Collect);
+                EventLogger::AddValue(Symbol("Depth"), int32_t{2}, 10, eEventMerge_Collect);
                 EventLogger::EndEvent();
-                EventLogger::AddValue(Symbol("Depth"), int32_t{1}, 10, eEventMode_Collect);
+                EventLogger::AddValue(Symbol("Depth"), int32_t{1}, 10, eEventMerge_Collect);
                 EventLogger::EndEvent();
             }
             DetachThreadContext(GetThreadContext());

@@ -205,7 +205,7 @@ TEST(EventStoragePageEvents, StoreCurrentPageKeepsItsEvents)
 
     EventStorage back;
     ASSERT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
-    ASSERT_TRUE(back.mCurrentPage.has_value());
+    ASSERT_NE(back.mCurrentPage, nullptr);
     EXPECT_EQ(back.mCurrentPage->mPageSize, 5120u);
     EXPECT_EQ(PageEvents(*back.mCurrentPage), EveryKindEvents());
     ASSERT_NE(back.mCurrentPage->GetEventHeap(), nullptr);

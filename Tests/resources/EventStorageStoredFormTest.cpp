@@ -8,9 +8,8 @@
 
 namespace
 {
-EventStorage SampleEventStore(int32_t pageSize, bool withPage)
+void FillSampleEventStore(EventStorage& store, int32_t pageSize, bool withPage)
 {
-    EventStorage store;
     store.mVersion = 3;
     store.mSessionID = 0x1122334455667788ull;
     store.mName = "log.estore";
@@ -27,7 +26,6 @@ EventStorage SampleEventStore(int32_t pageSize, bool withPage)
         page.mSessionID = store.mSessionID;
         page.mFlushedNameOnDisk = "log_Page78.epage";
     }
-    return store;
 }
 } // namespace
 
@@ -48,7 +46,8 @@ TEST(EventStorageStoredForm, StoreReadsBackWithItsEntriesAndCurrentPage)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mpName);
-        EventStorage store = SampleEventStore(c.mStorePageSize, c.mWithPage);
+        EventStorage store;
+        FillSampleEventStore(store, c.mStorePageSize, c.mWithPage);
         int32_t result = eMetaOp_Fail;
         const Bytes stream = WriteObject(store, &result);
         ASSERT_EQ(result, eMetaOp_Succeed);
@@ -66,7 +65,7 @@ TEST(EventStorageStoredForm, StoreReadsBackWithItsEntriesAndCurrentPage)
             EXPECT_EQ(back.mPages[i].mMaxEventID, store.mPages[i].mMaxEventID);
             EXPECT_EQ(back.mPages[i].mhPage.GetObjectName(), store.mPages[i].mhPage.GetObjectName());
         }
-        ASSERT_EQ(back.mCurrentPage.has_value(), c.mWithPage);
+        ASSERT_EQ(back.mCurrentPage != nullptr, c.mWithPage);
         if (!c.mWithPage)
             continue;
         EXPECT_EQ(back.mCurrentPage->mVersion, 2);

@@ -29,10 +29,10 @@ class SceneOpenEventLog : public EventLog
 public:
     int32_t OnEvent(EventLoggerEvent* event) override
     {
-        if (const EventKeyGroup* open = event->FindGroup(Symbol("Scene Open")))
+        if (const EventKeyGroup* open = event->FindKey(Symbol("Scene Open")))
         {
             mOpened.push_back(open->mpFirstValue->mSymbol);
-            const EventKeyGroup* time = event->FindGroup(Symbol("Time"));
+            const EventKeyGroup* time = event->FindKey(Symbol("Time"));
             mTimeKinds.push_back(time ? time->mpFirstValue->mKind : -1);
         }
         return 1;

@@ -71,15 +71,15 @@ CURLcode PerformTimed(void* handle, uint64_t& ticks)
 void BeginTransferEvent(int32_t line, const String& url, uint64_t ticks)
 {
     EventLogger::BeginEvent(kEventSource, line);
-    EventLogger::AddValue(Symbol("event category"), Symbol("HTTP"), 0, eEventMode_Collect);
-    EventLogger::AddValue(Symbol("Http URL"), Symbol(url), 10, eEventMode_Collect);
+    EventLogger::AddValue(Symbol("event category"), Symbol("HTTP"), 0, eEventMerge_Collect);
+    EventLogger::AddValue(Symbol("Http URL"), Symbol(url), 10, eEventMerge_Collect);
     const int64_t seconds = static_cast<int64_t>(static_cast<double>(ticks) * GetSecondsPerCycle());
-    EventLogger::AddValue(Symbol("Http Elapsed Time"), seconds, 10, eEventMode_Replace);
+    EventLogger::AddValue(Symbol("Http Elapsed Time"), seconds, 10, eEventMerge_Replace);
 }
 
 void AddCurlError(CURLcode code, HttpResult& result, const char* prefix)
 {
-    EventLogger::AddValue(Symbol("Http Curl Error"), static_cast<int64_t>(code), 10, eEventMode_Replace);
+    EventLogger::AddValue(Symbol("Http Curl Error"), static_cast<int64_t>(code), 10, eEventMerge_Replace);
     result.mError = prefix;
     result.mError += String(static_cast<int32_t>(code));
 }
@@ -221,7 +221,7 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     }
 
     BeginTransferEvent(kFetchEventLine, url, ticks);
-    EventLogger::AddValue(Symbol("Http File Request"), Symbol(resourceName), 10, eEventMode_Collect);
+    EventLogger::AddValue(Symbol("Http File Request"), Symbol(resourceName), 10, eEventMerge_Collect);
     bool succeeded = false;
     if (code != CURLE_OK)
     {
@@ -283,7 +283,7 @@ bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String r
     const CURLcode code = PerformTimed(handle, ticks);
 
     BeginTransferEvent(kPushEventLine, url, ticks);
-    EventLogger::AddValue(Symbol("Http File Push"), Symbol(resourceName), 10, eEventMode_Collect);
+    EventLogger::AddValue(Symbol("Http File Push"), Symbol(resourceName), 10, eEventMerge_Collect);
     bool succeeded = false;
     if (code != CURLE_OK)
     {
@@ -351,7 +351,7 @@ bool HttpCurl::FetchString(const String& url, int32_t method, const String& body
     const CURLcode code = PerformTimed(handle, ticks);
 
     BeginTransferEvent(kStringFetchEventLine, url, ticks);
-    EventLogger::AddValue(Symbol("Http Method"), MethodEventName(method), 10, eEventMode_Collect);
+    EventLogger::AddValue(Symbol("Http Method"), MethodEventName(method), 10, eEventMerge_Collect);
     bool succeeded = false;
     if (code != CURLE_OK)
     {

@@ -71,13 +71,13 @@ void HttpCurl::LogResultInfo(const HttpResult& result)
         {"payload bytes", result.mPayloadBytes},        {"payload bytes/second", result.mPayloadBytesPerSecond},
     };
     for (const Row& row : always)
-        EventLogger::AddValue(Symbol(row.key), static_cast<int64_t>(row.value), 0, eEventMode_Replace);
+        EventLogger::AddValue(Symbol(row.key), static_cast<int64_t>(row.value), 0, eEventMerge_Replace);
     if (result.mRedirectMs > 0)
-        EventLogger::AddValue(Symbol("ms redirect"), static_cast<int64_t>(result.mRedirectMs), 0, eEventMode_Replace);
+        EventLogger::AddValue(Symbol("ms redirect"), static_cast<int64_t>(result.mRedirectMs), 0, eEventMerge_Replace);
     if (result.mProxyConnectCode > 0)
         EventLogger::AddValue(Symbol("proxy connect code"), static_cast<int64_t>(result.mProxyConnectCode),
-                              StatusLevel(result.mProxyConnectCode), eEventMode_Replace);
+                              StatusLevel(result.mProxyConnectCode), eEventMerge_Replace);
     if (result.mResponseCode > 0)
         EventLogger::AddValue(Symbol("Http Response Code"), static_cast<int64_t>(result.mResponseCode),
-                              StatusLevel(result.mResponseCode), eEventMode_Replace);
+                              StatusLevel(result.mResponseCode), eEventMerge_Replace);
 }

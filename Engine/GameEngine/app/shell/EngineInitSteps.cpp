@@ -32,6 +32,7 @@
 #include "network/Http.h"
 #include "network/NetworkResources.h"
 #include "network/eventlog/EventLogFileBudget.h"
+#include "network/eventlog/EventLogStores.h"
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -287,7 +288,7 @@ const EngineStep kInitializeSteps[] = {
     {"45", "AsyncLoadQueue", "resources", &StartLifeRowsOfStep<45>, nullptr},
     {"46", "EventLogFileBudget::Create", "network", &EngineStepCall<&EventLogFileBudget::Create>, nullptr},
     {"47", "EventLogUploadRegistry::Create", "save", &EngineStepStandIn, nullptr},
-    {"48", "EventLogStores::Initialize", "save", &EngineStepStandIn, nullptr},
+    {"48", "EventLogStores::Initialize", "network", &EngineStepCall<&EventLogStores::Initialize>, nullptr},
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
     {"51", "InitEffects", "render", &EngineStepCall<&InitEffects>, nullptr},

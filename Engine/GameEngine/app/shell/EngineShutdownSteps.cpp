@@ -24,6 +24,7 @@
 #include "network/Http.h"
 #include "network/NetworkResources.h"
 #include "network/eventlog/EventLogFileBudget.h"
+#include "network/eventlog/EventLogStores.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -78,8 +79,10 @@ bool ShutdownNetworkServices()
 
 // The event-log file budget writes the names still queued for deletion as it goes. The stores and
 // the upload registry join this step as they are built.
+// The stores go first: their shutdown saves may still ask the file budget for room.
 bool ShutdownEventLogs()
 {
+    EventLogStores::Shutdown();
     EventLogFileBudget::Destroy();
     return true;
 }

@@ -54,118 +54,6 @@ T* Carve(LinearHeap* heap)
     return block != nullptr ? ::new (block) T() : nullptr;
 }
 
-void CombineValue(EventValue* held, const EventValue& value, int32_t mode)
-{
-    switch (mode)
-    {
-    case eEventMode_Collect:
-    case eEventMode_Replace:
-        held->mInt = value.mInt; // the whole 8-byte value, whatever its kind
-        break;
-    case eEventMode_Accumulate:
-        if (value.mKind == EventValue::eKind_Int)
-            held->mInt = static_cast<int64_t>(static_cast<uint64_t>(held->mInt) + static_cast<uint64_t>(value.mInt));
-        else if (value.mKind == EventValue::eKind_Double)
-            held->mDouble += value.mDouble;
-        else
-            held->mSymbol = value.mSymbol;
-        break;
-    case eEventMode_Maximum:
-        if (value.mKind == EventValue::eKind_Int)
-        {
-            if (value.mInt > held->mInt)
-                held->mInt = value.mInt;
-        }
-        else if (value.mKind == EventValue::eKind_Double)
-        {
-            if (!(held->mDouble > value.mDouble))
-                held->mDouble = value.mDouble;
-        }
-        else
-        {
-            held->mSymbol = value.mSymbol;
-        }
-        break;
-    default: break;
-    }
-}
-
-// Stores value under key in event; answers the stored (or combined) value, null when the thread's
-// heap has no memory left.
-EventValue* StoreValue(EventLoggerEvent* event, Symbol key, const EventValue& value, int32_t mode)
-{
-    EventKeyGroup* group = event->FindGroup(key);
-    EventValue* fresh = nullptr;
-    if (group == nullptr)
-    {
-        // A new key always takes a new value: carve both in one step.
-        struct GroupWithValue
-        {
-            EventKeyGroup group;
-            EventValue value;
-        };
-        GroupWithValue* block = Carve<GroupWithValue>(event->mpHeap);
-        if (block == nullptr)
-            return nullptr;
-        group = &block->group;
-        fresh = &block->value;
-        group->mKey = key;
-        group->mpNext = event->mpFirstGroup;
-        if (event->mpFirstGroup != nullptr)
-            event->mpFirstGroup->mpPrev = group;
-        else
-            event->mpLastGroup = group;
-        event->mpFirstGroup = group;
-        ++event->mGroupCount;
-    }
-
-    EventValue* held = nullptr;
-    if (mode != eEventMode_Collect)
-    {
-        held = group->mpFirstValue;
-    }
-    else if (value.mKind == EventValue::eKind_Symbol)
-    {
-        for (EventValue* v = group->mpFirstValue; v != nullptr; v = v->mpNext)
-        {
-            if (v->mKind == EventValue::eKind_Symbol && v->mSymbol == value.mSymbol)
-            {
-                held = v;
-                break;
-            }
-        }
-    }
-
-    EventValue* stored = held;
-    if (held != nullptr)
-    {
-        if (held->mKind == value.mKind && mode >= eEventMode_Collect && mode <= eEventMode_Maximum)
-            CombineValue(held, value, mode);
-        if (value.mLevel > held->mLevel)
-            held->mLevel = value.mLevel;
-    }
-    else
-    {
-        stored = fresh != nullptr ? fresh : Carve<EventValue>(event->mpHeap);
-        if (stored == nullptr)
-            return nullptr;
-        stored->mKind = value.mKind;
-        stored->mLevel = value.mLevel;
-        stored->mInt = value.mInt;
-        stored->mpPrev = group->mpLastValue;
-        if (group->mpLastValue != nullptr)
-            group->mpLastValue->mpNext = stored;
-        else
-            group->mpFirstValue = stored;
-        group->mpLastValue = stored;
-        ++group->mValueCount;
-    }
-
-    if (stored->mLevel > event->mMaxSeverity)
-        event->mMaxSeverity = stored->mLevel;
-    return stored;
-}
-
 // Outer events first, so an outer event always has a smaller number than its inner ones.
 void NumberEvent(EventLoggerRegistry* registry, EventLoggerEvent* event)
 {
@@ -337,8 +225,9 @@ int32_t EndEvent()
         if (event->mMaxSeverity >= kDeliverLevel && registry->logCount.load(std::memory_order_acquire) > 0)
         {
             NumberEvent(registry, event);
-            StoreValue(event, GetEventFrameKey(),
-                       EventValue::MakeInt(static_cast<int64_t>(FrameTimer::GetFrameNumber()), 0), eEventMode_Collect);
+            event->AddValue(GetEventFrameKey(),
+                            EventValue::MakeInt(static_cast<int64_t>(FrameTimer::GetFrameNumber()), 0),
+                            eEventMerge_Collect);
             registry->lock.Enter();
             ScopedLock guard(&registry->lock);
             for (int32_t i = 0; i < static_cast<int32_t>(registry->logs.size()); ++i)
@@ -371,7 +260,7 @@ int32_t AddValue(Symbol key, const EventValue& value, int32_t level, int32_t mod
     incoming.mLevel = static_cast<int8_t>(level);
     incoming.mpPrev = nullptr;
     incoming.mpNext = nullptr;
-    EventValue* stored = StoreValue(event, key, incoming, mode);
+    EventValue* stored = event->AddValue(key, incoming, mode);
 
     int32_t result = 1;
     EventLoggerRegistry* registry = GetRegistry();
@@ -423,17 +312,17 @@ int32_t AddValue(Symbol key, int32_t value, int32_t level, int32_t mode)
 
 int32_t TagAgent(Symbol value, int32_t level)
 {
-    return AddValue(kKeyAgent, value, level, eEventMode_Collect);
+    return AddValue(kKeyAgent, value, level, eEventMerge_Collect);
 }
 
 int32_t TagResource(Symbol value, int32_t level)
 {
-    return AddValue(kKeyResource, value, level, eEventMode_Collect);
+    return AddValue(kKeyResource, value, level, eEventMerge_Collect);
 }
 
 int32_t TagController(Symbol value, int32_t level)
 {
-    return AddValue(kKeyController, value, level, eEventMode_Collect);
+    return AddValue(kKeyController, value, level, eEventMerge_Collect);
 }
 
 Ptr<EventLoggerEvent>& GetCurrentEvent(Ptr<EventLoggerEvent>& out)

@@ -1,24 +1,14 @@
 #pragma once
 
+#include "core/diag/EventLoggerEvent.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 
 #include <cstdint>
 
 class EventLog;
-class EventLoggerEvent;
 class LinearHeap;
 class String;
-struct EventValue;
-
-// How a value combines with what its key already holds.
-enum EventValueMode : int32_t
-{
-    eEventMode_Collect = 0,    // a further value; an equal Symbol is not added twice
-    eEventMode_Replace = 1,    // the key's first value takes the new value
-    eEventMode_Accumulate = 2, // the first value becomes the sum (a Symbol is replaced)
-    eEventMode_Maximum = 3,    // the first value becomes the larger (a Symbol is replaced)
-};
 
 // A calling thread's open events. Made with new on the thread's first BeginEvent and destroyed with
 // the thread's context.

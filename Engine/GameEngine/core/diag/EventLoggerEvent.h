@@ -9,6 +9,15 @@
 
 class LinearHeap;
 
+// How a value combines with what its key already holds.
+enum EventMergeMode : int32_t
+{
+    eEventMerge_Collect = 0, // a further value; an equal Symbol is not added twice
+    eEventMerge_Replace = 1, // the key's first value takes the new value
+    eEventMerge_Add = 2,     // the first value becomes the sum (a Symbol is replaced)
+    eEventMerge_Max = 3,     // the first value becomes the larger (a Symbol is replaced)
+};
+
 // One value of one key of a telemetry event.
 struct EventValue
 {
@@ -34,6 +43,25 @@ struct EventValue
     static EventValue MakeSymbol(Symbol value, int32_t level);
     static EventValue MakeInt(int64_t value, int32_t level);
     static EventValue MakeDouble(double value, int32_t level);
+
+    // Each clears the links and sets kind, level and payload (a text is kept as its Symbol's hash).
+    void InitString(Symbol value, int32_t level);
+    void InitInteger(int64_t value, int32_t level);
+    void InitInteger(int32_t value, int32_t level) { InitInteger(static_cast<int64_t>(value), level); }
+    void InitDouble(double value, int32_t level);
+
+    // Conversions for readers of stored events: a number's Symbol is that of its text ("%lld",
+    // "%g"); a Symbol converts to 0; kinds past the known three give the empty Symbol and 0.
+    Symbol ToSymbol() const;
+    double ToDouble() const;
+    int64_t ToInteger() const; // a double truncated toward zero
+
+    // Same kind and equal payload; two doubles are equal unless one is less or greater than the
+    // other, so a NaN equals any double. Kinds past the known three are never equal.
+    bool Equals(const EventValue& other) const;
+    // Combines other into this value by the merge mode; the level always becomes the higher one,
+    // and when the kinds differ nothing else changes.
+    void Merge(const EventValue& other, int32_t mode);
 };
 
 // All values of one key within one event, in the order they were added.
@@ -45,6 +73,9 @@ struct EventKeyGroup
     int32_t mValueCount = 0;
     EventValue* mpFirstValue = nullptr;
     EventValue* mpLastValue = nullptr;
+
+    // The first value of the same kind whose payload Equals value's (known kinds only), or null.
+    EventValue* FindValue(const EventValue& value) const;
 };
 
 // One telemetry event: key groups with their values, carved from the opening thread's linear heap
@@ -64,8 +95,21 @@ public:
     LinearHeap* mpHeap = nullptr;
     int32_t mHoldCount = 0; // while above 0 no value can be added
 
+    using Key = EventKeyGroup;
+
     // The key's group, or null.
-    EventKeyGroup* FindGroup(Symbol key) const;
+    EventKeyGroup* FindKey(Symbol key) const;
+    // The key's group; a missing one is made empty at the head of the key list on mpHeap. Null
+    // when the heap has no memory.
+    EventKeyGroup* GetOrCreateKey(Symbol key);
+    // Stores value under key by the merge mode: merged into the group's first value (modes other
+    // than collect), into an equal Symbol (collect), or appended at the tail of the group. Raises
+    // mMaxSeverity to the stored value's level. Answers the stored value; null when mpHeap has no
+    // memory.
+    EventValue* AddValue(Symbol key, const EventValue& value, int32_t mode);
+    // Copies severity, id, parent, hold count and every key group with its values, in order, onto
+    // this record's heap (onto an empty record). False when the heap ran out of memory.
+    bool CopyFrom(const EventLoggerEvent& other);
 };
 
 // Counts holders only; event memory belongs to the thread's linear heap.

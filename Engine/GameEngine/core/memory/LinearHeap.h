@@ -84,6 +84,15 @@ public:
     int32_t GetBytesLeftInPage() const;
     // Frees the oldest page.
     void PopPage();
+    // Whether the block lies in the oldest page (the one PopPage frees).
+    bool IsInOldestPage(const void* block) const
+    {
+        if (mFirstPage == nullptr)
+            return false;
+        const unsigned char* data = mFirstPage->Data();
+        const auto* p = static_cast<const unsigned char*>(block);
+        return p >= data && p < data + mFirstPage->capacity;
+    }
     // Reset, then free every page.
     void FreeAllPages();
 

@@ -110,7 +110,12 @@ namespace EventRecords
 {
 EventLoggerEvent* NewRecord(LinearHeap& heap)
 {
-    return heap.New<EventLoggerEvent>(alignof(EventLoggerEvent));
+    // Placed without a destructor record: a stored record has no parent, so nothing of it needs
+    // destroying, and a page may free its heap's oldest memory page with the records in it.
+    EventLoggerEvent* record = PlaceEventPart<EventLoggerEvent>(heap);
+    if (record != nullptr)
+        record->mpHeap = &heap;
+    return record;
 }
 
 EventKeyGroup* AppendKeyGroup(LinearHeap& heap, EventLoggerEvent& record, Symbol key)
@@ -138,22 +143,9 @@ EventValue* AppendValue(LinearHeap& heap, EventKeyGroup& group, const EventValue
 EventLoggerEvent* CopyRecord(LinearHeap& heap, const EventLoggerEvent& source)
 {
     EventLoggerEvent* copy = NewRecord(heap);
-    if (copy == nullptr)
+    if (copy == nullptr || !copy->CopyFrom(source))
         return nullptr;
-    copy->mEventID = source.mEventID;
-    copy->mMaxSeverity = source.mMaxSeverity;
-    copy->mHoldCount = source.mHoldCount;
-    for (const EventKeyGroup* group = source.mpFirstGroup; group != nullptr; group = group->mpNext)
-    {
-        EventKeyGroup* groupCopy = AppendKeyGroup(heap, *copy, group->mKey);
-        if (groupCopy == nullptr)
-            return nullptr;
-        for (const EventValue* value = group->mpFirstValue; value != nullptr; value = value->mpNext)
-        {
-            if (AppendValue(heap, *groupCopy, *value) == nullptr)
-                return nullptr;
-        }
-    }
+    copy->mpOuterEvent = nullptr;
     return copy;
 }
 

@@ -2,14 +2,11 @@
 //
 //   type                     members (stored order)                                  operations
 //   EventStorage ("estore")  mVersion, mSessionID, mPages, mName, mLastEventID,      serialise, set name,
-//                            mEventStoragePageSize                                   record set
+//                            mEventStoragePageSize                                   record set, preload,
+//                                                                                    save, copy, delete
 //   EventStorage::PageEntry  mhPage, mMaxEventID                                     none
-//   EventStoragePage         mVersion, mSessionID, mFlushedNameOnDisk                answer 69, serialise
-//   ("epage")
-//
-// Not built yet, and so left unregistered until the event log system lands: saving under a storage
-// budget, copying and deleting stores and pages as resources, pointing unloaded page entries at
-// the store's location when its record is set, and preloading the pages.
+//   EventStoragePage         mVersion, mSessionID, mFlushedNameOnDisk                answer 69, serialise,
+//   ("epage")                                                                        save, copy, delete
 
 #include <cstddef>
 
@@ -26,16 +23,6 @@
 #define CONTAINER_LIST "resources/eventstorage/EventStorageContainerList.inl"
 #define CONTAINER_LIST_REGISTER RegisterEventStorageContainers
 #include "streams/ContainerListDefinitions.inl"
-
-EventStoragePage& EventStorage::EnsureCurrentPage()
-{
-    if (!mCurrentPage)
-    {
-        mCurrentPage.emplace(mEventStoragePageSize != 0 ? static_cast<uint32_t>(mEventStoragePageSize)
-                                                        : EventStoragePage::kDefaultPageSize);
-    }
-    return *mCurrentPage;
-}
 
 namespace
 {
@@ -70,7 +57,7 @@ int32_t EventStorageSerialize(void* pObj, MetaClassDescription* pType, MetaMembe
     const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
     if (result != eMetaOp_Succeed)
         return result;
-    bool hasPage = store->mCurrentPage.has_value();
+    bool hasPage = store->mCurrentPage != nullptr;
     stream->SerializeBool(&hasPage);
     if (!hasPage)
         return eMetaOp_Succeed;
@@ -87,13 +74,9 @@ int32_t EventStorageSetObjectName(void* pObj, MetaClassDescription*, MetaMemberD
     return eMetaOp_Succeed;
 }
 
-int32_t EventStorageHandleObjectSet(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
-                                    void* pUserData)
+int32_t SucceedWithoutPreloading(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 {
-    const int32_t result = RegisterEmbeddedResources(pObj, pType, pMember, pUserData);
-    if (result == eMetaOp_Succeed && pObj != nullptr)
-        static_cast<EventStorage*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
-    return result;
+    return eMetaOp_Succeed;
 }
 
 #pragma GCC diagnostic push
@@ -101,7 +84,7 @@ int32_t EventStorageHandleObjectSet(void* pObj, MetaClassDescription* pType, Met
 void DescribeEventStoragePage(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
-    static MetaOperationDescription sOperations[2];
+    static MetaOperationDescription sOperations[5];
     BeginDescription<EventStoragePage>(d, "EventStoragePage");
     d->mpExt = "epage";
     AddMemberRows(
@@ -115,6 +98,9 @@ void DescribeEventStoragePage(MetaClassDescription* d)
                      {
                          {kEventStoragePageAnswersOneOperation, &EventStoragePageAnswersOne, nullptr},
                          {eMetaOpId_Serialize, &EventStoragePageSerialize, nullptr},
+                         {eMetaOpId_Save, &EventStoragePage::Save, nullptr},
+                         {eMetaOpId_CopyResource, &EventStoragePage::CopyTo, nullptr},
+                         {eMetaOpId_DeleteResource, &EventStoragePage::DeleteResource, nullptr},
                      });
 }
 
@@ -133,7 +119,7 @@ void DescribePageEntry(MetaClassDescription* d)
 void DescribeEventStorage(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[6];
-    static MetaOperationDescription sOperations[3];
+    static MetaOperationDescription sOperations[7];
     BeginDescription<EventStorage>(d, "EventStorage");
     d->mpExt = "estore";
     AddMemberRows(
@@ -150,7 +136,11 @@ void DescribeEventStorage(MetaClassDescription* d)
                      {
                          {eMetaOpId_Serialize, &EventStorageSerialize, nullptr},
                          {eMetaOpId_SetObjectName, &EventStorageSetObjectName, nullptr},
-                         {eMetaOpId_HandleObjectSet, &EventStorageHandleObjectSet, nullptr},
+                         {eMetaOpId_HandleObjectSet, &EventStorage::OnHandleObjectSet, nullptr},
+                         {eMetaOpId_PreloadReferences, &SucceedWithoutPreloading, nullptr},
+                         {eMetaOpId_Save, &EventStorage::Save, nullptr},
+                         {eMetaOpId_CopyResource, &EventStorage::CopyTo, nullptr},
+                         {eMetaOpId_DeleteResource, &EventStorage::DeleteResource, nullptr},
                      });
 }
 #pragma GCC diagnostic pop
@@ -167,6 +157,8 @@ META_DESCRIPTION_GETTER(EventStorage, &DescribeEventStorage)
 
 void RegisterEventStorageTypes()
 {
+    // The session id is fixed at the first engine start and kept across restarts.
+    EventStorage::GetSessionID();
     GetMetaClassDescription<EventStorage::PageEntry>();
     RegisterEventStorageContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kEventStorageGetters);

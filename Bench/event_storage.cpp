@@ -1,0 +1,261 @@
+// Event storage: a walk over 100,000 stored events picking those whose "Tag" value matches, beside a
+// linear scan of a std::vector of the same (tag, value) pairs; and 100,000 front-end events taken
+// into a store whose full pages are written beside it, beside the same records serialised by the
+// engine's record writer into memory buffers handed to write() whenever a page's worth is ready.
+
+#include "BenchSupport.h"
+#include "address/ResourceRootLocation.h"
+#include "core/diag/EventLog.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/EventLoggerEvent.h"
+#include "core/memory/LinearHeap.h"
+#include "core/thread/ThreadContext.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourcesStartUp.h"
+#include "resources/eventstorage/EventLogQuery.h"
+#include "resources/eventstorage/EventLogTagFilter.h"
+#include "resources/eventstorage/EventRecordStoredForm.h"
+#include "resources/eventstorage/EventStorage.h"
+#include "resources/eventstorage/EventStorageBudget.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+const Symbol kTag("Tag");
+const Symbol kCount("Count");
+
+int32_t EventCount()
+{
+    return std::getenv("ENGINE_BENCH_SMOKE") != nullptr ? 1000 : 100000;
+}
+
+// The store under query: every event in its current page, with a tag value among eight.
+EventStorage& QueriedStore()
+{
+    static EventStorage* sStore = [] {
+        StartUpToResources();
+        GetThreadContext();
+        auto* store = new EventStorage(nullptr);
+        EventLogTagFilter all;
+        LinearHeap heap(65536, -1, eMiscAlloc);
+        EventStoragePage& page = store->EnsureCurrentPage();
+        for (int32_t i = 0; i < EventCount(); ++i)
+        {
+            heap.Reset();
+            EventLoggerEvent* event = EventRecords::NewRecord(heap);
+            event->mEventID = i + 1;
+            event->AddValue(kTag, EventValue::MakeInt(i % 8, 5), eEventMerge_Collect);
+            page.AddEvent(*store, all, *event);
+        }
+        return store;
+    }();
+    return *sStore;
+}
+
+void BM_EventQuery_Engine(benchmark::State& state)
+{
+    EventStorage& store = QueriedStore();
+    for (auto _ : state)
+    {
+        int64_t hits = 0;
+        for (EventLogQuery query = store.BeginQuery(); !query.IsEnd(); query.Next())
+        {
+            const EventKeyGroup* group = query.GetEvent()->FindKey(kTag);
+            if (group != nullptr && group->mpFirstValue->ToInteger() == 3)
+                ++hits;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * EventCount());
+}
+BENCHMARK(BM_EventQuery_Engine);
+
+void BM_EventQuery_VectorScan(benchmark::State& state)
+{
+    std::vector<std::pair<uint64_t, int64_t>> events;
+    for (int32_t i = 0; i < EventCount(); ++i)
+        events.emplace_back(kTag.GetCRC(), i % 8);
+    for (auto _ : state)
+    {
+        int64_t hits = 0;
+        for (const auto& [tag, value] : events)
+        {
+            if (tag == kTag.GetCRC() && value == 3)
+                ++hits;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * EventCount());
+}
+BENCHMARK(BM_EventQuery_VectorScan);
+
+// The session store's budget, with room for everything: its asking and recording are paid.
+class BenchBudget : public EventStorageBudget
+{
+public:
+    bool MakeRoom(const String&, uint64_t) override { return true; }
+    bool RecordFile(const String&, uint64_t size) override
+    {
+        mBytes += size;
+        return true;
+    }
+    uint64_t mBytes = 0;
+};
+
+// A log that hands every event to a storage, as a store does.
+class BenchStoreLog : public EventLog
+{
+public:
+    explicit BenchStoreLog(EventStorage& storage) : mStorage(storage) {}
+    int32_t OnEvent(EventLoggerEvent* event) override
+    {
+        mStorage.AddEvent(mFilter, *event);
+        mStorage.ForgetEventID(static_cast<uint32_t>(event->mEventID));
+        return 1;
+    }
+    void Update() override { mStorage.FlushPage(false); }
+
+private:
+    EventStorage& mStorage;
+    EventLogTagFilter mFilter;
+};
+
+std::filesystem::path BenchFolder(const char* tag)
+{
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::string("engine_bench_") + tag + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+void RecordEvents(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        EventLogger::BeginEvent(__FILE__, __LINE__);
+        EventLogger::AddValue(kTag, Symbol("Loading"), 10, eEventMerge_Collect);
+        EventLogger::AddValue(kCount, static_cast<int64_t>(i), 10, eEventMerge_Replace);
+        EventLogger::EndEvent();
+        if (i % 64 == 63)
+            EventLogger::UpdateLogs(); // a frame: a waiting page is written
+    }
+}
+
+void StartTelemetryBench()
+{
+    StartUpToResources();
+    GetThreadContext();
+    EventLogger::Initialize();
+}
+
+void BM_StoreEvents_Engine(benchmark::State& state)
+{
+    StartTelemetryBench();
+    BenchBudget budget;
+    const std::filesystem::path folder = BenchFolder("store");
+    Ptr<ResourceConcreteLocation> location =
+        ResourceConcreteLocation_Directory::Create(Symbol("<bench event logs>/"), String(folder.c_str()), false);
+    int32_t run = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const String name = String("session_") + String(static_cast<uint64_t>(++run)) + String(".estore");
+        auto* storage = new EventStorage(&budget);
+        storage->mName = name;
+        storage->mEventStoragePageSize = 5120;
+        location->Create(name, ResourceOpenMode::Write);
+        HandleBase handle = ObjCacheMgr::Get()->AddObject(location->GetAddress().CreateChild(Symbol(name)), storage,
+                                                          GetMetaClassDescription<EventStorage>());
+        {
+            BenchStoreLog log(*storage);
+            state.ResumeTiming();
+            RecordEvents(EventCount());
+            storage->WaitForFlush();
+            storage->WaitForSave();
+            state.PauseTiming();
+        }
+        state.counters["pages"] = storage->mPages.GetSize();
+        ObjCacheMgr::Get()->UnloadAll();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * EventCount());
+    delete location.Detach();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StoreEvents_Engine)->Unit(benchmark::kMillisecond);
+
+// The same records serialised by the record writer into a memory stream per page's worth, each
+// written to a file with write().
+class BenchWriterLog : public EventLog
+{
+public:
+    explicit BenchWriterLog(const std::filesystem::path& folder) : mFolder(folder) { Open(); }
+    ~BenchWriterLog() override { Close(); }
+    int32_t OnEvent(EventLoggerEvent* event) override
+    {
+        EventLoggerEvent* copy = EventRecords::CopyRecord(mHeap, *event);
+        if (copy != nullptr)
+            EventRecords::Serialize(mStream, *copy, mHeap);
+        if (++mInPage == 256)
+            Close(), Open();
+        return 1;
+    }
+
+private:
+    void Open()
+    {
+        mHeap.Reset();
+        mpMemory = CreateNamedMemoryStream(Symbol("bench page"), nullptr);
+        mStream.Attach(mpMemory, eMetaStreamMode_Write, MetaStreamParams());
+        mInPage = 0;
+    }
+    void Close()
+    {
+        mStream.Close();
+        const std::vector<uint8_t> bytes = ReadWholeStream<std::vector<uint8_t>>(mpMemory);
+        const std::string path = (mFolder / ("page" + std::to_string(mPage++) + ".bin")).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+        {
+            benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+            ::close(fd);
+        }
+    }
+
+    std::filesystem::path mFolder;
+    LinearHeap mHeap{65536, -1, eMiscAlloc};
+    Ptr<DataStream> mpMemory;
+    MetaStream mStream;
+    int32_t mInPage = 0;
+    int32_t mPage = 0;
+};
+
+void BM_StoreEvents_RecordWriterAndWrite(benchmark::State& state)
+{
+    StartTelemetryBench();
+    const std::filesystem::path folder = BenchFolder("writer");
+    for (auto _ : state)
+    {
+        BenchWriterLog log(folder);
+        RecordEvents(EventCount());
+    }
+    state.SetItemsProcessed(state.iterations() * EventCount());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StoreEvents_RecordWriterAndWrite)->Unit(benchmark::kMillisecond);
+} // namespace
