@@ -133,6 +133,10 @@ Ptr<QXGFXBuffer> MakeFilledBuffer(QXGFXBuffer* buffer, Write&& write)
     Ptr<QXGFXBuffer> held(buffer);
     if (buffer == nullptr)
         return held;
+    // Without the platform's vertex formats an index buffer has no element size: its CPU copy would
+    // hold nothing that the writer could fill.
+    if (buffer->mStride == 0 || buffer->mCount == 0)
+        return Ptr<QXGFXBuffer>();
     void* data = buffer->AllocateCPUData();
     if (data == nullptr)
         return Ptr<QXGFXBuffer>();
