@@ -315,6 +315,7 @@ void StartRenderFeaturesAndThread()
 {
     RenderFeatures::Create();
     CreateEffectParameterBufferCache();
+    ConnectFrameUpdates();
     HeadlessRenderDevice::StartRenderThread();
 }
 

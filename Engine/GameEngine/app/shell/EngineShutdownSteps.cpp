@@ -314,6 +314,7 @@ bool StopRenderThread()
 {
     HeadlessRenderDevice::LockDevice();
     HeadlessRenderDevice::StopRenderThread();
+    DisconnectFrameUpdates();
     return true;
 }
 
