@@ -110,6 +110,8 @@ int main(int argc, char** argv)
     // A run that captures its sound also tells which channels started and stopped.
     if (!options.soundCapture.empty())
         ConsoleEcho::TraceCategory(kSoundChannelTraceCategory);
+    if (!options.traceCategory.empty())
+        ConsoleEcho::TraceCategory(options.traceCategory.c_str());
     UnattendedRun::Start(options.unattended);
     // Whatever ends the process through exit(), the watchdog thread is joined before the statics
     // it waits on are destroyed.

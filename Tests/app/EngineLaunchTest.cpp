@@ -44,6 +44,11 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     EXPECT_EQ(capture.soundCapture, "run.wav");
     EXPECT_TRUE(options.soundCapture.empty());
 
+    EngineLaunchOptions traced;
+    ASSERT_TRUE(Parse({"--trace", "Texture", "--sound-capture", "run.wav"}, traced, error)) << error;
+    EXPECT_EQ(traced.traceCategory, "Texture");
+    EXPECT_EQ(traced.soundCapture, "run.wav");
+
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));
     EXPECT_EQ(afterSeparator.commandLine, "--data x");
@@ -53,12 +58,20 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
 TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"--frames", "3"},       {"--frame-limit"},
-        {"--frame-limit", "-3"}, {"--frame-limit", "2.5"},
-        {"--fixed-step", "nan"}, {"--fixed-step", "1e999"},
-        {"--time-limit", "abc"}, {"--watchdog", "-1"},
-        {"--time-limit", "3s"},  {"--data"},
-        {"--sound-capture"},     {"--sound-capture", ""},
+        {"--frames", "3"},
+        {"--frame-limit"},
+        {"--frame-limit", "-3"},
+        {"--frame-limit", "2.5"},
+        {"--fixed-step", "nan"},
+        {"--fixed-step", "1e999"},
+        {"--time-limit", "abc"},
+        {"--watchdog", "-1"},
+        {"--time-limit", "3s"},
+        {"--data"},
+        {"--sound-capture"},
+        {"--sound-capture", ""},
+        {"--trace"},
+        {"--trace", ""},
     };
     for (const auto& arguments : cases)
     {

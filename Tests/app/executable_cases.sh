@@ -551,12 +551,13 @@ road)
   # line with the four subtitle callbacks of the line step, and the save: Hero and ANA at (2, 0, 3),
   # "e2e saved", SaveGame, IsSaving and LoadGame; the loaded game's boot opens the scenes without the
   # move and records what the save left, and quits. Before the chore, the texture "e2e.d3dtx" (written
-  # by MakeE2EData with the texture's writer) loads. e2e.txt is every step's lines and nothing else;
+  # by MakeE2EData with the texture's writer) loads, and the render thread streams its three mips to
+  # the device (the texture's trace on stderr). e2e.txt is every step's lines and nothing else;
   # the game quits within the frame limit that scripts/play.sh plays the road with by default.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" 2>"$work/stderr"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -596,6 +597,8 @@ road)
   grep -qx "subtitle create Hello there. ANA smiles 2101249 $run 2.5" "$game/e2e.txt" ||
     fail "the line's subtitle is not the run's ($run)"
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
+  grep -qx "engine: trace \[Texture\] e2e streamed: 3 of 3 surfaces on the device" "$work/stderr" ||
+    fail "e2e.d3dtx did not stream to the device: $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
 road_voice)

@@ -5,6 +5,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "core/thread/ThreadContext.h"
+#include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderThread.h"
 
@@ -243,6 +244,18 @@ TEST_F(RenderThreadThreadedTest, LockDeviceWaitsForEveryFrameAndTakesTheDevice)
     EXPECT_TRUE(RenderThread::GameSideOwnsDevice());
     RenderThread::UnlockDevice();
     EXPECT_FALSE(RenderThread::GameSideOwnsDevice());
+}
+
+TEST_F(RenderThreadThreadedTest, EveryDrawnFrameAdvancesTheTextureFrame)
+{
+    const int32_t before = GetTextureFrameNumber();
+    BuildAndSubmit();
+    BuildAndSubmit();
+    BuildAndSubmit();
+    RenderThread::LockDevice();
+    EXPECT_EQ(Draws(mHarness.Log()).size(), 3u);
+    EXPECT_EQ(GetTextureFrameNumber(), before + 3);
+    RenderThread::UnlockDevice();
 }
 
 TEST_F(RenderThreadThreadedTest, LockDeviceWithOneStackedFrameReturnsOnceTwoSlotsAreFree)

@@ -250,6 +250,9 @@ uint32_t GetTextureTypeMemoryCategory(int32_t type);
 // r, g, b, a clamped to 0..1, times 255, truncated.
 void PackColorRGBA8(const Color& color, uint8_t out[4]);
 
+// The console category of the texture's detail lines (a texture that finished streaming).
+inline constexpr const char* kTextureTraceCategory = "Texture";
+
 // --- Process-wide streaming values ------------------------------------------------------------------
 // The number of largest mips most textures drop (the device settings set it).
 void SetTextureQuality(int32_t quality);

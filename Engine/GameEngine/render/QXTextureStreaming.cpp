@@ -10,6 +10,7 @@
 
 #include "render/QXTexture.h"
 
+#include "core/diag/Diagnostics.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/AsyncHeap.h"
 #include "core/thread/FrameTimer.h"
@@ -293,6 +294,8 @@ void QXTexture::OnRegionsLoaded()
         failed = !StreamNextRegions();
     if (mNumSurfacesLoaded >= GetWantedSurfaceCount() || failed)
     {
+        EngineLog(LogLevel::Diagnostic, kTextureTraceCategory, "%s streamed: %u of %u surfaces on the device\n",
+                  mName.c_str(), mNumSurfacesLoaded, GetWantedSurfaceCount());
         DropPixelData();
         if (mResourceUsage == eResourceUsage_System)
             SetFlags(eFlag_NotGPUTracked);

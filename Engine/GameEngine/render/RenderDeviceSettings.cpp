@@ -5,6 +5,7 @@
 #include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
+#include "render/QXTexture.h"
 #include "render/config/RenderDevice.h"
 
 #include <atomic>
@@ -223,7 +224,8 @@ void RenderDevice::SetTextureQuality(int32_t quality)
     DeviceSettings& settings = Settings();
     if (settings.textureQuality.exchange(quality, std::memory_order_relaxed) == quality)
         return;
-    // Textures pick the new quality up when they next load.
+    // Textures pick the new quality up when they next stream.
+    ::SetTextureQuality(quality);
     settings.textureQualityChanges.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -47,6 +47,7 @@ RenderFrameUpdateList::RenderFrameUpdateList(LinearHeap* heap, UniformBufferPool
 
 RenderFrameUpdateList::~RenderFrameUpdateList()
 {
+    ReleaseTextureEntries();
     DrainUpdateEntries(mBufferUpdates,
                        [](BufferUpdate& entry) { FreeOwnedUpdateData(entry.mpData, entry.mbOwnsData); });
     DrainUpdateEntries(mBufferContents,
@@ -346,16 +347,24 @@ int32_t RenderFrameUpdateList::Apply(RenderFrameFailedMemory& failed, int32_t mo
     (void)frameNumber;
     const bool force = mode == eRenderFrameApply_Force;
     mUploadChunk = UniformUploadChunk{};
-    int32_t result = ApplyCreationWaits(force);
+    int32_t result = ApplyTextureResidency(failed, force);
     if (result != eRenderFrameApply_Done)
+        return result;
+    if ((result = ApplyCreationWaits(force)) != eRenderFrameApply_Done)
         return result;
     if ((result = ApplyJobWaits(force)) != eRenderFrameApply_Done)
         return result;
+    ServeGlobalTextureRequests(kGlobalTextureBudgetSeconds);
+    if (!mTextureResidency.IsEmpty())
+        return eRenderFrameApply_NotReady;
     if (!mFailedCreations.IsEmpty())
         return eRenderFrameApply_OutOfMemory; // the failed amounts are left as they were
+    ApplyToonGradients();
     if ((result = ApplyBufferUpdates(failed)) != eRenderFrameApply_Done)
         return result;
     if ((result = ApplyBufferContents(failed)) != eRenderFrameApply_Done)
+        return result;
+    if ((result = ApplyTextureUploads(failed)) != eRenderFrameApply_Done)
         return result;
     if ((result = ApplyCallbacks(failed, fence)) != eRenderFrameApply_Done)
         return result;

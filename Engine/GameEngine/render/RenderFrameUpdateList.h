@@ -1,26 +1,33 @@
 #pragma once
 
 // The GPU resource work of one frame, recorded while the frame is built (by the game thread and the
-// jobs it waits for) and applied by the render thread just before it draws the frame: new contents
-// of parameter and vertex buffers, waits for jobs and for asynchronous creations, callbacks that
-// want the GPU fence, and copies between GPU resources. Recording never touches the device.
+// jobs it waits for) and applied by the render thread just before it draws the frame: texture
+// residency, surface uploads and toon gradients, new contents of parameter and vertex buffers, waits
+// for jobs and for asynchronous creations, callbacks that want the GPU fence, and copies between GPU
+// resources. Recording never touches the device.
+//
+// Residency requests of mode 0 go to the process-wide texture request list instead, which every
+// application serves newest first within a small time budget.
 //
 // The list lives on the frame slot's linear heap, as do its entries and small data blocks; a block
 // larger than half a heap page comes from the asynchronous heap and is freed once applied. No lock
 // guards it: one thread records, the render thread applies after the hand-off.
 
 #include "core/jobs/JobHandleBase.h"
+#include "core/math/Color.h"
 #include "core/object/ListNode.h"
 #include "render/ParameterBufferUploadList.h"
 #include "render/UniformBufferPools.h"
 
 #include <cstdint>
+#include <vector>
 
 class JobOwnerBase;
 class LinearHeap;
 class QXEffectParameterBuffer;
 class QXGFXBuffer;
 class QXGFXResource;
+class QXTexture;
 
 // What an application left undone for lack of memory: bytes the applying thread failed to get from
 // the general heap and from the device since they were last read.
@@ -43,6 +50,27 @@ enum RenderFrameApplyMode : int32_t
 {
     eRenderFrameApply_Normal = 0,
     eRenderFrameApply_Force = 1, // every wait completes within this application
+};
+
+// Where the bytes of a recorded texture upload go and how they are laid out: rows of blocks, slices
+// of rows.
+struct TextureSurfaceLayout
+{
+    void* mpData = nullptr;
+    int32_t mKind = 2;
+    int32_t mSurfaceFormat = -1;
+    uint32_t mBlocksPerRow = 0;
+    uint32_t mBlockRows = 0;
+    uint32_t mSlices = 0;
+    uint32_t mRowPitch = 0;
+    uint32_t mSlicePitch = 0;
+};
+
+// One request of the process-wide texture request list.
+struct GlobalTextureRequest
+{
+    QXTexture* mpTexture = nullptr;
+    float mMipValue = 0.0f;
 };
 
 // A region of the frame's uniform upload space.
@@ -100,6 +128,33 @@ public:
         QXGFXBuffer* mpDestination = nullptr;
         QXGFXBuffer* mpSource = nullptr;
     };
+    struct TextureResidency : ListNode<TextureResidency, 0>
+    {
+        QXTexture* mpTexture = nullptr;
+        int32_t mMode = 0;
+        float mMipValue = 0.0f;
+    };
+    struct TextureUpload : ListNode<TextureUpload, 0>
+    {
+        QXTexture* mpTexture = nullptr;
+        void* mpData = nullptr;
+        uint32_t mSize = 0;
+        bool mbOwnsData = false;
+        TextureSurfaceLayout mLayout;
+        float mMipValue = 0.0f;
+        uint32_t mWidth = 0;
+        uint32_t mHeight = 0;
+    };
+    struct ToonGradient : ListNode<ToonGradient, 0>
+    {
+        QXTexture* mpTexture = nullptr;
+        Color mFirst;
+        Color mLast;
+        int32_t mBands = 1;
+    };
+
+    // Time the global texture request list may take of one application.
+    static constexpr double kGlobalTextureBudgetSeconds = 0.003;
 
     // Every list empty, no upload chunk; blocks above half the heap's page size go to the
     // asynchronous heap. `pools` may be null: the list then has no uniform upload space.
@@ -110,6 +165,21 @@ public:
     RenderFrameUpdateList& operator=(const RenderFrameUpdateList&) = delete;
 
     // ---- recording ---------------------------------------------------------------------------------
+    // Asks for a texture's mips: false, recording nothing, for a texture fully resident or empty.
+    // Mode 0 goes to the global texture request list; other modes stay in this frame (mode 2 asks for
+    // every mip, the others for `mipValue`). Marks the texture used in this frame.
+    bool UpdateTexture(QXTexture* texture, int32_t mode, float mipValue);
+    // Drops every residency request of the texture from this frame.
+    void RemoveTexture(QXTexture* texture);
+    // Drops every request of the texture from the global texture request list.
+    static void RemoveGlobalTextureRequests(QXTexture* texture);
+    // A block to fill with one surface (`width` x `height` texels, `slices` deep, of mip `mipValue`),
+    // laid out as `layout` says; the texture receives it when the list is applied (its device texture
+    // is made then if it has none). Null when no memory or the format has no size.
+    void* UploadTexture(TextureSurfaceLayout& layout, QXTexture* texture, uint32_t width, uint32_t height,
+                        uint32_t slices, int32_t surfaceFormat, float mipValue);
+    // The texture becomes a toon ramp of `bands` bands when the list is applied.
+    bool AddToonGradient(QXTexture* texture, const Color& first, const Color& last, int32_t bands);
     // A block of `size` bytes (0: the byte size of the parameter type) to fill, written to the buffer
     // at byte `offset` when the list is applied; null when no memory.
     void* UpdateBuffer(QXEffectParameterBuffer* buffer, uint32_t offset, uint32_t size, int32_t parameterType);
@@ -133,8 +203,9 @@ public:
     bool AllocateUploadSpace(UniformUploadSpace& space, uint32_t words);
 
     // ---- applying (render thread) --------------------------------------------------------------------
-    // Works through the lists (creation waits, job waits, failed creations, buffer updates, buffer
-    // contents, callbacks). Entries done stay removed, so a later application continues where this
+    // Works through the lists (texture residency, creation waits, job waits, the global texture
+    // requests, failed creations, toon gradients, buffer updates, buffer contents, texture uploads,
+    // callbacks). Entries done stay removed, so a later application continues where this
     // one stopped. On out of memory, `failed` holds the bytes the thread failed to get.
     int32_t Apply(RenderFrameFailedMemory& failed, int32_t mode, int32_t frameNumber, uint32_t fence);
     // Performs the recorded copies, marking both resources used in `frameNumber`, and empties the list.
@@ -142,6 +213,16 @@ public:
     // For a frame handed back for lack of memory: failed creations still running, or whose retry
     // answers true, go back to the waits; the others are dropped.
     void ReArmCreations();
+
+    // ---- the global texture request list -------------------------------------------------------------
+    // Serves the requests newest first until `budgetSeconds` have passed (the newest is always
+    // served): each texture's mips are asked for as optional ones. The requests left only have their
+    // textures' streaming deferred to this frame.
+    static void ServeGlobalTextureRequests(double budgetSeconds);
+    // At render shutdown: every request is dropped.
+    static void ReleaseAllTextureUploads();
+    // The requests in the order they were made.
+    static std::vector<GlobalTextureRequest> GetGlobalTextureRequests();
 
     int32_t GetFrameNumber() const { return mFrameNumber; }
     int32_t GetFence() const { return mFence; }
@@ -157,6 +238,9 @@ public:
     const LinkedList<CreationWait, 0>& GetFailedCreations() const { return mFailedCreations; }
     const LinkedList<ApplyCall, 0>& GetApplyCallbacks() const { return mApplyCallbacks; }
     const LinkedList<ResourceCopy, 0>& GetResourceCopies() const { return mResourceCopies; }
+    const LinkedList<TextureResidency, 0>& GetTextureResidency() const { return mTextureResidency; }
+    const LinkedList<TextureUpload, 0>& GetTextureUploads() const { return mTextureUploads; }
+    const LinkedList<ToonGradient, 0>& GetToonGradients() const { return mToonGradients; }
 
 private:
     template <class T>
@@ -170,12 +254,19 @@ private:
     int32_t ApplyBufferUpdates(RenderFrameFailedMemory& failed);
     int32_t ApplyBufferContents(RenderFrameFailedMemory& failed);
     int32_t ApplyCallbacks(RenderFrameFailedMemory& failed, uint32_t fence);
+    int32_t ApplyTextureResidency(RenderFrameFailedMemory& failed, bool force);
+    void ApplyToonGradients();
+    int32_t ApplyTextureUploads(RenderFrameFailedMemory& failed);
+    void ReleaseTextureEntries();
 
     LinearHeap* mpHeap;
     int32_t mFrameNumber;
     int32_t mFence;
     UniformBufferPools* mpPools;
     LinkedList<BufferUpdate, 0> mBufferUpdates;
+    LinkedList<TextureResidency, 0> mTextureResidency;
+    LinkedList<TextureUpload, 0> mTextureUploads;
+    LinkedList<ToonGradient, 0> mToonGradients;
     LinkedList<BufferContents, 0> mBufferContents;
     LinkedList<JobWait, 0> mJobWaits;
     LinkedList<CreationWait, 0> mCreationWaits;

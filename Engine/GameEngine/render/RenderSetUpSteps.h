@@ -9,3 +9,11 @@
 bool CreateRenderHeapsAndLayouts();
 // The effect parameter buffer cache, the render feature table, then the frame heap.
 bool DestroyRenderHeapsAndFeatures();
+
+// Before the render thread starts: every frame gets a resource work list that the render thread
+// applies, textures queue their requests on it (and take the device through the render thread), and
+// target sets reach their textures' device textures. Nothing happens twice when called again.
+void ConnectFrameUpdates();
+// After the render thread has stopped: the global texture requests are dropped and every connection
+// made by ConnectFrameUpdates is emptied.
+void DisconnectFrameUpdates();

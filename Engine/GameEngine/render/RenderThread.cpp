@@ -12,6 +12,7 @@
 #include "render/GFXPlatform.h"
 #include "render/GFXResourceManager.h"
 #include "render/GPUMemoryStats.h"
+#include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderResourceManager.h"
 #include "resources/ObjCacheMgr.h"
@@ -521,6 +522,8 @@ void ThreadProc(void* argument)
                 noPresent = graph->IsNoPresent();
                 executed = chosen == frame;
                 NoteExecuted(state, chosen->mFrameNumber);
+                // Streaming counts rendered frames: a texture deferred to this frame may go on.
+                AdvanceTextureFrame();
             }
             else if (overlay == 2 && ownGraph != nullptr)
             {

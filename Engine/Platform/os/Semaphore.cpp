@@ -26,7 +26,8 @@ Semaphore::~Semaphore()
 // fight over its cache line.
 bool Semaphore::TakeOne()
 {
-    int64_t count = mCount.load(std::memory_order_relaxed);
+    // Sequentially consistent: a waiter's look after counting itself pairs with Release's add.
+    int64_t count = mCount.load(std::memory_order_seq_cst);
     while (count > 0)
     {
         if (mCount.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
@@ -40,8 +41,10 @@ void Semaphore::Wait()
     if (TakeOne())
         return;
     pthread_mutex_lock(&mMutex);
+    mWaiters.fetch_add(1, std::memory_order_seq_cst);
     while (!TakeOne())
         pthread_cond_wait(&mCondition, &mMutex);
+    mWaiters.fetch_sub(1, std::memory_order_relaxed);
     pthread_mutex_unlock(&mMutex);
 }
 
@@ -61,6 +64,7 @@ bool Semaphore::WaitFor(uint32_t ms)
         return true;
     const timespec deadline = MonotonicDeadline(ms);
     pthread_mutex_lock(&mMutex);
+    mWaiters.fetch_add(1, std::memory_order_seq_cst);
     bool taken = TakeOne();
     while (!taken)
     {
@@ -69,6 +73,7 @@ bool Semaphore::WaitFor(uint32_t ms)
         if (timedOut)
             break;
     }
+    mWaiters.fetch_sub(1, std::memory_order_relaxed);
     pthread_mutex_unlock(&mMutex);
     return taken;
 }
@@ -77,19 +82,24 @@ bool Semaphore::Release(int32_t count)
 {
     if (count <= 0)
         return false;
-    pthread_mutex_lock(&mMutex);
-    // Only Release adds, under the lock: the count can only fall between this check and the add.
-    const bool fits = mCount.load(std::memory_order_relaxed) + count <= mMaximum;
-    if (fits)
+    int64_t current = mCount.load(std::memory_order_relaxed);
+    do
     {
-        mCount.fetch_add(count, std::memory_order_release);
-        if (count == 1)
-            pthread_cond_signal(&mCondition);
-        else
-            pthread_cond_broadcast(&mCondition);
-    }
+        if (current + count > mMaximum)
+            return false;
+    } while (
+        !mCount.compare_exchange_weak(current, current + count, std::memory_order_seq_cst, std::memory_order_relaxed));
+    if (mWaiters.load(std::memory_order_seq_cst) == 0)
+        return true;
+    // Under the lock: a waiter that counted itself is either still before its look at the count
+    // (and will see it) or asleep on the condition.
+    pthread_mutex_lock(&mMutex);
+    if (count == 1)
+        pthread_cond_signal(&mCondition);
+    else
+        pthread_cond_broadcast(&mCondition);
     pthread_mutex_unlock(&mMutex);
-    return fits;
+    return true;
 }
 
 } // namespace os

@@ -29,9 +29,12 @@ public:
 private:
     pthread_mutex_t mMutex;
     pthread_cond_t mCondition;
-    // Taken without the lock (TryWait, and the first try of the waits); added to only under the
-    // lock, so a waiter that finds it 0 under the lock cannot miss the Release that signals it.
+    // Taken and added to without the lock. A waiter counts itself in mWaiters before it looks at
+    // the count under the lock; a Release adds first and then looks at mWaiters (both sequentially
+    // consistent), so either the waiter sees the count or the Release sees the waiter and signals it
+    // under the lock. A Release that finds no waiter touches neither the lock nor the condition.
     std::atomic<int64_t> mCount;
+    std::atomic<int32_t> mWaiters{0};
     int64_t mMaximum;
 
     bool TakeOne();

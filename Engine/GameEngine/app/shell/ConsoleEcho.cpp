@@ -21,12 +21,20 @@ constexpr int32_t kEchoTraceLevel = static_cast<int32_t>(LogLevel::Diagnostic);
 std::atomic<bool> gEchoEnabled{false};
 std::atomic<int> gEchoErrors{0};
 std::atomic<int> gEchoWarnings{0};
-std::atomic<const char*> gTraceCategory{nullptr};
+constexpr int kTracedCategoryCount = 4;
+std::atomic<const char*> gTraceCategories[kTracedCategoryCount] = {};
 
 bool IsTracedCategory(const char* category)
 {
-    const char* traced = gTraceCategory.load();
-    return traced != nullptr && category != nullptr && std::strcmp(traced, category) == 0;
+    if (category == nullptr)
+        return false;
+    for (const std::atomic<const char*>& slot : gTraceCategories)
+    {
+        const char* traced = slot.load();
+        if (traced != nullptr && std::strcmp(traced, category) == 0)
+            return true;
+    }
+    return false;
 }
 
 class StderrEchoListener final : public FunctionBase
@@ -62,7 +70,23 @@ void ConsoleEcho::Enable(bool enabled)
 
 void ConsoleEcho::TraceCategory(const char* category)
 {
-    gTraceCategory.store(category);
+    if (category == nullptr)
+    {
+        for (std::atomic<const char*>& slot : gTraceCategories)
+            slot.store(nullptr);
+        return;
+    }
+    for (std::atomic<const char*>& slot : gTraceCategories)
+    {
+        const char* traced = slot.load();
+        if (traced != nullptr && std::strcmp(traced, category) == 0)
+            return;
+        if (traced == nullptr)
+        {
+            slot.store(category);
+            return;
+        }
+    }
 }
 
 bool ConsoleEcho::IsEnabled()

@@ -14,9 +14,10 @@ namespace ConsoleEcho
 void Enable(bool enabled);
 bool IsEnabled();
 
-// Also echoes the detail lines (diagnostic level) of one category, as "engine: trace [CATEGORY]
-// TEXT", counted as nothing: a run that captures its sound traces its sound channels so. Null
-// echoes none (the default).
+// Also echoes the detail lines (diagnostic level) of a category, as "engine: trace [CATEGORY]
+// TEXT", counted as nothing: a run that captures its sound traces its sound channels so. Up to four
+// categories are traced at once (the text must outlive the run); null echoes none again (the
+// default).
 void TraceCategory(const char* category);
 
 // Adds the echo to a console that the engine has just made (a no-op while disabled).

@@ -317,6 +317,7 @@ void StartRenderFeaturesAndThread()
 {
     RenderFeatures::Create();
     CreateEffectParameterBufferCache();
+    ConnectFrameUpdates();
     HeadlessRenderDevice::StartRenderThread();
 }
 

@@ -40,6 +40,7 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--sound-capture", "FILE", "write what the sound output plays to FILE (WAV, 32-bit float) at shutdown"},
+    {"--trace", "CATEGORY", "also write the console's detail lines of CATEGORY to stderr (e.g. Texture)"},
     {"--help", nullptr, "print these options and exit"},
     {"--", nullptr, "end of the options: what follows is the game's command line"},
 };
@@ -123,6 +124,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         {
             options.soundCapture = ok ? value : "";
             ok = !options.soundCapture.empty();
+        }
+        else if (option == "--trace")
+        {
+            options.traceCategory = ok ? value : "";
+            ok = !options.traceCategory.empty();
         }
         else if (option == "--fixed-step")
             ok = ok && ReadSeconds(value, options.unattended.fixedStepSeconds);

@@ -17,6 +17,7 @@ struct EngineLaunchOptions
     std::string storeStandIns;     // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
     std::string entryDialogAnswer; // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
     std::string soundCapture;      // --sound-capture: the WAV file the run's sound output is written to
+    std::string traceCategory;     // --trace: the console category whose detail lines go to stderr too
     bool showHelp = false;         // --help: print the options and run nothing
     bool unknownOption = false;    // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;

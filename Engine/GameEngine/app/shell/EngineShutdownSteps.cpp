@@ -319,6 +319,7 @@ bool StopRenderThread()
     HeadlessRenderDevice::LockDevice();
     HeadlessRenderDevice::StopRenderThread();
     ReleaseStaticResourceHandles();
+    DisconnectFrameUpdates();
     return true;
 }
 

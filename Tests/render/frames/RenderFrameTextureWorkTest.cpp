@@ -1,0 +1,262 @@
+// The frame update list's texture work: residency requests of the frame and of the global request
+// list (served newest first), surface uploads that make the device texture, toon gradients, and the
+// connections the render start makes between the list, the render thread and textures.
+
+#include "../TextureFixture.h"
+#include "core/memory/LinearHeap.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/RenderSetUpSteps.h"
+#include "render/RenderThread.h"
+#include "render/TextureRequestHooks.h"
+#include "render/config/RenderDevice.h"
+
+namespace
+{
+struct TextureFrame
+{
+    explicit TextureFrame(int32_t frameNumber = 2)
+        : heap(0x10000, -1, eMiscAlloc), list(std::make_unique<RenderFrameUpdateList>(&heap, nullptr, frameNumber, 0))
+    {
+    }
+    LinearHeap heap;
+    std::unique_ptr<RenderFrameUpdateList> list;
+};
+
+// Loaded textures stream their surfaces through the job workers.
+class RenderFrameTextureThreadedTest : public TextureFixture
+{
+protected:
+    void TearDown() override
+    {
+        RenderFrameUpdateList::ReleaseAllTextureUploads();
+        TextureFixture::TearDown();
+    }
+
+    // A stored 64 x 64 RGBA8 texture of 7 mips (every surface filler bytes).
+    static const Bytes& Stored()
+    {
+        static const Bytes stored = [] {
+            std::unique_ptr<QXTexture> texture = MakeStored(eSurface_RGBA8, 64, 64, 7);
+            for (uint32_t mip = 0; mip < 7; ++mip)
+            {
+                const uint32_t edge = 64u >> mip;
+                Fill(*texture, static_cast<int32_t>(mip), Pattern(size_t(edge) * edge * 4, mip + 1));
+            }
+            return Write(*texture);
+        }();
+        return stored;
+    }
+
+    int32_t Apply(RenderFrameUpdateList& list, int32_t mode = eRenderFrameApply_Normal)
+    {
+        return list.Apply(mFailed, mode, list.GetFrameNumber(), 0);
+    }
+    RenderFrameFailedMemory mFailed;
+};
+
+TEST_F(RenderFrameTextureThreadedTest, FullyResidentOrEmptyTexturesRecordNothing)
+{
+    TextureFrame frame;
+    std::unique_ptr<QXTexture> resident = MakeStored(eSurface_RGBA8, 4, 4, 1);
+    QXTexture empty;
+    for (int32_t mode : {0, 1, 2})
+    {
+        EXPECT_FALSE(frame.list->UpdateTexture(resident.get(), mode, 1.0f)) << mode;
+        EXPECT_FALSE(frame.list->UpdateTexture(&empty, mode, 1.0f)) << mode;
+    }
+    EXPECT_TRUE(frame.list->GetTextureResidency().IsEmpty());
+    EXPECT_TRUE(RenderFrameUpdateList::GetGlobalTextureRequests().empty());
+    EXPECT_EQ(resident->mGlobalListCount + resident->mFrameListCount, 0);
+}
+
+TEST_F(RenderFrameTextureThreadedTest, TheGlobalRequestListIsServedNewestFirst)
+{
+    LoadedTexture a(Stored());
+    LoadedTexture b(Stored());
+    LoadedTexture c(Stored());
+    ASSERT_EQ(a.mResult, eMetaOp_Succeed);
+    TextureFrame frame(7);
+    for (LoadedTexture* loaded : {&a, &b, &c})
+        ASSERT_TRUE(frame.list->UpdateTexture(loaded->mpTexture.get(), 0, 2.0f));
+    EXPECT_TRUE(frame.list->GetTextureResidency().IsEmpty());
+    EXPECT_EQ(a.mpTexture->GetLastUsedFrame(), 7u);
+    std::vector<GlobalTextureRequest> requests = RenderFrameUpdateList::GetGlobalTextureRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].mpTexture, a.mpTexture.get());
+    EXPECT_EQ(requests[2].mpTexture, c.mpTexture.get());
+    EXPECT_EQ(requests[2].mMipValue, 2.0f);
+
+    // A spent budget still serves the newest request; the older ones wait, deferred to this frame.
+    RenderFrameUpdateList::ServeGlobalTextureRequests(0.0);
+    EXPECT_EQ(c.mpTexture->mGlobalListCount, 0);
+    EXPECT_GT(c.mpTexture->mNumSurfacesRequested, 0u);
+    EXPECT_EQ(a.mpTexture->mGlobalListCount, 1);
+    EXPECT_TRUE(a.mpTexture->IsStreamDeferredThisFrame());
+    RenderFrameUpdateList::ServeGlobalTextureRequests(0.0);
+    EXPECT_EQ(b.mpTexture->mGlobalListCount, 0);
+    requests = RenderFrameUpdateList::GetGlobalTextureRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mpTexture, a.mpTexture.get());
+
+    // A texture leaves the list by itself; shutdown empties what is left.
+    ASSERT_TRUE(frame.list->UpdateTexture(b.mpTexture.get(), 0, 1.0f));
+    RenderFrameUpdateList::RemoveGlobalTextureRequests(b.mpTexture.get());
+    EXPECT_EQ(b.mpTexture->mGlobalListCount, 0);
+    RenderFrameUpdateList::ReleaseAllTextureUploads();
+    EXPECT_EQ(a.mpTexture->mGlobalListCount, 0);
+    EXPECT_TRUE(RenderFrameUpdateList::GetGlobalTextureRequests().empty());
+    for (LoadedTexture* loaded : {&a, &b, &c})
+        loaded->mpTexture->WaitForStreaming();
+}
+
+TEST_F(RenderFrameTextureThreadedTest, ResidencyEntriesStayUntilTheDeviceTextureExists)
+{
+    LoadedTexture loaded(Stored());
+    ASSERT_EQ(loaded.mResult, eMetaOp_Succeed);
+    QXTexture& texture = *loaded.mpTexture;
+    TextureFrame frame;
+    ASSERT_TRUE(frame.list->UpdateTexture(&texture, 1, 3.0f));
+    ASSERT_TRUE(frame.list->UpdateTexture(&texture, 1, 3.0f));
+    // A global request of the same texture goes when its frame entry is applied.
+    ASSERT_TRUE(frame.list->UpdateTexture(&texture, 0, 3.0f));
+    EXPECT_EQ(texture.mFrameListCount, 2);
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_NotReady);
+    EXPECT_EQ(texture.mGlobalListCount, 0);
+    EXPECT_EQ(frame.list->GetTextureResidency().GetCount(), 2);
+    texture.WaitForStreaming();
+    ASSERT_TRUE(texture.HasD3DTexture());
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+    EXPECT_EQ(texture.mFrameListCount, 0);
+    EXPECT_TRUE(frame.list->GetTextureResidency().IsEmpty());
+    EXPECT_GE(texture.mNumSurfacesLoaded, 3u);
+    EXPECT_EQ(DeviceBytes(texture, 6), Pattern(4, 7));
+}
+
+TEST_F(RenderFrameTextureThreadedTest, AForcedApplicationStreamsEveryMipAtOnce)
+{
+    LoadedTexture loaded(Stored());
+    QXTexture& texture = *loaded.mpTexture;
+    TextureFrame frame;
+    ASSERT_TRUE(frame.list->UpdateTexture(&texture, 1, 0.0f));
+    EXPECT_EQ(Apply(*frame.list, eRenderFrameApply_Force), eRenderFrameApply_Done);
+    EXPECT_EQ(texture.mFrameListCount, 0);
+    EXPECT_TRUE(texture.IsFullyResident());
+    EXPECT_EQ(DeviceBytes(texture, 0), Pattern(64 * 64 * 4, 1));
+}
+
+TEST_F(RenderFrameTextureThreadedTest, RemoveTextureDropsItsEntries)
+{
+    LoadedTexture loaded(Stored());
+    TextureFrame frame;
+    ASSERT_TRUE(frame.list->UpdateTexture(loaded.mpTexture.get(), 2, 7.0f));
+    ASSERT_TRUE(frame.list->UpdateTexture(loaded.mpTexture.get(), 1, 1.0f));
+    frame.list->RemoveTexture(loaded.mpTexture.get());
+    EXPECT_EQ(loaded.mpTexture->mFrameListCount, 0);
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+    EXPECT_FALSE(loaded.mpTexture->HasD3DTexture());
+}
+
+TEST_F(RenderFrameTextureThreadedTest, UploadLayoutsFollowTheFormatsBlocks)
+{
+    struct Case
+    {
+        int32_t format;
+        uint32_t width, height, slices;
+        uint32_t blocksPerRow, blockRows, rowPitch, slicePitch;
+    };
+    const Case cases[] = {
+        {eSurface_DXT1, 4, 4, 1, 1, 1, 8, 8},
+        {eSurface_DXT1, 6, 9, 1, 2, 3, 16, 48},
+        {eSurface_L8, 3, 1, 1, 3, 1, 3, 3},
+        {eSurface_RGBA8, 5, 2, 3, 5, 2, 20, 40},
+    };
+    TextureFrame frame;
+    QXTexture texture;
+    for (const Case& c : cases)
+    {
+        TextureSurfaceLayout layout;
+        void* data = frame.list->UploadTexture(layout, &texture, c.width, c.height, c.slices, c.format, 1.0f);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(layout.mpData, data);
+        EXPECT_EQ(layout.mKind, 2);
+        EXPECT_EQ(layout.mSurfaceFormat, c.format);
+        EXPECT_EQ(layout.mBlocksPerRow, c.blocksPerRow) << c.format;
+        EXPECT_EQ(layout.mBlockRows, c.blockRows) << c.format;
+        EXPECT_EQ(layout.mSlices, c.slices);
+        EXPECT_EQ(layout.mRowPitch, c.rowPitch) << c.format;
+        EXPECT_EQ(layout.mSlicePitch, c.slicePitch) << c.format;
+    }
+    TextureSurfaceLayout layout;
+    EXPECT_EQ(frame.list->UploadTexture(layout, &texture, 0, 4, 1, eSurface_RGBA8, 1.0f), nullptr);
+    EXPECT_EQ(frame.list->UploadTexture(layout, &texture, 4, 4, 1, eSurface_Unknown, 1.0f), nullptr);
+    EXPECT_EQ(frame.list->GetTextureUploads().GetCount(), 4);
+}
+
+TEST_F(RenderFrameTextureThreadedTest, AnUploadMakesTheDeviceTextureAndFillsIt)
+{
+    TextureFrame frame;
+    QXTexture texture;
+    TextureSurfaceLayout layout;
+    auto* data = static_cast<uint8_t*>(frame.list->UploadTexture(layout, &texture, 8, 4, 1, eSurface_RGBA8, 1.0f));
+    ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> texels = Pattern(8 * 4 * 4, 9);
+    std::memcpy(data, texels.data(), texels.size());
+    EXPECT_FALSE(texture.HasD3DTexture());
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+    ASSERT_TRUE(texture.HasD3DTexture());
+    EXPECT_EQ(texture.mWidth, 8u);
+    EXPECT_EQ(texture.mNumMipLevels, 1u);
+    EXPECT_EQ(DeviceBytes(texture, 0), texels);
+    EXPECT_TRUE(frame.list->GetTextureUploads().IsEmpty());
+}
+
+TEST_F(RenderFrameTextureThreadedTest, AToonGradientOfFourBandsIsMadeWhenApplied)
+{
+    TextureFrame frame;
+    QXTexture texture;
+    ASSERT_TRUE(frame.list->AddToonGradient(&texture, Color(0, 0, 0, 1), Color(1, 1, 1, 1), 4));
+    EXPECT_FALSE(texture.HasD3DTexture());
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+    const std::vector<uint8_t> texels = DeviceBytes(texture, 0);
+    ASSERT_EQ(texels.size(), 64u * 4u);
+    const uint8_t expected[] = {0, 85, 170, 255};
+    for (int32_t band = 0; band < 4; ++band)
+        EXPECT_EQ(texels[size_t(band) * 16 * 4], expected[band]) << band;
+    EXPECT_FLOAT_EQ(texture.mToonGradientCutoff, 0.25390625f);
+    EXPECT_TRUE(frame.list->GetToonGradients().IsEmpty());
+}
+
+TEST_F(RenderFrameTextureThreadedTest, TheRenderStartConnectsTexturesToTheFrameListsAndTeardownEmptiesIt)
+{
+    ConnectFrameUpdates();
+    const TextureRequestHooks& hooks = GetTextureRequestHooks();
+    EXPECT_NE(hooks.updateTexture, nullptr);
+    EXPECT_NE(hooks.removeTexture, nullptr);
+    EXPECT_NE(hooks.removeGlobalTextureRequests, nullptr);
+    EXPECT_NE(hooks.lockDevice, nullptr);
+    EXPECT_NE(GetRenderThreadHooks().makeUpdateList, nullptr);
+    // Without a render thread there is no frame being built: nothing is queued.
+    LoadedTexture loaded(Stored());
+    EXPECT_TRUE(RenderFrameUpdateList::GetGlobalTextureRequests().empty());
+    EXPECT_FALSE(hooks.updateTexture(loaded.mpTexture.get(), 0, 1.0f));
+
+    TextureFrame frame;
+    ASSERT_TRUE(frame.list->UpdateTexture(loaded.mpTexture.get(), 0, 1.0f));
+    DisconnectFrameUpdates();
+    EXPECT_EQ(loaded.mpTexture->mGlobalListCount, 0);
+    EXPECT_TRUE(RenderFrameUpdateList::GetGlobalTextureRequests().empty());
+    EXPECT_EQ(GetTextureRequestHooks().updateTexture, nullptr);
+    EXPECT_EQ(GetTextureRequestHooks().lockDevice, nullptr);
+    EXPECT_EQ(GetRenderThreadHooks().makeUpdateList, nullptr);
+}
+
+TEST_F(RenderFrameTextureThreadedTest, TheDevicesTextureQualityReachesStreaming)
+{
+    RenderDevice::SetTextureQuality(3);
+    EXPECT_EQ(GetTextureQuality(), 3);
+    LoadedTexture loaded(Stored());
+    EXPECT_EQ(loaded.mpTexture->GetWantedSurfaceCount(), 4u);
+    RenderDevice::SetTextureQuality(0);
+    EXPECT_EQ(GetTextureQuality(), 0);
+}
+} // namespace
