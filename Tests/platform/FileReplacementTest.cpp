@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,4 +173,42 @@ TEST_F(FileReplacementTest, InterleavedReplacementsOfOneFileAllSucceed)
     ASSERT_TRUE(os::CommitFileReplacement(earlier));
     EXPECT_EQ(Contents("prefs.prop"), "10");
     EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(FileReplacementTest, AFolderIsListedOnceAndItsLockedLeftoversTriedAgain)
+{
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::string leftA = PathOf(".a.bin.kild01");
+    const std::string leftB = PathOf(".b.bin.kild02");
+    for (const std::string& path : {leftA, leftB})
+    {
+        std::ofstream(path) << "left";
+        std::filesystem::last_write_time(path, anHourAgo);
+    }
+    // A writer of an earlier process still running holds b's temporary file.
+    const int holder = open(leftB.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    os::RemoveAbandonedFileReplacements(PathOf("a.bin").c_str());
+    EXPECT_FALSE(std::filesystem::exists(leftA));
+    os::RemoveAbandonedFileReplacements(PathOf("b.bin").c_str());
+    EXPECT_TRUE(std::filesystem::exists(leftB));
+    // The writer is gone: its file is taken by the next try, from the same listing.
+    close(holder);
+    os::RemoveAbandonedFileReplacements(PathOf("b.bin").c_str());
+    EXPECT_FALSE(std::filesystem::exists(leftB));
+
+    // A file named like a temporary one that appears after the listing was made since this process
+    // started; aged by hand, it is taken only by a process that lists the folder anew.
+    const std::string late = PathOf(".a.bin.late01");
+    std::ofstream(late) << "late";
+    std::filesystem::last_write_time(late, anHourAgo);
+    ASSERT_TRUE(os::ReplaceFileContents(PathOf("a.bin").c_str(), "new", 3));
+    os::RemoveAbandonedFileReplacements(PathOf("a.bin").c_str());
+    EXPECT_TRUE(std::filesystem::exists(late));
+    os::ForgetListedReplacementFolders();
+    os::RemoveAbandonedFileReplacements(PathOf("a.bin").c_str());
+    EXPECT_FALSE(std::filesystem::exists(late));
+    EXPECT_EQ(Contents("a.bin"), "new");
 }

@@ -1,6 +1,7 @@
 // A bundle save never damages the file it replaces: writes that fail after any number of bytes, a
 // full disk, and a saving process killed at any moment leave the old bundle or the new one.
 #include "BundleTestSupport.h"
+#include "os/FileReplacement.h"
 #include "resources/bundle/BundleFileWriter.h"
 #include "resources/bundle/BundlePlatformHooks.h"
 #include "resources/bundle/SaveBundleState.h"
@@ -182,6 +183,8 @@ TEST_F(BundleReliabilityTest, AChildKilledAtEachPointOfTheSaveLeavesOneWholeGene
         if (entry.path().filename() != "killed.bundle")
             std::filesystem::last_write_time(entry.path(),
                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    // The aged leftovers stand for those of an earlier process: this process lists the folder anew.
+    os::ForgetListedReplacementFolders();
     prop->mValue = generation + 1;
     ASSERT_TRUE(mBundle.Save());
     EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);

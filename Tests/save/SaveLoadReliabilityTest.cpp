@@ -2,6 +2,7 @@
 // the previous save stays on disk unchanged and still reads; the first save that fits is loaded.
 
 #include "SaveLoadTestSupport.h"
+#include "os/FileReplacement.h"
 
 #include "meta/MetaOperations.h"
 #include "resources/bundle/BundleFileWriter.h"
@@ -217,6 +218,8 @@ TEST_F(SaveLoadReliabilityTest, AChildKilledWhileSavingLeavesTheLastSaveOrTheNew
                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         }
     EXPECT_GT(leftovers, 0u);
+    // The aged leftovers stand for those of an earlier process: this process lists the folder anew.
+    os::ForgetListedReplacementFolders();
     gold->SetKeyValue(Symbol("Gold"), 100);
     ASSERT_TRUE(SaveCut());
     EXPECT_EQ(GoldInFile(PathOf("cut.bundle")), 100);

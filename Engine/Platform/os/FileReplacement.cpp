@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace os
 {
@@ -40,18 +45,46 @@ bool OlderThanProcess(const struct stat& info)
 
 // Removes the temporary file at path when no writer can own it: it is older than this process and
 // nobody holds its lock. The lock taken here keeps it until the name is gone.
-void RemoveIfAbandoned(const std::string& path)
+bool RemoveIfAbandoned(const std::string& path)
 {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (file < 0)
-        return;
+        return errno == ENOENT;
     struct stat opened;
     struct stat named;
+    bool gone = false;
     if (::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && OlderThanProcess(opened) &&
         ::flock(file, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
         named.st_dev == opened.st_dev)
-        ::unlink(path.c_str());
+        gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
     ::close(file);
+    return gone;
+}
+
+// The folders already listed by this process, each with the names found there that may be the
+// temporary file of an earlier writer and were not removed yet. A temporary file that no writer of
+// an earlier process left is younger than this process and never removed, so one listing of a
+// folder finds every file that can ever be removed there: replacing a file does not read the
+// folder again, however many files it holds. Candidates still locked stay listed for later tries.
+std::mutex gLeftoverLock;
+std::unordered_map<std::string, std::vector<std::string>> gLeftovers;
+
+std::vector<std::string> ListLeftoverCandidates(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        // ".<name>.XXXXXX" with a name of at least one byte.
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_name[0] == '.' && length >= kReplacementSuffixBytes + 3 &&
+            entry->d_name[length - kReplacementSuffixBytes - 1] == '.')
+            names.emplace_back(entry->d_name, length);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 // A rename is durable only once the folder that holds the name is synced.
@@ -161,16 +194,29 @@ void RemoveAbandonedFileReplacements(const char* path)
     const std::string target = path != nullptr ? path : "";
     const std::string folder = FolderOfPath(target);
     const std::string prefix = "." + NameOfPath(target) + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(dir))
+    std::lock_guard<std::mutex> guard(gLeftoverLock);
+    auto found = gLeftovers.find(folder);
+    if (found == gLeftovers.end())
+        found = gLeftovers.emplace(folder, ListLeftoverCandidates(folder)).first;
+    std::vector<std::string>& candidates = found->second;
+    for (size_t i = 0; i < candidates.size();)
     {
-        const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + kReplacementSuffixBytes && name.compare(0, prefix.size(), prefix) == 0)
-            RemoveIfAbandoned(folder + "/" + name);
+        const std::string& name = candidates[i];
+        if (name.size() == prefix.size() + kReplacementSuffixBytes && name.compare(0, prefix.size(), prefix) == 0 &&
+            RemoveIfAbandoned(folder + "/" + name))
+        {
+            candidates[i] = std::move(candidates.back());
+            candidates.pop_back();
+            continue;
+        }
+        ++i;
     }
-    ::closedir(dir);
+}
+
+void ForgetListedReplacementFolders()
+{
+    std::lock_guard<std::mutex> guard(gLeftoverLock);
+    gLeftovers.clear();
 }
 
 bool ReplaceFileContents(const char* path, const void* bytes, size_t size, unsigned newFileMode)

@@ -36,8 +36,13 @@ bool CommitFileReplacement(FileReplacement& replacement);
 // Closes and removes the temporary file; the target keeps its old bytes.
 void AbandonFileReplacement(FileReplacement& replacement);
 // Removes the temporary files that writers killed before their rename left beside path: only those
-// that no writer can own, being older than this process's start and locked by nobody.
+// that no writer can own, being older than this process's start and locked by nobody. A folder is
+// listed once per process (only files there at that moment can be older than the process); the
+// names found are tried again while they stay locked.
 void RemoveAbandonedFileReplacements(const char* path);
+// Forgets the folders listed so far, as a new process starts without them: the next removal in
+// each folder lists it again.
+void ForgetListedReplacementFolders();
 
 // The whole-buffer form: path holds exactly these bytes afterwards, or what it held before.
 bool ReplaceFileContents(const char* path, const void* bytes, size_t size, unsigned newFileMode = 0644);

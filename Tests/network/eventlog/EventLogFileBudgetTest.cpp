@@ -6,8 +6,12 @@
 
 #include "core/diag/EngineClock.h"
 #include "properties/PropertyFileIO.h"
+#include "resources/Handle.h"
+#include "resources/ObjCacheMgr.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
+#include "resources/eventstorage/EventStorage.h"
+#include "resources/eventstorage/EventStoragePage.h"
 #include "support/TestFolderLocation.h"
 
 #include <gtest/gtest.h>
@@ -190,3 +194,38 @@ TEST_F(EventLogFileBudgetTest, TheDeleteListIsWorkedOffAndACorruptOneReplaced)
 }
 
 } // namespace
+
+// A storage given the budget asks it for room before it writes and records what it wrote: an older
+// session's files go, the storage's own file is listed with its size on disk.
+TEST_F(EventLogFileBudgetTest, AStorageWithTheBudgetAsksForRoomAndRecordsItsFile)
+{
+    MakeFile("session_1.estore", EventLogFileBudget::kSessionMaximumBytes - 10);
+    MakeFile("session_1_Page0.epage", 5);
+    ASSERT_TRUE(Start("session_7"));
+    // The page waits for its own pending save: none is loaded, so nothing is read in.
+    EventLogFileBudget::SetPageSaveWait(nullptr);
+
+    const Symbol fileName("session_7.estore");
+    auto* storage = new EventStorage(GetEventLogFileBudget());
+    storage->mName = "session_7.estore";
+    storage->mEventStoragePageSize = 5120;
+    mUser->Create(String("session_7.estore"), ResourceOpenMode::Write);
+    const ResourceAddress address = mUser->GetAddress().CreateChild(fileName);
+    Handle<EventStorage> handle(
+        ObjCacheMgr::Get()->AddObject(address, storage, GetMetaClassDescription<EventStorage>()).GetHandleObjectInfo());
+    EXPECT_TRUE(handle.Save());
+
+    EXPECT_FALSE(Exists("session_1.estore"));
+    EXPECT_TRUE(Exists("session_1_Page0.epage"));
+    ASSERT_TRUE(Exists("session_7.estore"));
+    const uint64_t onDisk = std::filesystem::file_size(mFolder.mPath / "session_7.estore");
+    ASSERT_EQ(Budget().GetFiles().size(), 2u);
+    EXPECT_EQ(Budget().GetFiles().back().mName, String("session_7.estore"));
+    EXPECT_EQ(Budget().GetFiles().back().mSize, onDisk);
+    EXPECT_EQ(Budget().GetTotalBytes(), onDisk + 5);
+
+    // A page file that no loaded page holds goes without a wait.
+    EXPECT_TRUE(Budget().MakeRoom(String("session_7_Page1.epage"), EventLogFileBudget::kSessionMaximumBytes - onDisk));
+    EXPECT_FALSE(Exists("session_1_Page0.epage"));
+    ObjCacheMgr::Get()->UnloadAddress(address);
+}

@@ -7,6 +7,8 @@
 #include "core/object/HookSlot.h"
 #include "core/thread/ScopedLock.h"
 #include "properties/PropertyFileIO.h"
+#include "resources/Handle.h"
+#include "resources/eventstorage/EventStoragePage.h"
 
 #include <algorithm>
 #include <new>
@@ -18,6 +20,11 @@ namespace
 EventLogFileBudget* gBudget = nullptr;
 HookSlot<EventLogFileBudget::PageSaveWait> gPageSaveWait;
 
+uint32_t ClampedSize(uint64_t size)
+{
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
 // The size the location reports for the file, 0 when it has none. Asked of the location's listing
 // rather than of an opened stream: a pass over the folder touches no file's contents.
 uint32_t FileSize(const Ptr<ResourceConcreteLocation>& location, const String& name)
@@ -25,7 +32,19 @@ uint32_t FileSize(const Ptr<ResourceConcreteLocation>& location, const String& n
     ResourceLocationInfo info;
     if (!location->GetInfo(Symbol(name), info))
         return 0;
-    return info.mSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.mSize);
+    return ClampedSize(info.mSize);
+}
+
+// A page whose save is still pending finishes it before its file goes. A page that is not loaded
+// has nothing pending, so it is not read in only to be deleted.
+void WaitForLoadedPageSave(const Ptr<ResourceConcreteLocation>& location, const String& pageName)
+{
+    Handle<EventStoragePage> page(location->GetAddress().CreateChild(Symbol(pageName)));
+    if (page.IsEmpty() || !page.IsLoaded())
+        return;
+    if (EventStoragePage* loaded = page.GetObject())
+        if (loaded->HasPendingSave())
+            loaded->WaitForSave();
 }
 
 } // namespace
@@ -149,7 +168,7 @@ bool EventLogFileBudget::DeleteFile(const String& name)
     return mpLocation->Delete(symbol) || !mpLocation->HasResource(symbol);
 }
 
-bool EventLogFileBudget::MakeRoom(const String& name, uint32_t size)
+bool EventLogFileBudget::MakeRoom(const String& name, uint64_t size)
 {
     if (!mActive)
         return false;
@@ -162,8 +181,12 @@ bool EventLogFileBudget::MakeRoom(const String& name, uint32_t size)
         }
         // A page whose save is still pending is let finish (or cancelled) before its file goes.
         if (it->mName.Extension() == "epage")
+        {
             if (PageSaveWait wait = gPageSaveWait.Get())
                 wait(it->mName);
+            else
+                WaitForLoadedPageSave(mpLocation, it->mName);
+        }
         if (!mpLocation->Delete(Symbol(it->mName)))
         {
             ++it;
@@ -175,10 +198,11 @@ bool EventLogFileBudget::MakeRoom(const String& name, uint32_t size)
     return uint64_t(mMaximumBytes) >= size + mTotalBytes;
 }
 
-bool EventLogFileBudget::RecordFile(const String& name, uint32_t size)
+bool EventLogFileBudget::RecordFile(const String& name, uint64_t writtenSize)
 {
     if (!mActive)
         return false;
+    const uint32_t size = ClampedSize(writtenSize);
     auto it = std::find_if(mFiles.begin(), mFiles.end(), [&](const EventLogFileEntry& e) { return e.mName == name; });
     if (it == mFiles.end())
     {

@@ -23,6 +23,7 @@
 #include "core/text/String.h"
 #include "os/CriticalSection.h"
 #include "properties/PropertySet.h"
+#include "resources/eventstorage/EventStorageBudget.h"
 
 #include <cstdint>
 
@@ -34,7 +35,7 @@ struct EventLogFileEntry
     uint32_t mSize = 0;
 };
 
-class EventLogFileBudget
+class EventLogFileBudget : public EventStorageBudget
 {
 public:
     static constexpr const char* kLocationName = "<User>/";
@@ -55,9 +56,9 @@ public:
 
     // Deletes the oldest deletable files until size more bytes fit; whether they then fit. False
     // while inactive.
-    bool MakeRoom(const String& name, uint32_t size);
+    bool MakeRoom(const String& name, uint64_t size) override;
     // The file was written with that size: it stands last. False only while inactive.
-    bool RecordFile(const String& name, uint32_t size);
+    bool RecordFile(const String& name, uint64_t size) override;
     // Queues the name for the delete list. Any thread.
     bool AddToDeleteList(const String& name);
     // Deletes every file the delete list names, empties and saves it, then scans again.
@@ -73,14 +74,14 @@ public:
     // The names the delete list holds, read from the bound set.
     Set<String> GetDeleteList();
 
-    // What a page file's pending save asks before the page is deleted: the saver's own wait (or
-    // cancel) for it. Null: nothing to wait for.
+    // What a page file's pending save asks before the page is deleted. Null (the default): the
+    // loaded page of that name in "<User>/", if any, waits for its own pending save.
     using PageSaveWait = void (*)(const String& pageName);
     static void SetPageSaveWait(PageSaveWait wait);
 
 private:
     EventLogFileBudget() = default;
-    ~EventLogFileBudget();
+    ~EventLogFileBudget() override;
     EventLogFileBudget(const EventLogFileBudget&) = delete;
     EventLogFileBudget& operator=(const EventLogFileBudget&) = delete;
 
