@@ -349,6 +349,11 @@ void CVarnNetCore::StartConnection(const std::string& host, uint16_t port)
     mConnection = std::move(connection);
 }
 
+bool CVarnNetCore::StartSending()
+{
+    return mConnection != nullptr && mConnection->Start(mConnection->sendThread, &VarnNetConnection::SendThread);
+}
+
 void CVarnNetCore::StopConnection()
 {
     {

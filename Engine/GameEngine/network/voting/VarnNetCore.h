@@ -124,6 +124,9 @@ private:
     void PopSend();
 
     void StartConnection(const std::string& host, uint16_t port);
+    // Starts the current connection's send thread once the service has accepted it; false when there
+    // is no connection or the thread could not start.
+    bool StartSending();
     // Stops the current connection (no more state changes nor lines from it) and wakes its threads.
     void StopConnection();
     // Joins the current connection's threads and closes its socket; with wait false only when they

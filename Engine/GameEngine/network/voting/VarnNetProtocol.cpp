@@ -164,7 +164,7 @@ void CVarnNetCore::AcceptOrRefuse(const Json::Value& root)
     mWebClientCount = 0;
     mThumbsUp = 0;
     mThumbsDown = 0;
-    if (mConnection == nullptr || !mConnection->Start(mConnection->sendThread, &VarnNetConnection::SendThread))
+    if (!StartSending())
     {
         SetState(VARNNET_STATE_SERVER_DISCONNECTED, VARNNET_REASON_CONNECTION_LOST);
         StopConnection();
