@@ -3,7 +3,6 @@
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputMapper.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/Platform.h"
@@ -14,6 +13,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/LifeStartUpRows.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/StyleSwitches.h"
 #include "core/diag/ConsoleBase.h"
@@ -37,6 +37,7 @@
 #include "properties/GlobalPrefsObject.h"
 #include "render/EffectParameterBufferCache.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
@@ -315,7 +316,7 @@ void StartRenderFeaturesAndThread()
 {
     RenderFeatures::Create();
     CreateEffectParameterBufferCache();
-    HeadlessRenderDevice::StartRenderThread();
+    StartShellRenderThread();
 }
 
 bool WindowMissingOrNew()
@@ -336,7 +337,7 @@ bool CreateGameWindow()
     GameWindowHooks& hooks = GetGameWindowHooks();
     hooks.quit = &GameEngine::RequestQuit;
     hooks.setSuspended = &GameEngine::SetSuspended;
-    hooks.isWindowed = &HeadlessRenderDevice::IsWindowed;
+    hooks.isWindowed = &RenderDevice::IsWindowed;
     GameWindow_WTL::Create(GetGameEngineState().globalPrefs.GetObject());
     return true;
 }
@@ -345,7 +346,7 @@ bool CreateGameWindow()
 // (threads of the engine are still running; nothing is torn down).
 bool ApplyDeviceSettings()
 {
-    if (HeadlessRenderDevice::ApplyDeviceSettings(GameWindow_WTL::Get()))
+    if (ApplyShellDeviceSettings(GameWindow_WTL::Get()))
         return true;
     Platform::Create(); // nothing when the start-up made it already
     Platform::Get()->ShowMessageBox(kRenderDeviceError);
@@ -365,7 +366,7 @@ const EngineStep kInitializeRenderSteps[] = {
     {"31.1", "render heaps, layouts and resource managers", "render", &CreateRenderHeapsAndLayouts, nullptr},
     {"31.2", "RenderThread::Start on a kept window", "render", &WindowMissingOrNew, nullptr},
     {"31.3", "GameWindow_WTL", "shell", &CreateGameWindow, nullptr},
-    {"31.4", "RenderThread::Shutdown", "render", &EngineStepCall<&HeadlessRenderDevice::StopRenderThread>, nullptr},
+    {"31.4", "RenderThread::Shutdown", "render", &EngineStepCall<&StopShellRenderThread>, nullptr},
     {"31.5", "ApplyDeviceSettings", "render", &ApplyDeviceSettings, nullptr},
     {"31.6", "RenderThread::Start, BuildMaterialTables", "render", &StartRenderThread, nullptr},
 };
