@@ -5,6 +5,7 @@
 #include "address/ResourceAddress.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/shell/ShellRenderFrames.h"
+#include "d3d11/recording/RecordingControl.h"
 #include "core/memory/LinearHeap.h"
 #include "core/text/Symbol.h"
 #include "core/thread/FrameTimer.h"
@@ -144,6 +145,8 @@ TEST(EngineLifeTraceTest, RestartKeepsWindowDeviceResetWordAndUserBits)
     ASSERT_NE(window, nullptr);
     const uintptr_t handle = window->GetHandle();
     const int32_t threadStarts = GetShellRenderThreadStarts();
+    const uint32_t devicesMade = d3d11rec::CallCount("D3D11CreateDevice");
+    const uint32_t swapChainsMade = d3d11rec::CallCount("CreateSwapChainForHwnd");
     const uint32_t userBitsBefore = GameEngine::GetResetCode() & 0xFF00u;
     GameEngine::SetResetUserBit(2, true);
     GameEngine::SetResetUserBit(7, true);
@@ -159,6 +162,8 @@ TEST(EngineLifeTraceTest, RestartKeepsWindowDeviceResetWordAndUserBits)
     ASSERT_NE(GameWindow_WTL::Get(), nullptr);
     EXPECT_EQ(GameWindow_WTL::Get()->GetHandle(), handle);
     EXPECT_TRUE(RenderDevice::HasSwapChain()) << "the device stays over a restart";
+    EXPECT_EQ(d3d11rec::CallCount("D3D11CreateDevice"), devicesMade) << "the device is made once";
+    EXPECT_EQ(d3d11rec::CallCount("CreateSwapChainForHwnd"), swapChainsMade) << "the swap chain is made once";
     EXPECT_EQ(GetShellRenderThreadStarts(), threadStarts + 1) << "only the render thread restarts";
     EXPECT_FALSE(GameEngine::IsResetRequested()) << "the next life clears the request";
     EXPECT_EQ(GameEngine::GetResetCode() & GameEngine::kResetReasonMask, GameEngine::kResetRequested);

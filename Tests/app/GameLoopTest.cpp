@@ -11,6 +11,7 @@
 #include "core/diag/EventLoggerEvent.h"
 #include "core/thread/FrameTimer.h"
 #include "d3d11/Dxgi.h"
+#include "d3d11/recording/RecordingControl.h"
 #include "dialog/DialogManager.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -89,6 +90,7 @@ TEST_F(GameLoopTest, EveryRenderedFrameGoesThroughTheRenderThreadAndPresentsOnce
     ASSERT_TRUE(RenderThread::Exists());
     GameLoopState& loop = GetGameLoopState();
     const int64_t presents = RenderDevice::GetPresentCount();
+    const uint32_t swapChainPresents = d3d11rec::GetCounters().presents;
     const int32_t renderFrames = loop.renderFrame;
     const int32_t frameNumber = RenderThread::GetCurrentFrameNumber();
     for (int i = 0; i < 10; ++i)
@@ -97,6 +99,8 @@ TEST_F(GameLoopTest, EveryRenderedFrameGoesThroughTheRenderThreadAndPresentsOnce
     const int32_t rendered = loop.renderFrame - renderFrames;
     EXPECT_GT(rendered, 0);
     EXPECT_EQ(RenderDevice::GetPresentCount() - presents, rendered);
+    EXPECT_EQ(static_cast<int32_t>(d3d11rec::GetCounters().presents - swapChainPresents), rendered)
+        << "each through the swap chain";
     EXPECT_EQ(RenderThread::GetCurrentFrameNumber() - frameNumber, rendered) << "one frame number per submit";
     EXPECT_EQ(RenderThread::GetFramesInFlight(), 0);
 }
