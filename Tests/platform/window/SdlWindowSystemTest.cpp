@@ -189,8 +189,8 @@ TEST(SdlScancodes, VirtualKeys)
 
 } // namespace
 
-// Borders, the frame and the display go through SDL (the dummy driver draws no decorations: the
-// frame is the client area).
+// Borders, the frame and the display go through SDL. The dummy driver draws no decorations and
+// cannot switch them: the frame is the client area, and the window reports the border SDL kept.
 TEST_F(SdlWindowSystemTest, BordersFrameAndDisplayBounds)
 {
     SDL_Rect display{};
@@ -204,7 +204,7 @@ TEST_F(SdlWindowSystemTest, BordersFrameAndDisplayBounds)
 
     EXPECT_TRUE(mWindow.IsBordered());
     mWindow.SetBordered(false);
-    EXPECT_FALSE(mWindow.IsBordered());
+    EXPECT_TRUE(mWindow.IsBordered()) << "the state SDL kept, not the request";
     mWindow.SetFramePosition(100, 50);
     mWindow.SetFrameSize(800, 450);
     WindowRect frame;
