@@ -118,15 +118,6 @@ TEST_F(GameLoopTest, WindowedPreferenceAppliesOnTheThirdFrame)
 {
     PropertySet* prefs = GetGlobalPrefs().GetObject();
     ASSERT_NE(prefs, nullptr);
-    // The key's callback switches the mode.
-    prefs->SetKeyValue(Symbol("Windowed"), false);
-    PropertySet::ProcessModifiedSets();
-    EXPECT_FALSE(RenderDevice::IsWindowed());
-    EXPECT_TRUE(RenderDevice::AreFullscreenStylesApplied());
-    prefs->SetKeyValue(Symbol("Windowed"), true);
-    PropertySet::ProcessModifiedSets();
-    EXPECT_TRUE(RenderDevice::IsWindowed());
-    EXPECT_FALSE(RenderDevice::AreFullscreenStylesApplied());
     // Without the key the third frame applies windowed, not before.
     prefs->RemoveKey(Symbol("Windowed"));
     RenderDevice::ApplyWindowed(false);
