@@ -3,15 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GameEngine.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EngineSteps.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
+#include "d3d11/Dxgi.h"
 #include "movement/MovementStartUp.h"
 #include "os/CriticalSection.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/MemoryFigures.h"
@@ -65,14 +68,13 @@ public:
     {
         ShutDownEngine();
         SetShellDataFolder(ShellBenchGameFolder().c_str());
-        HeadlessRenderDevice::SetPresentInterval(0.0);
+        DXGISetVerticalBlankWait(false);
         GameEngine::InitializeOnce(nullptr);
     }
     ~ShellLives()
     {
         GameEngine::Shutdown();
         SetShellDataFolder("");
-        HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
         StartUpToMovement();
     }
 };

@@ -6,12 +6,15 @@
 
 #include "FuzzSupport.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/Cursors.h"
 #include "app/input/InputMapper.h"
 #include "app/input/PlatformInputMapper.h"
 #include "app/input/RawMice.h"
+#include "app/shell/ShellRenderFrames.h"
+#include "d3d11/Dxgi.h"
 #include "movement/MovementStartUp.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "window/InputScript.h"
 #include "window/WindowMessage.h"
 
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GameWindow_WTL* window = GameWindow_WTL::Create(nullptr);
     RequireFuzzSetUp(window != nullptr, "the game window");
     window->Show(true);
-    RequireFuzzSetUp(HeadlessRenderDevice::ApplyDeviceSettings(window), "the back buffer");
+    RequireFuzzSetUp(ApplyShellDeviceSettings(window), "the back buffer");
     return 0;
 }
 

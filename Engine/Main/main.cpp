@@ -12,12 +12,13 @@
 // and warnings are echoed to stderr, and the run's last line there counts them.
 
 #include "app/GameEngine.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
+#include "d3d11/Dxgi.h"
 #include "os/ProcessBarrier.h"
+#include "render/config/RenderDevice.h"
 #include "sound/SoundChannelStart.h"
 #include "sound/SoundFrameLockstep.h"
 
@@ -96,10 +97,11 @@ int main(int argc, char** argv)
     }
     // A run that ends through exit() still completes its capture (what was mixed until then).
     std::atexit([] { FinishLaunchSoundCapture(); });
-    HeadlessRenderDevice::SetFailSettings(options.failDevice);
+    RenderDevice::SetFailDeviceSettings(options.failDevice);
+    // Presents keep to the display's vertical blank, unless frames are stepped at a fixed time.
+    DXGISetVerticalBlankWait(options.unattended.fixedStepSeconds <= 0.0);
     if (options.unattended.fixedStepSeconds > 0.0)
     {
-        HeadlessRenderDevice::SetPresentInterval(0.0);
         // The frames outrun real time: sound keeps to their time, not to how fast they go.
         SetSoundFrameLockstep(true);
     }

@@ -4,10 +4,14 @@
 
 #include "address/ResourceAddress.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "core/memory/LinearHeap.h"
 #include "core/text/Symbol.h"
 #include "core/thread/FrameTimer.h"
+#include "d3d11/Dxgi.h"
+#include "d3d11/recording/RecordingControl.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "render/states/RenderFrameHeap.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
@@ -124,7 +128,7 @@ TEST(EngineLifeTraceTest, InitializationAndShutdownFollowTheGoldenOrder)
     ExpectSameLines(ReadGoldenLines("life.txt"), trace);
     EXPECT_FALSE(GameEngine::IsInitialized());
     EXPECT_EQ(GameWindow_WTL::Get(), nullptr) << "a normal shutdown destroys the window";
-    EXPECT_FALSE(HeadlessRenderDevice::HasSwapChain());
+    EXPECT_FALSE(RenderDevice::HasSwapChain());
 }
 
 TEST(EngineLifeTraceTest, ShutdownOfAnEngineNotInitialisedDoesNothing)
@@ -140,7 +144,9 @@ TEST(EngineLifeTraceTest, RestartKeepsWindowDeviceResetWordAndUserBits)
     GameWindow_WTL* window = GameWindow_WTL::Get();
     ASSERT_NE(window, nullptr);
     const uintptr_t handle = window->GetHandle();
-    const int32_t threadStarts = HeadlessRenderDevice::GetRenderThreadStarts();
+    const int32_t threadStarts = GetShellRenderThreadStarts();
+    const uint32_t devicesMade = d3d11rec::CallCount("D3D11CreateDevice");
+    const uint32_t swapChainsMade = d3d11rec::CallCount("CreateSwapChainForHwnd");
     const uint32_t userBitsBefore = GameEngine::GetResetCode() & 0xFF00u;
     GameEngine::SetResetUserBit(2, true);
     GameEngine::SetResetUserBit(7, true);
@@ -155,8 +161,10 @@ TEST(EngineLifeTraceTest, RestartKeepsWindowDeviceResetWordAndUserBits)
 
     ASSERT_NE(GameWindow_WTL::Get(), nullptr);
     EXPECT_EQ(GameWindow_WTL::Get()->GetHandle(), handle);
-    EXPECT_TRUE(HeadlessRenderDevice::HasSwapChain()) << "the device stays over a restart";
-    EXPECT_EQ(HeadlessRenderDevice::GetRenderThreadStarts(), threadStarts + 1) << "only the render thread restarts";
+    EXPECT_TRUE(RenderDevice::HasSwapChain()) << "the device stays over a restart";
+    EXPECT_EQ(d3d11rec::CallCount("D3D11CreateDevice"), devicesMade) << "the device is made once";
+    EXPECT_EQ(d3d11rec::CallCount("CreateSwapChainForHwnd"), swapChainsMade) << "the swap chain is made once";
+    EXPECT_EQ(GetShellRenderThreadStarts(), threadStarts + 1) << "only the render thread restarts";
     EXPECT_FALSE(GameEngine::IsResetRequested()) << "the next life clears the request";
     EXPECT_EQ(GameEngine::GetResetCode() & GameEngine::kResetReasonMask, GameEngine::kResetRequested);
     EXPECT_TRUE(GameEngine::GetResetUserBit(2));

@@ -6,20 +6,23 @@
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformSettings.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/EngineSteps.h"
 #include "app/shell/MessageLoop.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
 #include "core/thread/VHPlatform.h"
+#include "d3d11/Dxgi.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "render/EffectParameterBufferCache.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/config/RenderTargetTable.h"
 #include "script/host/ScriptManager.h"
@@ -61,13 +64,12 @@ protected:
         mPreviousWorkingFolder = Platform::GetSettings().workingFolder;
         std::filesystem::current_path(mFolder.mPath);
         SetShellDataFolder(mFolder.mPath.c_str());
-        HeadlessRenderDevice::SetPresentInterval(0.0);
+        DXGISetVerticalBlankWait(false);
     }
     void TearDown() override
     {
         UnattendedRun::Stop();
         Platform::GetSettings().workingFolder = mPreviousWorkingFolder;
-        HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
         std::filesystem::current_path(mPrevious);
         GameEngine::SetResetFlags(GameEngine::kResetFirstStart, true);
     }
@@ -499,8 +501,10 @@ TEST(HeadlessWindowTest, HostileWindowSizesFallBackToTheDefault)
     GameWindow_WTL::ReadClientSize(nullptr, width, height);
     EXPECT_EQ(width, GameWindow_WTL::kDefaultClientWidth);
     EXPECT_EQ(height, GameWindow_WTL::kDefaultClientHeight);
-    // The device's back buffer is the window's client area, never empty.
-    EXPECT_EQ(HeadlessRenderDevice::GetBackBufferWidth(), GameWindow_WTL::kDefaultClientWidth);
-    EXPECT_EQ(HeadlessRenderDevice::GetBackBufferHeight(), GameWindow_WTL::kDefaultClientHeight);
+    // The device's back buffer is never empty: without a usable "Window Size" at the start-up it
+    // is the device's own default window size (the swap chain stretches it to the window).
+    RenderDevice::GetBackBufferSize(width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 450);
     GameEngine::Shutdown();
 }

@@ -3,17 +3,20 @@
 
 #include "ShellTestSupport.h"
 
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/StoreClients.h"
 #include "app/shell/GameLoopState.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/thread/FrameTimer.h"
+#include "d3d11/Dxgi.h"
+#include "d3d11/recording/RecordingControl.h"
 #include "dialog/DialogManager.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
@@ -30,7 +33,7 @@ class GameLoopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HeadlessRenderDevice::SetPresentInterval(0.0);
+        DXGISetVerticalBlankWait(false);
         ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
         FrameTimer::ResetForTest();
         FrameTimer::ResetPreviousStamp();
@@ -41,7 +44,6 @@ protected:
         FrameTimer::ResetForTest();
         GetGameLoopState() = GameLoopState();
         ResetRenderDelayFrames(); // a resume's delay would skip the next test's render steps
-        HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
     }
     void Frame()
     {
@@ -73,12 +75,12 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
     {
         loop = GameLoopState();
         c.arrange(loop);
-        const int64_t presents = HeadlessRenderDevice::GetPresentCount();
+        const int64_t presents = RenderDevice::GetPresentCount();
         const int32_t renderFrame = loop.renderFrame;
         EXPECT_EQ(GameEngine::RenderFrame(), c.result) << c.what;
         // The render thread presents; every submitted frame has been drawn once the device is taken.
-        HeadlessRenderDevice::LockDevice();
-        EXPECT_EQ(HeadlessRenderDevice::GetPresentCount() - presents, c.presents) << c.what;
+        RenderThread::LockDevice();
+        EXPECT_EQ(RenderDevice::GetPresentCount() - presents, c.presents) << c.what;
         EXPECT_EQ(loop.renderFrame - renderFrame, c.result ? 1 : 0) << c.what;
     }
 }
@@ -87,15 +89,18 @@ TEST_F(GameLoopTest, EveryRenderedFrameGoesThroughTheRenderThreadAndPresentsOnce
 {
     ASSERT_TRUE(RenderThread::Exists());
     GameLoopState& loop = GetGameLoopState();
-    const int64_t presents = HeadlessRenderDevice::GetPresentCount();
+    const int64_t presents = RenderDevice::GetPresentCount();
+    const uint32_t swapChainPresents = d3d11rec::GetCounters().presents;
     const int32_t renderFrames = loop.renderFrame;
     const int32_t frameNumber = RenderThread::GetCurrentFrameNumber();
     for (int i = 0; i < 10; ++i)
         Frame();
-    HeadlessRenderDevice::LockDevice();
+    RenderThread::LockDevice();
     const int32_t rendered = loop.renderFrame - renderFrames;
     EXPECT_GT(rendered, 0);
-    EXPECT_EQ(HeadlessRenderDevice::GetPresentCount() - presents, rendered);
+    EXPECT_EQ(RenderDevice::GetPresentCount() - presents, rendered);
+    EXPECT_EQ(static_cast<int32_t>(d3d11rec::GetCounters().presents - swapChainPresents), rendered)
+        << "each through the swap chain";
     EXPECT_EQ(RenderThread::GetCurrentFrameNumber() - frameNumber, rendered) << "one frame number per submit";
     EXPECT_EQ(RenderThread::GetFramesInFlight(), 0);
 }
@@ -113,14 +118,14 @@ TEST_F(GameLoopTest, WindowedPreferenceAppliesOnTheThirdFrame)
 {
     PropertySet* prefs = GetGlobalPrefs().GetObject();
     ASSERT_NE(prefs, nullptr);
-    prefs->SetKeyValue(Symbol("Windowed"), false);
-    HeadlessRenderDevice::ApplyWindowed(true);
+    // Without the key the third frame applies windowed, not before.
+    prefs->RemoveKey(Symbol("Windowed"));
+    RenderDevice::ApplyWindowed(false);
     Frame();
     Frame();
-    EXPECT_TRUE(HeadlessRenderDevice::IsWindowed()) << "not before the third frame";
+    EXPECT_FALSE(RenderDevice::IsWindowed()) << "not before the third frame";
     Frame();
-    EXPECT_FALSE(HeadlessRenderDevice::IsWindowed());
-    HeadlessRenderDevice::ApplyWindowed(true);
+    EXPECT_TRUE(RenderDevice::IsWindowed());
 }
 
 namespace

@@ -3,16 +3,18 @@
 // cannot be created ends the process with the "DirectX Error" text and exit code 1.
 
 #include "app/GameEngine.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformSettings.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/MessageLoop.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/jobs/JobScheduler.h"
 #include "d3d11/D3D11.h"
+#include "d3d11/Dxgi.h"
 #include "d3d11/recording/RecordingControl.h"
 #include "render/GFXPlatform.h"
+#include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
 #include "support/TestFolderLocation.h"
 
@@ -37,7 +39,7 @@ protected:
         mPreviousWorkingFolder = Platform::GetSettings().workingFolder;
         std::filesystem::current_path(mFolder.mPath);
         SetShellDataFolder(mFolder.mPath.c_str());
-        HeadlessRenderDevice::SetPresentInterval(0.0);
+        DXGISetVerticalBlankWait(false);
         d3d11rec::ResetRecording();
         ASSERT_TRUE(d3d11rec::Census().empty()) << "objects of an earlier test are still alive";
     }
@@ -46,7 +48,6 @@ protected:
         SetMessageLoopPassHook(nullptr);
         UnattendedRun::Stop();
         Platform::GetSettings().workingFolder = mPreviousWorkingFolder;
-        HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
         std::filesystem::current_path(mPrevious);
         GameEngine::SetResetFlags(GameEngine::kResetFirstStart, true);
         EXPECT_TRUE(d3d11rec::Messages().empty()) << "validation message: " << d3d11rec::Messages().front();

@@ -888,13 +888,14 @@ LUA
   ;;
 input_script)
   # Window messages by frame reach the headless window: a key held from frame 5 to frame 12 and a
-  # pointer moved at frame 8; the boot script watches them frame by frame. A script line that does
+  # pointer moved at frame 8 (a quarter of the project's 640 x 360 window, windowed since frame 3);
+  # the boot script watches them frame by frame. A script line that does
   # not parse is a fatal start-up error.
   cat >"$work/input.txt" <<'INPUT'
 # frame message wParam lParam
 5 WM_KEYDOWN 13 0
 6 WM_KEYDOWN 13 0x40000000
-8 WM_MOUSEMOVE 0 256,144
+8 WM_MOUSEMOVE 0 160,90
 12 WM_KEYUP 13 0
 INPUT
   cat >>"$game/_boot.lua" <<'LUA'
@@ -924,13 +925,13 @@ LUA
   ;;
 input_mapper)
   # "e2e.imap" (written by MakeE2EData with the mapper's writer) is activated once the scenes are in,
-  # with the camera looking at Hero; the input script moves the pointer over Hero's box, clicks and
-  # presses Return. The click reaches OnClick_Hero with Hero substituted and as the event's agent;
+  # with the camera looking at Hero; the input script moves the pointer over Hero's box (the centre
+  # of the project's 640 x 360 window), clicks and presses Return. The click reaches OnClick_Hero with Hero substituted and as the event's agent;
   # Return reaches OnReturn, which quits.
   cat >"$work/input.txt" <<'INPUT'
-40 WM_MOUSEMOVE 0 512,288
-41 WM_LBUTTONDOWN 1 512,288
-42 WM_LBUTTONUP 0 512,288
+40 WM_MOUSEMOVE 0 320,180
+41 WM_LBUTTONDOWN 1 320,180
+42 WM_LBUTTONUP 0 320,180
 50 WM_KEYDOWN 13 0
 51 WM_KEYUP 13 0
 INPUT
@@ -955,9 +956,9 @@ click_after_move)
   command -v xvfb-run >/dev/null || fail "xvfb-run is missing: scripts/setup.sh installs it (Debian's xvfb)"
   cat >"$work/input.txt" <<'INPUT'
 30 WM_MOUSEMOVE 0 100,100
-40 WM_MOUSEMOVE 0 512,288
-40 WM_LBUTTONDOWN 1 512,288
-41 WM_LBUTTONUP 0 512,288
+40 WM_MOUSEMOVE 0 320,180
+40 WM_LBUTTONDOWN 1 320,180
+41 WM_LBUTTONUP 0 320,180
 50 WM_KEYDOWN 13 0
 51 WM_KEYUP 13 0
 INPUT

@@ -7,14 +7,17 @@
 #include "InputMapperTestSupport.h"
 
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/Cursors.h"
 #include "app/input/InputScriptFunctions.h"
 #include "app/input/RawMice.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "app/window/GameWindow.h"
 #include "app/window/GameWindowModes.h"
 #include "core/math/Vector2.h"
+#include "d3d11/Dxgi.h"
 #include "properties/GlobalPrefs.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "scene/RuntimePropertySets.h"
 #include "window/HeadlessWindowSystem.h"
 
@@ -66,7 +69,11 @@ protected:
     {
         GameWindow_WTL* window = GameWindow_WTL::Create(WindowTestPrefs().GetObject());
         window->Show(true);
-        HeadlessRenderDevice::ApplyDeviceSettings(window);
+        // A windowed device: the back buffer is the client area.
+        RenderDevice::SetWindowModeValues(
+            true, Vector2(static_cast<float>(window->GetClientWidth()), static_cast<float>(window->GetClientHeight())),
+            Vector2());
+        ApplyShellDeviceSettings(window);
         return window;
     }
 

@@ -33,6 +33,10 @@
     X(GetWindowPosition)           \
     X(SetWindowPosition)           \
     X(SetWindowTitle)              \
+    X(SetWindowBordered)           \
+    X(GetWindowBordersSize)        \
+    X(GetWindowDisplayIndex)       \
+    X(GetDisplayBounds)            \
     X(SetWindowGrab)               \
     X(SetWindowMouseRect)          \
     X(WarpMouseInWindow)           \

@@ -88,6 +88,41 @@ void HeadlessWindowSystem::SetPosition(int32_t x, int32_t y)
     mY = y;
 }
 
+void HeadlessWindowSystem::SetBordered(bool bordered)
+{
+    if (bordered == mbBordered)
+        return;
+    // The frame stays where it is; the client area grows into the edges or shrinks out of them.
+    WindowRect frame;
+    GetFrameRect(frame);
+    mbBordered = bordered;
+    ++mBorderChanges;
+    SetFramePosition(frame.left, frame.top);
+    SetFrameSize(frame.right - frame.left, frame.bottom - frame.top);
+}
+
+void HeadlessWindowSystem::GetFrameRect(WindowRect& rect) const
+{
+    const WindowRect edges = mbBordered ? mEdges : WindowRect{};
+    rect.left = mX - edges.left;
+    rect.top = mY - edges.top;
+    rect.right = mX + mWidth + edges.right;
+    rect.bottom = mY + mHeight + edges.bottom;
+}
+
+void HeadlessWindowSystem::SetFramePosition(int32_t x, int32_t y)
+{
+    const WindowRect edges = mbBordered ? mEdges : WindowRect{};
+    mX = x + edges.left;
+    mY = y + edges.top;
+}
+
+void HeadlessWindowSystem::SetFrameSize(int32_t width, int32_t height)
+{
+    const WindowRect edges = mbBordered ? mEdges : WindowRect{};
+    SetClientSize(width - edges.left - edges.right, height - edges.top - edges.bottom);
+}
+
 void HeadlessWindowSystem::SetTitle(const char* title)
 {
     std::strncpy(mTitle, title != nullptr ? title : "", sizeof(mTitle) - 1);

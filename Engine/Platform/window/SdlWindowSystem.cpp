@@ -416,6 +416,77 @@ void SdlWindowSystem::SetTitle(const char* title)
         LoadedSdl()->SetWindowTitle(mpWindow, title != nullptr ? title : "");
 }
 
+void SdlWindowSystem::SetBordered(bool bordered)
+{
+    if (mpWindow != nullptr)
+        LoadedSdl()->SetWindowBordered(mpWindow, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SdlWindowSystem::IsBordered() const
+{
+    return mpWindow != nullptr && (LoadedSdl()->GetWindowFlags(mpWindow) & SDL_WINDOW_BORDERLESS) == 0;
+}
+
+// The frame's edges (top, left, bottom, right as SDL orders them); none when the system does not
+// tell (a borderless window, a driver without decorations).
+static WindowRect SdlFrameEdges(SDL_Window* window)
+{
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+    if (LoadedSdl()->GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    return WindowRect{left, top, right, bottom};
+}
+
+void SdlWindowSystem::GetFrameRect(WindowRect& rect) const
+{
+    rect = WindowRect{};
+    if (mpWindow == nullptr)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    LoadedSdl()->GetWindowPosition(mpWindow, &x, &y);
+    LoadedSdl()->GetWindowSize(mpWindow, &width, &height);
+    const WindowRect edges = SdlFrameEdges(mpWindow);
+    rect.left = x - edges.left;
+    rect.top = y - edges.top;
+    rect.right = x + width + edges.right;
+    rect.bottom = y + height + edges.bottom;
+}
+
+void SdlWindowSystem::SetFramePosition(int32_t x, int32_t y)
+{
+    if (mpWindow == nullptr)
+        return;
+    const WindowRect edges = SdlFrameEdges(mpWindow);
+    LoadedSdl()->SetWindowPosition(mpWindow, x + edges.left, y + edges.top);
+}
+
+void SdlWindowSystem::SetFrameSize(int32_t width, int32_t height)
+{
+    if (mpWindow == nullptr)
+        return;
+    const WindowRect edges = SdlFrameEdges(mpWindow);
+    LoadedSdl()->SetWindowSize(mpWindow, std::max(width - edges.left - edges.right, 1),
+                               std::max(height - edges.top - edges.bottom, 1));
+}
+
+void SdlWindowSystem::GetDisplayBounds(WindowRect& rect) const
+{
+    rect = WindowRect{};
+    if (mpWindow == nullptr)
+        return;
+    const int32_t display = LoadedSdl()->GetWindowDisplayIndex(mpWindow);
+    SDL_Rect bounds{};
+    if (display < 0 || LoadedSdl()->GetDisplayBounds(display, &bounds) != 0)
+        return;
+    rect = WindowRect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
 void SdlWindowSystem::GetCursorPosition(int32_t& x, int32_t& y) const
 {
     // Without SDL (no window was ever asked for) the system pointer is not known here.

@@ -41,6 +41,12 @@ public:
     void GetPosition(int32_t& x, int32_t& y) const override;
     void SetPosition(int32_t x, int32_t y) override;
     void SetTitle(const char* title) override;
+    void SetBordered(bool bordered) override;
+    bool IsBordered() const override;
+    void GetFrameRect(WindowRect& rect) const override;
+    void SetFramePosition(int32_t x, int32_t y) override;
+    void SetFrameSize(int32_t width, int32_t height) override;
+    void GetDisplayBounds(WindowRect& rect) const override;
 
     void GetCursorPosition(int32_t& x, int32_t& y) const override;
     void SetCursorPosition(int32_t x, int32_t y) override;

@@ -43,6 +43,17 @@ public:
     virtual void SetPosition(int32_t x, int32_t y) = 0;
     virtual void SetTitle(const char* title) = 0;
 
+    // The frame: a bordered window has a title bar and edges around its client area, a borderless
+    // one none. The frame rectangle is the whole window on the screen, edges included; moving or
+    // sizing it keeps the client area inside it, whatever the frame's thickness.
+    virtual void SetBordered(bool bordered) = 0;
+    virtual bool IsBordered() const = 0;
+    virtual void GetFrameRect(WindowRect& rect) const = 0;
+    virtual void SetFramePosition(int32_t x, int32_t y) = 0;
+    virtual void SetFrameSize(int32_t width, int32_t height) = 0;
+    // The screen rectangle of the display that shows the window (its desktop).
+    virtual void GetDisplayBounds(WindowRect& rect) const = 0;
+
     // The system pointer in client pixels.
     virtual void GetCursorPosition(int32_t& x, int32_t& y) const = 0;
     virtual void SetCursorPosition(int32_t x, int32_t y) = 0;

@@ -188,3 +188,36 @@ TEST(SdlScancodes, VirtualKeys)
 }
 
 } // namespace
+
+// Borders, the frame and the display go through SDL. The dummy driver draws no decorations and
+// cannot switch them: the frame is the client area, and the window reports the border SDL kept.
+TEST_F(SdlWindowSystemTest, BordersFrameAndDisplayBounds)
+{
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    WindowRect bounds;
+    mWindow.GetDisplayBounds(bounds);
+    EXPECT_EQ(bounds.left, display.x);
+    EXPECT_EQ(bounds.top, display.y);
+    EXPECT_EQ(bounds.right, display.x + display.w);
+    EXPECT_EQ(bounds.bottom, display.y + display.h);
+
+    EXPECT_TRUE(mWindow.IsBordered());
+    mWindow.SetBordered(false);
+    EXPECT_TRUE(mWindow.IsBordered()) << "the state SDL kept, not the request";
+    mWindow.SetFramePosition(100, 50);
+    mWindow.SetFrameSize(800, 450);
+    WindowRect frame;
+    mWindow.GetFrameRect(frame);
+    EXPECT_EQ(frame.left, 100);
+    EXPECT_EQ(frame.top, 50);
+    EXPECT_EQ(frame.right, 900);
+    EXPECT_EQ(frame.bottom, 500);
+    int32_t width = 0;
+    int32_t height = 0;
+    mWindow.GetClientSize(width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 450);
+    mWindow.SetBordered(true);
+    EXPECT_TRUE(mWindow.IsBordered());
+}

@@ -3,7 +3,6 @@
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputMapper.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/Platform.h"
@@ -14,6 +13,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/LifeStartUpRows.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/StyleSwitches.h"
 #include "core/diag/ConsoleBase.h"
@@ -39,6 +39,7 @@
 #include "render/EffectParameterBufferCache.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/StaticRenderResources.h"
+#include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
@@ -318,7 +319,7 @@ void StartRenderFeaturesAndThread()
     RenderFeatures::Create();
     CreateEffectParameterBufferCache();
     ConnectFrameUpdates();
-    HeadlessRenderDevice::StartRenderThread();
+    StartShellRenderThread();
 }
 
 bool WindowMissingOrNew()
@@ -339,7 +340,7 @@ bool CreateGameWindow()
     GameWindowHooks& hooks = GetGameWindowHooks();
     hooks.quit = &GameEngine::RequestQuit;
     hooks.setSuspended = &GameEngine::SetSuspended;
-    hooks.isWindowed = &HeadlessRenderDevice::IsWindowed;
+    hooks.isWindowed = &RenderDevice::IsWindowed;
     GameWindow_WTL::Create(GetGameEngineState().globalPrefs.GetObject());
     return true;
 }
@@ -348,7 +349,7 @@ bool CreateGameWindow()
 // (threads of the engine are still running; nothing is torn down).
 bool ApplyDeviceSettings()
 {
-    if (HeadlessRenderDevice::ApplyDeviceSettings(GameWindow_WTL::Get()))
+    if (ApplyShellDeviceSettings(GameWindow_WTL::Get()))
         return true;
     Platform::Create(); // nothing when the start-up made it already
     Platform::Get()->ShowMessageBox(kRenderDeviceError);
@@ -360,7 +361,8 @@ bool ApplyDeviceSettings()
 bool StartRenderThread()
 {
     BuildMaterialTables();
-    if (!CreateStaticTextures())
+    // Without a device (no window could be made) there is nothing to make textures on.
+    if (RenderDevice::GetDevice() != nullptr && !CreateStaticTextures())
         return false;
     StartRenderFeaturesAndThread();
     return true;
@@ -370,7 +372,7 @@ const EngineStep kInitializeRenderSteps[] = {
     {"31.1", "render heaps, layouts and resource managers", "render", &CreateRenderHeapsAndLayouts, nullptr},
     {"31.2", "RenderThread::Start on a kept window", "render", &WindowMissingOrNew, nullptr},
     {"31.3", "GameWindow_WTL", "shell", &CreateGameWindow, nullptr},
-    {"31.4", "RenderThread::Shutdown", "render", &EngineStepCall<&HeadlessRenderDevice::StopRenderThread>, nullptr},
+    {"31.4", "RenderThread::Shutdown", "render", &EngineStepCall<&StopShellRenderThread>, nullptr},
     {"31.5", "ApplyDeviceSettings", "render", &ApplyDeviceSettings, nullptr},
     {"31.6", "RenderThread::Start, BuildMaterialTables", "render", &StartRenderThread, nullptr},
 };

@@ -3,7 +3,6 @@
 #include "address/ResourceConcreteLocation.h"
 #include "app/GameEngine.h"
 #include "app/Platform_PC.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PendingSystemMessages.h"
@@ -13,6 +12,7 @@
 #include "app/platform/SystemErrorText.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "app/shell/ShellScriptSlots.h"
 #include "app/window/ViewportScriptFigures.h"
 #include "core/thread/FrameTimer.h"
@@ -111,7 +111,8 @@ bool InstallEnginePlatform()
 {
     const bool all = FillEngineSteps(kEnginePlatformSteps);
     FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
-    SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
+    SetRenderViewQuery(&QueryShellRenderView);
+    InstallShellWindowModeHooks();
     SetRenderDeviceFailureHook(&ShowDirectXError);
     InstallViewportScriptFigures();
     InstallShellScriptSlots();

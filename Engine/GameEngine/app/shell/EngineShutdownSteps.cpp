@@ -1,13 +1,13 @@
 #include "app/GameEngine.h"
 
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/MailService.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/LifeStartUpRows.h"
 #include "app/shell/MessageLoop.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/IdleManager.h"
 #include "chore/PaletteClassStatus.h"
@@ -34,7 +34,9 @@
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderResourceManager.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/RenderThread.h"
 #include "render/StaticRenderResources.h"
+#include "render/config/RenderDevice.h"
 #include "render/effects/EffectStartUp.h"
 #include "render/materials/MaterialTables.h"
 #include "resources/ObjCacheMgr.h"
@@ -316,8 +318,8 @@ bool FlushObjectCache()
 
 bool StopRenderThread()
 {
-    HeadlessRenderDevice::LockDevice();
-    HeadlessRenderDevice::StopRenderThread();
+    RenderThread::LockDevice();
+    StopShellRenderThread();
     ReleaseStaticResourceHandles();
     DisconnectFrameUpdates();
     return true;
@@ -340,7 +342,7 @@ bool ReleaseDevice()
     ReleaseStaticTextures();
     ShutdownEffects();
     DestroyGFXResourceManager();
-    HeadlessRenderDevice::ReleaseSwapChain();
+    RenderDevice::ReleaseSwapChain();
     DestroyRenderResourceManager();
     ReleaseRenderDevice();
     return true;

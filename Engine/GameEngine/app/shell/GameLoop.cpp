@@ -2,13 +2,13 @@
 
 #include "animation/AnimationManager.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/StoreClients.h"
 #include "app/platform/TextEntryDialogs.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "chore/ChoreInst.h"
 #include "core/diag/EventLogger.h"
 #include "core/jobs/CallbackQueues.h"
@@ -25,6 +25,7 @@
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "render/config/RenderDevice.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
@@ -104,7 +105,7 @@ bool ThirdTimedFrame()
 bool ApplyWindowedPreference()
 {
     const bool* windowed = GetGlobalPrefs()->GetKeyValue<bool>(Symbol("Windowed"));
-    HeadlessRenderDevice::ApplyWindowed(windowed == nullptr || *windowed);
+    RenderDevice::ApplyWindowed(windowed == nullptr || *windowed);
     return true;
 }
 
@@ -331,7 +332,7 @@ bool GameEngine::RenderFrame()
     {
         loop.deviceSettingsPending = false;
         ++loop.renderFrame;
-        HeadlessRenderDevice::ReapplySettings();
+        ReapplyShellDeviceSettings();
         return true;
     }
     if (!loop.renderEnabled || loop.renderBlocked)
@@ -346,7 +347,7 @@ bool GameEngine::RenderFrame()
     {
         // Until frames are built the mode's overlay draws nothing: it runs the cursors' roll-over.
         GameWindow_WTL::Get()->DrawModeOverlay();
-        submitted = HeadlessRenderDevice::SubmitRenderFrame();
+        submitted = SubmitShellRenderFrame();
         ++loop.renderFrame;
         UpdateDiskCache();
     }

@@ -3,11 +3,11 @@
 #include "app/GameEngine.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/thread/VHPlatform.h"
+#include "render/RenderThread.h"
 #include "scene/camera/CameraLayer.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/host/ScriptManager.h"
@@ -186,7 +186,7 @@ void GameEngine::SetSuspended(bool suspended)
     if (suspended)
     {
         CallScriptSuspendCallback(true);
-        HeadlessRenderDevice::LockDevice();
+        RenderThread::LockDevice();
         return;
     }
     RaiseRenderDelayFrames(4);

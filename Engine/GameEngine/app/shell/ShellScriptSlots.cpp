@@ -3,7 +3,6 @@
 #include "app/GameEngine.h"
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputCodes.h"
 #include "app/platform/Platform.h"
 #include "app/prefs/EnginePrefs.h"
@@ -12,6 +11,7 @@
 #include "language/Note.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "render/config/RenderDevice.h"
 #include "script/functions/EngineServiceSlots.h"
 
 namespace
@@ -34,14 +34,14 @@ int32_t GetShellUserGeoId(bool nationClass)
 
 bool IsShellFullScreen()
 {
-    return !HeadlessRenderDevice::IsWindowed();
+    return !RenderDevice::IsWindowed();
 }
 
 // The device switches and the preference "Windowed" keeps the new state. The game window has no
 // position of its own on the screen to go back to, so none is restored.
 void SetShellFullScreen(bool fullScreen)
 {
-    HeadlessRenderDevice::ApplyWindowed(!fullScreen);
+    RenderDevice::ApplyWindowed(!fullScreen);
     if (PropertySet* prefs = GetGlobalPrefs().GetObject())
         prefs->SetKeyValue<bool>(Symbol("Windowed"), !fullScreen);
 }

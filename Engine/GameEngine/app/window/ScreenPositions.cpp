@@ -1,8 +1,8 @@
 #include "app/window/ScreenPositions.h"
 
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/Cursors.h"
 #include "app/window/GameWindow.h"
+#include "render/config/RenderDevice.h"
 #include "scene/agent/Agent.h"
 #include "scene/functions/AgentScreenScriptFunctions.h"
 #include "scene/select/Selectable.h"
@@ -25,8 +25,7 @@ void GetBackBufferSize(int32_t& width, int32_t& height)
     height = 0;
     if (GameWindow::Get() == nullptr)
         return;
-    width = HeadlessRenderDevice::GetBackBufferWidth();
-    height = HeadlessRenderDevice::GetBackBufferHeight();
+    RenderDevice::GetBackBufferSize(width, height);
 }
 
 Vector2 ViewportPosToScreenPos(float x, float y)

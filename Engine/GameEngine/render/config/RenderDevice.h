@@ -22,6 +22,9 @@ struct RenderViewport;
 struct Color;
 struct ID3D11Device1;
 struct ID3D11DeviceContext1;
+struct Vector2;
+template <class T>
+class DCArray;
 enum D3D_FEATURE_LEVEL : uint32_t;
 
 // The platform this engine runs as (PC in the platform name table), for the render tables keyed by
@@ -143,6 +146,70 @@ public:
     // How a target set's texture reaches its device texture (filled by the texture resource).
     using DeviceTextureResolver = QXTexture_DX11* (*)(QXTexture* texture);
     static void SetDeviceTextureResolver(DeviceTextureResolver resolver);
+
+    // ---- swap chain and presentation (render/RenderSwapChain.cpp) ---------------------------------
+    // One swap chain over the game window, two buffers of the swap chain size in R8G8B8A8, flip
+    // model, stretched to the window; its buffer 0 and a depth texture of its size are the back
+    // buffer's textures. A lock guards them, presenting, resizing, the window style switches and the
+    // display mode list, so the render thread's present and the game thread's resize never overlap.
+    // The game window the swap chain presents into (0: none) and whether one is open.
+    static void SetGameWindow(uintptr_t window);
+    static uintptr_t GetGameWindow();
+    // Makes the swap chain and its two textures when there is none (a failed creation leaves none,
+    // and the next call tries again). Always true.
+    static bool CreateSwapChain();
+    static bool HasSwapChain();
+    // The back-buffer size from the swap chain's, and the viewport back to the default.
+    static void AfterSwapChainCreated();
+    // Resizes the buffers (the device taken from the render thread meanwhile) when the size differs;
+    // in every case the swap chain and back-buffer sizes become (width, height).
+    static void ResizeSwapChain(int32_t width, int32_t height);
+    static void GetSwapChainSize(int32_t& width, int32_t& height);
+    static void SetSwapChainSize(int32_t width, int32_t height);
+    // Releases the bound targets, both textures, the swap chain, then the device and its context.
+    static bool ReleaseSwapChain();
+    // Presents once, waiting for one vertical blank; a removed or reset device only marks the
+    // device settings dirty.
+    static void Present();
+    // Presents so far (counted on the presenting thread).
+    static int64_t GetPresentCount();
+    // When the device settings are dirty: takes the device (the next submitted frame gives it back)
+    // and applies the settings for the game window again.
+    static void ReapplySettings();
+    // Brings the device in line with the preferences: reads the three window keys; with a device and
+    // swap chain, resizes the swap chain to the current mode's size; else remembers the window and
+    // creates the device, the graphics platform context and the swap chain, installs the preference
+    // callbacks and sizes the back buffer. False when the device or swap chain could not be made, or
+    // when asked to refuse (a run that tests the fatal start-up error).
+    static bool ApplyDeviceSettings(uintptr_t window);
+    static void SetFailDeviceSettings(bool fail);
+    // The adapter's description as the swap chain read it ("" before).
+    static String GetAdapterDescription();
+    // The distinct sizes of the display modes of the swap chain's output, appended in its order.
+    static void GetDisplayModes(DCArray<Vector2>& list);
+
+    // ---- window modes (render/RenderWindowModes.cpp) ----------------------------------------------
+    // Windowed is a bordered window whose client area is the window size; fullscreen a borderless
+    // window over the display whose back buffer (the fullscreen size, 0 x 0: the display's) is
+    // stretched to it. The three preferences are "Windowed", "Window Size" and "Fullscreen Size".
+    static void SetWindowed(bool storePreference);
+    static void ApplyWindowed(bool windowed);
+    static bool IsWindowed();
+    static void SetWindowSize(const Vector2& size);
+    static void SetFullscreenSize(const Vector2& size);
+    static Vector2 GetWindowSize();
+    static Vector2 GetFullscreenSize();
+    static bool EnterWindowed();
+    static bool EnterFullscreen();
+    // False (nothing changed) without a game window.
+    static bool ApplyWindowStyle(bool windowed);
+    // Whether fullscreen styles are in force, and how many times styles were applied.
+    static bool AreFullscreenStylesApplied();
+    static int32_t GetWindowStyleChanges();
+    // The three values as the preferences hold them (device settings read them), nothing else done.
+    static void SetWindowModeValues(bool windowed, const Vector2& windowSize, const Vector2& fullscreenSize);
+    // Back to the start: windowed false, 800 x 450, 0 x 0, nothing saved (tests and a new run).
+    static void ResetWindowModes();
 
     // True on this back end (feature level 8), or when the "Render - Feature Level" preference is
     // above 0.

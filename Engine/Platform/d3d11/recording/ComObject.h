@@ -49,6 +49,9 @@ D3D11REC_CHAIN(ID3D11PixelShader, &IID_ID3D11DeviceChild, &IID_ID3D11PixelShader
 D3D11REC_CHAIN(ID3D11ComputeShader, &IID_ID3D11DeviceChild, &IID_ID3D11ComputeShader)
 D3D11REC_CHAIN(ID3D11InputLayout, &IID_ID3D11DeviceChild, &IID_ID3D11InputLayout)
 D3D11REC_CHAIN(IDXGIAdapter1, &IID_IDXGIObject, &IID_IDXGIAdapter, &IID_IDXGIAdapter1)
+D3D11REC_CHAIN(IDXGIFactory2, &IID_IDXGIObject, &IID_IDXGIFactory, &IID_IDXGIFactory2)
+D3D11REC_CHAIN(IDXGISwapChain1, &IID_IDXGIObject, &IID_IDXGISwapChain, &IID_IDXGISwapChain1)
+D3D11REC_CHAIN(IDXGIOutput, &IID_IDXGIObject, &IID_IDXGIOutput)
 #undef D3D11REC_CHAIN
 
 // The identifier under which a memory object answers with its implementation (no reference added).

@@ -2,11 +2,13 @@
 
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
+#include "d3d11/recording/RecordingState.h"
 #include "d3d11/recording/ResourceFacts.h"
 #include "d3d11/recording/ShaderBytecodeRules.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace d3d11rec
 {
@@ -97,6 +99,19 @@ bool IsEnum(UINT value, UINT first, UINT last)
     return value >= first && value <= last;
 }
 
+// A swap chain's buffer takes views of its own format's family (a linear buffer, sRGB targets).
+bool SwapChainBufferViewFits(ID3D11Resource* resource, DXGI_FORMAT resourceFormat, DXGI_FORMAT viewFormat)
+{
+    const FormatInfo* owned = FindFormat(resourceFormat);
+    const FormatInfo* view = FindFormat(viewFormat);
+    if (!owned || !view || owned->family != view->family || view->kind == FormatKind::Typeless)
+        return false;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return std::find(state.swapChainBuffers.begin(), state.swapChainBuffers.end(), resource) !=
+           state.swapChainBuffers.end();
+}
+
 // Reads the resource behind a view and checks the view's format against it.
 const char* ViewBase(ID3D11Resource* resource, DXGI_FORMAT viewFormat, UINT needBind, ResourceFacts& facts)
 {
@@ -110,7 +125,7 @@ const char* ViewBase(ID3D11Resource* resource, DXGI_FORMAT viewFormat, UINT need
     const FormatInfo* info = FindFormat(format);
     if (!info || info->kind == FormatKind::Typeless)
         return "a view needs a typed format";
-    if (!d3d11formats::ViewFormatFits(facts.format, format))
+    if (!d3d11formats::ViewFormatFits(facts.format, format) && !SwapChainBufferViewFits(resource, facts.format, format))
         return "the view's format is outside the resource's format family";
     return nullptr;
 }

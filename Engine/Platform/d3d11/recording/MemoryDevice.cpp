@@ -2,6 +2,7 @@
 
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
+#include "d3d11/recording/MemorySwapChain.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,11 +55,20 @@ void CopyDescription(const AdapterConfig& config, char16_t (&description)[128])
 }
 } // namespace
 
-HRESULT MemoryAdapter::GetParent(REFIID, void** parent)
+HRESULT MemoryAdapter::GetParent(REFIID riid, void** parent)
 {
-    if (parent)
-        *parent = nullptr;
-    return E_NOINTERFACE;
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    // The adapter's parent is its factory, made on each ask.
+    if (riid != IID_IDXGIFactory && riid != IID_IDXGIFactory2 && riid != IID_IDXGIObject)
+        return E_NOINTERFACE;
+    MemoryFactory* factory = new (std::nothrow) MemoryFactory;
+    if (!factory)
+        return E_OUTOFMEMORY;
+    HRESULT result = factory->QueryInterface(riid, parent);
+    factory->Release();
+    return result;
 }
 
 HRESULT MemoryAdapter::GetDesc(DXGI_ADAPTER_DESC* desc)

@@ -95,6 +95,14 @@ uint64_t CompletedWork()
     return value;
 }
 
+void FailPresents(HRESULT result, uint32_t count)
+{
+    Locked([&](State& state) {
+        state.injection.presentResult = result;
+        state.injection.presentFailures = count;
+    });
+}
+
 void FailDeviceCreation(HRESULT result)
 {
     Locked([&](State& state) { state.injection.createDevice = result; });

@@ -48,6 +48,8 @@ void FailNthCreation(ObjectKind kind, uint32_t n);
 void FailMaps(HRESULT result, uint32_t count);
 // The next `count` GetData calls answer `result`.
 void FailGetData(HRESULT result, uint32_t count);
+// The next `count` swap chain presents answer `result` (and present nothing).
+void FailPresents(HRESULT result, uint32_t count);
 
 // ---- call log ------------------------------------------------------------------------------------
 void SetLogMode(LogMode mode);

@@ -107,6 +107,8 @@ struct Injection
     uint32_t mapFailures = 0;
     HRESULT getDataResult = S_OK;
     uint32_t getDataFailures = 0;
+    HRESULT presentResult = S_OK;
+    uint32_t presentFailures = 0;
 };
 
 struct State
@@ -121,6 +123,8 @@ struct State
     std::map<std::string, uint32_t, std::less<>> callCounts; // found by name without a copy
     std::vector<std::string> messages;
     std::map<const void*, CensusEntry> census;
+    // Buffers of live swap chains: their views may also take the sRGB member of their format.
+    std::vector<const void*> swapChainBuffers;
     uint64_t nextSerial = 1;
     Counters counters;
     Injection injection;

@@ -1,0 +1,136 @@
+#include "app/shell/ShellRenderFrames.h"
+
+#include "app/headless/GameWindow_WTL.h"
+#include "app/prefs/EnginePrefsHooks.h"
+#include "render/RenderClearParams.h"
+#include "render/RenderFrameGraph.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
+#include "scene/camera/Camera.h"
+#include "scene/render/RenderView.h"
+
+namespace
+{
+
+int32_t gRenderThreadStarts = 0;
+
+// The shell's part of every frame's graph: the back buffer is bound and cleared to the background
+// colour, so the frame presents.
+bool DrawBackBuffer(void*, const RenderFrameGraph::ExecuteContext&)
+{
+    RenderDevice::BeginFrameTargets();
+    RenderClearParams clear;
+    clear.mColor = RenderDevice::GetBackgroundColor();
+    clear.mbClearColor = true;
+    clear.mbClearDepth = true;
+    clear.mbClearStencil = true;
+    RenderDevice::SetBackBufferTargets(clear);
+    RenderDevice::EndFrameTargets();
+    return true;
+}
+
+// Cameras that follow the render view's aspect rebuild their projections when the back buffer
+// changed size.
+class BackBufferSizeWatch
+{
+public:
+    BackBufferSizeWatch() { RenderDevice::GetBackBufferSize(mWidth, mHeight); }
+    ~BackBufferSizeWatch()
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        RenderDevice::GetBackBufferSize(width, height);
+        if (width != mWidth || height != mHeight)
+            Camera::InvalidateAll();
+    }
+
+private:
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+
+void EnterFullscreenAtStart()
+{
+    RenderDevice::EnterFullscreen();
+}
+
+} // namespace
+
+bool ApplyShellDeviceSettings(const GameWindow_WTL* pWindow)
+{
+    // A game window whose system window could not open has nothing to present into: the first
+    // frame finds no window and ends the run, so the device is not made for it.
+    if (pWindow != nullptr && pWindow->GetHandle() == 0)
+        return true;
+    BackBufferSizeWatch watch;
+    return RenderDevice::ApplyDeviceSettings(pWindow != nullptr ? pWindow->GetHandle() : 0);
+}
+
+void ReapplyShellDeviceSettings()
+{
+    BackBufferSizeWatch watch;
+    RenderDevice::ReapplySettings();
+}
+
+bool SubmitShellRenderFrame()
+{
+    if (!RenderDevice::HasSwapChain() || !RenderThread::Exists())
+        return false;
+    RenderThread::BeginFrameGraph();
+    if (RenderFrameGraph* graph = RenderThread::GetCurrentFrameGraph())
+        graph->AddCallback(&DrawBackBuffer, nullptr);
+    RenderThread::SubmitFrame();
+    // A window mode, size or aspect change since the last frame.
+    ReapplyShellDeviceSettings();
+    return true;
+}
+
+void StartShellRenderThread()
+{
+    if (RenderThread::Exists())
+        return;
+    ++gRenderThreadStarts;
+    GetRenderThreadHooks().present = &RenderDevice::Present;
+    // The back buffer starts cleared: colour 0, depth 1, stencil 0.
+    RenderClearParams clear;
+    clear.mbClearColor = true;
+    clear.mbClearDepth = true;
+    clear.mbClearStencil = true;
+    RenderDevice::SetBackBufferTargets(clear);
+    // The render thread holds the device from the start.
+    if (RenderThread::Start())
+        RenderThread::UnlockDevice();
+}
+
+void StopShellRenderThread()
+{
+    RenderThread::Shutdown();
+}
+
+int32_t GetShellRenderThreadStarts()
+{
+    return gRenderThreadStarts;
+}
+
+void QueryShellRenderView(RenderView& view)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    RenderDevice::GetRenderViewSize(width, height);
+    view.mWidth = width > 0 ? width : GameWindow_WTL::kDefaultClientWidth;
+    view.mHeight = height > 0 ? height : GameWindow_WTL::kDefaultClientHeight;
+    view.mOffsetX = 0;
+    view.mOffsetY = 0;
+    if (width > 0 && height > 0)
+        RenderDevice::GetRenderViewOffset(view.mOffsetX, view.mOffsetY);
+    view.mbHasWindow = GameWindow_WTL::Get() != nullptr;
+}
+
+void InstallShellWindowModeHooks()
+{
+    EnginePrefsWindowHooks& hooks = GetEnginePrefsHooks().window;
+    hooks.applyWindowed = &RenderDevice::ApplyWindowed;
+    hooks.applyWindowSize = &RenderDevice::SetWindowSize;
+    hooks.applyFullscreenSize = &RenderDevice::SetFullscreenSize;
+    hooks.ensureRenderDevice = &EnterFullscreenAtStart;
+}

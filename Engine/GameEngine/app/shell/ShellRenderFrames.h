@@ -1,0 +1,31 @@
+#pragma once
+
+// The shell's side of the render device: the device settings for the game window, the render
+// thread's start and stop with the render start-up and teardown, and the frame every engine frame
+// submits. Each frame's graph binds the back buffer and clears it to the background colour, so the
+// render thread presents every frame through the swap chain.
+
+#include <cstdint>
+
+class GameWindow_WTL;
+struct RenderView;
+
+// Applies the device settings for the game window (creation at start-up, a resize afterwards);
+// false when the device or the swap chain could not be made.
+bool ApplyShellDeviceSettings(const GameWindow_WTL* pWindow);
+// Applies the settings again when a window mode, size or aspect change made them dirty (the device
+// stays with the game side until the next submitted frame).
+void ReapplyShellDeviceSettings();
+// Hands the frame to the render thread; false without a swap chain or render thread.
+bool SubmitShellRenderFrame();
+
+void StartShellRenderThread();
+void StopShellRenderThread();
+int32_t GetShellRenderThreadStarts();
+
+// The scene layer's render view: the render view of the back buffer (the window's default size
+// before the first settings), and whether the game window exists.
+void QueryShellRenderView(RenderView& view);
+
+// The window keys of the preferences reach the device's window modes.
+void InstallShellWindowModeHooks();
