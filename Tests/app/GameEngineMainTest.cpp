@@ -501,10 +501,20 @@ TEST(HeadlessWindowTest, HostileWindowSizesFallBackToTheDefault)
     GameWindow_WTL::ReadClientSize(nullptr, width, height);
     EXPECT_EQ(width, GameWindow_WTL::kDefaultClientWidth);
     EXPECT_EQ(height, GameWindow_WTL::kDefaultClientHeight);
-    // The device's back buffer is never empty: without a usable "Window Size" at the start-up it
-    // is the device's own default window size (the swap chain stretches it to the window).
+    // The device's back buffer is never empty and follows the window mode the start-up applied:
+    // without "Windowed" that is fullscreen at the display's size, windowed it is the device's own
+    // window size (the swap chain stretches either to the window). Which mode is in force depends on
+    // what an earlier case of this process left, so the size is checked against the mode.
     RenderDevice::GetBackBufferSize(width, height);
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 450);
+    // A fullscreen size of 0 x 0 (the default) stands for the display's own size.
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    const Vector2 modeSize =
+        RenderDevice::IsWindowed() ? RenderDevice::GetWindowSize() : RenderDevice::GetFullscreenSize();
+    if (modeSize.x > 0.0f && modeSize.y > 0.0f)
+    {
+        EXPECT_EQ(width, static_cast<int32_t>(modeSize.x));
+        EXPECT_EQ(height, static_cast<int32_t>(modeSize.y));
+    }
     GameEngine::Shutdown();
 }
