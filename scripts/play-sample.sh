@@ -24,7 +24,7 @@ echo 'E2ERoadStep()' >>"$game/_boot.lua"
 # HOME is the play folder's, and no XDG setting points elsewhere.
 export HOME="$play/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
-# The texture's trace on stderr tells what of the road's texture reached the device.
+# The texture's trace on stderr tells that the road's texture streamed to the device.
 "$build/engine" --data "$game" --lock-file "$play/engine.lock" --fixed-step 0.0333333 --frame-limit "$frames" \
   --watchdog 30 --trace Texture
 code=$?

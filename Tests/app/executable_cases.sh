@@ -552,10 +552,8 @@ road)
   # line with the four subtitle callbacks of the line step, and the save: Hero and ANA at (2, 0, 3),
   # "e2e saved", SaveGame, IsSaving and LoadGame; the loaded game's boot opens the scenes without the
   # move and records what the save left, and quits. Before the chore, the texture "e2e.d3dtx" (written
-  # by MakeE2EData with the texture's writer) loads; its load asks for its mips only as optional ones,
-  # which a device that grows requests (the Direct3D 11 device does) streams once a frame draws the
-  # texture, so no surface reaches the device while frames draw nothing but the back buffer's clear.
-  # e2e.txt is every step's lines and nothing else;
+  # by MakeE2EData with the texture's writer) loads, and the render thread streams its three mips to
+  # the device (the texture's trace on stderr). e2e.txt is every step's lines and nothing else;
   # the game quits within the frame limit that scripts/play.sh plays the road with by default.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
@@ -600,7 +598,8 @@ road)
   grep -qx "subtitle create Hello there. ANA smiles 2101249 $run 2.5" "$game/e2e.txt" ||
     fail "the line's subtitle is not the run's ($run)"
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
-  ! grep -q "e2e streamed" "$work/stderr" || fail "e2e.d3dtx streamed with nothing drawing it: $(cat "$work/stderr")"
+  grep -qx "engine: trace \[Texture\] e2e streamed: 3 of 3 surfaces on the device" "$work/stderr" ||
+    fail "e2e.d3dtx did not stream to the device: $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
 road_voice)

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "AsyncLoadTestSupport.h"
+#include "resources/async/AsyncLoadHooks.h"
 #include "support/WorkerServices.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -29,6 +32,30 @@ protected:
     }
     WorkerServices mWorkers;
 };
+
+namespace
+{
+std::vector<std::pair<HandleObjectInfo*, bool>> gResidencyAsks;
+void RecordResidencyAsk(const HandleBase& handle)
+{
+    gResidencyAsks.emplace_back(handle.GetHandleObjectInfo(), handle.GetHandleObjectInfo()->IsLoaded());
+}
+} // namespace
+
+TEST_F(AsyncLoadThreadedTest, AWaitAsksTheRendererToKeepEachHandleResidentOnceLoaded)
+{
+    gResidencyAsks.clear();
+    GetAsyncLoadHooks().render.mRequestResident = &RecordResidencyAsk;
+    std::vector<HandleBase> handles = QueueDocs("resident", 5, 30.0f);
+    mpQueue->WaitForHandles(handles);
+    GetAsyncLoadHooks().render = AsyncLoadRenderHooks{};
+    ASSERT_EQ(gResidencyAsks.size(), handles.size());
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        EXPECT_EQ(gResidencyAsks[i].first, handles[i].GetHandleObjectInfo());
+        EXPECT_TRUE(gResidencyAsks[i].second) << "asked before its load finished: " << i;
+    }
+}
 
 TEST_F(AsyncLoadThreadedTest, WaitingForHandlesReturnsOnceEveryLoadHasFinished)
 {

@@ -90,6 +90,7 @@
 #include "render/RenderDeviceCreation.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
+#include "resources/preload/PreloadPackage.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
 #include "scene/WalkBoxes.h"
@@ -1110,6 +1111,18 @@ bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
     return written;
 }
 
+// "e2e.scene"'s preload package names the texture: opening the scene waits for it and asks the
+// frame being built to keep it resident, so its mips stream to the device.
+bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
+{
+    PreloadPackage::RuntimeDataScene package;
+    PreloadPackage::ResourceKey key;
+    key.mResourceName = Symbol("e2e.d3dtx");
+    key.mMetaClassDescriptionCrc = GetMetaClassDescription<QXTexture>()->mHash;
+    package.mResources.Push(key);
+    return WriteMetaFile(location, "e2e.scene.preloadpackagerts", package);
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -1182,6 +1195,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteTexture(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dtx\n");
+        return false;
+    }
+    if (!WriteScenePreloadPackage(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.scene.preloadpackagerts\n");
         return false;
     }
     if (!WriteDialogStep(location))

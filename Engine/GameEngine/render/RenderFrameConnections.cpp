@@ -10,6 +10,8 @@
 #include "render/RenderThread.h"
 #include "render/TextureRequestHooks.h"
 #include "render/config/RenderDevice.h"
+#include "resources/HandleBase.h"
+#include "resources/async/AsyncLoadHooks.h"
 
 namespace
 {
@@ -46,6 +48,14 @@ void RemoveTextureFromCurrentFrame(QXTexture* texture)
         list->RemoveTexture(texture);
 }
 
+void RequestTextureResident(const HandleBase& handle)
+{
+    if (handle.GetTypeDescription() != GetMetaClassDescription<QXTexture>())
+        return;
+    if (auto* texture = static_cast<QXTexture*>(handle.GetObject()))
+        texture->RequestResident();
+}
+
 QXTexture_DX11* DeviceTextureOf(QXTexture* texture)
 {
     return texture;
@@ -65,6 +75,7 @@ void ConnectFrameUpdates()
     textures.removeGlobalTextureRequests = &RenderFrameUpdateList::RemoveGlobalTextureRequests;
     textures.lockDevice = &RenderThread::LockDevice;
     SetTextureRequestHooks(textures);
+    GetAsyncLoadHooks().render.mRequestResident = &RequestTextureResident;
     RenderDevice::SetDeviceTextureResolver(&DeviceTextureOf);
 }
 
@@ -72,6 +83,7 @@ void DisconnectFrameUpdates()
 {
     RenderFrameUpdateList::ReleaseAllTextureUploads();
     SetTextureRequestHooks(TextureRequestHooks{});
+    GetAsyncLoadHooks().render = AsyncLoadRenderHooks{};
     RenderDevice::SetDeviceTextureResolver(nullptr);
     RenderThreadHooks& frames = GetRenderThreadHooks();
     frames.makeUpdateList = nullptr;

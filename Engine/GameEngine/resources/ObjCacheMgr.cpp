@@ -515,14 +515,15 @@ void ObjCacheMgr::ReportMemory(int32_t minAge, bool onlyDoneBatches)
                      [](const TypeMemoryFigures& a, const TypeMemoryFigures& b) { return a.mBytes > b.mBytes; });
     int32_t count = 0;
     uint64_t bytes = 0;
+    // Detail for whoever chases memory (the console's "ObjCacheMgr" trace), not a fault.
     for (const TypeMemoryFigures& f : figures)
     {
-        EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(),
+        EngineLog(LogLevel::Diagnostic, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(),
                   f.mCount, static_cast<unsigned long long>(f.mBytes));
         count += f.mCount;
         bytes += f.mBytes;
     }
-    EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count,
+    EngineLog(LogLevel::Diagnostic, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count,
               static_cast<unsigned long long>(bytes));
 }
 

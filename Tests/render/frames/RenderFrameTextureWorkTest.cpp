@@ -9,6 +9,7 @@
 #include "render/RenderThread.h"
 #include "render/TextureRequestHooks.h"
 #include "render/config/RenderDevice.h"
+#include "resources/async/AsyncLoadHooks.h"
 
 namespace
 {
@@ -235,6 +236,8 @@ TEST_F(RenderFrameTextureThreadedTest, TheRenderStartConnectsTexturesToTheFrameL
     EXPECT_NE(hooks.removeGlobalTextureRequests, nullptr);
     EXPECT_NE(hooks.lockDevice, nullptr);
     EXPECT_NE(GetRenderThreadHooks().makeUpdateList, nullptr);
+    // Waits for loads ask the textures waited for to stay resident.
+    EXPECT_NE(GetAsyncLoadHooks().render.mRequestResident, nullptr);
     // Without a render thread there is no frame being built: nothing is queued.
     LoadedTexture loaded(Stored());
     EXPECT_TRUE(RenderFrameUpdateList::GetGlobalTextureRequests().empty());
@@ -248,6 +251,7 @@ TEST_F(RenderFrameTextureThreadedTest, TheRenderStartConnectsTexturesToTheFrameL
     EXPECT_EQ(GetTextureRequestHooks().updateTexture, nullptr);
     EXPECT_EQ(GetTextureRequestHooks().lockDevice, nullptr);
     EXPECT_EQ(GetRenderThreadHooks().makeUpdateList, nullptr);
+    EXPECT_EQ(GetAsyncLoadHooks().render.mRequestResident, nullptr);
 }
 
 TEST_F(RenderFrameTextureThreadedTest, TheDevicesTextureQualityReachesStreaming)

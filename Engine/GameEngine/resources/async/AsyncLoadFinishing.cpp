@@ -172,7 +172,10 @@ void AsyncLoadQueue::WaitForHandles(const std::vector<HandleBase>& handles)
         PumpWindowMessages();
         BackOff(round, true);
     }
-    // Textures would be asked to stay resident here; the render side has no residency yet.
+    // What was waited for is about to be used: textures among it stay resident from this frame on.
+    if (auto requestResident = GetAsyncLoadHooks().render.mRequestResident)
+        for (const HandleBase& handle : handles)
+            requestResident(handle);
     if (auto wait = GetAsyncLoadHooks().sound.mWaitForSoundPreloads)
         wait();
     UpdateAsyncLoads();

@@ -1,9 +1,10 @@
 #pragma once
 
 // Calls of the asynchronous loader into layers above the resources, grouped by the subsystem that
-// fills them: the application shell's message pump (while the main thread waits for loads) and the
+// fills them: the application shell's message pump (while the main thread waits for loads), the
 // sound system's preloads (sound data and sound events are preloaded by the sound system, not by
-// the queue). Each slot is filled by its owner's start-up; an empty slot does nothing.
+// the queue) and the renderer's texture residency. Each slot is filled by its owner's start-up; an
+// empty slot does nothing.
 
 #include "core/text/Symbol.h"
 
@@ -32,10 +33,21 @@ struct AsyncLoadSoundHooks
     void (*mWaitForSoundPreloads)() = nullptr;
 };
 
+class HandleBase;
+
+// Filled by the renderer while frames take texture requests.
+struct AsyncLoadRenderHooks
+{
+    // After a wait for handles, for each handle waited for: a texture among them (loaded on demand)
+    // is asked to stay resident in the frame being built; other types are left alone.
+    void (*mRequestResident)(const HandleBase& handle) = nullptr;
+};
+
 struct AsyncLoadHooks
 {
     AsyncLoadShellHooks shell;
     AsyncLoadSoundHooks sound;
+    AsyncLoadRenderHooks render;
 };
 
 AsyncLoadHooks& GetAsyncLoadHooks();
