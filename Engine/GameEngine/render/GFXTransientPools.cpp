@@ -6,6 +6,7 @@
 #include "render/GFXVertexFormats.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXBuffer.h"
+#include "render/QXTexture.h"
 #include "render/RenderFrameUpdateList.h"
 
 #include <new>
@@ -32,6 +33,18 @@ struct TransientParameterNode : GFXTransientNode
     uint32_t mSize = 0;
 };
 
+// Owns its texture: the pools' destruction releases it through the render resource release, so the
+// GPU is done with it before it goes.
+struct TransientTextureNode : GFXTransientNode
+{
+    TransientTextureNode() : GFXTransientNode(eGFXTransient_Texture) {}
+    ~TransientTextureNode() override { QXRenderResource::Release(mpTexture); }
+    TransientTextureNode(const TransientTextureNode&) = delete;
+    TransientTextureNode& operator=(const TransientTextureNode&) = delete;
+    QXTexture* mpTexture = nullptr;
+    TransientTextureRequest mRequest;
+};
+
 void DeleteNodes(GFXTransientList& list)
 {
     while (GFXTransientNode* node = list.GetHead())
@@ -52,6 +65,14 @@ bool BufferNodeMatches(const GFXTransientNode& node, const void* key)
 bool ParameterNodeMatches(const GFXTransientNode& node, const void* key)
 {
     return static_cast<const TransientParameterNode&>(node).mSize == *static_cast<const uint32_t*>(key);
+}
+
+bool TextureNodeMatches(const GFXTransientNode& node, const void* key)
+{
+    const TransientTextureRequest& a = static_cast<const TransientTextureNode&>(node).mRequest;
+    const TransientTextureRequest& b = *static_cast<const TransientTextureRequest*>(key);
+    return a.mKind == b.mKind && a.mSurfaceFormat == b.mSurfaceFormat && a.mWidth == b.mWidth &&
+           a.mHeight == b.mHeight && a.mSlices == b.mSlices;
 }
 
 TransientBufferNode* NewBufferNode(const TransientBufferRequest& request)
@@ -287,5 +308,36 @@ bool AcquireTransientParameterBuffer(GFXTransientFrameLists& lists, RenderFrameU
     result.mpBuffer = node->mpBuffer;
     result.mSize = words;
     result.mpData = updateList.UpdateBuffer(node->mpBuffer, 0, words * 4, -1);
+    return true;
+}
+
+bool AcquireTransientTexture(GFXTransientFrameLists& lists, RenderFrameUpdateList& updateList,
+                             const TransientTextureRequest& request, TransientTextureResult& result)
+{
+    result = TransientTextureResult{};
+    GFXTransientPools* pools = GFXTransientPools::Get();
+    auto* node = static_cast<TransientTextureNode*>(
+        pools != nullptr
+            ? pools->Take(eGFXTransient_Texture, updateList.GetFrameNumber(), &TextureNodeMatches, &request)
+            : nullptr);
+    if (node == nullptr)
+    {
+        node = new (std::nothrow) TransientTextureNode();
+        if (node == nullptr)
+            return false;
+        node->mpTexture = new (std::nothrow) QXTexture();
+        if (node->mpTexture == nullptr)
+        {
+            delete node;
+            return false;
+        }
+        node->mRequest = request;
+    }
+    lists.mLists[eGFXTransient_Texture].AddTail(node);
+    result.mpTexture = node->mpTexture;
+    // The whole texture, its one mip, is uploaded when the list is applied.
+    if (updateList.UploadTexture(result.mLayout, node->mpTexture, request.mWidth, request.mHeight, request.mSlices,
+                                 request.mSurfaceFormat, 1.0f) == nullptr)
+        return false;
     return true;
 }

@@ -9,12 +9,14 @@
 // live from the GFX resource manager's creation to its destruction.
 
 #include "core/object/ListNode.h"
+#include "render/TextureSurfaceLayout.h"
 #include "render/UniformBufferPools.h"
 
 #include <cstdint>
 
 class QXEffectParameterBuffer;
 class QXGFXBuffer;
+class QXTexture;
 class RenderFrameUpdateList;
 
 enum GFXTransientKind : int32_t
@@ -84,6 +86,23 @@ struct TransientParameterBufferResult
     uint32_t mSize = 0; // in 32-bit words
 };
 
+// A texture for this frame: every value must match for a pooled texture to be handed out again.
+struct TransientTextureRequest
+{
+    int32_t mKind = 2; // the upload's surface kind
+    int32_t mSurfaceFormat = -1;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    uint32_t mSlices = 1;
+};
+
+struct TransientTextureResult
+{
+    QXTexture* mpTexture = nullptr;
+    // Where the whole texture's texels go (mpData the block to fill), laid out for its format.
+    TextureSurfaceLayout mLayout;
+};
+
 class GFXTransientPools
 {
 public:
@@ -133,3 +152,9 @@ bool AcquireTransientBuffer(GFXTransientFrameLists& lists, RenderFrameUpdateList
 // its bytes would not fit 32 bits.
 bool AcquireTransientParameterBuffer(GFXTransientFrameLists& lists, RenderFrameUpdateList& updateList, uint32_t words,
                                      TransientParameterBufferResult& result);
+// A texture of the request's size and format, pooled or new (an empty texture whose device texture
+// the upload makes), with the block that the update list uploads whole when it is applied. False
+// when the upload cannot be queued (no memory, or a format without a size); the texture still
+// belongs to the frame and returns to the pool with it.
+bool AcquireTransientTexture(GFXTransientFrameLists& lists, RenderFrameUpdateList& updateList,
+                             const TransientTextureRequest& request, TransientTextureResult& result);

@@ -17,6 +17,7 @@
 #include "core/math/Color.h"
 #include "core/object/ListNode.h"
 #include "render/ParameterBufferUploadList.h"
+#include "render/TextureSurfaceLayout.h"
 #include "render/UniformBufferPools.h"
 
 #include <cstdint>
@@ -50,20 +51,6 @@ enum RenderFrameApplyMode : int32_t
 {
     eRenderFrameApply_Normal = 0,
     eRenderFrameApply_Force = 1, // every wait completes within this application
-};
-
-// Where the bytes of a recorded texture upload go and how they are laid out: rows of blocks, slices
-// of rows.
-struct TextureSurfaceLayout
-{
-    void* mpData = nullptr;
-    int32_t mKind = 2;
-    int32_t mSurfaceFormat = -1;
-    uint32_t mBlocksPerRow = 0;
-    uint32_t mBlockRows = 0;
-    uint32_t mSlices = 0;
-    uint32_t mRowPitch = 0;
-    uint32_t mSlicePitch = 0;
 };
 
 // One request of the process-wide texture request list.

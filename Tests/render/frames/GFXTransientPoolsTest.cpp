@@ -1,12 +1,17 @@
 // The frames' transient pools: exact request matching, the frame from which a returned resource
 // may be handed out again, the staging twin of buffers that both the CPU and the GPU fill, the
-// parameter buffers behind the uniform upload space, and the release of the pools.
+// parameter buffers behind the uniform upload space, the textures uploaded whole, and the release of
+// the pools.
 
 #include "TransientFrameFixture.h"
 #include "render/GFXResourceManager.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXBuffer.h"
+#include "render/QXTexture.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -224,6 +229,91 @@ TEST_F(GFXTransientPoolsTest, ParameterBuffersAreStreamingUniformsMatchedBySize)
     TransientParameterBufferResult same;
     ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, same));
     EXPECT_EQ(same.mpBuffer, first);
+}
+
+TransientTextureRequest TextureRequest(int32_t format, uint32_t width, uint32_t height, uint32_t slices = 1)
+{
+    TransientTextureRequest request;
+    request.mSurfaceFormat = format;
+    request.mWidth = width;
+    request.mHeight = height;
+    request.mSlices = slices;
+    return request;
+}
+
+TEST_F(GFXTransientPoolsTest, ATextureIsUploadedWholeWhenItsFrameIsApplied)
+{
+    PoolTestFrame frame(1);
+    TransientTextureResult result;
+    ASSERT_TRUE(AcquireTransientTexture(frame.mLists, frame.mUpdateList, TextureRequest(eSurface_DXT1, 8, 4), result));
+    ASSERT_NE(result.mpTexture, nullptr);
+    EXPECT_FALSE(result.mpTexture->HasD3DTexture());
+    // Two BC1 blocks side by side: 8 bytes each, one row of blocks.
+    EXPECT_EQ(result.mLayout.mBlocksPerRow, 2u);
+    EXPECT_EQ(result.mLayout.mBlockRows, 1u);
+    EXPECT_EQ(result.mLayout.mRowPitch, 16u);
+    ASSERT_NE(result.mLayout.mpData, nullptr);
+    for (uint32_t i = 0; i < 16; ++i)
+        static_cast<uint8_t*>(result.mLayout.mpData)[i] = static_cast<uint8_t>(0xA0 + i);
+    RenderFrameFailedMemory failed;
+    EXPECT_EQ(frame.mUpdateList.Apply(failed, eRenderFrameApply_Force, 1, 0), eRenderFrameApply_Done);
+    ASSERT_TRUE(result.mpTexture->HasD3DTexture());
+    const std::vector<uint8_t> texels =
+        d3d11rec::ReadBack(result.mpTexture->GetD3DTexture(), 0); // the one surface, packed rows of blocks
+    ASSERT_EQ(texels.size(), 16u);
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(texels[i], 0xA0 + i) << i;
+}
+
+TEST_F(GFXTransientPoolsTest, OnlyExactTextureRequestsShareATextureFromItsReuseFrame)
+{
+    QXTexture* first = nullptr;
+    {
+        PoolTestFrame frame(1);
+        TransientTextureResult result;
+        ASSERT_TRUE(
+            AcquireTransientTexture(frame.mLists, frame.mUpdateList, TextureRequest(eSurface_RGBA8, 4, 4), result));
+        first = result.mpTexture;
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 3);
+    }
+    EXPECT_EQ(GFXTransientPools::Get()->GetPooledCount(eGFXTransient_Texture), 1);
+    const struct
+    {
+        int32_t frame;
+        TransientTextureRequest request;
+        bool pooled;
+    } cases[] = {
+        {2, TextureRequest(eSurface_RGBA8, 4, 4), false},    // before its reuse frame
+        {3, TextureRequest(eSurface_RGBA8, 4, 4, 2), false}, // another slice count
+        {3, TextureRequest(eSurface_ARGB8, 4, 4), false},    // another format
+        {3, TextureRequest(eSurface_RGBA8, 4, 8), false},    // another height
+        {3, TextureRequest(eSurface_RGBA8, 4, 4), true},
+    };
+    // Each case's frame stays open until the table ends, so that every case finds only the first
+    // texture in the pool.
+    std::vector<std::unique_ptr<PoolTestFrame>> open;
+    for (const auto& c : cases)
+    {
+        open.push_back(std::make_unique<PoolTestFrame>(c.frame));
+        TransientTextureResult result;
+        ASSERT_TRUE(AcquireTransientTexture(open.back()->mLists, open.back()->mUpdateList, c.request, result));
+        EXPECT_EQ(result.mpTexture == first, c.pooled) << c.frame << " " << c.request.mSlices;
+    }
+}
+
+TEST_F(GFXTransientPoolsTest, ATextureWhoseUploadCannotBeQueuedStillReturnsWithItsFrame)
+{
+    {
+        PoolTestFrame frame(1);
+        TransientTextureResult result;
+        // A format without a size cannot be laid out.
+        EXPECT_FALSE(AcquireTransientTexture(frame.mLists, frame.mUpdateList, TextureRequest(-1, 4, 4), result));
+        EXPECT_EQ(frame.mLists.mLists[eGFXTransient_Texture].GetCount(), 1);
+        GFXTransientPools::ReturnFrameListsAfter(frame.mLists, 1);
+    }
+    EXPECT_EQ(GFXTransientPools::Get()->GetPooledCount(eGFXTransient_Texture), 1);
+    DestroyGFXTransientPools();
+    EXPECT_EQ(GFXTransientPools::Get(), nullptr);
 }
 
 TEST_F(GFXTransientPoolsTest, DestroyingThePoolsDropsTheirReferences)
