@@ -143,6 +143,16 @@ QXTexture::QXTexture(const QXTexture& source) : QXTexture()
     CopyFrom(source);
 }
 
+QXTexture& QXTexture::operator=(const QXTexture& source)
+{
+    if (this != &source)
+    {
+        ReleaseAll();
+        CopyFrom(source);
+    }
+    return *this;
+}
+
 QXTexture::~QXTexture()
 {
     if (mGlobalListCount > 0 && gTextureRequestHooks.removeGlobalTextureRequests != nullptr)

@@ -123,7 +123,9 @@ public:
     QXTexture();
     // Default construction, then CopyFrom.
     QXTexture(const QXTexture& source);
-    QXTexture& operator=(const QXTexture&) = delete;
+    // Everything released, then CopyFrom: what arrays of textures (a font's pages) need to set and
+    // remove elements.
+    QXTexture& operator=(const QXTexture& source);
     ~QXTexture() override;
 
     // Calls the release listeners with (texture, description), then empties the ring.
