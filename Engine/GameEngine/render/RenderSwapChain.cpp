@@ -11,6 +11,7 @@
 #include "d3d11/Dxgi.h"
 #include "os/CriticalSection.h"
 #include "properties/GlobalPrefs.h"
+#include "render/GFXPlatform.h"
 #include "render/QXRenderResource.h"
 #include "render/QXTexture.h"
 #include "render/RenderDeviceCreation.h"
