@@ -14,6 +14,8 @@
 #include "d3d11/Dxgi.h"
 #include "d3d11/recording/RecordingControl.h"
 #include "render/GFXPlatform.h"
+#include "render/QXTexture.h"
+#include "render/RenderTargetPool.h"
 #include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
 #include "support/TestFolderLocation.h"
@@ -150,5 +152,43 @@ TEST_F(RenderDeviceLifeTest, AFenceQueryThatCannotBeMadeEndsTheStartUp)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(1), "this error cannot be recovered");
+}
+
+// The render target pool through a life: a texture the game side takes and gives back while it holds
+// the device waits in the pool, and the render teardown deletes it before the device goes.
+int32_t gPooledFree = -1;
+int32_t gPoolPasses = 0;
+
+bool PoolATargetTexture(int& result)
+{
+    UnattendedRun::OnLoopPass(result);
+    if (++gPoolPasses == 1)
+    {
+        RenderThread::LockDevice();
+        RenderTargetDesc desc;
+        desc.mWidth = 16;
+        desc.mHeight = 16;
+        desc.mUsage = 1;
+        QXTexture* texture = RenderTargetPool::Acquire(desc, "life");
+        if (texture != nullptr && RenderTargetPool::ReleaseTexture(texture))
+            gPooledFree = RenderTargetPool::GetFreeCount();
+        RenderThread::UnlockDevice();
+    }
+    if (gPoolPasses < 3)
+        return false;
+    result = UnattendedRun::kExitLimit;
+    return true;
+}
+
+TEST_F(RenderDeviceLifeTest, TheRenderTeardownEmptiesTheRenderTargetPool)
+{
+    gPooledFree = -1;
+    gPoolPasses = 0;
+    UnattendedRun::Start(Frames(0));
+    SetMessageLoopPassHook(&PoolATargetTexture);
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    EXPECT_EQ(gPooledFree, 1);
+    EXPECT_EQ(RenderTargetPool::GetFreeCount() + RenderTargetPool::GetUsedCount(), 0);
+    // The fixture checks that no device object outlived the device.
 }
 } // namespace

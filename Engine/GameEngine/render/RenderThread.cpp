@@ -9,12 +9,15 @@
 #include "os/Clock.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
+#include "render/FrameTargetTable.h"
 #include "render/GFXPlatform.h"
 #include "render/GFXResourceManager.h"
 #include "render/GPUMemoryStats.h"
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
+#include "render/RenderFrameTargets.h"
 #include "render/RenderResourceManager.h"
+#include "render/RenderTargetPool.h"
 #include "resources/ObjCacheMgr.h"
 
 #include <algorithm>
@@ -64,6 +67,7 @@ struct RenderThread::FrameSlot
     LinearHeap mHeap{kFrameHeapPageSize, -1, eMiscAlloc};
     RenderFrameUpdateList* mpUpdateList = nullptr;
     RenderFrameGraph* mpGraph = nullptr;
+    RenderFrameTargets* mpTargets = nullptr;
     int32_t mFailed[2] = {0, 0}; // general and device bytes the resource work could not get
     int32_t mQueueIndex = eQueue_None;
     std::atomic<int32_t> mDeferralCount{0};
@@ -271,6 +275,7 @@ void PrepareFrame(FrameSlot& slot, int32_t frameNumber, uint32_t fence)
     slot.mFailed[0] = 0;
     slot.mFailed[1] = 0;
     slot.mpGraph = nullptr;
+    slot.mpTargets = slot.mHeap.New<RenderFrameTargets>(alignof(RenderFrameTargets), slot.mHeap);
     const RenderThreadHooks& hooks = GetRenderThreadHooks();
     slot.mpUpdateList =
         hooks.makeUpdateList != nullptr ? hooks.makeUpdateList(slot.mHeap, frameNumber, fence) : nullptr;
@@ -518,7 +523,21 @@ void ThreadProc(void* argument)
             context.mpRecordCount = &record.mCount;
             if (graph != nullptr)
             {
+                // The frame's target table lives for this pass only: its textures go back to the
+                // pool when the graph is done, and free textures age by the executed frame.
+                FrameTargetTable targets;
+                const auto targetFrame = static_cast<uint32_t>(chosen->mFrameNumber);
+                if (chosen->mpTargets != nullptr &&
+                    UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets, targetFrame))
+                {
+                    targets.RegisterTextureViews();
+                    targets.ResetUses();
+                    context.mpFrameTargets = &targets;
+                }
                 presentAsked = graph->Execute(context);
+                context.mpFrameTargets = nullptr;
+                targets.ReleaseAll();
+                RenderTargetPool::ReleaseUnused(targetFrame);
                 noPresent = graph->IsNoPresent();
                 executed = chosen == frame;
                 NoteExecuted(state, chosen->mFrameNumber);
@@ -695,6 +714,12 @@ bool RenderThread::BeginFrameGraph()
         state->mStack[state->mTop] = slot;
     }
     return state->Current()->EnsureRenderGraph(true);
+}
+
+RenderFrameTargets* RenderThread::GetCurrentFrameTargets()
+{
+    RenderThreadState* state = State();
+    return state != nullptr ? state->Current()->mpTargets : nullptr;
 }
 
 RenderFrameUpdateList* RenderThread::GetCurrentUpdateList()

@@ -16,6 +16,7 @@
 
 class LinearHeap;
 class RenderFrameGraph;
+class RenderFrameTargets;
 class RenderFrameUpdateList;
 
 struct RenderThreadHooks
@@ -65,6 +66,9 @@ public:
     static bool BeginFrameGraph();
     static RenderFrameUpdateList* GetCurrentUpdateList();
     static RenderFrameGraph* GetCurrentFrameGraph();
+    // The render targets the frame being built declares and counts (on the frame heap); the render
+    // thread turns them into the frame's target table when it executes the frame.
+    static RenderFrameTargets* GetCurrentFrameTargets();
     // 0 without a render thread.
     static int32_t GetCurrentFrameNumber();
     static void ClearFrameFlag();

@@ -34,6 +34,7 @@
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderResourceManager.h"
 #include "render/RenderSetUpSteps.h"
+#include "render/RenderTargetPool.h"
 #include "render/RenderThread.h"
 #include "render/StaticRenderResources.h"
 #include "render/config/RenderDevice.h"
@@ -335,10 +336,12 @@ bool ContinueUnlessRestarting()
     return false;
 }
 
-// The effect system stops before the device it draws with goes; the GFX resources waiting for
-// deletion go with it, the render resource manager after the swap chain, and the device last.
+// The pooled render targets and the effect system go before the device they draw with; the GFX
+// resources waiting for deletion go with it, the render resource manager after the swap chain, and the
+// device last.
 bool ReleaseDevice()
 {
+    RenderTargetPool::Shutdown();
     ReleaseStaticTextures();
     ShutdownEffects();
     DestroyGFXResourceManager();
