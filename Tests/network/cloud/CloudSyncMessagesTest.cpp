@@ -2,6 +2,7 @@
 // the checks and rules of the answer reader (a refused answer changes nothing), and the manifest
 // written through a temporary file and read back.
 
+#include "CloudTestSupport.h"
 #include "network/cloud/CloudSyncRecords.h"
 #include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
@@ -19,8 +20,7 @@
 namespace
 {
 
-constexpr const char* kHelloHash = "6f5902ac237024bdd0c176cb93063dc4"; // "hello world\n"
-constexpr const char* kTargetName = "<cloud messages target>";
+constexpr const char* kMessagesTargetName = "<cloud messages target>";
 
 class CloudSyncMessagesTest : public ::testing::Test
 {
@@ -41,7 +41,7 @@ protected:
         CloudLocation location{String(name)};
         location.mKind = kind;
         location.mRequestKind = request;
-        location.mTargetLocation = Symbol(kTargetName);
+        location.mTargetLocation = Symbol(kMessagesTargetName);
         return location;
     }
     // A record as a first scan leaves it: the hash of the file, the new record's "unknown" texts.
@@ -55,7 +55,7 @@ protected:
     static String Text(const std::string& text) { return String(text.c_str(), text.size()); }
 
     TempFolder mTargetFolder{"cloud_messages_target"};
-    TestFolderLocation mTarget{mTargetFolder.mPath, kTargetName};
+    TestFolderLocation mTarget{mTargetFolder.mPath, kMessagesTargetName};
     TempFolder mUserFolder{"cloud_messages_user"};
     TestFolderLocation mUser{mUserFolder.mPath, kCloudUserLocationName};
 };
@@ -73,7 +73,7 @@ TEST_F(CloudSyncMessagesTest, FirstSyncRequestOfOneFile)
                     "\"disable_transactions\":false,\"requestid\":1,\"request\":{\"type\":\"userdatasync\","
                     "\"location\":\"L\",\"status\":\"success\",\"numfiles\":1,\"conflicts\":0,\"errors\":0,"
                     "\"files\":[{\"action\":\"noaction\",\"filename\":\"save.dat\",\"hash\":\"") +
-        kHelloHash +
+        kCloudHelloHash +
         "\",\"size\":12,\"filetime\":0,\"prevfiletime\":0,\"prevhash\":\"unknown\",\"serverhash\":\"unknown\","
         "\"state\":\"changed\"}]}}";
     EXPECT_EQ(std::string(request.c_str()), expected);
@@ -311,7 +311,7 @@ TEST_F(CloudSyncMessagesTest, CommittedBodyReadsBackAsAnAnswer)
     CloudLocation location = MakeLocation("L", eCloudLocationKind_UserDataSync, eCloudRequestKind_Commit);
     CloudFileInfo& file = ScanFile(location, "save.dat");
     file.mAction = eCloudFileAction_Upload;
-    file.mServerHash = kHelloHash;
+    file.mServerHash = kCloudHelloHash;
     String body;
     location.WriteSessionBody(body);
     ASSERT_TRUE(location.WriteManifest(body));
@@ -326,7 +326,7 @@ TEST_F(CloudSyncMessagesTest, CommittedBodyReadsBackAsAnAnswer)
     EXPECT_EQ(loaded.mKind, eCloudLocationKind_UserDataSync);
     EXPECT_EQ(read.mAction, eCloudFileAction_Upload);
     EXPECT_EQ(read.mState, eCloudFileAction_NoAction);
-    EXPECT_EQ(read.mPrevHash, kHelloHash);
+    EXPECT_EQ(read.mPrevHash, kCloudHelloHash);
     EXPECT_EQ(read.mHash, "unknown"); // the stored hash is not read back
 }
 

@@ -391,9 +391,11 @@ bool NetworkCloudSyncFileManager::MoveResource(const Ptr<ResourceConcreteLocatio
     if (cache != nullptr)
     {
         HandleBase handle = cache->Find(ResourceAddress(Symbol(targetName)));
-        if (HandleObjectInfo* record = handle.GetHandleObjectInfo())
+        HandleObjectInfo* record = handle.IsEmpty() ? nullptr : handle.GetHandleObjectInfo();
+        if (record != nullptr)
         {
-            moved = cache->UnloadHandle(handle);
+            // A record that holds no object has nothing to unload: its next load reads the new file.
+            moved = !record->IsLoaded() || cache->UnloadHandle(handle);
             handle = HandleBase();
             // A record still referenced loads the new file next: it resolves its location again.
             if (moved && record->GetRefCount() > 0)
@@ -414,10 +416,10 @@ bool NetworkCloudSyncFileManager::DeleteResource(const Ptr<ResourceConcreteLocat
         return false;
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     HandleBase handle = cache != nullptr ? cache->Find(ResourceAddress(Symbol(name))) : HandleBase();
-    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    HandleObjectInfo* record = handle.IsEmpty() ? nullptr : handle.GetHandleObjectInfo();
     if (record == nullptr)
         return location->Delete(Symbol(name));
-    if (!cache->UnloadHandle(handle))
+    if (record->IsLoaded() && !cache->UnloadHandle(handle))
         return false;
     handle = HandleBase();
     return cache->DropObject(record);
