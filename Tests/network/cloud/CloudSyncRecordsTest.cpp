@@ -1,7 +1,11 @@
 // The cloud sync records: the wire words, a new file record, and the operations that carry hashes,
 // states and conflict choices between the phases of a session.
 
+#include "network/cloud/CloudSyncContainers.h"
 #include "network/cloud/CloudSyncRecords.h"
+
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +251,54 @@ TEST(CloudSyncRecordsTest, FailureAndLocalChangeChecks)
     EXPECT_TRUE(location.UpdateLocalChanged());
     location.mFiles[String("c")].mState = eCloudFileAction_NoAction;
     EXPECT_TRUE(location.UpdateLocalChanged()); // sticky until the next session
+}
+
+TEST(CloudSyncRecordsTest, RecordsAndTheirMapsAreDescribed)
+{
+    struct Case
+    {
+        MetaClassDescription* type;
+        const char* name;
+        bool container;
+    };
+    const Case cases[] = {
+        {GetMetaClassDescription<CloudFileInfo>(), "NetworkCloudSyncFileManager::CloudFileInfo", false},
+        {GetMetaClassDescription<CloudLocation>(), "CloudLocation", false},
+        {GetMetaClassDescription<CloudSyncCallbacks>(), "CloudSyncCallbacks", false},
+        {GetMetaClassDescription<Map<String, CloudFileInfo>>(),
+         "Map<String,NetworkCloudSyncFileManager::CloudFileInfo,less<String>>", true},
+        {GetMetaClassDescription<Map<String, CloudLocation>>(), "Map<String,CloudLocation,less<String>>", true},
+        {GetMetaClassDescription<Map<String, CloudSyncCallbacks>>(), "Map<String,CloudSyncCallbacks,less<String>>",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.type, nullptr) << c.name;
+        EXPECT_EQ(std::string(c.type->GetName().c_str()), c.name);
+        if (!c.container)
+        {
+            EXPECT_EQ(c.type->mpFirstMember, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(c.type->mpFirstMember, nullptr) << c.name;
+        EXPECT_STREQ(c.type->mpFirstMember->mpName, "Baseclass_ContainerInterface") << c.name;
+    }
+
+    // The map's element description makes and copies records whole.
+    Map<String, CloudFileInfo> files;
+    files[String("a")].mServerHash = "s";
+    MetaClassDescription* type = GetMetaClassDescription<Map<String, CloudFileInfo>>();
+    auto* made = static_cast<Map<String, CloudFileInfo>*>(type->New());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->empty());
+    type->Delete(made);
+    alignas(Map<String, CloudFileInfo>) unsigned char storage[sizeof(Map<String, CloudFileInfo>)];
+    type->CopyConstruct(storage, &files);
+    auto* copy = reinterpret_cast<Map<String, CloudFileInfo>*>(storage);
+    ASSERT_EQ(copy->size(), 1u);
+    EXPECT_EQ((*copy)[String("a")].mServerHash, "s");
+    EXPECT_EQ((*copy)[String("a")].mHash, "unknown");
+    type->Destroy(storage);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 
 #include <cstdint>
 
@@ -177,3 +178,23 @@ struct CloudLocation
     int64_t mDoneBytes = 0;
     String mRequestText;
 };
+
+// Stored names (the file record is the file manager's nested type where the services name it).
+constexpr const char* MetaTypeNameOf(MetaTypeTag<CloudFileInfo>)
+{
+    return "NetworkCloudSyncFileManager::CloudFileInfo";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<CloudLocation>)
+{
+    return "CloudLocation";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<CloudSyncCallbacks>)
+{
+    return "CloudSyncCallbacks";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<CloudFileInfo>();
+template <>
+MetaClassDescription* GetMetaClassDescription<CloudLocation>();
+template <>
+MetaClassDescription* GetMetaClassDescription<CloudSyncCallbacks>();

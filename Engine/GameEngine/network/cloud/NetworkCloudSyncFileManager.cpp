@@ -146,8 +146,10 @@ void NetworkCloudSyncFileManager::Create()
     gCloudFileManager->mLocation = FindCloudLocationByName(kCloudUserSpaceLocationName);
     if (!gCloudFileManager->mLocation)
         gCloudFileManager->mLocation = FindCloudLocationByName(kUserLocationName);
+    // A transfer still running keeps its record: the worker writes into it until it is done.
+    if (gCloudFileManager->mbBusy)
+        return;
     gCloudFileManager->ResetTransfer();
-    gCloudFileManager->mbBusy = false;
 }
 
 void NetworkCloudSyncFileManager::Destroy()

@@ -72,8 +72,8 @@ public:
     static constexpr const char* kFileMissing = "FileMissing";
     static constexpr const char* kDownloadError = "DownloadError";
 
-    // Makes the instance when none exists; in every case binds the receiving location again and
-    // resets the transfer record.
+    // Makes the instance when none exists; in every case binds the receiving location again and,
+    // unless a transfer is running, resets the transfer record.
     static void Create();
     static void Destroy();
 
