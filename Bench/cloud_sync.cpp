@@ -23,9 +23,9 @@
 namespace
 {
 
-constexpr size_t kRequestFiles = 1000;
-constexpr size_t kDownloadBytes = 64u << 20;
-constexpr const char* kHash = "6f5902ac237024bdd0c176cb93063dc4";
+constexpr size_t kCloudRequestFiles = 1000;
+constexpr size_t kCloudDownloadBytes = 64u << 20;
+constexpr const char* kCloudBenchHash = "6f5902ac237024bdd0c176cb93063dc4";
 
 struct CloudBenchWorld
 {
@@ -35,14 +35,14 @@ struct CloudBenchWorld
         location.mKind = eCloudLocationKind_UserDataSync;
         location.mRequestKind = eCloudRequestKind_Sync;
         location.mTargetLocation = Symbol("<CloudBench>");
-        for (size_t i = 0; i < BenchSize(kRequestFiles); ++i)
+        for (size_t i = 0; i < BenchSize(kCloudRequestFiles); ++i)
         {
             const std::string name = "save_slot_" + std::to_string(i) + ".dat";
             CloudFileInfo& file = location.mFiles[String(name.c_str())];
             file.mFileName = name.c_str();
-            file.mHash = kHash;
-            file.mPrevHash = kHash;
-            file.mServerHash = kHash;
+            file.mHash = kCloudBenchHash;
+            file.mPrevHash = kCloudBenchHash;
+            file.mServerHash = kCloudBenchHash;
             file.mSize = 40000 + static_cast<int64_t>(i);
             file.mAction = eCloudFileAction_NoAction;
             file.mLocalState = eCloudFileLocalState_Unchanged;
@@ -51,8 +51,9 @@ struct CloudBenchWorld
         std::vector<char> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = static_cast<char>(i * 131 + 7);
-        for (size_t written = 0; written < BenchSize(kDownloadBytes); written += block.size())
-            out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), BenchSize(kDownloadBytes))));
+        for (size_t written = 0; written < BenchSize(kCloudDownloadBytes); written += block.size())
+            out.write(block.data(),
+                      static_cast<std::streamsize>(std::min(block.size(), BenchSize(kCloudDownloadBytes))));
     }
 
     TempFolder folder{"cloud_bench"};
@@ -60,7 +61,7 @@ struct CloudBenchWorld
     CloudLocation location{String("L")};
 };
 
-CloudBenchWorld& World()
+CloudBenchWorld& CloudWorld()
 {
     static CloudBenchWorld* world = new CloudBenchWorld;
     return *world;
@@ -68,7 +69,7 @@ CloudBenchWorld& World()
 
 void BM_CloudSyncRequest1000_Engine(benchmark::State& state)
 {
-    CloudBenchWorld& world = World();
+    CloudBenchWorld& world = CloudWorld();
     for (auto _ : state)
     {
         String text;
@@ -78,14 +79,14 @@ void BM_CloudSyncRequest1000_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_CloudSyncRequest1000_Engine);
 
-void WriteHand(rapidjson::Writer<rapidjson::StringBuffer>& writer, const String& text)
+void WriteCloudHand(rapidjson::Writer<rapidjson::StringBuffer>& writer, const String& text)
 {
     writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.length()));
 }
 
 void BM_CloudSyncRequest1000_RapidJSON(benchmark::State& state)
 {
-    CloudBenchWorld& world = World();
+    CloudBenchWorld& world = CloudWorld();
     int32_t requestId = 0;
     for (auto _ : state)
     {
@@ -107,7 +108,7 @@ void BM_CloudSyncRequest1000_RapidJSON(benchmark::State& state)
         writer.Key("type");
         writer.String("userdatasync");
         writer.Key("location");
-        WriteHand(writer, world.location.mName);
+        WriteCloudHand(writer, world.location.mName);
         writer.Key("status");
         writer.String("success");
         writer.Key("numfiles");
@@ -124,9 +125,9 @@ void BM_CloudSyncRequest1000_RapidJSON(benchmark::State& state)
             writer.Key("action");
             writer.String("noaction");
             writer.Key("filename");
-            WriteHand(writer, file.mFileName);
+            WriteCloudHand(writer, file.mFileName);
             writer.Key("hash");
-            WriteHand(writer, file.mHash);
+            WriteCloudHand(writer, file.mHash);
             writer.Key("size");
             writer.Int64(file.mSize);
             writer.Key("filetime");
@@ -134,9 +135,9 @@ void BM_CloudSyncRequest1000_RapidJSON(benchmark::State& state)
             writer.Key("prevfiletime");
             writer.Int64(file.mPrevFileTime);
             writer.Key("prevhash");
-            WriteHand(writer, file.mPrevHash);
+            WriteCloudHand(writer, file.mPrevHash);
             writer.Key("serverhash");
-            WriteHand(writer, file.mServerHash);
+            WriteCloudHand(writer, file.mServerHash);
             writer.Key("state");
             writer.String("unchanged");
             writer.EndObject();
@@ -152,7 +153,7 @@ BENCHMARK(BM_CloudSyncRequest1000_RapidJSON);
 
 void BM_CloudVerify64MiB_Engine(benchmark::State& state)
 {
-    CloudBenchWorld& world = World();
+    CloudBenchWorld& world = CloudWorld();
     CloudFileInfo file;
     file.mFileName = "download.bin";
     const Ptr<ResourceConcreteLocation> target(&world.target);
@@ -161,13 +162,13 @@ void BM_CloudVerify64MiB_Engine(benchmark::State& state)
         const String hash = NetworkCloudSyncFileManager::ComputeFileHash(file, target);
         benchmark::DoNotOptimize(hash.length());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BenchSize(kDownloadBytes)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BenchSize(kCloudDownloadBytes)));
 }
 BENCHMARK(BM_CloudVerify64MiB_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_CloudVerify64MiB_OpenSSL(benchmark::State& state)
 {
-    CloudBenchWorld& world = World();
+    CloudBenchWorld& world = CloudWorld();
     const std::string path = (world.folder.mPath / "download.bin").string();
     std::vector<unsigned char> piece(1 << 16);
     for (auto _ : state)
@@ -184,7 +185,7 @@ void BM_CloudVerify64MiB_OpenSSL(benchmark::State& state)
         std::fclose(input);
         benchmark::DoNotOptimize(digest);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BenchSize(kDownloadBytes)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BenchSize(kCloudDownloadBytes)));
 }
 BENCHMARK(BM_CloudVerify64MiB_OpenSSL)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 #include "ShellTestSupport.h"
 
 #include "address/ResourceConcreteLocation.h"
+#include "app/prefs/EnginePrefsSteps.h"
+#include "app/shell/EnginePlatformSteps.h"
 #include "containers/Map.h"
 #include "network/Http.h"
 #include "network/ServiceHeaders.h"
@@ -36,6 +38,8 @@ TEST(NetworkLifeTest, TheHttpClientAndServiceHeadersLastOneLife)
 // into the user's folder while no "<CloudUserSpace>/" exists.
 TEST(NetworkLifeTest, TheCloudTransferQueueLastsOneLife)
 {
+    InstallEnginePrefs();
+    InstallEnginePlatform();
     ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
     ASSERT_TRUE(HasNetworkCloudSyncFileManager());
     const Ptr<ResourceConcreteLocation> receiving = GetNetworkCloudSyncFileManager()->GetLocation();
