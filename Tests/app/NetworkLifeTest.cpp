@@ -3,9 +3,13 @@
 
 #include "ShellTestSupport.h"
 
+#include "address/ResourceConcreteLocation.h"
+#include "app/prefs/EnginePrefsSteps.h"
+#include "app/shell/EnginePlatformSteps.h"
 #include "containers/Map.h"
 #include "network/Http.h"
 #include "network/ServiceHeaders.h"
+#include "network/cloud/NetworkCloudSyncFileManager.h"
 
 namespace
 {
@@ -28,6 +32,21 @@ TEST(NetworkLifeTest, TheHttpClientAndServiceHeadersLastOneLife)
     EXPECT_NE(Http::GetClient(), nullptr);
     EXPECT_FALSE(Http::IsShuttingDown());
     GameEngine::Shutdown();
+}
+
+// The user location's step starts cloud sync: the transfer queue lives for the life and receives
+// into the user's folder while no "<CloudUserSpace>/" exists.
+TEST(NetworkLifeTest, TheCloudTransferQueueLastsOneLife)
+{
+    InstallEnginePrefs();
+    InstallEnginePlatform();
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    ASSERT_TRUE(HasNetworkCloudSyncFileManager());
+    const Ptr<ResourceConcreteLocation> receiving = GetNetworkCloudSyncFileManager()->GetLocation();
+    EXPECT_EQ(receiving.Get(), ResourceLocationFind(Symbol("<User>/")).Get());
+    EXPECT_NE(receiving.Get(), nullptr);
+    GameEngine::Shutdown();
+    EXPECT_FALSE(HasNetworkCloudSyncFileManager());
 }
 
 } // namespace

@@ -72,6 +72,16 @@ public:
         return !path.empty() && std::filesystem::remove(path, error);
     }
 
+    bool Rename(const Symbol& name, const String& newFileName) override
+    {
+        const std::filesystem::path path = PathOf(name);
+        std::error_code error;
+        if (path.empty())
+            return false;
+        std::filesystem::rename(path, mFolder / newFileName.c_str(), error);
+        return !error;
+    }
+
     // The file whose name has this Symbol (names compare without regard to case), or empty.
     std::filesystem::path PathOf(const Symbol& name) const
     {

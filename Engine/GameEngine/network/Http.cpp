@@ -133,7 +133,7 @@ void SetDefaultHeaders(Map<String, String>& headers)
         headers[String("Accept")] = json;
 }
 
-bool FetchToStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t expectedSize,
+bool FetchToStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t expectedSize,
                    Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress, void* progressData)
 {
     headers[String("Content-Type")] = String("application/octet-stream");
@@ -148,7 +148,7 @@ bool FetchToStream(String url, Ptr<ResourceConcreteLocation> location, String re
                          progress, progressData);
 }
 
-bool PushStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t size,
+bool PushStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t size,
                 Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress, void* progressData)
 {
     headers[String("Content-Type")] = String("application/octet-stream");

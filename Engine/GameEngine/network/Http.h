@@ -46,10 +46,10 @@ void SetShutdownWaitLimit(uint32_t milliseconds);
 // Adds "Content-Type" and "Accept" = "application/json" where the map has no such key.
 void SetDefaultHeaders(Map<String, String>& headers);
 // Fetches into the named resource ("Content-Type" and "Accept" = "application/octet-stream").
-bool FetchToStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t expectedSize,
+bool FetchToStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t expectedSize,
                    Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress, void* progressData);
 // Uploads the named resource ("Content-Type" = "application/octet-stream").
-bool PushStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t size,
+bool PushStream(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t size,
                 Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress, void* progressData);
 bool FetchString(const String& url, int32_t method, const String& body, int32_t timeoutSeconds,
                  Map<String, String>& headers, HttpResult& result);

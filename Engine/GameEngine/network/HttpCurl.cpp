@@ -153,7 +153,7 @@ int32_t HttpCurl::GetPooledHandleCount()
     return static_cast<int32_t>(mPool.size());
 }
 
-bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t expectedSize,
+bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t expectedSize,
                      const Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress,
                      void* progressData)
 {
@@ -248,7 +248,7 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     return succeeded;
 }
 
-bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t size,
+bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t size,
                     const Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress,
                     void* progressData)
 {

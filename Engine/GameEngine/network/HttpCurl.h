@@ -40,10 +40,10 @@ public:
     // Cleans every pooled handle up. Called once no transfer runs.
     void Shutdown();
 
-    bool Fetch(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t expectedSize,
+    bool Fetch(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t expectedSize,
                const Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress,
                void* progressData);
-    bool Push(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int32_t size,
+    bool Push(String url, Ptr<ResourceConcreteLocation> location, String resourceName, int64_t size,
               const Map<String, String>& headers, HttpResult& result, HttpProgressCallback progress,
               void* progressData);
     bool FetchString(const String& url, int32_t method, const String& body, int32_t timeoutSeconds,

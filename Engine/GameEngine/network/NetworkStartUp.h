@@ -8,6 +8,7 @@
 #include "network/HttpScriptFunctions.h"
 #include "network/NetworkResourceScriptFunctions.h"
 #include "network/VarnNetScriptFunctions.h"
+#include "network/cloud/CloudSyncTypes.h"
 #include "script/ScriptStartUp.h"
 
 inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
@@ -18,6 +19,7 @@ inline constexpr std::array kNetworkOwnStartUpRows{
                      &RemoveNetworkResourceScriptFunctions},
     EngineStartUpRow{"voting script functions", nullptr, &ContributeVarnNetScriptFunctions,
                      &RemoveVarnNetScriptFunctions},
+    EngineStartUpRow{"cloud sync records", &RegisterCloudSyncTypes, nullptr, nullptr},
 };
 inline constexpr auto kNetworkStartUpRows =
     JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();

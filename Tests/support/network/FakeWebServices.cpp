@@ -158,6 +158,40 @@ void FakeWebServices::ServeBulkResource(const std::string& itemKey, FakeBulkReso
     mServer.Handle("/1/bulkresource/", [this](const FakeHttpRequest& request) { return AnswerBulk(request); });
 }
 
+void FakeWebServices::ServeCloudFile(const std::string& path, const std::string& bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mCloudMutex);
+        mCloudFiles[path] = bytes;
+    }
+    mServer.Handle(path, [this, path](const FakeHttpRequest& request) {
+        std::lock_guard<std::mutex> lock(mCloudMutex);
+        FakeHttpResponse answer;
+        if (request.method == "PUT")
+        {
+            mCloudFiles[path] = request.body;
+            return answer;
+        }
+        ++mCloudFetches[path];
+        answer.body = mCloudFiles[path];
+        return answer;
+    });
+}
+
+std::string FakeWebServices::CloudFile(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mCloudMutex);
+    const auto found = mCloudFiles.find(path);
+    return found != mCloudFiles.end() ? found->second : std::string();
+}
+
+size_t FakeWebServices::CloudFileFetches(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mCloudMutex);
+    const auto found = mCloudFetches.find(path);
+    return found != mCloudFetches.end() ? found->second : 0;
+}
+
 void FakeWebServices::PutBulkDocument(const std::string& name, const std::string& json)
 {
     std::lock_guard<std::mutex> lock(mBulkMutex);

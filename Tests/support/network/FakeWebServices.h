@@ -63,6 +63,13 @@ public:
     // The top-level members of a JSON object, as text; false when it is no object.
     static bool SplitMembers(const std::string& json, std::vector<std::pair<std::string, std::string>>& members);
 
+    // A file URL of the cloud-sync service: a GET answers the bytes (a "Range: bytes=N-" request the
+    // rest), a PUT (chunked or not) replaces them. The path is served whole, under any base.
+    void ServeCloudFile(const std::string& path, const std::string& bytes);
+    std::string CloudFile(const std::string& path) const;
+    // How many GET requests the path received.
+    size_t CloudFileFetches(const std::string& path) const;
+
     std::vector<FakeHttpRequest> Requests() const { return mServer.Requests(); }
 
 private:
@@ -73,5 +80,8 @@ private:
     FakeBulkResourcePolicy mBulkPolicy;
     std::map<std::string, std::string> mBulkDocuments;
     std::vector<std::pair<std::string, std::string>> mBulkUploads;
+    mutable std::mutex mCloudMutex;
+    std::map<std::string, std::string> mCloudFiles;
+    std::map<std::string, size_t> mCloudFetches;
     FakeHttpServer mServer;
 };

@@ -11,6 +11,7 @@
 #include "app/platform/StoreClients.h"
 #include "app/platform/SystemErrorText.h"
 #include "app/prefs/EnginePrefsHooks.h"
+#include "app/shell/EngineCloudSyncSteps.h"
 #include "app/shell/EngineSteps.h"
 #include "app/shell/ShellRenderFrames.h"
 #include "app/shell/ShellScriptSlots.h"
@@ -122,5 +123,6 @@ bool InstallEnginePlatform()
     hooks.platform.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempFolderLocationName>;
     hooks.platform.getDiskCacheLocation =
         &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheFolderLocationName>;
+    hooks.platform.startCloudSync = &StartEngineCloudSync;
     return all;
 }

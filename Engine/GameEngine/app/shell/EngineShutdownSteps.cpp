@@ -3,6 +3,7 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/MailService.h"
+#include "app/shell/EngineCloudSyncSteps.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/LifeStartUpRows.h"
@@ -71,10 +72,12 @@ bool ShutdownSoundSystem()
 // limit; a credential upload's answer is handled by then), then the credential store with the
 // web-service headers, so that the next life loads and computes them anew, then the network
 // resources with the files of their unsent uploads and unconsumed downloads (no completion can
-// reach them any more). Documents and cloud sync join this step as they are built.
+// reach them any more), and the cloud file transfer queue, whose transfers the client has ended.
+// Documents and the rest of cloud sync join this step as they are built.
 bool ShutdownNetworkServices()
 {
     Http::Shutdown();
+    ShutdownCloudSyncTransfers();
     CredentialStore::Destroy();
     NetworkResources::Shutdown();
     return true;

@@ -5,6 +5,7 @@
 #include "app/input/InputSteps.h"
 #include "app/platform/StoreClients.h"
 #include "app/platform/TextEntryDialogs.h"
+#include "app/shell/EngineCloudSyncSteps.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
@@ -281,7 +282,7 @@ const EngineStep kFrameSteps[] = {
     {"7.32", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.33", "ProcessDocumentDownloadResults", "network", &EngineStepStandIn, &PositiveDelta},
     {"7.33", "NetworkCloudSync::Update", "network", &EngineStepStandIn, &PositiveDelta},
-    {"7.33", "NetworkCloudSyncFileManager::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.33", "NetworkCloudSyncFileManager::Update", "network", &UpdateCloudSyncTransfers, &PositiveDelta},
     {"7.33", "SyncFs::Update", "network", &EngineStepStandIn, &PositiveDelta},
     {"7.34", "VarnNet::Update", "network", &EngineStepCall<&UpdateEngineVarnNet>, &PositiveDelta},
     {"7.35", "GameEngine::Render", "shell", &RenderStep, &PositiveDelta},

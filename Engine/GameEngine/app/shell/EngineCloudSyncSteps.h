@@ -1,0 +1,12 @@
+#pragma once
+
+// The shell's cloud sync steps: the start reached from the user location's step (the preferences'
+// startCloudSync slot, filled with the platform's hooks), the transfer queue's frame step and its
+// part of the network services' shutdown.
+
+// Makes the cloud file transfer queue when none exists (it binds "<CloudUserSpace>/", else "<User>/").
+void StartEngineCloudSync();
+// Frame step 7.33: finishes a done transfer and starts the next.
+bool UpdateCloudSyncTransfers();
+// At the network services' shutdown, after the HTTP client has stopped every transfer.
+void ShutdownCloudSyncTransfers();
