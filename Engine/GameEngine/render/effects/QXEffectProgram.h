@@ -10,6 +10,7 @@
 #include "core/object/Ptr.h"
 #include "render/JobOwner.h"
 #include "render/effects/EffectFeatureKey.h"
+#include "render/effects/EffectParameterTypes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,27 +31,12 @@ enum EffectProgramState : int8_t
 };
 constexpr int32_t kEffectProgramStateCount = 7;
 
-// The 122 effect parameter bits a shader, pass or program uses: parameter j is bit j % 32 of word j / 32.
-struct EffectParameterMask
+// The OR of two parameter masks, into the first.
+inline void OrParameterMask(EffectParameterMask& into, const EffectParameterMask& from)
 {
-    uint32_t mWords[4] = {0, 0, 0, 0};
-
-    void Or(const EffectParameterMask& other)
-    {
-        for (int i = 0; i < 4; ++i)
-            mWords[i] |= other.mWords[i];
-    }
-    bool Test(int32_t parameter) const
-    {
-        return parameter >= 0 && parameter < 128 && (mWords[parameter / 32] >> (parameter % 32) & 1u) != 0;
-    }
-    void Set(int32_t parameter)
-    {
-        if (parameter >= 0 && parameter < 128)
-            mWords[parameter / 32] |= 1u << (parameter % 32);
-    }
-    bool operator==(const EffectParameterMask&) const = default;
-};
+    for (int i = 0; i < 4; ++i)
+        into.mWords[i] |= from.mWords[i];
+}
 
 // One compiled shader of a pack: where its bytes lie in the pack stream and, once a program using it
 // is created, its platform shader. Shared by the programs of one pack that name its index.
