@@ -5,9 +5,9 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/jobs/Job.h"
-#include "core/thread/ScopedLock.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/FrameTimer.h"
+#include "core/thread/ScopedLock.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/d3d11/GFXPlatformShader.h"
@@ -23,7 +23,6 @@ namespace
 {
 // Device jobs that keep their dependency to read its outcome.
 constexpr uint32_t kCreationJobFlags = eJobFlag_Device | eJobFlag_StoreDependency;
-
 
 class QXEffectCacheCreateShaderJob : public Job
 {
@@ -45,10 +44,10 @@ Job* QXEffectCacheCreateShaderJob::Execute(JobWorker*)
     JobScheduler* scheduler = JobScheduler::Get();
     int32_t result = eJobState_Failed;
     GFXPlatformShader* created = nullptr;
-    const auto* read = scheduler != nullptr && !dependency.IsEmpty() &&
-                               scheduler->GetState(dependency) == eJobState_Success
-                           ? static_cast<const DataStreamOp*>(scheduler->GetResult(dependency))
-                           : nullptr;
+    const auto* read =
+        scheduler != nullptr && !dependency.IsEmpty() && scheduler->GetState(dependency) == eJobState_Success
+            ? static_cast<const DataStreamOp*>(scheduler->GetResult(dependency))
+            : nullptr;
     if (read != nullptr && read->mpBuffer != nullptr && read->mProcessed == mpShader->mSize)
     {
         const int32_t token = BeginDeviceObjectCreation();
@@ -64,7 +63,7 @@ Job* QXEffectCacheCreateShaderJob::Execute(JobWorker*)
     }
     {
         mpCache->ProgramLock().Enter();
-    ScopedLock lock(&mpCache->ProgramLock());
+        ScopedLock lock(&mpCache->ProgramLock());
         mpShader->mpPlatformShader = created;
         mpShader->mJob.Release();
     }
@@ -114,27 +113,27 @@ Job* QXEffectCacheCreateProgramJob::Execute(JobWorker*)
     }
     {
         mpCache->ProgramLock().Enter();
-    ScopedLock lock(&mpCache->ProgramLock());
-        mpCache->SetProgramState(mpProgram, state == eJobState_Success ? eEffectProgramState_Ready
-                                                                       : eEffectProgramState_Failed);
+        ScopedLock lock(&mpCache->ProgramLock());
+        mpCache->SetProgramState(mpProgram,
+                                 state == eJobState_Success ? eEffectProgramState_Ready : eEffectProgramState_Failed);
     }
     SetState(state);
     return nullptr;
 }
 
 // The program's completion after its creation job: the owner has stored the outcome; nothing else.
-void AfterProgramCreation(void*)
-{
-}
+void AfterProgramCreation(void*) {}
 } // namespace
 
 JobHandleBase QXEffectCache::StartShaderJob(QXEffectProgram* program, QXEffectShader* shader, float deadline,
                                             int32_t priority)
 {
-    shader->mRefCount.fetch_add(1, std::memory_order_acq_rel);
+    // A program takes one reference per shader use until it is released: a retry after a failure
+    // already holds them.
+    if ((program->mFlags & QXEffectProgram::kHoldsShaderReferences) == 0)
+        shader->mRefCount.fetch_add(1, std::memory_order_acq_rel);
     JobScheduler* scheduler = JobScheduler::Get();
-    if (shader->mpPlatformShader == nullptr && shader->mJob.IsEmpty() && scheduler != nullptr &&
-        program->mpPackStream)
+    if (shader->mpPlatformShader == nullptr && shader->mJob.IsEmpty() && scheduler != nullptr && program->mpPackStream)
     {
         DataStreamOp op;
         op.mOffset = shader->mOffset;
@@ -248,7 +247,7 @@ void QXEffectCache::ReleaseProgramObjects(QXEffectProgram* program)
         if (shader->mRefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
         mProgramLock.Enter();
-    ScopedLock lock(&mProgramLock);
+        ScopedLock lock(&mProgramLock);
         if (shader->mpPlatformShader == nullptr)
             return;
         DeletePlatformShader(shader->mpPlatformShader);

@@ -10,13 +10,13 @@
 #include "core/thread/ScopedLock.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformShaders.h"
 #include "render/effects/EffectMacroName.h"
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectQuality.h"
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/ShaderPack.h"
-#include "render/config/RenderDevice.h"
 #include "streams/DataStream.h"
 
 #include <cstring>
@@ -32,7 +32,6 @@ QXEffectCache* gpEffectCache = nullptr;
 // The packs loaded so far (their name symbols) and whether this life has loaded them.
 std::vector<uint64_t> gLoadedPackages;
 bool gPackagesLoaded = false;
-
 
 // The name of a program for messages: the set's type, quality and material key with the features given.
 void BuildProgramName(char (&name)[128], const QXEffectVariantSet& set, const EffectFeatureKey& features,
@@ -253,7 +252,8 @@ QXEffectProgram* QXEffectCache::FindProgramNode(const QXEffectVariantSet* set, D
 
 void QXEffectCache::AddProgramNode(QXEffectVariantSet* set, DynamicFeatureSet key, QXEffectProgram* program)
 {
-    auto* node = static_cast<QXEffectProgramNode*>(HeapAlloc(sizeof(QXEffectProgramNode), alignof(QXEffectProgramNode)));
+    auto* node =
+        static_cast<QXEffectProgramNode*>(HeapAlloc(sizeof(QXEffectProgramNode), alignof(QXEffectProgramNode)));
     if (node == nullptr)
         return;
     node->mKey = key;
@@ -272,9 +272,8 @@ QXEffectProgram* QXEffectCache::FindProgramInSet(QXEffectVariantSet* set, Dynami
     QXEffectProgram* program = FindProgramNode(set, dynamicSet);
     if (program == nullptr)
     {
-        const DynamicFeatureSet resolved = EffectFeatureKey::ResolveDynamic(set->mEffectType, set->mStaticSet,
-                                                                            dynamicSet, set->mQuality,
-                                                                            kRenderRunningPlatform);
+        const DynamicFeatureSet resolved = EffectFeatureKey::ResolveDynamic(
+            set->mEffectType, set->mStaticSet, dynamicSet, set->mQuality, kRenderRunningPlatform);
         program = FindProgramNode(set, resolved);
         if (program != nullptr && resolved != dynamicSet)
             AddProgramNode(set, dynamicSet, program);
@@ -390,9 +389,8 @@ QXEffectShader* QXEffectCache::NewShader(uint32_t stage, const EffectParameterMa
     return shader;
 }
 
-QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet,
-                                           uint32_t passCount, uint32_t overrideCount, bool compute,
-                                           const Ptr<DataStream>& packStream)
+QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, uint32_t passCount,
+                                           uint32_t overrideCount, bool compute, const Ptr<DataStream>& packStream)
 {
     void* block = HeapAlloc(sizeof(QXEffectProgram), alignof(QXEffectProgram));
     const size_t overrideBytes = (sizeof(QXEffectSamplerOverride) * overrideCount + 15) & ~size_t{15};
@@ -589,7 +587,7 @@ void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t /*completedFe
     QXEffectProgram* chainTail = nullptr;
     {
         mProgramLock.Enter();
-    ScopedLock lock(&mProgramLock);
+        ScopedLock lock(&mProgramLock);
         QXEffectProgram* program = mStateLists[eEffectProgramState_Ready].mpHead;
         int32_t taken = 0;
         while (program != nullptr && taken < budget)

@@ -65,8 +65,8 @@ struct QXEffectSamplerOverride
 // One pass of a graphics program (effect types outside the compute category).
 struct QXEffectPass
 {
-    EffectParameterMask mParameterMask;          // OR of its shaders' masks
-    QXEffectShader* mpShaders[3] = {};           // vertex, pixel, geometry; null when absent
+    EffectParameterMask mParameterMask;              // OR of its shaders' masks
+    QXEffectShader* mpShaders[3] = {};               // vertex, pixel, geometry; null when absent
     GFXPlatformProgram* mpPlatformProgram = nullptr; // null until created
     uint32_t mRenderStateValue[3] = {};
     uint32_t mRenderStateMask[3] = {};
@@ -86,11 +86,11 @@ struct QXEffectProgram : JobOwnerBase
 {
     QXEffectProgram* mpPrev = nullptr; // its state list
     QXEffectProgram* mpNext = nullptr;
-    Ptr<DataStream> mpPackStream;      // keeps the pack open for its shaders' bytes
+    Ptr<DataStream> mpPackStream; // keeps the pack open for its shaders' bytes
     QXEffectVariantSet* mpSet = nullptr;
     DynamicFeatureSet mDynamicSet = 0;
-    EffectParameterMask mParameterMask; // OR of its passes' masks
-    QXEffectPass* mpPasses = nullptr;   // graphics form; null for compute programs
+    EffectParameterMask mParameterMask;             // OR of its passes' masks
+    QXEffectPass* mpPasses = nullptr;               // graphics form; null for compute programs
     QXEffectComputePass* mpComputePasses = nullptr; // compute form; null otherwise
     QXEffectSamplerOverride* mpSamplerOverrides = nullptr;
     int32_t mLastUsedFrame = 0;

@@ -1,9 +1,9 @@
 #include "render/effects/ShaderPack.h"
 
 #include "core/diag/Diagnostics.h"
+#include "render/config/RenderDevice.h"
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
-#include "render/config/RenderDevice.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 
@@ -115,19 +115,13 @@ uint32_t GetShaderPackVersion(int32_t platform)
     switch (platform)
     {
     case 2:
-    case 6:
-        return 117;
+    case 6: return 117;
     case 4:
-    case 12:
-        return 116;
-    case 7:
-        return 133;
-    case 8:
-        return 132;
-    case 11:
-        return 120;
-    default:
-        return 115;
+    case 12: return 116;
+    case 7: return 133;
+    case 8: return 132;
+    case 11: return 120;
+    default: return 115;
     }
 }
 
@@ -226,7 +220,8 @@ bool LoadShaderPack(const Ptr<DataStream>& packStream)
         ProgramHeader program;
         ReadProgramHeader(reader, index, program);
         const size_t passSize = program.mbCompute ? kShaderPackComputePassSize : kShaderPackGraphicsPassSize;
-        const size_t bodySize = size_t{program.mOverrideCount} * kShaderPackOverrideSize + program.mPassCount * passSize;
+        const size_t bodySize =
+            size_t{program.mOverrideCount} * kShaderPackOverrideSize + program.mPassCount * passSize;
         const EffectVariantKey key{program.mFeatures.GetStaticPart(), program.mQuality, program.mMaterialKey};
         QXEffectVariantSet* set = cache->FindVariantSet(program.mEffectType, key, true);
         const DynamicFeatureSet dynamicSet = program.mFeatures.GetDynamicPart();
@@ -235,8 +230,8 @@ bool LoadShaderPack(const Ptr<DataStream>& packStream)
             reader.mPosition += bodySize; // an earlier pack's program stays
             continue;
         }
-        QXEffectProgram* made = cache->NewProgram(set, dynamicSet, program.mPassCount, program.mOverrideCount,
-                                                  program.mbCompute, stream);
+        QXEffectProgram* made =
+            cache->NewProgram(set, dynamicSet, program.mPassCount, program.mOverrideCount, program.mbCompute, stream);
         if (made == nullptr)
         {
             reader.mPosition += bodySize;
