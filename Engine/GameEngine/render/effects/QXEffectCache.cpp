@@ -104,7 +104,8 @@ void QXEffectCache::LoadShaderPackages(const char* pattern)
         Ptr<DataStream> stream = location->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (!stream)
             continue;
-        EngineLog(LogLevel::Ordinary, "Render", "Loading shader package %s\n", name.AsString());
+        // A trace, not an error: the shell echoes it under "--trace Effects".
+        EngineLog(LogLevel::Diagnostic, "Effects", "Loading shader package %s\n", name.AsString());
         if (LoadShaderPack(stream))
             gLoadedPackages.push_back(name.GetCRC());
     }
