@@ -6,6 +6,9 @@
 // and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser, the animation
 // "wave.anm" and the chore "wave.chore" that plays it on Hero, through the chore's own serialiser.
 //
+// The shader pack "e2e.qxfxpack" (the tests' pack writer over the DXBC writer's shaders) holds
+// "Mesh" at each quality; the engine loads it once at the effect start.
+//
 //   MakeE2EData FOLDER
 //
 // The scripts leave their trace in "out.txt" in the folder: "project" from the project script,
