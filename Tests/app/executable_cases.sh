@@ -98,6 +98,17 @@ boot)
   expect_boot_trace
   [ -n "$(find "$HOME" -name prefs.prop)" ] || fail "the preferences were not saved under HOME"
   ;;
+shader_pack)
+  # The sample game's shader pack ("e2e.qxfxpack", written by MakeE2EData) loads once, at the effect
+  # start, and the run stays free of errors.
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 --trace Effects 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc: $(cat "$work/stderr")"
+  [ "$(grep -c '^engine: trace \[Effects\] Loading shader package ' "$work/stderr")" -eq 1 ] ||
+    fail "e2e.qxfxpack did not load once: $(cat "$work/stderr")"
+  grep -q '^engine: the run ended with 2: 0 errors, 0 warnings$' "$work/stderr" ||
+    fail "the run with the pack logged: $(cat "$work/stderr")"
+  ;;
 errors_visible)
   # Each fault of the game data reaches stderr as a line with its category, and the closing line
   # counts it; the good game ends with no error at all.
@@ -558,8 +569,7 @@ road)
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture --trace Effects \
-    2>"$work/stderr"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -601,9 +611,6 @@ road)
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
   grep -qx "engine: trace \[Texture\] e2e streamed: 3 of 3 surfaces on the device" "$work/stderr" ||
     fail "e2e.d3dtx did not stream to the device: $(cat "$work/stderr")"
-  # The shader pack MakeE2EData wrote loads once, at the effect start.
-  [ "$(grep -c '^engine: trace \[Effects\] Loading shader package ' "$work/stderr")" -eq 1 ] ||
-    fail "e2e.qxfxpack did not load once: $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
 road_voice)

@@ -7,6 +7,10 @@
 #include "core/diag/Diagnostics.h"
 #include "core/hashing/CRC.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFolderLocation.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstring>
 #include <string>
@@ -270,3 +274,82 @@ TEST_F(ShaderPackTest, StreamsThatAreNotContainersAreRefused)
     EXPECT_EQ(Cache().GetSetCount(), 0);
 }
 } // namespace shader_pack_test
+
+namespace shader_pack_folder_test
+{
+using ShaderPackWriter::Pack;
+
+// A test folder that also lists its files by wildcard, as the engine's folder locations do.
+class ListingFolderLocation : public TestFolderLocation
+{
+public:
+    using TestFolderLocation::TestFolderLocation;
+    bool GetResourceNames(ResourceNameSet& out, const String* pattern) override
+    {
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(mFolder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (pattern == nullptr || String::MatchesWildcard(pattern->c_str(), name.c_str()))
+                out.insert(Symbol(name.c_str()));
+        }
+        return true;
+    }
+};
+
+class ShaderPackFolderTest : public EffectCacheFixture
+{
+protected:
+    void Write(const char* name, const Pack& pack)
+    {
+        const ShaderPackWriter::Bytes bytes = ShaderPackWriter::Write(pack);
+        std::ofstream(mFolder.mPath / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static Pack MeshPack(uint32_t mask)
+    {
+        Pack pack;
+        pack.shaders = {VertexShader(mask)};
+        pack.programs = {GraphicsProgram(0, 0, 0, -1)};
+        return pack;
+    }
+    TempFolder mFolder{"shader_packs"};
+};
+
+TEST_F(ShaderPackFolderTest, PacksLoadInSymbolOrderOnceEachAndTheLowerSymbolsProgramWins)
+{
+    ASSERT_NE(GetRootLocation(), nullptr);
+    const char* names[2] = {"alpha.qxfxpack", "beta.qxfxpack"};
+    Write(names[0], MeshPack(0x1));
+    Write(names[1], MeshPack(0x2));
+    std::ofstream(mFolder.mPath / "other.txt") << "not a pack";
+    Ptr<ListingFolderLocation> location(new ListingFolderLocation(mFolder.mPath));
+    const int lower = Symbol(names[0]) < Symbol(names[1]) ? 0 : 1;
+
+    ConsoleCapture console;
+    QXEffectCache::Create();
+    ASSERT_EQ(QXEffectCache::GetLoadedPackageCount(), 2u);
+    EXPECT_EQ(QXEffectCache::GetLoadedPackage(0), Symbol(names[lower]).GetCRC());
+    EXPECT_EQ(QXEffectCache::GetLoadedPackage(1), Symbol(names[1 - lower]).GetCRC());
+    QXEffectVariantSet* set = QXEffectCache::LookupVariantSet(0, 0, 0, 0);
+    QXEffectProgram* program = set != nullptr ? Cache().FindProgramInSet(set, 0, false) : nullptr;
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->mParameterMask.mWords[0], lower == 0 ? 0x1u : 0x2u);
+    const std::vector<std::string> loading = console.TextsOf("Effects");
+    ASSERT_EQ(loading.size(), 2u);
+    EXPECT_EQ(loading[0], std::string("Loading shader package ") + Symbol(names[lower]).AsString());
+
+    // A second start in the same life loads nothing; new data loads only the new pack, and a refused
+    // pack stays unloaded, to be tried again.
+    QXEffectCache::Create();
+    EXPECT_EQ(QXEffectCache::GetLoadedPackageCount(), 2u);
+    Pack bad = MeshPack(0x4);
+    bad.version = 116;
+    Write("gamma.qxfxpack", bad);
+    QXEffectCache::LoadNewPackages();
+    EXPECT_EQ(QXEffectCache::GetLoadedPackageCount(), 2u);
+    Write("gamma.qxfxpack", MeshPack(0x4));
+    QXEffectCache::LoadNewPackages();
+    EXPECT_EQ(QXEffectCache::GetLoadedPackageCount(), 3u);
+    EXPECT_EQ(console.TextsOf("Effects").size(), 4u);
+}
+} // namespace shader_pack_folder_test
