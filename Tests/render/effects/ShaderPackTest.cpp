@@ -312,7 +312,20 @@ protected:
         pack.programs = {GraphicsProgram(0, 0, 0, -1)};
         return pack;
     }
+    // The root keeps a reference on the location: it is taken out of the root before the folder goes,
+    // so that no later case lists a folder that is gone.
+    void TearDown() override
+    {
+        if (mpLocation && mpLocation->mbMapped)
+        {
+            GetRootLocation()->RemoveChild(Symbol("test folders"), Ptr<ResourceLogicalLocation>(mpLocation.Get()));
+            mpLocation->mbMapped = false;
+        }
+        mpLocation = nullptr;
+        EffectCacheFixture::TearDown();
+    }
     TempFolder mFolder{"shader_packs"};
+    Ptr<ListingFolderLocation> mpLocation;
 };
 
 TEST_F(ShaderPackFolderTest, PacksLoadInSymbolOrderOnceEachAndTheLowerSymbolsProgramWins)
@@ -322,7 +335,7 @@ TEST_F(ShaderPackFolderTest, PacksLoadInSymbolOrderOnceEachAndTheLowerSymbolsPro
     Write(names[0], MeshPack(0x1));
     Write(names[1], MeshPack(0x2));
     std::ofstream(mFolder.mPath / "other.txt") << "not a pack";
-    Ptr<ListingFolderLocation> location(new ListingFolderLocation(mFolder.mPath));
+    mpLocation = Ptr<ListingFolderLocation>(new ListingFolderLocation(mFolder.mPath));
     const int lower = Symbol(names[0]) < Symbol(names[1]) ? 0 : 1;
 
     ConsoleCapture console;

@@ -238,7 +238,6 @@ bool QXEffectCache::RetryCreation(JobOwnerBase* creation, void* data)
 
 void QXEffectCache::ReleaseProgramObjects(QXEffectProgram* program)
 {
-    program->ReleaseJob();
     const bool heldReferences = (program->mFlags & QXEffectProgram::kHoldsShaderReferences) != 0;
     program->mFlags &= ~QXEffectProgram::kHoldsShaderReferences;
     auto release = [&](QXEffectShader* shader) {

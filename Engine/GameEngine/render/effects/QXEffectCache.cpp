@@ -584,40 +584,27 @@ void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t /*completedFe
 {
     if (budget == 0 || mPreloadWindow != 0)
         return;
-    QXEffectProgram* chain = nullptr;
-    QXEffectProgram* chainTail = nullptr;
-    {
-        mProgramLock.Enter();
-        ScopedLock lock(&mProgramLock);
-        QXEffectProgram* program = mStateLists[eEffectProgramState_Ready].mpHead;
-        int32_t taken = 0;
-        while (program != nullptr && taken < budget)
-        {
-            QXEffectProgram* next = program->mpNext;
-            if (program->mPreloadTick != mTick)
-            {
-                const int32_t used = program->mLastUsedFrame;
-                if (used >= frameNumber || frameNumber - used < kEvictionFrames)
-                    break;
-                Unlink(program);
-                program->mpPrev = chainTail;
-                (chainTail != nullptr ? chainTail->mpNext : chain) = program;
-                chainTail = program;
-                ++taken;
-            }
-            program = next;
-        }
-    }
-    for (QXEffectProgram* program = chain; program != nullptr; program = program->mpNext)
-    {
-        program->mState = eEffectProgramState_Released;
-        ReleaseProgramObjects(program);
-    }
+    // The whole pass holds the program lock: a program taken off the Ready list but not yet on the
+    // Released one must not be touched by a lookup or a request in between, which would relink it
+    // through the wrong list. The pass is bounded by the budget.
     mProgramLock.Enter();
     ScopedLock lock(&mProgramLock);
-    while (QXEffectProgram* program = chain)
+    QXEffectProgram* program = mStateLists[eEffectProgramState_Ready].mpHead;
+    int32_t taken = 0;
+    while (program != nullptr && taken < budget)
     {
-        chain = program->mpNext;
-        Append(program, eEffectProgramState_Released);
+        QXEffectProgram* next = program->mpNext;
+        if (program->mPreloadTick != mTick)
+        {
+            const int32_t used = program->mLastUsedFrame;
+            if (used >= frameNumber || frameNumber - used < kEvictionFrames)
+                break;
+            Unlink(program);
+            program->mState = eEffectProgramState_Released;
+            ReleaseProgramObjects(program);
+            Append(program, eEffectProgramState_Released);
+            ++taken;
+        }
+        program = next;
     }
 }
