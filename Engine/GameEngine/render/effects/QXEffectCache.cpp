@@ -5,6 +5,7 @@
 #include "containers/Map.h"
 #include "core/diag/Diagnostics.h"
 #include "core/hashing/CRC.h"
+#include "core/jobs/JobScheduler.h"
 #include "core/text/String.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ScopedLock.h"
