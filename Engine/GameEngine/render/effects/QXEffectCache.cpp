@@ -215,7 +215,8 @@ QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const Effe
         return set;
     EffectVariantKey resolved = key;
     resolved.mStaticSet = EffectFeatureKey::MaskForEffect(effectType, key.mStaticSet, key.mQuality);
-    const uint64_t resolvedHash = HashVariantKey(effectType, resolved);
+    // An already resolved key names the same set: its name, and so its hash, is the one just made.
+    const uint64_t resolvedHash = resolved.mStaticSet == key.mStaticSet ? hash : HashVariantKey(effectType, resolved);
     QXEffectVariantSet* set = FindSetNode(resolvedHash);
     if (set == nullptr && create)
     {

@@ -8,6 +8,8 @@
 #include "streams/DataStream.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -179,18 +181,20 @@ bool LoadShaderPack(const Ptr<DataStream>& packStream)
         return RefuseData(kCategory, "Shader pack tables end at %u, outside 20 to %llu", header.mTablesEnd,
                           static_cast<unsigned long long>(streamSize));
 
-    std::vector<uint8_t> tables(header.mTablesEnd - kShaderPackHeaderSize);
-    if (!tables.empty())
+    // Read whole or refused, so the bytes need no initial value.
+    const size_t tableBytes = header.mTablesEnd - kShaderPackHeaderSize;
+    std::unique_ptr<uint8_t[]> tables(tableBytes != 0 ? new (std::nothrow) uint8_t[tableBytes] : nullptr);
+    if (tableBytes != 0)
     {
         DataStreamOp op;
-        op.mpBuffer = tables.data();
-        op.mSize = static_cast<uint32_t>(tables.size());
+        op.mpBuffer = tables.get();
+        op.mSize = static_cast<uint32_t>(tableBytes);
         op.mOffset = kShaderPackHeaderSize;
-        if (!stream->Read(op) || op.mProcessed != tables.size())
+        if (!tables || !stream->Read(op) || op.mProcessed != tableBytes)
             return RefuseData(kCategory, "A shader pack's tables could not be read");
     }
-    TableReader reader{tables.data(), tables.size()};
-    if (uint64_t{header.mShaderCount} * kShaderPackShaderRecordSize > tables.size())
+    TableReader reader{tables.get(), tableBytes};
+    if (uint64_t{header.mShaderCount} * kShaderPackShaderRecordSize > tableBytes)
         return RefuseData(kCategory, "Shader pack's %u shader records run past the tables", header.mShaderCount);
     std::vector<ShaderRecord> shaders(header.mShaderCount);
     for (ShaderRecord& shader : shaders)
