@@ -98,6 +98,17 @@ boot)
   expect_boot_trace
   [ -n "$(find "$HOME" -name prefs.prop)" ] || fail "the preferences were not saved under HOME"
   ;;
+shader_pack)
+  # The sample game's shader pack ("e2e.qxfxpack", written by MakeE2EData) loads once, at the effect
+  # start, and the run stays free of errors.
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 --trace Effects 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc: $(cat "$work/stderr")"
+  [ "$(grep -c '^engine: trace \[Effects\] Loading shader package ' "$work/stderr")" -eq 1 ] ||
+    fail "e2e.qxfxpack did not load once: $(cat "$work/stderr")"
+  grep -q '^engine: the run ended with 2: 0 errors, 0 warnings$' "$work/stderr" ||
+    fail "the run with the pack logged: $(cat "$work/stderr")"
+  ;;
 errors_visible)
   # Each fault of the game data reaches stderr as a line with its category, and the closing line
   # counts it; the good game ends with no error at all.

@@ -6,6 +6,9 @@
 // and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser, the animation
 // "wave.anm" and the chore "wave.chore" that plays it on Hero, through the chore's own serialiser.
 //
+// The shader pack "e2e.qxfxpack" (the tests' pack writer over the DXBC writer's shaders) holds
+// "Mesh" at each quality; the engine loads it once at the effect start.
+//
 //   MakeE2EData FOLDER
 //
 // The scripts leave their trace in "out.txt" in the folder: "project" from the project script,
@@ -76,6 +79,7 @@
 #include "core/CoreRuntime.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/math/Vector2.h"
+#include "dxbcasm/TestShaders.h"
 #include "fmod/FmodBankManifest.h"
 #include "language/LanguageContainers.h"
 #include "language/LanguageDatabase.h"
@@ -103,8 +107,10 @@
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
+#include "support/CompiledShaderWriter.h"
 #include "support/E2EDialog.h"
 #include "support/E2ELegacyDialog.h"
+#include "support/ShaderPackWriter.h"
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
 
@@ -865,6 +871,39 @@ bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
     return stream->Write(op) && op.mProcessed == op.mSize;
 }
 
+// "e2e.qxfxpack", the sample game's shader pack: "Mesh" at every quality, one pass of the
+// pass-through vertex shader and the textured pixel shader, written with the tests' pack writer.
+bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
+{
+    CompiledShaderWriter::Shader vertex;
+    vertex.vertex = true;
+    vertex.vertexInputMask = (1ull << 0) | (1ull << 6); // position and texture coordinate 0
+    vertex.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex);
+    CompiledShaderWriter::Shader pixel;
+    pixel.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ConstantColourPixel);
+    ShaderPackWriter::Pack pack;
+    pack.shaders = {{0, {0, 0, 0, 0}, CompiledShaderWriter::Write(vertex)},
+                    {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(pixel)}};
+    for (int32_t quality = 0; quality < 4; ++quality)
+    {
+        ShaderPackWriter::Program program;
+        program.quality = quality;
+        ShaderPackWriter::Pass pass;
+        pass.shaders[0] = 0;
+        pass.shaders[1] = 1;
+        program.passes.push_back(pass);
+        pack.programs.push_back(program);
+    }
+    const ShaderPackWriter::Bytes bytes = ShaderPackWriter::Write(pack);
+    Ptr<DataStream> stream = location->Create(String("e2e.qxfxpack"), ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    DataStreamOp op;
+    op.mpBuffer = const_cast<uint8_t*>(bytes.data());
+    op.mSize = static_cast<uint32_t>(bytes.size());
+    return stream->Write(op) && op.mProcessed == op.mSize;
+}
+
 // "e2e.dlog", the sample dialog.
 bool WriteDialog(const Ptr<ResourceConcreteLocation>& location)
 {
@@ -1200,6 +1239,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteScenePreloadPackage(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.scene.preloadpackagerts\n");
+        return false;
+    }
+    if (!WriteShaderPack(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.qxfxpack\n");
         return false;
     }
     if (!WriteDialogStep(location))

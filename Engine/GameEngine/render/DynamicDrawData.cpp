@@ -1,5 +1,7 @@
 #include "render/DynamicDrawData.h"
 
+#include "render/effects/QXEffectCache.h"
+
 #include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 #include "render/GFXVertexFormats.h"
@@ -166,8 +168,10 @@ void SetObjectCacheTrim(void (*trim)(uint64_t bytes))
 }
 
 // The render thread's end of a pass ages the pool with its completed frame.
-void EndRenderFrame(int32_t completedFrame, uint32_t /*fence*/)
+void EndRenderFrame(int32_t completedFrame, uint32_t fence)
 {
+    if (QXEffectCache* effects = QXEffectCache::Get())
+        effects->ProcessCreations(completedFrame, fence, QXEffectCache::kEvictionBudget);
     DynamicDrawData::EndFrame(completedFrame);
 }
 

@@ -16,6 +16,7 @@
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
+#include "scene/render/SceneEffectCacheTick.h"
 #include "scene/render/SceneRenderConfigHooks.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/SoundModules.h"
@@ -31,6 +32,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"scene sound queries", nullptr, &InstallSceneSoundQueries, &RemoveSceneSoundQueries},
     // What switching render features and render preferences asks of the open scenes.
     EngineStartUpRow{"scene render refresh", nullptr, &InstallSceneRenderConfigHooks, &RemoveSceneRenderConfigHooks},
+    // The effect cache's tick around each scene-open request.
+    EngineStartUpRow{"effect cache ticks", nullptr, &InstallSceneEffectCacheTick, &RemoveSceneEffectCacheTick},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
     EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions, &RemoveSceneScriptFunctions},
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},

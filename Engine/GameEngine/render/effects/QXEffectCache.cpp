@@ -1,0 +1,612 @@
+#include "render/effects/QXEffectCache.h"
+
+#include "address/ResourceLogicalLocation.h"
+#include "address/ResourceRootLocation.h"
+#include "containers/Map.h"
+#include "core/diag/Diagnostics.h"
+#include "core/hashing/CRC.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/text/String.h"
+#include "core/thread/FrameTimer.h"
+#include "core/thread/ScopedLock.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
+#include "render/d3d11/GFXPlatformShaders.h"
+#include "render/effects/EffectMacroName.h"
+#include "render/effects/EffectProgramProvider.h"
+#include "render/effects/EffectQuality.h"
+#include "render/effects/EffectTechniqueTables.h"
+#include "render/effects/ShaderPack.h"
+#include "streams/DataStream.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kCacheHeapPageSize = 256 * 1024;
+constexpr const char* kShaderPackPattern = "*.qxfxpack";
+
+QXEffectCache* gpEffectCache = nullptr;
+// The packs loaded so far (their name symbols) and whether this life has loaded them.
+std::vector<uint64_t> gLoadedPackages;
+bool gPackagesLoaded = false;
+
+// The name of a program for messages: the set's type, quality and material key with the features given.
+void BuildProgramName(char (&name)[128], const QXEffectVariantSet& set, const EffectFeatureKey& features,
+                      int32_t quality)
+{
+    BuildEffectMacroName(name, sizeof(name), set.mEffectType, features, quality, set.mMaterialKey, false, nullptr);
+}
+} // namespace
+
+uint16_t EffectVariantBucketCount(int32_t dynamicFeatureCount)
+{
+    const uint64_t needed = dynamicFeatureCount <= 0 ? 0 : (uint64_t{1} << std::min(dynamicFeatureCount, 40)) / 2;
+    for (const uint16_t count : {uint16_t{2}, uint16_t{11}, uint16_t{37}, uint16_t{67}})
+        if (count >= needed)
+            return count;
+    return 131;
+}
+
+// ---- life --------------------------------------------------------------------------------------------
+
+QXEffectCache::QXEffectCache() : mHeap(kCacheHeapPageSize, -1, eMiscAlloc)
+{
+    mpSetBuckets = new SetNode*[kSetBucketCount]();
+}
+
+QXEffectCache::~QXEffectCache()
+{
+    delete[] mpSetBuckets;
+}
+
+QXEffectCache* QXEffectCache::Get()
+{
+    return gpEffectCache;
+}
+
+bool QXEffectCache::CreateEffectCache()
+{
+    if (gpEffectCache == nullptr)
+        gpEffectCache = new (std::nothrow) QXEffectCache();
+    gPackagesLoaded = false;
+    return gpEffectCache != nullptr;
+}
+
+void QXEffectCache::Create()
+{
+    if (gpEffectCache == nullptr || gPackagesLoaded)
+        return;
+    LoadShaderPackages(kShaderPackPattern);
+    gPackagesLoaded = true;
+}
+
+void QXEffectCache::LoadNewPackages()
+{
+    if (gpEffectCache != nullptr)
+        LoadShaderPackages(kShaderPackPattern);
+}
+
+void QXEffectCache::LoadShaderPackages(const char* pattern)
+{
+    ResourceLocationMap locations;
+    const String text(pattern);
+    GetRootResourceLocations(locations, &text);
+    for (const auto& [name, location] : locations)
+    {
+        bool loaded = false;
+        for (const uint64_t done : gLoadedPackages)
+            loaded = loaded || done == name.GetCRC();
+        if (loaded || !location)
+            continue;
+        Ptr<DataStream> stream = location->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        if (!stream)
+            continue;
+        // A trace, not an error: the shell echoes it under "--trace Effects".
+        EngineLog(LogLevel::Diagnostic, "Effects", "Loading shader package %s\n", name.AsString());
+        if (LoadShaderPack(stream))
+            gLoadedPackages.push_back(name.GetCRC());
+    }
+}
+
+void QXEffectCache::Destroy()
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr)
+        return;
+    for (QXEffectList<QXEffectProgram>& list : cache->mStateLists)
+    {
+        while (QXEffectProgram* program = list.mpHead)
+        {
+            cache->Unlink(program);
+            program->ReleaseJob();
+            if (!program->IsCompute())
+                for (uint32_t i = 0; i < program->mPassCount; ++i)
+                {
+                    DeletePlatformProgram(program->mpPasses[i].mpPlatformProgram);
+                    program->mpPasses[i].mpPlatformProgram = nullptr;
+                }
+            program->mpPackStream = nullptr;
+            program->~QXEffectProgram();
+        }
+    }
+    for (QXEffectShader* shader = cache->mShaders.mpHead; shader != nullptr; shader = shader->mpNext)
+    {
+        if (JobScheduler* scheduler = JobScheduler::Get(); scheduler != nullptr && !shader->mJob.IsEmpty())
+            scheduler->Wait(shader->mJob);
+        DeletePlatformShader(shader->mpPlatformShader);
+        shader->mpPlatformShader = nullptr;
+        shader->mJob.Release();
+    }
+    for (QXEffectShader* shader = cache->mShaders.mpHead; shader != nullptr;)
+    {
+        QXEffectShader* next = shader->mpNext;
+        shader->~QXEffectShader();
+        shader = next;
+    }
+    gpEffectCache = nullptr;
+    cache->mHeap.Reset();
+    delete cache;
+    gLoadedPackages.clear();
+    gPackagesLoaded = false;
+}
+
+uint32_t QXEffectCache::GetLoadedPackageCount()
+{
+    return static_cast<uint32_t>(gLoadedPackages.size());
+}
+
+uint64_t QXEffectCache::GetLoadedPackage(uint32_t index)
+{
+    return index < gLoadedPackages.size() ? gLoadedPackages[index] : 0;
+}
+
+void* QXEffectCache::HeapAlloc(size_t size, uint32_t alignment)
+{
+    mHeapLock.Enter();
+    ScopedLock lock(&mHeapLock);
+    void* block = mHeap.Alloc(static_cast<int32_t>(size), alignment);
+    if (block != nullptr)
+        std::memset(block, 0, size);
+    return block;
+}
+
+// ---- variant sets -------------------------------------------------------------------------------------
+
+uint64_t QXEffectCache::HashVariantKey(int32_t effectType, const EffectVariantKey& key)
+{
+    char name[1024];
+    const EffectFeatureKey features = EffectFeatureKey::FromParts(key.mStaticSet, 0);
+    const uint32_t length =
+        BuildEffectMacroName(name, sizeof(name), effectType, features, key.mQuality, key.mMaterialKey, false, nullptr);
+    return CRC64(0, name, length);
+}
+
+QXEffectVariantSet* QXEffectCache::FindSetNode(uint64_t hash) const
+{
+    for (const SetNode* node = mpSetBuckets[hash % kSetBucketCount]; node != nullptr; node = node->mpNext)
+        if (node->mHash == hash)
+            return node->mpSet;
+    return nullptr;
+}
+
+void QXEffectCache::AddSetNode(uint64_t hash, QXEffectVariantSet* set)
+{
+    auto* node = static_cast<SetNode*>(HeapAlloc(sizeof(SetNode), alignof(SetNode)));
+    if (node == nullptr)
+        return;
+    node->mHash = hash;
+    node->mpSet = set;
+    SetNode*& head = mpSetBuckets[hash % kSetBucketCount];
+    node->mpNext = head;
+    head = node;
+    ++mSetNodeCount;
+}
+
+QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const EffectVariantKey& key, bool create)
+{
+    mSetLock.Enter();
+    ScopedLock lock(&mSetLock);
+    const uint64_t hash = HashVariantKey(effectType, key);
+    if (QXEffectVariantSet* set = FindSetNode(hash))
+        return set;
+    EffectVariantKey resolved = key;
+    resolved.mStaticSet = EffectFeatureKey::MaskForEffect(effectType, key.mStaticSet, key.mQuality);
+    // An already resolved key names the same set: its name, and so its hash, is the one just made.
+    const uint64_t resolvedHash = resolved.mStaticSet == key.mStaticSet ? hash : HashVariantKey(effectType, resolved);
+    QXEffectVariantSet* set = FindSetNode(resolvedHash);
+    if (set == nullptr && create)
+    {
+        const int32_t features = EffectFeatureKey::CountDynamicFeatures(effectType, resolved.mStaticSet, key.mQuality);
+        const uint16_t buckets = EffectVariantBucketCount(features);
+        set = static_cast<QXEffectVariantSet*>(HeapAlloc(sizeof(QXEffectVariantSet), alignof(QXEffectVariantSet)));
+        auto** heads = static_cast<QXEffectProgramNode**>(
+            HeapAlloc(sizeof(QXEffectProgramNode*) * buckets, alignof(QXEffectProgramNode*)));
+        if (set == nullptr || heads == nullptr)
+            return nullptr;
+        ::new (set) QXEffectVariantSet();
+        set->mStaticSet = resolved.mStaticSet;
+        set->mQuality = resolved.mQuality;
+        set->mMaterialKey = resolved.mMaterialKey;
+        set->mEffectType = static_cast<uint16_t>(effectType);
+        set->mBucketCount = buckets;
+        set->mpBuckets = heads;
+        set->mpNextSet = mpAllSets;
+        mpAllSets = set;
+        ++mSetCount;
+        AddSetNode(resolvedHash, set);
+    }
+    if (set != nullptr && hash != resolvedHash)
+        AddSetNode(hash, set);
+    return set;
+}
+
+QXEffectProgram* QXEffectCache::FindProgramNode(const QXEffectVariantSet* set, DynamicFeatureSet key) const
+{
+    for (const QXEffectProgramNode* node = set->mpBuckets[key % set->mBucketCount]; node != nullptr;
+         node = node->mpNext)
+        if (node->mKey == key && node->mpProgram != nullptr)
+            return node->mpProgram;
+    return nullptr;
+}
+
+void QXEffectCache::AddProgramNode(QXEffectVariantSet* set, DynamicFeatureSet key, QXEffectProgram* program)
+{
+    auto* node =
+        static_cast<QXEffectProgramNode*>(HeapAlloc(sizeof(QXEffectProgramNode), alignof(QXEffectProgramNode)));
+    if (node == nullptr)
+        return;
+    node->mKey = key;
+    node->mpProgram = program;
+    QXEffectProgramNode*& head = set->mpBuckets[key % set->mBucketCount];
+    node->mpNext = head;
+    head = node;
+}
+
+QXEffectProgram* QXEffectCache::FindProgramInSet(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, bool preload)
+{
+    if (set == nullptr)
+        return nullptr;
+    mProgramLock.Enter();
+    ScopedLock lock(&mProgramLock);
+    QXEffectProgram* program = FindProgramNode(set, dynamicSet);
+    if (program == nullptr)
+    {
+        const DynamicFeatureSet resolved = EffectFeatureKey::ResolveDynamic(
+            set->mEffectType, set->mStaticSet, dynamicSet, set->mQuality, kRenderRunningPlatform);
+        program = FindProgramNode(set, resolved);
+        if (program != nullptr && resolved != dynamicSet)
+            AddProgramNode(set, dynamicSet, program);
+    }
+    if (program == nullptr)
+        return nullptr;
+    if (program->mState == eEffectProgramState_Ready)
+    {
+        Unlink(program);
+        Append(program, eEffectProgramState_Ready);
+    }
+    if (program->mState == eEffectProgramState_Failed && program->mFailedAttempts >= kMaxCreationAttempts)
+        return nullptr;
+    if (!preload)
+        program->mPreloadTick = 0;
+    else if (mPreloadWindow != 0)
+        program->mPreloadTick = mTick;
+    return program;
+}
+
+bool QXEffectCache::HasProgramExactly(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet)
+{
+    mProgramLock.Enter();
+    ScopedLock lock(&mProgramLock);
+    return FindProgramNode(set, dynamicSet) != nullptr;
+}
+
+QXEffectVariantSet* QXEffectCache::LookupVariantSet(int32_t effectType, StaticFeatureSet staticSet,
+                                                    uint64_t materialKey, int32_t quality)
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr)
+        return nullptr;
+    const EffectVariantKey key{staticSet, quality == -1 ? GetEffectQuality() : quality, materialKey};
+    QXEffectVariantSet* set = cache->FindVariantSet(effectType, key, false);
+    if (set == nullptr && HasEffectProgramProvider())
+        set = cache->FindVariantSet(effectType, key, true);
+    return set;
+}
+
+QXEffectProgram* QXEffectCache::PrepareProgram(RenderFrameUpdateList* list, int32_t frameNumber,
+                                               QXEffectVariantSet* set, DynamicFeatureSet dynamicSet)
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr || set == nullptr)
+        return nullptr;
+    QXEffectProgram* program = cache->FindProgramInSet(set, dynamicSet, false);
+    if (program == nullptr && HasEffectProgramProvider())
+        program = ProvideStubProgram(set->mEffectType, set->mStaticSet, dynamicSet, set->mQuality, set->mMaterialKey);
+    if (program == nullptr)
+        return nullptr;
+    program->mLastUsedFrame = frameNumber;
+    JobHandleBase handle = cache->RequestProgram(program, 0.0f, 1, list);
+    handle.Release();
+    return program;
+}
+
+QXEffectProgram* QXEffectCache::GetProgram(RenderFrameUpdateList* list, int32_t frameNumber, int32_t effectType,
+                                           StaticFeatureSet staticSet, DynamicFeatureSet dynamicSet, int32_t quality)
+{
+    return PrepareProgram(list, frameNumber, LookupVariantSet(effectType, staticSet, 0, quality), dynamicSet);
+}
+
+bool QXEffectCache::EnsureProgramReady(QXEffectProgram* program, EffectParameterMask* mask, int32_t* passCount)
+{
+    if (program == nullptr)
+        return false;
+    if (RenderThread::Exists())
+        RenderThread::UnlockDevice();
+    program->Wait();
+    if (mask != nullptr)
+        *mask = program->mParameterMask;
+    if (passCount != nullptr)
+        *passCount = program->mPassCount;
+    return true;
+}
+
+bool QXEffectCache::GetPassInfo(QXEffectProgram* program, int32_t pass, EffectParameterMask* mask,
+                                uint32_t groupSize[3])
+{
+    if (program == nullptr || pass < 0 || pass >= program->mPassCount)
+        return false;
+    if (RenderThread::Exists())
+        RenderThread::UnlockDevice();
+    program->Wait();
+    if (mask != nullptr)
+        *mask = *program->GetPassMask(pass);
+    if (groupSize != nullptr && program->IsCompute())
+        for (int i = 0; i < 3; ++i)
+            groupSize[i] = program->mpComputePasses[pass].mGroupSize[i];
+    return true;
+}
+
+// ---- records of the pack loader ------------------------------------------------------------------------
+
+QXEffectShader* QXEffectCache::NewShader(uint32_t stage, const EffectParameterMask& mask, uint32_t offset,
+                                         uint32_t size)
+{
+    void* block = HeapAlloc(sizeof(QXEffectShader), alignof(QXEffectShader));
+    if (block == nullptr)
+        return nullptr;
+    auto* shader = ::new (block) QXEffectShader();
+    shader->mStage = stage;
+    shader->mParameterMask = mask;
+    shader->mOffset = offset;
+    shader->mSize = size;
+    mProgramLock.Enter();
+    ScopedLock lock(&mProgramLock);
+    shader->mpPrev = mShaders.mpTail;
+    (mShaders.mpTail != nullptr ? mShaders.mpTail->mpNext : mShaders.mpHead) = shader;
+    mShaders.mpTail = shader;
+    ++mShaders.mCount;
+    return shader;
+}
+
+QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, uint32_t passCount,
+                                           uint32_t overrideCount, bool compute, const Ptr<DataStream>& packStream)
+{
+    void* block = HeapAlloc(sizeof(QXEffectProgram), alignof(QXEffectProgram));
+    const size_t overrideBytes = (sizeof(QXEffectSamplerOverride) * overrideCount + 15) & ~size_t{15};
+    const size_t passBytes = compute ? sizeof(QXEffectComputePass) * passCount : sizeof(QXEffectPass) * passCount;
+    auto* arrays = static_cast<uint8_t*>(HeapAlloc(overrideBytes + passBytes + 16, 16));
+    if (block == nullptr || arrays == nullptr)
+        return nullptr;
+    auto* program = ::new (block) QXEffectProgram();
+    program->mpSet = set;
+    program->mDynamicSet = dynamicSet;
+    program->mPassCount = static_cast<uint8_t>(passCount);
+    program->mSamplerOverrideCount = static_cast<uint8_t>(overrideCount);
+    program->mpPackStream = packStream;
+    program->mpSamplerOverrides = reinterpret_cast<QXEffectSamplerOverride*>(arrays);
+    for (uint32_t i = 0; i < overrideCount; ++i)
+        ::new (&program->mpSamplerOverrides[i]) QXEffectSamplerOverride{0, 0, 0};
+    uint8_t* passes = arrays + overrideBytes;
+    if (compute)
+    {
+        program->mpComputePasses = reinterpret_cast<QXEffectComputePass*>(passes);
+        for (uint32_t i = 0; i < passCount; ++i)
+            ::new (&program->mpComputePasses[i]) QXEffectComputePass();
+    }
+    else
+    {
+        program->mpPasses = reinterpret_cast<QXEffectPass*>(passes);
+        for (uint32_t i = 0; i < passCount; ++i)
+            ::new (&program->mpPasses[i]) QXEffectPass();
+    }
+    return program;
+}
+
+void QXEffectCache::PublishPrograms(QXEffectProgram* first)
+{
+    mProgramLock.Enter();
+    ScopedLock lock(&mProgramLock);
+    QXEffectProgram* program = first;
+    while (program != nullptr)
+    {
+        QXEffectProgram* next = program->mpNext;
+        program->mpPrev = program->mpNext = nullptr;
+        program->mState = eEffectProgramState_None;
+        SetProgramState(program, eEffectProgramState_Released);
+        AddProgramNode(program->mpSet, program->mDynamicSet, program);
+        program = next;
+    }
+}
+
+QXEffectProgram* QXEffectCache::AddStubProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet,
+                                               uint32_t passCount, bool compute, const EffectParameterMask& mask,
+                                               const uint32_t groupSize[3])
+{
+    QXEffectProgram* program = NewProgram(set, dynamicSet, passCount, 0, compute, Ptr<DataStream>());
+    if (program == nullptr)
+        return nullptr;
+    program->mParameterMask = mask;
+    for (uint32_t i = 0; i < passCount; ++i)
+    {
+        if (compute)
+        {
+            program->mpComputePasses[i].mParameterMask = mask;
+            for (int k = 0; k < 3; ++k)
+                program->mpComputePasses[i].mGroupSize[k] = groupSize[k];
+        }
+        else
+            program->mpPasses[i].mParameterMask = mask;
+    }
+    mProgramLock.Enter();
+    ScopedLock lock(&mProgramLock);
+    SetProgramState(program, eEffectProgramState_Ready);
+    AddProgramNode(set, dynamicSet, program);
+    return program;
+}
+
+void QXEffectCache::SetLastUsedFrame(QXEffectProgram* program, int32_t frame)
+{
+    if (program != nullptr)
+        program->mLastUsedFrame = frame;
+}
+
+// ---- state lists ----------------------------------------------------------------------------------------
+
+void QXEffectCache::Unlink(QXEffectProgram* program)
+{
+    if (program->mState < 0 || program->mState >= kEffectProgramStateCount)
+        return;
+    QXEffectList<QXEffectProgram>& list = mStateLists[program->mState];
+    (program->mpPrev != nullptr ? program->mpPrev->mpNext : list.mpHead) = program->mpNext;
+    (program->mpNext != nullptr ? program->mpNext->mpPrev : list.mpTail) = program->mpPrev;
+    program->mpPrev = program->mpNext = nullptr;
+    --list.mCount;
+}
+
+void QXEffectCache::Append(QXEffectProgram* program, int32_t state)
+{
+    QXEffectList<QXEffectProgram>& list = mStateLists[state];
+    program->mpPrev = list.mpTail;
+    program->mpNext = nullptr;
+    (list.mpTail != nullptr ? list.mpTail->mpNext : list.mpHead) = program;
+    list.mpTail = program;
+    ++list.mCount;
+}
+
+void QXEffectCache::SetProgramState(QXEffectProgram* program, int8_t state)
+{
+    if (program->mState == state)
+        return;
+    Unlink(program);
+    program->mState = state;
+    if (state == eEffectProgramState_Failed && program->mFailedAttempts < 255)
+        ++program->mFailedAttempts;
+    else if (state == eEffectProgramState_Ready)
+        program->mFailedAttempts = 0;
+    Append(program, state);
+}
+
+// ---- preloading, ticks, status -----------------------------------------------------------------------------
+
+JobHandleBase QXEffectCache::PreloadEffect(int32_t effectType, const EffectFeatureKey& features, uint64_t materialKey,
+                                           float deadline, int32_t priority)
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr)
+        return JobHandleBase();
+    const EffectVariantKey key{features.GetStaticPart(), GetEffectQuality(), materialKey};
+    QXEffectVariantSet* set = cache->FindVariantSet(effectType, key, false);
+    QXEffectProgram* program = cache->FindProgramInSet(set, features.GetDynamicPart(), true);
+    if (program != nullptr)
+        return cache->RequestProgram(program, deadline, priority, nullptr);
+    char name[128];
+    BuildEffectMacroName(name, sizeof(name), effectType, features, -1, materialKey, false, nullptr);
+    EngineLog(LogLevel::Ordinary, "Render", "*** Trying to preload missing effect \"%s\"\n", name);
+    return JobHandleBase();
+}
+
+void QXEffectCache::Tick()
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr)
+        return;
+    cache->mPreloadWindow = 1;
+    cache->mProgramLock.Enter();
+    ScopedLock lock(&cache->mProgramLock);
+    cache->mTick = cache->mTick == 65535 ? 1 : static_cast<uint16_t>(cache->mTick + 1);
+}
+
+void QXEffectCache::EndTick()
+{
+    if (gpEffectCache != nullptr)
+        gpEffectCache->mPreloadWindow = 0;
+}
+
+void QXEffectCache::GetPendingCount(uint32_t counts[2])
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr)
+        return;
+    cache->mProgramLock.Enter();
+    ScopedLock lock(&cache->mProgramLock);
+    const uint32_t creating = static_cast<uint32_t>(cache->mStateLists[eEffectProgramState_Creating].mCount);
+    counts[0] = creating;
+    counts[1] = creating + static_cast<uint32_t>(cache->mStateLists[eEffectProgramState_Ready].mCount);
+}
+
+void QXEffectCache::DumpStatus(const char* filter)
+{
+    QXEffectCache* cache = gpEffectCache;
+    if (cache == nullptr)
+        return;
+    const char* wanted = filter != nullptr ? filter : "";
+    EngineLog(LogLevel::Ordinary, "Render", "Cache Status:\n%s\n", "");
+    EngineLog(LogLevel::Ordinary, "Render", "Using filter: %s\n", wanted);
+    cache->mProgramLock.Enter();
+    ScopedLock lock(&cache->mProgramLock);
+    for (const QXEffectList<QXEffectProgram>& list : cache->mStateLists)
+        for (const QXEffectProgram* program = list.mpHead; program != nullptr; program = program->mpNext)
+        {
+            char name[128];
+            const QXEffectVariantSet& set = *program->mpSet;
+            BuildProgramName(name, set, EffectFeatureKey::FromParts(set.mStaticSet, program->mDynamicSet),
+                             set.mQuality);
+            if (wanted[0] == '\0' || String::MatchesWildcard(wanted, name))
+                EngineLog(LogLevel::Ordinary, "Render", "\t%s\n", name);
+        }
+}
+
+// ---- eviction ----------------------------------------------------------------------------------------------
+
+void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t /*completedFence*/, int32_t budget)
+{
+    if (budget == 0 || mPreloadWindow != 0)
+        return;
+    // The whole pass holds the program lock: a program taken off the Ready list but not yet on the
+    // Released one must not be touched by a lookup or a request in between, which would relink it
+    // through the wrong list. The pass is bounded by the budget.
+    mProgramLock.Enter();
+    ScopedLock lock(&mProgramLock);
+    QXEffectProgram* program = mStateLists[eEffectProgramState_Ready].mpHead;
+    int32_t taken = 0;
+    while (program != nullptr && taken < budget)
+    {
+        QXEffectProgram* next = program->mpNext;
+        if (program->mPreloadTick != mTick)
+        {
+            const int32_t used = program->mLastUsedFrame;
+            if (used >= frameNumber || frameNumber - used < kEvictionFrames)
+                break;
+            Unlink(program);
+            program->mState = eEffectProgramState_Released;
+            ReleaseProgramObjects(program);
+            Append(program, eEffectProgramState_Released);
+            ++taken;
+        }
+        program = next;
+    }
+}

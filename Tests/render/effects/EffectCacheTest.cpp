@@ -1,0 +1,201 @@
+// Programs of the effect cache made on the device by jobs: a request creates exactly the shaders a
+// program names, a creation the device refuses is tried three times in all and then counts as
+// missing, programs unused for 600 frames lose their device objects and are made again on the next
+// request, the tick wraps past 65535 to 1, and the program provider answers without packs.
+
+#include "EffectCacheFixture.h"
+
+#include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/GFXPlatformShader.h"
+#include "render/effects/EffectProgramProvider.h"
+#include "render/effects/EffectQuality.h"
+#include "support/ConsoleCapture.h"
+
+#include <string>
+
+namespace effect_cache_test
+{
+using ShaderPackWriter::Pack;
+
+class EffectCacheThreadedTest : public EffectCacheFixture
+{
+protected:
+    void LoadMesh(int32_t quality = 0)
+    {
+        Pack pack;
+        pack.shaders = {VertexShader(), PixelShader()};
+        pack.programs = {GraphicsProgram(0, quality, 0, -1)};
+        ASSERT_TRUE(Load(pack));
+    }
+    // Asks for Mesh at High as a frame would and waits for the creation.
+    static QXEffectProgram* RequestMesh(int32_t frame, int32_t quality = 0)
+    {
+        QXEffectProgram* program = QXEffectCache::GetProgram(nullptr, frame, 0, 0, 0, quality);
+        if (program != nullptr)
+            QXEffectCache::EnsureProgramReady(program, nullptr, nullptr);
+        return program;
+    }
+};
+
+TEST_F(EffectCacheThreadedTest, ARequestMakesTheVertexShaderFromThePackAndNoPixelShader)
+{
+    LoadMesh();
+    QXEffectProgram* program = RequestMesh(10);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->mState, eEffectProgramState_Ready);
+    EXPECT_EQ(program->mLastUsedFrame, 10);
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::VertexShader), 1u);
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::PixelShader), 0u);
+    const QXEffectShader* shader = program->mpPasses[0].mpShaders[0];
+    ASSERT_NE(shader->mpPlatformShader, nullptr);
+    EXPECT_EQ(shader->mpPlatformShader->mStage, eGFXShaderStage_Vertex);
+    EXPECT_EQ(shader->mRefCount.load(), 1);
+    EXPECT_NE(program->mpPasses[0].mpPlatformProgram, nullptr);
+    uint32_t counts[2] = {9, 9};
+    QXEffectCache::GetPendingCount(counts);
+    EXPECT_EQ(counts[0], 0u);
+    EXPECT_EQ(counts[1], 1u);
+
+    // A second request of a Ready program makes nothing more.
+    ASSERT_EQ(RequestMesh(11), program);
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::VertexShader), 1u);
+}
+
+TEST_F(EffectCacheThreadedTest, ACreationTheDeviceRefusesIsTriedThreeTimesThenTheProgramIsMissing)
+{
+    LoadMesh();
+    ConsoleCapture console;
+    QXEffectProgram* program = nullptr;
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        d3d11rec::FailNthCreation(d3d11rec::ObjectKind::VertexShader, 1);
+        if (attempt == 1)
+            program = RequestMesh(1);
+        else
+            EXPECT_TRUE(QXEffectCache::RetryCreation(program, &Cache())) << attempt;
+        ASSERT_NE(program, nullptr);
+        program->Wait();
+        EXPECT_EQ(program->mState, eEffectProgramState_Failed) << attempt;
+        EXPECT_EQ(program->mFailedAttempts, attempt);
+    }
+    EXPECT_FALSE(QXEffectCache::RetryCreation(program, &Cache()));
+    ASSERT_FALSE(console.Lines().empty());
+    EXPECT_EQ(console.Lines().back().text, "Effect Mesh_QHI_V1 failed creation after 3 attempts.");
+    EXPECT_EQ(QXEffectCache::GetProgram(nullptr, 2, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::VertexShader), 0u);
+}
+
+TEST_F(EffectCacheThreadedTest, AFrameWaitsOnACreationThroughItsUpdateList)
+{
+    LoadMesh();
+    LinearHeap heap(64 * 1024, -1, eMiscAlloc);
+    RenderFrameUpdateList list(&heap, nullptr, 5, 0);
+    QXEffectProgram* program = QXEffectCache::GetProgram(&list, 5, 0, 0, 0, 0);
+    ASSERT_NE(program, nullptr);
+    program->Wait();
+    // Created at once or waited on: the list holds the wait unless the job had already finished.
+    EXPECT_LE(list.GetCreationWaits().GetCount(), 1);
+    RenderFrameFailedMemory failed;
+    EXPECT_EQ(list.Apply(failed, 1, 5, 0), 0);
+    EXPECT_EQ(program->mState, eEffectProgramState_Ready);
+}
+
+TEST_F(EffectCacheThreadedTest, ProgramsUnusedFor600FramesAreReleasedAndMadeAgain)
+{
+    LoadMesh();
+    const struct
+    {
+        int32_t lastUsed;
+        bool released;
+    } rows[] = {{1000 - 599, false}, {1000 - 600, true}, {1000, false}, {1200, false}};
+    for (const auto& row : rows)
+    {
+        QXEffectProgram* program = RequestMesh(row.lastUsed);
+        ASSERT_NE(program, nullptr);
+        ASSERT_EQ(program->mState, eEffectProgramState_Ready) << row.lastUsed;
+        Cache().ProcessCreations(1000, 0, QXEffectCache::kEvictionBudget);
+        EXPECT_EQ(program->mState == eEffectProgramState_Released, row.released) << row.lastUsed;
+        EXPECT_EQ(program->mpPasses[0].mpPlatformProgram == nullptr, row.released) << row.lastUsed;
+        EXPECT_EQ(program->mpPasses[0].mpShaders[0]->mpPlatformShader == nullptr, row.released) << row.lastUsed;
+    }
+    // The released program came back on the next request: two vertex shaders made in all, one alive.
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::VertexShader), 2u);
+}
+
+TEST_F(EffectCacheThreadedTest, EvictionWaitsForTheTickWindowAndSparesTheCurrentTicksPreloads)
+{
+    // Preloads ask at the current quality.
+    LoadMesh(GetEffectQuality());
+    QXEffectProgram* program = RequestMesh(1, -1);
+    ASSERT_NE(program, nullptr);
+    QXEffectCache::Tick();
+    Cache().ProcessCreations(5000, 0, QXEffectCache::kEvictionBudget);
+    EXPECT_EQ(program->mState, eEffectProgramState_Ready); // the window is open
+    JobHandleBase handle = QXEffectCache::PreloadEffect(0, EffectFeatureKey{}, 0, 0.0f, 0);
+    QXEffectCache::EndTick();
+    EXPECT_EQ(program->mPreloadTick, Cache().GetTick());
+    Cache().ProcessCreations(5000, 0, QXEffectCache::kEvictionBudget);
+    EXPECT_EQ(program->mState, eEffectProgramState_Ready); // preloaded in the current tick
+    QXEffectCache::Tick();
+    QXEffectCache::EndTick();
+    Cache().ProcessCreations(5000, 0, QXEffectCache::kEvictionBudget);
+    EXPECT_EQ(program->mState, eEffectProgramState_Released);
+}
+
+TEST_F(EffectCacheThreadedTest, TheTickWrapsFrom65535ToOne)
+{
+    EXPECT_EQ(Cache().GetTick(), 1);
+    for (int i = 0; i < 65534; ++i)
+        QXEffectCache::Tick();
+    EXPECT_EQ(Cache().GetTick(), 65535);
+    QXEffectCache::Tick();
+    EXPECT_EQ(Cache().GetTick(), 1);
+    QXEffectCache::EndTick();
+    EXPECT_FALSE(Cache().IsPreloadWindowOpen());
+}
+
+TEST_F(EffectCacheThreadedTest, PreloadingAMissingEffectSaysSo)
+{
+    ConsoleCapture console;
+    JobHandleBase handle = QXEffectCache::PreloadEffect(0, EffectFeatureKey{}, 0, 0.0f, 0);
+    EXPECT_TRUE(handle.IsEmpty());
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0].text, "*** Trying to preload missing effect \"Mesh_V1\"");
+}
+
+TEST_F(EffectCacheThreadedTest, BucketCountsFollowTheDynamicFeatureCount)
+{
+    const struct
+    {
+        int32_t features;
+        uint16_t buckets;
+    } rows[] = {{0, 2}, {1, 2}, {2, 2}, {3, 11}, {5, 37}, {7, 67}, {8, 131}, {27, 131}};
+    for (const auto& row : rows)
+        EXPECT_EQ(EffectVariantBucketCount(row.features), row.buckets) << row.features;
+}
+
+TEST_F(EffectCacheThreadedTest, TheProviderAnswersEveryRequestWithItsStubs)
+{
+    EffectProgramProvider provider;
+    provider.mTypes[0].mPassCount = 2;
+    provider.mTypes[0].mParameterMask.Set(3);
+    provider.mTypes[0].mParameterMask.Set(70);
+    SetEffectProgramProvider(&provider);
+    QXEffectProgram* mesh = QXEffectCache::GetProgram(nullptr, 1, 0, 0x3, 0x5, -1);
+    QXEffectProgram* again = QXEffectCache::GetProgram(nullptr, 2, 0, 0x3, 0x5, -1);
+    QXEffectProgram* other = QXEffectCache::GetProgram(nullptr, 1, 7, 0, 0, 2);
+    SetEffectProgramProvider(nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh, again);
+    EXPECT_EQ(mesh->mState, eEffectProgramState_Ready);
+    EXPECT_EQ(mesh->mPassCount, 2);
+    EXPECT_TRUE(mesh->mParameterMask.Test(3));
+    EXPECT_TRUE(mesh->mParameterMask.Test(70));
+    EXPECT_TRUE(mesh->GetPassMask(1)->Test(70));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->mPassCount, 1);
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::VertexShader), 0u);
+    // Without the provider, a type no pack provides is missing.
+    EXPECT_EQ(QXEffectCache::GetProgram(nullptr, 1, 9, 0, 0, 0), nullptr);
+}
+} // namespace effect_cache_test
