@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class EffectParameterBindings;
 class LinearHeap;
 class RenderFrameUpdateList;
 
@@ -22,6 +23,7 @@ public:
         uint32_t mFence = 0;
         uint64_t* mpRecordValue = nullptr; // the execution record handed round by the render thread
         uint32_t* mpRecordCount = nullptr;
+        EffectParameterBindings* mpParameterBindings = nullptr; // the frame's bound effect parameters
     };
     // Answers true when it bound (and so drew into) the back buffer.
     using Callback = bool (*)(void* userData, const ExecuteContext& context);

@@ -15,6 +15,8 @@
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderResourceManager.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/EffectParameterBindings.h"
 #include "resources/ObjCacheMgr.h"
 
 #include <algorithm>
@@ -516,6 +518,10 @@ void ThreadProc(void* argument)
             context.mFence = fence;
             context.mpRecordValue = &record.mValue;
             context.mpRecordCount = &record.mCount;
+            // What the frame's draws bind, parameter type by parameter type: empty at every frame.
+            EffectParameterBindings bindings(GetGFXPlatformContext());
+            bindings.BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber, RenderThread::GetFrameCounter());
+            context.mpParameterBindings = &bindings;
             if (graph != nullptr)
             {
                 presentAsked = graph->Execute(context);

@@ -52,9 +52,9 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
 {
     mFrameNumber = frameNumber;
     mUseFrame = useFrame;
-    // Reaching the fallback textures through their handles counts them as used in this frame.
-    mpBlackTexture = GetStaticBlackTexture();
-    mpWhiteTexture = GetFallbackTexture();
+    mpBlackTexture = nullptr;
+    mpWhiteTexture = nullptr;
+    mbFallbacksFetched = false;
     mpDefaultUniformBuffer = GetStaticEffectParameterBuffer();
     mbEmulatedUniformBuffers = RenderDevice::HasCapability(kEmulatedUniformBuffersCapability);
 }
@@ -182,6 +182,13 @@ void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
         }
         else
         {
+            if (desc->mFallbackTexture != kEffectFallbackNone && !mbFallbacksFetched)
+            {
+                // Reaching them through their handles counts them as used in this frame.
+                mpBlackTexture = GetStaticBlackTexture();
+                mpWhiteTexture = GetFallbackTexture();
+                mbFallbacksFetched = true;
+            }
             QXTexture* fallback = nullptr;
             if (desc->mFallbackTexture == kEffectFallbackBlack)
                 fallback = mpBlackTexture;

@@ -42,8 +42,9 @@ public:
     explicit EffectParameterBindings(GFXPlatformContext_DX11* context);
 
     // The start of a frame's drawing: the frame number, the render thread's frame counter, and the
-    // defaults of the static render resources (the fallback textures, the default uniform buffer)
-    // and of the device (emulated uniform buffers).
+    // defaults of the static render resources (the default uniform buffer; the fallback textures are
+    // fetched, counting them as used in the frame, when a draw first needs one) and of the device
+    // (emulated uniform buffers).
     void BeginFrame(int32_t frameNumber, int32_t useFrame);
 
     // Binds every type of the pass's mask: from the draw item's list, the render pass's list, then
@@ -85,6 +86,7 @@ public:
     QXTexture* mpWhiteTexture = nullptr;
     QXGFXBuffer* mpDefaultUniformBuffer = nullptr;
     bool mbEmulatedUniformBuffers = false;
+    bool mbFallbacksFetched = true; // false from BeginFrame until a draw needs a fallback texture
 
 private:
     bool SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords, const GFXPlatformBuffer* device,
