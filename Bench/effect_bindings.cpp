@@ -158,8 +158,8 @@ BindBenchScene* MakeBindBenchScene()
         group->SetBuffer(kBindObjectUniform, scene.uniforms, offset);
         // Neighbouring draws mostly share their textures, as draws of one material do.
         for (int32_t t = 0; t < 4; ++t)
-            group->SetTexture(kBindDrawTextures[t], scene.textures[(i / 8 + static_cast<size_t>(t)) % kBindTextureCount],
-                              BenchView());
+            group->SetTexture(kBindDrawTextures[t],
+                              scene.textures[(i / 8 + static_cast<size_t>(t)) % kBindTextureCount], BenchView());
         for (int32_t type : kBindPassUniforms)
             scene.flat.push_back({type, scene.uniforms, static_cast<uint32_t>(type) * 64});
         scene.flat.push_back({kBindObjectUniform, scene.uniforms, offset});
