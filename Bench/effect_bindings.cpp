@@ -32,6 +32,8 @@ namespace
 {
 constexpr size_t kBindDrawCount = 100000;
 constexpr int32_t kBindTextureCount = 4;
+constexpr uint32_t kBindChunkWords = 8192;
+constexpr size_t kBindDrawsPerChunk = kBindChunkWords / 64;
 constexpr int32_t kBindPassUniforms[] = {0, 1, 2};
 constexpr int32_t kBindPassBuffers[] = {30, 31};
 constexpr int32_t kBindObjectUniform = 3;
@@ -50,7 +52,8 @@ struct BindBenchScene
 {
     GFXPlatformContext_DX11* context = nullptr;
     GFXPlatformProgram program;
-    QXEffectParameterBuffer* uniforms = nullptr; // 64 words per draw and per pass buffer
+    // Chunks of 8192 words, 64 per uniform block: the pass's blocks, then 128 draws per chunk.
+    std::vector<QXEffectParameterBuffer*> uniforms;
     QXGFXBuffer* buffers[2] = {};
     QXTexture* textures[kBindTextureCount] = {};
     LinearHeap heap{0x400000, -1, eMiscAlloc};
@@ -93,13 +96,17 @@ BindBenchScene* MakeBindBenchScene()
     }
     scene.context->SetProgram(&scene.program);
 
-    const uint32_t words = static_cast<uint32_t>(count + 3) * 64;
-    scene.uniforms = new QXEffectParameterBuffer;
-    scene.uniforms->ModifyRefCount(1);
-    scene.uniforms->SetSize(words, eEffectParameterBufferUsage_Flushed);
+    const uint32_t words = kBindChunkWords;
     std::vector<uint8_t> zeros(size_t{words} * 4);
     ParameterBufferUploadList upload;
-    upload.Write(scene.uniforms, zeros.data(), words * 4, 0);
+    for (size_t chunk = 0; chunk < 1 + (count + kBindDrawsPerChunk - 1) / kBindDrawsPerChunk; ++chunk)
+    {
+        auto* uniforms = new QXEffectParameterBuffer;
+        uniforms->ModifyRefCount(1);
+        uniforms->SetSize(words, eEffectParameterBufferUsage_Flushed);
+        upload.Write(uniforms, zeros.data(), words * 4, 0);
+        scene.uniforms.push_back(uniforms);
+    }
     for (QXGFXBuffer*& buffer : scene.buffers)
     {
         GFXPlatformBufferDesc desc;
@@ -131,7 +138,7 @@ BindBenchScene* MakeBindBenchScene()
         passFixed.Set(static_cast<uint32_t>(type));
     EffectParameterGroup* fixed = scene.pass.AddGroup(scene.heap, passFixed);
     for (int32_t i = 0; i < 3; ++i)
-        fixed->SetBuffer(kBindPassUniforms[i], scene.uniforms, static_cast<uint32_t>(i) * 64);
+        fixed->SetBuffer(kBindPassUniforms[i], scene.uniforms[0], static_cast<uint32_t>(i) * 64);
     for (int32_t i = 0; i < 2; ++i)
         fixed->SetResourceBuffer(kBindPassBuffers[i], scene.buffers[i]);
     EffectParameterMask passTextures;
@@ -154,15 +161,16 @@ BindBenchScene* MakeBindBenchScene()
     for (size_t i = 0; i < count; ++i)
     {
         EffectParameterGroup* group = scene.draws[i].AddGroup(scene.heap, drawMask);
-        const uint32_t offset = static_cast<uint32_t>(i + 3) * 64;
-        group->SetBuffer(kBindObjectUniform, scene.uniforms, offset);
+        QXEffectParameterBuffer* chunk = scene.uniforms[1 + i / kBindDrawsPerChunk];
+        const uint32_t offset = static_cast<uint32_t>(i % kBindDrawsPerChunk) * 64;
+        group->SetBuffer(kBindObjectUniform, chunk, offset);
         // Neighbouring draws mostly share their textures, as draws of one material do.
         for (int32_t t = 0; t < 4; ++t)
             group->SetTexture(kBindDrawTextures[t],
                               scene.textures[(i / 8 + static_cast<size_t>(t)) % kBindTextureCount], BenchView());
         for (int32_t type : kBindPassUniforms)
-            scene.flat.push_back({type, scene.uniforms, static_cast<uint32_t>(type) * 64});
-        scene.flat.push_back({kBindObjectUniform, scene.uniforms, offset});
+            scene.flat.push_back({type, scene.uniforms[0], static_cast<uint32_t>(type) * 64});
+        scene.flat.push_back({kBindObjectUniform, chunk, offset});
         for (int32_t b = 0; b < 2; ++b)
             scene.flat.push_back({kBindPassBuffers[b], scene.buffers[b], 0});
         for (int32_t t = 0; t < 4; ++t)
