@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class FrameTargetTable;
+class EffectParameterBindings;
 class LinearHeap;
 class RenderFrameUpdateList;
 
@@ -23,7 +24,8 @@ public:
         uint32_t mFence = 0;
         uint64_t* mpRecordValue = nullptr; // the execution record handed round by the render thread
         uint32_t* mpRecordCount = nullptr;
-        FrameTargetTable* mpFrameTargets = nullptr; // the textures behind the frame's render target ids
+        FrameTargetTable* mpFrameTargets = nullptr;             // the textures behind the frame's render target ids
+        EffectParameterBindings* mpParameterBindings = nullptr; // the frame's bound effect parameters
     };
     // Answers true when it bound (and so drew into) the back buffer.
     using Callback = bool (*)(void* userData, const ExecuteContext& context);

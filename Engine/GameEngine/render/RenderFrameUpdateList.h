@@ -212,6 +212,8 @@ public:
     static std::vector<GlobalTextureRequest> GetGlobalTextureRequests();
 
     int32_t GetFrameNumber() const { return mFrameNumber; }
+    // The frame heap the list takes its blocks from.
+    LinearHeap* GetHeap() const { return mpHeap; }
     int32_t GetFence() const { return mFence; }
     uint64_t GetTotalBufferBytes() const { return mTotalBufferBytes; }
     int32_t GetLargeBlockThreshold() const { return mLargeBlockThreshold; }

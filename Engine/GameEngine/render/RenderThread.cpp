@@ -18,6 +18,8 @@
 #include "render/RenderFrameTargets.h"
 #include "render/RenderResourceManager.h"
 #include "render/RenderTargetPool.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/EffectParameterBindings.h"
 #include "resources/ObjCacheMgr.h"
 
 #include <algorithm>
@@ -521,6 +523,10 @@ void ThreadProc(void* argument)
             context.mFence = fence;
             context.mpRecordValue = &record.mValue;
             context.mpRecordCount = &record.mCount;
+            // What the frame's draws bind, parameter type by parameter type: empty at every frame.
+            EffectParameterBindings bindings(GetGFXPlatformContext());
+            bindings.BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber, RenderThread::GetFrameCounter());
+            context.mpParameterBindings = &bindings;
             if (graph != nullptr)
             {
                 // The frame's target table lives for this pass only: its textures go back to the

@@ -21,8 +21,10 @@
 
 #include <cstdint>
 
+class QXTexture_DX11;
 struct GFXPlatformBuffer;
 struct GFXPlatformInputLayout;
+struct QXTextureViewParams;
 struct ID3D11BlendState;
 struct ID3D11DepthStencilState;
 struct ID3D11DepthStencilView;
@@ -138,6 +140,10 @@ public:
     // Binds the views of a buffer's current copy (null: unbinds) in every stage that uses the
     // parameter.
     void SetBufferResource(uint32_t type, const GFXPlatformBuffer* buffer);
+    // Binds a texture's views for the view selection (null: unbinds) in every stage that uses the
+    // parameter, and, where a stage samples it, the sampler state of the sampler word (with the
+    // type's filter mode, and comparison for shadow-map formats). Sampler calls are not filtered.
+    void BindTexture(uint32_t type, QXTexture_DX11* texture, uint32_t samplerWord, const QXTextureViewParams& view);
 
     // ---- work ---------------------------------------------------------------------------------
     void Draw(const GFXDrawDesc& draw);

@@ -1,0 +1,262 @@
+// The binding walk on the recording device (count-only log): 100k draws, each binding 20 parameter
+// types from 3 groups (a per-draw group with the object's uniform range and 4 textures picked per
+// draw, and a render pass list of two groups with 3 uniform buffers, 2 buffers and 10 textures),
+// beside a hand-written loop over the same 20 bindings per draw, flattened beforehand, comparing
+// each with its slot and making the same device calls on a change. The ratio is what the list walk,
+// the masks and the header reads cost per draw.
+
+#include "core/memory/LinearHeap.h"
+#include "d3d11/recording/RecordingControl.h"
+#include "properties/PropertiesStartUp.h"
+#include "render/GFXPlatform.h"
+#include "render/ParameterBufferUploadList.h"
+#include "render/QXEffectParameterBuffer.h"
+#include "render/QXGFXBuffer.h"
+#include "render/QXTexture.h"
+#include "render/RenderDeviceCreation.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/GFXPlatformBuffers.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectParameterBindings.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/states/SamplerStateBlock.h"
+
+#include "BenchScale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+constexpr size_t kBindDrawCount = 100000;
+constexpr int32_t kBindTextureCount = 4;
+constexpr uint32_t kBindChunkWords = 8192;
+constexpr size_t kBindDrawsPerChunk = kBindChunkWords / 64;
+constexpr int32_t kBindPassUniforms[] = {0, 1, 2};
+constexpr int32_t kBindPassBuffers[] = {30, 31};
+constexpr int32_t kBindObjectUniform = 3;
+constexpr int32_t kBindDrawTextures[] = {43, 44, 45, 46};
+constexpr int32_t kBindPassTextureFirst = 47; // 47 to 56
+
+// One binding of the hand-written loop: the type, what it binds and the offset of a uniform range.
+struct FlatBinding
+{
+    int32_t type;
+    void* resource;
+    uint32_t offset;
+};
+
+struct BindBenchScene
+{
+    GFXPlatformContext_DX11* context = nullptr;
+    GFXPlatformProgram program;
+    // Chunks of 8192 words, 64 per uniform block: the pass's blocks, then 128 draws per chunk.
+    std::vector<QXEffectParameterBuffer*> uniforms;
+    QXGFXBuffer* buffers[2] = {};
+    QXTexture* textures[kBindTextureCount] = {};
+    LinearHeap heap{0x400000, -1, eMiscAlloc};
+    DrawParameters pass;
+    std::vector<DrawParameters> draws;
+    std::vector<FlatBinding> flat; // 20 per draw
+    EffectParameterMask needed;
+};
+
+QXTextureViewParams BenchView()
+{
+    QXTextureViewParams view;
+    view.mMipCount = 1;
+    return view;
+}
+
+BindBenchScene* MakeBindBenchScene()
+{
+    StartUpToProperties();
+    if (!CreateRenderDevice() || !StartGFXPlatform())
+        return nullptr;
+    BuildEffectParameterTables();
+    d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
+    static BindBenchScene scene;
+    scene.context = GetGFXPlatformContext();
+    const size_t count = BenchSize(kBindDrawCount);
+
+    // Registers: uniforms in the vertex stage, buffers and textures in the pixel stage.
+    uint8_t pixel = 0;
+    for (int32_t type : kBindPassUniforms)
+        scene.program.mParameters[type] = GFXProgramParameterEntry{64, 0, 0, static_cast<uint8_t>(type)};
+    scene.program.mParameters[kBindObjectUniform] = GFXProgramParameterEntry{64, 0, 0, kBindObjectUniform};
+    for (int32_t type : kBindPassBuffers)
+        scene.program.mParameters[type].mPixelSlot = pixel++;
+    for (int32_t type = kBindDrawTextures[0]; type < kBindPassTextureFirst + 10; ++type)
+    {
+        scene.program.mParameters[type].mPixelSlot = pixel;
+        scene.program.mParameters[type].mPixelSamplerSlot = static_cast<uint8_t>(pixel - 2);
+        ++pixel;
+    }
+    scene.context->SetProgram(&scene.program);
+
+    const uint32_t words = kBindChunkWords;
+    std::vector<uint8_t> zeros(size_t{words} * 4);
+    ParameterBufferUploadList upload;
+    for (size_t chunk = 0; chunk < 1 + (count + kBindDrawsPerChunk - 1) / kBindDrawsPerChunk; ++chunk)
+    {
+        auto* uniforms = new QXEffectParameterBuffer;
+        uniforms->ModifyRefCount(1);
+        uniforms->SetSize(words, eEffectParameterBufferUsage_Flushed);
+        upload.Write(uniforms, zeros.data(), words * 4, 0);
+        scene.uniforms.push_back(uniforms);
+    }
+    for (QXGFXBuffer*& buffer : scene.buffers)
+    {
+        GFXPlatformBufferDesc desc;
+        desc.mBufferUsage = eGFXBufferUsage_ShaderResource;
+        desc.mResourceUsage = 4;
+        desc.mSize = 64;
+        desc.mStride = 4;
+        buffer = new QXGFXBuffer;
+        buffer->ModifyRefCount(1);
+        buffer->mpPlatformBuffer = CreatePlatformBuffer(desc);
+    }
+    for (QXTexture*& texture : scene.textures)
+    {
+        texture = new QXTexture;
+        QXTextureCreateParams params;
+        params.mSurfaceFormat = eSurface_RGBA8;
+        params.mSurfaceGamma = eSurfaceGamma_Linear;
+        params.mWidth = 4;
+        params.mHeight = 4;
+        params.mNumMipLevels = 1;
+        texture->Create(params);
+    }
+
+    // The pass: its uniform buffers and buffers in one group, its textures in another.
+    EffectParameterMask passFixed;
+    for (int32_t type : kBindPassUniforms)
+        passFixed.Set(static_cast<uint32_t>(type));
+    for (int32_t type : kBindPassBuffers)
+        passFixed.Set(static_cast<uint32_t>(type));
+    EffectParameterGroup* fixed = scene.pass.AddGroup(scene.heap, passFixed);
+    for (int32_t i = 0; i < 3; ++i)
+        fixed->SetBuffer(kBindPassUniforms[i], scene.uniforms[0], static_cast<uint32_t>(i) * 64);
+    for (int32_t i = 0; i < 2; ++i)
+        fixed->SetResourceBuffer(kBindPassBuffers[i], scene.buffers[i]);
+    EffectParameterMask passTextures;
+    for (int32_t type = kBindPassTextureFirst; type < kBindPassTextureFirst + 10; ++type)
+        passTextures.Set(static_cast<uint32_t>(type));
+    EffectParameterGroup* textures = scene.pass.AddGroup(scene.heap, passTextures);
+    for (int32_t type = kBindPassTextureFirst; type < kBindPassTextureFirst + 10; ++type)
+        textures->SetTexture(type, scene.textures[type % kBindTextureCount], BenchView());
+
+    EffectParameterMask drawMask;
+    drawMask.Set(kBindObjectUniform);
+    for (int32_t type : kBindDrawTextures)
+        drawMask.Set(static_cast<uint32_t>(type));
+    scene.needed = passFixed;
+    for (int32_t word = 0; word < 4; ++word)
+        scene.needed.mWords[word] |= passTextures.mWords[word] | drawMask.mWords[word];
+
+    scene.draws.resize(count);
+    scene.flat.reserve(count * 20);
+    for (size_t i = 0; i < count; ++i)
+    {
+        EffectParameterGroup* group = scene.draws[i].AddGroup(scene.heap, drawMask);
+        QXEffectParameterBuffer* chunk = scene.uniforms[1 + i / kBindDrawsPerChunk];
+        const uint32_t offset = static_cast<uint32_t>(i % kBindDrawsPerChunk) * 64;
+        group->SetBuffer(kBindObjectUniform, chunk, offset);
+        // Neighbouring draws mostly share their textures, as draws of one material do.
+        for (int32_t t = 0; t < 4; ++t)
+            group->SetTexture(kBindDrawTextures[t],
+                              scene.textures[(i / 8 + static_cast<size_t>(t)) % kBindTextureCount], BenchView());
+        for (int32_t type : kBindPassUniforms)
+            scene.flat.push_back({type, scene.uniforms[0], static_cast<uint32_t>(type) * 64});
+        scene.flat.push_back({kBindObjectUniform, chunk, offset});
+        for (int32_t b = 0; b < 2; ++b)
+            scene.flat.push_back({kBindPassBuffers[b], scene.buffers[b], 0});
+        for (int32_t t = 0; t < 4; ++t)
+            scene.flat.push_back(
+                {kBindDrawTextures[t], scene.textures[(i / 8 + static_cast<size_t>(t)) % kBindTextureCount], 0});
+        for (int32_t type = kBindPassTextureFirst; type < kBindPassTextureFirst + 10; ++type)
+            scene.flat.push_back({type, scene.textures[type % kBindTextureCount], 0});
+    }
+    return &scene;
+}
+
+BindBenchScene* GetBindBenchScene()
+{
+    static BindBenchScene* scene = MakeBindBenchScene();
+    return scene;
+}
+
+void BM_EffectBindings_Engine(benchmark::State& state)
+{
+    BindBenchScene* scene = GetBindBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    const size_t count = scene->draws.size();
+    for (auto _ : state)
+    {
+        EffectParameterBindings bindings(scene->context);
+        for (size_t i = 0; i < count; ++i)
+            bindings.Bind(scene->draws[i], scene->pass, scene->needed, nullptr);
+        benchmark::ClobberMemory();
+    }
+    scene->context->UnbindResources();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_EffectBindings_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_EffectBindings_HandLoop(benchmark::State& state)
+{
+    BindBenchScene* scene = GetBindBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    GFXPlatformContext_DX11& context = *scene->context;
+    const size_t count = scene->draws.size();
+    const QXTextureViewParams view = BenchView();
+    for (auto _ : state)
+    {
+        const void* uniformSlots[kEffectUniformBufferTypeCount] = {};
+        uint32_t uniformOffsets[kEffectUniformBufferTypeCount] = {};
+        const void* resourceSlots[kEffectParameterTypeCount] = {};
+        const FlatBinding* binding = scene->flat.data();
+        for (size_t i = 0; i < count; ++i)
+        {
+            for (int32_t n = 0; n < 20; ++n, ++binding)
+            {
+                const int32_t type = binding->type;
+                if (type < kEffectFirstBufferType)
+                {
+                    if (uniformSlots[type] == binding->resource && uniformOffsets[type] == binding->offset)
+                        continue;
+                    auto* buffer = static_cast<QXEffectParameterBuffer*>(binding->resource);
+                    context.SetUniformBufferRange(static_cast<uint32_t>(type), buffer->mpPlatformBuffer,
+                                                  binding->offset, (buffer->mSize - binding->offset + 3) / 4);
+                    uniformSlots[type] = buffer;
+                    uniformOffsets[type] = binding->offset;
+                }
+                else if (resourceSlots[type] != binding->resource)
+                {
+                    if (type < kEffectFirstTextureType)
+                        context.SetBufferResource(static_cast<uint32_t>(type),
+                                                  static_cast<QXGFXBuffer*>(binding->resource)->mpPlatformBuffer);
+                    else
+                        context.BindTexture(static_cast<uint32_t>(type), static_cast<QXTexture*>(binding->resource),
+                                            static_cast<QXTexture*>(binding->resource)->mSamplerState.mData, view);
+                    resourceSlots[type] = binding->resource;
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    context.UnbindResources();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_EffectBindings_HandLoop)->Unit(benchmark::kMillisecond);
+} // namespace

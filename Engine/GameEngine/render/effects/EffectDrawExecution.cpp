@@ -1,0 +1,132 @@
+#include "render/effects/EffectDrawExecution.h"
+
+#include "render/QXGFXBuffer.h"
+#include "render/QXGFXVertexState.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/d3d11/GFXPlatformProgram.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectDrawProgram.h"
+#include "render/effects/EffectInputLayoutTable.h"
+#include "render/effects/EffectParameterBindings.h"
+
+namespace
+{
+const DrawParameters kNoDrawParameters{};
+
+const EffectDrawPass* DrawablePass(const EffectDrawProgram* program, int32_t pass)
+{
+    if (program == nullptr || pass < 0 || pass >= program->mPassCount || program->mpPasses == nullptr ||
+        program->mState < kEffectProgramDrawableState)
+        return nullptr;
+    return &program->mpPasses[pass];
+}
+
+void SetSamplerOverrides(EffectParameterBindings& bindings, const EffectDrawProgram& program)
+{
+    for (int32_t i = 0; i < program.mSamplerOverrideCount; ++i)
+    {
+        const EffectDrawSamplerOverride& entry = program.mpSamplerOverrides[i];
+        if (entry.mTextureSlot < static_cast<uint32_t>(kEffectTextureTypeCount))
+            bindings.SetSamplerOverride(kEffectFirstTextureType + static_cast<int32_t>(entry.mTextureSlot),
+                                        entry.mSamplerState, entry.mMask);
+    }
+}
+
+QXRenderStateBlock MergeRenderState(const QXRenderStateBlock& item, const EffectDrawPass& pass)
+{
+    QXRenderStateBlock merged;
+    for (int32_t word = 0; word < 3; ++word)
+        merged.mData.mData[word] =
+            (pass.mRenderStateValue.mData.mData[word] & pass.mRenderStateMask.mData.mData[word]) |
+            (item.mData.mData[word] & ~pass.mRenderStateMask.mData.mData[word]);
+    return merged;
+}
+
+const DrawParameters& ListOf(const DrawParameters* list)
+{
+    return list != nullptr ? *list : kNoDrawParameters;
+}
+} // namespace
+
+bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
+{
+    const EffectDrawPass* pass = DrawablePass(item.mpProgram, item.mPass);
+    if (pass == nullptr || item.mpVertexState == nullptr || pass->mpPlatformProgram == nullptr ||
+        context.mpInputLayouts == nullptr || context.mpBindings == nullptr || context.mpDevice == nullptr)
+        return false;
+    const GFXPlatformInputLayout* layout = context.mpInputLayouts->GetInputLayout(
+        item.mpVertexState, item.mIndexSlot, pass->mpPlatformProgram, static_cast<int32_t>(context.mFence));
+    if (layout == nullptr)
+        return false;
+    ++context.mDrawCount;
+
+    EffectParameterBindings& bindings = *context.mpBindings;
+    if (pass->mpPlatformProgram != bindings.mpCurrentProgram)
+    {
+        // The old program's registers are emptied before the new program is set.
+        bindings.Reset();
+        context.mpDevice->SetProgram(pass->mpPlatformProgram);
+        SetSamplerOverrides(bindings, *item.mpProgram);
+        bindings.mpCurrentProgram = pass->mpPlatformProgram;
+        bindings.mpCurrentComputeShader = nullptr;
+        ++context.mProgramChanges;
+    }
+    bindings.Bind(ListOf(item.mpParameters), ListOf(item.mpPassParameters), pass->mParameterMask, context.mpTargets);
+
+    item.mpVertexState->SetLastGPUFence(context.mFence);
+    GFXDrawDesc draw;
+    draw.mpVertexBinding = layout;
+    draw.mRenderState = MergeRenderState(item.mRenderState, *pass);
+    draw.mScissor = item.mScissor;
+    draw.mPrimitiveKind = item.mPrimitiveKind;
+    draw.mStartIndex = item.mStartIndex;
+    draw.mPrimitiveCount = item.mPrimitiveCount;
+    draw.mInstanceCount = item.mInstanceCount;
+    if (item.mpArguments != nullptr)
+    {
+        item.mpArguments->SetLastGPUFence(context.mFence);
+        draw.mpIndirectArguments = item.mpArguments->GetPlatformBuffer();
+        draw.mIndirectOffset = item.mArgumentOffset;
+    }
+    context.mpDevice->Draw(draw);
+    bindings.ReleaseAcquiredTargets(context.mpTargets);
+    return true;
+}
+
+bool ExecuteEffectDispatch(const EffectDispatchItem& item, EffectDrawContext& context)
+{
+    const EffectDrawPass* pass = DrawablePass(item.mpProgram, item.mPass);
+    if (pass == nullptr || pass->mpComputeShader == nullptr || context.mpBindings == nullptr ||
+        context.mpDevice == nullptr)
+        return false;
+    ++context.mDispatchCount;
+
+    EffectParameterBindings& bindings = *context.mpBindings;
+    if (pass->mpComputeShader != bindings.mpCurrentComputeShader)
+    {
+        bindings.Reset();
+        context.mpDevice->SetComputeProgram(pass->mpComputeShader);
+        SetSamplerOverrides(bindings, *item.mpProgram);
+        bindings.mpCurrentComputeShader = pass->mpComputeShader;
+        bindings.mpCurrentProgram = nullptr;
+        ++context.mProgramChanges;
+    }
+    bindings.Bind(ListOf(item.mpParameters), ListOf(item.mpPassParameters), pass->mParameterMask, context.mpTargets);
+
+    GFXDispatchDesc dispatch;
+    if (item.mpArguments != nullptr)
+    {
+        item.mpArguments->SetLastGPUFence(context.mFence);
+        dispatch.mpIndirectArguments = item.mpArguments->GetPlatformBuffer();
+        dispatch.mIndirectOffset = item.mArgumentOffset;
+    }
+    else
+    {
+        dispatch.mGroupsX = GetDispatchGroupCount(item.mDimensions[0], pass->mGroupSize[0]);
+        dispatch.mGroupsY = GetDispatchGroupCount(item.mDimensions[1], pass->mGroupSize[1]);
+        dispatch.mGroupsZ = GetDispatchGroupCount(item.mDimensions[2], pass->mGroupSize[2]);
+    }
+    context.mpDevice->Dispatch(dispatch);
+    bindings.ReleaseAcquiredTargets(context.mpTargets);
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Executing a draw or a dispatch item with one pass of its program, on the render thread: the
+// program goes to the device only when it differs from the current one (then the parameter slots
+// are reset first and the program's sampler overrides set), the pass's parameters are bound, and
+// the draw or dispatch is issued; render targets acquired for it are given back after it.
+
+#include "render/d3d11/GFXDrawDesc.h"
+#include "render/states/RenderStateBlock.h"
+
+#include <cstdint>
+
+class EffectInputLayoutTable;
+class EffectParameterBindings;
+class FrameTargetSource;
+class GFXPlatformContext_DX11;
+class QXGFXBuffer;
+class QXGFXVertexState;
+struct DrawParameters;
+struct EffectDrawProgram;
+
+struct EffectDrawItem
+{
+    const EffectDrawProgram* mpProgram = nullptr;
+    int32_t mPass = 0;
+    QXGFXVertexState* mpVertexState = nullptr;
+    uint32_t mIndexSlot = 0;
+    const DrawParameters* mpParameters = nullptr;     // the item's own list
+    const DrawParameters* mpPassParameters = nullptr; // its render pass's list
+    QXRenderStateBlock mRenderState;
+    GFXScissorRect mScissor;
+    uint32_t mPrimitiveKind = 0;
+    uint32_t mStartIndex = 0;
+    uint32_t mPrimitiveCount = 0;
+    uint32_t mInstanceCount = 1;
+    QXGFXBuffer* mpArguments = nullptr; // indirect draws
+    uint32_t mArgumentOffset = 0;
+};
+
+struct EffectDispatchItem
+{
+    const EffectDrawProgram* mpProgram = nullptr;
+    int32_t mPass = 0;
+    const DrawParameters* mpParameters = nullptr;
+    const DrawParameters* mpPassParameters = nullptr;
+    uint32_t mDimensions[3] = {}; // threads; ignored for indirect dispatches
+    QXGFXBuffer* mpArguments = nullptr;
+    uint32_t mArgumentOffset = 0;
+};
+
+struct EffectDrawContext
+{
+    GFXPlatformContext_DX11* mpDevice = nullptr;
+    EffectParameterBindings* mpBindings = nullptr;
+    EffectInputLayoutTable* mpInputLayouts = nullptr;
+    FrameTargetSource* mpTargets = nullptr;
+    uint32_t mFence = 0; // the fence the frame's GPU work carries
+    uint32_t mDrawCount = 0;
+    uint32_t mDispatchCount = 0;
+    uint32_t mProgramChanges = 0;
+};
+
+// False, drawing and binding nothing, for an item without program or vertex state, a pass index
+// out of range, a program not created yet, a pass without platform program, or no input layout.
+bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context);
+// False for an item without program, a pass index out of range, a program not created yet or a
+// pass without compute shader.
+bool ExecuteEffectDispatch(const EffectDispatchItem& item, EffectDrawContext& context);

@@ -1,0 +1,345 @@
+#include "render/effects/EffectParameterBindings.h"
+
+#include "render/QXEffectParameterBuffer.h"
+#include "render/QXGFXBuffer.h"
+#include "render/QXTexture.h"
+#include "render/StaticRenderResources.h"
+#include "render/config/RenderDevice.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/d3d11/TextureDescription.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/FrameTargetSource.h"
+#include "render/states/SamplerStateBlock.h"
+
+#include <cstring>
+
+namespace
+{
+
+QXTextureViewParams ViewFromKey(uint64_t key)
+{
+    QXTextureViewParams view;
+    std::memcpy(static_cast<void*>(&view), &key, sizeof(view));
+    return view;
+}
+
+bool SharesType(const EffectParameterMask& a, const EffectParameterMask& b)
+{
+    return ((a.mWords[0] & b.mWords[0]) | (a.mWords[1] & b.mWords[1]) | (a.mWords[2] & b.mWords[2]) |
+            (a.mWords[3] & b.mWords[3])) != 0;
+}
+
+bool IsEmptyMask(const EffectParameterMask& mask)
+{
+    return (mask.mWords[0] | mask.mWords[1] | mask.mWords[2] | mask.mWords[3]) == 0;
+}
+
+void ClearMaskBit(EffectParameterMask& mask, uint32_t type)
+{
+    mask.mWords[type >> 5] &= ~(1u << (type & 31));
+}
+
+} // namespace
+
+EffectParameterBindings::EffectParameterBindings(GFXPlatformContext_DX11* context) : mpContext(context)
+{
+    for (int32_t& id : mAcquiredTargets)
+        id = -1;
+}
+
+void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
+{
+    mFrameNumber = frameNumber;
+    mUseFrame = useFrame;
+    mpBlackTexture = nullptr;
+    mpWhiteTexture = nullptr;
+    mbFallbacksFetched = false;
+    mpDefaultUniformBuffer = GetStaticEffectParameterBuffer();
+    mbEmulatedUniformBuffers = RenderDevice::HasCapability(kEmulatedUniformBuffersCapability);
+}
+
+void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
+                                   const EffectParameterMask& passMask, FrameTargetSource* targets)
+{
+    EffectParameterMask needed = passMask;
+    BindList(needed, drawList, targets);
+    BindList(needed, passList, targets);
+    if (!IsEmptyMask(needed))
+        BindDefaults(needed);
+}
+
+void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
+                                       FrameTargetSource* targets)
+{
+    for (const DrawParameters* node = &list; node != nullptr; node = node->mpNext)
+    {
+        // A node's mask holds every older node's: none of them has a type still needed either.
+        if (!SharesType(node->mMask, needed))
+            return;
+        const EffectParameterGroup* group = node->mpGroup;
+        if (group == nullptr)
+            continue;
+        const EffectParameterHeader* headers = group->GetHeaders();
+        for (int32_t i = 0; i < group->mCount; ++i)
+        {
+            const uint32_t type = headers[i].mType;
+            if (!needed.Test(type))
+                continue;
+            const uint32_t* slot = group->mpBlock + headers[i].mSlotOffset;
+            bool bound = false;
+            switch (headers[i].mBinding)
+            {
+            case eEffectBinding_BufferRange:
+                if (auto* buffer = GetSlotPointer<QXEffectParameterBuffer>(slot, 0))
+                {
+                    BindUniformBuffer(static_cast<int32_t>(type), buffer, static_cast<uint32_t>(GetSlotField(slot, 1)));
+                    bound = true;
+                }
+                break;
+            case eEffectBinding_Memory:
+            {
+                const void* memory = GetSlotPointer<const void>(slot, 0);
+                const auto size = static_cast<uint32_t>(GetSlotField(slot, 1));
+                if (memory != nullptr && size != 0)
+                {
+                    BindUniformMemory(static_cast<int32_t>(type), memory, size);
+                    bound = true;
+                }
+                break;
+            }
+            case eEffectBinding_Buffer:
+                if (auto* buffer = GetSlotPointer<QXGFXBuffer>(slot, 0))
+                {
+                    BindBuffer(static_cast<int32_t>(type), buffer);
+                    bound = true;
+                }
+                break;
+            case eEffectBinding_Texture:
+                if (auto* texture = GetSlotPointer<QXTexture>(slot, 1))
+                {
+                    BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(GetSlotField(slot, 0)));
+                    bound = true;
+                }
+                break;
+            case eEffectBinding_RenderTarget:
+            case eEffectBinding_RenderTargetAcquire:
+            {
+                const auto id = static_cast<int32_t>(static_cast<uint32_t>(GetSlotField(slot, 1)));
+                QXTexture* texture = nullptr;
+                if (targets != nullptr)
+                {
+                    if (headers[i].mBinding == eEffectBinding_RenderTarget)
+                        texture = targets->GetTexture(id);
+                    else
+                    {
+                        texture = targets->AcquireTexture(id, mUseFrame);
+                        if (texture != nullptr && mAcquiredCount < kEffectTextureTypeCount)
+                            mAcquiredTargets[mAcquiredCount++] = id;
+                    }
+                }
+                if (texture != nullptr)
+                {
+                    BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(GetSlotField(slot, 0)));
+                    bound = true;
+                }
+                break;
+            }
+            default: break;
+            }
+            // A binding whose resource is missing leaves the type to an older group, the pass's list
+            // or the default.
+            if (bound)
+                ClearMaskBit(needed, type);
+        }
+    }
+}
+
+void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
+{
+    for (uint32_t type = 0; type < static_cast<uint32_t>(kEffectParameterTypeCount); ++type)
+    {
+        if (!needed.Test(type))
+            continue;
+        const auto id = static_cast<int32_t>(type);
+        const EffectParameterDesc* desc = GetEffectParameterDesc(id);
+        if (id < kEffectFirstBufferType)
+        {
+            if (mbEmulatedUniformBuffers)
+                BindUniformMemory(id, desc->mDefaultBlock, desc->mSize);
+            else if (mpDefaultUniformBuffer != nullptr)
+                BindUniformBuffer(id, mpDefaultUniformBuffer, GetStaticEffectParameterOffset(id));
+        }
+        else if (id < kEffectFirstTextureType)
+        {
+            QXGFXBuffer*& bound = mpBuffers[id - kEffectFirstBufferType];
+            if (bound != nullptr)
+            {
+                if (mpContext != nullptr)
+                    mpContext->SetBufferResource(type, nullptr);
+                bound = nullptr;
+            }
+        }
+        else
+        {
+            if (desc->mFallbackTexture != kEffectFallbackNone && !mbFallbacksFetched)
+            {
+                // Reaching them through their handles counts them as used in this frame.
+                mpBlackTexture = GetStaticBlackTexture();
+                mpWhiteTexture = GetFallbackTexture();
+                mbFallbacksFetched = true;
+            }
+            QXTexture* fallback = nullptr;
+            if (desc->mFallbackTexture == kEffectFallbackBlack)
+                fallback = mpBlackTexture;
+            else if (desc->mFallbackTexture == kEffectFallbackWhite)
+                fallback = mpWhiteTexture;
+            BindTexture(id, fallback, ViewFromKey(0));
+        }
+    }
+}
+
+bool EffectParameterBindings::SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords,
+                                               const GFXPlatformBuffer* device, const void* cpuCopy, uint32_t offset)
+{
+    UniformSlot& slot = mUniforms[type];
+    if (slot.mpBound == identity && slot.mValue == offset)
+        return false;
+    // Every register from the offset to the end of the buffer.
+    const uint32_t registers = bufferWords > offset ? (bufferWords - offset + 3) / 4 : 0;
+    if (mpContext != nullptr)
+    {
+        if (device != nullptr)
+            mpContext->SetUniformBufferRange(static_cast<uint32_t>(type), device, offset, registers);
+        else
+            mpContext->SetUniformData(
+                static_cast<uint32_t>(type),
+                cpuCopy != nullptr ? static_cast<const uint8_t*>(cpuCopy) + size_t{offset} * 4 : nullptr, registers);
+    }
+    slot.mpBound = identity;
+    slot.mValue = offset;
+    return true;
+}
+
+bool EffectParameterBindings::BindUniformBuffer(int32_t type, QXEffectParameterBuffer* buffer, uint32_t offset)
+{
+    if (type < 0 || type >= kEffectUniformBufferTypeCount || buffer == nullptr)
+        return false;
+    if (mUniforms[type].mpBound == buffer && mUniforms[type].mValue == offset)
+        return false;
+    buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
+    return SendUniformRange(type, buffer, buffer->mSize, buffer->mpPlatformBuffer, buffer->mpCPUCopy, offset);
+}
+
+bool EffectParameterBindings::BindUniformBuffer(int32_t type, QXGFXBuffer* buffer, uint32_t offset)
+{
+    if (type < 0 || type >= kEffectUniformBufferTypeCount || buffer == nullptr)
+        return false;
+    if (mUniforms[type].mpBound == buffer && mUniforms[type].mValue == offset)
+        return false;
+    buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
+    return SendUniformRange(type, buffer, buffer->GetGPUSize() / 4, buffer->GetPlatformBuffer(), buffer->GetCPUData(),
+                            offset);
+}
+
+bool EffectParameterBindings::BindUniformMemory(int32_t type, const void* memory, uint32_t size)
+{
+    if (type < 0 || type >= kEffectUniformBufferTypeCount)
+        return false;
+    UniformSlot& slot = mUniforms[type];
+    if (slot.mpBound == memory && slot.mValue == size)
+        return false;
+    if (mpContext != nullptr)
+        mpContext->SetUniformData(static_cast<uint32_t>(type), memory, (size + 3) / 4);
+    slot.mpBound = memory;
+    slot.mValue = size;
+    return true;
+}
+
+bool EffectParameterBindings::BindBuffer(int32_t type, QXGFXBuffer* buffer)
+{
+    if (type < kEffectFirstBufferType || type >= kEffectFirstTextureType)
+        return false;
+    QXGFXBuffer*& bound = mpBuffers[type - kEffectFirstBufferType];
+    if (bound == buffer)
+        return false;
+    if (buffer != nullptr)
+        buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
+    if (mpContext != nullptr)
+        mpContext->SetBufferResource(static_cast<uint32_t>(type),
+                                     buffer != nullptr ? buffer->GetPlatformBuffer() : nullptr);
+    bound = buffer;
+    return true;
+}
+
+bool EffectParameterBindings::BindTexture(int32_t type, QXTexture* texture, const QXTextureViewParams& view)
+{
+    if (type < kEffectFirstTextureType || type >= kEffectParameterTypeCount)
+        return false;
+    QXTextureViewParams completed = view;
+    if (texture != nullptr)
+    {
+        // A view of 0 mips or 0 slices means all of the texture's.
+        if (completed.mMipCount == 0)
+            completed.mMipCount = static_cast<uint8_t>(texture->mNumMipLevels);
+        if (completed.mSliceCount == 0)
+            completed.mSliceCount = static_cast<uint16_t>(texture->GetDepthOrArraySize());
+    }
+    TextureSlot& slot = mTextures[type - kEffectFirstTextureType];
+    const uint64_t key = completed.GetKey();
+    if (slot.mpTexture == texture && slot.mView == key)
+        return false;
+    uint32_t sampler = kDefaultSamplerState;
+    if (texture != nullptr)
+    {
+        QXRenderResource::SetLastUsedFrame(texture, static_cast<uint32_t>(mUseFrame));
+        sampler = QXSamplerStateBlock::Merge(texture->mSamplerState.mData, slot.mOverrideValue, slot.mOverrideMask);
+    }
+    if (mpContext != nullptr)
+        mpContext->BindTexture(static_cast<uint32_t>(type), texture, sampler, completed);
+    slot.mpTexture = texture;
+    slot.mView = key;
+    return true;
+}
+
+void EffectParameterBindings::Reset()
+{
+    for (UniformSlot& slot : mUniforms)
+        slot = UniformSlot{};
+    for (int32_t i = 0; i < kEffectTextureTypeCount; ++i)
+    {
+        TextureSlot& slot = mTextures[i];
+        if (slot.mpTexture != nullptr)
+            BindTexture(kEffectFirstTextureType + i, nullptr, ViewFromKey(0));
+        // The next program sets the overrides it has; none stays from this one.
+        slot = TextureSlot{};
+    }
+    for (int32_t i = 0; i < kEffectFirstTextureType - kEffectFirstBufferType; ++i)
+    {
+        if (mpBuffers[i] == nullptr)
+            continue;
+        if (mpContext != nullptr)
+            mpContext->SetBufferResource(static_cast<uint32_t>(kEffectFirstBufferType + i), nullptr);
+        mpBuffers[i] = nullptr;
+    }
+}
+
+void EffectParameterBindings::SetSamplerOverride(int32_t type, uint32_t value, uint32_t mask)
+{
+    if (type < kEffectFirstTextureType || type >= kEffectParameterTypeCount)
+        return;
+    TextureSlot& slot = mTextures[type - kEffectFirstTextureType];
+    slot.mOverrideValue = value;
+    slot.mOverrideMask = mask;
+}
+
+void EffectParameterBindings::ReleaseAcquiredTargets(FrameTargetSource* targets)
+{
+    for (int32_t i = 0; i < mAcquiredCount; ++i)
+    {
+        if (targets != nullptr)
+            targets->ReleaseTexture(mAcquiredTargets[i]);
+        mAcquiredTargets[i] = -1;
+    }
+    mAcquiredCount = 0;
+}

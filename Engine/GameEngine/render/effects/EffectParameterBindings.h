@@ -1,0 +1,95 @@
+#pragma once
+
+// The render thread's record of what is bound on the device for every effect parameter type while
+// one frame is drawn. For each draw or dispatch it binds every type the program pass reads: first
+// from the item's own list, then from its render pass's list, then from the defaults. Every bind
+// compares with its slot first, so bindings that did not change since the previous item reach the
+// device no more. Used by the render thread alone.
+
+#include "render/effects/EffectParameterTypes.h"
+
+#include <cstdint>
+
+class FrameTargetSource;
+class GFXPlatformContext_DX11;
+class QXEffectParameterBuffer;
+class QXGFXBuffer;
+class QXTexture;
+struct DrawParameters;
+struct GFXPlatformBuffer;
+struct GFXPlatformProgram;
+struct GFXPlatformShader;
+struct QXTextureViewParams;
+
+class EffectParameterBindings
+{
+public:
+    struct UniformSlot
+    {
+        const void* mpBound = nullptr; // the buffer or the memory block
+        uint32_t mValue = 0;           // the offset or the size, in dwords
+    };
+    struct TextureSlot
+    {
+        QXTexture* mpTexture = nullptr;
+        uint64_t mView = 0;          // the completed view parameters
+        uint32_t mOverrideValue = 0; // sampler bits the current program forces
+        uint32_t mOverrideMask = 0;
+    };
+
+    // Every slot empty, every acquired id -1. Binds through `context` (none: nothing reaches a
+    // device, the slots still follow).
+    explicit EffectParameterBindings(GFXPlatformContext_DX11* context);
+
+    // The start of a frame's drawing: the frame number, the render thread's frame counter, and the
+    // defaults of the static render resources (the default uniform buffer; the fallback textures are
+    // fetched, counting them as used in the frame, when a draw first needs one) and of the device
+    // (emulated uniform buffers).
+    void BeginFrame(int32_t frameNumber, int32_t useFrame);
+
+    // Binds every type of the pass's mask: from the draw item's list, the render pass's list, then
+    // the defaults.
+    void Bind(const DrawParameters& drawList, const DrawParameters& passList, const EffectParameterMask& passMask,
+              FrameTargetSource* targets);
+    // One list's part of Bind: the types bound leave `needed`.
+    void BindList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetSource* targets);
+
+    // Each answers whether the device was called: nothing happens when the slot already holds it.
+    bool BindUniformBuffer(int32_t type, QXEffectParameterBuffer* buffer, uint32_t offset);
+    bool BindUniformBuffer(int32_t type, QXGFXBuffer* buffer, uint32_t offset);
+    bool BindUniformMemory(int32_t type, const void* memory, uint32_t size);
+    bool BindBuffer(int32_t type, QXGFXBuffer* buffer);
+    bool BindTexture(int32_t type, QXTexture* texture, const QXTextureViewParams& view);
+
+    // At a program change, before the new program is set: the uniform slots are forgotten, every
+    // bound texture and buffer is unbound (through the old program's registers) and its slot cleared.
+    void Reset();
+    // The sampler bits a program forces on a texture type (0 and 0: none).
+    void SetSamplerOverride(int32_t type, uint32_t value, uint32_t mask);
+    // Gives back every render target acquired for the draw; called after every draw and dispatch.
+    void ReleaseAcquiredTargets(FrameTargetSource* targets);
+
+    // ---- fields, in order ---------------------------------------------------------------------
+    int32_t mFrameNumber = 0;
+    int32_t mUseFrame = 0;
+    const GFXPlatformProgram* mpCurrentProgram = nullptr;
+    const GFXPlatformShader* mpCurrentComputeShader = nullptr;
+    UniformSlot mUniforms[kEffectUniformBufferTypeCount];
+    QXGFXBuffer* mpBuffers[kEffectFirstTextureType - kEffectFirstBufferType] = {};
+    TextureSlot mTextures[kEffectTextureTypeCount];
+    int32_t mAcquiredTargets[kEffectTextureTypeCount];
+    int32_t mAcquiredCount = 0;
+
+    // What the defaults bind, taken at the frame's start.
+    GFXPlatformContext_DX11* mpContext = nullptr;
+    QXTexture* mpBlackTexture = nullptr;
+    QXTexture* mpWhiteTexture = nullptr;
+    QXGFXBuffer* mpDefaultUniformBuffer = nullptr;
+    bool mbEmulatedUniformBuffers = false;
+    bool mbFallbacksFetched = true; // false from BeginFrame until a draw needs a fallback texture
+
+private:
+    bool SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords, const GFXPlatformBuffer* device,
+                          const void* cpuCopy, uint32_t offset);
+    void BindDefaults(const EffectParameterMask& needed);
+};

@@ -1,0 +1,262 @@
+// Draw and dispatch items executed with a pass of their program on the recording device: items that
+// cannot draw bind nothing, the program and its parameter slots change only with the pass's
+// platform program (the old program's registers emptied first), the draw's topology and counts, and
+// dispatch group counts from the item's dimensions.
+
+#include "../GFXContextFixture.h"
+#include "dxbcasm/TestShaders.h"
+#include "render/QXGFXBuffer.h"
+#include "render/QXGFXVertexState.h"
+#include "render/QXTexture.h"
+#include "render/d3d11/GFXPlatformBuffers.h"
+#include "render/d3d11/GFXPlatformShaders.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectDrawExecution.h"
+#include "render/effects/EffectDrawProgram.h"
+#include "render/effects/EffectInputLayoutTable.h"
+#include "render/effects/EffectParameterBindings.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "support/CompiledShaderWriter.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using CompiledShaderWriter::Record;
+using Calls = std::vector<std::string>;
+
+constexpr int32_t kDrawDiffuse = 43; // pixel register 0 in program A
+constexpr int32_t kDrawShadow = 45;  // pixel register 1 in program B
+
+GFXPlatformShader* MakeDrawShader(dxbcasm::TestShader test, uint32_t stage, std::vector<Record> records)
+{
+    CompiledShaderWriter::Shader shader;
+    shader.vertex = stage == kShaderStageVertex;
+    shader.vertexInputMask = 0x41;
+    shader.records = std::move(records);
+    shader.bytecode = dxbcasm::MakeTestShader(test);
+    const std::vector<uint8_t> bytes = CompiledShaderWriter::Write(shader);
+    return CreatePlatformShader(stage, bytes.data(), bytes.size());
+}
+
+class EffectDrawExecutionTest : public GFXStartedContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        GFXStartedContextFixture::SetUp();
+        BuildEffectParameterTables();
+        mpVertex = MakeDrawShader(dxbcasm::TestShader::PassThroughVertex, kShaderStageVertex, {});
+        mpPixelA = MakeDrawShader(dxbcasm::TestShader::TexturedPixel, kShaderStagePixel, {{kDrawDiffuse, 0, 0, 0, 0}});
+        mpPixelB = MakeDrawShader(dxbcasm::TestShader::TexturedPixel, kShaderStagePixel, {{kDrawShadow, 0, 1, 1, 0}});
+        mpCompute = MakeDrawShader(dxbcasm::TestShader::ThreadGroupCompute, kShaderStageCompute, {});
+        ASSERT_TRUE(mpVertex && mpPixelA && mpPixelB && mpCompute);
+        mpProgramA = CreatePlatformProgram(mpVertex, mpPixelA, nullptr);
+        mpProgramB = CreatePlatformProgram(mpVertex, mpPixelB, nullptr);
+        ASSERT_TRUE(mpProgramA && mpProgramB);
+
+        mPasses[0].mpPlatformProgram = mpProgramA;
+        mPasses[0].mParameterMask.Set(kDrawDiffuse);
+        mPasses[1].mpPlatformProgram = mpProgramB;
+        mPasses[1].mParameterMask.Set(kDrawShadow);
+        mPasses[2].mpComputeShader = mpCompute;
+        mPasses[2].mGroupSize[0] = 64;
+        mPasses[2].mGroupSize[1] = 1;
+        mPasses[2].mGroupSize[2] = 1;
+        mOverride = EffectDrawSamplerOverride{kDrawDiffuse - kEffectFirstTextureType, 0x2, 0xF};
+        mProgram = EffectDrawProgram{6, 3, mPasses, &mOverride, 1};
+
+        GFXPlatformBufferDesc desc;
+        desc.mBufferUsage = eGFXBufferUsage_Vertex;
+        desc.mResourceUsage = 1;
+        desc.mSize = 24 * 4;
+        desc.mStride = 24;
+        mpVertices = new QXGFXBuffer;
+        mpVertices->ModifyRefCount(1);
+        mpVertices->mStride = 24;
+        mpVertices->mpPlatformBuffer = CreatePlatformBuffer(desc);
+        mpState = new QXGFXVertexState;
+        mpState->ModifyRefCount(1);
+        mpState->SetVertexBuffer(0, mpVertices);
+        mpState->mVertexBufferCount = 1;
+        mpState->mAttributes[0] = GFXPlatformAttributeParams{0, eGFXPlatformFormat_F32x4, 0, 0, 0, 0};
+        mpState->mAttributes[1] = GFXPlatformAttributeParams{6, eGFXPlatformFormat_F32x2, 0, 0, 0, 16};
+        mpState->mAttributeCount = 2;
+
+        mpTexture = std::make_unique<QXTexture>();
+        QXTextureCreateParams params;
+        params.mSurfaceFormat = eSurface_RGBA8;
+        params.mSurfaceGamma = eSurfaceGamma_Linear;
+        params.mWidth = 4;
+        params.mHeight = 4;
+        params.mNumMipLevels = 1;
+        ASSERT_TRUE(mpTexture->Create(params));
+        QXTextureViewParams view;
+        view.mMipCount = 1;
+        mParameters.AddGroupForType(mHeap, kDrawDiffuse)->SetTexture(kDrawDiffuse, mpTexture.get(), view);
+        mParameters.AddGroupForType(mHeap, kDrawShadow)->SetTexture(kDrawShadow, mpTexture.get(), view);
+
+        mBindings = std::make_unique<EffectParameterBindings>(mpContext);
+        mContext.mpDevice = mpContext;
+        mContext.mpBindings = mBindings.get();
+        mContext.mpInputLayouts = &mLayouts;
+        mContext.mFence = 7;
+    }
+
+    void TearDown() override
+    {
+        if (mpContext != nullptr)
+            mpContext->FinishFrame();
+        mLayouts.Clear();
+        mpTexture.reset();
+        mpState->ModifyRefCount(-1);
+        mpVertices->ModifyRefCount(-1);
+        DeletePlatformProgram(mpProgramA);
+        DeletePlatformProgram(mpProgramB);
+        for (GFXPlatformShader* shader : {mpVertex, mpPixelA, mpPixelB, mpCompute})
+            DeletePlatformShader(shader);
+        GFXStartedContextFixture::TearDown();
+    }
+
+    EffectDrawItem Item(int32_t pass)
+    {
+        EffectDrawItem item;
+        item.mpProgram = &mProgram;
+        item.mPass = pass;
+        item.mpVertexState = mpState;
+        item.mIndexSlot = 0;
+        item.mpParameters = &mParameters;
+        item.mPrimitiveKind = 4; // triangle list
+        item.mPrimitiveCount = 2;
+        return item;
+    }
+
+    d3d11rec::ContextSnapshot Bound() const
+    {
+        d3d11rec::ContextSnapshot snapshot;
+        EXPECT_TRUE(d3d11rec::Snapshot(mpContext->mpContext, snapshot));
+        return snapshot;
+    }
+
+    GFXPlatformShader* mpVertex = nullptr;
+    GFXPlatformShader* mpPixelA = nullptr;
+    GFXPlatformShader* mpPixelB = nullptr;
+    GFXPlatformShader* mpCompute = nullptr;
+    GFXPlatformProgram* mpProgramA = nullptr;
+    GFXPlatformProgram* mpProgramB = nullptr;
+    EffectDrawPass mPasses[3];
+    EffectDrawSamplerOverride mOverride;
+    EffectDrawProgram mProgram;
+    QXGFXBuffer* mpVertices = nullptr;
+    QXGFXVertexState* mpState = nullptr;
+    std::unique_ptr<QXTexture> mpTexture;
+    LinearHeap mHeap{0x10000, -1, eMiscAlloc};
+    DrawParameters mParameters;
+    std::unique_ptr<EffectParameterBindings> mBindings;
+    EffectInputLayoutTable mLayouts;
+    EffectDrawContext mContext;
+};
+
+TEST_F(EffectDrawExecutionTest, ItemsThatCannotDrawBindNothing)
+{
+    struct RejectCase
+    {
+        const char* name;
+        void (*change)(EffectDrawItem& item, EffectDrawProgram& program, EffectDrawPass* passes);
+    };
+    const RejectCase cases[] = {
+        {"no program", [](EffectDrawItem& item, EffectDrawProgram&, EffectDrawPass*) { item.mpProgram = nullptr; }},
+        {"no vertex state",
+         [](EffectDrawItem& item, EffectDrawProgram&, EffectDrawPass*) { item.mpVertexState = nullptr; }},
+        {"pass index equal to the pass count",
+         [](EffectDrawItem& item, EffectDrawProgram& program, EffectDrawPass*) { item.mPass = program.mPassCount; }},
+        {"program still creating",
+         [](EffectDrawItem&, EffectDrawProgram& program, EffectDrawPass*) { program.mState = 4; }},
+        {"pass without platform program",
+         [](EffectDrawItem&, EffectDrawProgram&, EffectDrawPass* passes) { passes[0].mpPlatformProgram = nullptr; }},
+    };
+    for (const RejectCase& c : cases)
+    {
+        EffectDrawItem item = Item(0);
+        EffectDrawProgram saved = mProgram;
+        const EffectDrawPass savedPass = mPasses[0];
+        c.change(item, mProgram, mPasses);
+        d3d11rec::CallCursor cursor;
+        EXPECT_FALSE(ExecuteEffectDraw(item, mContext)) << c.name;
+        EXPECT_TRUE(CallNames(cursor).empty()) << c.name;
+        mProgram = saved;
+        mPasses[0] = savedPass;
+    }
+    EXPECT_EQ(mContext.mDrawCount, 0u);
+    EXPECT_EQ(mLayouts.GetCount(), 0);
+
+    // A failed input layout: no draw until its entry is pruned.
+    d3d11rec::FailNthCreation(d3d11rec::ObjectKind::InputLayout, 1);
+    EXPECT_FALSE(ExecuteEffectDraw(Item(0), mContext));
+    d3d11rec::CallCursor cursor;
+    EXPECT_FALSE(ExecuteEffectDraw(Item(0), mContext));
+    EXPECT_TRUE(CallNames(cursor).empty());
+}
+
+TEST_F(EffectDrawExecutionTest, TheProgramChangesOnlyWithThePassesPlatformProgram)
+{
+    d3d11rec::CallCursor cursor;
+    ASSERT_TRUE(ExecuteEffectDraw(Item(0), mContext));
+    Calls first = CallNames(cursor);
+    EXPECT_NE(std::find(first.begin(), first.end(), "VSSetShader"), first.end());
+    EXPECT_EQ(first.back(), "Draw"); // no index buffer in slot 0
+    EXPECT_EQ(Bound().topology, D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    ID3D11ShaderResourceView* diffuse = Bound().shaderResources[d3d11rec::kPixelStage][0];
+    EXPECT_NE(diffuse, nullptr);
+    EXPECT_EQ(mBindings->mTextures[kDrawDiffuse - kEffectFirstTextureType].mOverrideMask, 0xFu);
+    EXPECT_EQ(mpState->GetLastGPUFence(), 7u);
+
+    // The same pass again: only the draw reaches the device.
+    ASSERT_TRUE(ExecuteEffectDraw(Item(0), mContext));
+    EXPECT_EQ(CallNames(cursor), (Calls{"IASetPrimitiveTopology", "Draw"}));
+
+    // Another program: the old program's texture is unbound before the new shaders are set.
+    ASSERT_TRUE(ExecuteEffectDraw(Item(1), mContext));
+    const Calls change = CallNames(cursor);
+    const auto unbind = std::find(change.begin(), change.end(), "PSSetShaderResources");
+    const auto shader = std::find(change.begin(), change.end(), "PSSetShader");
+    ASSERT_NE(unbind, change.end());
+    ASSERT_NE(shader, change.end());
+    EXPECT_LT(unbind - change.begin(), shader - change.begin());
+    EXPECT_EQ(Bound().shaderResources[d3d11rec::kPixelStage][0], nullptr);
+    EXPECT_EQ(Bound().shaderResources[d3d11rec::kPixelStage][1], diffuse);
+    EXPECT_EQ(mContext.mDrawCount, 3u);
+    EXPECT_EQ(mContext.mProgramChanges, 2u);
+}
+
+TEST_F(EffectDrawExecutionTest, DispatchGroupsCoverTheItemsDimensions)
+{
+    EffectDispatchItem item;
+    item.mpProgram = &mProgram;
+    item.mPass = 2;
+    item.mDimensions[0] = 100;
+    item.mDimensions[1] = 1;
+    item.mDimensions[2] = 1;
+    d3d11rec::CallCursor cursor;
+    ASSERT_TRUE(ExecuteEffectDispatch(item, mContext));
+    const std::vector<d3d11rec::CallRecord> calls = cursor.Take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(std::string(calls.back().name), "Dispatch");
+    EXPECT_EQ(calls.back().arguments[0], 2u);
+    EXPECT_EQ(calls.back().arguments[1], 1u);
+    EXPECT_EQ(calls.back().arguments[2], 1u);
+    EXPECT_EQ(Bound().shaders[d3d11rec::kComputeStage], mpCompute->mpShader);
+    EXPECT_EQ(mBindings->mpCurrentComputeShader, mpCompute);
+    EXPECT_EQ(mBindings->mpCurrentProgram, nullptr);
+
+    item.mPass = 0; // a graphics pass has no compute shader
+    EXPECT_FALSE(ExecuteEffectDispatch(item, mContext));
+    item.mPass = 2;
+    mProgram.mState = 4;
+    EXPECT_FALSE(ExecuteEffectDispatch(item, mContext));
+    EXPECT_EQ(mContext.mDispatchCount, 1u);
+}
+
+} // namespace
