@@ -9,6 +9,7 @@
 #include "core/thread/ThreadContext.h"
 #include "render/JobOwner.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
+#include "render/effects/EffectParameterTypes.h"
 
 #include <atomic>
 #include <latch>
