@@ -16,6 +16,7 @@
 #include "meta/EnumWrapperTables.h"
 #include "render/QXTexture.h"
 #include "render/QXTextureRecords.h"
+#include "render/materials/MaterialTables.h"
 #include "resources/Handle.h"
 
 class PropertySet;
@@ -124,8 +125,8 @@ struct QXMaterialTextureImport
 // textures after a read and are never stored.
 struct QXMaterialCompiledData
 {
-    static constexpr int32_t kPropertyCount = 35;
-    static constexpr int32_t kTexturePropertyCount = 1;
+    static constexpr int32_t kPropertyCount = kMaterialPropertyCount;
+    static constexpr int32_t kTexturePropertyCount = kMaterialTexturePropertyCount;
     static constexpr int32_t kBufferCount = 4;
 
     QXMaterialCompiledData();
