@@ -401,6 +401,31 @@ TEST_F(QXMaterialDataTest, DestroyedMaterialTakesItsRuntimeSetOutOfTheCache)
     EXPECT_EQ(FindCachedSet(Symbol("doomed_rt")), nullptr);
 }
 
+// The loading path: a material set read from a stream attaches its compiled data when it finishes.
+TEST_F(QXMaterialDataTest, MaterialSetReadFromAStreamAttachesItsCompiledData)
+{
+    PropertySet stored;
+    QXMaterialData data = MakeSample();
+    stored.SetKeyValue(Symbol(kMaterialDataKeyName), data);
+    EnumQXMaterialLightModelType lightModel{};
+    lightModel.mVal = 7;
+    stored.SetKeyValue(Symbol("Material - Light Model"), lightModel);
+    int32_t written = 0;
+    const Bytes bytes = WriteObject(stored, &written);
+    ASSERT_EQ(written, eMetaOp_Succeed);
+
+    PropertySet read;
+    ASSERT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+    QXMaterialData* attached = read.GetKeyValue<QXMaterialData>(Symbol(kMaterialDataKeyName));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->mpOwnerSet, &read);
+    EXPECT_EQ(attached->mLightModel, 7);
+    EXPECT_EQ(attached->mVersion, 1);
+    ASSERT_EQ(attached->mCompiled[1].mParameters.GetSize(), 1);
+    EXPECT_EQ(attached->mCompiled[1].mParameters[0].mName, Symbol("Gloss High"));
+    EXPECT_EQ(GetMaterialCompiledData(&read), attached);
+}
+
 TEST_F(QXMaterialDataTest, PassesAndTexturesAreFoundByVariant)
 {
     QXMaterialData data = MakeSample();
