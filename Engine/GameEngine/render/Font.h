@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/text/String.h"
 #include "meta/MetaFwd.h"
 
 // A rectangle of four values, in the order left, right, top, bottom.
@@ -37,6 +38,27 @@ public:
 
         bool IsMissing() const { return !(mWidth > 0.0f); }
     };
+
+    // What a font is made from: the face, its size and weight, the glyph pages it is drawn into and
+    // the characters drawn. Only the face, size, weight, outline and the two filter switches are
+    // described (and stored); the rest belong to the font builder.
+    struct FontCreateParam
+    {
+        String faceName;
+        int32_t pointSize = 20;
+        int32_t weight = 0;
+        int32_t mReserved = 0;
+        int32_t mPageWidth = 512;
+        int32_t mPageHeight = 512;
+        bool mbAntialiased = true;
+        const char* mpCharacterRanges = "32-126,160-255"; // ranges of character codes, inclusive
+        bool mbFixedPitch = false;
+        int32_t mGlyphPaddingX = 4;
+        int32_t mGlyphPaddingY = 4;
+        int32_t outlineThickness = 0;
+        bool bUnfiltered = false;
+        bool bSuperSampling = true;
+    };
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Font>)
@@ -52,6 +74,13 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<Font::GlyphInfo>)
 }
 template <>
 MetaClassDescription* GetMetaClassDescription<Font::GlyphInfo>();
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Font::FontCreateParam>)
+{
+    return "Font::FontCreateParam";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<Font::FontCreateParam>();
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<TRect<float>>)
 {

@@ -18,6 +18,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
 #include "render/RenderContainers.h"
+#include "render/materials/MaterialContainers.h"
 #include "render/states/RenderStateTypes.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
@@ -346,6 +347,7 @@ void ContributeSceneMetaTypes()
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSceneGetters);
     ContributeRenderStateMetaTypes();
     ContributeRenderContainerMetaTypes();
+    ContributeMaterialMetaTypes();
 }
 
 void RegisterSceneTypes()
