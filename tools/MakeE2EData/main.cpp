@@ -1118,7 +1118,7 @@ bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
 
 // The mesh of the road: "e2e.d3dmesh", one level drawing one triangle (positions and colours, three
 // 16-bit indices) with one material, written by the mesh's own writer.
-bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
+bool WriteMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
 {
     D3DMesh mesh;
     mesh.mName = "e2e";
@@ -1140,7 +1140,7 @@ bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
     };
     QXGFXBuffer* vertices = state->AddVertexBuffer(3, descs, 2, 0, false);
     QXGFXBuffer* indices = CreateIndexBuffer(3, eGFXPlatformFormat_U16, 0);
-    if (vertices == nullptr || indices == nullptr || state->FindBuffer(indices) != 0 ||
+    if (vertices == nullptr || indices == nullptr || state->FindBuffer(indices) != 0 || vertices->mStride != 16 ||
         vertices->AllocateCPUData() == nullptr || indices->AllocateCPUData() == nullptr)
         return false;
     struct Vertex
@@ -1153,12 +1153,19 @@ bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
         {{1.0f, 0.0f, 0.0f}, {0, 255, 0, 255}},
         {{0.0f, 1.0f, 0.0f}, {0, 0, 255, 255}},
     };
-    static_assert(sizeof(kTriangle) == 3 * 16, "the buffer's stride is 16");
     std::memcpy(vertices->GetCPUData(), kTriangle, sizeof(kTriangle));
     static const uint16_t kIndices[3] = {0, 1, 2};
     std::memcpy(indices->GetCPUData(), kIndices, sizeof(kIndices));
     data.mVertexStates.Push(state);
     return WriteMetaFile(location, "e2e.d3dmesh", mesh);
+}
+
+// The vertex element formats' sizes come with the graphics platform context.
+bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
+{
+    const bool written = CreateRenderDevice() && StartGFXPlatform() && WriteMeshOnDevice(location);
+    ReleaseRenderDevice();
+    return written;
 }
 
 bool WriteSampleGame(const char* folder)
