@@ -14,6 +14,7 @@
 #include "render/QXTexture.h"
 #include "render/materials/GFXPlatformFormat.h"
 #include "resources/HandleTypeSupport.h"
+#include "resources/ObjCacheMgr.h"
 #include "support/RecordDescriptionChecks.h"
 
 #include <algorithm>
@@ -666,6 +667,79 @@ TEST_F(MeshFileThreadedTest, MeshesOfOneNameShareTheirPropertySet)
     EXPECT_EQ(record->GetLockCount(), 2) << "each mesh holds a lock";
     b.reset();
     EXPECT_EQ(record->GetLockCount(), 1);
+}
+
+TEST_F(MeshFileThreadedTest, EmbeddedResourcesReadIntoTheCacheAndUnknownTypesAreSkipped)
+{
+    MetaClassDescription* setType = Type<PropertySet>();
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    Bytes bytes;
+    {
+        D3DMesh mesh;
+        mesh.mName = "embedding";
+        auto* embedded = static_cast<PropertySet*>(setType->New());
+        ASSERT_NE(embedded, nullptr);
+        embedded->SetKeyValue(Symbol("weight"), 7.5f);
+        HandleBase handle = cache->AddObject(
+            ResourceAddress(Symbol("mesh_embedded.prop"), ResourceAddress::eScheme_VHCache), embedded, setType);
+        ASSERT_TRUE(handle.IsInTable());
+        handle.GetHandleObjectInfo()->ModifyLockCount(1); // as a read mesh holds it
+        mesh.mInternalResources.Push(handle);
+        int32_t written = -1;
+        bytes = WriteObject(mesh, &written);
+        ASSERT_EQ(written, eMetaOp_Succeed);
+    } // the writer's mesh deletes the resource's object
+    int32_t result = -1;
+    std::unique_ptr<D3DMesh> a = Read(bytes, &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    ASSERT_EQ(a->mInternalResources.GetSize(), 1);
+    HandleObjectInfo* record = a->mInternalResources[0].GetHandleObjectInfo();
+    EXPECT_EQ(record->GetName(), Symbol("mesh_embedded.prop"));
+    EXPECT_EQ(record->GetType(), setType);
+    auto* read = static_cast<PropertySet*>(record->GetObject());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetKeyValue<float>(Symbol("weight")), nullptr);
+    EXPECT_EQ(*read->GetKeyValue<float>(Symbol("weight")), 7.5f);
+
+    // A second mesh of the same file shares the resource; the last one to go deletes it.
+    std::unique_ptr<D3DMesh> b = Read(bytes, &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    ASSERT_EQ(b->mInternalResources.GetSize(), 1);
+    EXPECT_EQ(b->mInternalResources[0].GetHandleObjectInfo(), record);
+    EXPECT_EQ(record->GetLockCount(), 2);
+    a.reset();
+    EXPECT_EQ(record->GetObject(), read);
+    b.reset();
+    EXPECT_EQ(record->GetObject(), nullptr);
+
+    // A resource of a type this engine does not know is passed over with its block.
+    D3DMesh unknown;
+    unknown.mVersion = 37;
+    unknown.mMeshData.mVertexCount = 99;
+    const Bytes skipped = WriteStreamWith([&](MetaStream& stream) {
+        MetaOperation_SerializeDefault(&unknown, Type<D3DMesh>(), nullptr, &stream);
+        int32_t count = 1;
+        stream.SerializeInt32(&count);
+        Symbol name("mystery.thing");
+        uint64_t type = Symbol("NoSuchType").GetCRC();
+        stream.SerializeSymbol(&name);
+        stream.SerializeUInt64(&type);
+        stream.BeginBlock();
+        uint32_t junk[4] = {1, 2, 3, 4};
+        stream.SerializeBytes(junk, sizeof(junk));
+        stream.EndBlock();
+        uint32_t legacy = 0;
+        stream.SerializeUInt32(&legacy);
+        stream.BeginBlock();
+        unknown.mMeshData.Serialize(stream);
+        stream.EndBlock();
+        return 1;
+    });
+    std::unique_ptr<D3DMesh> c = Read(skipped, &result);
+    EXPECT_EQ(result, eMetaOp_Succeed);
+    EXPECT_EQ(c->mInternalResources.GetSize(), 0);
+    EXPECT_EQ(c->mMeshData.mVertexCount, 99u);
 }
 
 // Notes each call's argument and its description.

@@ -76,9 +76,14 @@ int32_t ReadInternalResource(MetaStream& stream, DCArray<HandleBase>& resources)
         return result;
     }
     ObjCacheMgr* cache = ObjCacheMgr::Get();
-    HandleBase handle = cache != nullptr
-                            ? cache->AddObject(ResourceAddress(name, ResourceAddress::eScheme_VHCache), object, type)
-                            : HandleBase();
+    const ResourceAddress address(name, ResourceAddress::eScheme_VHCache);
+    // Another mesh of the same file holds the resource already: it is shared, and this copy goes.
+    HandleBase handle = cache != nullptr ? cache->Find(address) : HandleBase();
+    if (handle.IsInTable() && handle.GetHandleObjectInfo()->GetObject() != nullptr &&
+        handle.GetHandleObjectInfo()->GetType() == type)
+        type->Delete(object);
+    else
+        handle = cache != nullptr ? cache->AddObject(address, object, type) : HandleBase();
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
     if (record == nullptr || !handle.IsInTable())
     {
@@ -112,14 +117,17 @@ void D3DMesh::ReleaseData()
         HandleObjectInfo* record = mInternalResources[i].GetHandleObjectInfo();
         if (record == nullptr)
             continue;
-        MetaClassDescription* type = record->GetType();
-        void* object = record->GetObject();
-        record->SetObject(nullptr);
-        record->SetNonPurgable(false);
-        record->ModifyLockCount(-1);
+        // The last mesh that holds the resource deletes it.
+        if (record->ModifyLockCount(-1) <= 0)
+        {
+            MetaClassDescription* type = record->GetType();
+            void* object = record->GetObject();
+            record->SetObject(nullptr);
+            record->SetNonPurgable(false);
+            if (object != nullptr && type != nullptr)
+                type->Delete(object);
+        }
         mInternalResources[i].Clear();
-        if (object != nullptr && type != nullptr)
-            type->Delete(object);
     }
     mInternalResources.ClearElements();
     mUnloadCallbacks.Clear();
