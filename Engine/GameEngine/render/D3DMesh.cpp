@@ -77,26 +77,37 @@ int32_t ReadInternalResource(MetaStream& stream, DCArray<HandleBase>& resources)
     }
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     const ResourceAddress address(name, ResourceAddress::eScheme_VHCache);
-    // Another mesh of the same file holds the resource already: it is shared, and this copy goes.
     HandleBase handle = cache != nullptr ? cache->Find(address) : HandleBase();
-    if (handle.IsInTable() && handle.GetHandleObjectInfo()->GetObject() != nullptr &&
-        handle.GetHandleObjectInfo()->GetType() == type)
-        type->Delete(object);
-    else
-        handle = cache != nullptr ? cache->AddObject(address, object, type) : HandleBase();
-    HandleObjectInfo* record = handle.GetHandleObjectInfo();
-    if (record == nullptr || !handle.IsInTable())
+    HandleObjectInfo* found = handle.IsInTable() ? handle.GetHandleObjectInfo() : nullptr;
+    if (found != nullptr && found->GetObject() != nullptr)
     {
+        // Another mesh of the same file holds the resource already: it is shared and this copy
+        // goes. A resource of another type under that name is never replaced.
         type->Delete(object);
-        return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kD3DMeshCategory, "no record for embedded resource %s",
-                              name.AsString());
+        if (found->GetType() != type)
+            return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kD3DMeshCategory,
+                                  "embedded resource %s is held under another type", name.AsString());
     }
-    // The file is its only source: the cache never unloads it while the mesh holds it.
+    else
+    {
+        handle = cache != nullptr ? cache->AddObject(address, object, type) : HandleBase();
+        if (!handle.IsInTable())
+        {
+            type->Delete(object);
+            return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kD3DMeshCategory, "no record for embedded resource %s",
+                                  name.AsString());
+        }
+    }
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    // The file is its only source: the cache never unloads it while a mesh holds it.
     record->AddFlags(HandleObjectInfo::eFlag_Loaded);
     record->SetNonPurgable(true);
     record->ModifyLockCount(1);
     if (resources.Push(handle) == nullptr)
+    {
+        record->ModifyLockCount(-1);
         return eMetaOp_OutOfMemory;
+    }
     return eMetaOp_Succeed;
 }
 } // namespace
