@@ -5,6 +5,7 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 #include "render/QXTexture.h"
+#include "resources/HandleTypeSupport.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
