@@ -1,6 +1,7 @@
 // The animated value families over resource handles: every family registered at start-up under its
 // stored name, a sound handle track sampled and stored, and the stand-in resource types that the
-// handles name before their subsystems exist (described, but nothing of them is ever loaded).
+// handles name before their subsystems exist (described, but nothing of them is ever loaded), with
+// a probe type of the test's own now that every engine resource is described.
 
 #include <fstream>
 #include <string>
@@ -11,7 +12,18 @@
 #include "TypedSamplingCases.h"
 #include "animation/AnimatedHandleKeyTypes.h"
 #include "meta/MetaClassDescription.h"
+#include "resources/HandleTypeSupport.h"
+#include "resources/ResourceStandInDescription.h"
 #include "support/TestFolderLocation.h"
+
+// A resource type of this test that stands in for a subsystem not built yet: no engine type is a
+// stand-in any more, and the stand-in descriptions must still give exactly their name, extension
+// and flags.
+struct StandInProbeResource
+{
+};
+RESOURCE_STAND_IN_DECLARATIONS(StandInProbeResource, "StandInProbeResource")
+RESOURCE_STAND_IN_GETTER(StandInProbeResource, "standinprobe", MetaClassDescription::eFlag_RenderResource)
 
 namespace
 {
@@ -148,7 +160,8 @@ struct HandleKeyStandInRow
     }
 
 const HandleKeyStandInRow kHandleKeyStandIns[] = {
-    HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
+    HANDLE_KEY_STAND_IN_ROW(StandInProbeResource, "StandInProbeResource", "standinprobe",
+                            MetaClassDescription::eFlag_RenderResource),
 };
 
 constexpr uint32_t kHandleKeyDescribedFlags =
@@ -192,6 +205,7 @@ TEST(HandleKeyFamiliesTest, DescribedResourcesKeepTheirNameExtensionAndHandle)
                                 0u),
         HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
         HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
+        HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
     };
     for (const HandleKeyStandInRow& row : rows)
     {

@@ -564,7 +564,8 @@ road)
   # "e2e saved", SaveGame, IsSaving and LoadGame; the loaded game's boot opens the scenes without the
   # move and records what the save left, and quits. Before the chore, the texture "e2e.d3dtx" (written
   # by MakeE2EData with the texture's writer) loads, and the render thread streams its three mips to
-  # the device (the texture's trace on stderr). e2e.txt is every step's lines and nothing else;
+  # the device (the texture's trace on stderr); then the mesh "e2e.d3dmesh" (written with the mesh's
+  # writer) loads, its buffers made from the file. e2e.txt is every step's lines and nothing else;
   # the game quits within the frame limit that scripts/play.sh plays the road with by default.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
@@ -578,6 +579,7 @@ road)
   {
     scene_step_trace '1 0 0'
     echo '= texture true'
+    echo '= mesh true'
     chore_step_trace
     # In the run's first frame S, C (offering A alone) and W begin; A is taken in the next; its
     # exchange EA speaks the line for the run (told first to the callback set for the exchange

@@ -13,7 +13,5 @@ PENDING("MovieCaptureInfo::EnumCompressorType", "render, materials and lights (d
 PENDING("Handle<BlendMode>", "typed handles of BlendMode")
 PENDING("Handle<LightProbeData>", "typed handles of LightProbeData")
 PENDING("Handle<QXOverlayData>", "typed handles of QXOverlayData")
-PENDING("DCArray<Handle<D3DMesh>>", "containers of typed handles of D3DMesh")
-PENDING("List<Handle<D3DMesh>>", "containers of typed handles of D3DMesh")
 PENDING("Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", "fonts")
 PENDING("Map<unsignedlong,Font::GlyphInfo,less<unsignedlong>>", "fonts")

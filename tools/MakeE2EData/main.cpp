@@ -89,9 +89,12 @@
 #include "movement/NavCam.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
+#include "render/D3DMesh.h"
 #include "render/GFXPlatform.h"
+#include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
 #include "render/RenderDeviceCreation.h"
+#include "render/materials/GFXPlatformFormat.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "resources/preload/PreloadPackage.h"
@@ -434,6 +437,9 @@ function E2ERoadRun()
   -- The texture: "e2e.d3dtx" loads through the texture's reader (its surfaces stay in the file until
   -- the frame's update list asks for them).
   record("texture", tostring(Load("e2e.d3dtx") ~= nil))
+  -- The mesh: "e2e.d3dmesh" loads through the mesh's reader, its triangle's buffers made on the
+  -- render device from the file's bytes.
+  record("mesh", tostring(Load("e2e.d3dmesh") ~= nil))
   ThreadStart(function()
     while not gChoreStepDone do WaitForNextFrame() end
     DlgSetCallbackNodeBegin("E2ERoadExchangeBegin", "Exchange")
@@ -1162,6 +1168,58 @@ bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
     return WriteMetaFile(location, "e2e.scene.preloadpackagerts", package);
 }
 
+// The mesh of the road: "e2e.d3dmesh", one level drawing one triangle (positions and colours, three
+// 16-bit indices) with one material, written by the mesh's own writer.
+bool WriteMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
+{
+    D3DMesh mesh;
+    mesh.mName = "e2e";
+    QXMeshData& data = mesh.mMeshData;
+    data.mPropertyKeyBase = Symbol("e2e");
+    data.mVertexCount = 3;
+    data.mMaterials.AddDefault()->mBaseMaterialName = Symbol("e2e_material");
+    QXMeshLOD* lod = data.mLODs.AddDefault();
+    lod->mNumBatches = 1;
+    lod->mNumPrimitives = 1;
+    QXMeshBatch* batch = lod->mBatches[0].AddDefault();
+    batch->mMaterialIndex = 0;
+    batch->mNumPrimitives = 1;
+    batch->mMaxVertIndex = 2;
+    Ptr<QXGFXVertexState> state(new QXGFXVertexState);
+    const GFXPlatformVertexAttributeDesc descs[] = {
+        {eGFXPlatformFormat_F32x3, eGFXPlatformAttribute_Position, 0},
+        {eGFXPlatformFormat_UN8x4, eGFXPlatformAttribute_Color, 0},
+    };
+    QXGFXBuffer* vertices = state->AddVertexBuffer(3, descs, 2, 0, false);
+    QXGFXBuffer* indices = CreateIndexBuffer(3, eGFXPlatformFormat_U16, 0);
+    if (vertices == nullptr || indices == nullptr || state->FindBuffer(indices) != 0 || vertices->mStride != 16 ||
+        vertices->AllocateCPUData() == nullptr || indices->AllocateCPUData() == nullptr)
+        return false;
+    struct Vertex
+    {
+        float mPosition[3];
+        uint8_t mColor[4];
+    };
+    static const Vertex kTriangle[3] = {
+        {{0.0f, 0.0f, 0.0f}, {255, 0, 0, 255}},
+        {{1.0f, 0.0f, 0.0f}, {0, 255, 0, 255}},
+        {{0.0f, 1.0f, 0.0f}, {0, 0, 255, 255}},
+    };
+    std::memcpy(vertices->GetCPUData(), kTriangle, sizeof(kTriangle));
+    static const uint16_t kIndices[3] = {0, 1, 2};
+    std::memcpy(indices->GetCPUData(), kIndices, sizeof(kIndices));
+    data.mVertexStates.Push(state);
+    return WriteMetaFile(location, "e2e.d3dmesh", mesh);
+}
+
+// The vertex element formats' sizes come with the graphics platform context.
+bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
+{
+    const bool written = CreateRenderDevice() && StartGFXPlatform() && WriteMeshOnDevice(location);
+    ReleaseRenderDevice();
+    return written;
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -1244,6 +1302,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteShaderPack(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.qxfxpack\n");
+        return false;
+    }
+    if (!WriteMesh(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh\n");
         return false;
     }
     if (!WriteDialogStep(location))

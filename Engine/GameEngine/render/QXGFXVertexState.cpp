@@ -19,6 +19,7 @@ constexpr const char* kVertexStateCategory = "VertexState";
 constexpr int32_t kMaxVertexStateHandles = 20;
 constexpr uint32_t kStoredAttributeBytes = 20; // five 32-bit members
 constexpr uint32_t kStoredBufferBytes = 20;    // five 32-bit members
+constexpr int32_t kStoredFormatCount = 42;     // vertex element formats 0..41
 
 template <class T>
 void SetStrongSlot(T*& slot, T* value)
@@ -80,8 +81,15 @@ int32_t SerializeAttribute(MetaStream& stream, GFXPlatformAttributeParams& attri
     stream.SerializeUInt32(&attribute.mAttributeIndex);
     stream.SerializeUInt32(&attribute.mBufferIndex);
     stream.SerializeUInt32(&attribute.mBufferOffset);
-    if (stream.IsRead())
-        attribute.mPerInstance = 0; // carried at run time, never stored
+    if (!stream.IsRead())
+        return eMetaOp_Succeed;
+    attribute.mPerInstance = 0; // carried at run time, never stored
+    if (attribute.mAttribute < eGFXPlatformAttribute_None || attribute.mAttribute > eGFXPlatformAttribute_TexCoord)
+        return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kVertexStateCategory, "attribute kind %d",
+                              attribute.mAttribute);
+    if (attribute.mFormat < 0 || attribute.mFormat >= kStoredFormatCount)
+        return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kVertexStateCategory, "attribute format %d",
+                              attribute.mFormat);
     return eMetaOp_Succeed;
 }
 
@@ -100,6 +108,12 @@ int32_t SerializeBuffer(MetaStream& stream, QXGFXBuffer& buffer)
     {
         buffer.mResourceUsage = static_cast<uint32_t>(resourceUsage);
         buffer.mBufferFormat = static_cast<uint32_t>(bufferFormat);
+        if (bufferFormat < 0 || bufferFormat >= kStoredFormatCount)
+            return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kVertexStateCategory, "buffer format %d", bufferFormat);
+        // Buffer sizes are 32-bit everywhere below.
+        if (uint64_t(buffer.mCount) * buffer.mStride > 0xFFFFFFFFu)
+            return RefuseDataWith(int32_t(eMetaOp_OutOfMemory), kVertexStateCategory,
+                                  "a buffer of %u elements of %u bytes", buffer.mCount, buffer.mStride);
         return eMetaOp_Succeed;
     }
     const uint64_t bytes = uint64_t(buffer.mCount) * buffer.mStride;

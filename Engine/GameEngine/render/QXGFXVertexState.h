@@ -4,7 +4,9 @@
 // to 4 index buffers, up to 32 attribute bindings (which buffer, byte offset and element format
 // feed each shader input), and for each index buffer a shared platform vertex layout from which the
 // input layout is made. All storage is fixed-size inside the state: adding past the arrays is
-// refused, and a stored state whose counts exceed them is refused as out of memory (code 3).
+// refused, and a stored state whose counts exceed them, or whose attributes or buffers name an
+// attribute kind outside -1..6, a format outside 0..41 or more than 4 GiB, is refused as out of
+// memory (code 3).
 //
 // A state is built on the loading thread and only read once it is handed to rendering; its
 // buffers come into being on job workers (QXGFXVertexState::Create) or when the render thread

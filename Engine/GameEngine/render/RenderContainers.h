@@ -1,13 +1,15 @@
 #pragma once
 
 // The render layer's containers: a font's glyph table, the toon
-// texture map (cut-off value to an owned texture), the texture handle lists and the toon gradient
-// bands, compiled once in render/RenderContainers.cpp (see render/RenderContainerList.inl).
+// texture map (cut-off value to an owned texture), the texture handle lists, the toon gradient
+// bands, the mesh data's record arrays and the mesh handle lists, compiled once in render/RenderContainers.cpp (see
+// render/RenderContainerList.inl).
 
 #include "containers/DCArray.h"
 #include "containers/List.h"
 #include "containers/Map.h"
 #include "meta/ContainerInstantiations.h"
+#include "render/D3DMesh.h"
 #include "render/Font.h"
 #include "render/QXTexture.h"
 #include "render/QXToonGradientRegion.h"
