@@ -7,6 +7,7 @@
 
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
+#include "meta/MetaOperations.h"
 #include "network/NetworkResources.h"
 #include "network/eventlog/EventLogFileBudget.h"
 #include "network/eventlog/EventLogStores.h"
@@ -16,10 +17,13 @@
 #include "resources/ResourceDirectory.h"
 #include "resources/eventstorage/EventLogQuery.h"
 #include "resources/eventstorage/EventStorage.h"
+#include "resources/eventstorage/EventStoragePage.h"
+#include "streams/MetaStream_JSON.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +175,18 @@ protected:
         return names;
     }
 
+    // A captured document read as a page through a JSON meta stream.
+    bool ReadPage(const std::string& body, EventStoragePage& page)
+    {
+        const std::string name = "captured_" + std::to_string(mRun) + ".json";
+        std::ofstream(mFolder.mPath / name, std::ios::binary) << body;
+        Ptr<DataStream> stream =
+            mLocation.Open(Symbol(name.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        MetaStream_JSON json(MetaStream_JSON::eFormat_Versioned);
+        return stream && json.Attach(stream, eMetaStreamMode_Read, MetaStreamParams()) &&
+               MetaSerializeObject(&json, &page, GetMetaClassDescription<EventStoragePage>()) == eMetaOp_Succeed;
+    }
+
     void SendAndWait()
     {
         EXPECT_TRUE(GetNetworkResources()->UploadPendingObjects(nullptr, nullptr));
@@ -263,8 +279,9 @@ TEST_F(SessionEventLogTest, APassQueuesFlushedPagesAndOlderStoresOncePerRun)
                                     ->GetName()
                                     .AsString();
     const std::string stem = Symbol(SessionFile().c_str()).AsString();
-    EXPECT_EQ(Queued(),
-              (std::vector<std::string>{oldStem + ".tmp", oldStem + "_0.tmp", stem + "_0.tmp", stem + "_1.tmp"}));
+    std::vector<std::string> files{oldStem + ".tmp", oldStem + "_0.tmp", stem + "_0.tmp", stem + "_1.tmp"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Queued(), files);
     EXPECT_GT(Session().GetBytesThisPass(), 0u);
     EXPECT_FALSE(Session().IsOverQuota());
 
@@ -275,12 +292,20 @@ TEST_F(SessionEventLogTest, APassQueuesFlushedPagesAndOlderStoresOncePerRun)
     SendAndWait();
     const std::vector<std::pair<std::string, std::string>> uploads = mServices.BulkUploads();
     std::vector<std::string> keys;
+    std::vector<int64_t> loading;
     for (const auto& [key, body] : uploads)
     {
         keys.push_back(key);
-        // Each document is the page as a meta stream in JSON.
-        EXPECT_NE(body.find("Stream Data"), std::string::npos) << key;
+        // Each document reads back as a page: the session store's pages (its boot event and the
+        // events the older store took meanwhile), the older store's page and its current page.
+        EventStoragePage page;
+        ASSERT_TRUE(ReadPage(body, page)) << key;
+        for (EventLoggerEvent* event = page.GetFirstEvent(); event != nullptr; event = event->mpNext)
+            if (const EventKeyGroup* group = event->FindKey(Symbol("Loading")))
+                loading.push_back(group->mpFirstValue->mInt);
     }
+    std::sort(loading.begin(), loading.end());
+    EXPECT_EQ(loading, (std::vector<int64_t>{1, 1, 2, 2, 10, 11}));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"elog_session:0", "elog_session:1", "elog_session:2", "elog_session:3"}));
     EXPECT_TRUE(Queued().empty());

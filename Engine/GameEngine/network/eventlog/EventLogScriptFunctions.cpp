@@ -8,6 +8,7 @@
 #include "address/ResourceAddressString.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
+#include "core/math/SaturatingConvert.h"
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
 #include "network/eventlog/EventLogStores.h"
@@ -89,7 +90,8 @@ EventStorage* ReadStorage(lua_State* L, int index, Handle<EventStorage>& handle)
 // An id argument as an unsigned 32-bit number (-1 wraps to the largest).
 uint32_t ReadEventID(lua_State* L, int index)
 {
-    return static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, index)));
+    const int64_t id = lua_type(L, index) == LUA_TNUMBER ? SaturatingFloatToInt64(lua_tonumber(L, index)) : 0;
+    return static_cast<uint32_t>(id);
 }
 
 // A new empty storage in the object cache under the name with the extension "estore", as a
@@ -252,7 +254,8 @@ int luaForceEventLogFlushPage(lua_State* L)
     return 0;
 }
 
-int luaSessionLogUploadSetEnabled(lua_State* L)
+// Two names for each of the session log's switches and passes.
+int SetUploadsEnabled(lua_State* L)
 {
     const bool enabled = lua_toboolean(L, 1) != 0;
     lua_settop(L, 0);
@@ -261,13 +264,33 @@ int luaSessionLogUploadSetEnabled(lua_State* L)
     return 0;
 }
 
-int luaSessionLogProcess(lua_State* L)
+int ProcessUploads(lua_State* L)
 {
     const bool noSend = lua_toboolean(L, 1) != 0;
     lua_settop(L, 0);
     SessionEventLog* session = GetSessionEventLog();
     lua_pushboolean(L, session != nullptr && session->ProcessUploads(noSend));
     return 1;
+}
+
+int luaSessionLogUploadSetEnabled(lua_State* L)
+{
+    return SetUploadsEnabled(L);
+}
+
+int luaSetEventLogUploadEnable(lua_State* L)
+{
+    return SetUploadsEnabled(L);
+}
+
+int luaSessionLogProcess(lua_State* L)
+{
+    return ProcessUploads(L);
+}
+
+int luaProcessLogsForUpload(lua_State* L)
+{
+    return ProcessUploads(L);
 }
 
 int luaRegisterEventLogForUpload(lua_State* L)
@@ -460,9 +483,9 @@ int luaDeleteAllEventsAfterEvent(lua_State* L)
 const ScriptFunctionEntry kEventLogScriptFunctionEntries[] = {
     {"CreateSessionEventLog", &luaCreateSessionEventLog},
     {"GetSessionEventLogName", &luaGetSessionEventLogName},
-    {"SetEventLogUploadEnable", &luaSessionLogUploadSetEnabled},
+    {"SetEventLogUploadEnable", &luaSetEventLogUploadEnable},
     {"RegisterEventLogForUpload", &luaRegisterEventLogForUpload},
-    {"ProcessLogsForUpload", &luaSessionLogProcess},
+    {"ProcessLogsForUpload", &luaProcessLogsForUpload},
     {"ForceEventLogFlushPage", &luaForceEventLogFlushPage},
     {"DeleteAllEventsAfterEvent", &luaDeleteAllEventsAfterEvent},
     {"DeleteEventsInRange", &luaDeleteEventsInRange},
