@@ -2,6 +2,8 @@
 
 #include "app/shell/EngineLaunch.h"
 
+#include "app/platform/PlatformSettings.h"
+
 #include "support/TestFolderLocation.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,16 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     ASSERT_TRUE(Parse({"--trace", "Texture", "--sound-capture", "run.wav"}, traced, error)) << error;
     EXPECT_EQ(traced.traceCategory, "Texture");
     EXPECT_EQ(traced.soundCapture, "run.wav");
+
+    // Offline unless told: --online makes the platform report a connection.
+    EngineLaunchOptions online;
+    ASSERT_TRUE(Parse({"--online", "--data", "game"}, online, error)) << error;
+    EXPECT_TRUE(online.online);
+    EXPECT_FALSE(options.online);
+    EXPECT_FALSE(Platform::GetSettings().connectedToInternet);
+    ASSERT_TRUE(ApplyEngineServiceOptions(online, error)) << error;
+    EXPECT_TRUE(Platform::GetSettings().connectedToInternet);
+    Platform::GetSettings().connectedToInternet = false;
 
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));

@@ -556,6 +556,8 @@ save_load)
   { scene_step_trace '1 0 0'; save_step_trace; scene_step_trace '2 0 3'; loaded_step_trace 6; } >"$work/expected"
   expect_trace "$work/trace" <"$work/expected"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
+  # Offline (the default), the run keeps its session log and uploads nothing.
+  [ -n "$(find "$HOME" -name 'session_*.estore')" ] || fail "no session log under HOME"
   ;;
 road)
   # The whole road in one run, each step after the one before: the boot, the scenes (Hero put at

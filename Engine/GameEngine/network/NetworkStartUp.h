@@ -2,13 +2,15 @@
 
 // The network layer's place in the start-up table, over the script host's. Its services (the HTTP
 // client, the credential store, the voting client) start and stop at the engine's own steps of a
-// life; its rows contribute the HTTP, network resource and voting script functions, started with the
-// script layer's rest.
+// life; its rows contribute the HTTP, network resource, voting and event-log script functions, started
+// with the script layer's rest, and the session log's upload pass before each boot or restart script.
 
 #include "network/HttpScriptFunctions.h"
 #include "network/NetworkResourceScriptFunctions.h"
 #include "network/VarnNetScriptFunctions.h"
 #include "network/cloud/CloudSyncTypes.h"
+#include "network/eventlog/EventLogScriptFunctions.h"
+#include "network/eventlog/SessionEventLog.h"
 #include "script/ScriptStartUp.h"
 
 inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
@@ -20,6 +22,10 @@ inline constexpr std::array kNetworkOwnStartUpRows{
     EngineStartUpRow{"voting script functions", nullptr, &ContributeVarnNetScriptFunctions,
                      &RemoveVarnNetScriptFunctions},
     EngineStartUpRow{"cloud sync records", &RegisterCloudSyncTypes, nullptr, nullptr},
+    EngineStartUpRow{"event log script functions", nullptr, &ContributeEventLogScriptFunctions,
+                     &RemoveEventLogScriptFunctions},
+    EngineStartUpRow{"session log uploads before scripts", nullptr, &InstallSessionUploadHook,
+                     &RemoveSessionUploadHook},
 };
 inline constexpr auto kNetworkStartUpRows =
     JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();

@@ -451,6 +451,7 @@ PROPERTY_KEY(CreateChore, "Create Chore", Chores)
 
 PROPERTY_KEY(VarnholtAPIURL, "Varnholt API URL", NetworkServices)
 PROPERTY_KEY(VarnholtResourceAPIVersion, "Varnholt Resource API Version", NetworkServices)
+PROPERTY_KEY(UploadEventLogs, "Upload Event Logs", NetworkServices)
 
 PROPERTY_KEY(ApplyConflictToAll, "apply conflict to all", LegacyDialogs)
 PROPERTY_KEY(ConflictAction, "conflict action", LegacyDialogs)

@@ -33,6 +33,7 @@
 #include "network/NetworkResources.h"
 #include "network/eventlog/EventLogFileBudget.h"
 #include "network/eventlog/EventLogStores.h"
+#include "network/eventlog/SessionEventLog.h"
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -183,6 +184,15 @@ bool LoadAgentModulePropertySets()
 
 // The save layer's rows (the save/load manager and its script functions); the manager saves the
 // preferences after every save to an address.
+// The network layer cannot see the application: the shell tells it whether a command line started
+// the engine (no session log is kept then).
+bool InitializeSessionEventLog()
+{
+    if (SessionEventLog* session = GetSessionEventLog())
+        session->Initialize(HasCommandLine());
+    return true;
+}
+
 bool StartSaveLayer()
 {
     SaveLoadManager::SetPrefsWriter(&SavePrefs);
@@ -288,9 +298,9 @@ const EngineStep kInitializeSteps[] = {
     {"44", "NetworkResources::Initialize", "network", &EngineStepCall<&NetworkResources::Initialize>, nullptr},
     {"45", "AsyncLoadQueue", "resources", &StartLifeRowsOfStep<45>, nullptr},
     {"46", "EventLogFileBudget::Create", "network", &EngineStepCall<&EventLogFileBudget::Create>, nullptr},
-    {"47", "EventLogUploadRegistry::Create", "save", &EngineStepStandIn, nullptr},
+    {"47", "EventLogUploadRegistry::Create", "network", &EngineStepCall<&SessionEventLog::CreateManager>, nullptr},
     {"48", "EventLogStores::Initialize", "network", &EngineStepCall<&EventLogStores::Initialize>, nullptr},
-    {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
+    {"49", "SessionEventLog::Initialize", "network", &InitializeSessionEventLog, nullptr},
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
     {"51", "InitEffects", "render", &EngineStepCall<&InitEffects>, nullptr},
     {"52", "SoundSystem::Initialize", "sound", &StartSoundLayer, nullptr},

@@ -40,6 +40,7 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--sound-capture", "FILE", "write what the sound output plays to FILE (WAV, 32-bit float) at shutdown"},
+    {"--online", nullptr, "the platform answers that it is connected to the internet (offline by default)"},
     {"--trace", "CATEGORY", "also write the console's detail lines of CATEGORY to stderr (e.g. Texture)"},
     {"--help", nullptr, "print these options and exit"},
     {"--", nullptr, "end of the options: what follows is the game's command line"},
@@ -106,6 +107,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         if (option == "--window")
         {
             options.realWindow = true;
+            continue;
+        }
+        if (option == "--online")
+        {
+            options.online = true;
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -179,6 +185,8 @@ bool FinishLaunchSoundCapture()
 
 bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error)
 {
+    if (options.online)
+        Platform::GetSettings().connectedToInternet = true;
     if (!options.storeStandIns.empty())
     {
         steam_standin::Settings steam;

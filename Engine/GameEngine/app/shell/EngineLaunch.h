@@ -13,6 +13,7 @@ struct EngineLaunchOptions
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
     bool realWindow = false;       // --window: the SDL2 window system instead of the headless one
+    bool online = false;           // --online: the platform reports an internet connection
     std::string inputScript;       // --input-script: window messages by frame for the window system
     std::string storeStandIns;     // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
     std::string entryDialogAnswer; // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"

@@ -26,6 +26,7 @@
 #include "network/NetworkResources.h"
 #include "network/eventlog/EventLogFileBudget.h"
 #include "network/eventlog/EventLogStores.h"
+#include "network/eventlog/SessionEventLog.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -83,13 +84,14 @@ bool ShutdownNetworkServices()
     return true;
 }
 
-// The event-log file budget writes the names still queued for deletion as it goes. The stores and
-// the upload registry join this step as they are built.
-// The stores go first: their shutdown saves may still ask the file budget for room.
+// The stores go first: their shutdown saves may still ask the file budget for room. The budget
+// writes the names still queued for deletion as it goes, some of them queued by upload completions
+// of the session log, which goes last (no completion can come any more: the HTTP client is down).
 bool ShutdownEventLogs()
 {
     EventLogStores::Shutdown();
     EventLogFileBudget::Destroy();
+    SessionEventLog::DestroyManager();
     return true;
 }
 

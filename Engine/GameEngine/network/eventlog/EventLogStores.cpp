@@ -2,9 +2,16 @@
 
 #include <new>
 
+#include "address/ResourceAddressString.h"
+#include "address/ResourceConcreteLocation.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
+#include "network/NetworkResources.h"
+#include "network/eventlog/EventLogUploadFiles.h"
 #include "resources/HandleObjectInfo.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -79,8 +86,61 @@ void EventLog_Store::AddTags(const Set<Symbol>& eventTags, const Set<Symbol>& ke
         mKeyFilter.AddTag(tag);
 }
 
+bool EventLog_Store::UploadResource(const String& name, const Handle<EventStorage>& storageHandle, bool skipCurrentPage,
+                                    bool noSend)
+{
+    NetworkResources* manager = GetNetworkResources();
+    Ptr<ResourceConcreteLocation> temp = ResourceLocationFind(Symbol("<Temp>/"));
+    EventStorage* storage = storageHandle.GetObject();
+    if (manager == nullptr || !temp || storage == nullptr)
+        return false;
+    const String uploadName = EventLogUploadFiles::UploadName(name);
+    const String stem = EventLogUploadFiles::FileStem(storageHandle);
+    storage->WaitForFlush();
+    bool result = false;
+    for (int32_t i = 0; i < storage->mPages.GetSize(); ++i)
+    {
+        EventStoragePage* page = storage->mPages[i].mhPage.GetObject();
+        if (page == nullptr)
+            continue;
+        char suffix[32];
+        std::snprintf(suffix, sizeof(suffix), "_%d.tmp", i);
+        uint64_t bytes = 0;
+        manager->UploadObject(EventLogUploadFiles::WritePage(*temp, stem + suffix, *page, bytes), uploadName, true,
+                              nullptr, nullptr);
+        result = true;
+    }
+    if (!skipCurrentPage)
+    {
+        // Other threads add to the current page: a copy taken under the lock is written.
+        std::unique_ptr<EventStoragePage> current;
+        storage->GetLock().Enter();
+        if (storage->mCurrentPage != nullptr)
+            current.reset(new (std::nothrow) EventStoragePage(*storage->mCurrentPage));
+        storage->GetLock().Leave();
+        if (current != nullptr)
+        {
+            uint64_t bytes = 0;
+            manager->UploadObject(EventLogUploadFiles::WritePage(*temp, stem + ".tmp", *current, bytes), uploadName,
+                                  true, nullptr, nullptr);
+            result = true;
+        }
+    }
+    if (result && !noSend)
+        result = manager->UploadPendingObjects(nullptr, nullptr);
+    return result;
+}
+
 namespace EventLogStores
 {
+bool Upload(const String& name, bool skipCurrentPage, bool noSend)
+{
+    Ptr<EventLog_Store> store = Find(name);
+    if (store.Get() == nullptr)
+        return false;
+    return EventLog_Store::UploadResource(name, store->GetStorageHandle(), skipCurrentPage, noSend);
+}
+
 void Initialize()
 {
     if (gStores == nullptr)

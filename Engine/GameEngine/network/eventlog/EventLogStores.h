@@ -33,6 +33,16 @@ public:
     int32_t AddEvent(EventLoggerEvent* event);
     void AddTags(const Set<Symbol>& eventTags, const Set<Symbol>& keyTags);
 
+    // Writes the storage's written pages ("<stem>_<index>.tmp") and, unless skipped, its current
+    // page ("<stem>.tmp") to "<Temp>/" as JSON and queues them under "elog_<name>"; unless noSend
+    // they are sent at once. True when anything was queued, or, when sending, the send's result.
+    static bool UploadResource(const String& name, const Handle<EventStorage>& storage, bool skipCurrentPage,
+                               bool noSend);
+    // The session log's upload of one store of the family base: the written pages not yet queued
+    // in this run, and, for a store of an earlier run (not open), its inline current page. The
+    // open store's current page is never uploaded. Same result as UploadResource.
+    static bool Upload(const String& base, const Handle<EventStorage>& storage, bool storeIsOpen, bool noSend);
+
     // The storage, loaded on demand; null when it cannot be had.
     EventStorage* GetStorage() const;
     const HandleLock<EventStorage>& GetStorageHandle() const { return mhStorage; }
@@ -60,6 +70,8 @@ bool IsInitialized();
 bool Create(const String& name, const Handle<EventStorage>& storage, const Set<Symbol>& eventTags,
             const Set<Symbol>& keyTags);
 Ptr<EventLog_Store> Find(const String& name);
+// UploadResource of the named store's storage; false when there is no such store.
+bool Upload(const String& name, bool skipCurrentPage, bool noSend);
 // Makes the storage purgeable again, unlists and deletes the store, with telemetry suspended on
 // the calling thread meanwhile. True.
 bool Remove(const String& name);

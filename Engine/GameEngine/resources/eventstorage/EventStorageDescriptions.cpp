@@ -12,6 +12,7 @@
 
 #include "resources/eventstorage/EventStorageContainers.h"
 
+#include "core/diag/EventLoggerEvent.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
@@ -160,6 +161,8 @@ void RegisterEventStorageTypes()
     // The session id is fixed at the first engine start and kept across restarts.
     EventStorage::GetSessionID();
     GetMetaClassDescription<EventStorage::PageEntry>();
+    // The record of every stored event: described now, not by the first store a life loads.
+    GetMetaClassDescription<EventLoggerEvent>();
     RegisterEventStorageContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kEventStorageGetters);
     RegisterMetaTypes();
