@@ -2,12 +2,13 @@
 
 // The network layer's place in the start-up table, over the script host's. Its services (the HTTP
 // client, the credential store, the voting client) start and stop at the engine's own steps of a
-// life; its rows contribute the HTTP, network resource and voting script functions, started with the
+// life; its rows contribute the HTTP, network resource, voting and SyncFs script functions, started with the
 // script layer's rest.
 
 #include "network/HttpScriptFunctions.h"
 #include "network/NetworkResourceScriptFunctions.h"
 #include "network/VarnNetScriptFunctions.h"
+#include "network/syncfs/SyncFsScriptFunctions.h"
 #include "script/ScriptStartUp.h"
 
 inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
@@ -18,6 +19,8 @@ inline constexpr std::array kNetworkOwnStartUpRows{
                      &RemoveNetworkResourceScriptFunctions},
     EngineStartUpRow{"voting script functions", nullptr, &ContributeVarnNetScriptFunctions,
                      &RemoveVarnNetScriptFunctions},
+    EngineStartUpRow{"SyncFs script functions", nullptr, &ContributeSyncFsScriptFunctions,
+                     &RemoveSyncFsScriptFunctions},
 };
 inline constexpr auto kNetworkStartUpRows =
     JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();

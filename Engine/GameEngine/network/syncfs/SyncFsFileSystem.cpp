@@ -276,6 +276,8 @@ bool FileSystem::Verify()
     Ptr<ResourceConcreteLocation> temp = mpService->GetTempLocation();
     size_t count = 0;
     List<FileInfo*> restore;
+    // The hashes follow the files this changes, so that the next check sees the folder as it is.
+    List<Symbol> gone;
     for (const auto& [name, md5] : mLocalHashes)
     {
         const String fileName = mLocation->GetFileName(name);
@@ -283,19 +285,32 @@ bool FileSystem::Verify()
         if (found == nullptr)
         {
             mLocation->Delete(name);
+            gone.push_back(name);
             continue;
         }
         bool named = false;
         for (const FileInfo* entry = found; entry != nullptr && !named; entry = entry->mpNextSameMd5)
             named = entry->mName.length() == fileName.length() && entry->mName.Compare(fileName) == 0;
         if (named)
+        {
             ++count;
+        }
         else if (SyncFsCopyResource(mLocation, name, temp, md5, true))
+        {
             restore.push_back(found);
+            gone.push_back(name);
+        }
     }
+    for (const Symbol& name : gone)
+        mLocalHashes.erase(name);
     for (const FileInfo* entry : restore)
+    {
         if (SyncFsCopyResource(temp, Symbol(entry->mMd5), mLocation, entry->mName, true))
+        {
             ++count;
+            mLocalHashes[Symbol(entry->mName)] = entry->mMd5;
+        }
+    }
     mState = count == mCurrent.mFiles.size() ? eSyncFsState_Complete : eSyncFsState_Incomplete;
     return IsComplete();
 }
