@@ -4,7 +4,10 @@
 
 #include "SyncFsTestSupport.h"
 
+#include <csignal>
 #include <thread>
+
+#include <sys/wait.h>
 
 namespace syncfs_test
 {
@@ -24,6 +27,15 @@ bool HasServiceHeader(const FakeHttpRequest& request)
         if (name.size() >= 6 && (name.compare(0, 6, "X-VHG-") == 0 || name.compare(0, 6, "x-vhg-") == 0))
             return true;
     return false;
+}
+
+// The step of Apply a child process dies at.
+int32_t gKillAtApplyStep = 0;
+
+void KillAtApplyStep(int32_t step)
+{
+    if (step == gKillAtApplyStep)
+        raise(SIGKILL);
 }
 
 SyncFs::FileSystem* Found(const std::string& name)
@@ -316,6 +328,56 @@ TEST_F(SyncFsThreadedTest, AnEmptyFirstManifestSwitchesButReportsFailure)
     EXPECT_EQ(Completions(), std::vector<std::string>{"false:"});
     EXPECT_FALSE(std::filesystem::exists(DataFile("fs10", "stale.bin")));
     EXPECT_TRUE(std::filesystem::exists(MetaFile("fs10.json")));
+}
+
+TEST_F(SyncFsThreadedTest, AProcessKilledBetweenTheManifestStepsStillKnowsItsFiles)
+{
+    const std::vector<ServedFile> first = {{"a.txt", "one", ""}};
+    const std::vector<ServedFile> second = {{"a.txt", "two", ""}, {"b.txt", "bee", ""}};
+    for (int32_t step : {1, 2})
+    {
+        const std::string name = "killed" + std::to_string(step);
+        ServeManifest(name, first, "v1");
+        Refresh(name);
+        ASSERT_EQ(Completions().back(), "true:");
+
+        // The new manifest and its contents are downloaded here; a child applies them and dies.
+        ServeManifest(name, second, "v2");
+        SyncFs::FileSystem* fileSystem = Found(name);
+        ASSERT_NE(fileSystem, nullptr);
+        SyncFs::Manifest* target = nullptr;
+        ASSERT_TRUE(fileSystem->Download(target, String()));
+        const size_t contentRequests = ContentRequests("").size();
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            gKillAtApplyStep = step;
+            SetSyncFsApplyStepHook(&KillAtApplyStep);
+            fileSystem->Apply(target);
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << step;
+
+        // The next start finds an applied manifest whatever the step.
+        ResourceDirectory::RefreshAll();
+        Service().InitializeAt(String((Root().string() + "/").c_str()));
+        fileSystem = Found(name);
+        ASSERT_NE(fileSystem, nullptr) << "step " << step;
+        EXPECT_TRUE(fileSystem->mCurrent.mbValid) << "step " << step;
+        EXPECT_EQ(fileSystem->mCurrent.mFiles.size(), step == 1 ? 1u : 2u) << "step " << step;
+        EXPECT_EQ(fileSystem->IsComplete(), step == 2) << "step " << step;
+
+        // A refresh completes an unfinished switch with the contents at hand; a finished one has
+        // nothing left to do.
+        Refresh(name);
+        EXPECT_EQ(Completions().back(), step == 1 ? "true:" : "false:") << "step " << step;
+        EXPECT_EQ(ReadFile(DataFile(name, "a.txt")), "two");
+        EXPECT_EQ(ReadFile(DataFile(name, "b.txt")), "bee");
+        EXPECT_EQ(ContentRequests("").size(), contentRequests) << "nothing fetched again, step " << step;
+    }
 }
 
 } // namespace syncfs_test

@@ -42,7 +42,7 @@ int luaSyncFsSize(lua_State* L)
 }
 
 // SyncFsAsync and SyncFsRefreshAsync: (name, completion function, progress function).
-int luaSyncFsAsync(lua_State* L)
+int StartRefresh(lua_State* L)
 {
     const String name = TextArgument(L, 1);
     const String completion = TextArgument(L, 2);
@@ -50,6 +50,16 @@ int luaSyncFsAsync(lua_State* L)
     lua_settop(L, 0);
     SyncFs::GetSyncFs().StartAsync(name, completion, progress);
     return 0;
+}
+
+int luaSyncFsAsync(lua_State* L)
+{
+    return StartRefresh(L);
+}
+
+int luaSyncFsRefreshAsync(lua_State* L)
+{
+    return StartRefresh(L);
 }
 
 int luaSyncFsErase(lua_State* L)
@@ -62,8 +72,9 @@ int luaSyncFsErase(lua_State* L)
 
 // In the order of the script interface's list.
 const ScriptFunctionEntry kSyncFsScriptFunctionEntries[] = {
-    {"SyncFsErase", &luaSyncFsErase}, {"SyncFsRefreshAsync", &luaSyncFsAsync}, {"SyncFsAsync", &luaSyncFsAsync},
-    {"SyncFsSize", &luaSyncFsSize},   {"SyncFsCancel", &luaSyncFsCancel},      {"SyncFsLoad", &luaSyncFsLoad},
+    {"SyncFsErase", &luaSyncFsErase},   {"SyncFsRefreshAsync", &luaSyncFsRefreshAsync},
+    {"SyncFsAsync", &luaSyncFsAsync},   {"SyncFsSize", &luaSyncFsSize},
+    {"SyncFsCancel", &luaSyncFsCancel}, {"SyncFsLoad", &luaSyncFsLoad},
 };
 
 const ScriptFunctionCategory kSyncFsScriptFunctions = {
