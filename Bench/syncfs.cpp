@@ -1,7 +1,8 @@
 // SyncFs: reading a manifest of 10,000 entries (about 1 MiB) beside yajl itself parsing the same
-// bytes with callbacks that do nothing; and the quick check of a file system of 10,000 files
-// (listing the folder, each file's size, the comparison with the manifest) beside stat on the same
-// paths.
+// bytes with callbacks that do nothing, and beside building the same records without JSON (the
+// floor the record sets); the quick check of a file system of 10,000 files (listing the folder,
+// each file's size, the comparison with the manifest) beside stat on the same paths, and beside
+// open, fstat and close (the floor of a check that opens every file).
 
 #include "BenchScale.h"
 #include "network/NetworkStartUp.h"
@@ -15,9 +16,11 @@
 #include <yajl/yajl_parse.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,10 +28,15 @@ namespace
 
 constexpr size_t kEntries = 10000;
 
+// 32 hexadecimal digits that differ from the first on, as digests do.
 std::string Md5Text(size_t i)
 {
+    uint64_t a = i * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+    a ^= a >> 29;
+    const uint64_t b = a * 0xBF58476D1CE4E5B9ull;
     char text[33];
-    std::snprintf(text, sizeof(text), "%032zx", i * 2654435761u);
+    std::snprintf(text, sizeof(text), "%016llx%016llx", static_cast<unsigned long long>(a),
+                  static_cast<unsigned long long>(b));
     return text;
 }
 
@@ -65,6 +73,32 @@ void BM_SyncFsManifest_Engine(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SyncFsManifest_Engine)->Unit(benchmark::kMillisecond);
+
+// The floor the manifest record sets: the same 10,000 entries (an entry, its three texts, the
+// list and the MD5 index) built from texts already split, without any JSON.
+void BM_SyncFsManifest_RecordsOnly(benchmark::State& state)
+{
+    StartUpToNetwork();
+    const size_t entries = BenchSize(kEntries);
+    std::vector<std::string> md5s;
+    for (size_t i = 0; i < entries; ++i)
+        md5s.push_back(Md5Text(i));
+    for (auto _ : state)
+    {
+        SyncFs::Manifest manifest;
+        for (size_t i = 0; i < entries; ++i)
+        {
+            auto* entry = new SyncFs::FileInfo;
+            entry->mName = String(("file_" + std::to_string(i) + ".bin").c_str());
+            entry->mUrl = String(("https://cdn.example.invalid/content/" + md5s[i] + "?v=1").c_str());
+            entry->mMd5 = String(md5s[i].c_str());
+            entry->mContentLength = 12345;
+            manifest.AddFile(entry);
+        }
+        benchmark::DoNotOptimize(manifest.mFiles.size());
+    }
+}
+BENCHMARK(BM_SyncFsManifest_RecordsOnly)->Unit(benchmark::kMillisecond);
 
 int Ignore(void*)
 {
@@ -170,5 +204,28 @@ void BM_SyncFsQuickCheck_Stat(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * world.paths.size()));
 }
 BENCHMARK(BM_SyncFsQuickCheck_Stat)->Unit(benchmark::kMillisecond);
+
+// The floor the quick check sets: it opens every file for its size (a file that cannot be opened
+// leaves the state unknown), so open, fstat and close on the same paths.
+void BM_SyncFsQuickCheck_OpenFstatClose(benchmark::State& state)
+{
+    QuickCheckWorld& world = CheckWorld();
+    for (auto _ : state)
+    {
+        uint64_t total = 0;
+        for (const std::string& path : world.paths)
+        {
+            const int file = open(path.c_str(), O_RDONLY);
+            struct stat info;
+            if (file >= 0 && fstat(file, &info) == 0)
+                total += static_cast<uint64_t>(info.st_size);
+            if (file >= 0)
+                close(file);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * world.paths.size()));
+}
+BENCHMARK(BM_SyncFsQuickCheck_OpenFstatClose)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
 
+#include <cstring>
 #include <new>
 
 namespace SyncFs
@@ -37,9 +38,11 @@ const Patterns& GetPatterns()
     return patterns;
 }
 
-bool IsKeyEvent(const JsonEvent& event, const char* key)
+template <size_t Size>
+bool IsKeyEvent(const JsonEvent& event, const char (&key)[Size])
 {
-    return event.mType == eJsonEvent_MapKey && event.mText == String(key);
+    return event.mType == eJsonEvent_MapKey && event.mText.length() == Size - 1 &&
+           std::memcmp(event.mText.c_str(), key, Size - 1) == 0;
 }
 
 // yajl set up as the manifest reader of the engine wants it: comments allowed, UTF-8 checked (on
@@ -145,15 +148,9 @@ void Manifest::AddFile(FileInfo* entry)
 {
     mFiles.push_back(entry);
     mTotalSize = static_cast<int32_t>(static_cast<uint32_t>(mTotalSize) + static_cast<uint32_t>(entry->mContentLength));
-    auto found = mFilesByMd5.find(entry->mMd5);
-    if (found == mFilesByMd5.end())
-    {
-        entry->mpNextSameMd5 = nullptr;
-        mFilesByMd5[entry->mMd5] = entry;
-        return;
-    }
-    entry->mpNextSameMd5 = found->second;
-    found->second = entry;
+    auto [indexed, inserted] = mFilesByMd5.insert({entry->mMd5, entry});
+    entry->mpNextSameMd5 = inserted ? nullptr : indexed->second;
+    indexed->second = entry;
 }
 
 bool Manifest::operator==(const Manifest& other) const
@@ -265,6 +262,11 @@ bool ManifestParser::ParsePieces(const char* bytes, size_t size, const size_t* c
 
 int32_t ManifestParser::MatchPath(const JsonEvent* pattern) const
 {
+    int32_t length = 0;
+    while (pattern[length].mType != eJsonEvent_PatternEnd)
+        ++length;
+    if (mStack.GetSize() < length)
+        return -1;
     int32_t i = 0;
     for (; pattern[i].mType != eJsonEvent_PatternEnd; ++i)
         if (i >= mStack.GetSize() || mStack[i] != pattern[i])
@@ -276,7 +278,15 @@ void ManifestParser::OnEvent(JsonEvent& event)
 {
     const int32_t type = event.mType;
     if (type == eJsonEvent_StartMap || type == eJsonEvent_MapKey || type == eJsonEvent_StartArray)
-        mStack.Push(event);
+    {
+        // The path keeps the event; what the patterns' callbacks read of it is its type.
+        if (JsonEvent* kept = mStack.AddDefault())
+        {
+            kept->mType = type;
+            kept->mText = std::move(event.mText);
+            kept->mValue = event.mValue;
+        }
+    }
 
     const Patterns& patterns = GetPatterns();
     const int32_t rootLength = MatchPath(patterns.root);
@@ -295,14 +305,14 @@ void ManifestParser::OnEvent(JsonEvent& event)
         mStack.RemoveLast();
 }
 
-void ManifestParser::OnRootEvent(const JsonEvent& event, int32_t length)
+void ManifestParser::OnRootEvent(JsonEvent& event, int32_t length)
 {
     if (event.mType == eJsonEvent_String && mStack.GetSize() == length + 1 &&
         IsKeyEvent(mStack[mStack.GetSize() - 1], "fsk"))
-        mpManifest->mFsk = event.mText;
+        mpManifest->mFsk = std::move(event.mText);
 }
 
-void ManifestParser::OnObjectEvent(const JsonEvent& event, int32_t length)
+void ManifestParser::OnObjectEvent(JsonEvent& event, int32_t length)
 {
     const int32_t depth = mStack.GetSize();
     if (depth == length)
@@ -327,11 +337,11 @@ void ManifestParser::OnObjectEvent(const JsonEvent& event, int32_t length)
     if (event.mType == eJsonEvent_String)
     {
         if (IsKeyEvent(key, "name"))
-            mpPendingFile->mName = event.mText;
+            mpPendingFile->mName = std::move(event.mText);
         else if (IsKeyEvent(key, "md5"))
-            mpPendingFile->mMd5 = event.mText;
+            mpPendingFile->mMd5 = std::move(event.mText);
         else if (IsKeyEvent(key, "url"))
-            mpPendingFile->mUrl = event.mText;
+            mpPendingFile->mUrl = std::move(event.mText);
     }
     else if (event.mType == eJsonEvent_Integer && IsKeyEvent(key, "content-length"))
     {

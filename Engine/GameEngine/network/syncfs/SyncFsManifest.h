@@ -111,8 +111,9 @@ public:
 
     // The pattern's length when the path starts with it, else -1.
     int32_t MatchPath(const JsonEvent* pattern) const;
-    void OnRootEvent(const JsonEvent& event, int32_t length);
-    void OnObjectEvent(const JsonEvent& event, int32_t length);
+    // The callbacks may take the event's text: nothing reads it after them.
+    void OnRootEvent(JsonEvent& event, int32_t length);
+    void OnObjectEvent(JsonEvent& event, int32_t length);
 
     DCArray<JsonEvent> mStack; // the open maps, keys and arrays from the root
     Manifest* mpManifest = nullptr;
