@@ -380,4 +380,47 @@ TEST_F(SyncFsThreadedTest, AProcessKilledBetweenTheManifestStepsStillKnowsItsFil
     }
 }
 
+TEST_F(SyncFsThreadedTest, ProgressCountsTheWholeManifestAndStaysWithinZeroAndOne)
+{
+    struct Case
+    {
+        const char* what;
+        uint64_t before;
+        int64_t fileLength;
+        int64_t total;
+        uint64_t received;
+        uint64_t toReceive;
+        const char* expected; // "fraction bytes total", or empty: no call
+    };
+    const std::vector<Case> cases = {
+        {"half of the second file", 40, 20, 100, 10, 20, "0.5 50 100"},
+        {"a resumed file counts its earlier part", 0, 20, 80, 0, 15, "0.0625 5 80"},
+        {"a total of 0 before any byte", 0, 10, 0, 0, 10, "0 0 0"},
+        {"a total of 0 once bytes came", 0, 10, 0, 5, 10, "1 5 0"},
+        {"more than the total", 90, 20, 100, 20, 20, "1 110 100"},
+        {"nothing to receive yet", 0, 10, 100, 0, 0, ""},
+    };
+    Run("seen = {} function OnProgress(p, b, t) seen[#seen + 1] = tostring(p) .. ' ' .. b .. ' ' .. t end");
+    for (const Case& c : cases)
+    {
+        Run("seen = {}");
+        SyncFs::ProgressContext context;
+        context.mCallback = "OnProgress";
+        context.mBytesBefore = c.before;
+        context.mFileLength = c.fileLength;
+        context.mTotalSize = c.total;
+        SetSyncFsCancel(false);
+        EXPECT_FALSE(SyncFsProgressCallback(&context, c.received, c.toReceive)) << c.what;
+        RunQueuedScriptCalls(GetLuaState());
+        EXPECT_EQ(Global("seen[1]"), *c.expected != '\0' ? c.expected : "nil") << c.what;
+    }
+    // Without a function nothing is queued; the answer is the cancel request either way.
+    Run("seen = {}");
+    SyncFs::ProgressContext silent;
+    SetSyncFsCancel(true);
+    EXPECT_TRUE(SyncFsProgressCallback(&silent, 1, 2));
+    RunQueuedScriptCalls(GetLuaState());
+    EXPECT_EQ(Global("seen[1]"), "nil");
+}
+
 } // namespace syncfs_test
