@@ -34,6 +34,7 @@ set(FUZZ_LAYER_voting_stream engine_network)
 set(FUZZ_LAYER_voting_ballot engine_network)
 set(FUZZ_LAYER_cloud_answer engine_network)
 set(FUZZ_LAYER_cloud_manifest engine_network)
+set(FUZZ_LAYER_syncfs_manifest engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)
 set(FUZZ_LAYER_voice_data engine_sound)

@@ -7,4 +7,3 @@
 
 PENDING_SCRIPT_CATEGORY(54) // network API and cloud sync
 PENDING_SCRIPT_CATEGORY(60) // social login
-PENDING_SCRIPT_CATEGORY(61) // SyncFs

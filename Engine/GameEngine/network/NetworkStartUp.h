@@ -2,8 +2,9 @@
 
 // The network layer's place in the start-up table, over the script host's. Its services (the HTTP
 // client, the credential store, the voting client) start and stop at the engine's own steps of a
-// life; its rows contribute the HTTP, network resource, voting and event-log script functions, started
-// with the script layer's rest, and the session log's upload pass before each boot or restart script.
+// life; its rows contribute the HTTP, network resource, voting, event-log and SyncFs script
+// functions, started with the script layer's rest, and the session log's upload pass before each
+// boot or restart script.
 
 #include "network/HttpScriptFunctions.h"
 #include "network/NetworkResourceScriptFunctions.h"
@@ -11,6 +12,7 @@
 #include "network/cloud/CloudSyncTypes.h"
 #include "network/eventlog/EventLogScriptFunctions.h"
 #include "network/eventlog/SessionEventLog.h"
+#include "network/syncfs/SyncFsScriptFunctions.h"
 #include "script/ScriptStartUp.h"
 
 inline constexpr EngineStartUpRank kNetworkStartUpRank = 70;
@@ -26,6 +28,8 @@ inline constexpr std::array kNetworkOwnStartUpRows{
                      &RemoveEventLogScriptFunctions},
     EngineStartUpRow{"session log uploads before scripts", nullptr, &InstallSessionUploadHook,
                      &RemoveSessionUploadHook},
+    EngineStartUpRow{"SyncFs script functions", nullptr, &ContributeSyncFsScriptFunctions,
+                     &RemoveSyncFsScriptFunctions},
 };
 inline constexpr auto kNetworkStartUpRows =
     JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();

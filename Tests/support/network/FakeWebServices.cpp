@@ -260,3 +260,33 @@ FakeHttpResponse FakeWebServices::AnswerBulk(const FakeHttpRequest& request)
     answer.body = MultiDocumentBody(mBulkItemKey, documents);
     return answer;
 }
+
+void FakeWebServices::PutSyncFsManifest(const std::string& name, const std::string& json, const std::string& etag,
+                                        int status)
+{
+    FakeHttpResponse answer;
+    answer.status = status;
+    answer.headers.push_back({"Content-Type", "application/json"});
+    answer.body = json;
+    answer.etag = etag;
+    mServer.Route("/1/syncfs/" + name + ".json", answer);
+}
+
+std::string FakeWebServices::PutSyncFsContent(const std::string& path, const std::string& bytes, bool honourRange)
+{
+    FakeHttpResponse answer;
+    answer.headers.push_back({"Content-Type", "application/octet-stream"});
+    answer.body = bytes;
+    answer.honourRange = honourRange;
+    mServer.Route("/syncfs-content/" + path, answer);
+    return mServer.Url("/syncfs-content/" + path);
+}
+
+std::vector<FakeHttpRequest> FakeWebServices::SyncFsRequests(const std::string& targetPrefix) const
+{
+    std::vector<FakeHttpRequest> matching;
+    for (const FakeHttpRequest& request : mServer.Requests())
+        if (request.target.compare(0, targetPrefix.size(), targetPrefix) == 0)
+            matching.push_back(request);
+    return matching;
+}

@@ -72,6 +72,15 @@ public:
 
     std::vector<FakeHttpRequest> Requests() const { return mServer.Requests(); }
 
+    // SyncFs: manifests at "/1/syncfs/<name>.json" with their entity tag (a request whose
+    // If-None-Match names it gets 304), contents at "/syncfs-content/<path>" answering
+    // "Range: bytes=N-" with the rest (or, without honourRange, always with the whole body).
+    std::string SyncFsBaseUrl() const { return mServer.Url("/1/syncfs/"); }
+    void PutSyncFsManifest(const std::string& name, const std::string& json, const std::string& etag, int status = 200);
+    // The content's address.
+    std::string PutSyncFsContent(const std::string& path, const std::string& bytes, bool honourRange = true);
+    std::vector<FakeHttpRequest> SyncFsRequests(const std::string& targetPrefix) const;
+
 private:
     FakeHttpResponse AnswerBulk(const FakeHttpRequest& request);
 

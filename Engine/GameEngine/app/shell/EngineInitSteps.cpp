@@ -34,6 +34,7 @@
 #include "network/eventlog/EventLogFileBudget.h"
 #include "network/eventlog/EventLogStores.h"
 #include "network/eventlog/SessionEventLog.h"
+#include "network/syncfs/SyncFsService.h"
 #include "network/voting/VarnNet.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -288,6 +289,7 @@ const EngineStep kInitializeSteps[] = {
     {"34", "MountGameData", "resources", &MountGameData, nullptr},
     {"35", "Platform::LoadPlatformData", "platform", nullptr, nullptr},
     {"36", "GameEngine::CreateUserLocation", "prefs", nullptr, nullptr},
+    {"36.1", "SyncFs::Initialize", "network", &EngineStepCall<&InitializeSyncFs>, nullptr},
     {"37", "GameEngine::CreateTempLocations", "prefs", nullptr, nullptr},
     {"38", "GameEngine::LoadUserPrefs", "prefs", nullptr, nullptr},
     {"39", "GameEngine::LoadProjectProps", "prefs", nullptr, nullptr},

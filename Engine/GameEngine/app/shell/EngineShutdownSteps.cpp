@@ -27,6 +27,7 @@
 #include "network/eventlog/EventLogFileBudget.h"
 #include "network/eventlog/EventLogStores.h"
 #include "network/eventlog/SessionEventLog.h"
+#include "network/syncfs/SyncFsService.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -296,6 +297,7 @@ const EngineStep kShutdownSteps[] = {
     {"34", "VHGMail::Shutdown", "network", &ShutdownMail, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
+    {"36.1", "SyncFs::Shutdown", "network", &EngineStepCall<&ShutdownSyncFs>, nullptr},
     {"37", "Http, credentials, network resources, documents, cloud sync", "network", &ShutdownNetworkServices, nullptr},
     {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "network", &ShutdownEventLogs, nullptr},
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},

@@ -22,6 +22,7 @@
 #include "movement/PathMover.h"
 #include "movement/WalkAnimator.h"
 #include "network/eventlog/EventLogFileBudget.h"
+#include "network/syncfs/SyncFsService.h"
 #include "network/voting/VarnNet.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -283,7 +284,7 @@ const EngineStep kFrameSteps[] = {
     {"7.33", "ProcessDocumentDownloadResults", "network", &EngineStepStandIn, &PositiveDelta},
     {"7.33", "NetworkCloudSync::Update", "network", &EngineStepStandIn, &PositiveDelta},
     {"7.33", "NetworkCloudSyncFileManager::Update", "network", &UpdateCloudSyncTransfers, &PositiveDelta},
-    {"7.33", "SyncFs::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.33", "SyncFs::Update", "network", &EngineStepCall<&UpdateSyncFs>, &PositiveDelta},
     {"7.34", "VarnNet::Update", "network", &EngineStepCall<&UpdateEngineVarnNet>, &PositiveDelta},
     {"7.35", "GameEngine::Render", "shell", &RenderStep, &PositiveDelta},
     {"7.36", "AsyncLoadQueue::UpdateAsyncLoads", "resources", &UpdateAsyncLoadQueue, &PositiveDelta},
