@@ -24,9 +24,10 @@ echo 'E2ERoadStep()' >>"$game/_boot.lua"
 # HOME is the play folder's, and no XDG setting points elsewhere.
 export HOME="$play/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
-# The texture's trace on stderr tells that the road's texture streamed to the device.
+# The traces on stderr tell that the road's texture streamed to the device and how many frames
+# the render thread presented.
 "$build/engine" --data "$game" --lock-file "$play/engine.lock" --fixed-step 0.0333333 --frame-limit "$frames" \
-  --watchdog 30 --trace Texture
+  --watchdog 30 --trace Texture,Render
 code=$?
 
 for trace in out.txt e2e.txt; do

@@ -22,12 +22,14 @@
 #include "sound/SoundChannelStart.h"
 #include "sound/SoundFrameLockstep.h"
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -112,8 +114,17 @@ int main(int argc, char** argv)
     // A run that captures its sound also tells which channels started and stopped.
     if (!options.soundCapture.empty())
         ConsoleEcho::TraceCategory(kSoundChannelTraceCategory);
-    if (!options.traceCategory.empty())
-        ConsoleEcho::TraceCategory(options.traceCategory.c_str());
+    // --trace names one category or several, separated by commas.
+    static std::vector<std::string> traced;
+    for (size_t start = 0; start < options.traceCategory.size();)
+    {
+        const size_t comma = std::min(options.traceCategory.find(',', start), options.traceCategory.size());
+        if (comma > start)
+            traced.push_back(options.traceCategory.substr(start, comma - start));
+        start = comma + 1;
+    }
+    for (const std::string& category : traced)
+        ConsoleEcho::TraceCategory(category.c_str());
     UnattendedRun::Start(options.unattended);
     // Whatever ends the process through exit(), the watchdog thread is joined before the statics
     // it waits on are destroyed.

@@ -572,7 +572,7 @@ road)
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture 2>"$work/stderr"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -615,6 +615,11 @@ road)
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
   grep -qx "engine: trace \[Texture\] e2e streamed: 3 of 3 surfaces on the device" "$work/stderr" ||
     fail "e2e.d3dtx did not stream to the device: $(cat "$work/stderr")"
+  # Every frame the shell submitted presented through the swap chain before the render thread stopped.
+  presents=$(sed -n 's/^engine: trace \[Render\] the render thread stopped: \([0-9]*\) frames submitted, \([0-9]*\) presented through the swap chain$/\1 \2/p' "$work/stderr" | tail -n 1)
+  read -r submitted presented <<<"$presents"
+  [ -n "$presents" ] && [ "$submitted" -gt 0 ] && [ "$submitted" = "$presented" ] ||
+    fail "submitted and presented frames differ ($presents): $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
 road_voice)

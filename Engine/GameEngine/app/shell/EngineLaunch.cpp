@@ -41,7 +41,8 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--sound-capture", "FILE", "write what the sound output plays to FILE (WAV, 32-bit float) at shutdown"},
     {"--online", nullptr, "the platform answers that it is connected to the internet (offline by default)"},
-    {"--trace", "CATEGORY", "also write the console's detail lines of CATEGORY to stderr (e.g. Texture)"},
+    {"--trace", "CATEGORY",
+     "also write the console's detail lines of CATEGORY to stderr (e.g. Texture or Texture,Render)"},
     {"--help", nullptr, "print these options and exit"},
     {"--", nullptr, "end of the options: what follows is the game's command line"},
 };

@@ -2,6 +2,7 @@
 
 #include "app/headless/GameWindow_WTL.h"
 #include "app/prefs/EnginePrefsHooks.h"
+#include "core/diag/Diagnostics.h"
 #include "render/RenderClearParams.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderThread.h"
@@ -13,6 +14,10 @@ namespace
 {
 
 int32_t gRenderThreadStarts = 0;
+// Frames handed to the render thread and presents through the swap chain since it started.
+int64_t gSubmittedFrames = 0;
+int64_t gPresentsAtStart = 0;
+constexpr char kRenderTraceCategory[] = "Render";
 
 // The shell's part of every frame's graph: the back buffer is bound and cleared to the background
 // colour, so the frame presents.
@@ -80,6 +85,7 @@ bool SubmitShellRenderFrame()
     if (RenderFrameGraph* graph = RenderThread::GetCurrentFrameGraph())
         graph->AddCallback(&DrawBackBuffer, nullptr);
     RenderThread::SubmitFrame();
+    ++gSubmittedFrames;
     // A window mode, size or aspect change since the last frame.
     ReapplyShellDeviceSettings();
     return true;
@@ -90,6 +96,8 @@ void StartShellRenderThread()
     if (RenderThread::Exists())
         return;
     ++gRenderThreadStarts;
+    gSubmittedFrames = 0;
+    gPresentsAtStart = RenderDevice::GetPresentCount();
     GetRenderThreadHooks().present = &RenderDevice::Present;
     // The back buffer starts cleared: colour 0, depth 1, stencil 0.
     RenderClearParams clear;
@@ -104,7 +112,14 @@ void StartShellRenderThread()
 
 void StopShellRenderThread()
 {
+    if (!RenderThread::Exists())
+        return;
+    // Stopping drains the frames in flight, so every submitted frame has presented or failed to.
     RenderThread::Shutdown();
+    EngineLog(LogLevel::Diagnostic, kRenderTraceCategory,
+              "the render thread stopped: %lld frames submitted, %lld presented through the swap chain\n",
+              static_cast<long long>(gSubmittedFrames),
+              static_cast<long long>(RenderDevice::GetPresentCount() - gPresentsAtStart));
 }
 
 int32_t GetShellRenderThreadStarts()
