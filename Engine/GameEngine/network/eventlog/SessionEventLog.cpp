@@ -32,6 +32,8 @@ SessionEventLog* gSessionEventLog = nullptr;
 constexpr const char* kUserLocationName = "<User>/";
 constexpr const char* kTempLocationName = "<Temp>/";
 constexpr const char* kTimeOnBoot = "Time On Boot";
+// How many later seconds a run tries when its session store already exists.
+constexpr int32_t kSessionIdTries = 64;
 constexpr const char* kUploadPreference = "Upload Event Logs";
 
 constexpr const char* kSessionTagNames[] = {
@@ -179,6 +181,17 @@ void SessionEventLog::Initialize(bool hasCommandLine)
     if (!PlatformHasUserStorage() || hasCommandLine)
         return;
     const String base(kSessionBaseName);
+    // The first start of this process owns no session store yet: one of its id is another run's
+    // (two copies of the game started in the same second), so this run takes the next free second.
+    static bool sIdChosen = false;
+    if (!sIdChosen)
+    {
+        sIdChosen = true;
+        Ptr<ResourceConcreteLocation> user = ResourceLocationFind(Symbol(kUserLocationName));
+        for (int32_t tries = 0;
+             user && tries < kSessionIdTries && user->HasResource(Symbol(BuildLogName(base) + ".estore")); ++tries)
+            EventStorage::AdvanceSessionID();
+    }
     Set<String> bases;
     bases.insert(base);
     budget->Initialize(EventLogFileBudget::kSessionMaximumBytes, bases, BuildLogName(base));

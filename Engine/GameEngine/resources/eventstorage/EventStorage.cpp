@@ -1,5 +1,6 @@
 #include "resources/eventstorage/EventStorage.h"
 
+#include <atomic>
 #include <ctime>
 #include <new>
 
@@ -59,10 +60,23 @@ String StemOf(const String& name)
 }
 } // namespace
 
+namespace
+{
+std::atomic<uint64_t>& SessionID()
+{
+    static std::atomic<uint64_t> sSessionID{static_cast<uint64_t>(std::time(nullptr))};
+    return sSessionID;
+}
+} // namespace
+
 uint64_t EventStorage::GetSessionID()
 {
-    static const uint64_t sSessionID = static_cast<uint64_t>(std::time(nullptr));
-    return sSessionID;
+    return SessionID().load(std::memory_order_relaxed);
+}
+
+uint64_t EventStorage::AdvanceSessionID()
+{
+    return SessionID().fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 EventStorage::EventStorage(EventStorageBudget* budget) : mSessionID(GetSessionID()), mpFileBudget(budget) {}

@@ -43,6 +43,10 @@ public:
     // The seconds since 1970 at the first call: fixed at the first engine start and kept across
     // restarts of the engine in the same process.
     static uint64_t GetSessionID();
+    // Moves the session id one second on and answers it: a run whose session's store already
+    // exists (another run of the game started in the same second on the same user folder) takes
+    // the next free second, so that two runs never write one store.
+    static uint64_t AdvanceSessionID();
 
     explicit EventStorage(EventStorageBudget* budget = nullptr);
     // Finishes a waiting flush and waits for a pending save.
