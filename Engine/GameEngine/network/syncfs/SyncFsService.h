@@ -18,6 +18,7 @@
 // from scripts and become folder and file names: a name that is not one plain path component has
 // no file system, and requests for it are dropped.
 
+#include "address/ResourceConcreteLocation.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "core/object/Ptr.h"

@@ -8,6 +8,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "properties/PropertySet.h"
 #include "properties/PropertySetSerialize.h"
 #include "render/Font.h"
 #include "render/LightInternalData.h"
