@@ -17,11 +17,11 @@ class GFXPlatformContext_DX11;
 class QXGFXBuffer;
 class QXGFXVertexState;
 struct DrawParameters;
-struct EffectDrawProgram;
+struct QXEffectProgram;
 
 struct EffectDrawItem
 {
-    const EffectDrawProgram* mpProgram = nullptr;
+    const QXEffectProgram* mpProgram = nullptr;
     int32_t mPass = 0;
     QXGFXVertexState* mpVertexState = nullptr;
     uint32_t mIndexSlot = 0;
@@ -39,7 +39,7 @@ struct EffectDrawItem
 
 struct EffectDispatchItem
 {
-    const EffectDrawProgram* mpProgram = nullptr;
+    const QXEffectProgram* mpProgram = nullptr;
     int32_t mPass = 0;
     const DrawParameters* mpParameters = nullptr;
     const DrawParameters* mpPassParameters = nullptr;
@@ -61,8 +61,9 @@ struct EffectDrawContext
 };
 
 // False, drawing and binding nothing, for an item without program or vertex state, a pass index
-// out of range, a program not created yet, a pass without platform program, or no input layout.
+// out of range, a program not created yet (state below Released), a compute program, a pass without
+// platform program, or no input layout.
 bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context);
-// False for an item without program, a pass index out of range, a program not created yet or a
-// pass without compute shader.
+// False for an item without program, a pass index out of range, a program not created yet, a
+// graphics program or a pass whose compute shader has no platform shader.
 bool ExecuteEffectDispatch(const EffectDispatchItem& item, EffectDrawContext& context);
