@@ -12,7 +12,7 @@
 
 class EffectInputLayoutTable;
 class EffectParameterBindings;
-class FrameTargetSource;
+class FrameTargetTable;
 class GFXPlatformContext_DX11;
 class QXGFXBuffer;
 class QXGFXVertexState;
@@ -53,7 +53,7 @@ struct EffectDrawContext
     GFXPlatformContext_DX11* mpDevice = nullptr;
     EffectParameterBindings* mpBindings = nullptr;
     EffectInputLayoutTable* mpInputLayouts = nullptr;
-    FrameTargetSource* mpTargets = nullptr;
+    FrameTargetTable* mpTargets = nullptr;
     uint32_t mFence = 0; // the fence the frame's GPU work carries
     uint32_t mDrawCount = 0;
     uint32_t mDispatchCount = 0;
