@@ -8,14 +8,16 @@
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXVertexState.h"
 #include "render/QXTexture.h"
+#include "render/VertexLayoutCache.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformShaders.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectDrawExecution.h"
-#include "render/effects/EffectDrawProgram.h"
 #include "render/effects/EffectInputLayoutTable.h"
 #include "render/effects/EffectParameterBindings.h"
 #include "render/effects/EffectParameterGroup.h"
+#include "render/effects/QXEffectCache.h"
+#include "render/effects/QXEffectProgram.h"
 #include "support/CompiledShaderWriter.h"
 
 #include <algorithm>
@@ -61,12 +63,22 @@ protected:
         mPasses[0].mParameterMask.Set(kDrawDiffuse);
         mPasses[1].mpPlatformProgram = mpProgramB;
         mPasses[1].mParameterMask.Set(kDrawShadow);
-        mPasses[2].mpComputeShader = mpCompute;
-        mPasses[2].mGroupSize[0] = 64;
-        mPasses[2].mGroupSize[1] = 1;
-        mPasses[2].mGroupSize[2] = 1;
-        mOverride = EffectDrawSamplerOverride{kDrawDiffuse - kEffectFirstTextureType, 0x2, 0xF};
-        mProgram = EffectDrawProgram{6, 3, mPasses, &mOverride, 1};
+        mOverride = QXEffectSamplerOverride{kDrawDiffuse - kEffectFirstTextureType, 0x2, 0xF};
+        mProgram.mState = eEffectProgramState_Ready;
+        mProgram.mPassCount = 2;
+        mProgram.mpPasses = mPasses;
+        mProgram.mpSamplerOverrides = &mOverride;
+        mProgram.mSamplerOverrideCount = 1;
+
+        mComputeShader.mStage = 3;
+        mComputeShader.mpPlatformShader = mpCompute;
+        mComputePass.mpShader = &mComputeShader;
+        mComputePass.mGroupSize[0] = 64;
+        mComputePass.mGroupSize[1] = 1;
+        mComputePass.mGroupSize[2] = 1;
+        mComputeProgram.mState = eEffectProgramState_Ready;
+        mComputeProgram.mPassCount = 1;
+        mComputeProgram.mpComputePasses = &mComputePass;
 
         GFXPlatformBufferDesc desc;
         desc.mBufferUsage = eGFXBufferUsage_Vertex;
@@ -146,9 +158,12 @@ protected:
     GFXPlatformShader* mpCompute = nullptr;
     GFXPlatformProgram* mpProgramA = nullptr;
     GFXPlatformProgram* mpProgramB = nullptr;
-    EffectDrawPass mPasses[3];
-    EffectDrawSamplerOverride mOverride;
-    EffectDrawProgram mProgram;
+    QXEffectPass mPasses[2];
+    QXEffectSamplerOverride mOverride;
+    QXEffectProgram mProgram;
+    QXEffectShader mComputeShader;
+    QXEffectComputePass mComputePass;
+    QXEffectProgram mComputeProgram;
     QXGFXBuffer* mpVertices = nullptr;
     QXGFXVertexState* mpState = nullptr;
     std::unique_ptr<QXTexture> mpTexture;
@@ -164,29 +179,37 @@ TEST_F(EffectDrawExecutionTest, ItemsThatCannotDrawBindNothing)
     struct RejectCase
     {
         const char* name;
-        void (*change)(EffectDrawItem& item, EffectDrawProgram& program, EffectDrawPass* passes);
+        void (*change)(EffectDrawItem& item, QXEffectProgram& program, QXEffectPass* passes);
     };
     const RejectCase cases[] = {
-        {"no program", [](EffectDrawItem& item, EffectDrawProgram&, EffectDrawPass*) { item.mpProgram = nullptr; }},
+        {"no program", [](EffectDrawItem& item, QXEffectProgram&, QXEffectPass*) { item.mpProgram = nullptr; }},
         {"no vertex state",
-         [](EffectDrawItem& item, EffectDrawProgram&, EffectDrawPass*) { item.mpVertexState = nullptr; }},
+         [](EffectDrawItem& item, QXEffectProgram&, QXEffectPass*) { item.mpVertexState = nullptr; }},
         {"pass index equal to the pass count",
-         [](EffectDrawItem& item, EffectDrawProgram& program, EffectDrawPass*) { item.mPass = program.mPassCount; }},
+         [](EffectDrawItem& item, QXEffectProgram& program, QXEffectPass*) { item.mPass = program.mPassCount; }},
         {"program still creating",
-         [](EffectDrawItem&, EffectDrawProgram& program, EffectDrawPass*) { program.mState = 4; }},
+         [](EffectDrawItem&, QXEffectProgram& program, QXEffectPass*) { program.mState = 4; }},
+        {"program released, passes without platform program",
+         [](EffectDrawItem&, QXEffectProgram& program, QXEffectPass* passes) {
+             program.mState = eEffectProgramState_Released;
+             passes[0].mpPlatformProgram = nullptr;
+         }},
+        {"a compute program",
+         [](EffectDrawItem&, QXEffectProgram& program, QXEffectPass*) { program.mpPasses = nullptr; }},
         {"pass without platform program",
-         [](EffectDrawItem&, EffectDrawProgram&, EffectDrawPass* passes) { passes[0].mpPlatformProgram = nullptr; }},
+         [](EffectDrawItem&, QXEffectProgram&, QXEffectPass* passes) { passes[0].mpPlatformProgram = nullptr; }},
     };
     for (const RejectCase& c : cases)
     {
         EffectDrawItem item = Item(0);
-        EffectDrawProgram saved = mProgram;
-        const EffectDrawPass savedPass = mPasses[0];
+        const int8_t savedState = mProgram.mState;
+        const QXEffectPass savedPass = mPasses[0];
         c.change(item, mProgram, mPasses);
         d3d11rec::CallCursor cursor;
         EXPECT_FALSE(ExecuteEffectDraw(item, mContext)) << c.name;
         EXPECT_TRUE(CallNames(cursor).empty()) << c.name;
-        mProgram = saved;
+        mProgram.mState = savedState;
+        mProgram.mpPasses = mPasses;
         mPasses[0] = savedPass;
     }
     EXPECT_EQ(mContext.mDrawCount, 0u);
@@ -234,8 +257,8 @@ TEST_F(EffectDrawExecutionTest, TheProgramChangesOnlyWithThePassesPlatformProgra
 TEST_F(EffectDrawExecutionTest, DispatchGroupsCoverTheItemsDimensions)
 {
     EffectDispatchItem item;
-    item.mpProgram = &mProgram;
-    item.mPass = 2;
+    item.mpProgram = &mComputeProgram;
+    item.mPass = 0;
     item.mDimensions[0] = 100;
     item.mDimensions[1] = 1;
     item.mDimensions[2] = 1;
@@ -251,12 +274,74 @@ TEST_F(EffectDrawExecutionTest, DispatchGroupsCoverTheItemsDimensions)
     EXPECT_EQ(mBindings->mpCurrentComputeShader, mpCompute);
     EXPECT_EQ(mBindings->mpCurrentProgram, nullptr);
 
-    item.mPass = 0; // a graphics pass has no compute shader
-    EXPECT_FALSE(ExecuteEffectDispatch(item, mContext));
-    item.mPass = 2;
-    mProgram.mState = 4;
-    EXPECT_FALSE(ExecuteEffectDispatch(item, mContext));
+    // Dispatches that cannot run bind nothing.
+    struct RejectCase
+    {
+        const char* name;
+        const QXEffectProgram* program;
+        int32_t pass;
+        int8_t state;
+        GFXPlatformShader* shader;
+    };
+    const RejectCase cases[] = {
+        {"a graphics program", &mProgram, 0, eEffectProgramState_Ready, mpCompute},
+        {"pass index equal to the pass count", &mComputeProgram, 1, eEffectProgramState_Ready, mpCompute},
+        {"program still creating", &mComputeProgram, 0, eEffectProgramState_Creating, mpCompute},
+        {"shader without platform shader", &mComputeProgram, 0, eEffectProgramState_Ready, nullptr},
+    };
+    for (const RejectCase& c : cases)
+    {
+        item.mpProgram = c.program;
+        item.mPass = c.pass;
+        mComputeProgram.mState = c.state;
+        mComputeShader.mpPlatformShader = c.shader;
+        d3d11rec::CallCursor rejected;
+        EXPECT_FALSE(ExecuteEffectDispatch(item, mContext)) << c.name;
+        EXPECT_TRUE(CallNames(rejected).empty()) << c.name;
+    }
+    mComputeShader.mpPlatformShader = mpCompute;
     EXPECT_EQ(mContext.mDispatchCount, 1u);
+}
+
+TEST_F(EffectDrawExecutionTest, TheCacheDrawsWithItsOwnInputLayouts)
+{
+    QXEffectCache::Destroy();
+    EffectDispatchItem dispatch;
+    dispatch.mpProgram = &mComputeProgram;
+    dispatch.mDimensions[0] = 1;
+    EffectDrawContext context = mContext;
+    context.mpInputLayouts = nullptr;
+    d3d11rec::CallCursor cursor;
+    EXPECT_FALSE(QXEffectCache::Draw(Item(0), context));
+    EXPECT_FALSE(QXEffectCache::ExecuteDispatch(dispatch, context));
+    GFXPlatformVertexLayout vertexLayout{};
+    vertexLayout.mAttributeCount = 2;
+    vertexLayout.mVertexBufferCount = 1;
+    EXPECT_EQ(QXEffectCache::GetVertexLayout(vertexLayout), nullptr);
+    EXPECT_TRUE(CallNames(cursor).empty());
+
+    ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+    EffectInputLayoutTable& layouts = QXEffectCache::Get()->GetInputLayouts();
+    ASSERT_TRUE(QXEffectCache::Draw(Item(0), context));
+    EXPECT_EQ(context.mpInputLayouts, &layouts);
+    ASSERT_EQ(layouts.GetCount(), 1);
+    EXPECT_EQ(layouts.GetEntry(0).mpVertexState, mpState);
+    EXPECT_EQ(layouts.GetEntry(0).mLastUsedFence, 7);
+    EXPECT_TRUE(QXEffectCache::ExecuteDispatch(dispatch, context));
+    EXPECT_EQ(context.mDrawCount, 1u);
+    EXPECT_EQ(context.mDispatchCount, 1u);
+    // Layouts come as the one shared copy.
+    const GFXPlatformVertexLayout* shared = QXEffectCache::GetVertexLayout(vertexLayout);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_NE(shared, &vertexLayout);
+    EXPECT_EQ(shared, GetSharedVertexLayout(vertexLayout));
+
+    // A dying vertex state takes its input layouts along.
+    QXEffectCache::ReleaseInputLayouts(mpState);
+    EXPECT_EQ(layouts.GetCount(), 0);
+    ASSERT_TRUE(QXEffectCache::Draw(Item(0), context));
+    EXPECT_EQ(layouts.GetCount(), 1);
+    QXEffectCache::Destroy();
 }
 
 } // namespace

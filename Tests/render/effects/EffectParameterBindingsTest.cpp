@@ -6,14 +6,17 @@
 #include "../GFXContextFixture.h"
 #include "../frames/FrameTestSupport.h"
 #include "dxbcasm/TestShaders.h"
+#include "render/FrameTargetTable.h"
 #include "render/ParameterBufferUploadList.h"
 #include "render/QXTexture.h"
+#include "render/RenderFrameTargets.h"
+#include "render/RenderTargetPool.h"
+#include "render/config/RenderTargetTable.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformShaders.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterBindings.h"
 #include "render/effects/EffectParameterGroup.h"
-#include "render/effects/FrameTargetSource.h"
 #include "support/CompiledShaderWriter.h"
 
 #include <map>
@@ -67,28 +70,30 @@ QXTextureViewParams AllMips(uint8_t mips)
     return view;
 }
 
-// The frame's targets: a texture per id, with every acquire and release noted.
-class TestTargets : public FrameTargetSource
+// The frame's targets as the render thread has them: targets drawn into the test's textures or
+// taken from the pool, and the table built from them before the binds.
+struct TestTargets
 {
-public:
-    QXTexture* GetTexture(int32_t id) override { return Find(id); }
-    QXTexture* AcquireTexture(int32_t id, int32_t) override
+    static RenderTargetDesc Desc()
     {
-        acquired.push_back(id);
-        return Find(id);
+        RenderTargetDesc desc;
+        desc.mWidth = 4;
+        desc.mHeight = 4;
+        desc.mUsage = 1;
+        return desc;
     }
-    void ReleaseTexture(int32_t id) override { released.push_back(id); }
-
-    std::map<int32_t, QXTexture*> textures;
-    std::vector<int32_t> acquired;
-    std::vector<int32_t> released;
-
-private:
-    QXTexture* Find(int32_t id)
+    int32_t AddTexture(QXTexture* texture) { return frame.AddTextureTarget(nullptr, texture, Desc()); }
+    int32_t AddPooled() { return frame.AddTarget(Desc()); }
+    FrameTargetTable* Build()
     {
-        auto found = textures.find(id);
-        return found != textures.end() ? found->second : nullptr;
+        EXPECT_TRUE(UpdateFrameTargets(table, heap, frame, 1));
+        table.ResetUses();
+        return &table;
     }
+
+    LinearHeap heap{0x100000, -1, eMiscAlloc};
+    RenderFrameTargets frame{heap};
+    FrameTargetTable table;
 };
 
 class EffectParameterBindingsTest : public GFXStartedContextFixture
@@ -130,6 +135,8 @@ protected:
         DeletePlatformProgram(mpProgram);
         DeletePlatformShader(mpPixel);
         DeletePlatformShader(mpVertex);
+        mTargets.table.ReleaseAll();
+        RenderTargetPool::Shutdown();
         GFXStartedContextFixture::TearDown();
     }
 
@@ -220,14 +227,14 @@ TEST_F(EffectParameterBindingsTest, EachTypeComesFromTheNewestSourceThatBindsIt)
         {"a render target of the frame",
          [](EffectParameterBindingsTest& t, DrawParameters& draw, DrawParameters& pass) {
              t.AddTexture(pass, kDiffuse, t.Texture(1));
-             t.mTargets.textures[7] = t.Texture(2);
-             draw.AddGroupForType(t.mHeap, kDiffuse)->SetRenderTargetTexture(kDiffuse, 7, false, AllMips(3));
+             const int32_t id = t.mTargets.AddTexture(t.Texture(2));
+             draw.AddGroupForType(t.mHeap, kDiffuse)->SetRenderTargetTexture(kDiffuse, id, false, AllMips(3));
          },
          2},
         {"a render target the frame does not have falls through",
          [](EffectParameterBindingsTest& t, DrawParameters& draw, DrawParameters& pass) {
              t.AddTexture(pass, kDiffuse, t.Texture(1));
-             draw.AddGroupForType(t.mHeap, kDiffuse)->SetRenderTargetTexture(kDiffuse, 8, true, AllMips(3));
+             draw.AddGroupForType(t.mHeap, kDiffuse)->SetRenderTargetTexture(kDiffuse, 5000, true, AllMips(3));
          },
          1},
         {"nothing: the black fallback", [](EffectParameterBindingsTest&, DrawParameters&, DrawParameters&) {}, 3},
@@ -239,10 +246,10 @@ TEST_F(EffectParameterBindingsTest, EachTypeComesFromTheNewestSourceThatBindsIt)
         DrawParameters draw;
         DrawParameters pass;
         c.build(*this, draw, pass);
-        bindings.Bind(draw, pass, mNeeded, &mTargets);
+        bindings.Bind(draw, pass, mNeeded, mTargets.Build());
         ASSERT_NE(ViewOf(Texture(c.expected)), nullptr);
         EXPECT_EQ(PixelView(0), ViewOf(Texture(c.expected))) << c.name;
-        bindings.ReleaseAcquiredTargets(&mTargets);
+        bindings.ReleaseAcquiredTargets(&mTargets.table);
         mpContext->UnbindResources();
     }
 }
@@ -265,14 +272,14 @@ TEST_F(EffectParameterBindingsTest, DefaultsBindFallbacksAndUnbindWhatNoListGive
     DrawParameters pass;
     first.AddGroupForType(mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, skin.get());
     AddTexture(first, kShadow, Texture(2));
-    bindings.Bind(first, pass, mNeeded, &mTargets);
+    bindings.Bind(first, pass, mNeeded, &mTargets.table);
     EXPECT_EQ(PixelView(3), skin->mpPlatformBuffer->mpShaderResourceView[0]);
     EXPECT_EQ(PixelView(1), ViewOf(Texture(2)));
 
     // The next draw gives neither: the buffer is unbound, the texture without fallback unbound, the
     // others take their black and white fallbacks.
     DrawParameters second;
-    bindings.Bind(second, pass, mNeeded, &mTargets);
+    bindings.Bind(second, pass, mNeeded, &mTargets.table);
     EXPECT_EQ(PixelView(3), nullptr);
     EXPECT_EQ(PixelView(1), nullptr);
     EXPECT_EQ(PixelView(0), ViewOf(Texture(0)));
@@ -312,7 +319,7 @@ TEST_F(EffectParameterBindingsTest, UniformBindingsWithoutStorageFallThrough)
             empty->SetBuffer(kObjectBuffer, nullptr, 0);
 
         d3d11rec::CallCursor cursor;
-        bindings.Bind(draw, pass, uniformOnly, &mTargets);
+        bindings.Bind(draw, pass, uniformOnly, &mTargets.table);
         const std::vector<d3d11rec::CallRecord> calls = cursor.Take();
         ASSERT_EQ(calls.size(), 1u) << c.name;
         EXPECT_EQ(std::string(calls[0].name), "VSSetConstantBuffers1") << c.name;
@@ -327,7 +334,7 @@ TEST_F(EffectParameterBindingsTest, EmulatedDefaultsUploadTheDefaultBlock)
     bindings.mbEmulatedUniformBuffers = true;
     DrawParameters draw;
     DrawParameters pass;
-    bindings.Bind(draw, pass, BindingMaskOf({kObjectBuffer}), &mTargets);
+    bindings.Bind(draw, pass, BindingMaskOf({kObjectBuffer}), &mTargets.table);
     ID3D11Buffer* bound = Bound().constantBuffers[d3d11rec::kVertexStage][0];
     ASSERT_NE(bound, nullptr);
     const std::vector<uint8_t> stored = d3d11rec::ReadBack(bound, 0);
@@ -348,16 +355,16 @@ TEST_F(EffectParameterBindingsTest, UnchangedBindingsReachTheDeviceOnce)
     pass.AddGroupForType(mHeap, kObjectBuffer)->SetBuffer(kObjectBuffer, uniforms.get(), 0);
     AddTexture(draw, kDiffuse, Texture(0));
     d3d11rec::CallCursor cursor;
-    bindings.Bind(draw, pass, mNeeded, &mTargets);
+    bindings.Bind(draw, pass, mNeeded, &mTargets.table);
     EXPECT_FALSE(cursor.Take().empty());
     EXPECT_EQ(uniforms->GetLastUsedFrame(), 41u);
     EXPECT_EQ(Texture(0)->GetLastUsedFrame(), 41u);
 
     // The same lists again, then another draw list binding the same things: no device call.
-    bindings.Bind(draw, pass, mNeeded, &mTargets);
+    bindings.Bind(draw, pass, mNeeded, &mTargets.table);
     DrawParameters same;
     AddTexture(same, kDiffuse, Texture(0));
-    bindings.Bind(same, pass, mNeeded, &mTargets);
+    bindings.Bind(same, pass, mNeeded, &mTargets.table);
     EXPECT_TRUE(CallNames(cursor).empty());
 
     // A view of 0 mips is the texture's own count: the same binding.
@@ -369,23 +376,31 @@ TEST_F(EffectParameterBindingsTest, UnchangedBindingsReachTheDeviceOnce)
 
 TEST_F(EffectParameterBindingsTest, AcquiredTargetsAreReleasedAfterEveryDraw)
 {
-    mTargets.textures[13] = Texture(2);
+    const int32_t id = mTargets.AddPooled();
+    FrameTargetTable* table = mTargets.Build();
     EffectParameterBindings bindings(mpContext);
     DrawParameters draw;
     DrawParameters pass;
-    draw.AddGroupForType(mHeap, kShadow)->SetRenderTargetTexture(kShadow, 13, true, AllMips(3));
-    d3d11rec::CallCursor cursor;
+    draw.AddGroupForType(mHeap, kShadow)->SetRenderTargetTexture(kShadow, id, true, AllMips(1));
+    QXTexture* drawn[3] = {};
     for (int32_t drawIndex = 1; drawIndex <= 2; ++drawIndex)
     {
-        bindings.Bind(draw, pass, BindingMaskOf({kShadow}), &mTargets);
+        bindings.Bind(draw, pass, BindingMaskOf({kShadow}), table);
         EXPECT_EQ(bindings.mAcquiredCount, 1);
-        EXPECT_EQ(PixelView(1), ViewOf(Texture(2)));
-        bindings.ReleaseAcquiredTargets(&mTargets);
+        drawn[drawIndex] = table->GetEntry(id)->mpCurrent;
+        ASSERT_NE(drawn[drawIndex], nullptr);
+        QXTextureViewParams oneMip = AllMips(1);
+        EXPECT_EQ(PixelView(1),
+                  drawn[drawIndex]->GetShaderResourceView(mpContext->mpDevice, oneMip, RenderDevice::IsAboveLevel6()))
+            << drawIndex;
+        bindings.ReleaseAcquiredTargets(table);
         EXPECT_EQ(bindings.mAcquiredCount, 0);
         EXPECT_EQ(bindings.mAcquiredTargets[0], -1);
-        EXPECT_EQ(mTargets.released, std::vector<int32_t>(drawIndex, 13)) << drawIndex;
+        // Given back after the draw: kept as the previous texture, the next draw takes a new one.
+        EXPECT_EQ(table->GetEntry(id)->mpCurrent, nullptr) << drawIndex;
+        EXPECT_EQ(table->GetEntry(id)->mpPrevious, drawn[drawIndex]) << drawIndex;
     }
-    EXPECT_EQ(mTargets.acquired, (std::vector<int32_t>{13, 13}));
+    EXPECT_NE(drawn[1], drawn[2]);
 }
 
 TEST_F(EffectParameterBindingsTest, AProgramChangeUnbindsWhatTheOldProgramBound)
@@ -406,7 +421,7 @@ TEST_F(EffectParameterBindingsTest, AProgramChangeUnbindsWhatTheOldProgramBound)
     draw.AddGroupForType(mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, skin.get());
     AddTexture(draw, kDiffuse, Texture(0));
     bindings.SetSamplerOverride(kDiffuse, 0x2, 0xF);
-    bindings.Bind(draw, pass, mNeeded, &mTargets);
+    bindings.Bind(draw, pass, mNeeded, &mTargets.table);
     ASSERT_NE(PixelView(0), nullptr);
     ASSERT_NE(PixelView(3), nullptr);
 

@@ -7,6 +7,7 @@
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXTextureRecords.h"
+#include "render/RenderFrameTargets.h"
 #include "render/d3d11/TextureDescription.h"
 #include "render/effects/EffectParameterGroup.h"
 
@@ -102,6 +103,33 @@ struct SlotCase
     uint64_t field0;
     uint64_t field1;
 };
+
+TEST_F(EffectParameterGroupTest, RenderTargetBindingsJoinTheTargetListAndCountAUse)
+{
+    RenderFrameTargets targets(mHeap);
+    const int32_t first = targets.AddSimpleTarget(8, 8, 1, 0);
+    const int32_t second = targets.AddSimpleTarget(8, 8, 1, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EffectParameterGroup group;
+    ASSERT_TRUE(group.Init(mHeap, GroupMaskOf({43, 44, 55, 56, 57})));
+    QXTextureViewParams view;
+    view.mMipCount = 1;
+    group.SetTexture(43, nullptr, view); // kind 4: not a target
+    group.SetRenderTargetTexture(55, second, false, view);
+    group.SetRenderTargetTexture(56, first, true, view);
+    group.SetRenderTargetTexture(57, second, true, view);
+
+    RenderTargetRefList list;
+    ASSERT_TRUE(group.CollectRenderTargets(mHeap, targets, list));
+    std::vector<int32_t> ids;
+    for (const RenderTargetRefList::Node* node = list.mpOldest; node != nullptr; node = node->mpNewer)
+        ids.push_back(node->mID);
+    EXPECT_EQ(ids, (std::vector<int32_t>{second, first, second}));
+    EXPECT_EQ(list.mCount, 3u);
+    EXPECT_EQ(targets.FindTarget(first)->mUseCount, 1);
+    EXPECT_EQ(targets.FindTarget(second)->mUseCount, 2);
+}
 
 TEST_F(EffectParameterGroupTest, EachBindingWritesItsKindAndSlot)
 {

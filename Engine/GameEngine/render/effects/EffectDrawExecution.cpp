@@ -5,40 +5,51 @@
 #include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/d3d11/GFXPlatformProgram.h"
 #include "render/effects/DrawParameters.h"
-#include "render/effects/EffectDrawProgram.h"
 #include "render/effects/EffectInputLayoutTable.h"
 #include "render/effects/EffectParameterBindings.h"
+#include "render/effects/QXEffectProgram.h"
 
 namespace
 {
 const DrawParameters kNoDrawParameters{};
 
-const EffectDrawPass* DrawablePass(const EffectDrawProgram* program, int32_t pass)
+bool IsDrawable(const QXEffectProgram* program, int32_t pass)
 {
-    if (program == nullptr || pass < 0 || pass >= program->mPassCount || program->mpPasses == nullptr ||
-        program->mState < kEffectProgramDrawableState)
+    return program != nullptr && pass >= 0 && pass < program->mPassCount &&
+           program->mState >= eEffectProgramState_Released;
+}
+
+const QXEffectPass* DrawablePass(const QXEffectProgram* program, int32_t pass)
+{
+    if (!IsDrawable(program, pass) || program->mpPasses == nullptr)
         return nullptr;
     return &program->mpPasses[pass];
 }
 
-void SetSamplerOverrides(EffectParameterBindings& bindings, const EffectDrawProgram& program)
+const QXEffectComputePass* DispatchablePass(const QXEffectProgram* program, int32_t pass)
+{
+    if (!IsDrawable(program, pass) || program->mpComputePasses == nullptr)
+        return nullptr;
+    return &program->mpComputePasses[pass];
+}
+
+void SetSamplerOverrides(EffectParameterBindings& bindings, const QXEffectProgram& program)
 {
     for (int32_t i = 0; i < program.mSamplerOverrideCount; ++i)
     {
-        const EffectDrawSamplerOverride& entry = program.mpSamplerOverrides[i];
+        const QXEffectSamplerOverride& entry = program.mpSamplerOverrides[i];
         if (entry.mTextureSlot < static_cast<uint32_t>(kEffectTextureTypeCount))
             bindings.SetSamplerOverride(kEffectFirstTextureType + static_cast<int32_t>(entry.mTextureSlot),
                                         entry.mSamplerState, entry.mMask);
     }
 }
 
-QXRenderStateBlock MergeRenderState(const QXRenderStateBlock& item, const EffectDrawPass& pass)
+QXRenderStateBlock MergeRenderState(const QXRenderStateBlock& item, const QXEffectPass& pass)
 {
     QXRenderStateBlock merged;
     for (int32_t word = 0; word < 3; ++word)
-        merged.mData.mData[word] =
-            (pass.mRenderStateValue.mData.mData[word] & pass.mRenderStateMask.mData.mData[word]) |
-            (item.mData.mData[word] & ~pass.mRenderStateMask.mData.mData[word]);
+        merged.mData.mData[word] = (pass.mRenderStateValue[word] & pass.mRenderStateMask[word]) |
+                                   (item.mData.mData[word] & ~pass.mRenderStateMask[word]);
     return merged;
 }
 
@@ -50,7 +61,7 @@ const DrawParameters& ListOf(const DrawParameters* list)
 
 bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
 {
-    const EffectDrawPass* pass = DrawablePass(item.mpProgram, item.mPass);
+    const QXEffectPass* pass = DrawablePass(item.mpProgram, item.mPass);
     if (pass == nullptr || item.mpVertexState == nullptr || pass->mpPlatformProgram == nullptr ||
         context.mpInputLayouts == nullptr || context.mpBindings == nullptr || context.mpDevice == nullptr)
         return false;
@@ -95,19 +106,20 @@ bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
 
 bool ExecuteEffectDispatch(const EffectDispatchItem& item, EffectDrawContext& context)
 {
-    const EffectDrawPass* pass = DrawablePass(item.mpProgram, item.mPass);
-    if (pass == nullptr || pass->mpComputeShader == nullptr || context.mpBindings == nullptr ||
-        context.mpDevice == nullptr)
+    const QXEffectComputePass* pass = DispatchablePass(item.mpProgram, item.mPass);
+    const GFXPlatformShader* shader =
+        pass != nullptr && pass->mpShader != nullptr ? pass->mpShader->mpPlatformShader : nullptr;
+    if (shader == nullptr || context.mpBindings == nullptr || context.mpDevice == nullptr)
         return false;
     ++context.mDispatchCount;
 
     EffectParameterBindings& bindings = *context.mpBindings;
-    if (pass->mpComputeShader != bindings.mpCurrentComputeShader)
+    if (shader != bindings.mpCurrentComputeShader)
     {
         bindings.Reset();
-        context.mpDevice->SetComputeProgram(pass->mpComputeShader);
+        context.mpDevice->SetComputeProgram(shader);
         SetSamplerOverrides(bindings, *item.mpProgram);
-        bindings.mpCurrentComputeShader = pass->mpComputeShader;
+        bindings.mpCurrentComputeShader = shader;
         bindings.mpCurrentProgram = nullptr;
         ++context.mProgramChanges;
     }

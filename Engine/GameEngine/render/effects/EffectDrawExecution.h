@@ -12,16 +12,16 @@
 
 class EffectInputLayoutTable;
 class EffectParameterBindings;
-class FrameTargetSource;
+class FrameTargetTable;
 class GFXPlatformContext_DX11;
 class QXGFXBuffer;
 class QXGFXVertexState;
 struct DrawParameters;
-struct EffectDrawProgram;
+struct QXEffectProgram;
 
 struct EffectDrawItem
 {
-    const EffectDrawProgram* mpProgram = nullptr;
+    const QXEffectProgram* mpProgram = nullptr;
     int32_t mPass = 0;
     QXGFXVertexState* mpVertexState = nullptr;
     uint32_t mIndexSlot = 0;
@@ -39,7 +39,7 @@ struct EffectDrawItem
 
 struct EffectDispatchItem
 {
-    const EffectDrawProgram* mpProgram = nullptr;
+    const QXEffectProgram* mpProgram = nullptr;
     int32_t mPass = 0;
     const DrawParameters* mpParameters = nullptr;
     const DrawParameters* mpPassParameters = nullptr;
@@ -53,7 +53,7 @@ struct EffectDrawContext
     GFXPlatformContext_DX11* mpDevice = nullptr;
     EffectParameterBindings* mpBindings = nullptr;
     EffectInputLayoutTable* mpInputLayouts = nullptr;
-    FrameTargetSource* mpTargets = nullptr;
+    FrameTargetTable* mpTargets = nullptr;
     uint32_t mFence = 0; // the fence the frame's GPU work carries
     uint32_t mDrawCount = 0;
     uint32_t mDispatchCount = 0;
@@ -61,8 +61,9 @@ struct EffectDrawContext
 };
 
 // False, drawing and binding nothing, for an item without program or vertex state, a pass index
-// out of range, a program not created yet, a pass without platform program, or no input layout.
+// out of range, a program not created yet (state below Released), a compute program, a pass without
+// platform program, or no input layout.
 bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context);
-// False for an item without program, a pass index out of range, a program not created yet or a
-// pass without compute shader.
+// False for an item without program, a pass index out of range, a program not created yet, a
+// graphics program or a pass whose compute shader has no platform shader.
 bool ExecuteEffectDispatch(const EffectDispatchItem& item, EffectDrawContext& context);

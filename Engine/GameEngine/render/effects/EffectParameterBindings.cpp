@@ -1,5 +1,6 @@
 #include "render/effects/EffectParameterBindings.h"
 
+#include "render/FrameTargetTable.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
@@ -9,7 +10,6 @@
 #include "render/d3d11/TextureDescription.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
-#include "render/effects/FrameTargetSource.h"
 #include "render/states/SamplerStateBlock.h"
 
 #include <cstring>
@@ -60,7 +60,7 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
 }
 
 void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
-                                   const EffectParameterMask& passMask, FrameTargetSource* targets)
+                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
 {
     EffectParameterMask needed = passMask;
     BindList(needed, drawList, targets);
@@ -70,7 +70,7 @@ void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawPar
 }
 
 void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
-                                       FrameTargetSource* targets)
+                                       FrameTargetTable* targets)
 {
     for (const DrawParameters* node = &list; node != nullptr; node = node->mpNext)
     {
@@ -133,7 +133,8 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
                         texture = targets->GetTexture(id);
                     else
                     {
-                        texture = targets->AcquireTexture(id, mUseFrame);
+                        FrameTargetTable::Entry* entry = targets->Acquire(id, static_cast<uint32_t>(mUseFrame));
+                        texture = entry != nullptr ? entry->mpCurrent : nullptr;
                         if (texture != nullptr && mAcquiredCount < kEffectTextureTypeCount)
                             mAcquiredTargets[mAcquiredCount++] = id;
                     }
@@ -333,7 +334,7 @@ void EffectParameterBindings::SetSamplerOverride(int32_t type, uint32_t value, u
     slot.mOverrideMask = mask;
 }
 
-void EffectParameterBindings::ReleaseAcquiredTargets(FrameTargetSource* targets)
+void EffectParameterBindings::ReleaseAcquiredTargets(FrameTargetTable* targets)
 {
     for (int32_t i = 0; i < mAcquiredCount; ++i)
     {

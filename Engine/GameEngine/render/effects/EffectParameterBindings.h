@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class FrameTargetSource;
+class FrameTargetTable;
 class GFXPlatformContext_DX11;
 class QXEffectParameterBuffer;
 class QXGFXBuffer;
@@ -50,9 +50,9 @@ public:
     // Binds every type of the pass's mask: from the draw item's list, the render pass's list, then
     // the defaults.
     void Bind(const DrawParameters& drawList, const DrawParameters& passList, const EffectParameterMask& passMask,
-              FrameTargetSource* targets);
+              FrameTargetTable* targets);
     // One list's part of Bind: the types bound leave `needed`.
-    void BindList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetSource* targets);
+    void BindList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetTable* targets);
 
     // Each answers whether the device was called: nothing happens when the slot already holds it.
     bool BindUniformBuffer(int32_t type, QXEffectParameterBuffer* buffer, uint32_t offset);
@@ -67,7 +67,7 @@ public:
     // The sampler bits a program forces on a texture type (0 and 0: none).
     void SetSamplerOverride(int32_t type, uint32_t value, uint32_t mask);
     // Gives back every render target acquired for the draw; called after every draw and dispatch.
-    void ReleaseAcquiredTargets(FrameTargetSource* targets);
+    void ReleaseAcquiredTargets(FrameTargetTable* targets);
 
     // ---- fields, in order ---------------------------------------------------------------------
     int32_t mFrameNumber = 0;

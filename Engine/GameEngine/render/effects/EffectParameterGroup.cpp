@@ -5,6 +5,7 @@
 #include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
 #include "render/QXTextureRecords.h"
+#include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/TextureDescription.h"
@@ -219,6 +220,21 @@ void EffectParameterGroup::SetRenderTargetTexture(int32_t type, int32_t targetId
     uint32_t* slot = GetSlot(index);
     SetSlotField(slot, 0, ViewKey(view));
     SetSlotField(slot, 1, static_cast<uint32_t>(targetId));
+}
+
+bool EffectParameterGroup::CollectRenderTargets(LinearHeap& heap, RenderFrameTargets& targets,
+                                                RenderTargetRefList& list) const
+{
+    for (int32_t i = 0; i < mCount; ++i)
+    {
+        const int32_t binding = GetBinding(i);
+        if (binding != eEffectBinding_RenderTarget && binding != eEffectBinding_RenderTargetAcquire)
+            continue;
+        const auto id = static_cast<int32_t>(GetSlotField(GetSlot(i), 1));
+        if (!RenderFrameTargets::AddTargetToList(heap, list, targets, id))
+            return false;
+    }
+    return true;
 }
 
 void EffectParameterGroup::SetDefaultTextures(const DefaultTextureBinding (&table)[kDefaultTextureTableSize])

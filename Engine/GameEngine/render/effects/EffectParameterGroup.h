@@ -16,7 +16,9 @@ class LinearHeap;
 class QXEffectParameterBuffer;
 class QXGFXBuffer;
 class QXTexture;
+class RenderFrameTargets;
 class RenderFrameUpdateList;
+struct RenderTargetRefList;
 struct QXTextureViewParams;
 
 // What a header's slot binds. Kinds 1 and 2 go only on uniform-buffer types, 3 only on buffer types
@@ -143,6 +145,11 @@ public:
     // Kind 1: queues an update of the bound range in the list's frame and returns its block; kind 2:
     // the memory block; otherwise null.
     void* GetUniformWritePointer(RenderFrameUpdateList& list, int32_t type, uint32_t size) const;
+
+    // The render target id of every header of kind 5 or 6 goes to the list (a node from the heap, in
+    // header order) and counts a use of that target with the frame's targets. False when the heap
+    // has no room.
+    bool CollectRenderTargets(LinearHeap& heap, RenderFrameTargets& targets, RenderTargetRefList& list) const;
 
     // Raises the last-used frame of every bound buffer to the list's frame and asks every bound
     // texture to be resident in it. Memory blocks and render targets belong to the frame.

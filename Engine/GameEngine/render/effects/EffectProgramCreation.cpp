@@ -249,6 +249,9 @@ void QXEffectCache::ReleaseProgramObjects(QXEffectProgram* program)
         ScopedLock lock(&mProgramLock);
         if (shader->mpPlatformShader == nullptr)
             return;
+        // Input layouts are keyed by their vertex shader: they go with it.
+        if (shader->mStage == 0)
+            mInputLayouts.RemoveInputLayoutsOfShader(shader->mpPlatformShader);
         DeletePlatformShader(shader->mpPlatformShader);
         shader->mpPlatformShader = nullptr;
     };

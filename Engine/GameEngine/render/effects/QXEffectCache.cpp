@@ -11,8 +11,10 @@
 #include "core/thread/ScopedLock.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderThread.h"
+#include "render/VertexLayoutCache.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformShaders.h"
+#include "render/effects/EffectDrawExecution.h"
 #include "render/effects/EffectMacroName.h"
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectQuality.h"
@@ -117,6 +119,8 @@ void QXEffectCache::Destroy()
     QXEffectCache* cache = gpEffectCache;
     if (cache == nullptr)
         return;
+    // The input layouts go before the vertex shaders they were made for.
+    cache->mInputLayouts.Clear();
     for (QXEffectList<QXEffectProgram>& list : cache->mStateLists)
     {
         while (QXEffectProgram* program = list.mpHead)
@@ -582,8 +586,9 @@ void QXEffectCache::DumpStatus(const char* filter)
 
 // ---- eviction ----------------------------------------------------------------------------------------------
 
-void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t /*completedFence*/, int32_t budget)
+void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t completedFence, int32_t budget)
 {
+    mInputLayouts.Prune(completedFence);
     if (budget == 0 || mPreloadWindow != 0)
         return;
     // The whole pass holds the program lock: a program taken off the Ready list but not yet on the
@@ -609,4 +614,33 @@ void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t /*completedFe
         }
         program = next;
     }
+}
+
+bool QXEffectCache::Draw(const EffectDrawItem& item, EffectDrawContext& context)
+{
+    QXEffectCache* cache = Get();
+    if (cache == nullptr)
+        return false;
+    context.mpInputLayouts = &cache->mInputLayouts;
+    return ExecuteEffectDraw(item, context);
+}
+
+bool QXEffectCache::ExecuteDispatch(const EffectDispatchItem& item, EffectDrawContext& context)
+{
+    QXEffectCache* cache = Get();
+    if (cache == nullptr)
+        return false;
+    context.mpInputLayouts = &cache->mInputLayouts;
+    return ExecuteEffectDispatch(item, context);
+}
+
+const GFXPlatformVertexLayout* QXEffectCache::GetVertexLayout(const GFXPlatformVertexLayout& layout)
+{
+    return Get() != nullptr ? GetSharedVertexLayout(layout) : nullptr;
+}
+
+void QXEffectCache::ReleaseInputLayouts(const QXGFXVertexState* state)
+{
+    if (QXEffectCache* cache = Get())
+        cache->mInputLayouts.ReleaseInputLayouts(state);
 }

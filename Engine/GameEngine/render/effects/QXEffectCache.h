@@ -18,12 +18,17 @@
 #include "core/object/Ptr.h"
 #include "os/CriticalSection.h"
 #include "render/effects/EffectFeatureKey.h"
+#include "render/effects/EffectInputLayoutTable.h"
 #include "render/effects/QXEffectProgram.h"
 
 #include <cstdint>
 
 class DataStream;
 class RenderFrameUpdateList;
+struct EffectDispatchItem;
+struct EffectDrawContext;
+struct EffectDrawItem;
+struct GFXPlatformVertexLayout;
 
 // The key of a variant set besides its effect type. Quality -1 in a request means the current one.
 struct EffectVariantKey
@@ -105,8 +110,20 @@ public:
     // Prints every program's name (matching the wildcard filter when it is not empty).
     static void DumpStatus(const char* filter);
     // Render thread, once per loop pass: programs not used for 600 frames before frameNumber (and not
-    // preloaded in the current tick) lose their device objects, at most `budget` of them.
+    // preloaded in the current tick) lose their device objects, at most `budget` of them; then one
+    // pass of input layout pruning with the completed fence.
     void ProcessCreations(int32_t frameNumber, uint32_t completedFence, int32_t budget);
+
+    // ---- drawing (render thread) -------------------------------------------------------------------------
+    // A draw or dispatch item executed with a pass of its program, its input layouts from the cache's
+    // table (ExecuteEffectDraw, ExecuteEffectDispatch); false, with nothing bound, without a cache.
+    static bool Draw(const EffectDrawItem& item, EffectDrawContext& context);
+    static bool ExecuteDispatch(const EffectDispatchItem& item, EffectDrawContext& context);
+    // The shared copy of a vertex layout (GetSharedVertexLayout); null without a cache.
+    static const GFXPlatformVertexLayout* GetVertexLayout(const GFXPlatformVertexLayout& layout);
+    // A dying vertex state's input layouts go; nothing without a cache.
+    static void ReleaseInputLayouts(const QXGFXVertexState* state);
+    EffectInputLayoutTable& GetInputLayouts() { return mInputLayouts; }
 
     // ---- pack loading (LoadShaderPack) -------------------------------------------------------------------
     QXEffectShader* NewShader(uint32_t stage, const EffectParameterMask& mask, uint32_t offset, uint32_t size);
@@ -166,6 +183,7 @@ private:
     void ReleaseProgramObjects(QXEffectProgram* program);
 
     LinearHeap mHeap;
+    EffectInputLayoutTable mInputLayouts; // render thread only
     SetNode** mpSetBuckets = nullptr;
     QXEffectVariantSet* mpAllSets = nullptr;
     QXEffectList<QXEffectProgram> mStateLists[kEffectProgramStateCount];
