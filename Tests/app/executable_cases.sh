@@ -98,6 +98,37 @@ boot)
   expect_boot_trace
   [ -n "$(find "$HOME" -name prefs.prop)" ] || fail "the preferences were not saved under HOME"
   ;;
+effect_preload)
+  # A script records the effect preload pack of town.scene: it lands in the user folder under HOME
+  # (named for the quality level), and a second run asks for the pack and ends cleanly beside it.
+  cat >>"$game/_boot.lua" <<'LUA'
+local f = io.open("preload.txt", "a")
+RenderSetEffectPreloadRecordingEnabled(true)
+RenderSetEffectPreloadAutoRecordingEnabled(false)
+if not PreloadSecondRun then
+  f:write("begin ", tostring(RenderBeginEffectPreloadRecording("town.scene")), "\n")
+  RenderEndEffectPreloadRecording()
+else
+  f:write("preload ", tostring(RenderEffectPreloadPackage("town.scene", 0, "Critical", false)), "\n")
+end
+f:close()
+EngineQuit()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30
+  rc=$?
+  [ $rc -eq 0 ] || fail "the recording run quits with 0, got $rc"
+  [ "$(cat "$game/preload.txt")" = "begin true" ] || fail "preload.txt: $(cat "$game/preload.txt")"
+  pack=$(find "$HOME" -name 'town_*.qxfxpreloadpack' | head -1)
+  [ -n "$pack" ] || fail "no town_*.qxfxpreloadpack under HOME"
+  [ -z "$(find "$game" -name '*.qxfxpreloadpack')" ] || fail "a pack was written into the game folder"
+  sed -i 's/^local f = io.open("preload.txt", "a")$/PreloadSecondRun = true\nlocal f = io.open("preload.txt", "a")/' "$game/_boot.lua"
+  rm -f "$game/preload.txt"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30
+  rc=$?
+  [ $rc -eq 0 ] || fail "the second run quits with 0, got $rc"
+  grep -q '^preload ' "$game/preload.txt" || fail "the second run did not ask for the pack"
+  echo "second run: $(cat "$game/preload.txt")"
+  ;;
 shader_pack)
   # The sample game's shader pack ("e2e.qxfxpack", written by MakeE2EData) loads once, at the effect
   # start, and the run stays free of errors.

@@ -6,7 +6,9 @@
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
 PENDING_SCRIPT_CATEGORY(24) // shaders and light groups
-PENDING_SCRIPT_CATEGORY(30) // render settings
+PARTLY_BUILT_SCRIPT_CATEGORY(30, "RenderEffectPreloadPackage", "RenderEndEffectPreloadRecording",
+                            "RenderBeginEffectPreloadRecording", "RenderSetEffectPreloadAutoRecordingEnabled",
+                            "RenderSetEffectPreloadRecordingEnabled") // render settings: effect preloads
 PENDING_SCRIPT_CATEGORY(33) // meshes
 PENDING_SCRIPT_CATEGORY(37) // textures and photos
 PENDING_SCRIPT_CATEGORY(56) // overlays

@@ -16,6 +16,7 @@
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
+#include "scene/render/EffectPreloadScriptFunctions.h"
 #include "scene/render/SceneEffectCacheTick.h"
 #include "scene/render/SceneRenderConfigHooks.h"
 #include "scene/select/Selectable.h"
@@ -34,6 +35,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"scene render refresh", nullptr, &InstallSceneRenderConfigHooks, &RemoveSceneRenderConfigHooks},
     // The effect cache's tick around each scene-open request.
     EngineStartUpRow{"effect cache ticks", nullptr, &InstallSceneEffectCacheTick, &RemoveSceneEffectCacheTick},
+    // The effect preload recording switches, recordings and named packs for scripts.
+    EngineStartUpRow{"effect preload script functions", nullptr, &ContributeEffectPreloadScriptFunctions,
+                     &RemoveEffectPreloadScriptFunctions},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
     EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions, &RemoveSceneScriptFunctions},
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},

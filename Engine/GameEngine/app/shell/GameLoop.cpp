@@ -28,6 +28,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "render/config/RenderDevice.h"
+#include "render/effects/QXEffectPreload.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
@@ -275,7 +276,7 @@ const EngineStep kFrameSteps[] = {
     {"7.24", "WalkAnimator::UpdateAll", "movement", &UpdateWalkAnimators, &PositiveDelta},
     {"7.25", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.26", "EventLogFileBudget::Update", "network", &UpdateEventLogFileBudget, &PositiveDelta},
-    {"7.27", "QXEffectPreload::Update", "render", &EngineStepStandIn, &PositiveDelta},
+    {"7.27", "QXEffectPreload::Update", "render", &EngineStepCall<&QXEffectPreload::Update>, &PositiveDelta},
     {"7.28", "GameLoop::RunPostUpdateScript", "shell", &PostUpdateScript, &PositiveDelta},
     {"7.29", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.30", "CallbackQueues::Drain", "core", &DrainMainQueue, &PositiveDelta},

@@ -2,6 +2,7 @@
 
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
+#include "render/effects/QXEffectPreload.h"
 
 namespace
 {
@@ -25,10 +26,13 @@ void InitEffects()
     if (slots.mCreate == nullptr && slots.mDestroy == nullptr)
         SetEffectCacheSlots({&CreateEffectCacheAndLoadPacks, &DestroyEffectCache});
     BuildRenderTechniqueTables();
+    // The preload recorder follows the cache and its packs; it outlives the script machine.
+    QXEffectPreload::Initialize();
 }
 
 void ShutdownEffects()
 {
+    QXEffectPreload::Shutdown();
     if (const auto destroy = GetEffectCacheSlots().mDestroy)
         destroy();
 }
