@@ -226,6 +226,11 @@ TEST_F(NetworkCloudSyncManagerTest, EraseDeletesTheManifestAndDownloadedContentO
     WriteCloudTestFile(Net() / "pack.bin", "second file!");
     Start();
     Ptr<ResourceDirectory_CloudSync> directory = Manager().FindLocation(String("saves"))->mDirectory;
+    // The manager answers the directory's lookup of its location.
+    ResourceFileNameSet before;
+    ASSERT_TRUE(directory->GetResourceNames(before, nullptr));
+    EXPECT_EQ(before.size(), 1u);
+    EXPECT_EQ(before.count(String("a.sav")), 1u);
 
     EXPECT_TRUE(Manager().Erase(String("saves")));
     EXPECT_TRUE(Manager().Erase(String("dlc")));
