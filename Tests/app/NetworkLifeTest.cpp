@@ -9,7 +9,10 @@
 #include "containers/Map.h"
 #include "network/Http.h"
 #include "network/ServiceHeaders.h"
+#include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
+
+#include <string>
 
 namespace
 {
@@ -34,18 +37,23 @@ TEST(NetworkLifeTest, TheHttpClientAndServiceHeadersLastOneLife)
     GameEngine::Shutdown();
 }
 
-// The user location's step starts cloud sync: the transfer queue lives for the life and receives
-// into the user's folder while no "<CloudUserSpace>/" exists.
-TEST(NetworkLifeTest, TheCloudTransferQueueLastsOneLife)
+// The user location's step starts cloud sync: the manager and the transfer queue live for the
+// life, and the queue receives into the "Net/" folder the manager binds as "<CloudUserSpace>/".
+TEST(NetworkLifeTest, TheCloudSyncManagerAndTransferQueueLastOneLife)
 {
     InstallEnginePrefs();
     InstallEnginePlatform();
     ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    ASSERT_TRUE(HasNetworkCloudSync());
     ASSERT_TRUE(HasNetworkCloudSyncFileManager());
     const Ptr<ResourceConcreteLocation> receiving = GetNetworkCloudSyncFileManager()->GetLocation();
-    EXPECT_EQ(receiving.Get(), ResourceLocationFind(Symbol("<User>/")).Get());
     EXPECT_NE(receiving.Get(), nullptr);
+    EXPECT_EQ(receiving.Get(), ResourceLocationFind(Symbol("<CloudUserSpace>/")).Get());
+    EXPECT_NE(ResourceLocationFind(Symbol("<CloudUser>/")).Get(), nullptr);
+    const std::string patchPath = GetNetworkCloudSync()->GetPatchPath().c_str();
+    EXPECT_TRUE(patchPath.size() > 4 && patchPath.substr(patchPath.size() - 4) == "Net/") << patchPath;
     GameEngine::Shutdown();
+    EXPECT_FALSE(HasNetworkCloudSync());
     EXPECT_FALSE(HasNetworkCloudSyncFileManager());
 }
 

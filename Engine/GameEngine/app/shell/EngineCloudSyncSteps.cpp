@@ -1,11 +1,12 @@
 #include "app/shell/EngineCloudSyncSteps.h"
 
+#include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
 
 void StartEngineCloudSync()
 {
-    if (!HasNetworkCloudSyncFileManager())
-        NetworkCloudSyncFileManager::Create();
+    // The manager binds its folders, makes the transfer queue and restores the locations.
+    NetworkCloudSync::Create();
 }
 
 bool UpdateCloudSyncTransfers()
@@ -17,5 +18,6 @@ bool UpdateCloudSyncTransfers()
 
 void ShutdownCloudSyncTransfers()
 {
+    NetworkCloudSync::Shutdown();
     NetworkCloudSyncFileManager::Destroy();
 }

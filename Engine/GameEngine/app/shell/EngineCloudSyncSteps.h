@@ -1,10 +1,11 @@
 #pragma once
 
 // The shell's cloud sync steps: the start reached from the user location's step (the preferences'
-// startCloudSync slot, filled with the platform's hooks), the transfer queue's frame step and its
-// part of the network services' shutdown.
+// startCloudSync slot, filled with the platform's hooks), the transfer queue's frame step and the
+// cloud part of the network services' shutdown.
 
-// Makes the cloud file transfer queue when none exists (it binds "<CloudUserSpace>/", else "<User>/").
+// Makes the cloud sync manager (its folders "<CloudUser>/" and "<CloudUserSpace>/", the transfer
+// queue, and the locations restored from their manifests).
 void StartEngineCloudSync();
 // Frame step 7.33: finishes a done transfer and starts the next.
 bool UpdateCloudSyncTransfers();

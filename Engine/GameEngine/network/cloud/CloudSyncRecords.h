@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class ResourceDirectory;
 class ResourceDirectory_CloudSync;
 struct CloudLocation;
 
@@ -154,6 +155,16 @@ struct CloudLocation
     // Replaces the manifest "<CloudUser>/<name>.mft" by the body text through a temporary file and
     // a rename, so that an interrupted write leaves the old manifest or the new one.
     bool WriteManifest(const String& body) const;
+
+    // The location's resource directory over the user or the space folder by its kind, mounted;
+    // none for the other kinds or when the folder's resource location is missing
+    // (network/cloud/NetworkCloudSyncManager.cpp).
+    void CreateDirectory(const Ptr<ResourceDirectory>& userDirectory, const Ptr<ResourceDirectory>& spaceDirectory);
+    // Hands the directory (when there is one) to the resource framer and marks the location mounted.
+    void Mount();
+    // After a committed exchange, and at start-up: staged downloads move into place (through a
+    // temporary name and a rename) and marked deletes are carried out; every marker goes.
+    void ApplyCommittedFiles();
 
     String mName;
     Symbol mTargetLocation;

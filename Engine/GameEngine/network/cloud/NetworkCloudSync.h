@@ -1,25 +1,65 @@
 #pragma once
 
-// The cloud sync manager's texts: the request of a location's next exchange, the reading of the
+// The cloud sync manager: one instance from the network services' start to their shutdown, holding
+// every cloud location by name, the two folders cloud sync uses ("<CloudUser>/", the player's data
+// folder, and "<CloudUserSpace>/", its "Net/" folder), restoring locations from their manifests at
+// start-up, preparing, erasing and mounting them (network/cloud/NetworkCloudSyncManager.cpp).
+// Main thread only.
+//
+// Its texts: the request of a location's next exchange, the reading of the
 // service's answer into the location's records, and the location's manifest (the body of its last
 // committed request, kept in "<CloudUser>/<name>.mft" and read back at start-up with the answer
 // reader).
 //
 // Every text is written and read with RapidJSON; the writer emits no white space.
 
+#include "containers/Map.h"
+#include "containers/Set.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "network/cloud/CloudSyncRecords.h"
+
+#include <cstdint>
 
 class DataStream;
-struct CloudLocation;
+class ResourceDirectory;
 
 // The resource location of the player's data files, which holds the manifests.
 inline constexpr const char* kCloudUserLocationName = "<CloudUser>/";
 inline constexpr const char* kCloudManifestExtension = ".mft";
+// The marker of a file to delete once the exchange is committed, followed by the file's name.
+inline constexpr const char* kCloudDeleteMarkerPrefix = "CLOUDSYNC_DELETING_";
 
 class NetworkCloudSync
 {
 public:
+    // Makes the instance when none exists, then initialises it from the platform's data folder.
+    static void Create();
+    static void Shutdown();
+
+    // Binds the two folders under the user folder (a path ending in a separator), makes the
+    // transfer queue and loads every location whose manifest is there.
+    void InitializeAt(const String& userFolder);
+    void Update() {}
+    CloudLocation* FindLocation(const String& name);
+    // Before a session: the location (made when missing) gets its directory and, for the player's
+    // data kinds, a record of each file matching the patterns (every file without patterns). False
+    // when the folder that must hold the files is missing.
+    bool PrepareLocation(const String& name, int32_t kind, const Set<String>& patterns);
+    // Forgets the location and deletes its manifest (and a downloadable content's files); always true.
+    bool Erase(const String& name);
+    void MountAllContent();
+    void MountContent(const String& name);
+    int64_t CheckLocalSize(const String& name);
+    String GetPatchPath() const;
+    // Refreshes every file's local state (by size only when asked); false when the location's
+    // target location is missing.
+    bool ComputeLocalState(CloudLocation& location, bool sizeOnly);
+    // The location kept in its manifest, with its directory made and mounted and its committed files
+    // applied; false (location left out) when the manifest cannot be read or is refused.
+    static bool LoadLocationFromManifest(CloudLocation& location, const Ptr<ResourceDirectory>& userDirectory,
+                                         const Ptr<ResourceDirectory>& spaceDirectory);
+
     // The envelope with the body of the location's request; false (text unset) when the location
     // has no request or kind, a file was never scanned, or a session start is asked of a request
     // that is not a Sync. Increases the request id.
@@ -31,7 +71,23 @@ public:
     // The manifest's text; false when there is none or it cannot be read (an empty or unreadable
     // manifest is deleted).
     static bool ReadManifest(const CloudLocation& location, String& out);
+
+    Map<String, CloudLocation> mLocations;
+    String mNetPath;
+    Ptr<ResourceDirectory> mUserDirectory;
+    Ptr<ResourceDirectory> mSpaceDirectory;
+    Map<String, CloudSyncCallbacks> mPendingCallbacks;
 };
+
+NetworkCloudSync* GetNetworkCloudSync();
+bool HasNetworkCloudSync();
+
+// Opens the "cloud sync" telemetry event of the location with the status ("started", "success",
+// "retrying", "failure", "failure (lockout)"); a level of -1 takes the status's default. The caller
+// adds a detail and ends the event.
+void LogCloudSyncEvent(const char* sourceFile, int32_t line, const CloudLocation& location, const char* status,
+                       int32_t level);
+void AddCloudFailureDetail(const String& detail);
 
 // The whole stream into text; false, with bad set, for a null or empty stream or a failed read.
 bool ReadStreamToString(const Ptr<DataStream>& stream, String& out, bool& bad);
