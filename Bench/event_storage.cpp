@@ -2,6 +2,9 @@
 // linear scan of a std::vector of the same (tag, value) pairs; and 100,000 front-end events taken
 // into a store whose full pages are written beside it, beside the same records serialised by the
 // engine's record writer into memory buffers handed to write() whenever a page's worth is ready.
+// Two more alternatives show the floors: a bare loop over the same event links, key groups and
+// values that the query walks; and the written pages and store rewrites made durable (synced,
+// renamed, folder synced) as every file the engine replaces is.
 
 #include "BenchSupport.h"
 #include "address/ResourceRootLocation.h"
@@ -102,6 +105,31 @@ void BM_EventQuery_VectorScan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * EventCount());
 }
 BENCHMARK(BM_EventQuery_VectorScan);
+
+// The floor of any walk over stored events: the same event links, key groups and values that the
+// query follows, read by a bare loop over the store's page.
+void BM_EventQuery_PageListWalk(benchmark::State& state)
+{
+    const EventStoragePage* page = QueriedStore().mCurrentPage.get();
+    for (auto _ : state)
+    {
+        int64_t hits = 0;
+        for (const EventLoggerEvent* event = page->GetFirstEvent(); event != nullptr; event = event->mpNext)
+        {
+            for (const EventKeyGroup* group = event->mpFirstGroup; group != nullptr; group = group->mpNext)
+            {
+                if (group->mKey == kTag)
+                {
+                    hits += group->mpFirstValue->mInt == 3 ? 1 : 0;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * EventCount());
+}
+BENCHMARK(BM_EventQuery_PageListWalk);
 
 // The session store's budget, with room for everything: its asking and recording are paid.
 class BenchBudget : public EventStorageBudget
@@ -258,4 +286,83 @@ void BM_StoreEvents_RecordWriterAndWrite(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_RecordWriterAndWrite)->Unit(benchmark::kMillisecond);
+
+// Writes bytes under path as a file replacement that survives a crash: a temporary file written and
+// synced, renamed over the name, and the folder synced so that the rename is durable too.
+void WriteDurably(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".tmp")).string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.c_str(), path.c_str());
+    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// The same records serialised by the record writer, a page closed each frame as the store closes
+// its full page then, written durably, and after each page a store file listing the pages written
+// so far rewritten durably: the files and syncs a store's flushes make, without the store.
+class BenchDurableWriterLog : public EventLog
+{
+public:
+    explicit BenchDurableWriterLog(const std::filesystem::path& folder) : mFolder(folder) { Open(); }
+    ~BenchDurableWriterLog() override { Close(); }
+    int32_t OnEvent(EventLoggerEvent* event) override
+    {
+        EventLoggerEvent* copy = EventRecords::CopyRecord(mHeap, *event);
+        if (copy != nullptr)
+            EventRecords::Serialize(mStream, *copy, mHeap);
+        return 1;
+    }
+    void Update() override { Close(), Open(); }
+    int32_t GetPageCount() const { return mPage; }
+
+private:
+    void Open()
+    {
+        mHeap.Reset();
+        mpMemory = CreateNamedMemoryStream(Symbol("bench page"), nullptr);
+        mStream.Attach(mpMemory, eMetaStreamMode_Write, MetaStreamParams());
+    }
+    void Close()
+    {
+        mStream.Close();
+        const std::string name = "session_Page" + std::to_string(mPage++) + ".epage";
+        WriteDurably(mFolder / name, ReadWholeStream<std::vector<uint8_t>>(mpMemory));
+        mStoreBytes.insert(mStoreBytes.end(), name.begin(), name.end());
+        WriteDurably(mFolder / "session.estore", mStoreBytes);
+    }
+
+    std::filesystem::path mFolder;
+    LinearHeap mHeap{65536, -1, eMiscAlloc};
+    Ptr<DataStream> mpMemory;
+    MetaStream mStream;
+    std::vector<uint8_t> mStoreBytes;
+    int32_t mPage = 0;
+};
+
+void BM_StoreEvents_RecordWriterAndDurableWrite(benchmark::State& state)
+{
+    StartTelemetryBench();
+    const std::filesystem::path folder = BenchFolder("durable");
+    int32_t pages = 0;
+    for (auto _ : state)
+    {
+        BenchDurableWriterLog log(folder);
+        RecordEvents(EventCount());
+        pages = log.GetPageCount() + 1;
+    }
+    state.counters["pages"] = pages;
+    state.SetItemsProcessed(state.iterations() * EventCount());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StoreEvents_RecordWriterAndDurableWrite)->Unit(benchmark::kMillisecond);
 } // namespace

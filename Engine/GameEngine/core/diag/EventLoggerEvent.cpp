@@ -111,10 +111,8 @@ double EventValue::ToDouble() const
     return 0.0;
 }
 
-int64_t EventValue::ToInteger() const
+int64_t EventValue::ConvertToInteger() const
 {
-    if (mKind == eKind_Int)
-        return mInt;
     if (mKind == eKind_Double)
     {
         // Out of range (and NaN) has no integer: the nearest end, and 0 for NaN.
@@ -186,16 +184,6 @@ EventValue* EventKeyGroup::FindValue(const EventValue& value) const
     {
         if (v->Equals(value))
             return v;
-    }
-    return nullptr;
-}
-
-EventKeyGroup* EventLoggerEvent::FindKey(Symbol key) const
-{
-    for (EventKeyGroup* group = mpFirstGroup; group != nullptr; group = group->mpNext)
-    {
-        if (group->mKey == key)
-            return group;
     }
     return nullptr;
 }

@@ -54,7 +54,8 @@ struct EventValue
     // "%g"); a Symbol converts to 0; kinds past the known three give the empty Symbol and 0.
     Symbol ToSymbol() const;
     double ToDouble() const;
-    int64_t ToInteger() const; // a double truncated toward zero
+    // A double is truncated toward zero.
+    int64_t ToInteger() const { return mKind == eKind_Int ? mInt : ConvertToInteger(); }
 
     // Same kind and equal payload; two doubles are equal unless one is less or greater than the
     // other, so a NaN equals any double. Kinds past the known three are never equal.
@@ -62,6 +63,9 @@ struct EventValue
     // Combines other into this value by the merge mode; the level always becomes the higher one,
     // and when the kinds differ nothing else changes.
     void Merge(const EventValue& other, int32_t mode);
+
+private:
+    int64_t ConvertToInteger() const; // every kind but an integer
 };
 
 // All values of one key within one event, in the order they were added.
@@ -98,7 +102,15 @@ public:
     using Key = EventKeyGroup;
 
     // The key's group, or null.
-    EventKeyGroup* FindKey(Symbol key) const;
+    EventKeyGroup* FindKey(Symbol key) const
+    {
+        for (EventKeyGroup* group = mpFirstGroup; group != nullptr; group = group->mpNext)
+        {
+            if (group->mKey == key)
+                return group;
+        }
+        return nullptr;
+    }
     // The key's group; a missing one is made empty at the head of the key list on mpHeap. Null
     // when the heap has no memory.
     EventKeyGroup* GetOrCreateKey(Symbol key);

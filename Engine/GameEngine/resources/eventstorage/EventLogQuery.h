@@ -21,7 +21,15 @@ public:
     bool IsEnd() const { return mpStorage.Get() == nullptr; }
     EventLoggerEvent* GetEvent() const { return mpEvent; }
     int32_t GetPageIndex() const { return mPageIndex; }
-    void Next();
+    // Steps to the next event. Within a page whose links are settled this is one link; the rest
+    // (the newest events of the open page, the step onto the next page) goes the long way.
+    void Next()
+    {
+        if (mpEvent != nullptr && mpEvent != mpLastSeen && mpEvent->mpNext != nullptr)
+            mpEvent = mpEvent->mpNext;
+        else
+            NextSlow();
+    }
     bool Equals(const EventLogQuery& other) const
     {
         return mpStorage.Get() == other.mpStorage.Get() && mPageIndex == other.mPageIndex && mpEvent == other.mpEvent;
@@ -33,6 +41,7 @@ private:
     // From the page index, skips pages that cannot be loaded or hold no events, forward or
     // backward, and stands on the first (forward) or last event of the page found; ends otherwise.
     void MoveToPage(bool forward);
+    void NextSlow();
     void End();
 
     Ptr<EventStorage> mpStorage;

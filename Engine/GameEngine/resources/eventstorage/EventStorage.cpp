@@ -355,7 +355,7 @@ void EventLogQuery::MoveToPage(bool forward)
     End();
 }
 
-void EventLogQuery::Next()
+void EventLogQuery::NextSlow()
 {
     EventStorage* storage = mpStorage.Get();
     if (storage == nullptr || mpEvent == nullptr)
