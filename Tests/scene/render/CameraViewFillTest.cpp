@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "../SceneTestSupport.h"
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
+#include "render/frame/BufferPostFill.h"
+#include "render/frame/ViewUniformBlocks.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/CameraViewFill.h"
+
+#include <vector>
 
 namespace
 {
@@ -210,6 +215,67 @@ TEST_F(CameraViewFillTest, CameraDepthOfFieldAtHighQualityFollowsTheResolutionSe
         EXPECT_FLOAT_EQ(post.mDOFFarBlurRadius, k * 0.05f * 0.6f) << c.setting;
         EXPECT_FLOAT_EQ(post.mDOFNearBlurRadius, k * 0.025f * 0.4f) << c.setting;
         EXPECT_FLOAT_EQ(post.mDOFMaxBlurRadius, std::max(k * 0.03f, k * 0.01f)) << c.setting;
+    }
+}
+
+TEST_F(CameraViewFillTest, ACameraViewFillsItsCameraBlockAndForSceneViewsItsPostAndBrushBlocks)
+{
+    mScene->mbFXDOFEnabled = true;
+    mScene->mFXDOFFarMax = 0.5f;
+    mScene->mFXBrushNearDetail = 0.5f;
+    mCamera.mUseHQDOF = false;
+    CameraViewRecordValues record;
+    record.mViewport = RenderViewport(320, 180, 16, 8, 0.0f, 1.0f);
+    record.mClipPlaneCount = 1;
+    record.mClipPlanes[0] = Vector4(0.0f, 1.0f, 0.0f, -2.0f);
+    record.mPost = CameraViewPostInputs{640, 360, 0.5f, 0, 0.75f};
+
+    // The camera block as the camera fill makes it from the camera and the record.
+    CameraViewValues expectedValues;
+    FillViewTransforms(expectedValues, mCamera, false);
+    expectedValues.mViewport = record.mViewport;
+    expectedValues.mClipPlanes[0] = record.mClipPlanes[0];
+    expectedValues.mClipPlaneCount = 1;
+    expectedValues.mTargetWidth = 640;
+    expectedValues.mTargetHeight = 360;
+    std::vector<float> expectedCamera(kBufferCameraFloats, 0.0f);
+    FillBufferCamera(expectedCamera.data(), expectedValues);
+    CameraViewPostValues gathered;
+    GatherCameraViewPostValues(gathered, *mScene, mCamera, record.mPost);
+    std::vector<float> expectedPost(kBufferPostFloats, 0.0f);
+    FillBufferPost(expectedPost.data(), gathered.mPost);
+    std::vector<float> expectedBrush(kBufferBrushFloats, 0.0f);
+    FillBufferBrush(expectedBrush.data(), gathered.mBrush, gathered.mBrushView);
+
+    struct Case
+    {
+        int32_t viewKind;
+        bool bScene;
+        bool bPostFilled;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{8, true, false}, Case{0, false, false}})
+    {
+        std::vector<float> camera(kBufferCameraFloats, 0.0f);
+        std::vector<float> post(kBufferPostFloats, 0.0f);
+        std::vector<float> brush(kBufferBrushFloats, 0.0f);
+        record.mViewKind = c.viewKind;
+        float factor = -1.0f;
+        const bool bFilled = FillCameraViewBlocks(CameraViewBlocks{camera.data(), post.data(), brush.data()},
+                                                  c.bScene ? mScene : nullptr, mCamera, record, factor);
+        EXPECT_EQ(bFilled, c.bPostFilled) << c.viewKind;
+        EXPECT_EQ(camera, expectedCamera) << c.viewKind;
+        if (c.bPostFilled)
+        {
+            EXPECT_EQ(post, expectedPost);
+            EXPECT_EQ(brush, expectedBrush);
+            EXPECT_EQ(factor, 1.0f); // a depth of field at half resolution
+        }
+        else
+        {
+            EXPECT_EQ(post, std::vector<float>(kBufferPostFloats, 0.0f)) << c.viewKind;
+            EXPECT_EQ(brush, std::vector<float>(kBufferBrushFloats, 0.0f)) << c.viewKind;
+            EXPECT_EQ(factor, 0.75f) << c.viewKind;
+        }
     }
 }
 } // namespace

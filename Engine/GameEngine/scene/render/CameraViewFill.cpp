@@ -2,6 +2,8 @@
 
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
+#include "render/frame/BufferPostFill.h"
+#include "render/frame/ViewUniformBlocks.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
@@ -270,4 +272,32 @@ void GatherCameraViewPostValues(CameraViewPostValues& out, Scene& scene, Camera&
         GammaToLinear(vignette);
         post.mVignetteTint = Color(vignette[0], vignette[1], vignette[2], post.mVignetteTint.a);
     }
+}
+
+bool FillCameraViewBlocks(const CameraViewBlocks& blocks, Scene* pScene, Camera& camera,
+                          const CameraViewRecordValues& record, float& resolutionFactor)
+{
+    resolutionFactor = record.mPost.mResolutionFactor;
+    CameraViewValues values;
+    FillViewTransforms(values, camera, false);
+    values.mViewport = record.mViewport;
+    const uint32_t planeCount = std::min(record.mClipPlaneCount, 4u);
+    for (uint32_t i = 0; i < planeCount; ++i)
+        values.mClipPlanes[i] = record.mClipPlanes[i];
+    values.mClipPlaneCount = planeCount;
+    values.mTargetWidth = record.mPost.mPassWidth;
+    values.mTargetHeight = record.mPost.mPassHeight;
+    if (blocks.mpCamera != nullptr)
+        FillBufferCamera(blocks.mpCamera, values);
+
+    if (record.mViewKind != 0 || pScene == nullptr)
+        return false;
+    CameraViewPostValues post;
+    GatherCameraViewPostValues(post, *pScene, camera, record.mPost);
+    resolutionFactor = post.mResolutionFactor;
+    if (blocks.mpPost != nullptr)
+        FillBufferPost(blocks.mpPost, post.mPost);
+    if (blocks.mpBrush != nullptr)
+        FillBufferBrush(blocks.mpBrush, post.mBrush, post.mBrushView);
+    return true;
 }

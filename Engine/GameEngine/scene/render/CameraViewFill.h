@@ -46,3 +46,28 @@ struct CameraViewPostValues
 // Gathers the post-effect and brush values of a scene's camera view (view kind 0).
 void GatherCameraViewPostValues(CameraViewPostValues& out, Scene& scene, Camera& camera,
                                 const CameraViewPostInputs& inputs);
+
+// What a camera view record holds for its fill.
+struct CameraViewRecordValues
+{
+    RenderViewport mViewport;
+    Vector4 mClipPlanes[4];
+    uint32_t mClipPlaneCount = 0;
+    int32_t mViewKind = 0;
+    CameraViewPostInputs mPost; // the pass size and the blur buffer settings
+};
+
+// The blocks a camera view fills; a null block is skipped.
+struct CameraViewBlocks
+{
+    float* mpCamera = nullptr; // "BufferCamera"
+    float* mpPost = nullptr;   // "BufferPost"
+    float* mpBrush = nullptr;  // "BufferBrush"
+};
+
+// Fills one camera view: its camera block from the camera (not flipped) and the record; then, for a
+// scene view (kind 0 with a scene), its post-effect and brush blocks from the gathered values. The
+// view's depth-of-field resolution factor comes back in `resolutionFactor` (the record's when no
+// depth of field is on). False when only the camera block was filled.
+bool FillCameraViewBlocks(const CameraViewBlocks& blocks, Scene* pScene, Camera& camera,
+                          const CameraViewRecordValues& record, float& resolutionFactor);
