@@ -196,12 +196,15 @@ TEST_F(ViewUniformBlocksTest, EmptySizesAndDepthRangeWriteZeroReciprocals)
     values.mNearClip = 5.0f;
     values.mFarClip = 5.0f;
     values.mHorizontalFov = 0.0f;
+    values.mExposureStops = -200.0f; // an exposure of 0
     const std::vector<float> block = Camera(values);
     const int32_t t = kBufferCameraType;
     for (const char* name : {"sViewport", "sBackbufferParams", "sInvGameSize", "sUnprojectDepthParam"})
         EXPECT_EQ(CameraMember(block, t, name)[0], 0.0f) << name;
     EXPECT_EQ(*CameraMember(block, t, "sSharpDetailFilter"), 0.0f);
     EXPECT_EQ(CameraMember(block, t, "sCameraFilterSize")[0], 0.0f);
+    EXPECT_EQ(*CameraMember(block, t, "sExposure"), 0.0f);
+    EXPECT_EQ(*CameraMember(block, t, "sInvExposure"), 0.0f);
     for (uint32_t i = 0; i < kBufferCameraFloats; ++i)
     {
         if (i < 156 || i > 159) // the integer viewport

@@ -180,7 +180,7 @@ void FillBufferCamera(float block[kBufferCameraFloats], const CameraViewValues& 
     }
     const float exposure = std::exp2(values.mExposureStops);
     block[eExposure] = exposure;
-    block[eInvExposure] = 1.0f / exposure;
+    block[eInvExposure] = InverseOrZero(exposure); // stops so low that the exposure is 0
 
     const uint32_t planeCount = std::min(values.mClipPlaneCount, kMaxClipPlanes);
     for (uint32_t i = 0; i < kMaxClipPlanes; ++i)

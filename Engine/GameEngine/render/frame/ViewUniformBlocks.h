@@ -23,8 +23,8 @@ float GetSharpDetailScale();
 void SetSharpDetailScale(float scale);
 
 // Writes every member of the camera block from the view's values, the render view size and the
-// reversed-depth switch (the last word, padding, is left alone). Reciprocals of a size of 0 (or of
-// a zero depth range) are written as 0.
+// reversed-depth switch (the last word, padding, is left alone). Reciprocals of a size of 0, of a
+// zero depth range or of an exposure that underflows to 0 are written as 0.
 void FillBufferCamera(float block[kBufferCameraFloats], const CameraViewValues& values);
 // The block a draw reads when no camera filled it: identity matrices, zero elsewhere.
 void InitBufferCameraDefaults(float block[kBufferCameraFloats]);
