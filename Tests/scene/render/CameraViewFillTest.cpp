@@ -93,8 +93,8 @@ TEST_F(CameraViewFillTest, SceneAndCameraValuesWithoutDepthOfField)
     mScene->mFXVignetteTint = Color(0.5f, 0.25f, 1.0f, 0.6f);
     mScene->mFXVignetteCorners = 0.7f;
     mScene->mFXBrushFarPlane = 30.0f;
-    mScene->mFXDOFVignetteMax = 0.8f; // copied only with a depth of field
-    mCamera.mFXRadialBlurTint = Color(0.5f, 1.0f, 0.0f, 1.0f);
+    mScene->mFXDOFVignetteMax = 0.8f;                           // copied only with a depth of field
+    mCamera.mFXRadialBlurTint = Color(0.5f, 1.0f, -0.5f, 1.0f); // a negative channel counts as 0
     mCamera.mFXRadialBlurTintIntensity = 0.3f;
     mCamera.mFXRadialBlurOuterRadius = 0.9f;
     mCamera.mFXMotionBlurIntensity = 0.6f;
@@ -124,6 +124,7 @@ TEST_F(CameraViewFillTest, SceneAndCameraValuesWithoutDepthOfField)
     ASSERT_TRUE(RenderDevice::IsAboveLevel6());
     EXPECT_FLOAT_EQ(post.mRadialBlurTint[0], std::pow(0.5f, 2.2f));
     EXPECT_FLOAT_EQ(post.mRadialBlurTint[1], 1.0f);
+    EXPECT_EQ(post.mRadialBlurTint[2], 0.0f);
     EXPECT_EQ(post.mRadialBlurTint[3], 0.3f);
     EXPECT_FLOAT_EQ(post.mVignetteTint.g, std::pow(0.25f, 2.2f));
     EXPECT_EQ(post.mVignetteTint.a, 0.6f);

@@ -8,7 +8,6 @@
 #include "scene/camera/Camera.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -51,10 +50,12 @@ void CopyChannelCurves(ToneCurveChannelParams& out, const Vector3& black, const 
 }
 
 // A negative channel (no colour a key should hold) converts as 0 rather than to NaN.
-void GammaToLinear(float* rgb)
+void TintToLinear(Color& tint)
 {
-    for (int channel = 0; channel < 3; ++channel)
-        rgb[channel] = std::pow(std::max(rgb[channel], 0.0f), 2.2f);
+    tint.r = std::max(tint.r, 0.0f);
+    tint.g = std::max(tint.g, 0.0f);
+    tint.b = std::max(tint.b, 0.0f);
+    tint.GammaToLinear();
 }
 
 void DeriveDepthOfField(CameraViewPostValues& out, Scene& scene, Camera& camera, const CameraViewPostInputs& inputs,
@@ -267,10 +268,12 @@ void GatherCameraViewPostValues(CameraViewPostValues& out, Scene& scene, Camera&
     post.mVignetteCorners = scene.mFXVignetteCorners;
     if (RenderDevice::IsAboveLevel6())
     {
-        GammaToLinear(post.mRadialBlurTint);
-        float vignette[3] = {post.mVignetteTint.r, post.mVignetteTint.g, post.mVignetteTint.b};
-        GammaToLinear(vignette);
-        post.mVignetteTint = Color(vignette[0], vignette[1], vignette[2], post.mVignetteTint.a);
+        Color radial(post.mRadialBlurTint[0], post.mRadialBlurTint[1], post.mRadialBlurTint[2], 1.0f);
+        TintToLinear(radial);
+        post.mRadialBlurTint[0] = radial.r;
+        post.mRadialBlurTint[1] = radial.g;
+        post.mRadialBlurTint[2] = radial.b;
+        TintToLinear(post.mVignetteTint);
     }
 }
 
