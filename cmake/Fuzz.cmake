@@ -38,6 +38,8 @@ set(FUZZ_LAYER_syncfs_manifest engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)
 set(FUZZ_LAYER_voice_data engine_sound)
+# The post-effect values need only the render layer.
+set(FUZZ_LAYER_post_values engine_render)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})

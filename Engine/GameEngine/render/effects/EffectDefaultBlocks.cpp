@@ -1,8 +1,10 @@
 #include "render/effects/EffectDefaultBlocks.h"
 
 #include "render/effects/UniformBufferLayouts.h"
+#include "render/frame/ViewUniformBlocks.h"
 
 #include <bit>
+#include <cstring>
 
 namespace
 {
@@ -54,13 +56,6 @@ constexpr DefaultFillRow kDefaultFills[] = {
     {kBufferMesh, "sMeshTexCoord1DstOffset", DefaultFill::MinusOne},
     {kBufferMesh, "sMeshColor0DstOffset", DefaultFill::MinusOne},
     {kBufferMesh, "sMeshColor1DstOffset", DefaultFill::MinusOne},
-    {kBufferCamera, "sViewProjectionMatrix", DefaultFill::Identity},
-    {kBufferCamera, "sProjectionMatrix", DefaultFill::Identity},
-    {kBufferCamera, "sViewMatrix", DefaultFill::Identity},
-    {kBufferCamera, "sInvViewMatrix", DefaultFill::Identity},
-    {kBufferCamera, "sInvViewProjectionMatrix", DefaultFill::Identity},
-    {kBufferCamera, "sPrevViewProjectionMatrix", DefaultFill::Identity},
-    {kBufferCamera, "sViewToPrevViewMatrix", DefaultFill::Identity},
 };
 
 constexpr uint32_t kOne = std::bit_cast<uint32_t>(1.0f);
@@ -92,6 +87,10 @@ public:
         mStart[kBufferSkinningLow] = mStart[kBufferSkinning];
         for (const DefaultFillRow& row : kDefaultFills)
             Fill(row);
+        // The camera block's defaults are the camera fill's own.
+        float camera[kBufferCameraFloats];
+        InitBufferCameraDefaults(camera);
+        std::memcpy(&mWords[mStart[kBufferCamera]], camera, sizeof(camera));
     }
 
     const void* Get(int32_t type) const { return &mWords[mStart[type]]; }
