@@ -373,11 +373,132 @@ TEST_F(CloudSyncSessionTest, ADownloadWhoseDigestIsWrongTwiceFailsTheSession)
     EXPECT_EQ(mServices.CloudSyncRequests().size(), 1u); // no Commit
 }
 
+TEST_F(CloudSyncSessionTest, AConflictPausesTheSessionUntilTheCallerKeepsTheLocalFile)
+{
+    WriteCloudTestFile(User() / "save.dat", "hello world\n");
+    Start();
+    ASSERT_TRUE(Sync(false));
+    ASSERT_TRUE(PumpUntilReported());
+    ASSERT_FALSE(mOutcome.failed) << mOutcome.detail;
+
+    // Both sides change the file.
+    WriteCloudTestFile(User() / "save.dat", "second file!");
+    mServices.PutCloudSyncFile("L", "save.dat", "theirs", "0123456789abcdef0123456789abcdef");
+    ResourceDirectory::RefreshAll();
+    mOutcome = Outcome();
+    ASSERT_TRUE(Sync(false));
+    ASSERT_TRUE(PumpUntilReported());
+    EXPECT_TRUE(mOutcome.conflict);
+    EXPECT_FALSE(mOutcome.failed);
+    const CloudLocation* location = Manager().FindLocation(String("L"));
+    ASSERT_NE(location, nullptr);
+    EXPECT_NE(location->mPausedAt, 0u);
+    const size_t requests = CloudRequestCount();
+    EXPECT_FALSE(Pump([&] { return CloudRequestCount() > requests; }, 100)) << "paused until resolved";
+
+    mOutcome = Outcome();
+    ASSERT_TRUE(Manager().ResolveLocationConflict(String("L"), true, &Complete, this));
+    ASSERT_TRUE(PumpUntilReported());
+    EXPECT_FALSE(mOutcome.failed) << mOutcome.detail;
+    EXPECT_FALSE(mOutcome.conflict);
+    EXPECT_EQ(location->mPausedAt, 0u);
+    EXPECT_EQ(mServices.CloudSyncRequests().back().action, "Commit");
+    EXPECT_EQ(mServices.CloudSyncFiles("L"), (std::map<std::string, std::string>{{"save.dat", "second file!"}}));
+    EXPECT_EQ(ReadCloudTestFile(User() / "save.dat"), "second file!");
+    // Nothing is left to resolve.
+    EXPECT_FALSE(Manager().ResolveLocationConflict(String("L"), true, &Complete, this));
+}
+
 TEST_F(CloudSyncSessionTest, AnUnknownLocationStartsNothing)
 {
     Start();
     EXPECT_FALSE(Manager().StartSync(String("nowhere"), true, &Complete, this, nullptr, nullptr));
     EXPECT_FALSE(Pump([&] { return CloudRequestCount() > 0 || mOutcome.count > 0; }, 50));
+}
+
+} // namespace
+
+namespace
+{
+
+class CloudSyncCredentialTest : public CloudSyncSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudSyncSessionTest::SetUp();
+        ClearServiceHeaderCache();
+        CredentialStore::Create();
+        ASSERT_NE(GetCredentialStore(), nullptr);
+    }
+    void TearDown() override
+    {
+        Pump([] { return false; }, 20);
+        Http::Shutdown();
+        CredentialStore::Destroy();
+        CloudSyncSessionTest::TearDown();
+    }
+    size_t AuthRequests() const
+    {
+        size_t count = 0;
+        for (const FakeHttpRequest& request : mServices.Requests())
+            count += request.target == "/1/auth/" ? 1 : 0;
+        return count;
+    }
+
+    TempFolder mCredentialFolder{"cloud_session_credentials"};
+    TestFolderLocation mCredentialUser{mCredentialFolder.mPath, CredentialStore::kLocationName};
+};
+
+TEST_F(CloudSyncCredentialTest, TheCredentialsAreUploadedForAToken)
+{
+    mServices.AnswerAuth("auth.", "account-9", "url-9", "");
+    WriteCloudTestFile(User() / "save.dat", "hello world\n");
+    Start();
+    ASSERT_TRUE(Sync(true));
+    ASSERT_TRUE(PumpUntilReported());
+    EXPECT_FALSE(mOutcome.failed) << mOutcome.detail;
+    EXPECT_EQ(AuthRequests(), 1u);
+    EXPECT_EQ(mServices.CloudSyncRequests().size(), 2u);
+    for (const FakeHttpRequest& request : mServices.Requests())
+    {
+        if (request.target == "/1/cloudsync/")
+        {
+            EXPECT_EQ(request.Header("X-VHG-token"), "account-9");
+        }
+    }
+}
+
+TEST_F(CloudSyncCredentialTest, AnUploadThatLeavesNoTokenIsRetriedOnceThenTheSessionFails)
+{
+    // The token document names no account: the upload succeeds and leaves no token.
+    mServices.AnswerAuth("auth.", "", "", "");
+    WriteCloudTestFile(User() / "save.dat", "hello world\n");
+    Start();
+    ASSERT_TRUE(Sync(true));
+    ASSERT_TRUE(PumpUntilReported());
+    EXPECT_TRUE(mOutcome.failed);
+    EXPECT_EQ(mOutcome.detail, NetworkCloudSync::kNoServiceToken);
+    EXPECT_EQ(AuthRequests(), 2u);
+    EXPECT_TRUE(mServices.CloudSyncRequests().empty());
+    EXPECT_FALSE(Pump([&] { return AuthRequests() > 2; }, 100));
+    EXPECT_EQ(mEvents->Statuses(kStatusWords), (std::vector<std::string>{"started@10", "failure@20"}));
+}
+
+TEST_F(CloudSyncCredentialTest, AFailedUploadFailsTheSessionWithItsErrorText)
+{
+    FakeHttpResponse refused;
+    refused.status = 503;
+    refused.body = "down";
+    mServices.Server().Route("/1/auth/", refused);
+    WriteCloudTestFile(User() / "save.dat", "hello world\n");
+    Start();
+    ASSERT_TRUE(Sync(true));
+    ASSERT_TRUE(PumpUntilReported());
+    EXPECT_TRUE(mOutcome.failed);
+    EXPECT_NE(mOutcome.detail.find("503"), std::string::npos) << mOutcome.detail;
+    EXPECT_EQ(AuthRequests(), 1u);
+    EXPECT_TRUE(mServices.CloudSyncRequests().empty());
 }
 
 } // namespace
