@@ -4,7 +4,8 @@
 
 #include "network/NetworkAPIScriptFunctions.h"
 
-#include "core/object/WeakPtr.h"
+#include "core/jobs/MTQueuedAction.h"
+#include "core/jobs/MTQueuedActionQueue.h"
 #include "meta/MetaClassDescription.h"
 #include "network/CredentialStore.h"
 #include "network/NetworkResources.h"
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -517,18 +519,79 @@ Ptr<DataStream> JsonTextStream(const String& name, const String& text)
     return stream;
 }
 
-int luaNetworkResourceUploadJSON(lua_State* L)
+// Whether the thread still runs (a stopped thread is gone from the list).
+bool IsRunningScriptThread(ScriptThread* thread)
+{
+    const int count = CountRunningThreads();
+    std::vector<ScriptThread*> threads(static_cast<size_t>(count > 0 ? count : 0));
+    const int listed = count > 0 ? GetRunningScriptThreads(threads.data(), count) : 0;
+    for (int i = 0; i < listed; ++i)
+        if (threads[static_cast<size_t>(i)] == thread)
+            return true;
+    return false;
+}
+
+// The end of a waited upload, on the main thread: the thread resumes with (true, nil) or (false,
+// the error text) when it still waits.
+class UploadJSONResumeAction final : public MTQueuedAction
+{
+public:
+    UploadJSONResumeAction(ScriptThread* thread, const String& error) : mpThread(thread), mError(error) {}
+    void Execute() override
+    {
+        lua_State* L = GetLuaState();
+        if (L == nullptr || !IsRunningScriptThread(mpThread) || (mpThread->mFlags & ScriptThread::kWaiting) == 0)
+            return;
+        lua_pushboolean(L, mError.empty() ? 1 : 0);
+        if (mError.empty())
+            lua_pushnil(L);
+        else
+            lua_pushlstring(L, mError.c_str(), mError.length());
+        mpThread->Wake(L, 2);
+    }
+
+private:
+    ScriptThread* mpThread;
+    String mError;
+};
+
+// On the HTTP worker that sent the upload.
+void OnUploadJSONDone(const NetworkResourceInfo*, const String& error, void* userData)
+{
+    auto* thread = static_cast<ScriptThread*>(userData);
+    Ptr<MTQueuedAction> action(new (std::nothrow) UploadJSONResumeAction(thread, error));
+    if (action)
+        MTQueuedActionQueue::GetPrimary()->Enqueue(action.Get());
+}
+
+int TakeUploadJSONWait(lua_State* L)
 {
     const String name = LuaTextArgument(L, 1);
     const String json = LuaTextArgument(L, 2);
+    const bool wait = lua_toboolean(L, 3) != 0;
     lua_settop(L, 0);
     NetworkResources* manager = GetNetworkResources();
     if (json.empty() || manager == nullptr)
         return 0;
     Ptr<DataStream> stream = JsonTextStream(name, json);
-    if (stream)
+    if (!stream)
+        return 0;
+    ScriptThread* thread = wait ? GetCurrentScriptThread(L) : nullptr;
+    if (thread == nullptr)
+    {
+        // Without a thread to resume the upload waits for the next batch, as an unwaited one does.
         manager->UploadJSON(stream, name, true, nullptr, nullptr);
-    return 0;
+        return 0;
+    }
+    if (!manager->UploadJSON(stream, name, false, &OnUploadJSONDone, thread))
+        return 0;
+    thread->SetWaiting();
+    return kScriptYield;
+}
+
+int luaNetworkResourceUploadJSON(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeUploadJSONWait);
 }
 
 // In the order of the script interface's list.

@@ -8,6 +8,7 @@
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/thread/FrameTimer.h"
 #include "network/CredentialStore.h"
+#include "network/NetworkResources.h"
 #include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
@@ -177,6 +178,29 @@ TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncThatDoesNotStartEndsItsProgres
     UpdateScriptThreads(GetLuaState());
     EXPECT_EQ(CountRunningThreads(), before);
     EXPECT_EQ(Global("progressCalls"), "0");
+}
+
+TEST_F(NetworkAPIScriptFunctionsTest, AWaitedJsonUploadResumesTheScript)
+{
+    mServices.ServeBulkResource("K.");
+    NetworkResources::Initialize();
+    Run("waited = nil");
+    ScriptThread* thread = Start("local ok, err = NetworkResourceUploadJSON('scores', '{\"best\":3}', true) "
+                                 "waited = tostring(ok) .. '|' .. tostring(err)");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(Global("waited"), "nil");
+    ASSERT_TRUE(Frames([this] { return Global("waited") != "nil"; }));
+    EXPECT_EQ(Global("waited"), "true|nil");
+    // Unwaited, the document goes with the next batch; an empty text is never queued.
+    Run("NetworkResourceUploadJSON('later', '{\"n\":1}') NetworkResourceUploadJSON('empty', '')");
+    EXPECT_EQ(mServices.BulkUploads().size(), 1u);
+    Run("UploadPendingObjectsToServer()");
+    ASSERT_TRUE(Frames([this] { return mServices.BulkUploads().size() == 2; }));
+    const auto uploads = mServices.BulkUploads();
+    EXPECT_EQ(uploads[0].second, "{\"best\":3}");
+    EXPECT_EQ(uploads[1].second, "{\"n\":1}");
+    WaitForQueuedRequests();
+    NetworkResources::Shutdown();
 }
 
 } // namespace
