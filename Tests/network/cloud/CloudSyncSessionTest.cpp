@@ -229,6 +229,21 @@ TEST_F(CloudSyncSessionTest, FirstSyncUploadsTheFileAndCommits)
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->mRequestKind, eCloudRequestKind_None);
     EXPECT_EQ(location->mFiles.find(String("save.dat"))->second.mPrevHash, kCloudHelloHash);
+
+    // Nothing changed since: the answer names only noaction, and the Commit follows at once.
+    mOutcome = Outcome();
+    ASSERT_TRUE(Sync(false));
+    ASSERT_TRUE(PumpUntilReported());
+    EXPECT_FALSE(mOutcome.failed) << mOutcome.detail;
+    EXPECT_FALSE(mOutcome.localChanged);
+    const std::vector<FakeCloudSyncRequest> again = mServices.CloudSyncRequests();
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[2].action + " " + std::to_string(again[2].requestId), "Sync 3");
+    EXPECT_EQ(again[3].action + " " + std::to_string(again[3].requestId), "Commit 4");
+    size_t transfers = 0;
+    for (const FakeHttpRequest& request : mServices.Requests())
+        transfers += request.target.rfind("/cloudfile/", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(transfers, 1u) << "only the first session's upload";
 }
 
 TEST_F(CloudSyncSessionTest, AnEmptyFolderGetsTheFileBackByteForByte)
