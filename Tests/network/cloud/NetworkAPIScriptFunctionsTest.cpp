@@ -180,6 +180,32 @@ TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncThatDoesNotStartEndsItsProgres
     EXPECT_EQ(Global("progressCalls"), "0");
 }
 
+TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncDownloadsWithItsProgressThread)
+{
+    mServices.PutCloudSyncFile("dlc", "pack.ttarch", "hello world\n", kCloudHelloHash);
+    StartCloudSync();
+    Run(kKeepCompletion);
+    const int before = CountRunningThreads();
+    EXPECT_EQ(Run("progress = {} function onProgress(ratio, done, total) "
+                  "progress[#progress + 1] = ratio .. ',' .. done .. ',' .. total end "
+                  "return NetworkAPICloudSyncContent('dlc', false, 'onSync', 'onProgress')"),
+              "true");
+    EXPECT_EQ(CountRunningThreads(), before + 1);
+    ASSERT_TRUE(Frames([this] {
+        FrameTimer::Wait();
+        UpdateScriptThreads(GetLuaState());
+        return Global("done") != "nil";
+    }));
+    // (local changed, text, failed, conflict, start flag, lockout, fourth flag)
+    EXPECT_EQ(Global("done"), "7:true,,false,false,false,false,false");
+    EXPECT_EQ(ReadCloudTestFile(mUserFolder.mPath / "Net" / "pack.ttarch"), "hello world\n");
+    // The finished session ends the progress thread on its next frame; every call it made had a total.
+    FrameTimer::Wait();
+    UpdateScriptThreads(GetLuaState());
+    EXPECT_EQ(CountRunningThreads(), before);
+    EXPECT_EQ(Run("for _, p in ipairs(progress) do if not p:find(',12$') then return p end end return 'ok'"), "ok");
+}
+
 TEST_F(NetworkAPIScriptFunctionsTest, AWaitedJsonUploadResumesTheScript)
 {
     mServices.ServeBulkResource("K.");
