@@ -185,6 +185,8 @@ TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncDownloadsWithItsProgressThread
     mServices.PutCloudSyncFile("dlc", "pack.ttarch", "hello world\n", kCloudHelloHash);
     StartCloudSync();
     Run(kKeepCompletion);
+    // A cancel before the session does not reach it: each session clears the flag at its start.
+    Run("NetworkAPICloudCancelAll()");
     const int before = CountRunningThreads();
     EXPECT_EQ(Run("progress = {} function onProgress(ratio, done, total) "
                   "progress[#progress + 1] = ratio .. ',' .. done .. ',' .. total end "
@@ -204,6 +206,24 @@ TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncDownloadsWithItsProgressThread
     UpdateScriptThreads(GetLuaState());
     EXPECT_EQ(CountRunningThreads(), before);
     EXPECT_EQ(Run("for _, p in ipairs(progress) do if not p:find(',12$') then return p end end return 'ok'"), "ok");
+}
+
+TEST_F(NetworkAPIScriptFunctionsTest, SizePatchPathAndErase)
+{
+    WriteCloudTestFile(mUserFolder.mPath / "save.dat", "hello world\n");
+    StartCloudSync();
+    Run(kKeepCompletion);
+    ASSERT_EQ(Run("return NetworkAPICloudSyncUserData('L', {'*.dat'}, 'onSync', true)"), "true");
+    ASSERT_TRUE(Frames([this] { return Global("done") != "nil"; }));
+    EXPECT_EQ(Run("return NetworkAPICloudCheckLocalSize('L')"), "12");
+    EXPECT_EQ(Run("return NetworkAPICloudGetPatchPath()"), (mUserFolder.mPath / "Net").string() + "/");
+    ASSERT_TRUE(std::filesystem::exists(mUserFolder.mPath / "L.mft"));
+    Run("NetworkAPICloudMountAllContent() NetworkCloudErase('L')");
+    EXPECT_FALSE(std::filesystem::exists(mUserFolder.mPath / "L.mft"));
+    EXPECT_EQ(GetNetworkCloudSync()->FindLocation(String("L")), nullptr);
+    EXPECT_EQ(Run("return NetworkAPICloudCheckLocalSize('L')"), "0");
+    // The player's own file stays: only downloadable content is deleted with its location.
+    EXPECT_TRUE(std::filesystem::exists(mUserFolder.mPath / "save.dat"));
 }
 
 TEST_F(NetworkAPIScriptFunctionsTest, AWaitedJsonUploadResumesTheScript)
