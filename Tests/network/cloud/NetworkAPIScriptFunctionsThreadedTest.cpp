@@ -21,7 +21,7 @@
 namespace
 {
 
-class NetworkAPIScriptFunctionsTest : public HttpRequestTest
+class NetworkAPIScriptFunctionsThreadedTest : public HttpRequestTest
 {
 protected:
     void SetUp() override
@@ -93,7 +93,7 @@ constexpr const char* kKeepCompletion =
     "done = nil function onSync(...) local n = select('#', ...) local parts = {} "
     "for i = 1, n do parts[i] = tostring((select(i, ...))) end done = n .. ':' .. table.concat(parts, ',') end";
 
-TEST_F(NetworkAPIScriptFunctionsTest, TheCredentialListStartsAtKeyTwo)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, TheCredentialListStartsAtKeyTwo)
 {
     Run("NetworkAPIAddCredential('b', {user = 'B'}) NetworkAPIAddCredential('a', {user = 'A'})");
     EXPECT_EQ(Run("local t = NetworkAPIGetCredentialList() "
@@ -103,7 +103,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, TheCredentialListStartsAtKeyTwo)
     EXPECT_EQ(Run("return tostring(NetworkAPIGetCredential('missing'))"), "nil");
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, TablesWithNumberKeysAreReadWhole)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, TablesWithNumberKeysAreReadWhole)
 {
     // A number key converted in place would end the walk with an error; each key is copied first.
     Run("NetworkAPIAddCredential('svc', {[1] = 'one', [2] = 'two', name = 'n'})");
@@ -112,7 +112,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, TablesWithNumberKeysAreReadWhole)
     EXPECT_EQ(Run("local t = NetworkAPIGetCredential('svc') return t['1'] .. t['7'] .. t.name"), "onesevenm");
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, ACallbackWithoutUploadIsNeverCalled)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, ACallbackWithoutUploadIsNeverCalled)
 {
     Run("called = false function onCredentials() called = true end "
         "NetworkAPIAddCredential('svc', {user = 'u'}, {}, false, 'onCredentials')");
@@ -120,7 +120,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, ACallbackWithoutUploadIsNeverCalled)
     EXPECT_EQ(Global("called"), "false");
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, ScriptsHearTheSessionInTheirArgumentOrder)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, ScriptsHearTheSessionInTheirArgumentOrder)
 {
     WriteCloudTestFile(mUserFolder.mPath / "save.dat", "hello world\n");
     StartCloudSync();
@@ -157,7 +157,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, ScriptsHearTheSessionInTheirArgumentOrder)
     EXPECT_EQ(mServices.CloudSyncFiles("L"), (std::map<std::string, std::string>{{"save.dat", "hello world\n"}}));
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, CloudFunctionsWithoutTheManager)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, CloudFunctionsWithoutTheManager)
 {
     EXPECT_EQ(Run("return NetworkAPICloudSyncUserData('L', {}, 'onSync')"), "false");
     EXPECT_EQ(Run("return NetworkAPICloudSyncContent('L', true, 'onSync', 'onProgress')"), "false");
@@ -166,7 +166,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, CloudFunctionsWithoutTheManager)
     EXPECT_EQ(Run("return NetworkAPICloudCheckLocalSize('L')"), "0");
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncThatDoesNotStartEndsItsProgressThread)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, AContentSyncThatDoesNotStartEndsItsProgressThread)
 {
     StartCloudSync();
     const int before = CountRunningThreads();
@@ -180,7 +180,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncThatDoesNotStartEndsItsProgres
     EXPECT_EQ(Global("progressCalls"), "0");
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncDownloadsWithItsProgressThread)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, AContentSyncDownloadsWithItsProgressThread)
 {
     mServices.PutCloudSyncFile("dlc", "pack.ttarch", "hello world\n", kCloudHelloHash);
     StartCloudSync();
@@ -208,7 +208,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, AContentSyncDownloadsWithItsProgressThread
     EXPECT_EQ(Run("for _, p in ipairs(progress) do if not p:find(',12$') then return p end end return 'ok'"), "ok");
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, SizePatchPathAndErase)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, SizePatchPathAndErase)
 {
     WriteCloudTestFile(mUserFolder.mPath / "save.dat", "hello world\n");
     StartCloudSync();
@@ -226,7 +226,7 @@ TEST_F(NetworkAPIScriptFunctionsTest, SizePatchPathAndErase)
     EXPECT_TRUE(std::filesystem::exists(mUserFolder.mPath / "save.dat"));
 }
 
-TEST_F(NetworkAPIScriptFunctionsTest, AWaitedJsonUploadResumesTheScript)
+TEST_F(NetworkAPIScriptFunctionsThreadedTest, AWaitedJsonUploadResumesTheScript)
 {
     mServices.ServeBulkResource("K.");
     NetworkResources::Initialize();

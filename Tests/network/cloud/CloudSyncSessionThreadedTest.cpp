@@ -1,4 +1,4 @@
-// Cloud sync sessions against the fake cloud-sync service: the first Sync of a location and its
+// Cloud sync sessions (threaded: the HTTP pool and the loopback fake) against the fake cloud-sync service: the first Sync of a location and its
 // Commit, a second machine getting the file back, a busy Commit sent again a second later by the
 // injected clock (and given up after six sends), lockout, an HTTP status, a missing document, a
 // download whose digest is wrong, and the credential upload that leaves no token.
@@ -85,7 +85,7 @@ struct Outcome
     std::string detail;
 };
 
-class CloudSyncSessionTest : public ServiceTest
+class CloudSyncSessionThreadedTest : public ServiceTest
 {
 protected:
     void SetUp() override
@@ -131,7 +131,7 @@ protected:
     static void Complete(CloudLocation*, bool sessionFlag, bool lockout, bool, bool localChanged, bool conflict,
                          bool failed, const String& detail, void* userData)
     {
-        Outcome& outcome = static_cast<CloudSyncSessionTest*>(userData)->mOutcome;
+        Outcome& outcome = static_cast<CloudSyncSessionThreadedTest*>(userData)->mOutcome;
         ++outcome.count;
         outcome.sessionFlag = sessionFlag;
         outcome.lockout = lockout;
@@ -193,7 +193,7 @@ protected:
     TestFolderLocation mTemp{mTempFolder.mPath, NetworkDocumentCache::kTempLocationName};
 };
 
-TEST_F(CloudSyncSessionTest, FirstSyncUploadsTheFileAndCommits)
+TEST_F(CloudSyncSessionThreadedTest, FirstSyncUploadsTheFileAndCommits)
 {
     WriteCloudTestFile(User() / "save.dat", "hello world\n");
     Start();
@@ -246,7 +246,7 @@ TEST_F(CloudSyncSessionTest, FirstSyncUploadsTheFileAndCommits)
     EXPECT_EQ(transfers, 1u) << "only the first session's upload";
 }
 
-TEST_F(CloudSyncSessionTest, AnEmptyFolderGetsTheFileBackByteForByte)
+TEST_F(CloudSyncSessionThreadedTest, AnEmptyFolderGetsTheFileBackByteForByte)
 {
     mServices.PutCloudSyncFile("L", "save.dat", "hello world\n", kCloudHelloHash);
     Start();
@@ -260,7 +260,7 @@ TEST_F(CloudSyncSessionTest, AnEmptyFolderGetsTheFileBackByteForByte)
     EXPECT_TRUE(std::filesystem::exists(User() / "L.mft"));
 }
 
-TEST_F(CloudSyncSessionTest, ABusyCommitIsSentAgainEverySecondWithTheSameText)
+TEST_F(CloudSyncSessionThreadedTest, ABusyCommitIsSentAgainEverySecondWithTheSameText)
 {
     WriteCloudTestFile(User() / "save.dat", "hello world\n");
     FakeCloudSyncFault busy;
@@ -293,7 +293,7 @@ TEST_F(CloudSyncSessionTest, ABusyCommitIsSentAgainEverySecondWithTheSameText)
                                                                          "retrying@20", "retrying@20", "success@10"}));
 }
 
-TEST_F(CloudSyncSessionTest, SessionFailures)
+TEST_F(CloudSyncSessionThreadedTest, SessionFailures)
 {
     struct Case
     {
@@ -374,7 +374,7 @@ TEST_F(CloudSyncSessionTest, SessionFailures)
     }
 }
 
-TEST_F(CloudSyncSessionTest, ADownloadWhoseDigestIsWrongTwiceFailsTheSession)
+TEST_F(CloudSyncSessionThreadedTest, ADownloadWhoseDigestIsWrongTwiceFailsTheSession)
 {
     // The service names another file's digest: both fetches give a copy that does not match.
     mServices.PutCloudSyncFile("L", "save.dat", "hello world\n", kCloudOtherHash);
@@ -388,7 +388,7 @@ TEST_F(CloudSyncSessionTest, ADownloadWhoseDigestIsWrongTwiceFailsTheSession)
     EXPECT_EQ(mServices.CloudSyncRequests().size(), 1u); // no Commit
 }
 
-TEST_F(CloudSyncSessionTest, AConflictPausesTheSessionUntilTheCallerKeepsTheLocalFile)
+TEST_F(CloudSyncSessionThreadedTest, AConflictPausesTheSessionUntilTheCallerKeepsTheLocalFile)
 {
     WriteCloudTestFile(User() / "save.dat", "hello world\n");
     Start();
@@ -424,7 +424,7 @@ TEST_F(CloudSyncSessionTest, AConflictPausesTheSessionUntilTheCallerKeepsTheLoca
     EXPECT_FALSE(Manager().ResolveLocationConflict(String("L"), true, &Complete, this));
 }
 
-TEST_F(CloudSyncSessionTest, AnUnknownLocationStartsNothing)
+TEST_F(CloudSyncSessionThreadedTest, AnUnknownLocationStartsNothing)
 {
     Start();
     EXPECT_FALSE(Manager().StartSync(String("nowhere"), true, &Complete, this, nullptr, nullptr));
@@ -436,12 +436,12 @@ TEST_F(CloudSyncSessionTest, AnUnknownLocationStartsNothing)
 namespace
 {
 
-class CloudSyncCredentialTest : public CloudSyncSessionTest
+class CloudSyncCredentialThreadedTest : public CloudSyncSessionThreadedTest
 {
 protected:
     void SetUp() override
     {
-        CloudSyncSessionTest::SetUp();
+        CloudSyncSessionThreadedTest::SetUp();
         ClearServiceHeaderCache();
         CredentialStore::Create();
         ASSERT_NE(GetCredentialStore(), nullptr);
@@ -451,7 +451,7 @@ protected:
         Pump([] { return false; }, 20);
         Http::Shutdown();
         CredentialStore::Destroy();
-        CloudSyncSessionTest::TearDown();
+        CloudSyncSessionThreadedTest::TearDown();
     }
     size_t AuthRequests() const
     {
@@ -465,7 +465,7 @@ protected:
     TestFolderLocation mCredentialUser{mCredentialFolder.mPath, CredentialStore::kLocationName};
 };
 
-TEST_F(CloudSyncCredentialTest, TheCredentialsAreUploadedForAToken)
+TEST_F(CloudSyncCredentialThreadedTest, TheCredentialsAreUploadedForAToken)
 {
     mServices.AnswerAuth("auth.", "account-9", "url-9", "");
     WriteCloudTestFile(User() / "save.dat", "hello world\n");
@@ -484,7 +484,7 @@ TEST_F(CloudSyncCredentialTest, TheCredentialsAreUploadedForAToken)
     }
 }
 
-TEST_F(CloudSyncCredentialTest, AnUploadThatLeavesNoTokenIsRetriedOnceThenTheSessionFails)
+TEST_F(CloudSyncCredentialThreadedTest, AnUploadThatLeavesNoTokenIsRetriedOnceThenTheSessionFails)
 {
     // The token document names no account: the upload succeeds and leaves no token.
     mServices.AnswerAuth("auth.", "", "", "");
@@ -500,7 +500,7 @@ TEST_F(CloudSyncCredentialTest, AnUploadThatLeavesNoTokenIsRetriedOnceThenTheSes
     EXPECT_EQ(mEvents->Statuses(kStatusWords), (std::vector<std::string>{"started@10", "failure@20"}));
 }
 
-TEST_F(CloudSyncCredentialTest, AFailedUploadFailsTheSessionWithItsErrorText)
+TEST_F(CloudSyncCredentialThreadedTest, AFailedUploadFailsTheSessionWithItsErrorText)
 {
     FakeHttpResponse refused;
     refused.status = 503;
