@@ -1,7 +1,8 @@
-// Cloud sync sessions (threaded: the HTTP pool and the loopback fake) against the fake cloud-sync service: the first Sync of a location and its
-// Commit, a second machine getting the file back, a busy Commit sent again a second later by the
-// injected clock (and given up after six sends), lockout, an HTTP status, a missing document, a
-// download whose digest is wrong, and the credential upload that leaves no token.
+// Cloud sync sessions (threaded: the HTTP pool) against the fake cloud-sync service: the first Sync
+// of a location and its Commit, a second machine getting the file back, a busy Commit sent again a
+// second later by the injected clock (and given up after six sends), lockout, an HTTP status, a
+// missing document, a download whose digest is wrong, a conflict paused until resolved, and the
+// credential uploads for a token.
 
 #include "../ServiceTestSupport.h"
 
