@@ -603,7 +603,9 @@ road)
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render 2>"$work/stderr"
+  # The loader's record of the libraries the run opened: libcurl is opened by the first transfer.
+  LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/libs" \
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -652,6 +654,10 @@ road)
   [ -n "$presents" ] && [ "$submitted" -gt 0 ] && [ "$submitted" = "$presented" ] ||
     fail "submitted and presented frames differ ($presents): $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
+  # Offline, the road makes no connection: no transfer opened libcurl, no cloud location committed.
+  ls "$work"/libs.* >/dev/null 2>&1 || fail "the loader wrote no record of the libraries"
+  ! grep -q "libcurl" "$work"/libs.* || fail "the road opened libcurl"
+  [ -z "$(find "$HOME" -name '*.mft')" ] || fail "the road committed a cloud location"
   ;;
 road_voice)
   # The road with its sound captured: ANA's line speaks its voice ("2101249.wav", half a second of

@@ -7,6 +7,7 @@
 // boot or restart script.
 
 #include "network/HttpScriptFunctions.h"
+#include "network/NetworkAPIScriptFunctions.h"
 #include "network/NetworkResourceScriptFunctions.h"
 #include "network/VarnNetScriptFunctions.h"
 #include "network/cloud/CloudSyncTypes.h"
@@ -30,6 +31,8 @@ inline constexpr std::array kNetworkOwnStartUpRows{
                      &RemoveSessionUploadHook},
     EngineStartUpRow{"SyncFs script functions", nullptr, &ContributeSyncFsScriptFunctions,
                      &RemoveSyncFsScriptFunctions},
+    EngineStartUpRow{"network API script functions", nullptr, &ContributeNetworkAPIScriptFunctions,
+                     &RemoveNetworkAPIScriptFunctions},
 };
 inline constexpr auto kNetworkStartUpRows =
     JoinStartUpRows<kNetworkStartUpRank, kNetworkOwnStartUpRows, kScriptStartUpRows>();

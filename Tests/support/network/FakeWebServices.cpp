@@ -1,5 +1,7 @@
 #include "support/network/FakeWebServices.h"
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
 
 std::string FakeWebServices::MultiDocumentBody(const std::string& itemKey,
@@ -289,4 +291,243 @@ std::vector<FakeHttpRequest> FakeWebServices::SyncFsRequests(const std::string& 
         if (request.target.compare(0, targetPrefix.size(), targetPrefix) == 0)
             matching.push_back(request);
     return matching;
+}
+
+namespace
+{
+
+std::string JsonQuoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string StringField(const rapidjson::Value& object, const char* name)
+{
+    if (!object.IsObject())
+        return std::string();
+    const auto found = object.FindMember(name);
+    return found != object.MemberEnd() && found->value.IsString()
+               ? std::string(found->value.GetString(), found->value.GetStringLength())
+               : std::string();
+}
+
+struct CloudAnswerFile
+{
+    std::string name;
+    std::string action;
+    std::string uploadUrl;
+    std::string downloadUrl;
+    std::string serverHash;
+    size_t serverSize = 0;
+};
+
+std::string CloudAnswerJson(const std::string& location, int requestId, const std::string& type,
+                            const std::vector<CloudAnswerFile>& files)
+{
+    std::string json =
+        "{\"location\":" + JsonQuoted(location) + ",\"requestid\":" + std::to_string(requestId) +
+        ",\"status\":\"success\",\"errors\":0,\"conflicts\":0,\"numfiles\":" + std::to_string(files.size()) +
+        ",\"type\":" + JsonQuoted(type) + ",\"files\":[";
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const CloudAnswerFile& file = files[i];
+        json += i == 0 ? "{" : ",{";
+        json += "\"filename\":" + JsonQuoted(file.name) + ",\"action\":" + JsonQuoted(file.action);
+        if (!file.uploadUrl.empty())
+            json += ",\"uploadurl\":" + JsonQuoted(file.uploadUrl);
+        if (!file.downloadUrl.empty())
+            json += ",\"downloadurl\":" + JsonQuoted(file.downloadUrl);
+        json += ",\"serverhash\":" + JsonQuoted(file.serverHash) +
+                ",\"serversize\":" + std::to_string(file.serverSize) + ",\"serverfiletime\":0}";
+    }
+    return json + "]}";
+}
+
+} // namespace
+
+void FakeWebServices::ServeCloudSync(const std::string& itemKey)
+{
+    {
+        std::lock_guard<std::mutex> lock(mCloudSyncMutex);
+        mCloudSyncItemKey = itemKey;
+    }
+    mServer.Handle("/1/cloudsync/", [this](const FakeHttpRequest& request) { return AnswerCloudSync(request); });
+}
+
+void FakeWebServices::PutCloudSyncFile(const std::string& location, const std::string& name, const std::string& bytes,
+                                       const std::string& hash)
+{
+    std::lock_guard<std::mutex> lock(mCloudSyncMutex);
+    mCloudSync[location].files[name] = CloudStoredFile{bytes, hash};
+}
+
+std::map<std::string, std::string> FakeWebServices::CloudSyncFiles(const std::string& location) const
+{
+    std::lock_guard<std::mutex> lock(mCloudSyncMutex);
+    std::map<std::string, std::string> files;
+    const auto found = mCloudSync.find(location);
+    if (found != mCloudSync.end())
+        for (const auto& [name, file] : found->second.files)
+            files[name] = file.bytes;
+    return files;
+}
+
+void FakeWebServices::ScriptCloudSyncFaults(const std::string& location, const std::string& action,
+                                            std::vector<FakeCloudSyncFault> faults)
+{
+    std::lock_guard<std::mutex> lock(mCloudSyncMutex);
+    std::vector<FakeCloudSyncFault>& queue = mCloudSync[location].faults[action];
+    queue.insert(queue.end(), faults.begin(), faults.end());
+}
+
+std::vector<FakeCloudSyncRequest> FakeWebServices::CloudSyncRequests() const
+{
+    std::lock_guard<std::mutex> lock(mCloudSyncMutex);
+    return mCloudSyncRequests;
+}
+
+FakeHttpResponse FakeWebServices::AnswerCloudSync(const FakeHttpRequest& request)
+{
+    std::lock_guard<std::mutex> lock(mCloudSyncMutex);
+    FakeHttpResponse answer;
+    std::vector<std::pair<std::string, std::string>> members;
+    if (request.method != "POST" || !SplitMembers(request.body, members))
+    {
+        answer.status = 400;
+        answer.body = "bad request";
+        return answer;
+    }
+    answer.headers.push_back({"Content-Type", "application/json"});
+    answer.headers.push_back({"X-VHG-itemKey", mCloudSyncItemKey});
+    std::vector<FakeServiceDocument> documents;
+    for (const auto& [location, envelope] : members)
+    {
+        FakeCloudSyncRequest record;
+        FakeCloudSyncFault fault;
+        std::string json = AnswerCloudSyncLocation(location, envelope, record, fault);
+        mCloudSyncRequests.push_back(record);
+        if (fault.kind == FakeCloudSyncFault::Status)
+        {
+            answer.status = fault.value;
+            answer.body = "service error";
+            return answer;
+        }
+        if (fault.kind == FakeCloudSyncFault::MissingDocument)
+            continue;
+        FakeServiceDocument document;
+        document.name = location;
+        if (fault.kind == FakeCloudSyncFault::Code)
+        {
+            document.json = "{\"code\":" + std::to_string(fault.value) + "}";
+            document.result = fault.result;
+        }
+        else
+            document.json = std::move(json);
+        documents.push_back(std::move(document));
+    }
+    answer.body = MultiDocumentBody(mCloudSyncItemKey, documents);
+    return answer;
+}
+
+std::string FakeWebServices::AnswerCloudSyncLocation(const std::string& location, const std::string& envelope,
+                                                     FakeCloudSyncRequest& record, FakeCloudSyncFault& fault)
+{
+    rapidjson::Document parsed;
+    parsed.Parse(envelope.c_str(), envelope.size());
+    record.location = location;
+    record.envelope = envelope;
+    if (parsed.HasParseError() || !parsed.IsObject())
+        return "{}";
+    record.action = StringField(parsed, "action");
+    const auto id = parsed.FindMember("requestid");
+    record.requestId = id != parsed.MemberEnd() && id->value.IsInt() ? id->value.GetInt() : 0;
+    CloudSyncState& state = mCloudSync[location];
+    std::vector<FakeCloudSyncFault>& faults = state.faults[record.action];
+    if (!faults.empty())
+    {
+        fault = faults.front();
+        faults.erase(faults.begin());
+        if (fault.kind != FakeCloudSyncFault::None)
+            return std::string();
+    }
+    const auto body = parsed.FindMember("request");
+    if (body == parsed.MemberEnd() || !body->value.IsObject())
+        return "{}";
+    const std::string type = StringField(body->value, "type");
+    const auto filesMember = body->value.FindMember("files");
+    std::vector<CloudAnswerFile> answers;
+    std::map<std::string, bool> listed;
+    if (filesMember != body->value.MemberEnd() && filesMember->value.IsArray())
+        for (const rapidjson::Value& file : filesMember->value.GetArray())
+        {
+            CloudAnswerFile out;
+            out.name = StringField(file, "filename");
+            listed[out.name] = true;
+            const std::string hash = StringField(file, "hash");
+            const std::string prevHash = StringField(file, "prevhash");
+            const auto stored = state.files.find(out.name);
+            const std::string path = CloudFilePath(location, out.name);
+            if (record.action == "Commit")
+            {
+                const auto uploaded = state.pendingUploads.find(out.name);
+                if (uploaded != state.pendingUploads.end() && !hash.empty())
+                    state.files[out.name] = CloudStoredFile{CloudFile(uploaded->second), hash};
+                out.action = "noaction";
+                const auto now = state.files.find(out.name);
+                out.serverHash = now != state.files.end() ? now->second.hash : hash;
+                answers.push_back(out);
+                continue;
+            }
+            if (stored != state.files.end())
+            {
+                out.serverHash = stored->second.hash;
+                out.serverSize = stored->second.bytes.size();
+            }
+            if (hash.empty())
+                out.action = stored != state.files.end() ? "download" : "noaction";
+            else if (stored == state.files.end())
+                out.action = "upload";
+            else if (hash == stored->second.hash)
+                out.action = "noaction";
+            else if (prevHash == stored->second.hash)
+                out.action = "upload";
+            else if (hash == prevHash)
+                out.action = "download";
+            else
+                out.action = "conflict";
+            if (out.action == "upload" || out.action == "conflict")
+            {
+                out.uploadUrl = mServer.Url(path);
+                state.pendingUploads[out.name] = path;
+            }
+            if (out.action == "download" || out.action == "conflict")
+                out.downloadUrl = mServer.Url(path);
+            if (!out.uploadUrl.empty() || !out.downloadUrl.empty())
+                ServeCloudFile(path, stored != state.files.end() ? stored->second.bytes : std::string());
+            answers.push_back(out);
+        }
+    if (record.action == "Commit")
+        state.pendingUploads.clear();
+    else
+        for (const auto& [name, stored] : state.files)
+        {
+            if (listed.count(name) != 0)
+                continue;
+            CloudAnswerFile out;
+            out.name = name;
+            out.action = "download";
+            out.serverHash = stored.hash;
+            out.serverSize = stored.bytes.size();
+            out.downloadUrl = mServer.Url(CloudFilePath(location, name));
+            ServeCloudFile(CloudFilePath(location, name), stored.bytes);
+            answers.push_back(out);
+        }
+    return CloudAnswerJson(location, record.requestId, type, answers);
 }

@@ -19,6 +19,33 @@
 #include <utility>
 #include <vector>
 
+// What the cloud-sync service does with one request of a location instead of answering it: a failed
+// document carrying {"code":N} (busy 1823/1824, lockout 1830/1832, or any other code), an answer
+// without the location's document, or an HTTP status.
+struct FakeCloudSyncFault
+{
+    enum Kind
+    {
+        None,
+        Code,
+        MissingDocument,
+        Status,
+    };
+    Kind kind = None;
+    int value = 0;                  // the code, or the status
+    std::string result = "failure"; // the failed document's manifest result
+};
+
+// One request the cloud-sync service received: the location (the member's name), the envelope's
+// "action" and "requestid", and the envelope as sent.
+struct FakeCloudSyncRequest
+{
+    std::string location;
+    std::string action;
+    int requestId = 0;
+    std::string envelope;
+};
+
 struct FakeServiceDocument
 {
     std::string name;
@@ -72,6 +99,26 @@ public:
 
     std::vector<FakeHttpRequest> Requests() const { return mServer.Requests(); }
 
+    // The cloud-sync service at "/1/cloudsync/": one state machine per location holding the
+    // committed files. A Sync or Resync answers each file by comparing the client's hashes with the
+    // service's copy (noaction, upload, download or conflict; the service's other files download);
+    // the file URLs are served by this fake under "/cloudfile/<location>/<name>". A Commit takes the
+    // uploaded bytes under the hashes the client names and answers every file noaction with the
+    // service's hash. Every answer echoes the request id. Faults are taken, one per request, by the
+    // requests of the location whose action they name.
+    void ServeCloudSync(const std::string& itemKey = "cs_");
+    // A file the service holds for the location, under the given MD5 text (not checked here).
+    void PutCloudSyncFile(const std::string& location, const std::string& name, const std::string& bytes,
+                          const std::string& hash);
+    std::map<std::string, std::string> CloudSyncFiles(const std::string& location) const;
+    void ScriptCloudSyncFaults(const std::string& location, const std::string& action,
+                               std::vector<FakeCloudSyncFault> faults);
+    std::vector<FakeCloudSyncRequest> CloudSyncRequests() const;
+    static std::string CloudFilePath(const std::string& location, const std::string& name)
+    {
+        return "/cloudfile/" + location + "/" + name;
+    }
+
     // SyncFs: manifests at "/1/syncfs/<name>.json" with their entity tag (a request whose
     // If-None-Match names it gets 304), contents at "/syncfs-content/<path>" answering
     // "Range: bytes=N-" with the rest (or, without honourRange, always with the whole body).
@@ -83,6 +130,25 @@ public:
 
 private:
     FakeHttpResponse AnswerBulk(const FakeHttpRequest& request);
+    FakeHttpResponse AnswerCloudSync(const FakeHttpRequest& request);
+    std::string AnswerCloudSyncLocation(const std::string& location, const std::string& envelope,
+                                        FakeCloudSyncRequest& record, FakeCloudSyncFault& fault);
+
+    struct CloudStoredFile
+    {
+        std::string bytes;
+        std::string hash;
+    };
+    struct CloudSyncState
+    {
+        std::map<std::string, CloudStoredFile> files;
+        std::map<std::string, std::vector<FakeCloudSyncFault>> faults; // by action
+        std::map<std::string, std::string> pendingUploads;             // file name to path
+    };
+    mutable std::mutex mCloudSyncMutex;
+    std::string mCloudSyncItemKey;
+    std::map<std::string, CloudSyncState> mCloudSync;
+    std::vector<FakeCloudSyncRequest> mCloudSyncRequests;
 
     mutable std::mutex mBulkMutex;
     std::string mBulkItemKey;

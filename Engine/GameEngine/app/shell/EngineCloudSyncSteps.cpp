@@ -9,6 +9,13 @@ void StartEngineCloudSync()
     NetworkCloudSync::Create();
 }
 
+bool UpdateCloudSync()
+{
+    if (NetworkCloudSync* manager = GetNetworkCloudSync())
+        manager->Update();
+    return true;
+}
+
 bool UpdateCloudSyncTransfers()
 {
     if (NetworkCloudSyncFileManager* manager = GetNetworkCloudSyncFileManager())

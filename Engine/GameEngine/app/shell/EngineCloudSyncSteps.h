@@ -7,6 +7,8 @@
 // Makes the cloud sync manager (its folders "<CloudUser>/" and "<CloudUserSpace>/", the transfer
 // queue, and the locations restored from their manifests).
 void StartEngineCloudSync();
+// Frame step 7.33: sends the Commit requests whose busy wait is over.
+bool UpdateCloudSync();
 // Frame step 7.33: finishes a done transfer and starts the next.
 bool UpdateCloudSyncTransfers();
 // At the network services' shutdown, after the HTTP client has stopped every transfer.

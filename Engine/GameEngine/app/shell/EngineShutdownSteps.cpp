@@ -74,8 +74,9 @@ bool ShutdownSoundSystem()
 // limit; a credential upload's answer is handled by then), then the credential store with the
 // web-service headers, so that the next life loads and computes them anew, then the network
 // resources with the files of their unsent uploads and unconsumed downloads (no completion can
-// reach them any more), and the cloud file transfer queue, whose transfers the client has ended.
-// Documents and the rest of cloud sync join this step as they are built.
+// reach them any more), and cloud sync with its transfer queue, whose transfers the client has
+// ended (a session answer still queued for the main thread finds no manager and is dropped). The
+// network document manager joins this step once it is built.
 bool ShutdownNetworkServices()
 {
     Http::Shutdown();

@@ -283,7 +283,7 @@ const EngineStep kFrameSteps[] = {
     {"7.31", "DiskCache::Update", "streams", &UpdateDiskCache, &PositiveDelta},
     {"7.32", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.33", "ProcessDocumentDownloadResults", "network", &EngineStepStandIn, &PositiveDelta},
-    {"7.33", "NetworkCloudSync::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.33", "NetworkCloudSync::Update", "network", &UpdateCloudSync, &PositiveDelta},
     {"7.33", "NetworkCloudSyncFileManager::Update", "network", &UpdateCloudSyncTransfers, &PositiveDelta},
     {"7.33", "SyncFs::Update", "network", &EngineStepCall<&UpdateSyncFs>, &PositiveDelta},
     {"7.34", "VarnNet::Update", "network", &EngineStepCall<&UpdateEngineVarnNet>, &PositiveDelta},

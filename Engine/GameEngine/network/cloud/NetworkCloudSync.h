@@ -20,9 +20,34 @@
 #include "network/cloud/CloudSyncRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 class DataStream;
+class NetworkDocumentCache;
 class ResourceDirectory;
+struct CloudTransfer;
+
+// The context of one session request: the document cache that built the body and splits the
+// answer (owned), and the names of the locations in the request.
+struct CloudSessionRequest
+{
+    CloudSessionRequest() = default;
+    ~CloudSessionRequest();
+    CloudSessionRequest(const CloudSessionRequest&) = delete;
+    CloudSessionRequest& operator=(const CloudSessionRequest&) = delete;
+
+    NetworkDocumentCache* mpDocuments = nullptr;
+    Set<String> mLocations;
+};
+
+// What the HTTP worker copies out of a finished session request for the main thread.
+struct CloudSessionAnswer
+{
+    String mError;
+    int32_t mResponseCode = 0;
+    String mBody;
+    String mItemKey;
+};
 
 // The resource location of the player's data files, which holds the manifests.
 inline constexpr const char* kCloudUserLocationName = "<CloudUser>/";
@@ -40,7 +65,8 @@ public:
     // Binds the two folders under the user folder (a path ending in a separator), makes the
     // transfer queue and loads every location whose manifest is there.
     void InitializeAt(const String& userFolder);
-    void Update() {}
+    // Once per frame on the main thread: sends the Commit requests whose busy wait is over.
+    void Update();
     CloudLocation* FindLocation(const String& name);
     // Before a session: the location (made when missing) gets its directory and, for the player's
     // data kinds, a record of each file matching the patterns (every file without patterns). False
@@ -72,11 +98,58 @@ public:
     // manifest is deleted).
     static bool ReadManifest(const CloudLocation& location, String& out);
 
+    // Sessions (network/cloud/NetworkCloudSyncSession.cpp). Every step runs on the main thread:
+    // the HTTP workers hand the answers of session requests and credential uploads over as queued
+    // actions, transfers complete in the transfer queue's frame step, and a Commit the service was
+    // too busy to take is sent again from Update once its wait is over.
+
+    // The Sync request of a new session; false (nothing reported) for an unknown location or a
+    // request that cannot be built or sent.
+    bool StartSync(const String& name, bool startSession, CloudSyncCompletionCallback completion, void* completionData,
+                   CloudSyncProgressCallback progress, void* progressData);
+    // Resolves the paused session's conflicts and carries on with its transfers, its Commit or a
+    // Resync; false when no conflict was resolved.
+    bool ResolveLocationConflict(const String& name, bool keepLocal, CloudSyncCompletionCallback completion,
+                                 void* completionData);
+    bool StartRequest(const String& name, int32_t requestKind, const CloudSyncCallbacks& callbacks);
+    // Posts the location's request text, or first uploads the credentials when no service token is set.
+    bool SendRequest(CloudLocation& location);
+    bool StartTransfers(const String& name, const CloudSyncCallbacks& callbacks, bool continueSession);
+    // The answer of a session request, on the main thread.
+    void OnSessionResponse(CloudSessionRequest& context, const CloudSessionAnswer& answer);
+    // The end of a credential upload started for the location, on the main thread.
+    void OnCredentialsUploaded(const String& name, const String& error);
+    // With a pending conflict resolution's callbacks: a Resync, or the failure reported to them.
+    bool ResyncOrReport(CloudLocation* location, bool lockout, bool localChanged, bool conflict, bool failed,
+                        const String& detail);
+    // The transfer queue's calls for the files of a session (user data: the location).
+    static void OnTransferDone(CloudFileInfo* file, const String& error, CloudTransfer* transfer, void* userData);
+    static bool OnTransferProgress(CloudFileInfo* file, uint64_t done, uint64_t total, void* userData);
+    // A busy service is asked again after this wait.
+    static constexpr double kResendDelaySeconds = 1.0;
+    // A Commit is sent at most this many times in a session.
+    static constexpr int32_t kMaxCommitSends = 6;
+    // The detail of a session whose credential uploads (the first and its one retry) left no token.
+    static constexpr const char* kNoServiceToken = "NoServiceToken";
+
     Map<String, CloudLocation> mLocations;
     String mNetPath;
     Ptr<ResourceDirectory> mUserDirectory;
     Ptr<ResourceDirectory> mSpaceDirectory;
     Map<String, CloudSyncCallbacks> mPendingCallbacks;
+
+private:
+    struct PendingResend
+    {
+        String mName;
+        uint64_t mDueAt = 0; // performance counter
+    };
+    void ScheduleResend(CloudLocation& location);
+    void HandleLocationAnswer(CloudLocation& location, NetworkDocumentCache& documents);
+
+    std::vector<PendingResend> mResends;
+    // The locations whose session has already retried its credential upload.
+    Set<String> mCredentialRetried;
 };
 
 NetworkCloudSync* GetNetworkCloudSync();
