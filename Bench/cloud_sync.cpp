@@ -1,7 +1,8 @@
 // Cloud sync's hot paths beside their alternatives: the Sync request of a location of 1,000 files
 // beside RapidJSON's writer writing the same object by hand in one pass, and the hash of a 64 MiB
 // downloaded file (read in the engine's 1024-byte pieces through its file stream) beside OpenSSL's
-// MD5 over the same file read with stdio.
+// MD5 over the same file read with stdio, and beside the floor those pieces set: OpenSSL's MD5 over
+// the file read with one pread per 1024 bytes.
 
 #include "BenchScale.h"
 #include "network/NetworkStartUp.h"
@@ -16,8 +17,10 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -188,5 +191,30 @@ void BM_CloudVerify64MiB_OpenSSL(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BenchSize(kCloudDownloadBytes)));
 }
 BENCHMARK(BM_CloudVerify64MiB_OpenSSL)->Unit(benchmark::kMillisecond);
+
+// The floor of a hash read in 1024-byte pieces: one system call per piece, nothing else.
+void BM_CloudVerify64MiB_Pread1024Floor(benchmark::State& state)
+{
+    CloudBenchWorld& world = CloudWorld();
+    const std::string path = (world.folder.mPath / "download.bin").string();
+    unsigned char piece[1024];
+    for (auto _ : state)
+    {
+        const int input = open(path.c_str(), O_RDONLY);
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+        off_t offset = 0;
+        for (ssize_t read; (read = pread(input, piece, sizeof(piece), offset)) > 0; offset += read)
+            EVP_DigestUpdate(context, piece, static_cast<size_t>(read));
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(context, digest, &size);
+        EVP_MD_CTX_free(context);
+        close(input);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BenchSize(kCloudDownloadBytes)));
+}
+BENCHMARK(BM_CloudVerify64MiB_Pread1024Floor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -74,24 +74,28 @@ void BM_SyncFsManifest_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SyncFsManifest_Engine)->Unit(benchmark::kMillisecond);
 
-// The floor the manifest record sets: the same 10,000 entries (an entry, its three texts, the
-// list and the MD5 index) built from texts already split, without any JSON.
+// The floor the manifest record sets: the same 10,000 entries (an entry, its three texts copied,
+// the list and the MD5 index, and their release) built from texts already split, without any JSON.
 void BM_SyncFsManifest_RecordsOnly(benchmark::State& state)
 {
     StartUpToNetwork();
     const size_t entries = BenchSize(kEntries);
-    std::vector<std::string> md5s;
+    std::vector<std::string> names, urls, md5s;
     for (size_t i = 0; i < entries; ++i)
+    {
+        names.push_back("file_" + std::to_string(i) + ".bin");
         md5s.push_back(Md5Text(i));
+        urls.push_back("https://cdn.example.invalid/content/" + md5s[i] + "?v=1");
+    }
     for (auto _ : state)
     {
         SyncFs::Manifest manifest;
         for (size_t i = 0; i < entries; ++i)
         {
             auto* entry = new SyncFs::FileInfo;
-            entry->mName = String(("file_" + std::to_string(i) + ".bin").c_str());
-            entry->mUrl = String(("https://cdn.example.invalid/content/" + md5s[i] + "?v=1").c_str());
-            entry->mMd5 = String(md5s[i].c_str());
+            entry->mName = String(names[i].data(), names[i].size());
+            entry->mUrl = String(urls[i].data(), urls[i].size());
+            entry->mMd5 = String(md5s[i].data(), md5s[i].size());
             entry->mContentLength = 12345;
             manifest.AddFile(entry);
         }

@@ -41,6 +41,7 @@ const ParseCase kCases[] = {
     {"\\a\\b.prop", kLocator, kFile, "b.prop", kFile, "///a/", kNone, nullptr, ""},
     {"/a/b/c.prop", kLocator, kFile, "c.prop", kFile, "///a/b/", kNone, nullptr, ""},
     {"/a//b/", kLocator, kFile, "///a/b/", kNone, nullptr, kNone, nullptr, ""},
+    {"/a///b//", kLocator, kFile, "///a/b/", kNone, nullptr, kNone, nullptr, ""},
     {"/", kLocator, kFile, "///", kNone, nullptr, kNone, nullptr, ""},
     {"C:/a/c.prop", kLocator, kFile, "c.prop", kFile, "///C:/a/", kNone, nullptr, ""},
     {"C:/a/", kLocator, kFile, "///C:/a/", kNone, nullptr, kNone, nullptr, ""},

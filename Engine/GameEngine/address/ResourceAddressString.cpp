@@ -31,16 +31,21 @@ String StripLeadingSlashes(const String& text)
 // "/a//b/" -> "///a/b/": runs of '/' collapse to one and "//" goes in front.
 String NormalizeRootedPath(const String& path)
 {
-    String out("//");
-    bool lastSlash = false;
-    for (size_t i = 0; i < path.length(); ++i)
-    {
-        const char ch = path[i];
-        if (ch == '/' && lastSlash)
-            continue;
-        lastSlash = ch == '/';
-        out.push_back(ch);
-    }
+    // Every file opened by path comes through here: the text is copied in runs, each ending
+    // before a slash that follows a slash (which is dropped).
+    const char* text = path.c_str();
+    const size_t length = path.length();
+    String out;
+    out.reserve(length + 2);
+    out.append("//", 2);
+    size_t from = 0;
+    for (size_t i = 1; i < length; ++i)
+        if (text[i] == '/' && text[i - 1] == '/')
+        {
+            out.append(text + from, i - from);
+            from = i + 1;
+        }
+    out.append(text + from, length - from);
     return out;
 }
 
@@ -337,11 +342,17 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
         return remainder;
     }
 
+    // Every file opened by path is parsed here: one copy of the text, and the location part
+    // copied again only when a member name follows it.
     String whole(text);
+    char* chars = whole.data();
     for (size_t i = 0; i < whole.length(); ++i)
-        if (whole[i] == '\\')
-            whole[i] = '/';
-    const String location = bang == String::npos ? whole : whole.substr(0, bang);
+        if (chars[i] == '\\')
+            chars[i] = '/';
+    String cut;
+    if (bang != String::npos)
+        cut = whole.substr(0, bang);
+    const String& location = bang == String::npos ? whole : cut;
     if (bang != String::npos)
         remainder = whole.substr(bang + 1);
 

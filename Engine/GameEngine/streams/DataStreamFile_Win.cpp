@@ -126,10 +126,18 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     default: return nullptr;
     }
     const String longPath = DataStreamFile_Win::GetLongPathForm(path);
-    const std::string native =
-        os::ResolvePathCaseInsensitive(os::NativePathFromWindows(std::string(longPath.c_str(), longPath.length())));
+    const std::string exact = os::NativePathFromWindows(std::string(longPath.c_str(), longPath.length()));
+    // An existing file opened under its exact name needs no search by case: the open is the
+    // check, which saves a look-up of the path on every file read.
+    const int exactFile =
+        mode == os::FileDisposition::OpenExisting ? os::OpenFile(exact.c_str(), access, mode) : os::kInvalidFile;
     Ptr<FileHandle_Win> handle;
-    if (replaceWhole && (access & DataStreamFile_Win::kAccessWrite) != 0)
+    if (exactFile != os::kInvalidFile)
+    {
+        handle = Ptr<FileHandle_Win>(FileHandle_Win::Create(exactFile, path.c_str()));
+    }
+    else if (const std::string native = os::ResolvePathCaseInsensitive(exact);
+             replaceWhole && (access & DataStreamFile_Win::kAccessWrite) != 0)
     {
         // What a save killed before its rename left beside the file goes first.
         os::RemoveAbandonedFileReplacements(native.c_str());

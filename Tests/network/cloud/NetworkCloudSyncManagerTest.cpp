@@ -12,12 +12,25 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
+
+// The step of a committed exchange's moves a child process dies at.
+int32_t gKillAtApplyStep = -1;
+
+void KillAtApplyStep(int32_t step)
+{
+    if (step == gKillAtApplyStep)
+        raise(SIGKILL);
+}
 
 class NetworkCloudSyncManagerTest : public ::testing::Test
 {
@@ -261,3 +274,84 @@ TEST_F(NetworkCloudSyncManagerTest, MountAllSkipsAFailedTransferAndMountOneDoesN
 }
 
 } // namespace
+
+TEST_F(NetworkCloudSyncManagerTest, AProcessKilledAfterStoringItsManifestIsCompletedAtTheNextStart)
+{
+    // Files in key order: a.dat (download), b.dat (delete), c.dat (download). Step 0 is right after
+    // the manifest was stored, 1 and 2 between the files, 3 with only the markers left.
+    const std::string stagedA = std::string(kCloudOtherHash) + "_a.dat";
+    const std::string stagedC = std::string(kCloudHelloHash) + "_c.dat";
+    for (int32_t step : {0, 1, 2, 3})
+    {
+        const std::string name = "L";
+        std::filesystem::remove(User() / (name + ".mft"));
+        WriteCloudTestFile(User() / "a.dat", "old contents");
+        WriteCloudTestFile(User() / "b.dat", "to be gone");
+        std::filesystem::remove(User() / "c.dat");
+        WriteCloudTestFile(Net() / stagedA, "second file!");
+        WriteCloudTestFile(Net() / stagedC, "hello world\n");
+        WriteCloudTestFile(Net() / "CLOUDSYNC_DELETING_b.dat", "");
+        Start();
+
+        // The child does what an accepted Commit does, and dies at the step.
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            CloudLocation location{String(name.c_str())};
+            location.mKind = eCloudLocationKind_UserDataSync;
+            location.mRequestKind = eCloudRequestKind_Commit;
+            location.mTargetLocation = Symbol(kCloudUserLocationName);
+            const struct
+            {
+                const char* file;
+                uint32_t action;
+                const char* serverHash;
+            } files[] = {{"a.dat", eCloudFileAction_Download, kCloudOtherHash},
+                         {"b.dat", eCloudFileAction_Delete, kCloudOtherHash},
+                         {"c.dat", eCloudFileAction_Download, kCloudHelloHash}};
+            for (const auto& entry : files)
+            {
+                CloudFileInfo& file = location.mFiles[String(entry.file)];
+                file.mFileName = entry.file;
+                file.mHash = entry.serverHash;
+                file.mSize = 12;
+                file.mLocalState = eCloudFileLocalState_Unchanged;
+                file.mAction = entry.action;
+                file.mState = entry.action;
+                file.mServerHash = entry.serverHash;
+            }
+            location.PromoteServerHashes();
+            String body;
+            location.WriteSessionBody(body);
+            if (!location.WriteManifest(body))
+                _exit(1);
+            gKillAtApplyStep = step;
+            SetCloudApplyStepHook(&KillAtApplyStep);
+            location.ApplyCommittedFiles();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << step;
+        EXPECT_TRUE(std::filesystem::exists(User() / (name + ".mft"))) << "step " << step;
+        EXPECT_TRUE(std::filesystem::exists(Net() / "CLOUDSYNC_DELETING_b.dat")) << "step " << step;
+        EXPECT_EQ(std::filesystem::exists(Net() / stagedA), step < 1) << "step " << step;
+        EXPECT_EQ(std::filesystem::exists(User() / "b.dat"), step < 2) << "step " << step;
+        EXPECT_EQ(std::filesystem::exists(Net() / stagedC), step < 3) << "step " << step;
+
+        // The next start moves what is left, deletes the marked file and every marker.
+        NetworkCloudSync::Shutdown();
+        Start();
+        const CloudLocation* location = Manager().FindLocation(String(name.c_str()));
+        ASSERT_NE(location, nullptr) << "step " << step;
+        EXPECT_TRUE(location->mbMounted) << "step " << step;
+        EXPECT_EQ(ReadCloudTestFile(User() / "a.dat"), "second file!") << "step " << step;
+        EXPECT_FALSE(std::filesystem::exists(User() / "b.dat")) << "step " << step;
+        EXPECT_EQ(ReadCloudTestFile(User() / "c.dat"), "hello world\n") << "step " << step;
+        for (const std::filesystem::path& gone : {Net() / stagedA, Net() / stagedC, Net() / "CLOUDSYNC_DELETING_b.dat",
+                                                  User() / "a.dat.cloudtmp", User() / "c.dat.cloudtmp"})
+            EXPECT_FALSE(std::filesystem::exists(gone)) << gone << ", step " << step;
+        NetworkCloudSync::Shutdown();
+    }
+}

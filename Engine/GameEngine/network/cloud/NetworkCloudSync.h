@@ -162,5 +162,11 @@ void LogCloudSyncEvent(const char* sourceFile, int32_t line, const CloudLocation
                        int32_t level);
 void AddCloudFailureDetail(const String& detail);
 
+// A point of `CloudLocation::ApplyCommittedFiles` reached, for tests that kill a process there (null:
+// none). The step is the number of files already acted on: 0 right after the manifest was stored,
+// the file count once every move and delete is done and only the markers are left.
+using CloudApplyStepHook = void (*)(int32_t step);
+void SetCloudApplyStepHook(CloudApplyStepHook hook);
+
 // The whole stream into text; false, with bad set, for a null or empty stream or a failed read.
 bool ReadStreamToString(const Ptr<DataStream>& stream, String& out, bool& bad);

@@ -11,12 +11,14 @@
 #include "resources/framer/ResourceFramer.h"
 #include "script/functions/EngineServiceSlots.h"
 
+#include <atomic>
 #include <new>
 
 namespace
 {
 
 NetworkCloudSync* gCloudSync = nullptr;
+std::atomic<CloudApplyStepHook> gCloudApplyStepHook{nullptr};
 
 constexpr const char* kToolLocationName = "<Tool>/";
 constexpr const char* kCloudNetFolder = "Net/";
@@ -87,7 +89,18 @@ bool IsContentKind(int32_t kind)
     return kind == eCloudLocationKind_ContentPatch || kind == eCloudLocationKind_ContentDLC;
 }
 
+void ReachCloudApplyStep(int32_t step)
+{
+    if (CloudApplyStepHook hook = gCloudApplyStepHook.load())
+        hook(step);
+}
+
 } // namespace
+
+void SetCloudApplyStepHook(CloudApplyStepHook hook)
+{
+    gCloudApplyStepHook.store(hook);
+}
 
 NetworkCloudSync* GetNetworkCloudSync()
 {
@@ -348,8 +361,10 @@ void CloudLocation::ApplyCommittedFiles()
                         mKind == eCloudLocationKind_ToolSync;
     Ptr<ResourceConcreteLocation> queueLocation = TransferQueueLocation();
     Ptr<ResourceConcreteLocation> target = ResourceLocationFind(mTargetLocation);
+    int32_t step = 0;
     for (const auto& [key, file] : mFiles)
     {
+        ReachCloudApplyStep(step++);
         if (!queueLocation || !target)
             break;
         if (file.mAction == eCloudFileAction_Download && staged)
@@ -373,6 +388,7 @@ void CloudLocation::ApplyCommittedFiles()
             NetworkCloudSyncFileManager::DeleteResource(target, file.mFileName);
         }
     }
+    ReachCloudApplyStep(step);
     if (queueLocation)
         for (const auto& [key, file] : mFiles)
         {

@@ -4,21 +4,6 @@
 
 #include <cstdint>
 
-bool JsonEvent::operator==(const JsonEvent& other) const
-{
-    if (mType != other.mType)
-        return false;
-    switch (mType)
-    {
-    case eJsonEvent_Boolean: return mValue.mBoolean == other.mValue.mBoolean;
-    case eJsonEvent_Integer: return mValue.mInteger == other.mValue.mInteger;
-    case eJsonEvent_Double: return !(mValue.mDouble < other.mValue.mDouble) && !(mValue.mDouble > other.mValue.mDouble);
-    case eJsonEvent_String:
-    case eJsonEvent_MapKey: return mText.length() == other.mText.length() && mText.Compare(other.mText) == 0;
-    default: return true;
-    }
-}
-
 namespace
 {
 
@@ -59,8 +44,7 @@ int OnDouble(void* context, double value)
 
 int OnText(void* context, int32_t type, const unsigned char* bytes, size_t length)
 {
-    JsonEvent event(type);
-    event.mText = String(reinterpret_cast<const char*>(bytes), length);
+    JsonEvent event(type, reinterpret_cast<const char*>(bytes), length);
     return Deliver(context, event);
 }
 

@@ -6,7 +6,9 @@
 
 #include "core/text/String.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum JsonEventType : int32_t
 {
@@ -43,11 +45,32 @@ struct JsonEvent
     JsonEvent() { mValue.mDouble = 0.0; }
     explicit JsonEvent(int32_t type) : mType(type) { mValue.mDouble = 0.0; }
     JsonEvent(int32_t type, const char* text) : mType(type), mText(text) { mValue.mDouble = 0.0; }
+    JsonEvent(int32_t type, const char* text, size_t length) : mType(type), mText(text, length)
+    {
+        mValue.mDouble = 0.0;
+    }
 
     // Types equal, and for booleans, integers and doubles the values, for strings and keys the
     // texts byte for byte; other types compare by type alone. Doubles are equal when neither is
-    // less or greater than the other.
-    bool operator==(const JsonEvent& other) const;
+    // less or greater than the other. Inline: the manifest reader compares its path with every
+    // event.
+    bool operator==(const JsonEvent& other) const
+    {
+        if (mType != other.mType)
+            return false;
+        switch (mType)
+        {
+        case eJsonEvent_Boolean: return mValue.mBoolean == other.mValue.mBoolean;
+        case eJsonEvent_Integer: return mValue.mInteger == other.mValue.mInteger;
+        case eJsonEvent_Double:
+            return !(mValue.mDouble < other.mValue.mDouble) && !(mValue.mDouble > other.mValue.mDouble);
+        case eJsonEvent_String:
+        case eJsonEvent_MapKey:
+            return mText.length() == other.mText.length() &&
+                   std::memcmp(mText.c_str(), other.mText.c_str(), mText.length()) == 0;
+        default: return true;
+        }
+    }
     bool operator!=(const JsonEvent& other) const { return !(*this == other); }
 
     int32_t mType = eJsonEvent_Null;

@@ -6,6 +6,8 @@
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -21,8 +23,11 @@ constexpr size_t kMd5TextLength = 32;
 // Each pattern ends with eJsonEvent_PatternEnd; built once, on first use.
 struct Patterns
 {
-    JsonEvent root[2];
-    JsonEvent entry[5];
+    static constexpr int32_t kRootLength = 1;
+    static constexpr int32_t kEntryLength = 4;
+
+    JsonEvent root[kRootLength + 1];
+    JsonEvent entry[kEntryLength + 1];
 
     Patterns()
         : root{JsonEvent(eJsonEvent_StartMap), JsonEvent(eJsonEvent_PatternEnd)},
@@ -87,9 +92,10 @@ bool IsMd5Text(const String& text)
 {
     if (text.length() != kMd5TextLength)
         return false;
+    const char* digits = text.c_str();
     for (size_t i = 0; i < kMd5TextLength; ++i)
     {
-        const char c = text[i];
+        const char c = digits[i];
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     }
@@ -148,7 +154,8 @@ void Manifest::AddFile(FileInfo* entry)
 {
     mFiles.push_back(entry);
     mTotalSize = static_cast<int32_t>(static_cast<uint32_t>(mTotalSize) + static_cast<uint32_t>(entry->mContentLength));
-    auto [indexed, inserted] = mFilesByMd5.insert({entry->mMd5, entry});
+    // The key is copied only when the text is new to the index.
+    auto [indexed, inserted] = mFilesByMd5.try_emplace(entry->mMd5, entry);
     entry->mpNextSameMd5 = inserted ? nullptr : indexed->second;
     indexed->second = entry;
 }
@@ -262,14 +269,11 @@ bool ManifestParser::ParsePieces(const char* bytes, size_t size, const size_t* c
 
 int32_t ManifestParser::MatchPath(const JsonEvent* pattern) const
 {
-    int32_t length = 0;
-    while (pattern[length].mType != eJsonEvent_PatternEnd)
-        ++length;
-    if (mStack.GetSize() < length)
-        return -1;
+    // One walk: a stack shorter than the pattern runs out before the end marker.
+    const int32_t depth = mStack.GetSize();
     int32_t i = 0;
     for (; pattern[i].mType != eJsonEvent_PatternEnd; ++i)
-        if (i >= mStack.GetSize() || mStack[i] != pattern[i])
+        if (i >= depth || mStack[i] != pattern[i])
             return -1;
     return i;
 }
@@ -280,29 +284,42 @@ void ManifestParser::OnEvent(JsonEvent& event)
     if (type == eJsonEvent_StartMap || type == eJsonEvent_MapKey || type == eJsonEvent_StartArray)
     {
         // The path keeps the event; what the patterns' callbacks read of it is its type.
+        const int32_t index = mStack.GetSize();
         if (JsonEvent* kept = mStack.AddDefault())
         {
             kept->mType = type;
             kept->mText = std::move(event.mText);
             kept->mValue = event.mValue;
+            mChangedFrom = std::min(mChangedFrom, index);
         }
     }
 
+    // A pattern's answer depends on the path's first elements only (as many as it has): it is
+    // worked out again only when one of those changed since the last event.
     const Patterns& patterns = GetPatterns();
-    const int32_t rootLength = MatchPath(patterns.root);
-    if (rootLength != -1)
-        OnRootEvent(event, rootLength);
-    const int32_t entryLength = MatchPath(patterns.entry);
-    if (entryLength != -1)
-        OnObjectEvent(event, entryLength);
+    if (mChangedFrom < Patterns::kRootLength)
+        mRootMatch = MatchPath(patterns.root);
+    if (mChangedFrom < Patterns::kEntryLength)
+        mEntryMatch = MatchPath(patterns.entry);
+    mChangedFrom = INT32_MAX;
+    if (mRootMatch != -1)
+        OnRootEvent(event, mRootMatch);
+    if (mEntryMatch != -1)
+        OnObjectEvent(event, mEntryMatch);
 
     if ((type == eJsonEvent_EndMap || type == eJsonEvent_EndArray) && mStack.GetSize() > 0)
-        mStack.RemoveLast();
+        PopPath();
     const bool completesValue = type == eJsonEvent_Null || type == eJsonEvent_Boolean || type == eJsonEvent_Integer ||
                                 type == eJsonEvent_Double || type == eJsonEvent_String || type == eJsonEvent_EndMap ||
                                 type == eJsonEvent_EndArray;
     if (completesValue && mStack.GetSize() > 0 && mStack[mStack.GetSize() - 1].mType == eJsonEvent_MapKey)
-        mStack.RemoveLast();
+        PopPath();
+}
+
+void ManifestParser::PopPath()
+{
+    mChangedFrom = std::min(mChangedFrom, mStack.GetSize() - 1);
+    mStack.RemoveLast();
 }
 
 void ManifestParser::OnRootEvent(JsonEvent& event, int32_t length)

@@ -118,6 +118,16 @@ public:
     DCArray<JsonEvent> mStack; // the open maps, keys and arrays from the root
     Manifest* mpManifest = nullptr;
     FileInfo* mpPendingFile = nullptr;
+
+private:
+    // Removes the top of the path, noting the change for the patterns' answers.
+    void PopPath();
+
+    // The patterns' answers (MatchPath) for the path as last matched, and the lowest path index
+    // pushed or removed since then.
+    int32_t mRootMatch = -1;
+    int32_t mEntryMatch = -1;
+    int32_t mChangedFrom = 0;
 };
 
 } // namespace SyncFs
