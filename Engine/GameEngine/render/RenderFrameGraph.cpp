@@ -1,6 +1,9 @@
 #include "render/RenderFrameGraph.h"
 
 #include "core/memory/LinearHeap.h"
+#include "render/frame/RenderGraphExecution.h"
+
+#include <new>
 
 RenderFrameGraph::RenderFrameGraph(LinearHeap& heap, int32_t frameNumber, RenderFrameUpdateList* updates)
     : mHeap(heap), mpUpdates(updates), mFrameNumber(frameNumber)
@@ -43,7 +46,7 @@ bool RenderFrameGraph::Execute(const ExecuteContext& context)
     bool drewBackBuffer = false;
     for (Entry* entry = mpFirst; entry != nullptr; entry = entry->mpNext)
         drewBackBuffer = entry->mCallback(entry->mpUserData, context) || drewBackBuffer;
-    return drewBackBuffer;
+    return ExecuteRenderGraphViews(*this, context) || drewBackBuffer;
 }
 
 void RenderFrameGraph::Clear()
@@ -51,4 +54,71 @@ void RenderFrameGraph::Clear()
     mpFirst = nullptr;
     mpLast = nullptr;
     mCount = 0;
+    for (RenderSceneRecord* record = mSceneRecords.mpHead; record != nullptr; record = record->mpNext)
+    {
+        record->mSceneViews.Clear();
+        record->mPasses.Clear();
+        record->mCameraViews.Clear();
+    }
+    for (RenderView* view = mViews.mpHead; view != nullptr; view = view->mpNextInFrame)
+        ClearRenderViewEntries(*view);
+    mViews.Clear();
+    mSceneRecords.Clear();
+}
+
+RenderSceneRecord* RenderFrameGraph::AddSceneRecord(const RenderSceneRecordRequest& request)
+{
+    void* memory = mHeap.Alloc(static_cast<int32_t>(sizeof(RenderSceneRecord)), 8);
+    if (memory == nullptr)
+        return nullptr;
+    auto* record = new (memory) RenderSceneRecord();
+    record->mpHeap = &mHeap;
+    record->mFrameNumber = static_cast<uint32_t>(mFrameNumber);
+    record->mpGraph = this;
+    record->mpScene = request.mpScene;
+    record->mQualityLevel = request.mQualityLevel;
+    record->mRequest[0] = request.mShadowAtlasResolution;
+    record->mRequest[1] = request.mbHDR;
+    record->mRequest[2] = request.mbEnvironmentTexture;
+    record->mFlags = mFlags;
+    record->mParameters = mParameters;
+    mSceneRecords.Append(record);
+    return record;
+}
+
+RenderSceneRecord* RenderFrameGraph::AddEmptySceneRecord()
+{
+    return AddSceneRecord(RenderSceneRecordRequest{});
+}
+
+RenderView* RenderFrameGraph::AddView(RenderSceneRecord& record, const RenderViewParams& params)
+{
+    RenderView* view = record.CreateView(params);
+    LinkView(view);
+    return view;
+}
+
+RenderView* RenderFrameGraph::AddViewFirst(RenderSceneRecord& record, const RenderViewParams& params)
+{
+    RenderView* view = record.CreateView(params);
+    LinkViewFirst(view);
+    return view;
+}
+
+void RenderFrameGraph::LinkView(RenderView* view)
+{
+    if (view == nullptr)
+        return;
+    mViews.Append(view);
+    if (view->mpSceneRecord != nullptr && RenderView::IsSceneKind(view->mParams.mViewKind))
+        view->mpSceneRecord->mSceneViews.Append(view);
+}
+
+void RenderFrameGraph::LinkViewFirst(RenderView* view)
+{
+    if (view == nullptr)
+        return;
+    mViews.Prepend(view);
+    if (view->mpSceneRecord != nullptr && RenderView::IsSceneKind(view->mParams.mViewKind))
+        view->mpSceneRecord->mSceneViews.Prepend(view);
 }
