@@ -19,6 +19,7 @@
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/d3d11/CompiledShaderBytes.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/d3d11/GFXPlatformShaders.h"
@@ -28,6 +29,7 @@
 #include "render/effects/QXEffectProgram.h"
 #include "render/frame/DrawSortKeys.h"
 #include "render/frame/RenderGraphExecution.h"
+#include "streams/DataStream.h"
 #include "support/CompiledShaderWriter.h"
 
 #include "BenchScale.h"

@@ -1,6 +1,7 @@
 #include "render/RenderFrameGraph.h"
 
 #include "core/memory/LinearHeap.h"
+#include "render/config/RenderFeatures.h"
 #include "render/frame/RenderGraphExecution.h"
 
 #include <new>
@@ -8,6 +9,9 @@
 RenderFrameGraph::RenderFrameGraph(LinearHeap& heap, int32_t frameNumber, RenderFrameUpdateList* updates)
     : mHeap(heap), mpUpdates(updates), mFrameNumber(frameNumber)
 {
+    // Frames drawn without the linear depth feature say so to every record made from them.
+    if (RenderFeatures::Exists() && !RenderFeatures::IsEnabled(kLinearDepthFeature))
+        mFlags |= kFlagNoLinearDepth;
 }
 
 void RenderFrameGraph::Setup()

@@ -47,6 +47,9 @@ public:
     RenderFrameGraph(const RenderFrameGraph&) = delete;
     RenderFrameGraph& operator=(const RenderFrameGraph&) = delete;
 
+    static constexpr uint32_t kFlagNoLinearDepth = 0x20000;
+    static constexpr int32_t kLinearDepthFeature = 8;
+
     // Opens the graph for building; callbacks may be added until Finish.
     void Setup();
     // Appends a callback; false (nothing added) when the graph is finished or the heap has no room.

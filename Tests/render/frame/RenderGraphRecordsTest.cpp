@@ -163,6 +163,41 @@ TEST_F(RenderGraphRecordsTest, RecordsGoToTheRegisteredPassWithItsParameters)
     EXPECT_EQ(pass->mRecords.mDrawCount, 1u);
 }
 
+TEST_F(RenderGraphRecordsTest, MainPassesAreTypesThreeToEightNamedByType)
+{
+    const int32_t local = mTargets.AddTarget(Desc(64, 64));
+    RenderView* view = AddView("Main");
+    MainPassesRequest request;
+    request.mbLightAssignment = true;
+    request.mTargets.mColor[0].mID = local;
+    request.mbClearColor = 1;
+    request.mClearColor[1] = 0.5f;
+    view->AddMainPasses(mTargets, request);
+    const char* names[] = {"Main_Compute", "Main_Shadows",          "Main_NoShadows",
+                           "Main_Alpha",   "Main_AfterPostEffects", "Main_AfterAntialiasing"};
+    for (int32_t type = 3; type <= 8; ++type)
+    {
+        const RenderPass* pass = view->GetPass(type);
+        ASSERT_NE(pass, nullptr) << type;
+        EXPECT_STREQ(pass->mpName, names[type - 3]);
+        EXPECT_EQ(pass->mParams.mStateMode, 1);
+        EXPECT_EQ(pass->mParams.mbClearOnTargetChange, type == 3 ? 1 : 0);
+        EXPECT_EQ(pass->mParams.mbClearColor, type == 3 ? 1 : 0);
+        EXPECT_EQ(pass->mParams.mTargets.mColor[0].mID, local);
+    }
+    EXPECT_EQ(view->GetPass(3)->mParams.mClearColor[1], 0.5f);
+    EXPECT_EQ(mTargets.FindTarget(local)->mUseCount, 6);
+    ASSERT_NE(view->mpLightAssignmentView, nullptr);
+    EXPECT_STREQ(view->mpLightAssignmentView->mpName, "Main Light Assignment");
+    EXPECT_EQ(view->mpLightAssignmentView->mParams.mViewKind, 8);
+    EXPECT_EQ(view->mEntries.mpHead->mEntryKind, RenderViewEntry::eKind_SubView) << "the light view runs first";
+    EXPECT_EQ(view->AddLightAssignmentView(mTargets, 8, 8), view->mpLightAssignmentView) << "at most one";
+    EXPECT_EQ(view->mEntries.mCount, 7u);
+    EXPECT_EQ(view->mpLightAssignmentView->AddLightAssignmentView(mTargets, 8, 8), nullptr) << "kind 8 has none";
+    EXPECT_STREQ(GetMainPassName(15), "Main_Lines_GBuffer");
+    EXPECT_EQ(GetMainPassName(9), nullptr);
+}
+
 TEST_F(RenderGraphRecordsTest, ClearEmptiesTheListsAndTheCallbacks)
 {
     RenderView* view = AddView("Main");

@@ -5,6 +5,7 @@
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/config/RenderDevice.h"
+#include "render/config/RenderFeatures.h"
 #include "render/frame/DrawSortKeys.h"
 
 #include <cstdio>
@@ -405,6 +406,81 @@ bool RenderView::IsVisible(uint32_t index) const
     if (index >= mParams.mVisibilityBitCount || mpVisibilityBits == nullptr)
         return true;
     return (mpVisibilityBits[index / 32] & (1u << (index % 32))) != 0;
+}
+
+const char* GetMainPassName(int32_t passType)
+{
+    switch (passType)
+    {
+    case 3: return "Main_Compute";
+    case 4: return "Main_Shadows";
+    case 5: return "Main_NoShadows";
+    case 6: return "Main_Alpha";
+    case 7: return "Main_AfterPostEffects";
+    case 8: return "Main_AfterAntialiasing";
+    case 14: return "Main_Lines";
+    case 15: return "Main_Lines_GBuffer";
+    case 16: return "Main_Lines_LinearDepth";
+    default: return nullptr;
+    }
+}
+
+void RenderView::AddMainPasses(RenderFrameTargets& targets, const MainPassesRequest& request)
+{
+    if (request.mbLightAssignment)
+        AddLightAssignmentView(targets, request.mLightAssignmentWidth, request.mLightAssignmentHeight);
+    for (int32_t type = 3; type <= 8; ++type)
+    {
+        RenderPassParams params(type);
+        params.mTargets = request.mTargets;
+        params.mbBackBuffer = request.mbBackBuffer;
+        if (type == 3)
+        {
+            for (int32_t i = 0; i < 4; ++i)
+                params.mClearColor[i] = request.mClearColor[i];
+            params.mClearDepth = request.mClearDepth;
+            params.mClearStencil = request.mClearStencil;
+            params.mbClearColor = request.mbClearColor;
+            params.mbClearDepth = request.mbClearDepth;
+            params.mbClearStencil = request.mbClearStencil;
+            params.mbClearOnTargetChange = 1;
+        }
+        RenderPass* pass = CreatePass(params, targets);
+        if (pass == nullptr)
+            return;
+        LinkPass(pass, targets);
+        pass->SetName("%s", GetMainPassName(type));
+    }
+}
+
+RenderView* RenderView::AddLightAssignmentView(RenderFrameTargets& targets, int32_t width, int32_t height)
+{
+    if (!IsSceneKind(mParams.mViewKind) || mpSceneRecord == nullptr)
+        return nullptr;
+    if (mpLightAssignmentView != nullptr)
+        return mpLightAssignmentView;
+    const bool compute = RenderFeatures::Exists() && RenderFeatures::GetCapability7AtLevel0();
+    RenderViewParams params;
+    params.mpCamera = mParams.mpCamera;
+    params.mViewKind = 8;
+    params.mParameters = mParameters;
+    RenderView* view = mpSceneRecord->CreateView(params);
+    if (view == nullptr)
+        return nullptr;
+    if (!LinkSubView(compute ? RenderSubViewOptions{1, 1, 0} : RenderSubViewOptions{0, 0, 1}, view))
+        return nullptr;
+    view->SetName("%s Light Assignment", mpName);
+    if (compute)
+    {
+        RenderPassParams pass(3);
+        pass.mStateMode = 1;
+        pass.mWidth = width;
+        pass.mHeight = height;
+        if (RenderPass* created = view->AddPass(pass, targets))
+            created->SetName("%s Light Assignment Compute", mpName);
+    }
+    mpLightAssignmentView = view;
+    return view;
 }
 
 // ---- scene records ------------------------------------------------------------------------------

@@ -293,6 +293,26 @@ struct RenderPass : RenderViewEntry
     bool AddPostPassCallback(RenderGraphCallback function, void* data);
 };
 
+// What the main passes of a view (types 3 to 8) are made with.
+struct MainPassesRequest
+{
+    bool mbLightAssignment = false;
+    int32_t mLightAssignmentWidth = 0;
+    int32_t mLightAssignmentHeight = 0;
+    RenderTargetIDSet mTargets;
+    uint8_t mbBackBuffer = 0;
+    float mClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float mClearDepth = 1.0f;
+    uint32_t mClearStencil = 0;
+    uint8_t mbClearColor = 0;
+    uint8_t mbClearDepth = 0;
+    uint8_t mbClearStencil = 0;
+};
+
+// The name a main pass of the type takes ("Main_Compute" ... "Main_AfterAntialiasing", the three
+// line passes); null for the types without one.
+const char* GetMainPassName(int32_t passType);
+
 struct RenderView
 {
     RenderView* mpPrevInFrame = nullptr;
@@ -348,6 +368,14 @@ struct RenderView
     bool AddPreExecuteCallback(RenderGraphCallback function, void* data);
     bool AddPostExecuteCallback(RenderGraphCallback function, void* data);
     void MarkVisible(uint32_t bit);
+    // Passes of types 3 to 8, created here, linked here and named by type; the first (compute)
+    // takes the request's clears and clears on target change. The light assignment view first
+    // when asked.
+    void AddMainPasses(RenderFrameTargets& targets, const MainPassesRequest& request);
+    // For scene kinds only: a compute-only sub-view with this view's camera and parameters, with a
+    // compute pass of the given size where the device computes at level 0; the existing one when
+    // there is one already. Null for other kinds or without memory.
+    RenderView* AddLightAssignmentView(RenderFrameTargets& targets, int32_t width, int32_t height);
     // Whether a record with this visibility index takes part in this view.
     bool IsVisible(uint32_t index) const;
 };
