@@ -1,7 +1,6 @@
 // Ordering one pass's records before they are issued: the engine walks the pass's draw list, keeps
 // the visible draws of a drawing kind and sorts them by key (equal keys in insertion order), beside
-// std::sort over ready-made {key, index} pairs. Both start from the same random keys; the issue
-// step is left without a device, so it only turns each record down.
+// std::sort over ready-made {key, index} pairs. Both start from the same random keys.
 //
 // Executing a pass of 10k draws on the recording device (count-only log): the engine sorts and
 // issues the pass's records through the effect draw path (program, parameter bindings, input layout,
@@ -73,10 +72,11 @@ void BM_FrameGraphPassSort_Engine(benchmark::State& state)
         draw->mSortKey = key;
         draw->mPrimitiveKind = 4;
     }
-    RenderExecuteState execute;
     for (auto _ : state)
     {
-        ExecuteRenderPassRecords(*pass, *view, execute);
+        const DrawCall* const* ordered = nullptr;
+        benchmark::DoNotOptimize(OrderRenderPassDraws(*pass, *view, ordered));
+        benchmark::DoNotOptimize(ordered);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));

@@ -78,6 +78,34 @@ TEST_F(RenderGraphExecutionTest, EqualKeysKeepInsertionOrderAndHiddenRecordsStay
     EXPECT_EQ(order.mDraws, expected) << "bit 0 is not set; bit 1 is";
 }
 
+TEST_F(RenderGraphExecutionTest, LongPassesSortStablyToo)
+{
+    RenderView* view = AddView("Main");
+    RenderPass* pass = view->AddPass(RenderPassParams(5), mTargets);
+    std::mt19937 random(3);
+    struct Added
+    {
+        uint64_t key;
+        size_t order;
+        const DrawCall* draw;
+    };
+    std::vector<Added> added;
+    for (size_t i = 0; i < 600; ++i)
+    {
+        DrawCall* draw = pass->NewDraw();
+        draw->mSortKey = MakeDrawSortKey(static_cast<int32_t>(random() % 3), static_cast<int32_t>(random() % 5),
+                                         static_cast<int32_t>(random() % 4), static_cast<float>(random() % 3) * 80.0f);
+        draw->mPrimitiveKind = i % 9 == 0 ? 0 : 4;
+        if (draw->mPrimitiveKind != 0)
+            added.push_back(Added{draw->mSortKey, i, draw});
+    }
+    std::stable_sort(added.begin(), added.end(), [](const Added& a, const Added& b) { return a.key < b.key; });
+    const DrawCall* const* ordered = nullptr;
+    ASSERT_EQ(OrderRenderPassDraws(*pass, *view, ordered), added.size());
+    for (size_t i = 0; i < added.size(); ++i)
+        ASSERT_EQ(ordered[i], added[i].draw) << i;
+}
+
 TEST_F(RenderGraphExecutionTest, PassRunsByItsMasks)
 {
     struct Case

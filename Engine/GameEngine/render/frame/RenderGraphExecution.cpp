@@ -22,31 +22,88 @@ struct SortEntry
 struct SortScratch
 {
     std::vector<SortEntry> mEntries;
+    std::vector<SortEntry> mSpare;
     std::vector<const void*> mRecords;
+    std::vector<const void*> mOrdered;
 };
 thread_local SortScratch tScratch;
 
-bool EntryBefore(const SortEntry& a, const SortEntry& b)
+constexpr size_t kInsertionSortLimit = 48;
+
+// Stable by construction: the entries arrive in insertion order and every step keeps the order of
+// equal keys. Short runs take an insertion sort; longer ones a least-significant-byte radix sort
+// that skips the bytes all keys share (a draw key's low 26 bits are always zero).
+void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare)
 {
-    return a.mKey != b.mKey ? a.mKey < b.mKey : a.mIndex < b.mIndex;
+    if (count < kInsertionSortLimit)
+    {
+        for (size_t i = 1; i < count; ++i)
+        {
+            const SortEntry entry = entries[i];
+            size_t j = i;
+            for (; j > 0 && entries[j - 1].mKey > entry.mKey; --j)
+                entries[j] = entries[j - 1];
+            entries[j] = entry;
+        }
+        return;
+    }
+    uint32_t counts[8][256] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = entries[i].mKey;
+        for (int32_t b = 0; b < 8; ++b)
+            ++counts[b][(key >> (8 * b)) & 0xFF];
+    }
+    spare.resize(count);
+    SortEntry* source = entries;
+    SortEntry* target = spare.data();
+    for (int32_t b = 0; b < 8; ++b)
+    {
+        uint32_t* bucket = counts[b];
+        if (bucket[(source[0].mKey >> (8 * b)) & 0xFF] == count)
+            continue;
+        uint32_t offset = 0;
+        for (int32_t v = 0; v < 256; ++v)
+        {
+            const uint32_t n = bucket[v];
+            bucket[v] = offset;
+            offset += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            target[bucket[(source[i].mKey >> (8 * b)) & 0xFF]++] = source[i];
+        SortEntry* swap = source;
+        source = target;
+        target = swap;
+    }
+    if (source != entries)
+        std::copy(source, source + count, entries);
 }
 
-// Gathers the visible records of a newest-first list in insertion order and sorts them.
+// Gathers the records of a newest-first list that take part, sorts them and returns them in issue
+// order.
 template <class Record, class Take>
-void GatherSorted(const Record* newest, uint32_t count, Take take, SortScratch& scratch)
+uint32_t OrderRecords(const Record* newest, uint32_t count, Take take, const Record* const*& out)
 {
+    SortScratch& scratch = tScratch;
+    scratch.mEntries.resize(count);
     scratch.mRecords.resize(count);
     uint32_t slot = count;
-    for (const Record* record = newest; record != nullptr && slot > 0; record = record->mpNext)
-        scratch.mRecords[--slot] = record;
-    scratch.mEntries.clear();
-    for (uint32_t i = slot; i < count; ++i)
+    uint32_t index = count;
+    for (const Record* record = newest; record != nullptr && index > 0; record = record->mpNext)
     {
-        const auto* record = static_cast<const Record*>(scratch.mRecords[i]);
+        --index;
+        scratch.mRecords[index] = record;
         if (take(*record))
-            scratch.mEntries.push_back(SortEntry{record->mSortKey, i});
+            scratch.mEntries[--slot] = SortEntry{record->mSortKey, index};
     }
-    std::sort(scratch.mEntries.begin(), scratch.mEntries.end(), EntryBefore);
+    const uint32_t taken = count - slot;
+    SortEntry* entries = scratch.mEntries.data() + slot;
+    SortEntries(entries, taken, scratch.mSpare);
+    scratch.mOrdered.resize(taken);
+    for (uint32_t i = 0; i < taken; ++i)
+        scratch.mOrdered[i] = scratch.mRecords[entries[i].mIndex];
+    out = reinterpret_cast<const Record* const*>(scratch.mOrdered.data());
+    return taken;
 }
 
 // The hooks of the back ends that have them; this one's do nothing.
@@ -284,20 +341,33 @@ bool PushRenderTargetStack(RenderExecuteState& state, const RenderExecuteState::
     return true;
 }
 
+uint32_t OrderRenderPassDispatches(const RenderPass& pass, const RenderView& view, const DispatchCall* const*& out)
+{
+    return OrderRecords(
+        pass.mRecords.mpDispatches, pass.mRecords.mDispatchCount,
+        [&view](const DispatchCall& dispatch) { return view.IsVisible(dispatch.mVisibilityIndex); }, out);
+}
+
+uint32_t OrderRenderPassDraws(const RenderPass& pass, const RenderView& view, const DrawCall* const*& out)
+{
+    return OrderRecords(
+        pass.mRecords.mpDraws, pass.mRecords.mDrawCount,
+        [&view](const DrawCall& draw) { return draw.mPrimitiveKind != 0 && view.IsVisible(draw.mVisibilityIndex); },
+        out);
+}
+
 void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, RenderExecuteState& state)
 {
-    SortScratch& scratch = tScratch;
     const RenderPassRecords& records = pass.mRecords;
     if (records.mDispatchCount != 0)
     {
-        GatherSorted(
-            records.mpDispatches, records.mDispatchCount,
-            [&view](const DispatchCall& dispatch) { return view.IsVisible(dispatch.mVisibilityIndex); }, scratch);
-        for (const SortEntry& entry : scratch.mEntries)
+        const DispatchCall* const* ordered = nullptr;
+        const uint32_t count = OrderRenderPassDispatches(pass, view, ordered);
+        for (uint32_t i = 0; i < count; ++i)
         {
-            const auto& dispatch = *static_cast<const DispatchCall*>(scratch.mRecords[entry.mIndex]);
+            const DispatchCall& dispatch = *ordered[i];
             if (state.mpObserver != nullptr)
-                state.mpObserver->OnDispatch(dispatch, entry.mKey);
+                state.mpObserver->OnDispatch(dispatch, dispatch.mSortKey);
             EffectDispatchItem item;
             item.mpProgram = dispatch.mpProgramSet;
             item.mPass = static_cast<int32_t>(dispatch.mProgramIndex);
@@ -312,15 +382,13 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
     }
     if (records.mDrawCount != 0)
     {
-        GatherSorted(
-            records.mpDraws, records.mDrawCount,
-            [&view](const DrawCall& draw) { return draw.mPrimitiveKind != 0 && view.IsVisible(draw.mVisibilityIndex); },
-            scratch);
-        for (const SortEntry& entry : scratch.mEntries)
+        const DrawCall* const* ordered = nullptr;
+        const uint32_t count = OrderRenderPassDraws(pass, view, ordered);
+        for (uint32_t i = 0; i < count; ++i)
         {
-            const auto& draw = *static_cast<const DrawCall*>(scratch.mRecords[entry.mIndex]);
+            const DrawCall& draw = *ordered[i];
             if (state.mpObserver != nullptr)
-                state.mpObserver->OnDraw(draw, entry.mKey);
+                state.mpObserver->OnDraw(draw, draw.mSortKey);
             EffectDrawItem item;
             item.mpProgram = draw.mpProgramSet;
             item.mPass = draw.mProgramIndex;

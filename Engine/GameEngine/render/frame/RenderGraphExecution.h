@@ -78,7 +78,12 @@ void ExecuteRenderView(RenderView& view, RenderExecuteState& state, uint32_t inh
                        const RenderSubViewOptions* options);
 // A view that is not executed gives back its targets' and dependencies' uses, through its sub-views.
 void ReleaseRenderViewTargets(const RenderView& view, FrameTargetTable* targets);
-// The pass's dispatches then draws, each set sorted by key (equal keys in insertion order).
+// The pass's records that take part in the view, in issue order: ascending key, equal keys in
+// insertion order; draws of primitive kind 0 never. The array is the calling thread's scratch,
+// valid until its next call.
+uint32_t OrderRenderPassDispatches(const RenderPass& pass, const RenderView& view, const DispatchCall* const*& out);
+uint32_t OrderRenderPassDraws(const RenderPass& pass, const RenderView& view, const DrawCall* const*& out);
+// The pass's dispatches then draws, each set in issue order.
 void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, RenderExecuteState& state);
 // Empties a view's entry list, sub-views first.
 void ClearRenderViewEntries(RenderView& view);
