@@ -2,6 +2,8 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/config/RenderFeatures.h"
+#include "render/d3d11/TextureDescription.h"
+#include "render/effects/EffectParameterGroup.h"
 #include "render/frame/RenderGraphExecution.h"
 
 #include <new>
@@ -14,10 +16,47 @@ RenderFrameGraph::RenderFrameGraph(LinearHeap& heap, int32_t frameNumber, Render
         mFlags |= kFlagNoLinearDepth;
 }
 
+namespace
+{
+// The frame's render targets every draw may sample without naming them.
+struct FrameTargetBinding
+{
+    int32_t mType;
+    int32_t mTargetID;
+    bool mbStencilView;
+};
+constexpr FrameTargetBinding kFrameTargetBindings[] = {
+    {57, 4, false},  // Sampler_sDepthBufferMap: the depth buffer
+    {58, 9, false},  // Sampler_sLinearDepthMap
+    {59, 10, false}, // Sampler_sAlphaMeshLinearDepth
+    {60, 4, true},   // Sampler_sStencil: the depth buffer's stencil view
+    {61, 6, false},  // Sampler_sGBuffer0Map
+    {62, 7, false},  // Sampler_sGBuffer1Map
+    {63, 12, false}, // Sampler_sOcclusionMap
+    {64, 13, false}, // Sampler_sEnvLightShadowMap
+    {75, 40, false}, // Sampler_HBAO
+};
+} // namespace
+
 void RenderFrameGraph::Setup()
 {
     mbSetUp = true;
     mbFinished = false;
+    if (mpParameterGroup != nullptr)
+        return;
+    EffectParameterMask mask;
+    for (const FrameTargetBinding& binding : kFrameTargetBindings)
+        mask.Set(static_cast<uint32_t>(binding.mType));
+    mpParameterGroup = mParameters.AddGroup(mHeap, mask);
+    if (mpParameterGroup == nullptr)
+        return;
+    for (const FrameTargetBinding& binding : kFrameTargetBindings)
+    {
+        QXTextureViewParams view;
+        if (binding.mbStencilView)
+            view.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
+        mpParameterGroup->SetRenderTargetTexture(binding.mType, binding.mTargetID, false, view);
+    }
 }
 
 bool RenderFrameGraph::AddCallback(Callback callback, void* userData)

@@ -50,7 +50,9 @@ public:
     static constexpr uint32_t kFlagNoLinearDepth = 0x20000;
     static constexpr int32_t kLinearDepthFeature = 8;
 
-    // Opens the graph for building; callbacks may be added until Finish.
+    // Opens the graph for building; callbacks may be added until Finish. The first call binds the
+    // frame's built-in targets every draw may sample (depth, linear depths, stencil, G-buffers,
+    // occlusion, light-environment shadows, HBAO) in a group of the graph's parameters.
     void Setup();
     // Appends a callback; false (nothing added) when the graph is finished or the heap has no room.
     bool AddCallback(Callback callback, void* userData);
@@ -87,6 +89,7 @@ public:
     const RenderViewList& GetViews() const { return mViews; }
     const RenderSceneRecordList& GetSceneRecords() const { return mSceneRecords; }
     DrawParameters& GetParameters() { return mParameters; }
+    EffectParameterGroup* GetParameterGroup() const { return mpParameterGroup; }
     uint32_t GetFlags() const { return mFlags; }
     void SetFlags(uint32_t flags) { mFlags = flags; }
     bool IsRequestedFrame() const { return mbRequestedFrame; }
@@ -109,6 +112,7 @@ private:
     RenderViewList mViews;
     RenderSceneRecordList mSceneRecords;
     DrawParameters mParameters; // what every scene record starts from
+    EffectParameterGroup* mpParameterGroup = nullptr;
     uint64_t mDefaultViewMarker = 0;
     uint64_t mDefaultPassMarker = 0;
     uint32_t mFlags = 0;

@@ -13,6 +13,7 @@
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/config/RenderTargetTable.h"
+#include "render/effects/EffectParameterTypes.h"
 #include "render/frame/RenderGraphExecution.h"
 
 #include <cinttypes>
@@ -60,6 +61,7 @@ protected:
         RenderDevice::SetRenderViewSize(320, 240);
         RenderFeatures::SetResolutionScale(1.0f);
         BuildRenderTargetTable(0);
+        BuildEffectParameterTables();
         // The textures bind as the device textures they are, as the texture resource arranges.
         RenderDevice::SetDeviceTextureResolver([](QXTexture* texture) -> QXTexture_DX11* { return texture; });
     }

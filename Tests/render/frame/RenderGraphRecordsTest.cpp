@@ -4,6 +4,7 @@
 #include "FrameGraphFixture.h"
 
 #include "render/RenderDefaultRecords.h"
+#include "render/effects/EffectParameterGroup.h"
 #include "render/frame/DrawSortKeys.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,23 @@ TEST_F(RenderGraphRecordsTest, MainPassesAreTypesThreeToEightNamedByType)
     EXPECT_EQ(view->mpLightAssignmentView->AddLightAssignmentView(mTargets, 8, 8), nullptr) << "kind 8 has none";
     EXPECT_STREQ(GetMainPassName(15), "Main_Lines_GBuffer");
     EXPECT_EQ(GetMainPassName(9), nullptr);
+}
+
+TEST_F(RenderGraphRecordsTest, SetupBindsTheFrameTargetsEveryPassInherits)
+{
+    mGraph.Setup();
+    EffectParameterGroup* group = mGraph.GetParameterGroup();
+    ASSERT_NE(group, nullptr);
+    mGraph.Setup();
+    EXPECT_EQ(mGraph.GetParameterGroup(), group) << "bound once";
+    RenderView* view = AddView("Main");
+    const RenderPass* pass = view->AddPass(RenderPassParams(5), mTargets);
+    for (uint32_t type : {57u, 58u, 59u, 60u, 61u, 62u, 63u, 64u, 75u})
+    {
+        EXPECT_TRUE(mGraph.GetParameters().mMask.Test(type)) << type;
+        EXPECT_TRUE(pass->mParameters.mMask.Test(type)) << type;
+    }
+    EXPECT_FALSE(pass->mParameters.mMask.Test(82u));
 }
 
 TEST_F(RenderGraphRecordsTest, ClearEmptiesTheListsAndTheCallbacks)
