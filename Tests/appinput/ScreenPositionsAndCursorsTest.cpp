@@ -41,7 +41,7 @@ TEST_F(ScreenPositions, WithoutAWindowEverythingIsZeroAndFinite)
     EXPECT_EQ(GetNormalizedCursorPosition(0), Vector2(0.0f, 0.0f));
 }
 
-void OffsetRenderView(RenderView& view)
+void OffsetRenderView(RenderViewArea& view)
 {
     view.mOffsetX = 10;
 }

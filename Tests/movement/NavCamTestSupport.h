@@ -22,9 +22,9 @@
 
 namespace navcamtest
 {
-inline void QueryNavCamTestView(RenderView& view)
+inline void QueryNavCamTestView(RenderViewArea& view)
 {
-    view = RenderView{1280, 720, 0, 0, true};
+    view = RenderViewArea{1280, 720, 0, 0, true};
 }
 
 inline ::testing::AssertionResult NearVector(const Vector3& a, const Vector3& b, float tolerance = 1e-4f)

@@ -1,16 +1,62 @@
 #include "render/RenderFrameGraph.h"
 
 #include "core/memory/LinearHeap.h"
+#include "render/config/RenderFeatures.h"
+#include "render/d3d11/TextureDescription.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/frame/RenderGraphExecution.h"
+
+#include <new>
 
 RenderFrameGraph::RenderFrameGraph(LinearHeap& heap, int32_t frameNumber, RenderFrameUpdateList* updates)
     : mHeap(heap), mpUpdates(updates), mFrameNumber(frameNumber)
 {
+    // Frames drawn without the linear depth feature say so to every record made from them.
+    if (RenderFeatures::Exists() && !RenderFeatures::IsEnabled(kLinearDepthFeature))
+        mFlags |= kFlagNoLinearDepth;
 }
+
+namespace
+{
+// The frame's render targets every draw may sample without naming them.
+struct FrameTargetBinding
+{
+    int32_t mType;
+    int32_t mTargetID;
+    bool mbStencilView;
+};
+constexpr FrameTargetBinding kFrameTargetBindings[] = {
+    {57, 4, false},  // Sampler_sDepthBufferMap: the depth buffer
+    {58, 9, false},  // Sampler_sLinearDepthMap
+    {59, 10, false}, // Sampler_sAlphaMeshLinearDepth
+    {60, 4, true},   // Sampler_sStencil: the depth buffer's stencil view
+    {61, 6, false},  // Sampler_sGBuffer0Map
+    {62, 7, false},  // Sampler_sGBuffer1Map
+    {63, 12, false}, // Sampler_sOcclusionMap
+    {64, 13, false}, // Sampler_sEnvLightShadowMap
+    {75, 40, false}, // Sampler_HBAO
+};
+} // namespace
 
 void RenderFrameGraph::Setup()
 {
     mbSetUp = true;
     mbFinished = false;
+    if (mpParameterGroup != nullptr)
+        return;
+    EffectParameterMask mask;
+    for (const FrameTargetBinding& binding : kFrameTargetBindings)
+        mask.Set(static_cast<uint32_t>(binding.mType));
+    mpParameterGroup = mParameters.AddGroup(mHeap, mask);
+    if (mpParameterGroup == nullptr)
+        return;
+    for (const FrameTargetBinding& binding : kFrameTargetBindings)
+    {
+        QXTextureViewParams view;
+        if (binding.mbStencilView)
+            view.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
+        mpParameterGroup->SetRenderTargetTexture(binding.mType, binding.mTargetID, false, view);
+    }
 }
 
 bool RenderFrameGraph::AddCallback(Callback callback, void* userData)
@@ -43,7 +89,7 @@ bool RenderFrameGraph::Execute(const ExecuteContext& context)
     bool drewBackBuffer = false;
     for (Entry* entry = mpFirst; entry != nullptr; entry = entry->mpNext)
         drewBackBuffer = entry->mCallback(entry->mpUserData, context) || drewBackBuffer;
-    return drewBackBuffer;
+    return ExecuteRenderGraphViews(*this, context) || drewBackBuffer;
 }
 
 void RenderFrameGraph::Clear()
@@ -51,4 +97,71 @@ void RenderFrameGraph::Clear()
     mpFirst = nullptr;
     mpLast = nullptr;
     mCount = 0;
+    for (RenderSceneRecord* record = mSceneRecords.mpHead; record != nullptr; record = record->mpNext)
+    {
+        record->mSceneViews.Clear();
+        record->mPasses.Clear();
+        record->mCameraViews.Clear();
+    }
+    for (RenderView* view = mViews.mpHead; view != nullptr; view = view->mpNextInFrame)
+        ClearRenderViewEntries(*view);
+    mViews.Clear();
+    mSceneRecords.Clear();
+}
+
+RenderSceneRecord* RenderFrameGraph::AddSceneRecord(const RenderSceneRecordRequest& request)
+{
+    void* memory = mHeap.Alloc(static_cast<int32_t>(sizeof(RenderSceneRecord)), 8);
+    if (memory == nullptr)
+        return nullptr;
+    auto* record = new (memory) RenderSceneRecord();
+    record->mpHeap = &mHeap;
+    record->mFrameNumber = static_cast<uint32_t>(mFrameNumber);
+    record->mpGraph = this;
+    record->mpScene = request.mpScene;
+    record->mQualityLevel = request.mQualityLevel;
+    record->mRequest[0] = request.mShadowAtlasResolution;
+    record->mRequest[1] = request.mbHDR;
+    record->mRequest[2] = request.mbEnvironmentTexture;
+    record->mFlags = mFlags;
+    record->mParameters = mParameters;
+    mSceneRecords.Append(record);
+    return record;
+}
+
+RenderSceneRecord* RenderFrameGraph::AddEmptySceneRecord()
+{
+    return AddSceneRecord(RenderSceneRecordRequest{});
+}
+
+RenderView* RenderFrameGraph::AddView(RenderSceneRecord& record, const RenderViewParams& params)
+{
+    RenderView* view = record.CreateView(params);
+    LinkView(view);
+    return view;
+}
+
+RenderView* RenderFrameGraph::AddViewFirst(RenderSceneRecord& record, const RenderViewParams& params)
+{
+    RenderView* view = record.CreateView(params);
+    LinkViewFirst(view);
+    return view;
+}
+
+void RenderFrameGraph::LinkView(RenderView* view)
+{
+    if (view == nullptr)
+        return;
+    mViews.Append(view);
+    if (view->mpSceneRecord != nullptr && RenderView::IsSceneKind(view->mParams.mViewKind))
+        view->mpSceneRecord->mSceneViews.Append(view);
+}
+
+void RenderFrameGraph::LinkViewFirst(RenderView* view)
+{
+    if (view == nullptr)
+        return;
+    mViews.Prepend(view);
+    if (view->mpSceneRecord != nullptr && RenderView::IsSceneKind(view->mParams.mViewKind))
+        view->mpSceneRecord->mSceneViews.Prepend(view);
 }

@@ -29,8 +29,8 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-RenderView gCameraTestView;
-void QueryCameraTestView(RenderView& view)
+RenderViewArea gCameraTestView;
+void QueryCameraTestView(RenderViewArea& view)
 {
     view = gCameraTestView;
 }
@@ -72,7 +72,7 @@ class CameraTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gCameraTestView = RenderView{1280, 720, 0, 0, true};
+        gCameraTestView = RenderViewArea{1280, 720, 0, 0, true};
         SetRenderViewQuery(&QueryCameraTestView);
         mModule = scenetest::MakeClassSet("camera_test_module.prop");
         WriteCameraModuleDefaults(*mModule.GetObject());
@@ -279,7 +279,7 @@ TEST_F(CameraTest, TheAspectFollowsTheRenderViewAfterAResize)
     EXPECT_EQ(GetRenderView().mWidth, 1);
     EXPECT_EQ(GetRenderView().mHeight, 1);
     SetRenderViewQuery(nullptr);
-    const RenderView headless = GetRenderView();
+    const RenderViewArea headless = GetRenderView();
     EXPECT_EQ(headless.mWidth, 1024);
     EXPECT_EQ(headless.mHeight, 576);
     EXPECT_TRUE(headless.mbHasWindow);

@@ -63,13 +63,13 @@ TEST_F(AgentPickScriptFunctionsTest, PicksUnderAPositionNearestFirst)
 TEST_F(AgentPickScriptFunctionsTest, TheScreenPositionPicksTheViewsCentrePixelInAWiderWindow)
 {
     ASSERT_NE(Cube(mScene, "Small", Vector3(0, 0, 10), 0.01f), nullptr);
-    for (const RenderView& view : {RenderView{1280, 720, 0, 0, true}, RenderView{1280, 720, 320, 0, true}})
+    for (const RenderViewArea& view : {RenderViewArea{1280, 720, 0, 0, true}, RenderViewArea{1280, 720, 320, 0, true}})
     {
         selectabletest::gSelectableTestView = view;
         EXPECT_EQ(Describe("AgentAtScreenPos({x = 0.5, y = 0.5})"), "1 @Small") << view.mOffsetX;
     }
     // Without a game window nothing is under any pixel.
-    selectabletest::gSelectableTestView = RenderView{1280, 720, 0, 0, false};
+    selectabletest::gSelectableTestView = RenderViewArea{1280, 720, 0, 0, false};
     EXPECT_EQ(Describe("AgentAtScreenPos({x = 0.5, y = 0.5})"), "1 nil");
 }
 

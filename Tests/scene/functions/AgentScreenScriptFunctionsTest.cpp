@@ -19,9 +19,9 @@ using scenetest::FirstScriptResult;
 namespace
 {
 // Window-less views answer as the headless device does without a game window.
-void QueryAgentScreenTestNoWindow(RenderView& view)
+void QueryAgentScreenTestNoWindow(RenderViewArea& view)
 {
-    view = RenderView{1280, 720, 0, 0, false};
+    view = RenderViewArea{1280, 720, 0, 0, false};
 }
 } // namespace
 
@@ -211,7 +211,7 @@ TEST_F(AgentScreenScriptFunctionsTest, TheCursorPlacesAtTheAgentsDepthClampedToT
     {
         bool bCursor;
         int32_t x, y;
-        RenderView view;
+        RenderViewArea view;
         const char* expected; // "" for the point at the view's centre at depth 10
     };
     agentscreentest::gHasCursor = true;
@@ -219,12 +219,12 @@ TEST_F(AgentScreenScriptFunctionsTest, TheCursorPlacesAtTheAgentsDepthClampedToT
     agentscreentest::gCursorY = 5000;
     const Vector3 corner = mCamera->ScreenPixelToWorldPos(0, 720, 10);
     const Case cases[] = {
-        {true, 640, 360, RenderView{1280, 720, 0, 0, true}, "1 (0,0,10)"},
+        {true, 640, 360, RenderViewArea{1280, 720, 0, 0, true}, "1 (0,0,10)"},
         // The view sits at (100, 0) in a wider back buffer.
-        {true, 740, 360, RenderView{1280, 720, 100, 0, true}, "1 (0,0,10)"},
-        {true, -50, 5000, RenderView{1280, 720, 0, 0, true}, nullptr},
-        {true, 640, 360, RenderView{1280, 720, 0, 0, false}, "1 (0,0,0)"},
-        {false, 640, 360, RenderView{1280, 720, 0, 0, true}, "1 nil"},
+        {true, 740, 360, RenderViewArea{1280, 720, 100, 0, true}, "1 (0,0,10)"},
+        {true, -50, 5000, RenderViewArea{1280, 720, 0, 0, true}, nullptr},
+        {true, 640, 360, RenderViewArea{1280, 720, 0, 0, false}, "1 (0,0,0)"},
+        {false, 640, 360, RenderViewArea{1280, 720, 0, 0, true}, "1 nil"},
     };
     for (const Case& c : cases)
     {

@@ -24,9 +24,9 @@ using scenetest::SceneHolder;
 
 namespace
 {
-void QueryCameraScriptTestView(RenderView& view)
+void QueryCameraScriptTestView(RenderViewArea& view)
 {
-    view = RenderView{1280, 720, 0, 0, true};
+    view = RenderViewArea{1280, 720, 0, 0, true};
 }
 
 float ScriptNumber(const std::string& chunk)

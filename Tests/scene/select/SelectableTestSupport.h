@@ -15,8 +15,8 @@
 
 namespace selectabletest
 {
-inline RenderView gSelectableTestView;
-inline void QuerySelectableTestView(RenderView& view)
+inline RenderViewArea gSelectableTestView;
+inline void QuerySelectableTestView(RenderViewArea& view)
 {
     view = gSelectableTestView;
 }
@@ -26,7 +26,7 @@ class SelectableFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gSelectableTestView = RenderView{1280, 720, 0, 0, true};
+        gSelectableTestView = RenderViewArea{1280, 720, 0, 0, true};
         SetRenderViewQuery(&QuerySelectableTestView);
         FrameTimer::ResetForTest();
         FrameTimer::Advance(0.0f);

@@ -268,7 +268,7 @@ int luaScreenPosToWorldDir(lua_State* L)
     Camera* camera = scene != nullptr ? scene->GetCamera() : nullptr;
     if (camera == nullptr)
         return PushZeroVector3(L);
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     PushVector3(L, camera->ScreenPixelToWorldDir(
                        SaturatingFloatToInt32(ClampUnit(position.x) * static_cast<float>(view.mWidth)),
                        SaturatingFloatToInt32(ClampUnit(position.y) * static_cast<float>(view.mHeight))));

@@ -30,7 +30,7 @@ CursorList& Cursors()
 
 PixelPosition RenderViewOffset()
 {
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     return PixelPosition{view.mOffsetX, view.mOffsetY};
 }
 

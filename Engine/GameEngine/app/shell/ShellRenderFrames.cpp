@@ -127,7 +127,7 @@ int32_t GetShellRenderThreadStarts()
     return gRenderThreadStarts;
 }
 
-void QueryShellRenderView(RenderView& view)
+void QueryShellRenderView(RenderViewArea& view)
 {
     int32_t width = 0;
     int32_t height = 0;

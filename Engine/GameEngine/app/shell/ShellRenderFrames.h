@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class GameWindow_WTL;
-struct RenderView;
+struct RenderViewArea;
 
 // Applies the device settings for the game window (creation at start-up, a resize afterwards);
 // false when the device or the swap chain could not be made.
@@ -25,7 +25,7 @@ int32_t GetShellRenderThreadStarts();
 
 // The scene layer's render view: the render view of the back buffer (the window's default size
 // before the first settings), and whether the game window exists.
-void QueryShellRenderView(RenderView& view);
+void QueryShellRenderView(RenderViewArea& view);
 
 // The window keys of the preferences reach the device's window modes.
 void InstallShellWindowModeHooks();

@@ -282,7 +282,7 @@ void GameWindow::ConfineCursor(bool confine)
         GetWindowSystem().ClipCursor(nullptr);
         return;
     }
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     ClipCursorToRect(PixelPosition{view.mOffsetX, view.mOffsetY},
                      PixelPosition{view.mOffsetX + view.mWidth, view.mOffsetY + view.mHeight});
 }

@@ -15,7 +15,7 @@ void GetViewportScriptFigures(ScriptViewportFigures& figures)
         return;
     figures.mbHasWindow = true;
     GetBackBufferSize(figures.mBackBufferWidth, figures.mBackBufferHeight);
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     figures.mViewWidth = view.mWidth;
     figures.mViewHeight = view.mHeight;
     const WindowRect client = window->GetClientRect();

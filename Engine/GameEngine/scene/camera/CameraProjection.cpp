@@ -289,7 +289,7 @@ ScreenScale GetScreenScale(float verticalAngle, float& lastHalfTan)
     const float t = std::tan(verticalAngle / 2.0f);
     if (std::isfinite(t) && t != 0.0f)
         lastHalfTan = t;
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     const float height = static_cast<float>(view.mHeight);
     return {static_cast<float>(view.mWidth), height, (height / 2.0f) / lastHalfTan};
 }
@@ -370,14 +370,14 @@ Vector3 Camera::ScreenPixelToWorldDir(int32_t px, int32_t py)
 
 void Camera::WindowToViewportPos(float& x, float& y)
 {
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     x -= static_cast<float>(view.mOffsetX);
     y -= static_cast<float>(view.mOffsetY);
 }
 
 void Camera::LogicalToPixel(float lx, float ly, float& px, float& py)
 {
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     px = std::fmin(std::fmax(lx, 0.0f), 1.0f) * static_cast<float>(view.mWidth);
     py = std::fmin(std::fmax(ly, 0.0f), 1.0f) * static_cast<float>(view.mHeight);
 }

@@ -92,7 +92,7 @@ int luaAgentAtScreenPos(lua_State* L)
     const Vector2 position = PickPositionArgument(L, 1);
     const PickFilter filter = PickFilterArguments(L, 2);
     lua_settop(L, 0);
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     const int32_t x =
         SaturatingFloatToInt32(static_cast<float>(view.mWidth) * position.x + static_cast<float>(view.mOffsetX));
     const int32_t y =

@@ -73,7 +73,7 @@ bool CursorWorldPoint(Camera* camera, Agent* agent, Vector3& out)
     int32_t y = 0;
     if (!GetCursorPosition(x, y))
         return false;
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     float px = static_cast<float>(x);
     float py = static_cast<float>(y);
     Camera::WindowToViewportPos(px, py);

@@ -10,9 +10,9 @@ void SetRenderViewQuery(RenderViewQuery query)
     gRenderViewQuery = query;
 }
 
-RenderView GetRenderView()
+RenderViewArea GetRenderView()
 {
-    RenderView view;
+    RenderViewArea view;
     if (gRenderViewQuery)
         gRenderViewQuery(view);
     if (view.mWidth < 1)
@@ -24,6 +24,6 @@ RenderView GetRenderView()
 
 float GetRenderViewAspect()
 {
-    const RenderView view = GetRenderView();
+    const RenderViewArea view = GetRenderView();
     return static_cast<float>(view.mWidth) / static_cast<float>(view.mHeight);
 }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct RenderView
+struct RenderViewArea
 {
     int32_t mWidth = 1024;
     int32_t mHeight = 576;
@@ -17,10 +17,10 @@ struct RenderView
     bool mbHasWindow = true;
 };
 
-using RenderViewQuery = void (*)(RenderView& view);
+using RenderViewQuery = void (*)(RenderViewArea& view);
 
 // Installs (or, with null, removes) the query.
 void SetRenderViewQuery(RenderViewQuery query);
-RenderView GetRenderView();
+RenderViewArea GetRenderView();
 // Width / height of the render view.
 float GetRenderViewAspect();

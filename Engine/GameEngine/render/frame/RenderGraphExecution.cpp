@@ -1,0 +1,519 @@
+#include "render/frame/RenderGraphExecution.h"
+
+#include "core/Assert.h"
+#include "render/FrameTargetTable.h"
+#include "render/RenderClearParams.h"
+#include "render/config/RenderDevice.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/QXEffectCache.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+struct SortEntry
+{
+    uint64_t mKey;
+    uint32_t mIndex; // insertion order
+};
+
+// The records of a pass, gathered and sorted; kept per thread so a steady frame allocates nothing.
+struct SortScratch
+{
+    std::vector<SortEntry> mEntries;
+    std::vector<SortEntry> mSpare;
+    std::vector<const void*> mRecords;
+    std::vector<const void*> mOrdered;
+};
+thread_local SortScratch tScratch;
+
+constexpr size_t kInsertionSortLimit = 48;
+
+// Stable by construction: the entries arrive in insertion order and every step keeps the order of
+// equal keys. Short runs take an insertion sort; longer ones a least-significant-byte radix sort
+// that skips the bytes all keys share (a draw key's low 26 bits are always zero).
+void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare)
+{
+    if (count < kInsertionSortLimit)
+    {
+        for (size_t i = 1; i < count; ++i)
+        {
+            const SortEntry entry = entries[i];
+            size_t j = i;
+            for (; j > 0 && entries[j - 1].mKey > entry.mKey; --j)
+                entries[j] = entries[j - 1];
+            entries[j] = entry;
+        }
+        return;
+    }
+    uint32_t counts[8][256] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = entries[i].mKey;
+        for (int32_t b = 0; b < 8; ++b)
+            ++counts[b][(key >> (8 * b)) & 0xFF];
+    }
+    spare.resize(count);
+    SortEntry* source = entries;
+    SortEntry* target = spare.data();
+    for (int32_t b = 0; b < 8; ++b)
+    {
+        uint32_t* bucket = counts[b];
+        if (bucket[(source[0].mKey >> (8 * b)) & 0xFF] == count)
+            continue;
+        uint32_t offset = 0;
+        for (int32_t v = 0; v < 256; ++v)
+        {
+            const uint32_t n = bucket[v];
+            bucket[v] = offset;
+            offset += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            target[bucket[(source[i].mKey >> (8 * b)) & 0xFF]++] = source[i];
+        SortEntry* swap = source;
+        source = target;
+        target = swap;
+    }
+    if (source != entries)
+        std::copy(source, source + count, entries);
+}
+
+// Gathers the records of a newest-first list that take part, sorts them and returns them in issue
+// order.
+template <class Record, class Take>
+uint32_t OrderRecords(const Record* newest, uint32_t count, Take take, const Record* const*& out)
+{
+    SortScratch& scratch = tScratch;
+    scratch.mEntries.resize(count);
+    scratch.mRecords.resize(count);
+    uint32_t slot = count;
+    uint32_t index = count;
+    for (const Record* record = newest; record != nullptr && index > 0; record = record->mpNext)
+    {
+        --index;
+        scratch.mRecords[index] = record;
+        if (take(*record))
+            scratch.mEntries[--slot] = SortEntry{record->mSortKey, index};
+    }
+    const uint32_t taken = count - slot;
+    SortEntry* entries = scratch.mEntries.data() + slot;
+    SortEntries(entries, taken, scratch.mSpare);
+    scratch.mOrdered.resize(taken);
+    for (uint32_t i = 0; i < taken; ++i)
+        scratch.mOrdered[i] = scratch.mRecords[entries[i].mIndex];
+    out = reinterpret_cast<const Record* const*>(scratch.mOrdered.data());
+    return taken;
+}
+
+// The hooks of the back ends that have them; this one's do nothing.
+void ForwardMarkerColor(uint32_t) {}
+void ForwardStateMode(int32_t) {}
+void ForwardDepthRange(const float (&)[2]) {}
+void ForwardOnceHook() {}
+
+bool SameEntry(const RenderTargetIDSet::Entry& a, const RenderTargetIDSet::Entry& b)
+{
+    return a.mID == b.mID && a.mMip == b.mMip && a.mSlice == b.mSlice;
+}
+
+void ReleasePassTargets(const RenderPass& pass, FrameTargetTable* targets)
+{
+    if (targets == nullptr)
+        return;
+    if (pass.mParams.mbBackBuffer == 0)
+        targets->ReleaseUses(pass.mParams.mTargets);
+    for (const auto* node = pass.mTargetDependencies.mpHead; node != nullptr; node = node->mpNext)
+        targets->ReleaseUse(node->mID);
+}
+
+void ReleaseViewDependencies(const RenderView& view, FrameTargetTable* targets)
+{
+    if (targets == nullptr)
+        return;
+    for (const auto* node = view.mTargetDependencies.mpHead; node != nullptr; node = node->mpNext)
+        targets->ReleaseUse(node->mID);
+}
+
+// The default clear values of a target set: the last colour target's colour, the depth target's
+// depth and stencil.
+void DefaultClearValues(const FrameTargetTable* table, const RenderTargetIDSet& targets, RenderClearParams& clear)
+{
+    if (table == nullptr)
+        return;
+    for (const RenderTargetIDSet::Entry& entry : targets.mColor)
+        if (const FrameTargetTable::Entry* target = table->GetEntry(entry.mID))
+            clear.mColor = Color(target->mDesc.mClearColor[0], target->mDesc.mClearColor[1],
+                                 target->mDesc.mClearColor[2], target->mDesc.mClearColor[3]);
+    if (const FrameTargetTable::Entry* target = table->GetEntry(targets.mDepth.mID))
+    {
+        clear.mDepth = target->mDesc.mClearDepth;
+        clear.mStencil = static_cast<uint8_t>(target->mDesc.mClearStencil);
+    }
+}
+
+void SwapColorTargets(FrameTargetTable* table, const RenderTargetIDSet& targets)
+{
+    if (table == nullptr)
+        return;
+    for (const RenderTargetIDSet::Entry& entry : targets.mColor)
+        if (entry.mID >= 0)
+            table->ReleaseTexture(entry.mID);
+}
+
+void BindStackEntry(RenderExecuteState& state, const RenderExecuteState::StackEntry& entry)
+{
+    if (entry.mbBackBuffer)
+    {
+        RenderDevice::SetBackBufferTargets(RenderClearParams{});
+        return;
+    }
+    if (state.mpTargets != nullptr)
+    {
+        RenderViewport viewport;
+        RenderClearParams clear;
+        state.mpTargets->BindTargetSet(viewport, clear, entry.mTargets, state.mFrameNumber);
+    }
+}
+
+// Binds, clears and sets the viewport of a pass that runs. `keepParent` ends when a set is pushed.
+void BindPassTargets(const RenderPass& pass, RenderExecuteState& state, bool& keepParent,
+                     const RenderSubViewOptions* options, RenderPassClears& clears)
+{
+    const RenderPassParams& params = pass.mParams;
+    RenderExecuteState::StackEntry& top = state.mStack[state.mTop];
+    const bool backBuffer = params.mbBackBuffer != 0;
+    const bool depthChanged = !SameEntry(top.mTargets.mDepth, params.mTargets.mDepth) || top.mbBackBuffer != backBuffer;
+    bool colorChanged = false;
+    for (int32_t i = 0; i < RenderTargetIDSet::kColorTargetCount; ++i)
+        colorChanged = colorChanged || !SameEntry(top.mTargets.mColor[i], params.mTargets.mColor[i]);
+    bool targetsChange = keepParent || top.mbBackBuffer != backBuffer || depthChanged || colorChanged;
+
+    if (params.mbOnceHook != 0 && !top.mbOnceHook)
+    {
+        ForwardOnceHook();
+        top.mbOnceHook = true;
+    }
+    if (!top.mbBackBuffer && keepParent && options != nullptr && options->mbSwapOnEntry != 0)
+        SwapColorTargets(state.mpTargets, top.mTargets);
+    if (params.mbSwapTargets != 0 && !backBuffer && !keepParent && state.mpTargets != nullptr)
+    {
+        for (int32_t i = 0; i < RenderTargetIDSet::kColorTargetCount; ++i)
+        {
+            const RenderTargetIDSet::Entry& entry = params.mTargets.mColor[i];
+            if (entry.mID >= 0 && SameEntry(entry, top.mTargets.mColor[i]))
+            {
+                state.mpTargets->ReleaseTexture(entry.mID);
+                targetsChange = true;
+            }
+        }
+    }
+
+    clears.mbColor = params.mbClearColor != 0 || (colorChanged && params.mbClearOnTargetChange != 0);
+    clears.mbDepth = params.mbClearDepth != 0 || (depthChanged && params.mbClearOnTargetChange != 0);
+    clears.mbStencil = params.mbClearStencil != 0 || (depthChanged && params.mbClearOnTargetChange != 0);
+
+    RenderClearParams clear;
+    if (backBuffer)
+        clear.mColor = RenderDevice::GetBackgroundColor();
+    else
+        DefaultClearValues(state.mpTargets, params.mTargets, clear);
+    if (params.mbUseClearValues != 0)
+    {
+        if (params.mbClearColor != 0)
+            clear.mColor =
+                Color(params.mClearColor[0], params.mClearColor[1], params.mClearColor[2], params.mClearColor[3]);
+        if (params.mbClearDepth != 0)
+            clear.mDepth = params.mClearDepth;
+        if (params.mbClearStencil != 0)
+            clear.mStencil = static_cast<uint8_t>(params.mClearStencil);
+    }
+    clear.mbClearColor = clears.mbColor;
+    clear.mbClearDepth = clears.mbDepth;
+    clear.mbClearStencil = clears.mbStencil;
+
+    if (targetsChange)
+    {
+        const RenderExecuteState::StackEntry entry{params.mTargets, backBuffer, false};
+        if (keepParent && PushRenderTargetStack(state, entry))
+            keepParent = false;
+        if (backBuffer)
+        {
+            RenderDevice::SetBackBufferTargets(clear);
+            state.mbBackBufferUsed = true;
+        }
+        else if (state.mpTargets != nullptr)
+        {
+            RenderViewport size;
+            RenderClearParams unused;
+            state.mpTargets->BindTargetSet(size, unused, params.mTargets, state.mFrameNumber);
+            if (clear.mbClearColor || clear.mbClearDepth || clear.mbClearStencil)
+                RenderDevice::ClearTargets(clear);
+        }
+        RenderDevice::SetViewport(pass.mViewport);
+        RenderExecuteState::StackEntry& stored = state.mStack[state.mTop];
+        const bool keepOnce = !depthChanged && stored.mbOnceHook;
+        stored.mTargets = params.mTargets;
+        stored.mbBackBuffer = backBuffer;
+        stored.mbOnceHook = keepOnce;
+        return;
+    }
+    RenderDevice::SetViewport(pass.mViewport);
+    if (clear.mbClearColor || clear.mbClearDepth || clear.mbClearStencil)
+        RenderDevice::ClearTargets(clear);
+}
+
+void ExecutePass(RenderPass& pass, RenderView& view, RenderExecuteState& state, uint32_t bits, bool& keepParent,
+                 const RenderSubViewOptions* options)
+{
+    const RenderPassParams& params = pass.mParams;
+    if (params.mbEnabled == 0)
+    {
+        if (state.mpObserver != nullptr)
+        {
+            state.mpObserver->OnPassBegin(pass, false, RenderPassClears{});
+            state.mpObserver->OnPassEnd(pass);
+        }
+        ReleasePassTargets(pass, state.mpTargets);
+        return;
+    }
+    const bool runs = RenderPassRuns(params.mRequiredPassTypes, params.mAnyPassTypes, bits);
+    pass.mPrePassCallbacks.RunAndClear(view, state.mFrameNumber);
+    const bool anyClear = params.mbClearColor != 0 || params.mbClearDepth != 0 || params.mbClearStencil != 0;
+    const bool work = runs && (pass.HasRecords() || anyClear);
+    RenderPassClears clears;
+    if (work)
+        BindPassTargets(pass, state, keepParent, options, clears);
+    if (state.mpObserver != nullptr)
+        state.mpObserver->OnPassBegin(pass, work, clears);
+    if (work && pass.HasRecords())
+    {
+        ForwardMarkerColor(params.mMarkerColor);
+        if (params.mStateMode != -1 && (!state.mbHaveStateMode || params.mStateMode != state.mStateMode))
+        {
+            ForwardStateMode(params.mStateMode);
+            state.mStateMode = params.mStateMode;
+            state.mbHaveStateMode = true;
+        }
+        if (params.mDepthRange[0] != state.mDepthRange[0] || params.mDepthRange[1] != state.mDepthRange[1])
+        {
+            ForwardDepthRange(params.mDepthRange);
+            state.mDepthRange[0] = params.mDepthRange[0];
+            state.mDepthRange[1] = params.mDepthRange[1];
+        }
+        ExecuteRenderPassRecords(pass, view, state);
+    }
+    pass.mPostPassCallbacks.RunAndClear(view, state.mFrameNumber);
+    if (state.mpObserver != nullptr)
+        state.mpObserver->OnPassEnd(pass);
+    ReleasePassTargets(pass, state.mpTargets);
+}
+
+uint32_t RecordBits(const RenderView& view, uint32_t inherited)
+{
+    uint32_t bits = inherited;
+    for (int32_t type = 0; type < kRenderPassTypeCount; ++type)
+    {
+        const RenderPass* pass = view.mPassesByType[type];
+        if (pass != nullptr && pass->HasRecords())
+            bits |= 1u << type;
+    }
+    return bits;
+}
+} // namespace
+
+bool RenderPassRuns(uint32_t required, uint32_t anyOf, uint32_t bits)
+{
+    return ((anyOf == 0 || required != 0) && (required == 0 || (required & bits) == required)) ||
+           (anyOf != 0 && (anyOf & bits) != 0);
+}
+
+bool PushRenderTargetStack(RenderExecuteState& state, const RenderExecuteState::StackEntry& entry)
+{
+    if (state.mTop + 1 >= RenderExecuteState::kStackSize)
+    {
+        // Sub-views that keep their parent's targets nest at most three deep: the binding stays.
+        ENGINE_ASSERT(state.mTop + 1 < RenderExecuteState::kStackSize);
+        ++state.mRefusedPushes;
+        return false;
+    }
+    state.mStack[++state.mTop] = entry;
+    return true;
+}
+
+uint32_t OrderRenderPassDispatches(const RenderPass& pass, const RenderView& view, const DispatchCall* const*& out)
+{
+    return OrderRecords(
+        pass.mRecords.mpDispatches, pass.mRecords.mDispatchCount,
+        [&view](const DispatchCall& dispatch) { return view.IsVisible(dispatch.mVisibilityIndex); }, out);
+}
+
+uint32_t OrderRenderPassDraws(const RenderPass& pass, const RenderView& view, const DrawCall* const*& out)
+{
+    return OrderRecords(
+        pass.mRecords.mpDraws, pass.mRecords.mDrawCount,
+        [&view](const DrawCall& draw) { return draw.mPrimitiveKind != 0 && view.IsVisible(draw.mVisibilityIndex); },
+        out);
+}
+
+void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, RenderExecuteState& state)
+{
+    const RenderPassRecords& records = pass.mRecords;
+    if (records.mDispatchCount != 0)
+    {
+        const DispatchCall* const* ordered = nullptr;
+        const uint32_t count = OrderRenderPassDispatches(pass, view, ordered);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const DispatchCall& dispatch = *ordered[i];
+            if (state.mpObserver != nullptr)
+                state.mpObserver->OnDispatch(dispatch, dispatch.mSortKey);
+            EffectDispatchItem item;
+            item.mpProgram = dispatch.mpProgramSet;
+            item.mPass = static_cast<int32_t>(dispatch.mProgramIndex);
+            item.mpParameters = &dispatch.mParameters;
+            item.mpPassParameters = dispatch.mpPassParameters;
+            for (int32_t axis = 0; axis < 3; ++axis)
+                item.mDimensions[axis] = dispatch.mThreadCounts[axis];
+            item.mpArguments = dispatch.mpIndirectBuffer;
+            item.mArgumentOffset = dispatch.mIndirectOffset;
+            ExecuteEffectDispatch(item, state.mDraw);
+        }
+    }
+    if (records.mDrawCount != 0)
+    {
+        const DrawCall* const* ordered = nullptr;
+        const uint32_t count = OrderRenderPassDraws(pass, view, ordered);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const DrawCall& draw = *ordered[i];
+            if (state.mpObserver != nullptr)
+                state.mpObserver->OnDraw(draw, draw.mSortKey);
+            EffectDrawItem item;
+            item.mpProgram = draw.mpProgramSet;
+            item.mPass = draw.mProgramIndex;
+            item.mpVertexState = draw.mpGeometry;
+            item.mIndexSlot = draw.mInputVariant;
+            item.mpParameters = &draw.mParameters;
+            item.mpPassParameters = draw.mpPassParameters;
+            item.mRenderState = draw.mRenderState;
+            item.mPrimitiveKind = draw.mPrimitiveKind;
+            item.mStartIndex = draw.mFirst;
+            item.mPrimitiveCount = draw.mCount;
+            item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
+            ExecuteEffectDraw(item, state.mDraw);
+        }
+    }
+}
+
+void ExecuteRenderView(RenderView& view, RenderExecuteState& state, uint32_t inheritedBits,
+                       const RenderSubViewOptions* options)
+{
+    if (view.mParams.mbEnabled == 0)
+    {
+        ReleaseRenderViewTargets(view, state.mpTargets);
+        return;
+    }
+    if (state.mpObserver != nullptr)
+        state.mpObserver->OnViewBegin(view);
+    view.mPreExecuteCallbacks.RunAndClear(view, state.mFrameNumber);
+    const uint32_t bits = RecordBits(view, inheritedBits);
+    bool keepParent = options != nullptr && options->mbKeepParent != 0;
+    bool restore = false;
+    const int32_t topAtStart = state.mTop;
+
+    for (RenderViewEntry* entry = view.mEntries.mpHead; entry != nullptr; entry = entry->mpNext)
+    {
+        if (entry->mEntryKind == RenderViewEntry::eKind_SubView)
+        {
+            auto* link = static_cast<RenderSubViewLink*>(entry);
+            RenderSubViewOptions linkOptions = link->mOptions;
+            if (keepParent && linkOptions.mbKeepParent == 0)
+                linkOptions.mbKeepParent = 1;
+            const int32_t before = state.mTop;
+            if (link->mpView != nullptr)
+                ExecuteRenderView(*link->mpView, state, bits, &linkOptions);
+            if (state.mTop > before)
+            {
+                keepParent = false;
+                restore = options != nullptr && options->mbRestore != 0;
+            }
+            continue;
+        }
+        const int32_t before = state.mTop;
+        ExecutePass(*static_cast<RenderPass*>(entry), view, state, bits, keepParent, options);
+        if (state.mTop > before)
+            restore = options != nullptr && options->mbRestore != 0;
+    }
+
+    if (restore && state.mTop > topAtStart)
+    {
+        SwapColorTargets(state.mpTargets, state.mStack[state.mTop].mTargets);
+        --state.mTop;
+        BindStackEntry(state, state.mStack[state.mTop]);
+    }
+    view.mPostExecuteCallbacks.RunAndClear(view, state.mFrameNumber);
+    ReleaseViewDependencies(view, state.mpTargets);
+    if (state.mpObserver != nullptr)
+        state.mpObserver->OnViewEnd(view);
+}
+
+void ReleaseRenderViewTargets(const RenderView& view, FrameTargetTable* targets)
+{
+    ReleaseViewDependencies(view, targets);
+    for (const RenderViewEntry* entry = view.mEntries.mpHead; entry != nullptr; entry = entry->mpNext)
+    {
+        if (entry->mEntryKind == RenderViewEntry::eKind_SubView)
+        {
+            const auto* link = static_cast<const RenderSubViewLink*>(entry);
+            if (link->mpView != nullptr)
+                ReleaseRenderViewTargets(*link->mpView, targets);
+        }
+        else
+            ReleasePassTargets(*static_cast<const RenderPass*>(entry), targets);
+    }
+}
+
+void ClearRenderViewEntries(RenderView& view)
+{
+    for (RenderViewEntry* entry = view.mEntries.mpHead; entry != nullptr; entry = entry->mpNext)
+    {
+        if (entry->mEntryKind != RenderViewEntry::eKind_SubView)
+            continue;
+        auto* link = static_cast<RenderSubViewLink*>(entry);
+        if (link->mpView != nullptr && link->mpView != &view)
+            ClearRenderViewEntries(*link->mpView);
+    }
+    view.mEntries.Clear();
+}
+
+bool ExecuteRenderGraphViews(RenderFrameGraph& graph, const RenderFrameGraph::ExecuteContext& context)
+{
+    RenderFrameGraph* companion = context.mpThreadGraph != &graph ? context.mpThreadGraph : nullptr;
+    const bool anyView = graph.GetViews().mCount != 0 || (companion != nullptr && companion->GetViews().mCount != 0);
+    if (!anyView)
+        return false;
+    RenderExecuteState state;
+    state.mFrameNumber = static_cast<uint32_t>(graph.GetFrameNumber());
+    state.mpTargets = context.mpFrameTargets;
+    state.mpObserver = context.mpObserver;
+    state.mDraw.mpDevice = context.mpDevice != nullptr ? context.mpDevice : GetGFXPlatformContext();
+    state.mDraw.mpBindings = context.mpParameterBindings;
+    state.mDraw.mpInputLayouts = context.mpInputLayouts;
+    if (state.mDraw.mpInputLayouts == nullptr && QXEffectCache::Get() != nullptr)
+        state.mDraw.mpInputLayouts = &QXEffectCache::Get()->GetInputLayouts();
+    state.mDraw.mpTargets = context.mpFrameTargets;
+    state.mDraw.mFence = context.mFence;
+
+    for (RenderView* view = graph.GetViews().mpHead; view != nullptr; view = view->mpNextInFrame)
+        ExecuteRenderView(*view, state, 0, nullptr);
+    if (companion != nullptr)
+    {
+        // The companion graph's passes name their own targets; they are bound afresh.
+        state.mTop = 0;
+        state.mStack[0] = RenderExecuteState::StackEntry();
+        for (RenderView* view = companion->GetViews().mpHead; view != nullptr; view = view->mpNextInFrame)
+            ExecuteRenderView(*view, state, 0, nullptr);
+    }
+    return state.mbBackBufferUsed;
+}
