@@ -15,21 +15,23 @@ namespace os
 
 namespace
 {
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
-              "the wake sequence is waited on as a plain 32-bit word");
+static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free,
+              "the count is slept on as a plain 32-bit word");
 
 // Sleeps while *word still holds expected, until the absolute CLOCK_MONOTONIC deadline (null: none).
 // Returns 0 when woken (or not asleep at all), else the error (ETIMEDOUT, EAGAIN, EINTR).
-int FutexWait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* deadline)
+int FutexWait(std::atomic<int32_t>& word, int32_t expected, const timespec* deadline)
 {
-    const long result = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
+    const long result = syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
                                 expected, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
     return result == 0 ? 0 : errno;
 }
 
-void FutexWake(std::atomic<uint32_t>& word, int32_t count)
+// Only a system call on the address: the semaphore may be gone by now, which costs at most a
+// spurious wake of whoever sleeps on that address later.
+void FutexWake(std::atomic<int32_t>& word, int32_t count)
 {
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count, nullptr, nullptr, 0);
 }
 } // namespace
 
@@ -45,7 +47,7 @@ Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount)
 bool Semaphore::TakeOne()
 {
     // Sequentially consistent: a sleeper's look after counting itself pairs with Release's add.
-    int64_t count = mCount.load(std::memory_order_seq_cst);
+    int32_t count = mCount.load(std::memory_order_seq_cst);
     while (count > 0)
     {
         if (mCount.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
@@ -74,13 +76,12 @@ bool Semaphore::SleepForOne(const timespec* deadline)
     bool taken = false;
     for (;;)
     {
-        const uint32_t sequence = mWakeSequence.load(std::memory_order_seq_cst);
         if (TakeOne())
         {
             taken = true;
             break;
         }
-        if (FutexWait(mWakeSequence, sequence, deadline) == ETIMEDOUT)
+        if (FutexWait(mCount, 0, deadline) == ETIMEDOUT)
         {
             taken = TakeOne();
             break;
@@ -123,17 +124,15 @@ bool Semaphore::Release(int32_t count)
 {
     if (count <= 0)
         return false;
-    int64_t current = mCount.load(std::memory_order_relaxed);
+    int32_t current = mCount.load(std::memory_order_relaxed);
     do
     {
-        if (current + count > mMaximum)
+        if (static_cast<int64_t>(current) + count > mMaximum)
             return false;
     } while (
         !mCount.compare_exchange_weak(current, current + count, std::memory_order_seq_cst, std::memory_order_relaxed));
-    if (mWaiters.load(std::memory_order_seq_cst) == 0)
-        return true;
-    mWakeSequence.fetch_add(1, std::memory_order_seq_cst);
-    FutexWake(mWakeSequence, count == 1 ? 1 : INT_MAX);
+    if (mWaiters.load(std::memory_order_seq_cst) != 0)
+        FutexWake(mCount, count == 1 ? 1 : INT_MAX);
     return true;
 }
 

@@ -29,16 +29,15 @@ private:
     // Processor pauses a waiter spends looking for a count before it sleeps (a few microseconds).
     static constexpr int32_t kSpinTries = 256;
 
-    // Taken and added to without a lock. A sleeper counts itself in mWaiters, reads mWakeSequence,
-    // looks at the count, and sleeps only while the sequence is still the one it read; a Release
-    // adds first, then looks at mWaiters and, when someone sleeps, advances the sequence and wakes
-    // (all sequentially consistent). So either the sleeper sees the count, or the Release sees the
-    // sleeper and its advance stops or ends the sleep. A Release that finds no sleeper makes no
-    // system call.
-    std::atomic<int64_t> mCount;
+    // Taken and added to without a lock; a sleeper sleeps on the count itself, only while it is 0. A
+    // sleeper counts itself in mWaiters before it looks at the count; a Release adds first and then
+    // looks at mWaiters (both sequentially consistent), so either the sleeper sees the count, or the
+    // Release sees the sleeper and wakes it (a sleep that has not begun yet finds the count no longer
+    // 0 and does not begin). A Release that finds no sleeper makes no system call, and a Release
+    // writes nothing to the semaphore after the count: a waiter that took it may already be gone.
+    std::atomic<int32_t> mCount;
     std::atomic<int32_t> mWaiters{0};
-    std::atomic<uint32_t> mWakeSequence{0};
-    int64_t mMaximum;
+    int32_t mMaximum;
 
     bool TakeOne();
     bool SpinForOne();
