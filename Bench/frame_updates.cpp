@@ -2,9 +2,11 @@
 //
 // FrameBufferUpdates: applying 1,000 recorded updates of 256 bytes, each to a parameter buffer of
 // its own (the render thread's step: the CPU copy written, the buffer queued and flushed to the
-// device), beside memcpy of the same bytes into 1,000 blocks. The recording is outside the timing.
-// A third figure is the floor the device sets: the same 1,000 buffers mapped with discard, written
-// and unmapped by a bare loop of device calls, with nothing of the list around them.
+// device), and 100 recorded uploads of 64 KiB, each to a 128x128 RGBA8 texture of its own (the
+// surface handed to the device texture), beside memcpy of the same bytes into 1,000 blocks and 100
+// surfaces. The recording is outside the timing. A third figure is the floor the device sets: the
+// same 1,000 buffers mapped with discard, written and unmapped, and the same 100 surfaces updated,
+// by a bare loop of device calls with nothing of the list around them.
 //
 // BatchCacheHit: a mesh batch asking again for a block the cache holds (its reference released and
 // the slot found again by the values' hash and bytes), over 1,000 distinct blocks, beside
@@ -19,6 +21,7 @@
 #include "render/GFXPlatform.h"
 #include "render/ParameterBufferUploadList.h"
 #include "render/QXEffectParameterBuffer.h"
+#include "render/QXTexture.h"
 #include "render/RenderDeviceCreation.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
@@ -40,6 +43,9 @@ namespace
 {
 constexpr size_t kFrameUpdateCount = 1000;
 constexpr uint32_t kFrameUpdateBytes = 256;
+constexpr size_t kFrameTextureCount = 100;
+constexpr uint32_t kFrameTextureSide = 128;
+constexpr uint32_t kFrameTextureBytes = kFrameTextureSide * kFrameTextureSide * 4; // 64 KiB of RGBA8
 constexpr size_t kBatchKeyCount = 1000;
 
 bool StartFrameUpdateDevice()
@@ -59,6 +65,8 @@ struct FrameUpdateScene
 {
     std::vector<QXEffectParameterBuffer*> buffers;
     std::vector<uint8_t> source;
+    std::vector<QXTexture*> textures; // kept for the whole run, as the device is
+    std::vector<uint8_t> surfaces;
     LinearHeap heap{0x80000, -1, eMiscAlloc};
 };
 
@@ -83,6 +91,21 @@ FrameUpdateScene* GetFrameUpdateScene()
             if (!first.Write(buffer, made.source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes, 0))
                 return nullptr;
         }
+        const size_t textureCount = BenchSize(kFrameTextureCount);
+        made.surfaces.resize(textureCount * kFrameTextureBytes);
+        for (size_t i = 0; i < made.surfaces.size(); ++i)
+            made.surfaces[i] = static_cast<uint8_t>(i * 7 + 1);
+        for (size_t i = 0; i < textureCount; ++i)
+        {
+            auto* texture = new QXTexture();
+            QXTextureCreateParams params;
+            params.mSurfaceFormat = eSurface_RGBA8;
+            params.mWidth = params.mHeight = kFrameTextureSide;
+            params.mNumMipLevels = 1;
+            if (!texture->Create(params))
+                return nullptr;
+            made.textures.push_back(texture);
+        }
         return &made;
     }();
     return scene;
@@ -97,6 +120,7 @@ void BM_FrameBufferUpdates_Engine(benchmark::State& state)
         return;
     }
     const size_t count = scene->buffers.size();
+    const size_t textureCount = scene->textures.size();
     int32_t frame = 2;
     for (auto _ : state)
     {
@@ -106,29 +130,55 @@ void BM_FrameBufferUpdates_Engine(benchmark::State& state)
         for (size_t i = 0; i < count; ++i)
             std::memcpy(list->UpdateBuffer(scene->buffers[i], 0, kFrameUpdateBytes, -1),
                         scene->source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+        for (size_t i = 0; i < textureCount; ++i)
+        {
+            TextureSurfaceLayout layout;
+            void* block = list->UploadTexture(layout, scene->textures[i], kFrameTextureSide, kFrameTextureSide, 1,
+                                              eSurface_RGBA8, 1.0f);
+            if (block == nullptr || layout.mSlicePitch != kFrameTextureBytes)
+            {
+                state.SkipWithError("no upload block");
+                return;
+            }
+            std::memcpy(block, scene->surfaces.data() + i * kFrameTextureBytes, kFrameTextureBytes);
+        }
         state.ResumeTiming();
         RenderFrameFailedMemory failed;
-        benchmark::DoNotOptimize(list->Apply(failed, eRenderFrameApply_Normal, frame, 0));
+        if (list->Apply(failed, eRenderFrameApply_Normal, frame, 0) != eRenderFrameApply_Done ||
+            list->GetTextureUploads().GetHead() != nullptr)
+        {
+            state.SkipWithError("not applied");
+            return;
+        }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * (count * kFrameUpdateBytes + textureCount * kFrameTextureBytes)));
 }
 BENCHMARK(BM_FrameBufferUpdates_Engine)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameBufferUpdates_Memcpy(benchmark::State& state)
 {
     const size_t count = BenchSize(kFrameUpdateCount);
+    const size_t textureCount = BenchSize(kFrameTextureCount);
     std::vector<uint8_t> source(count * kFrameUpdateBytes, 7);
+    std::vector<uint8_t> surfaceSource(textureCount * kFrameTextureBytes, 9);
     std::vector<std::unique_ptr<uint8_t[]>> blocks;
     for (size_t i = 0; i < count; ++i)
         blocks.emplace_back(new uint8_t[kFrameUpdateBytes]);
+    std::vector<std::unique_ptr<uint8_t[]>> surfaces;
+    for (size_t i = 0; i < textureCount; ++i)
+        surfaces.emplace_back(new uint8_t[kFrameTextureBytes]);
     for (auto _ : state)
     {
         for (size_t i = 0; i < count; ++i)
             std::memcpy(blocks[i].get(), source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+        for (size_t i = 0; i < textureCount; ++i)
+            std::memcpy(surfaces[i].get(), surfaceSource.data() + i * kFrameTextureBytes, kFrameTextureBytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * (count * kFrameUpdateBytes + textureCount * kFrameTextureBytes)));
 }
 BENCHMARK(BM_FrameBufferUpdates_Memcpy)->Unit(benchmark::kMicrosecond);
 
@@ -142,6 +192,7 @@ void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)
     }
     ID3D11DeviceContext1* device = GetGFXPlatformContext()->mpContext;
     const size_t count = scene->buffers.size();
+    const size_t textureCount = scene->textures.size();
     for (auto _ : state)
     {
         for (size_t i = 0; i < count; ++i)
@@ -154,9 +205,14 @@ void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)
                 device->Unmap(buffer, 0);
             }
         }
+        for (size_t i = 0; i < textureCount; ++i)
+            device->UpdateSubresource(scene->textures[i]->GetD3DTexture(), 0, nullptr,
+                                      scene->surfaces.data() + i * kFrameTextureBytes, kFrameTextureSide * 4,
+                                      kFrameTextureBytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kFrameUpdateBytes));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * (count * kFrameUpdateBytes + textureCount * kFrameTextureBytes)));
 }
 BENCHMARK(BM_FrameBufferUpdates_DeviceMaps)->Unit(benchmark::kMicrosecond);
 

@@ -1,12 +1,17 @@
 // Textures onto the recording device (count-only log). Streaming: 100 loads of a stored 2048x2048
 // DXT1 texture with its 12 mips (2,796,216 bytes of blocks) from memory, each read from its d3dtx
 // bytes, streamed whole (three asynchronous reads on the job workers, the completions here, every
-// surface uploaded) and released, beside memcpy of the same pixel bytes. Uploads: 100 surfaces of
+// surface uploaded) and released, beside memcpy of the same pixel bytes. The stored texture is a
+// System one (its surfaces must be readable for the writer), so each streamed surface is read into
+// the mapped device texture; a third figure is that device work alone (the texture made, each mip
+// mapped, filled and unmapped, the texture released), with nothing of the engine around it: the
+// recording device's own copies bound the engine's figure from below. Uploads: 100 surfaces of
 // 64 KiB (128x128 RGBA8) filled through a lock and uploaded when it ends, as the frame update list
 // uploads texture data, beside memcpy of the same bytes.
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
+#include "d3d11/D3D11.h"
 #include "d3d11/recording/RecordingControl.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertiesStartUp.h"
@@ -14,6 +19,7 @@
 #include "render/QXTexture.h"
 #include "render/RenderContainers.h"
 #include "render/RenderDeviceCreation.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -22,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -156,6 +163,58 @@ void BM_TextureStreaming_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kStreamedChainBytes));
 }
 
+void BM_TextureStreaming_DeviceCalls(benchmark::State& state)
+{
+    TextureBenchScene* scene = GetTextureBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    GFXPlatformContext_DX11* context = GetGFXPlatformContext();
+    const size_t count = BenchSize(kStreamedTextureCount);
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = desc.Height = 2048;
+    desc.MipLevels = 12;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_BC1_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            ID3D11Texture2D* texture = nullptr;
+            if (FAILED(context->mpDevice->CreateTexture2D(&desc, nullptr, &texture)))
+            {
+                state.SkipWithError("no device texture");
+                return;
+            }
+            uint64_t offset = 0;
+            for (UINT mip = 0; mip < 12; ++mip)
+            {
+                const UINT blocks = std::max(2048u >> mip, 4u) / 4;
+                const size_t bytes = static_cast<size_t>(blocks) * blocks * 8;
+                D3D11_MAPPED_SUBRESOURCE mapped{};
+                if (SUCCEEDED(context->mpContext->Map(texture, mip, D3D11_MAP_READ_WRITE, 0, &mapped)))
+                {
+                    std::memcpy(mapped.pData, scene->pixels.data() + offset, bytes);
+                    context->mpContext->Unmap(texture, mip);
+                }
+                offset += bytes;
+            }
+            texture->Release();
+            if (offset != kStreamedChainBytes)
+            {
+                state.SkipWithError("not the whole chain");
+                return;
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kStreamedChainBytes));
+}
+
 void BM_TextureUploads_Engine(benchmark::State& state)
 {
     TextureBenchScene* scene = GetTextureBenchScene();
@@ -205,5 +264,6 @@ void BM_TextureUploads_Memcpy(benchmark::State& state)
 
 BENCHMARK(BM_TextureStreaming_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureStreaming_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextureStreaming_DeviceCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureUploads_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextureUploads_Memcpy)->Unit(benchmark::kMicrosecond);

@@ -115,15 +115,13 @@ EffectParameterBufferCache::SubCache::~SubCache()
             page->mpBuffer->ModifyRefCount(-1);
         delete page;
     }
+    mPagesById.clear();
     mSlotByHash.clear();
 }
 
 EffectParameterBufferCache::Page* EffectParameterBufferCache::SubCache::FindPage(uint16_t id) const
 {
-    for (Page* page = mPages.GetHead(); page != nullptr; page = LinkedList<Page, 0>::Next(page))
-        if (page->mId == id)
-            return page;
-    return nullptr;
+    return id < mPagesById.size() ? mPagesById[id] : nullptr;
 }
 
 EffectParameterBufferCache::Slot* EffectParameterBufferCache::SubCache::SlotOf(EffectParameterSlotRef ref) const
@@ -187,6 +185,7 @@ EffectParameterSlotRef EffectParameterBufferCache::SubCache::Allocate(uint32_t h
         page->mFreeHead = 0;
         page->mId = mNextPageId++;
         mPages.AddTail(page);
+        mPagesById.push_back(page);
     }
     const int16_t index = page->mFreeHead;
     Slot& slot = page->mSlots[index];

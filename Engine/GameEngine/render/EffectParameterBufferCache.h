@@ -6,11 +6,12 @@
 // it was made for, so two blocks whose hashes collide still get slots of their own. Game thread
 // only; one global, made at render start and destroyed at render shutdown.
 
-#include "containers/Map.h"
 #include "core/object/ListNode.h"
 #include "render/effects/EffectParameterTypes.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 class EffectParameterGroup;
 class QXEffectParameterBuffer;
@@ -78,7 +79,7 @@ public:
         // A write pointer for the slot's block, from the update list; null when the slot does not
         // exist or no memory.
         void* GetWritePointer(EffectParameterSlotRef ref, RenderFrameUpdateList& list);
-        // The page of that id (a walk of the pages), or null.
+        // The page of that id, or null.
         Page* FindPage(uint16_t id) const;
         // Drops one use; the last frees the slot. The reference becomes none.
         void Release(EffectParameterSlotRef& ref);
@@ -103,7 +104,9 @@ public:
         uint32_t mBlockWords; // the type's block size
         uint32_t mSlotWords;  // the block size rounded up to 64 words: every slot on 256 bytes
         LinkedList<Page, 0> mPages;
-        Map<uint32_t, EffectParameterSlotRef> mSlotByHash;
+        // The pages by id: ids are handed out from 0 in order and a page lives as long as the cache.
+        std::vector<Page*> mPagesById;
+        std::unordered_map<uint32_t, EffectParameterSlotRef> mSlotByHash;
         uint16_t mNextPageId = 0;
     };
 

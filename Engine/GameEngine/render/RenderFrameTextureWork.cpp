@@ -7,10 +7,12 @@
 #include "render/RenderFrameUpdateList.h"
 
 #include "core/memory/AsyncHeap.h"
+#include "core/memory/VHAllocator.h"
 #include "os/Clock.h"
 #include "os/CriticalSection.h"
 #include "render/QXTexture.h"
 #include "render/d3d11/SurfaceFormat.h"
+#include "render/d3d11/TextureLock.h"
 
 #include <algorithm>
 #include <climits>
@@ -52,6 +54,58 @@ void FreeOwnedTextureData(void*& data, bool& owned)
         AsyncHeap::Free(data);
     data = nullptr;
     owned = false;
+}
+
+// Lends a recorded surface to the texture lock of an upload whose layout is the recorded one: the
+// lock's block is then the recorded block itself, and the lock's end hands those bytes to the device
+// without copying them into a block of its own first. Any other request goes to the default
+// allocator. The recorded block stays the list's: giving it back does nothing.
+class RecordedSurfaceLender final : public VHAllocator
+{
+public:
+    RecordedSurfaceLender(void* block, uint32_t size) : mpBlock(block), mSize(size) {}
+
+    void* Alloc(int32_t size, uint32_t alignment) override
+    {
+        if (mpBlock != nullptr && mpLent == nullptr && size >= 0 && static_cast<uint32_t>(size) == mSize)
+        {
+            mpLent = mpBlock;
+            return mpLent;
+        }
+        VHAllocator* fallback = GetDefaultAllocator();
+        return fallback != nullptr ? fallback->Alloc(size, alignment) : nullptr;
+    }
+    void Free(void* block) override
+    {
+        if (block == nullptr || block == mpLent)
+            return;
+        if (VHAllocator* fallback = GetDefaultAllocator())
+            fallback->Free(block);
+    }
+
+private:
+    void* mpBlock;
+    uint32_t mSize;
+    void* mpLent = nullptr;
+};
+
+// Whether a lock of the request lays the surface out exactly as the recorded layout does (same
+// rows, pitches and slices, one block of the recorded size).
+bool LockLayoutIsRecorded(const QXTexture& texture, const QXTextureLockParams& request,
+                          const TextureSurfaceLayout& recorded, uint32_t recordedSize)
+{
+    QXTextureLockParams resolved = request;
+    if (resolved.mSurfaceFormat == eSurface_Unknown)
+        resolved.mSurfaceFormat = texture.mSurfaceFormat;
+    if (resolved.mSurfaceFormat != recorded.mSurfaceFormat)
+        return false;
+    QXTextureLockedRegion region;
+    TextureLockLayout layout;
+    if (!ComputeTextureLockLayout(texture, resolved, region, layout))
+        return false;
+    return region.mBlockRows == recorded.mBlockRows && region.mDepth == recorded.mSlices &&
+           layout.mRowPitch == recorded.mRowPitch && layout.mSlicePitch == recorded.mSlicePitch &&
+           layout.mBufferBytes == recordedSize;
 }
 } // namespace
 
@@ -285,21 +339,28 @@ int32_t RenderFrameUpdateList::ApplyTextureUploads(RenderFrameFailedMemory& fail
             QXTextureLockParams request;
             request.mUpload = true;
             request.mSkipResidencyChecks = true;
+            RecordedSurfaceLender lender(entry->mpData, entry->mSize);
+            if (LockLayoutIsRecorded(*texture, request, layout, entry->mSize))
+                request.mpAllocator = &lender;
             QXTextureLockedRegion locked;
             uint8_t* target = static_cast<uint8_t*>(texture->Lock(locked, request));
             if (target == nullptr)
                 return OutOfMemory(failed);
-            // Rows and slices the two layouts share; a row copies the bytes both pitches hold, so a
-            // locked pitch wider than the recorded one never reads past the recorded block.
-            const uint32_t slices = std::min(layout.mSlices, locked.mDepth);
-            const uint32_t rows = std::min(layout.mBlockRows, locked.mBlockRows);
-            const uint32_t rowBytes = std::min(layout.mRowPitch, locked.mRowPitch);
             const uint8_t* source = static_cast<const uint8_t*>(entry->mpData);
-            for (uint32_t slice = 0; slice < slices; ++slice)
-                for (uint32_t row = 0; row < rows; ++row)
-                    std::memcpy(target + uint64_t(slice) * locked.mSlicePitch + uint64_t(row) * locked.mRowPitch,
-                                source + uint64_t(slice) * layout.mSlicePitch + uint64_t(row) * layout.mRowPitch,
-                                rowBytes);
+            // A lock that took the recorded block holds the surface already.
+            if (target != source)
+            {
+                // Rows and slices the two layouts share; a row copies the bytes both pitches hold, so
+                // a locked pitch wider than the recorded one never reads past the recorded block.
+                const uint32_t slices = std::min(layout.mSlices, locked.mDepth);
+                const uint32_t rows = std::min(layout.mBlockRows, locked.mBlockRows);
+                const uint32_t rowBytes = std::min(layout.mRowPitch, locked.mRowPitch);
+                for (uint32_t slice = 0; slice < slices; ++slice)
+                    for (uint32_t row = 0; row < rows; ++row)
+                        std::memcpy(target + uint64_t(slice) * locked.mSlicePitch + uint64_t(row) * locked.mRowPitch,
+                                    source + uint64_t(slice) * layout.mSlicePitch + uint64_t(row) * layout.mRowPitch,
+                                    rowBytes);
+            }
             texture->Unlock(locked);
         }
         FreeOwnedTextureData(entry->mpData, entry->mbOwnsData);

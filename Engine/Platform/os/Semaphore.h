@@ -1,9 +1,8 @@
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 
 namespace os
 {
@@ -15,7 +14,7 @@ public:
     static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
     Semaphore(int32_t initialCount, int32_t maximumCount);
-    ~Semaphore();
+    ~Semaphore() = default;
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
 
@@ -27,17 +26,23 @@ public:
     bool Release(int32_t count);
 
 private:
-    pthread_mutex_t mMutex;
-    pthread_cond_t mCondition;
-    // Taken and added to without the lock. A waiter counts itself in mWaiters before it looks at
-    // the count under the lock; a Release adds first and then looks at mWaiters (both sequentially
-    // consistent), so either the waiter sees the count or the Release sees the waiter and signals it
-    // under the lock. A Release that finds no waiter touches neither the lock nor the condition.
-    std::atomic<int64_t> mCount;
+    // Processor pauses a waiter spends looking for a count before it sleeps (a few microseconds).
+    static constexpr int32_t kSpinTries = 256;
+
+    // Taken and added to without a lock; a sleeper sleeps on the count itself, only while it is 0. A
+    // sleeper counts itself in mWaiters before it looks at the count; a Release adds first and then
+    // looks at mWaiters (both sequentially consistent), so either the sleeper sees the count, or the
+    // Release sees the sleeper and wakes it (a sleep that has not begun yet finds the count no longer
+    // 0 and does not begin). A Release that finds no sleeper makes no system call, and a Release
+    // writes nothing to the semaphore after the count: a waiter that took it may already be gone.
+    std::atomic<int32_t> mCount;
     std::atomic<int32_t> mWaiters{0};
-    int64_t mMaximum;
+    int32_t mMaximum;
 
     bool TakeOne();
+    bool SpinForOne();
+    // Sleeps until a count is taken (true) or the deadline passes (null: none).
+    bool SleepForOne(const timespec* deadline);
 };
 
 } // namespace os

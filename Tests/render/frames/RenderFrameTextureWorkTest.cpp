@@ -11,6 +11,8 @@
 #include "render/config/RenderDevice.h"
 #include "resources/async/AsyncLoadHooks.h"
 
+#include <algorithm>
+
 namespace
 {
 struct TextureFrame
@@ -209,6 +211,42 @@ TEST_F(RenderFrameTextureThreadedTest, AnUploadMakesTheDeviceTextureAndFillsIt)
     EXPECT_EQ(texture.mNumMipLevels, 1u);
     EXPECT_EQ(DeviceBytes(texture, 0), texels);
     EXPECT_TRUE(frame.list->GetTextureUploads().IsEmpty());
+}
+
+// Onto a texture that exists: a surface recorded in the lock's own layout reaches the device whole
+// (the lock takes the recorded block itself); a smaller one fills the rows and bytes both layouts
+// hold.
+TEST_F(RenderFrameTextureThreadedTest, AnUploadToAnExistingTextureFillsWhatBothLayoutsHold)
+{
+    struct Case
+    {
+        uint32_t width, height;
+    };
+    for (const Case c : {Case{8, 4}, Case{4, 2}})
+    {
+        QXTexture texture;
+        QXTextureCreateParams params;
+        params.mSurfaceFormat = eSurface_RGBA8;
+        params.mWidth = 8;
+        params.mHeight = 4;
+        params.mNumMipLevels = 1;
+        ASSERT_TRUE(texture.Create(params));
+        TextureFrame frame;
+        TextureSurfaceLayout layout;
+        auto* data = static_cast<uint8_t*>(
+            frame.list->UploadTexture(layout, &texture, c.width, c.height, 1, eSurface_RGBA8, 1.0f));
+        ASSERT_NE(data, nullptr);
+        const std::vector<uint8_t> texels = Pattern(size_t(c.width) * c.height * 4, 5);
+        std::memcpy(data, texels.data(), texels.size());
+        EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+        EXPECT_TRUE(frame.list->GetTextureUploads().IsEmpty());
+        const std::vector<uint8_t> device = DeviceBytes(texture, 0);
+        ASSERT_EQ(device.size(), 8u * 4u * 4u);
+        for (uint32_t row = 0; row < c.height; ++row)
+            EXPECT_TRUE(std::equal(texels.begin() + row * c.width * 4, texels.begin() + (row + 1) * c.width * 4,
+                                   device.begin() + row * 8 * 4))
+                << c.width << " x " << c.height << ", row " << row;
+    }
 }
 
 TEST_F(RenderFrameTextureThreadedTest, AToonGradientOfFourBandsIsMadeWhenApplied)
