@@ -230,6 +230,18 @@ TEST_F(RenderPrefsTest, EachChangeReappliesItsSetting)
     EXPECT_EQ(RenderPrefs::GetBokehQuality(), 0);
 }
 
+TEST_F(RenderPrefsTest, DOFQualitySetToItsOwnValueRebuildsNothingAndAChangeRebuildsOnce)
+{
+    RenderFeatures::Create();
+    ASSERT_EQ(RenderPrefs::GetDOFQuality(), 1);
+    const uint32_t generation = GetPostEffectTableGeneration();
+    SetPref("Render - DOF Quality", EnumDOFQualityLevel{{}, 1});
+    EXPECT_EQ(GetPostEffectTableGeneration(), generation);
+    SetPref("Render - DOF Quality", EnumDOFQualityLevel{{}, 2});
+    EXPECT_EQ(GetPostEffectTableGeneration(), generation + 1);
+    EXPECT_EQ(RenderPrefs::GetDOFQuality(), 2);
+}
+
 TEST_F(RenderPrefsTest, RebuildCallbacksWaitForTheFeatureTable)
 {
     const uint32_t generation = GetPostEffectTableGeneration();

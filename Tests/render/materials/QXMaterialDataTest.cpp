@@ -3,6 +3,7 @@
 // material builds from its own rules and its parents'.
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "properties/PropertySet.h"
 #include "properties/PropertySetSerialize.h"
 #include "render/materials/MaterialContainers.h"
+#include "render/materials/MaterialKeys.h"
 #include "render/materials/QXMaterialData.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
@@ -306,6 +308,96 @@ TEST_F(QXMaterialDataTest, GlobalKeysGiveDefaultsAndNoRuntimeSetWithoutTheFlag)
     EXPECT_TRUE(attached->mFlags.Test(QXMaterialData::eFlag_DoubleSidedNormals));
     EXPECT_EQ(attached->mhRuntimeProperties.GetHandleObjectInfo(), nullptr);
     EXPECT_EQ(FindCachedSet(Symbol("plain_material_rt")), nullptr);
+}
+
+// Keys are the checksums of their lower-cased texts: a set written with other capitals holds the
+// same keys.
+TEST_F(QXMaterialDataTest, MaterialKeysNameTheSameKeyInAnyCase)
+{
+    EXPECT_EQ(Symbol("material - blend mode"), MaterialKeys::kBlendMode);
+    QXMaterialData data;
+    data.mRuntimePropertiesName = Symbol("lower_case_rt");
+    Handle<PropertySet> material = MakeMaterial("lower_case.prop", &data, false);
+    EnumQXMaterialLightModelType lightModel{};
+    lightModel.mVal = 6;
+    material.GetObject()->SetKeyValue(Symbol("material - light model"), lightModel);
+    EnumQXMaterialNormalSpaceType normalSpace{};
+    normalSpace.mVal = 1;
+    material.GetObject()->SetKeyValue(Symbol("MATERIAL - NORMAL SPACE"), normalSpace);
+    material.GetObject()->SetKeyValue(Symbol("material - Double Sided NORMALS"), true);
+    QXMaterialData* attached = Attach(material);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->mLightModel, 6);
+    EXPECT_EQ(attached->mNormalSpace, 1);
+    EXPECT_TRUE(attached->mFlags.Test(QXMaterialData::eFlag_DoubleSidedNormals));
+}
+
+// Every material key is a key of its own: no two texts collide.
+TEST(MaterialKeysTest, EveryKeyIsDistinct)
+{
+    using namespace MaterialKeys;
+    const Symbol keys[] = {
+        kBlendMode,
+        kVisible,
+        kShadowReceiveEnable,
+        kShadowCastEnable,
+        kLightRimEnable,
+        kDoubleSided,
+        kLightGroupKey,
+        kToonShades,
+        kOutlineColor,
+        kGenerateCreases,
+        kGenerateBoundaries,
+        kGenerateSmooth,
+        kGenerateJagged,
+        kLineFalloffOverrides,
+        kLineAlphaFalloffOverrides,
+        kGlossExponent,
+        kGlowIntensity,
+        kSpecularPower,
+        kOutlineInvertColor,
+        kOutlineZRange,
+        kCreaseAngle,
+        kSmoothJaggedCreaseAngle,
+        kMinimumLineWidth,
+        kMaximumLineWidth,
+        kLineWidthFromLighting,
+        kLineWidthLightingType,
+        kLineWidthLightId,
+        kLinePatternRepeat,
+        kLitLineBias,
+        kLitLineScale,
+        kConformNormal,
+        kLightmapQuantize,
+        kCellbandIntensityScale,
+        kLightIntensityScale,
+        kDrawHiddenLines,
+        kForceLinearCullsLines,
+        kSmoothLinesFromArtistNormal,
+        kHorizonFade,
+        kLightmapCellColor[0],
+        kLightmapCellColor[1],
+        kLightmapCellColor[2],
+        kLightmapCellColor[3],
+        kToonTexture,
+        kLightModel,
+        kNormalSpace,
+        kDoubleSidedNormals,
+        kMaterialData,
+        kCellBands,
+        kSpecularCellBand,
+        kGenerateSilhouette,
+        kMaterialExpressionTree,
+        kLegacyMaterialParams,
+    };
+    std::set<uint64_t> seen;
+    for (const Symbol& key : keys)
+    {
+        EXPECT_NE(key, Symbol());
+        EXPECT_TRUE(seen.insert(key.GetCRC()).second);
+    }
+    EXPECT_EQ(kLightmapCellColor[2], Symbol("Material - Lightmap Cell Color 2"));
+    EXPECT_EQ(kMaterialData, Symbol(kMaterialDataKeyName));
 }
 
 TEST_F(QXMaterialDataTest, RuntimeSetTakesOwnRulesAndInheritsTheParents)

@@ -8,6 +8,7 @@
 #include "meta/EnumWrapperTables.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
+#include "render/materials/MaterialKeys.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
@@ -16,12 +17,6 @@
 
 namespace
 {
-const Symbol& MaterialDataKey()
-{
-    static const Symbol sKey(kMaterialDataKeyName);
-    return sKey;
-}
-
 // The material's value of the key when the stored type is `pType`, or when both it and the stored
 // type are enumerations (any enumeration reads as its 32-bit value); null otherwise.
 const void* FindTypedValue(PropertySet* pSet, Symbol key, MetaClassDescription* pType)
@@ -51,8 +46,7 @@ MetaClassDescription* BlendModeDescription()
 
 int32_t ReadBlendMode(PropertySet* pSet)
 {
-    static const Symbol sKey("Material - Blend Mode");
-    PropertySet::KeyInfo* info = pSet->FindKeyInfo(sKey, PropertySet::eFind_WithParents);
+    PropertySet::KeyInfo* info = pSet->FindKeyInfo(MaterialKeys::kBlendMode, PropertySet::eFind_WithParents);
     if (info == nullptr || info->mValue.GetValuePtr() == nullptr)
         return -1;
     MetaClassDescription* type = info->mValue.GetType();
@@ -65,7 +59,7 @@ QXMaterialData* LocalMaterialData(PropertySet* pSet)
 {
     if (pSet == nullptr)
         return nullptr;
-    PropertySet::KeyInfo* info = pSet->FindLocalKeyInfo(MaterialDataKey());
+    PropertySet::KeyInfo* info = pSet->FindLocalKeyInfo(MaterialKeys::kMaterialData);
     if (info == nullptr || info->mValue.GetType() != GetMetaClassDescription<QXMaterialData>())
         return nullptr;
     return static_cast<QXMaterialData*>(info->mValue.GetValuePtr());
@@ -347,18 +341,16 @@ void QXMaterialData::BuildRuntimeProperties()
     PropertySet* set = mpOwnerSet;
     if (set == nullptr)
         return;
-    static const Symbol sLightModel("Material - Light Model");
-    static const Symbol sNormalSpace("Material - Normal Space");
-    static const Symbol sDoubleSided("Material - Double Sided Normals");
 
-    const void* lightModel = FindTypedValue(set, sLightModel, GetMetaClassDescription<EnumQXMaterialLightModelType>());
+    const void* lightModel =
+        FindTypedValue(set, MaterialKeys::kLightModel, GetMetaClassDescription<EnumQXMaterialLightModelType>());
     mLightModel = lightModel != nullptr ? EnumValueOf(lightModel) : -1;
     const void* normalSpace =
-        FindTypedValue(set, sNormalSpace, GetMetaClassDescription<EnumQXMaterialNormalSpaceType>());
+        FindTypedValue(set, MaterialKeys::kNormalSpace, GetMetaClassDescription<EnumQXMaterialNormalSpaceType>());
     mNormalSpace = normalSpace != nullptr ? EnumValueOf(normalSpace) : 0;
     mBlendMode = ReadBlendMode(set);
-    const auto* doubleSided =
-        static_cast<const bool*>(FindTypedValue(set, sDoubleSided, GetMetaClassDescription<bool>()));
+    const auto* doubleSided = static_cast<const bool*>(
+        FindTypedValue(set, MaterialKeys::kDoubleSidedNormals, GetMetaClassDescription<bool>()));
     if (doubleSided != nullptr && *doubleSided)
         mFlags.Set(eFlag_DoubleSidedNormals);
     else

@@ -20,6 +20,7 @@
 
 class Agent;
 class Scene;
+struct EnvLightData;
 
 class RenderObjectInterface : public ListNode<RenderObjectInterface>
 {
@@ -43,6 +44,12 @@ public:
         mInvalidFlags |= flags;
         ++mInvalidateCount;
     }
+
+    // Whether the point lies in the light's range widened by the margin (the edge counts as in).
+    static bool IsPointInRange(const Vector3& point, float margin, const EnvLightData& light);
+    // Whether the sphere meets the light's cone: within range, and inside the cone or within its
+    // radius of the cone's side.
+    static bool IsSphereInCone(const Vector3& centre, float radius, const EnvLightData& light);
 
     std::vector<Symbol> mGroupNames;
     bool mbCastsShadows = false;
