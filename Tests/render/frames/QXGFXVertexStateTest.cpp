@@ -24,7 +24,7 @@ constexpr Desc kPositionColourUV[] = {
     {eGFXPlatformFormat_F16x2, eGFXPlatformAttribute_TexCoord, 0},
 };
 
-Ptr<DataStream> NewMemoryStream()
+Ptr<DataStream> NewStateStream()
 {
     return CreateMemoryStream(ResourceAddress(Symbol("state.bin"), ResourceAddress::eScheme_Memory), nullptr);
 }
@@ -199,7 +199,7 @@ class VertexStateStoredFormTest : public GFXStartedContextFixture
 protected:
     static void Write(QXGFXVertexState& state, Ptr<DataStream>& stored)
     {
-        stored = NewMemoryStream();
+        stored = NewStateStream();
         MetaStream writer;
         ASSERT_TRUE(writer.Attach(stored, eMetaStreamMode_Write, MetaStreamParams()));
         ASSERT_EQ(state.Serialize(writer), eMetaOp_Succeed);
@@ -215,7 +215,7 @@ protected:
     // A stored state of the four counts given, and nothing after them.
     static Ptr<DataStream> Counts(uint32_t perInstance, uint32_t indices, uint32_t vertices, uint32_t attributes)
     {
-        Ptr<DataStream> stored = NewMemoryStream();
+        Ptr<DataStream> stored = NewStateStream();
         MetaStream writer;
         writer.Attach(stored, eMetaStreamMode_Write, MetaStreamParams());
         for (uint32_t value : {perInstance, indices, vertices, attributes})
@@ -264,7 +264,7 @@ TEST_F(VertexStateStoredFormTest, AStateWithoutBuffersStoresTheCountsAndAttribut
     Held<QXGFXVertexState> state(new QXGFXVertexState);
     state->AddAttribute(eGFXPlatformAttribute_Position, 0);
     state->AddAttribute(eGFXPlatformAttribute_Normal, 1);
-    Ptr<DataStream> stored = NewMemoryStream();
+    Ptr<DataStream> stored = NewStateStream();
     MetaStream writer;
     ASSERT_TRUE(writer.Attach(stored, eMetaStreamMode_Write, MetaStreamParams()));
     const uint64_t start = writer.GetPos();
