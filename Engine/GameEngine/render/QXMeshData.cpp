@@ -315,7 +315,8 @@ void QXMeshData::CollectResourceNames(Set<Symbol>& names) const
         for (const QXMaterialCompiledData& compiled : data->mCompiled)
             for (int32_t t = 0; t < compiled.mTextures.GetSize(); ++t)
             {
-                PropertySet::KeyInfo* info = set->FindKeyInfo(compiled.mTextures[t].mName, PropertySet::eFind_WithParents);
+                PropertySet::KeyInfo* info =
+                    set->FindKeyInfo(compiled.mTextures[t].mName, PropertySet::eFind_WithParents);
                 MetaClassDescription* type = info != nullptr ? info->mValue.GetType() : nullptr;
                 if (type == nullptr || (type->mFlags & MetaClassDescription::eFlag_Handle) == 0 ||
                     info->mValue.GetValuePtr() == nullptr)
