@@ -5,6 +5,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
+#include "render/materials/QXMaterialData.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "streams/MetaStream.h"
@@ -16,6 +17,19 @@ namespace
 {
 constexpr const char* kD3DMeshCategory = "Mesh";
 constexpr uint32_t kStoredResourceBytes = 20; // its name, its type and its block's size
+
+// A mesh is drawn with its materials: once read, each material set is loaded and its compiled
+// material data found, so that a set that cannot load shows when the mesh does, not at its first draw.
+void LoadMaterialSets(const D3DMesh& mesh)
+{
+    const DCArray<QXMeshMaterial>& materials = mesh.mMeshData.mMaterials;
+    int32_t withData = 0;
+    for (int32_t i = 0; i < materials.GetSize(); ++i)
+        if (!materials[i].mhMaterial.IsEmpty() && GetMaterialCompiledData(materials[i].mhMaterial) != nullptr)
+            ++withData;
+    EngineLog(LogLevel::Diagnostic, kD3DMeshCategory, "%s read with %d of %d material sets holding material data\n",
+              mesh.mName.c_str(), withData, materials.GetSize());
+}
 
 MetaClassDescription* MeshType()
 {
@@ -232,7 +246,10 @@ int32_t D3DMesh::SerializeComplete(MetaStream& stream)
     if (result == eMetaOp_Succeed)
         result = mMeshData.SerializeComplete(stream);
     if (result == eMetaOp_Succeed && stream.IsRead())
+    {
         CreateMeshProperties();
+        LoadMaterialSets(*this);
+    }
     return result;
 }
 

@@ -346,11 +346,18 @@ const char* QXEffectPreload::GetPriorityName(int32_t priority)
 bool QXEffectPreload::PreloadPackage(const ResourceAddressString& address, float timeOffset, int32_t priority,
                                      bool blocking)
 {
-    const Ptr<ResourceConcreteLocation> location = ResourceConcreteLocationFindByAddress(ResourceAddress(address));
+    // The pack beside the scene when the scene's location holds one, else whichever resource location
+    // holds it: recordings land in the user location, not beside the scene (nor need the scene exist).
+    const Symbol name(GetEffectPreloadPackName(address.GetResourceName()));
+    const ResourceAddress* at = address.GetConcreteLocation();
+    Ptr<ResourceConcreteLocation> location;
+    if (at != nullptr && !at->IsEmpty())
+        location = ResourceConcreteLocationFindByAddress(*at);
+    if (!location || !location->HasResource(name))
+        location = ResourceFindLocation(name);
     if (!location)
         return false;
-    const Ptr<DataStream> stream = location->Open(Symbol(GetEffectPreloadPackName(address.GetResourceName())),
-                                                  ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    const Ptr<DataStream> stream = location->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!stream)
         return false;
     return Read(stream, timeOffset, priority, blocking);
