@@ -100,7 +100,10 @@ boot)
   ;;
 effect_preload)
   # A script records the effect preload pack of town.scene: it lands in the user folder under HOME
-  # (named for the quality level), and a second run asks for the pack and ends cleanly beside it.
+  # (named for the quality level), and a second run asks for the pack by the scene's bare name, finds
+  # it in the user folder and reads it, and ends cleanly beside it. Nothing the executable runs draws
+  # yet (the frames that draw come with the render frame graph), so the recording notes no program
+  # and the pack it leaves is empty, which the reader refuses as such.
   cat >>"$game/_boot.lua" <<'LUA'
 local f = io.open("preload.txt", "a")
 RenderSetEffectPreloadRecordingEnabled(true)
@@ -123,10 +126,12 @@ LUA
   [ -z "$(find "$game" -name '*.qxfxpreloadpack')" ] || fail "a pack was written into the game folder"
   sed -i 's/^local f = io.open("preload.txt", "a")$/PreloadSecondRun = true\nlocal f = io.open("preload.txt", "a")/' "$game/_boot.lua"
   rm -f "$game/preload.txt"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 2>"$work/stderr"
   rc=$?
-  [ $rc -eq 0 ] || fail "the second run quits with 0, got $rc"
-  grep -q '^preload ' "$game/preload.txt" || fail "the second run did not ask for the pack"
+  [ $rc -eq 0 ] || fail "the second run quits with 0, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/preload.txt")" = "preload false" ] || fail "preload.txt: $(cat "$game/preload.txt")"
+  grep -qx 'engine: error \[Render\] Render: Effect preload pack header is truncated' "$work/stderr" ||
+    fail "the second run did not read the recorded pack: $(cat "$work/stderr")"
   echo "second run: $(cat "$game/preload.txt")"
   ;;
 shader_pack)
