@@ -202,9 +202,11 @@ bool QXEffectPreload::BeginRecording(const ResourceAddressString& scene)
         return false;
     self->mRecordedQuality = RenderFeatures::GetQualityLevel();
     self->mpStream = stream;
+    self->mLock.Enter();
     self->mStartTime = 0.0f;
-    self->mbRecording = true;
+    self->mLock.Leave();
     self->mbDirty = false;
+    self->mbRecording = true; // last: a use on another thread sees the rest first
     return true;
 }
 
@@ -265,14 +267,17 @@ void QXEffectPreload::RecordEffect(int32_t effectType, StaticFeatureSet staticSe
     if (self == nullptr || !self->mbRecording || RenderFeatures::GetQualityLevel() != self->mRecordedQuality)
         return;
     const float now = FrameTimer::GetGameClock();
+    self->mLock.Enter();
     if (self->mStartTime == 0.0f)
         self->mStartTime = now;
+    const float start = self->mStartTime;
+    self->mLock.Leave();
     QXEffectPreloadEntry entry;
     entry.mEffectType = effectType;
     entry.mFeatures = EffectFeatureKey::FromParts(staticSet, dynamicSet);
     entry.mRenderState = renderState;
     entry.mpLayout = layout;
-    entry.mTime = now - self->mStartTime;
+    entry.mTime = now - start;
     entry.mMaterialKey = materialKey;
     if (self->AddEntry(entry))
         self->mbDirty = true;
