@@ -1,8 +1,9 @@
 // Meshes onto the recording device (count-only log): a d3dmesh of 50,000 vertices (position,
 // normal, colour and texture coordinate: 36 bytes each) and 150,000 16-bit indices, written by the
 // engine's writer, read from memory with its buffers made on the device (the reads and creations on
-// the job workers), beside a hand parser of the same bytes that walks the stream header and copies
-// every buffer's element block out of the asynchronous section into memory of its own.
+// the job workers), beside a hand parser of the same bytes that walks the stream header, copies
+// every buffer's element block out of the asynchronous section into memory of its own and makes
+// the same two device buffers from those bytes (the work the engine's read does with them).
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
@@ -14,6 +15,8 @@
 #include "render/QXGFXBuffer.h"
 #include "render/RenderContainers.h"
 #include "render/RenderDeviceCreation.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/materials/GFXPlatformFormat.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
@@ -194,6 +197,25 @@ void BM_MeshRead_HandParser(benchmark::State& state)
                 state.SkipWithError("not parsed");
                 return;
             }
+            // The 16-bit index block, then the vertex block (36-byte vertices), as the mesh's buffers.
+            GFXPlatformBuffer* made[2] = {};
+            for (int b = 0; b < 2; ++b)
+            {
+                GFXPlatformBufferDesc desc;
+                desc.mBufferUsage = b == 0 ? eGFXBufferUsage_Index : eGFXBufferUsage_Vertex;
+                desc.mBufferFormat = b == 0 ? eGFXPlatformFormat_U16 : 0;
+                desc.mStride = b == 0 ? 2 : 36;
+                desc.mpInitialData = buffers[b].data();
+                desc.mSize = static_cast<uint32_t>(buffers[b].size());
+                made[b] = CreatePlatformBuffer(desc);
+            }
+            if (made[0] == nullptr || made[1] == nullptr)
+            {
+                state.SkipWithError("no device buffer");
+                return;
+            }
+            DeletePlatformBuffer(made[0]);
+            DeletePlatformBuffer(made[1]);
             benchmark::DoNotOptimize(buffers.data());
         }
     }

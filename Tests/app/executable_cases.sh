@@ -100,7 +100,10 @@ boot)
   ;;
 effect_preload)
   # A script records the effect preload pack of town.scene: it lands in the user folder under HOME
-  # (named for the quality level), and a second run asks for the pack and ends cleanly beside it.
+  # (named for the quality level), and a second run asks for the pack by the scene's bare name, finds
+  # it in the user folder and reads it, and ends cleanly beside it. Nothing the executable runs draws
+  # yet (the frames that draw come with the render frame graph), so the recording notes no program
+  # and the pack it leaves is empty, which the reader refuses as such.
   cat >>"$game/_boot.lua" <<'LUA'
 local f = io.open("preload.txt", "a")
 RenderSetEffectPreloadRecordingEnabled(true)
@@ -123,10 +126,12 @@ LUA
   [ -z "$(find "$game" -name '*.qxfxpreloadpack')" ] || fail "a pack was written into the game folder"
   sed -i 's/^local f = io.open("preload.txt", "a")$/PreloadSecondRun = true\nlocal f = io.open("preload.txt", "a")/' "$game/_boot.lua"
   rm -f "$game/preload.txt"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 2>"$work/stderr"
   rc=$?
-  [ $rc -eq 0 ] || fail "the second run quits with 0, got $rc"
-  grep -q '^preload ' "$game/preload.txt" || fail "the second run did not ask for the pack"
+  [ $rc -eq 0 ] || fail "the second run quits with 0, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/preload.txt")" = "preload false" ] || fail "preload.txt: $(cat "$game/preload.txt")"
+  grep -qx 'engine: error \[Render\] Render: Effect preload pack header is truncated' "$work/stderr" ||
+    fail "the second run did not read the recorded pack: $(cat "$work/stderr")"
   echo "second run: $(cat "$game/preload.txt")"
   ;;
 shader_pack)
@@ -598,14 +603,16 @@ road)
   # move and records what the save left, and quits. Before the chore, the texture "e2e.d3dtx" (written
   # by MakeE2EData with the texture's writer) loads, and the render thread streams its three mips to
   # the device (the texture's trace on stderr); then the mesh "e2e.d3dmesh" (written with the mesh's
-  # writer) loads, its buffers made from the file. e2e.txt is every step's lines and nothing else;
-  # the game quits within the frame limit that scripts/play.sh plays the road with by default.
+  # writer) loads, its buffers made from the file, with its material set "e2e_material.prop" holding
+  # the material data written by the engine (the mesh's trace). e2e.txt is every step's lines and
+  # nothing else; the game quits within the frame limit that scripts/play.sh plays the road with
+  # by default.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
   # The loader's record of the libraries the run opened: libcurl is opened by the first transfer.
   LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/libs" \
-    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render 2>"$work/stderr"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render,Mesh 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -648,6 +655,8 @@ road)
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
   grep -qx "engine: trace \[Texture\] e2e streamed: 3 of 3 surfaces on the device" "$work/stderr" ||
     fail "e2e.d3dtx did not stream to the device: $(cat "$work/stderr")"
+  grep -qx "engine: trace \[Mesh\] e2e read with 1 of 1 material sets holding material data" "$work/stderr" ||
+    fail "e2e.d3dmesh did not load with its material set: $(cat "$work/stderr")"
   # Every frame the shell submitted presented through the swap chain before the render thread stopped.
   presents=$(sed -n 's/^engine: trace \[Render\] the render thread stopped: \([0-9]*\) frames submitted, \([0-9]*\) presented through the swap chain$/\1 \2/p' "$work/stderr" | tail -n 1)
   read -r submitted presented <<<"$presents"

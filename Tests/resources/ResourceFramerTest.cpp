@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 namespace
 {
 int gSoundSynchronizations = 0;
+int gShaderPackLoads = 0;
 
 class FramerTest : public ::testing::Test
 {
@@ -49,10 +50,17 @@ protected:
         GetResourceFramerScriptHost() = ResourceFramerScriptHost();
         gSoundSynchronizations = 0;
         GetResourcePatchSetHooks().sound.synchronizeSound = [] { ++gSoundSynchronizations; };
+        gShaderPackLoads = 0;
+        GetResourcePatchSetHooks().render.loadNewShaderPackages = [] {
+            // Last: after the sound system has caught up.
+            EXPECT_EQ(gSoundSynchronizations, gShaderPackLoads + 1);
+            ++gShaderPackLoads;
+        };
     }
     void TearDown() override
     {
         GetResourcePatchSetHooks().sound.synchronizeSound = nullptr;
+        GetResourcePatchSetHooks().render.loadNewShaderPackages = nullptr;
         ResetResourceSets();
     }
 
@@ -96,8 +104,9 @@ TEST_F(FramerTest, OnlyFoldersWithDescriptionsMountAndNumbersAreNeverReused)
     EXPECT_TRUE(Mounted(1));
     Ptr<ResourceConcreteLocation> second = ResourceLocationFind(Symbol("<GameDataMountPoint1>/"));
     EXPECT_TRUE(second->HasResource(Symbol("_resgame.lua")));
-    // The sound system catches up after every mount.
+    // The sound system catches up after every mount, and the shader packs of the new folders load.
     EXPECT_EQ(gSoundSynchronizations, 2);
+    EXPECT_EQ(gShaderPackLoads, 2);
 }
 
 TEST_F(FramerTest, ConfigurationsAreFoundByNameIgnoringCase)

@@ -95,6 +95,7 @@
 #include "render/QXTexture.h"
 #include "render/RenderDeviceCreation.h"
 #include "render/materials/GFXPlatformFormat.h"
+#include "render/materials/QXMaterialData.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "resources/preload/PreloadPackage.h"
@@ -438,7 +439,7 @@ function E2ERoadRun()
   -- the frame's update list asks for them).
   record("texture", tostring(Load("e2e.d3dtx") ~= nil))
   -- The mesh: "e2e.d3dmesh" loads through the mesh's reader, its triangle's buffers made on the
-  -- render device from the file's bytes.
+  -- render device from the file's bytes, its material set "e2e_material.prop" loaded with it.
   record("mesh", tostring(Load("e2e.d3dmesh") ~= nil))
   ThreadStart(function()
     while not gChoreStepDone do WaitForNextFrame() end
@@ -1168,8 +1169,33 @@ bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
     return WriteMetaFile(location, "e2e.scene.preloadpackagerts", package);
 }
 
+// The mesh's material set: "e2e_material.prop", holding its compiled material data (both variants
+// reading the diffuse texture "e2e.d3dtx" under "Diffuse Map", written by the material data's own
+// writer inside the set) and asking for its runtime property set.
+bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
+{
+    QXMaterialData data;
+    data.mMaterialName = Symbol("e2e_material");
+    data.mRuntimePropertiesName = Symbol("e2e_material_rt");
+    data.mRuntimeProperties.Push({Symbol("Diffuse Map"), Symbol("rt Diffuse Map")});
+    for (QXMaterialCompiledData& compiled : data.mCompiled)
+    {
+        QXMaterialTexture diffuse;
+        diffuse.mName = Symbol("Diffuse Map");
+        diffuse.mTextureName = Symbol("e2e.d3dtx");
+        diffuse.mTextureNameWithoutExtension = Symbol("e2e");
+        compiled.mTextures.Push(diffuse);
+        compiled.mMaterialPasses.Set(0);
+    }
+    PropertySet material;
+    material.mPropertyFlags.Set(QXMaterialData::kBuildRuntimeSetFlag);
+    material.SetKeyValue(Symbol("Diffuse Map"), Handle<QXTexture>::HandleFromName(Symbol("e2e.d3dtx")));
+    material.SetKeyValue(Symbol(kMaterialDataKeyName), data);
+    return SavePropertySet(location, "e2e_material.prop", material);
+}
+
 // The mesh of the road: "e2e.d3dmesh", one level drawing one triangle (positions and colours, three
-// 16-bit indices) with one material, written by the mesh's own writer.
+// 16-bit indices) with its material set, written by the mesh's own writer.
 bool WriteMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
 {
     D3DMesh mesh;
@@ -1177,7 +1203,9 @@ bool WriteMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
     QXMeshData& data = mesh.mMeshData;
     data.mPropertyKeyBase = Symbol("e2e");
     data.mVertexCount = 3;
-    data.mMaterials.AddDefault()->mBaseMaterialName = Symbol("e2e_material");
+    QXMeshMaterial* material = data.mMaterials.AddDefault();
+    material->mBaseMaterialName = Symbol("e2e_material");
+    material->mhMaterial = Handle<PropertySet>::HandleFromName(Symbol("e2e_material.prop"));
     QXMeshLOD* lod = data.mLODs.AddDefault();
     lod->mNumBatches = 1;
     lod->mNumPrimitives = 1;
@@ -1302,6 +1330,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteShaderPack(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.qxfxpack\n");
+        return false;
+    }
+    if (!WriteMeshMaterial(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e_material.prop\n");
         return false;
     }
     if (!WriteMesh(location))

@@ -5,6 +5,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
+#include "render/materials/QXMaterialData.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "streams/MetaStream.h"
@@ -16,6 +17,28 @@ namespace
 {
 constexpr const char* kD3DMeshCategory = "Mesh";
 constexpr uint32_t kStoredResourceBytes = 20; // its name, its type and its block's size
+
+// A mesh is drawn with its materials: once it is read, each material set is loaded (on the main
+// thread now; inside an asynchronous load it follows as a child of the load reading the mesh), so
+// that a set that cannot load shows when the mesh does, not at its first draw.
+void LoadMaterialSets(const D3DMesh& mesh, MetaStream& stream)
+{
+    const DCArray<QXMeshMaterial>& materials = mesh.mMeshData.mMaterials;
+    int32_t withData = 0;
+    for (int32_t i = 0; i < materials.GetSize(); ++i)
+    {
+        const Handle<PropertySet>& hMaterial = materials[i].mhMaterial;
+        HandleObjectInfo* record = hMaterial.IsEmpty() ? nullptr : hMaterial.GetHandleObjectInfo();
+        if (record == nullptr)
+            continue;
+        if (!hMaterial.IsLoaded())
+            record->LoadOrQueueRead(&stream);
+        if (hMaterial.IsLoaded() && GetMaterialCompiledData(hMaterial) != nullptr)
+            ++withData;
+    }
+    EngineLog(LogLevel::Diagnostic, kD3DMeshCategory, "%s read with %d of %d material sets holding material data\n",
+              mesh.mName.c_str(), withData, materials.GetSize());
+}
 
 MetaClassDescription* MeshType()
 {
@@ -232,7 +255,10 @@ int32_t D3DMesh::SerializeComplete(MetaStream& stream)
     if (result == eMetaOp_Succeed)
         result = mMeshData.SerializeComplete(stream);
     if (result == eMetaOp_Succeed && stream.IsRead())
+    {
         CreateMeshProperties();
+        LoadMaterialSets(*this, stream);
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 #include "render/QXTexture.h"
+#include "render/materials/QXMaterialData.h"
 #include "resources/HandleTypeSupport.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
@@ -266,6 +267,65 @@ bool QXMeshData::HasTexture(const Symbol& name) const
         if (!mTextures[i].mhTexture.IsNull() && mTextures[i].mhTexture.GetObjectName() == name)
             return true;
     return false;
+}
+
+void QXMeshData::AccumulateMaterialRequirements(QXMaterialRequirements& requirements, uint32_t compiledMask) const
+{
+    auto accumulate = [&](const Handle<PropertySet>& hMaterial) {
+        if (hMaterial.IsEmpty())
+            return;
+        const QXMaterialData* data = GetMaterialCompiledData(hMaterial);
+        if (data == nullptr)
+            return;
+        for (int32_t variant = 0; variant < QXMaterialData::kVariantCount; ++variant)
+        {
+            if ((compiledMask & (1u << variant)) == 0)
+                continue;
+            const QXMaterialCompiledData& compiled = data->mCompiled[variant];
+            requirements.mPasses.mWords[0] |= compiled.mMaterialPasses.mWords[0];
+            for (uint32_t w = 0; w < 2; ++w)
+            {
+                requirements.mChannels.mWords[w] |= compiled.mMaterialChannels.mWords[w];
+                requirements.mInputs.mWords[w] |= compiled.mShaderInputs.mWords[w];
+            }
+        }
+    };
+    for (int32_t i = 0; i < mMaterials.GetSize(); ++i)
+        accumulate(mMaterials[i].mhMaterial);
+    for (int32_t i = 0; i < mMaterialOverrides.GetSize(); ++i)
+        accumulate(mMaterialOverrides[i].mhOverrideMaterial);
+}
+
+void QXMeshData::CollectResourceNames(Set<Symbol>& names) const
+{
+    for (int32_t i = 0; i < mTextures.GetSize(); ++i)
+        if (!mTextures[i].mhTexture.IsEmpty())
+            names.insert(mTextures[i].mhTexture.GetObjectName());
+    for (int32_t i = 0; i < mMaterials.GetSize(); ++i)
+    {
+        const Handle<PropertySet>& hMaterial = mMaterials[i].mhMaterial;
+        if (hMaterial.IsEmpty())
+            continue;
+        names.insert(hMaterial.GetObjectName());
+        PropertySet* set = hMaterial.GetObject();
+        const QXMaterialData* data = GetMaterialCompiledData(set);
+        if (set == nullptr || data == nullptr)
+            continue;
+        // The textures themselves are the handles the material keeps under its compiled textures' keys.
+        for (const QXMaterialCompiledData& compiled : data->mCompiled)
+            for (int32_t t = 0; t < compiled.mTextures.GetSize(); ++t)
+            {
+                PropertySet::KeyInfo* info =
+                    set->FindKeyInfo(compiled.mTextures[t].mName, PropertySet::eFind_WithParents);
+                MetaClassDescription* type = info != nullptr ? info->mValue.GetType() : nullptr;
+                if (type == nullptr || (type->mFlags & MetaClassDescription::eFlag_Handle) == 0 ||
+                    info->mValue.GetValuePtr() == nullptr)
+                    continue;
+                const auto* handle = static_cast<const HandleBase*>(info->mValue.GetValuePtr());
+                if (!handle->IsEmpty())
+                    names.insert(handle->GetObjectName());
+            }
+    }
 }
 
 void QXMeshData::AddPropertyKeys(PropertySet& set) const

@@ -12,6 +12,7 @@
 // negative counts and batches naming a material the mesh does not have.
 
 #include "containers/DCArray.h"
+#include "containers/Set.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/geometry/Sphere.h"
 #include "core/math/Transform.h"
@@ -208,17 +209,13 @@ public:
     // The sum of the vertex states' memory sizes.
     uint64_t GetGPUMemorySize() const;
     bool HasTexture(const Symbol& name) const;
-    // Adds each texture handle's name and each material handle's name.
-    template <class AddName>
-    void CollectResourceNames(AddName&& add) const
-    {
-        for (int32_t i = 0; i < mTextures.GetSize(); ++i)
-            if (!mTextures[i].mhTexture.IsEmpty())
-                add(mTextures[i].mhTexture.GetObjectName());
-        for (int32_t i = 0; i < mMaterials.GetSize(); ++i)
-            if (!mMaterials[i].mhMaterial.IsEmpty())
-                add(mMaterials[i].mhMaterial.GetObjectName());
-    }
+    // ORs what the materials and material overrides need (their compiled data's passes, channels and
+    // inputs) into `requirements`; `compiledMask` picks the variants (bit 0 the first, bit 1 the
+    // second). Materials are loaded on demand; those holding no material data add nothing.
+    void AccumulateMaterialRequirements(QXMaterialRequirements& requirements, uint32_t compiledMask) const;
+    // Adds each texture handle's name and each material handle's name, and for each material the
+    // names of the textures its set (or its parents) holds under the keys of its compiled textures.
+    void CollectResourceNames(Set<Symbol>& names) const;
     // The mesh property keys: "Visible" and each material's override, light group and render
     // texture settings (each made when missing, and set).
     void AddPropertyKeys(PropertySet& set) const;

@@ -4,11 +4,13 @@
 // dispatch group counts from the item's dimensions.
 
 #include "../GFXContextFixture.h"
+#include "address/ResourceAddressString.h"
 #include "dxbcasm/TestShaders.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXVertexState.h"
 #include "render/QXTexture.h"
 #include "render/VertexLayoutCache.h"
+#include "render/config/RenderFeatures.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformShaders.h"
 #include "render/effects/DrawParameters.h"
@@ -17,8 +19,10 @@
 #include "render/effects/EffectParameterBindings.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/QXEffectCache.h"
+#include "render/effects/QXEffectPreload.h"
 #include "render/effects/QXEffectProgram.h"
 #include "support/CompiledShaderWriter.h"
+#include "support/TestFolderLocation.h"
 
 #include <algorithm>
 #include <memory>
@@ -342,6 +346,69 @@ TEST_F(EffectDrawExecutionTest, TheCacheDrawsWithItsOwnInputLayouts)
     ASSERT_TRUE(QXEffectCache::Draw(Item(0), context));
     EXPECT_EQ(layouts.GetCount(), 1);
     QXEffectCache::Destroy();
+}
+
+// While an effect preload recording runs, each program the cache draws or dispatches with is noted
+// once, with its set's effect type, features and material key and the draw's render state; items
+// that do not draw note nothing.
+TEST_F(EffectDrawExecutionTest, CacheDrawsNoteTheirProgramsInARunningPreloadRecording)
+{
+    const bool featuresExisted = RenderFeatures::Exists();
+    if (!featuresExisted)
+        RenderFeatures::Create();
+    const int32_t savedLevel = RenderFeatures::GetQualityLevel();
+    RenderFeatures::SetQualityLevel(eRenderQuality_High);
+    QXEffectPreload::Shutdown();
+    QXEffectPreload::Initialize();
+    TempFolder userFolder("effect_draw_preload");
+    TestFolderLocation user(userFolder.mPath, kEffectPreloadRecordLocation);
+    ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+
+    QXEffectVariantSet set;
+    set.mEffectType = 12;
+    set.mStaticSet = 0x5;
+    set.mMaterialKey = 0xABCDull;
+    mProgram.mpSet = &set;
+    mProgram.mDynamicSet = 0x2;
+    QXEffectVariantSet computeSet;
+    computeSet.mEffectType = 30;
+    mComputeProgram.mpSet = &computeSet;
+    EffectDispatchItem dispatch;
+    dispatch.mpProgram = &mComputeProgram;
+    dispatch.mDimensions[0] = 1;
+    EffectDrawItem blended = Item(0);
+    QXRenderStateBlock::SetField(blended.mRenderState, 0, 1);
+
+    ASSERT_TRUE(QXEffectCache::Draw(Item(0), mContext)); // not recording yet: nothing noted
+    ASSERT_TRUE(QXEffectPreload::BeginRecording(ResourceAddressString("town.scene")));
+    ASSERT_TRUE(QXEffectCache::Draw(Item(0), mContext));
+    ASSERT_TRUE(QXEffectCache::Draw(Item(1), mContext)); // the same program again
+    ASSERT_TRUE(QXEffectCache::Draw(blended, mContext));
+    ASSERT_TRUE(QXEffectCache::ExecuteDispatch(dispatch, mContext));
+    EffectDrawItem noState = Item(0);
+    noState.mpVertexState = nullptr;
+    EXPECT_FALSE(QXEffectCache::Draw(noState, mContext));
+
+    const std::vector<QXEffectPreloadEntry> entries = QXEffectPreload::Get()->GetEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].mEffectType, 12);
+    EXPECT_EQ(entries[0].mFeatures, EffectFeatureKey::FromParts(0x5, 0x2));
+    EXPECT_EQ(entries[0].mMaterialKey, 0xABCDull);
+    EXPECT_EQ(entries[0].mRenderState, QXRenderStateBlock());
+    EXPECT_EQ(entries[1].mRenderState, blended.mRenderState);
+    EXPECT_EQ(entries[2].mEffectType, 30);
+    EXPECT_EQ(entries[2].mpLayout, nullptr);
+    QXEffectPreload::EndRecording();
+    EXPECT_EQ(std::filesystem::file_size(userFolder.mPath / "town_High.qxfxpreloadpack"),
+              12u + 3u * kEffectPreloadEntrySize);
+
+    mProgram.mpSet = nullptr;
+    mComputeProgram.mpSet = nullptr;
+    QXEffectPreload::Shutdown();
+    QXEffectCache::Destroy();
+    RenderFeatures::SetQualityLevel(savedLevel);
+    if (!featuresExisted)
+        RenderFeatures::Destroy();
 }
 
 } // namespace

@@ -47,6 +47,8 @@ TEST_F(EffectMacroNameTest, NamesJoinTypeFeaturesMaterialQualityAndVersion)
     EXPECT_EQ(VariantName(0, key, kEffectQualityHigh), "Mesh_SKNCS_ENVLIT_QHI_V1");
     EXPECT_EQ(VariantName(0, key, kEffectQualityHigh, 0xABC), "Mesh_SKNCS_ENVLIT_Mabc_QHI_V1");
     EXPECT_EQ(VariantName(0, key, kEffectQualityHigh, 0x1), "Mesh_SKNCS_ENVLIT_M1_QHI_V1");
+    EXPECT_EQ(VariantName(0, key, kEffectQualityHigh, 0xFEDCBA9876543210ull),
+              "Mesh_SKNCS_ENVLIT_Mfedcba9876543210_QHI_V1");
     EXPECT_EQ(VariantName(0, KeyOf({SKINNING_ON, VERTEX_COLOR}), kEffectQualityHigh), "Mesh_SKN_VC_QHI_V1");
     EXPECT_EQ(VariantName(0, key, kEffectQualityNone), "Mesh_SKNCS_ENVLIT_V1");
     EXPECT_EQ(VariantName(0, key, kEffectQualityMedium2, 0, true, "_x"), "Mesh_SKNCS_ENVLIT_QMD2_DEBUG_V1_x");

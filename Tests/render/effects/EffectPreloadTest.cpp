@@ -224,6 +224,27 @@ TEST_F(EffectPreloadTest, RecordingRefusesNamesThatLeaveTheUserFolder)
     EXPECT_TRUE(std::filesystem::is_empty(userFolder.mPath));
 }
 
+// A recording lands in the user folder; the scene's bare name then finds it there among the
+// resource locations, and a scene without a pack preloads nothing.
+TEST_F(EffectPreloadTest, APackIsPreloadedByTheScenesBareNameFromTheUserFolder)
+{
+    TempFolder userFolder("effect_preload_bare");
+    TestFolderLocation user(userFolder.mPath, kEffectPreloadRecordLocation);
+    ASSERT_TRUE(QXEffectPreload::BeginRecording(ResourceAddressString("harbour.scene")));
+    QXEffectPreload::RecordEffect(3, 0x1, 0, 0, QXRenderStateBlock(), nullptr);
+    QXEffectPreload::EndRecording();
+    ASSERT_EQ(FileBytes(userFolder.mPath / "harbour_Mid.qxfxpreloadpack").size(), 12u + kEffectPreloadEntrySize);
+
+    EXPECT_TRUE(QXEffectPreload::PreloadPackage(ResourceAddressString("harbour.scene"), 0.0f,
+                                                QXEffectPreload::kPriorityNormal, false));
+    EXPECT_FALSE(QXEffectPreload::PreloadPackage(ResourceAddressString("nowhere.scene"), 0.0f,
+                                                 QXEffectPreload::kPriorityNormal, false));
+    // Another quality level has a pack of its own, not recorded yet.
+    RenderFeatures::SetQualityLevel(eRenderQuality_High);
+    EXPECT_FALSE(QXEffectPreload::PreloadPackage(ResourceAddressString("harbour.scene"), 0.0f,
+                                                 QXEffectPreload::kPriorityNormal, false));
+}
+
 TEST_F(EffectPreloadTest, ReadingStopsAtMalformedPacks)
 {
     const auto header = [](uint32_t magic, uint32_t entries, uint32_t layouts) {

@@ -6,6 +6,8 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/hashing/CRC.h"
+#include "render/effects/EffectStartUp.h"
+#include "resources/framer/ResourceFramer.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 
@@ -364,5 +366,53 @@ TEST_F(ShaderPackFolderTest, PacksLoadInSymbolOrderOnceEachAndTheLowerSymbolsPro
     QXEffectCache::LoadNewPackages();
     EXPECT_EQ(QXEffectCache::GetLoadedPackageCount(), 3u);
     EXPECT_EQ(console.TextsOf("Effects").size(), 4u);
+}
+
+// Game data mounted after the start brings its shader packs: the mount ends by loading them, once
+// the effect system has installed its call; without it a mount loads none.
+TEST_F(ShaderPackFolderTest, APackOfGameDataMountedLaterRegistersAtTheMount)
+{
+    ASSERT_NE(GetRootLocation(), nullptr);
+    const bool framerExisted = ResourceFramer::Get() != nullptr;
+    if (!framerExisted)
+        ResourceFramer::Initialize();
+    ASSERT_NE(ResourceFramer::Get(), nullptr);
+    Write("alpha.qxfxpack", MeshPack(0x1));
+    mpLocation = Ptr<ListingFolderLocation>(new ListingFolderLocation(mFolder.mPath));
+    QXEffectCache::Create();
+    ASSERT_EQ(QXEffectCache::GetLoadedPackageCount(), 1u);
+
+    TempFolder later("shader_packs_later");
+    {
+        Pack pack;
+        pack.shaders = {VertexShader(0x8)};
+        pack.programs = {GraphicsProgram(5, 0, 0, -1)};
+        const ShaderPackWriter::Bytes bytes = ShaderPackWriter::Write(pack);
+        std::ofstream(later.mPath / "later.qxfxpack", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Ptr<ListingFolderLocation> mounted(new ListingFolderLocation(later.mPath));
+    RemoveEffectMountHook();
+    EXPECT_TRUE(ResourceFramer::Get()->MountGameData());
+    EXPECT_EQ(QXEffectCache::GetLoadedPackageCount(), 1u);
+    EXPECT_EQ(QXEffectCache::LookupVariantSet(5, 0, 0, 0), nullptr);
+
+    InstallEffectMountHook();
+    EXPECT_TRUE(ResourceFramer::Get()->MountGameData());
+    RemoveEffectMountHook();
+    ASSERT_EQ(QXEffectCache::GetLoadedPackageCount(), 2u);
+    EXPECT_EQ(QXEffectCache::GetLoadedPackage(1), Symbol("later.qxfxpack").GetCRC());
+    QXEffectVariantSet* set = QXEffectCache::LookupVariantSet(5, 0, 0, 0);
+    QXEffectProgram* program = set != nullptr ? Cache().FindProgramInSet(set, 0, false) : nullptr;
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->mParameterMask.mWords[0], 0x8u);
+
+    if (mounted->mbMapped)
+    {
+        GetRootLocation()->RemoveChild(Symbol("test folders"), Ptr<ResourceLogicalLocation>(mounted.Get()));
+        mounted->mbMapped = false;
+    }
+    if (!framerExisted)
+        ResourceFramer::Shutdown();
 }
 } // namespace shader_pack_folder_test

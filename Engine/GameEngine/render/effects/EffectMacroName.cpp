@@ -4,7 +4,6 @@
 #include "render/effects/EffectTechniqueTables.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -23,6 +22,49 @@ uint32_t AppendBounded(char* buffer, uint32_t size, uint32_t length, const char*
     length += static_cast<uint32_t>(count);
     buffer[length] = '\0';
     return length;
+}
+
+// The prefix, then the value in lower-case hexadecimal ("_M%llx" without the formatter's cost: the
+// name is built for every program a pack registers).
+void FormatHex(char* out, const char* prefix, uint64_t value)
+{
+    const size_t prefixLength = std::strlen(prefix);
+    std::memcpy(out, prefix, prefixLength);
+    char digits[16];
+    int count = 0;
+    do
+    {
+        digits[count++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    char* at = out + prefixLength;
+    while (count > 0)
+        *at++ = digits[--count];
+    *at = '\0';
+}
+
+// The prefix, then the value in decimal ("_V%d").
+void FormatDecimal(char* out, const char* prefix, int32_t value)
+{
+    const size_t prefixLength = std::strlen(prefix);
+    std::memcpy(out, prefix, prefixLength);
+    char* at = out + prefixLength;
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0)
+    {
+        *at++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    char digits[10];
+    int count = 0;
+    do
+    {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0)
+        *at++ = digits[--count];
+    *at = '\0';
 }
 
 } // namespace
@@ -52,7 +94,7 @@ uint32_t BuildEffectMacroName(char* buffer, uint32_t size, int32_t effectType, c
     char number[24];
     if (materialKey != 0)
     {
-        std::snprintf(number, sizeof(number), "_M%llx", static_cast<unsigned long long>(materialKey));
+        FormatHex(number, "_M", materialKey);
         length = AppendBounded(buffer, size, length, number);
     }
     if (quality != kEffectQualityNone)
@@ -66,7 +108,7 @@ uint32_t BuildEffectMacroName(char* buffer, uint32_t size, int32_t effectType, c
     const int32_t version = GetEffectVersion();
     if (version > 0)
     {
-        std::snprintf(number, sizeof(number), "_V%d", version);
+        FormatDecimal(number, "_V", version);
         length = AppendBounded(buffer, size, length, number);
     }
     if (extraText != nullptr && extraText[0] != '\0')

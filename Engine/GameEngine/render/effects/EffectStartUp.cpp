@@ -3,6 +3,7 @@
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
 #include "render/effects/QXEffectPreload.h"
+#include "resources/patchset/ResourcePatchSetHooks.h"
 
 namespace
 {
@@ -28,11 +29,23 @@ void InitEffects()
     BuildRenderTechniqueTables();
     // The preload recorder follows the cache and its packs; it outlives the script machine.
     QXEffectPreload::Initialize();
+    InstallEffectMountHook();
 }
 
 void ShutdownEffects()
 {
+    RemoveEffectMountHook();
     QXEffectPreload::Shutdown();
     if (const auto destroy = GetEffectCacheSlots().mDestroy)
         destroy();
+}
+
+void InstallEffectMountHook()
+{
+    GetResourcePatchSetHooks().render.loadNewShaderPackages = &QXEffectCache::LoadNewPackages;
+}
+
+void RemoveEffectMountHook()
+{
+    GetResourcePatchSetHooks().render.loadNewShaderPackages = nullptr;
 }

@@ -6,3 +6,8 @@
 // shutdown when the engine is not restarting: it destroys the effect cache when one is installed.
 void InitEffects();
 void ShutdownEffects();
+
+// Mounting game data later loads the shader packs it brings: InitEffects installs the framer's call,
+// ShutdownEffects removes it.
+void InstallEffectMountHook();
+void RemoveEffectMountHook();

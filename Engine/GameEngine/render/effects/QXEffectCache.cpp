@@ -9,6 +9,7 @@
 #include "core/text/String.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ScopedLock.h"
+#include "render/QXGFXVertexState.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderThread.h"
 #include "render/VertexLayoutCache.h"
@@ -19,6 +20,7 @@
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectQuality.h"
 #include "render/effects/EffectTechniqueTables.h"
+#include "render/effects/QXEffectPreload.h"
 #include "render/effects/ShaderPack.h"
 #include "streams/DataStream.h"
 
@@ -616,13 +618,33 @@ void QXEffectCache::ProcessCreations(int32_t frameNumber, uint32_t completedFenc
     }
 }
 
+namespace
+{
+// A running effect preload recording notes each program a draw or dispatch used, with the draw's
+// render state and vertex layout (the recorder keeps the first time of each use).
+void RecordProgramUse(const QXEffectProgram* program, const QXRenderStateBlock& renderState,
+                      const GFXPlatformVertexLayout* layout)
+{
+    if (!QXEffectPreload::IsRecording() || program == nullptr || program->mpSet == nullptr)
+        return;
+    const QXEffectVariantSet& set = *program->mpSet;
+    QXEffectPreload::RecordEffect(set.mEffectType, set.mStaticSet, program->mDynamicSet, set.mMaterialKey, renderState,
+                                  layout);
+}
+} // namespace
+
 bool QXEffectCache::Draw(const EffectDrawItem& item, EffectDrawContext& context)
 {
     QXEffectCache* cache = Get();
     if (cache == nullptr)
         return false;
     context.mpInputLayouts = &cache->mInputLayouts;
-    return ExecuteEffectDraw(item, context);
+    if (!ExecuteEffectDraw(item, context))
+        return false;
+    const GFXPlatformVertexLayout* layout =
+        item.mIndexSlot < kGFXMaxIndexBuffers ? item.mpVertexState->mpPlatformLayout[item.mIndexSlot] : nullptr;
+    RecordProgramUse(item.mpProgram, item.mRenderState, layout);
+    return true;
 }
 
 bool QXEffectCache::ExecuteDispatch(const EffectDispatchItem& item, EffectDrawContext& context)
@@ -631,7 +653,10 @@ bool QXEffectCache::ExecuteDispatch(const EffectDispatchItem& item, EffectDrawCo
     if (cache == nullptr)
         return false;
     context.mpInputLayouts = &cache->mInputLayouts;
-    return ExecuteEffectDispatch(item, context);
+    if (!ExecuteEffectDispatch(item, context))
+        return false;
+    RecordProgramUse(item.mpProgram, QXRenderStateBlock(), nullptr);
+    return true;
 }
 
 const GFXPlatformVertexLayout* QXEffectCache::GetVertexLayout(const GFXPlatformVertexLayout& layout)

@@ -202,9 +202,11 @@ bool QXEffectPreload::BeginRecording(const ResourceAddressString& scene)
         return false;
     self->mRecordedQuality = RenderFeatures::GetQualityLevel();
     self->mpStream = stream;
+    self->mLock.Enter();
     self->mStartTime = 0.0f;
-    self->mbRecording = true;
+    self->mLock.Leave();
     self->mbDirty = false;
+    self->mbRecording = true; // last: a use on another thread sees the rest first
     return true;
 }
 
@@ -265,14 +267,17 @@ void QXEffectPreload::RecordEffect(int32_t effectType, StaticFeatureSet staticSe
     if (self == nullptr || !self->mbRecording || RenderFeatures::GetQualityLevel() != self->mRecordedQuality)
         return;
     const float now = FrameTimer::GetGameClock();
+    self->mLock.Enter();
     if (self->mStartTime == 0.0f)
         self->mStartTime = now;
+    const float start = self->mStartTime;
+    self->mLock.Leave();
     QXEffectPreloadEntry entry;
     entry.mEffectType = effectType;
     entry.mFeatures = EffectFeatureKey::FromParts(staticSet, dynamicSet);
     entry.mRenderState = renderState;
     entry.mpLayout = layout;
-    entry.mTime = now - self->mStartTime;
+    entry.mTime = now - start;
     entry.mMaterialKey = materialKey;
     if (self->AddEntry(entry))
         self->mbDirty = true;
@@ -346,11 +351,18 @@ const char* QXEffectPreload::GetPriorityName(int32_t priority)
 bool QXEffectPreload::PreloadPackage(const ResourceAddressString& address, float timeOffset, int32_t priority,
                                      bool blocking)
 {
-    const Ptr<ResourceConcreteLocation> location = ResourceConcreteLocationFindByAddress(ResourceAddress(address));
+    // The pack beside the scene when the scene's location holds one, else whichever resource location
+    // holds it: recordings land in the user location, not beside the scene (nor need the scene exist).
+    const Symbol name(GetEffectPreloadPackName(address.GetResourceName()));
+    const ResourceAddress* at = address.GetConcreteLocation();
+    Ptr<ResourceConcreteLocation> location;
+    if (at != nullptr && !at->IsEmpty())
+        location = ResourceConcreteLocationFindByAddress(*at);
+    if (!location || !location->HasResource(name))
+        location = ResourceFindLocation(name);
     if (!location)
         return false;
-    const Ptr<DataStream> stream = location->Open(Symbol(GetEffectPreloadPackName(address.GetResourceName())),
-                                                  ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    const Ptr<DataStream> stream = location->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!stream)
         return false;
     return Read(stream, timeOffset, priority, blocking);

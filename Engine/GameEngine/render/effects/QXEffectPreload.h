@@ -7,8 +7,9 @@
 // frame being built wait for those needed soon. Packs are named per render quality level.
 //
 // Threads: start, stop, the switches, recording and reading run on the game thread; RecordEffect on
-// any thread. The entries and layout set are changed and written under the instance's lock; the
-// switches are plain bytes.
+// any thread (the cache's draws note uses on the render thread). The entries, the layout set and the
+// start time are changed and written under the instance's lock; the recording state a use reads
+// first is atomic; the switches are plain bytes.
 
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
@@ -16,6 +17,7 @@
 #include "render/effects/EffectFeatureKey.h"
 #include "render/states/RenderStateBlock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -96,13 +98,13 @@ private:
     void ClearRecording();
 
     CriticalSection mLock;
-    int32_t mRecordedQuality = -1;
+    std::atomic<int32_t> mRecordedQuality{-1};
     std::vector<QXEffectPreloadEntry> mEntries;
     std::set<const GFXPlatformVertexLayout*> mLayouts;
     Ptr<DataStream> mpStream;
     float mStartTime = 0.0f;
     bool mbAutoRecordingEnabled = false;
     bool mbRecordingEnabled = true;
-    bool mbRecording = false;
-    bool mbDirty = false;
+    std::atomic<bool> mbRecording{false};
+    std::atomic<bool> mbDirty{false};
 };

@@ -207,7 +207,9 @@ bool ResourceFramer::MountGameData()
         host.shutdown();
     if (void (*synchronize)() = GetResourcePatchSetHooks().sound.synchronizeSound)
         synchronize();
-    // Shader packages of the new locations would load here; the effect cache does not exist yet.
+    // The shader packs of the new locations (nothing before the effect system has started).
+    if (void (*loadShaderPackages)() = GetResourcePatchSetHooks().render.loadNewShaderPackages)
+        loadShaderPackages();
 
     for (const Ptr<ResourcePatchSet>& set : ResourcePatchSet::GetPending())
         EngineLog(LogLevel::Ordinary, "Resources",

@@ -2,8 +2,9 @@
 
 // The calls resource patch sets make into systems above the resource layer, grouped by the layer
 // that fills them: the sound system (told when the mapping changes, and asked to catch up after a
-// mount), and the properties layer, for the global preferences (which record the enabled and sticky
-// sets) and property sets (whose loaded parents must be released with them). Each owner fills its
+// mount), the renderer (asked for the shader packs of newly mounted game data), and the properties
+// layer, for the global preferences (which record the enabled and sticky sets) and property sets
+// (whose loaded parents must be released with them). Each owner fills its
 // group when it starts and clears it when it stops; an empty slot does nothing. Main thread only.
 
 #include "address/ResourceLogicalLocation.h"
@@ -26,6 +27,14 @@ struct ResourcePatchSetSoundHooks
     void (*synchronizeSound)() = nullptr;
 };
 
+// Filled by the effect system's start (render/effects/EffectStartUp.cpp).
+struct ResourcePatchSetRenderHooks
+{
+    // After the framer has mounted game data, last: the shader packs of the new locations load
+    // (QXEffectCache::LoadNewPackages); empty: nothing.
+    void (*loadNewShaderPackages)() = nullptr;
+};
+
 // Filled by the properties layer (properties/PatchSetPreferences.cpp).
 struct ResourcePatchSetPropertiesHooks
 {
@@ -43,6 +52,7 @@ struct ResourcePatchSetHooks
 {
     ResourcePatchSetSoundHooks sound;
     ResourcePatchSetPropertiesHooks properties;
+    ResourcePatchSetRenderHooks render;
 };
 
 ResourcePatchSetHooks& GetResourcePatchSetHooks();
