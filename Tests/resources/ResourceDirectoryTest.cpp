@@ -177,6 +177,13 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_TRUE(directory->Delete(Symbol("other.txt")));
     EXPECT_FALSE(directory->Exists(Symbol("other.txt")));
     EXPECT_FALSE(directory->Delete(Symbol("other.txt")));
+
+    // A new name is created under exactly its own case, once, whatever case the next create uses.
+    ASSERT_TRUE(directory->CreateResource(String("Fresh.Txt"), ResourceOpenMode::Write));
+    ASSERT_TRUE(directory->CreateResource(String("FRESH.txt"), ResourceOpenMode::Write));
+    EXPECT_STREQ(Names(*directory).c_str(), "Fresh.Txt;");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder.mPath), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_regular_file(mFolder.mPath / "Fresh.Txt"));
 }
 
 TEST_F(ResourceDirectoryTest, AFileWrittenAnewKeepsItsOldBytesUntilTheWriteEnds)
