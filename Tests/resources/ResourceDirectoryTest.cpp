@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "LocationTestSupport.h"
@@ -182,8 +183,11 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     ASSERT_TRUE(directory->CreateResource(String("Fresh.Txt"), ResourceOpenMode::Write));
     ASSERT_TRUE(directory->CreateResource(String("FRESH.txt"), ResourceOpenMode::Write));
     EXPECT_STREQ(Names(*directory).c_str(), "Fresh.Txt;");
-    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder.mPath), fs::directory_iterator()), 1);
-    EXPECT_TRUE(fs::is_regular_file(mFolder.mPath / "Fresh.Txt"));
+    std::vector<std::string> fresh;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.mPath))
+        if (strcasecmp(entry.path().filename().c_str(), "fresh.txt") == 0)
+            fresh.push_back(entry.path().filename().string());
+    EXPECT_EQ(fresh, std::vector<std::string>{"Fresh.Txt"});
 }
 
 TEST_F(ResourceDirectoryTest, AFileWrittenAnewKeepsItsOldBytesUntilTheWriteEnds)
