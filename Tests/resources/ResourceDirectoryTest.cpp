@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "LocationTestSupport.h"
@@ -177,6 +178,16 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_TRUE(directory->Delete(Symbol("other.txt")));
     EXPECT_FALSE(directory->Exists(Symbol("other.txt")));
     EXPECT_FALSE(directory->Delete(Symbol("other.txt")));
+
+    // A new name is created under exactly its own case, once, whatever case the next create uses.
+    ASSERT_TRUE(directory->CreateResource(String("Fresh.Txt"), ResourceOpenMode::Write));
+    ASSERT_TRUE(directory->CreateResource(String("FRESH.txt"), ResourceOpenMode::Write));
+    EXPECT_STREQ(Names(*directory).c_str(), "Fresh.Txt;");
+    std::vector<std::string> fresh;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.mPath))
+        if (strcasecmp(entry.path().filename().c_str(), "fresh.txt") == 0)
+            fresh.push_back(entry.path().filename().string());
+    EXPECT_EQ(fresh, std::vector<std::string>{"Fresh.Txt"});
 }
 
 TEST_F(ResourceDirectoryTest, AFileWrittenAnewKeepsItsOldBytesUntilTheWriteEnds)

@@ -108,6 +108,51 @@ TEST(MemoryStreamThreaded, RecycledPagesNeverShowEarlierBytes)
     EXPECT_EQ(copy->GetSize(), 1001u);
 }
 
+// Recycled pages full of earlier bytes, then writes that leave gaps: below the end every byte
+// never written reads as zero, whichever order the writes came in.
+TEST(MemoryStreamThreaded, GapsLeftByWritesReadAsZeroOnRecycledPages)
+{
+    const uint64_t page = CachePageAllocator::kPageSize;
+    struct Write
+    {
+        uint64_t offset;
+        uint32_t size;
+    };
+    const std::vector<std::vector<Write>> cases = {
+        {{0, 1}, {1000, 1}},                           // a gap after the end, on the end's page
+        {{0, 10}, {page + 5, 3}},                      // a gap running onto the next page
+        {{2 * page + 7, 4}, {10, 20}},                 // a page below the end written first late
+        {{0, 100}, {page - 50, 100}, {3 * page, 1}},   // across a page edge, then far out
+        {{page / 2, 1}, {0, 1}, {page + 1, 1}, {5, 2}} // back and forth
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        SCOPED_TRACE(c);
+        CachePageAllocator pages;
+        {
+            Ptr<DataStream> earlier = CreateNamedMemoryStream(Symbol("a"), page, &pages);
+            std::vector<uint8_t> secret(4 * page, 0xEE);
+            uint32_t n = 0;
+            ASSERT_TRUE(WriteAt(earlier, 0, secret.data(), static_cast<uint32_t>(secret.size()), &n));
+        }
+        Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("b"), page, &pages);
+        std::vector<uint8_t> model;
+        uint8_t next = 1;
+        for (const Write& write : cases[c])
+        {
+            std::vector<uint8_t> bytes(write.size);
+            for (uint8_t& b : bytes)
+                b = next++;
+            uint32_t n = 0;
+            ASSERT_TRUE(WriteAt(stream, write.offset, bytes.data(), write.size, &n));
+            if (model.size() < write.offset + write.size)
+                model.resize(write.offset + write.size, 0);
+            std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<ptrdiff_t>(write.offset));
+        }
+        EXPECT_EQ(ReadAll(stream), model);
+    }
+}
+
 TEST(MemoryStreamThreaded, FailedPageAllocationFailsTheWrite)
 {
     class NoMemory : public VHAllocator

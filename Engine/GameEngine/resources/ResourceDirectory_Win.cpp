@@ -300,7 +300,10 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, Re
     String path;
     if (!FullPathOf(storedName, path))
         return nullptr;
-    Ptr<DataStream> stream = OpenFileHandle(path, AccessBitsOf(mode), DataStreamFile_Win::kCreateAlways);
+    // The index holds every file of the folder under its stored case, so the name is matched
+    // already: the file is opened under exactly that name, without listing the folder (a listing
+    // per new file would make filling a folder cost the square of its files).
+    Ptr<DataStream> stream = OpenFileHandle(path, AccessBitsOf(mode), DataStreamFile_Win::kCreateAlwaysExactName);
     if (!stream)
     {
         ResetLookup();

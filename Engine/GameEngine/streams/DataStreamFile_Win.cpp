@@ -120,7 +120,8 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     switch (disposition)
     {
     case DataStreamFile_Win::kCreateAlways:
-    case DataStreamFile_Win::kReplaceWhole: mode = os::FileDisposition::CreateAlways; break;
+    case DataStreamFile_Win::kReplaceWhole:
+    case DataStreamFile_Win::kCreateAlwaysExactName: mode = os::FileDisposition::CreateAlways; break;
     case DataStreamFile_Win::kOpenAlways: mode = os::FileDisposition::OpenAlways; break;
     case DataStreamFile_Win::kOpenExisting: mode = os::FileDisposition::OpenExisting; break;
     default: return nullptr;
@@ -129,12 +130,19 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     const std::string exact = os::NativePathFromWindows(std::string(longPath.c_str(), longPath.length()));
     // An existing file opened under its exact name needs no search by case: the open is the
     // check, which saves a look-up of the path on every file read.
-    const int exactFile =
-        mode == os::FileDisposition::OpenExisting ? os::OpenFile(exact.c_str(), access, mode) : os::kInvalidFile;
+    // Nor does a file whose name the caller has already matched against the folder's names.
+    const bool exactOnly = disposition == DataStreamFile_Win::kCreateAlwaysExactName;
+    const int exactFile = mode == os::FileDisposition::OpenExisting || exactOnly
+                              ? os::OpenFile(exact.c_str(), access, mode)
+                              : os::kInvalidFile;
     Ptr<FileHandle_Win> handle;
     if (exactFile != os::kInvalidFile)
     {
         handle = Ptr<FileHandle_Win>(FileHandle_Win::Create(exactFile, path.c_str()));
+    }
+    else if (exactOnly)
+    {
+        return nullptr;
     }
     else if (const std::string native = os::ResolvePathCaseInsensitive(exact);
              replaceWhole && (access & DataStreamFile_Win::kAccessWrite) != 0)

@@ -20,6 +20,7 @@ public:
     static constexpr uint32_t kOpenAlways = 1;
     static constexpr uint32_t kOpenExisting = 2;
     static constexpr uint32_t kReplaceWhole = 3;
+    static constexpr uint32_t kCreateAlwaysExactName = 4;
 
     static Ptr<DataStream> Create(const ResourceAddress& address, const Ptr<FileHandle_Win>& handle, int32_t kind,
                                   uint64_t start, uint64_t size);
@@ -55,8 +56,10 @@ private:
 // Opens a file as a stream: access bit 0 read, bit 1 write; disposition 0 creates or replaces,
 // 1 opens or creates, 2 opens an existing file, 3 replaces the file whole or not at all (opened for
 // writing, its streams write a temporary file beside it, which takes its place when the last stream
-// goes, unless a write failed: os/FileReplacement.h; for reading only it is 0). Opening for reading only never
-// truncates. Null when the file cannot be opened or the disposition is unknown.
+// goes, unless a write failed: os/FileReplacement.h; for reading only it is 0), 4 is 0 for a path
+// whose case the caller has matched already (a folder that keeps its own index of names): no other
+// case is searched for, which would list the folder. Opening for reading only never truncates. Null when the file
+// cannot be opened or the disposition is unknown.
 Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition);
 // An anonymous temporary file, gone when its last stream is released; null on failure.
 Ptr<DataStream> CreateTempFileStream(const ResourceAddress& address);

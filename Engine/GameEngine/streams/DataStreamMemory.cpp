@@ -54,6 +54,23 @@ bool DataStreamMemory::EnsurePageIndex(uint64_t index)
     return true;
 }
 
+void DataStreamMemory::ClearStoredBytes(uint64_t from, uint64_t to)
+{
+    const uint64_t mask = mPageSize - 1;
+    while (from < to)
+    {
+        const uint64_t page = from / mPageSize;
+        if (page >= mPageCount)
+            return;
+        uint64_t n = mPageSize - (from & mask);
+        if (n > to - from)
+            n = to - from;
+        if (mpPages[page] != nullptr)
+            std::memset(mpPages[page] + (from & mask), 0, n);
+        from += n;
+    }
+}
+
 bool DataStreamMemory::ReadBlocking(DataStreamOp& op)
 {
     uint8_t* out = static_cast<uint8_t*>(op.mpBuffer);
@@ -92,6 +109,12 @@ bool DataStreamMemory::WriteBlocking(DataStreamOp& op)
     bool result = true;
     if (remaining != 0 && !EnsurePageIndex(position / mPageSize))
         return false;
+    // Bytes of a page past the stream's end are not kept cleared (clearing the rest of each fresh
+    // page only for the next write to cover it cost as much as the writes): a write past the end
+    // clears the gap it leaves, on the pages that hold it, before the end moves.
+    const uint64_t end = mSize;
+    if (remaining != 0 && position > end)
+        ClearStoredBytes(end, position);
     while (remaining > 0)
     {
         const uint64_t page = position / mPageSize;
@@ -117,11 +140,15 @@ bool DataStreamMemory::WriteBlocking(DataStreamOp& op)
                 result = false;
                 break;
             }
-            // A fresh or recycled page holds no bytes of this stream: clear what the write leaves.
+            // A fresh or recycled page holds no bytes of this stream: clear what the write leaves
+            // below the end (the bytes before it, and those after it up to the old end).
             if (inPage != 0)
                 std::memset(block, 0, inPage);
-            if (inPage + n < mPageSize)
-                std::memset(block + inPage + n, 0, mPageSize - inPage - n);
+            const uint64_t pageStart = position - inPage;
+            const uint64_t clearedEnd =
+                end > pageStart + mPageSize ? mPageSize : (end > pageStart ? end - pageStart : 0);
+            if (inPage + n < clearedEnd)
+                std::memset(block + inPage + n, 0, clearedEnd - inPage - n);
             mpPages[page] = block;
         }
         std::memcpy(mpPages[page] + inPage, in, n);

@@ -39,4 +39,6 @@ private:
     DataStreamMemory(const ResourceAddress& address, uint64_t pageSize, VHAllocator* allocator);
     // Extends the table with null entries so that it holds index; false when it cannot.
     bool EnsurePageIndex(uint64_t index);
+    // Clears the bytes of [from, to) on the pages that exist.
+    void ClearStoredBytes(uint64_t from, uint64_t to);
 };
