@@ -195,9 +195,13 @@ void BM_StoreEvents_Engine(benchmark::State& state)
 {
     StartTelemetryBench();
     BenchBudget budget;
-    const std::filesystem::path folder = BenchFolder("store");
-    Ptr<ResourceConcreteLocation> location =
-        ResourceConcreteLocation_Directory::Create(Symbol("<bench event logs>/"), String(folder.c_str()), false);
+    // Each run of this benchmark (repetitions interleave with the others) gets a location of its
+    // own: the object cache keeps the unloaded stores' records, whose addresses name the location.
+    static int32_t sRuns = 0;
+    const std::string runName = std::to_string(++sRuns);
+    const std::filesystem::path folder = BenchFolder(("store" + runName).c_str());
+    Ptr<ResourceConcreteLocation> location = ResourceConcreteLocation_Directory::Create(
+        Symbol(("<bench event logs " + runName + ">/").c_str()), String(folder.c_str()), false);
     int32_t run = 0;
     for (auto _ : state)
     {
@@ -222,7 +226,8 @@ void BM_StoreEvents_Engine(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * EventCount());
-    delete location.Detach();
+    // Kept alive on purpose: freeing it would leave those records naming freed memory.
+    location.Detach();
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_Engine)->Unit(benchmark::kMillisecond);
