@@ -197,6 +197,16 @@ bool NetworkCloudSyncFileManager::IsBusy()
     return mbBusy;
 }
 
+bool NetworkCloudSyncFileManager::ForgetLocation(const CloudLocation* location)
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    mQueue.erase(std::remove_if(mQueue.begin(), mQueue.end(),
+                                [location](const CloudTransferEntry& entry) { return entry.mpLocation == location; }),
+                 mQueue.end());
+    return mbBusy && mTransfer.mpLocation == location;
+}
+
 int32_t NetworkCloudSyncFileManager::GetQueuedCount()
 {
     mLock.Enter();

@@ -89,6 +89,9 @@ public:
     // Once per frame: finishes a done transfer, then starts the next one.
     void Update();
     bool IsBusy();
+    // Drops the location's queued transfers (their completions are never called); true when its
+    // transfer is the one running, whose completion still comes.
+    bool ForgetLocation(const CloudLocation* location);
     int32_t GetQueuedCount();
 
     // The MD5 of the file as 32 lower-case hexadecimal digits; empty when it cannot be opened.
