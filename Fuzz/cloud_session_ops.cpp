@@ -15,8 +15,9 @@
 // at most once, and at the end, once every request and transfer has been answered, exactly once
 // unless its location was erased; a failed report has a detail and a successful one none; every
 // staged download that leaves the transfer folder has been moved to its file (the file holds the
-// staged bytes), and a successful report leaves none of its session's staged files and no delete
-// marker behind. With CLOUD_SESSION_OPS_FUZZ_SEEDS=<folder> set, seeds are first written there.
+// staged bytes), and a successful report leaves none of its session's staged files that the
+// location still names as its files' downloads, and no delete marker of a file the location lists.
+// With CLOUD_SESSION_OPS_FUZZ_SEEDS=<folder> set, seeds are first written there.
 
 #include "FuzzSupport.h"
 #include "address/ResourceConcreteLocation.h"
@@ -33,6 +34,7 @@
 #include "network/cloud/NetworkCloudSyncFileManager.h"
 #include "os/MD5.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
 #include "streams/DataStreamOp.h"
 #include "support/network/FakeWebServices.h"
 
@@ -211,6 +213,20 @@ int NewSession()
     return static_cast<int>(gSessions.size()) - 1;
 }
 
+// Whether the location still names the staged file as its file's download (a Commit answer may
+// name another server copy, whose staged file is then the one moved).
+bool StillNamesStaged(const std::string& staged, const std::string& target)
+{
+    const CloudLocation* location = GetNetworkCloudSync()->FindLocation(String("L"));
+    if (location == nullptr)
+        return false;
+    const auto found = location->mFiles.find(String(target.c_str()));
+    if (found == location->mFiles.end() || found->second.mAction != eCloudFileAction_Download)
+        return false;
+    const String name = NetworkCloudSyncFileManager::StagingName(found->second);
+    return staged == std::string(name.c_str(), name.length());
+}
+
 // Staged files that left the transfer folder were moved into place; after a successful report none
 // of that session's staged files is left, nor any delete marker.
 void CheckStagedFiles(bool successOf, int session)
@@ -220,7 +236,7 @@ void CheckStagedFiles(bool successOf, int session)
         const std::filesystem::path path = gNetFolder / it->first;
         if (std::filesystem::exists(path))
         {
-            if (successOf && it->second.session == session)
+            if (successOf && it->second.session == session && StillNamesStaged(it->first, it->second.target))
                 Fail("a committed session left a staged download");
             ++it;
             continue;
@@ -229,10 +245,18 @@ void CheckStagedFiles(bool successOf, int session)
             Fail("a staged download vanished without becoming its file");
         it = gStaged.erase(it);
     }
-    if (successOf)
+    // Markers of the files the committed location lists; an erased session's markers of files no
+    // longer listed stay behind.
+    const CloudLocation* location = successOf ? GetNetworkCloudSync()->FindLocation(String("L")) : nullptr;
+    if (location != nullptr)
         for (const auto& entry : std::filesystem::directory_iterator(gNetFolder))
-            if (entry.path().filename().string().rfind(kCloudDeleteMarkerPrefix, 0) == 0)
+        {
+            const std::string name = entry.path().filename().string();
+            const std::string prefix = kCloudDeleteMarkerPrefix;
+            if (name.rfind(prefix, 0) == 0 &&
+                location->mFiles.find(String(name.substr(prefix.size()).c_str())) != location->mFiles.end())
                 Fail("a committed session left a delete marker");
+        }
 }
 
 NetworkCloudSync& Manager()
@@ -574,6 +598,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 3; ++i)
         if ((present >> i & 1) != 0)
             WriteFile(gUserFolder / kFileNames[i], kContents[(present >> (3 + i)) % kContentCount]);
+    // The files were written behind the engine's back: its folder listings read them again.
+    ResourceDirectory::RefreshAll();
     gSessions.clear();
     gActive = -1;
     gPaused = false;
