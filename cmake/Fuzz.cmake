@@ -34,6 +34,10 @@ set(FUZZ_LAYER_voting_stream engine_network)
 set(FUZZ_LAYER_voting_ballot engine_network)
 set(FUZZ_LAYER_cloud_answer engine_network)
 set(FUZZ_LAYER_cloud_manifest engine_network)
+# The session target answers requests with the fake services' multi-document bodies.
+set(FUZZ_BUILDER_SOURCES_cloud_session_ops ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeWebServices.cpp
+  ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
+set(FUZZ_LAYER_cloud_session_ops engine_network)
 set(FUZZ_LAYER_syncfs_manifest engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)

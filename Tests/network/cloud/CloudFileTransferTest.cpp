@@ -234,10 +234,13 @@ TEST_F(CloudFileTransferTest, TransfersThatFailBeforeAnyRequest)
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"a store location", eCloudLocationKind_UserDataStore, kTransferTargetName, 0, "x", kCloudHelloHash, ""},
-        {"no target location", eCloudLocationKind_UserDataSync, "<nowhere>", 0, "x", kCloudHelloHash, ""},
+        // None of these transfers a file: each must reach the completion as a failure.
+        {"a store location", eCloudLocationKind_UserDataStore, kTransferTargetName, 0, "x", kCloudHelloHash,
+         NetworkCloudSyncFileManager::kTransferFailed},
+        {"no target location", eCloudLocationKind_UserDataSync, "<nowhere>", 0, "x", kCloudHelloHash,
+         NetworkCloudSyncFileManager::kTransferNotStarted},
         {"an earlier failure", eCloudLocationKind_UserDataSync, kTransferTargetName, eCloudLocationFlag_TransferFailed,
-         "x", kCloudHelloHash, ""},
+         "x", kCloudHelloHash, NetworkCloudSyncFileManager::kTransferNotStarted},
         {"a name leaving the folder", eCloudLocationKind_ContentDLC, kTransferTargetName, 0, "../cloud_escape",
          kCloudHelloHash, NetworkCloudSyncFileManager::kDownloadError},
         {"a staging name of no digest", eCloudLocationKind_ContentPatch, kTransferTargetName, 0, "x", "../../x",

@@ -1,8 +1,10 @@
 // The cloud sync manager over a real user folder and its "Net/" folder: locations restored from
 // their manifests at start-up (a committed exchange cut short is completed then), the files a
-// preparation records, erasing, mounting, the local size and the patch path.
+// preparation records, erasing (also while the location's transfers run), mounting, the local
+// size and the patch path.
 
 #include "CloudTestSupport.h"
+#include "core/thread/ThreadPool.h"
 #include "network/cloud/CloudSyncRecords.h"
 #include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
@@ -30,6 +32,39 @@ void KillAtApplyStep(int32_t step)
 {
     if (step == gKillAtApplyStep)
         raise(SIGKILL);
+}
+
+// Stands in for the "HTTP" pool while installed: work items wait until the test takes them.
+class HeldHttpPool final : public ThreadPool
+{
+public:
+    HeldHttpPool() : mpPrevious(ThreadPool::Get(0)) { ThreadPool::Set(0, this); }
+    ~HeldHttpPool() override { ThreadPool::Set(0, mpPrevious); }
+    int32_t GetIdleThreadCount() override { return 1; }
+    int32_t GetPriority() override { return 0; }
+    int32_t GetThreadCount() override { return 1; }
+    bool SetPriority(int32_t) override { return true; }
+    bool SetThreadCount(int32_t, uint32_t) override { return true; }
+    void SetThreadScratchSize(int32_t) override {}
+    bool AddToBatch(ThreadPoolBatch&, WorkItemFunction, void*) override { return false; }
+    bool QueueWorkItem(WorkItemFunction, void* data) override
+    {
+        mItems.push_back(data);
+        return true;
+    }
+    void SubmitBatch(ThreadPoolBatch&) override {}
+    void Pause() override {}
+    void Resume() override {}
+
+    std::vector<void*> mItems;
+
+private:
+    ThreadPool* mpPrevious;
+};
+
+void CountReport(CloudLocation*, bool, bool, bool, bool, bool, bool, const String&, void* userData)
+{
+    ++*static_cast<int*>(userData);
 }
 
 class NetworkCloudSyncManagerTest : public ::testing::Test
@@ -257,6 +292,57 @@ TEST_F(NetworkCloudSyncManagerTest, EraseDeletesTheManifestAndDownloadedContentO
     ResourceFileNameSet names;
     EXPECT_FALSE(directory->GetResourceNames(names, nullptr));
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(NetworkCloudSyncManagerTest, EraseDuringTransfersDropsThemAndKeepsTheRunningRecordUntilItEnds)
+{
+    WriteCloudTestFile(User() / "a.dat", "hello world\n");
+    WriteCloudTestFile(User() / "b.dat", "second file!");
+    Start();
+    Set<String> patterns;
+    patterns.insert(String("*.dat"));
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    CloudLocation* location = Manager().FindLocation(String("L"));
+    ASSERT_EQ(location->mFiles.size(), 2u);
+    HeldHttpPool pool;
+    NetworkCloudSyncFileManager* queue = GetNetworkCloudSyncFileManager();
+    ASSERT_NE(queue, nullptr);
+    int reports = 0;
+    location->mCallbacks.mCompletion = &CountReport;
+    location->mCallbacks.mCompletionUserData = &reports;
+    // A session's two uploads: b.dat (queued last) runs, a.dat waits.
+    for (auto& [name, file] : location->mFiles)
+    {
+        file.mState = eCloudFileAction_Upload;
+        ++location->mPendingTransfers;
+        queue->QueueTransfer(&file, location, location->mTargetLocation, &NetworkCloudSync::OnTransferDone,
+                             &NetworkCloudSync::OnTransferProgress, location);
+    }
+    location->mFlags |= eCloudLocationFlag_TransfersNeeded | eCloudLocationFlag_Transferring;
+    queue->Update();
+    ASSERT_EQ(pool.mItems.size(), 1u);
+    EXPECT_EQ(queue->GetQueuedCount(), 1);
+
+    EXPECT_TRUE(Manager().Erase(String("L")));
+    EXPECT_EQ(Manager().FindLocation(String("L")), nullptr);
+    EXPECT_EQ(queue->GetQueuedCount(), 0);
+    // A location of the same name made now hears nothing of the erased session.
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    CloudLocation* again = Manager().FindLocation(String("L"));
+    again->mCallbacks.mCompletion = &CountReport;
+    again->mCallbacks.mCompletionUserData = &reports;
+
+    // The worker ends (as a failed upload would) and the queue finishes it: nothing is reported,
+    // nothing else starts.
+    auto* transfer = static_cast<CloudTransfer*>(pool.mItems.front());
+    transfer->mResult.mError = "HTTP status 503";
+    transfer->mbDone.store(true);
+    queue->Update();
+    EXPECT_FALSE(queue->IsBusy());
+    EXPECT_EQ(pool.mItems.size(), 1u);
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(again->mPendingTransfers, 0);
+    EXPECT_EQ(again->mFlags, 0u);
 }
 
 TEST_F(NetworkCloudSyncManagerTest, MountAllSkipsAFailedTransferAndMountOneDoesNot)

@@ -73,6 +73,8 @@ public:
     // when the folder that must hold the files is missing.
     bool PrepareLocation(const String& name, int32_t kind, const Set<String>& patterns);
     // Forgets the location and deletes its manifest (and a downloadable content's files); always true.
+    // Its session ends unreported: queued transfers are dropped, and a record whose transfer is
+    // running stays alive (unlisted) until that transfer finishes, since the worker writes into it.
     bool Erase(const String& name);
     void MountAllContent();
     void MountContent(const String& name);
@@ -145,9 +147,13 @@ private:
         uint64_t mDueAt = 0; // performance counter
     };
     void ScheduleResend(CloudLocation& location);
+    // True (and the record freed) when the location was erased while its transfer ran.
+    bool ReleaseErasedLocation(const CloudLocation* location);
     void HandleLocationAnswer(CloudLocation& location, NetworkDocumentCache& documents);
 
     std::vector<PendingResend> mResends;
+    // Erased locations whose transfer was running, until it finishes.
+    std::vector<Map<String, CloudLocation>::node_type> mErasedLocations;
     // The locations whose session has already retried its credential upload.
     Set<String> mCredentialRetried;
 };

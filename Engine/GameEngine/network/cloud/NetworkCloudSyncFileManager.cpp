@@ -197,6 +197,16 @@ bool NetworkCloudSyncFileManager::IsBusy()
     return mbBusy;
 }
 
+bool NetworkCloudSyncFileManager::ForgetLocation(const CloudLocation* location)
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    mQueue.erase(std::remove_if(mQueue.begin(), mQueue.end(),
+                                [location](const CloudTransferEntry& entry) { return entry.mpLocation == location; }),
+                 mQueue.end());
+    return mbBusy && mTransfer.mpLocation == location;
+}
+
 int32_t NetworkCloudSyncFileManager::GetQueuedCount()
 {
     mLock.Enter();
@@ -222,6 +232,9 @@ void NetworkCloudSyncFileManager::Update()
         mbBusy = StartTransfer(entry);
         if (!mbBusy)
         {
+            // No HTTP operation took place, so there is no error text of its own; an empty one
+            // would tell the completion that the file was transferred.
+            mTransfer.mResult.mError = kTransferNotStarted;
             FinishTransfer();
             ResetTransfer();
         }
@@ -279,6 +292,9 @@ void NetworkCloudSyncFileManager::FinishTransfer()
         file->mPrevHash = file->mHash;
     }
     mTransfer.mbSucceeded = succeeded;
+    // The completion tells success by an empty error text: a failure must never pass one.
+    if (!succeeded && mTransfer.mResult.mError.empty())
+        mTransfer.mResult.mError = kTransferFailed;
     if (mTransfer.mCompletion != nullptr)
         mTransfer.mCompletion(file, succeeded ? String() : mTransfer.mResult.mError, &mTransfer, mTransfer.mpUserData);
 }

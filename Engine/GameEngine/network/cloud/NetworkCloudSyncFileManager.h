@@ -71,6 +71,11 @@ public:
     // The error texts of a download that failed its check on the main thread.
     static constexpr const char* kFileMissing = "FileMissing";
     static constexpr const char* kDownloadError = "DownloadError";
+    // A transfer that never ran (no target location, or its location already failed a transfer).
+    static constexpr const char* kTransferNotStarted = "TransferNotStarted";
+    // A transfer that ran and failed without an error text of the HTTP layer's (a download asked
+    // of an upload-only location, a transfer stopped by its progress function).
+    static constexpr const char* kTransferFailed = "TransferFailed";
 
     // Makes the instance when none exists; in every case binds the receiving location again and,
     // unless a transfer is running, resets the transfer record.
@@ -89,6 +94,9 @@ public:
     // Once per frame: finishes a done transfer, then starts the next one.
     void Update();
     bool IsBusy();
+    // Drops the location's queued transfers (their completions are never called); true when its
+    // transfer is the one running, whose completion still comes.
+    bool ForgetLocation(const CloudLocation* location);
     int32_t GetQueuedCount();
 
     // The MD5 of the file as 32 lower-case hexadecimal digits; empty when it cannot be opened.

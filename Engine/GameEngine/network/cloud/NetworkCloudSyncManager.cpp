@@ -11,6 +11,7 @@
 #include "resources/framer/ResourceFramer.h"
 #include "script/functions/EngineServiceSlots.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -252,7 +253,17 @@ bool NetworkCloudSync::Erase(const String& name)
     }
     Ptr<ResourceDirectory_CloudSync> directory = location.mDirectory;
     DetachDirectory(location);
-    mLocations.erase(found);
+    // Nothing of the session may reach a location of the same name made later.
+    mPendingCallbacks.erase(name);
+    mCredentialRetried.erase(name);
+    mResends.erase(std::remove_if(mResends.begin(), mResends.end(),
+                                  [&name](const PendingResend& resend) { return resend.mName == name; }),
+                   mResends.end());
+    NetworkCloudSyncFileManager* queue = GetNetworkCloudSyncFileManager();
+    if (queue != nullptr && queue->ForgetLocation(&location))
+        mErasedLocations.push_back(mLocations.extract(found));
+    else
+        mLocations.erase(found);
     // The directory may stay among the mounted ones: it shows nothing from now on.
     if (directory)
         directory->ForgetLocation();

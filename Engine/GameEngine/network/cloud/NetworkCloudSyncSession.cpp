@@ -443,6 +443,17 @@ void NetworkCloudSync::HandleLocationAnswer(CloudLocation& location, NetworkDocu
     }
 }
 
+bool NetworkCloudSync::ReleaseErasedLocation(const CloudLocation* location)
+{
+    for (auto it = mErasedLocations.begin(); it != mErasedLocations.end(); ++it)
+        if (&it->mapped() == location)
+        {
+            mErasedLocations.erase(it);
+            return true;
+        }
+    return false;
+}
+
 void NetworkCloudSync::ScheduleResend(CloudLocation& location)
 {
     mResends.push_back(PendingResend{location.mName, GetPerformanceCounter() + ResendDelayTicks()});
@@ -556,6 +567,9 @@ void NetworkCloudSync::OnTransferDone(CloudFileInfo*, const String& error, Cloud
     auto* location = static_cast<CloudLocation*>(userData);
     if (location == nullptr)
         return;
+    NetworkCloudSync* owner = GetNetworkCloudSync();
+    if (owner != nullptr && owner->ReleaseErasedLocation(location))
+        return; // erased while this transfer ran: its session ends unreported
     if (!error.empty())
     {
         if ((location->mFlags & eCloudLocationFlag_TransferFailed) == 0)

@@ -6,6 +6,7 @@
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/eventstorage/EventStoragePage.h"
+#include "streams/DataStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/MetaStream_JSON.h"
 
