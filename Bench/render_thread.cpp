@@ -76,9 +76,9 @@ void BM_RenderFrameHandOff_Semaphores(benchmark::State& state)
 BENCHMARK(BM_RenderFrameHandOff_Semaphores)->Arg(10000)->UseRealTime();
 
 // The same bare hand-off over the engine's own semaphores (core/thread/SyncSemaphore.h, which the
-// render thread's three queues are counted with): every release wakes a waiter through the system,
-// the floor of the engine's hand-off.
-void BM_RenderFrameHandOff_EngineSemaphores(benchmark::State& state)
+// render thread's three queues are counted with), the floor of the engine's hand-off. Its name must
+// not begin with "Engine": the benchmark table would take it for the engine's own figure.
+void BM_RenderFrameHandOff_OsSemaphores(benchmark::State& state)
 {
     const int64_t frames = state.range(0);
     for (auto _ : state)
@@ -101,6 +101,6 @@ void BM_RenderFrameHandOff_EngineSemaphores(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * frames);
 }
-BENCHMARK(BM_RenderFrameHandOff_EngineSemaphores)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_RenderFrameHandOff_OsSemaphores)->Arg(10000)->UseRealTime();
 
 } // namespace
