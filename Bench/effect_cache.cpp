@@ -48,7 +48,7 @@ uint64_t SetHash(int32_t type, int32_t quality)
     return CRC64(0, name, length);
 }
 
-void BM_EffectCacheGetProgramHits(benchmark::State& state)
+void BM_EffectProgramHits_Engine(benchmark::State& state)
 {
     StartEffectBench();
     QXEffectCache::Destroy();
@@ -73,7 +73,7 @@ void BM_EffectCacheGetProgramHits(benchmark::State& state)
     QXEffectCache::Destroy();
 }
 
-void BM_UnorderedMapProgramHits(benchmark::State& state)
+void BM_EffectProgramHits_UnorderedMap(benchmark::State& state)
 {
     StartEffectBench();
     struct Program
@@ -135,7 +135,7 @@ const ShaderPackWriter::Bytes& BenchPack()
     return bytes;
 }
 
-void BM_EffectCacheLoadPack(benchmark::State& state)
+void BM_EffectPackLoad_Engine(benchmark::State& state)
 {
     StartEffectBench();
     const ShaderPackWriter::Bytes& bytes = BenchPack();
@@ -155,7 +155,7 @@ void BM_EffectCacheLoadPack(benchmark::State& state)
 
 // The same bytes parsed by hand: header, shader records, program records into a vector, indexed by
 // the CRC-64 of each set's variant name and the dynamic set.
-void BM_HandParsePack(benchmark::State& state)
+void BM_EffectPackLoad_HandParse(benchmark::State& state)
 {
     StartEffectBench();
     const ShaderPackWriter::Bytes& bytes = BenchPack();
@@ -235,7 +235,7 @@ void BM_HandParsePack(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_EffectCacheGetProgramHits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnorderedMapProgramHits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EffectCacheLoadPack)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandParsePack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectProgramHits_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectProgramHits_UnorderedMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectPackLoad_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectPackLoad_HandParse)->Unit(benchmark::kMillisecond);
