@@ -305,6 +305,28 @@ TEST_F(RenderFrameBuildTest, ScenesAreOrderedByPriorityThenStablyByLayerAndHidde
     EXPECT_EQ(records, (std::vector<std::string>{"a_layer0.scene", "b_layer0.scene", "c_layer1.scene"}));
 }
 
+// Both scenes ask for the full pipeline; only the first of the sorted order takes it, the other
+// draws its main passes.
+TEST_F(RenderFrameBuildTest, OnlyTheFirstSortedSceneTakesTheFullPipeline)
+{
+    RenderFeatures::SetQualityLevel(0);
+    OpenScene("second_by_layer.scene", 0, 1);
+    OpenScene("first_by_layer.scene", 1, 0);
+    ASSERT_TRUE(Build());
+    int32_t gbuffers = 0;
+    std::vector<std::string> mainViews;
+    for (const RenderView* view = mpGraph->GetViews().mpHead; view; view = view->mpNextInFrame)
+    {
+        if (view->mParams.mViewKind != 0 || std::string(view->mpName) != "Camera")
+            continue;
+        const bool full = view->GetPass(0) != nullptr;
+        gbuffers += full ? 1 : 0;
+        mainViews.push_back(std::string(view->mpSceneRecord->mpName) + (full ? " full" : " simple"));
+    }
+    EXPECT_EQ(gbuffers, 1);
+    EXPECT_EQ(mainViews, (std::vector<std::string>{"first_by_layer.scene full", "second_by_layer.scene simple"}));
+}
+
 TEST_F(RenderFrameBuildTest, EveryObjectIsPreparedCulledAndRenderedInOrderHiddenScenesWithoutViews)
 {
     RenderFeatures::SetQualityLevel(1);
