@@ -21,6 +21,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/render/ApplicationRenderListener.h"
 #include "scene/render/CameraViewFill.h"
+#include "scene/render/DeferredLightFrame.h"
 #include "scene/render/RenderJobBatch.h"
 #include "scene/render/ScenePasses.h"
 
@@ -165,7 +166,8 @@ int32_t LineResolvePostEffect(const Scene& scene)
 // The full pipeline of the first scene: G-buffer, lighting, main, alpha, post effects and the
 // passes after them, into the main view M.
 void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t viewCount, RenderFrameGraph& graph,
-                       RenderFrameTargets& targets, const FrameValues& frame, FrameState& state, bool antiAliasing)
+                       RenderFrameTargets& targets, const FrameValues& frame, FrameState& state, bool antiAliasing,
+                       RenderJobBatch* batch)
 {
     Scene& scene = *item.mpScene;
     RenderView& main = *views[0];
@@ -173,8 +175,8 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
     const bool k1 = scene.HasRenderObjectKind(1);
     const bool velocity = RenderFeatures::IsEnabled(eRenderFeature_MotionBlur) &&
                           IsCameraVelocityAllowed(&scene, item.mpCamera, frame.mFrameTime);
-    // No light manager builds deferred lights yet: there are never entries to light.
-    const bool lightEntries = false;
+    const bool lightEntries = frame.mbDeferredLighting && !scene.GetLights().IsEmpty() && batch != nullptr &&
+                              BuildDeferredLights(scene, main, *batch);
     const bool lines = scene.IsNPRLinesActive();
 
     if (frame.mbCompute)
@@ -326,7 +328,8 @@ RenderView* BuildSimplePipeline(RenderSceneItem& item, RenderFrameGraph& graph, 
 
 // The views and passes of one visible item with a camera, at its place in the sorted order.
 void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index, LinearHeap& heap,
-                    RenderFrameGraph& graph, RenderFrameTargets& targets, const FrameValues& frame, FrameState& state)
+                    RenderFrameGraph& graph, RenderFrameTargets& targets, const FrameValues& frame, FrameState& state,
+                    RenderJobBatch* batch)
 {
     RenderSceneItem& item = items[index];
     Scene& scene = *item.mpScene;
@@ -351,7 +354,7 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
         if (views[0] == nullptr)
             return;
         views[0]->SetName("%s", CameraName(item.mpCamera));
-        BuildFullPipeline(item, views, viewCount, graph, targets, frame, state, antiAliasing);
+        BuildFullPipeline(item, views, viewCount, graph, targets, frame, state, antiAliasing, batch);
     }
     else
     {
@@ -707,9 +710,12 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
         items[i].CallJobs(firstJobs, buildHeap, false);
 
     for (int32_t i = 0; i < visibleCount; ++i)
+        RenderTextureCameras(*items[i].mpScene);
+    for (int32_t i = 0; i < visibleCount; ++i)
         if (items[i].mpCamera != nullptr && items[i].mpSceneRecord != nullptr)
-            BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state);
+            BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch);
 
+    UpdateEnvLightShadowCache();
     if (frame.mbCompute)
         for (int32_t i = 0; i < visibleCount; ++i)
             items[i].AddGlobalCompute(graph, targets, frame.mWidth, frame.mHeight);
