@@ -7,8 +7,10 @@
 #include "FrameGraphFixture.h"
 
 #include "../effects/EffectCacheFixture.h"
+#include "address/ResourceAddress.h"
 #include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/StaticRenderResources.h"
 #include "render/config/RenderPrefs.h"
 #include "render/config/ReversedDepth.h"
 #include "render/effects/EffectDefaultBlocks.h"
@@ -18,6 +20,7 @@
 #include "render/effects/UniformBufferLayouts.h"
 #include "render/frame/SceneRecordParameters.h"
 #include "render/frame/ViewUniformBlocks.h"
+#include "resources/ObjCacheMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +335,63 @@ TEST_F(SceneRecordParametersTest, WithoutAnUpdateListRecordsAndViewsHoldNoBlocks
     EXPECT_EQ(pass->mpCameraView->mpCameraBlock, nullptr);
     mGraph.Finish();
     EXPECT_TRUE(mGraph.IsFinished());
+}
+
+TEST_F(SceneRecordParametersTest, SetupBindsTheLookupTexturesTheQualityLevelTakes)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    // The two lookups listed in the object cache as if loaded from the game data.
+    ReleaseStaticResourceHandles();
+    auto* random = new QXTexture();
+    auto* tetrahedral = new QXTexture();
+    HandleBase listedRandom =
+        cache->AddObject(ResourceAddress(Symbol(GetStaticLookupTextureName(eStaticLookup_Random))), random,
+                         GetMetaClassDescription<QXTexture>());
+    HandleBase listedTetrahedral =
+        cache->AddObject(ResourceAddress(Symbol(GetStaticLookupTextureName(eStaticLookup_Tetrahedral))), tetrahedral,
+                         GetMetaClassDescription<QXTexture>());
+    const bool existed = RenderFeatures::Exists();
+    const int32_t savedLevel = existed ? RenderFeatures::GetQualityLevel() : 0;
+    if (!existed)
+        RenderFeatures::Create();
+
+    struct Case
+    {
+        int32_t level;
+        bool bTetrahedral;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, true}})
+    {
+        RenderFeatures::SetQualityLevel(c.level);
+        LinearHeap heap{0x10000, -1, eMiscAlloc};
+        RenderFrameGraph graph{heap, kFrame, nullptr};
+        graph.Setup();
+        const EffectParameterGroup* group = graph.GetParameterGroup();
+        ASSERT_NE(group, nullptr);
+        const uint32_t* randomSlot = group->FindSlot(82);
+        ASSERT_NE(randomSlot, nullptr) << c.level;
+        EXPECT_EQ(group->GetBinding(group->FindIndex(82)), eEffectBinding_Texture) << c.level;
+        EXPECT_EQ(GetSlotPointer<QXTexture>(randomSlot, 1), random) << c.level;
+        EXPECT_EQ(graph.GetParameters().mMask.Test(83u), c.bTetrahedral) << c.level;
+        if (c.bTetrahedral)
+        {
+            EXPECT_EQ(GetSlotPointer<QXTexture>(group->FindSlot(83), 1), tetrahedral) << c.level;
+        }
+        // The frame targets stay bound beside them.
+        EXPECT_TRUE(graph.GetParameters().mMask.Test(57u)) << c.level;
+        graph.Clear();
+    }
+
+    ReleaseStaticResourceHandles();
+    cache->UnloadHandle(listedRandom);
+    cache->UnloadHandle(listedTetrahedral);
+    if (existed)
+        RenderFeatures::SetQualityLevel(savedLevel);
+    else
+        RenderFeatures::Destroy();
+    EXPECT_EQ(GetRandomLookupTexture(), nullptr) << "the lookups are gone again";
+    ReleaseStaticResourceHandles();
 }
 
 class FrameGraphSetupTest : public EffectCacheFixture
