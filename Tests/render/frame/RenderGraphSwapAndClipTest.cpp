@@ -201,6 +201,7 @@ TEST_F(ClipPlaneTest, ADegenerateCameraGivesPlanesThatClipNothing)
     params.mClipPlaneCount = 4;
     params.mClipPlanes[0] = Vector4(0.0f, 0.0f, 0.0f, 5.0f);
     params.mClipPlanes[1] = Vector4(1.0f, 0.0f, 0.0f, 0.0f);
+    params.mClipPlanes[2] = Vector4(1e-30f, 0.0f, 0.0f, 3e38f); // its offset overflows once normalised
     RenderView* view = AddView("Zero", params);
     Vector4 planes[4];
     ASSERT_EQ(TransformViewClipPlanes(*view, planes), 4u);
@@ -208,6 +209,8 @@ TEST_F(ClipPlaneTest, ADegenerateCameraGivesPlanesThatClipNothing)
         for (float value : {plane.x, plane.y, plane.z, plane.w})
             EXPECT_TRUE(std::isfinite(value));
     EXPECT_EQ(Dot(planes[0], Vector4(0.0f, 0.0f, 0.0f, 1.0f)), 1.0f) << "no normal: (0, 0, 0, 1)";
+    EXPECT_EQ(planes[2].x, 0.0f);
+    EXPECT_EQ(planes[2].w, 1.0f) << "not finite: (0, 0, 0, 1)";
 }
 
 TEST_F(ClipPlaneTest, DrawsCarryTheirOwnViewsPlanesOnly)

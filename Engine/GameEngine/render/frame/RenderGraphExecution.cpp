@@ -376,10 +376,9 @@ uint32_t TransformViewClipPlanes(const RenderView& view, Vector4 (&out)[4])
             q[row] = inverse.m[row][0] * p[0] + inverse.m[row][1] * p[1] + inverse.m[row][2] * p[2] +
                      inverse.m[row][3] * p[3];
         const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-        if (length > 0.0f && std::isfinite(length))
-            out[i] = Vector4(q[0] / length, q[1] / length, q[2] / length, q[3] / length);
-        else
-            out[i] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+        const Vector4 normalised(q[0] / length, q[1] / length, q[2] / length, q[3] / length);
+        const bool usable = length > 0.0f && std::isfinite(length) && std::isfinite(normalised.w);
+        out[i] = usable ? normalised : Vector4(0.0f, 0.0f, 0.0f, 1.0f);
     }
     return count;
 }

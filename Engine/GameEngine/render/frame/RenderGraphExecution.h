@@ -67,9 +67,9 @@ struct RenderExecuteState
 };
 
 // The view's user clip planes moved into clip space by its camera's view x projection, each
-// divided by the length of its x, y, z part; a plane whose normal vanishes there becomes
-// (0, 0, 0, 1), which clips nothing. 0 when the view has no clip planes or the device clips with
-// its own (the view's clip-plane flag).
+// divided by the length of its x, y, z part; a plane whose normal vanishes there (or that does
+// not stay finite) becomes (0, 0, 0, 1), which clips nothing. 0 when the view has no clip planes or the device clips
+// with its own (the view's clip-plane flag).
 uint32_t TransformViewClipPlanes(const RenderView& view, Vector4 (&out)[4]);
 
 // Whether a pass with required mask R and any-of mask A runs in a view whose typed passes with
