@@ -90,4 +90,31 @@ TEST(OsSemaphoreThreaded, APingPongNeverStalls)
     EXPECT_FALSE(pong.TryWait());
 }
 
+// A waiter often destroys the semaphore as soon as it has taken its count ("done, you may go"): the
+// Release that gave it must not touch the semaphore after handing the count over. A sanitizer build
+// reports the access when it happens; every count must still arrive.
+TEST(OsSemaphoreThreaded, AWaiterMayDestroyTheSemaphoreOnceItHasTheCount)
+{
+    constexpr int kRounds = 2000;
+    std::atomic<os::Semaphore*> handed{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread releaser([&] {
+        while (!stop.load(std::memory_order_acquire))
+        {
+            os::Semaphore* semaphore = handed.exchange(nullptr, std::memory_order_acq_rel);
+            if (semaphore)
+                semaphore->Release(1);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        auto* semaphore = new os::Semaphore(0, 1);
+        handed.store(semaphore, std::memory_order_release);
+        ASSERT_TRUE(semaphore->WaitFor(10000)) << i;
+        delete semaphore;
+    }
+    stop.store(true, std::memory_order_release);
+    releaser.join();
+}
+
 } // namespace

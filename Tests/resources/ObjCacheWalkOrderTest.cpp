@@ -87,7 +87,9 @@ TEST_F(ObjCacheTest, AQuietWalkIsSkippedUntilARecordItPassedOverMayBeTaken)
         EXPECT_FALSE(pool.WasWalkSkipped()) << c.name;
         EXPECT_EQ(Table()->Find(ResourceAddress(c.name)).IsEmpty(), !c.appended) << c.name;
         if (c.appended)
+        {
             EXPECT_TRUE(IsInRingOf(pool, record)) << c.name;
+        }
         // The walk that acted is followed by one that finds nothing more to do, then none.
         pool.Walk(128);
         EXPECT_FALSE(pool.WasWalkSkipped()) << c.name;

@@ -78,9 +78,22 @@ public:
     float GetLODDivisionScale(int32_t level) const;
 
     // The alpha factor of a particle of this state drawn at a view depth: the near and far ramps,
-    // the global alpha and the camera-angle factor (ParticleFade.cpp). 0 up to the near end and
-    // from the far start on. Reads the state only.
-    static float ComputeFade(float depth, const ParticleEmitterState& state);
+    // the global alpha and the camera-angle factor. 0 up to the near end and from the far start on.
+    // Reads the state only. Inline: every drawn particle asks it.
+    static float ComputeFade(float depth, const ParticleEmitterState& state)
+    {
+        const float nearRamp = FadeRamp((depth - state.mFadeNearEnd) * state.mFadeNearInvRange);
+        const float farRamp = FadeRamp((state.mFadeFarStart - depth) * state.mFadeFarInvRange);
+        const float angleFactor = state.mCameraAngleAlpha != 0.0f ? ComputeCameraAngleFade(state) : 1.0f;
+        return farRamp * nearRamp * state.mGlobalAlpha * angleFactor;
+    }
+    // The camera-angle factor alone (1 when "Camera Angle Alpha" is 0), the same for every particle.
+    static float ComputeCameraAngleFade(const ParticleEmitterState& state);
+    // The smaller of a and b: b when a - b >= 0, else a (NaN takes a); the larger likewise.
+    static float FadeMin(float a, float b) { return a - b >= 0.0f ? b : a; }
+    static float FadeMax(float a, float b) { return a - b >= 0.0f ? a : b; }
+    // Within [0, 1]; NaN gives 0 (the larger of NaN and 0 is 0).
+    static float FadeRamp(float value) { return FadeMin(FadeMax(value, 0.0f), 1.0f); }
 
     // --- Fields (first the count, which the counted references change) -------------------------
     std::atomic<int32_t> mRefCount{0};

@@ -10,6 +10,8 @@
 #include "core/math/Vector4.h"
 #include "render/RenderViewport.h"
 
+class Camera;
+
 // The values the object block is filled from.
 struct ObjectRenderValues
 {
@@ -56,4 +58,7 @@ struct CameraViewValues
     float mExposureStops = 0.0f;
     int32_t mTargetWidth = 0;
     int32_t mTargetHeight = 0;
+    // The scene camera the values were taken from (null: values made without one); a frame's
+    // camera views fill their post-effect and brush blocks from it.
+    Camera* mpSourceCamera = nullptr;
 };

@@ -1,10 +1,15 @@
 #include "render/RenderFrameGraph.h"
 
 #include "core/memory/LinearHeap.h"
+#include "core/thread/ThreadContext.h"
+#include "render/StaticRenderResources.h"
 #include "render/config/RenderFeatures.h"
 #include "render/d3d11/TextureDescription.h"
 #include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectQuality.h"
+#include "render/effects/QXEffectCache.h"
 #include "render/frame/RenderGraphExecution.h"
+#include "render/frame/SceneRecordParameters.h"
 
 #include <new>
 
@@ -36,6 +41,9 @@ constexpr FrameTargetBinding kFrameTargetBindings[] = {
     {64, 13, false}, // Sampler_sEnvLightShadowMap
     {75, 40, false}, // Sampler_HBAO
 };
+constexpr int32_t kFrameEffectType = 39;
+constexpr int32_t kRandomLookupType = 82;      // Sampler_sRandomLookup
+constexpr int32_t kTetrahedralLookupType = 83; // Sampler_sTetrahedralLookup
 } // namespace
 
 void RenderFrameGraph::Setup()
@@ -44,19 +52,45 @@ void RenderFrameGraph::Setup()
     mbFinished = false;
     if (mpParameterGroup != nullptr)
         return;
+    const auto frame = static_cast<uint32_t>(mFrameNumber);
+    // Textures and programs are looked up (and loaded) on the main thread only; the render
+    // thread's own graph binds the frame targets alone.
+    QXTexture* randomLookup = nullptr;
+    QXTexture* tetrahedralLookup = nullptr;
+    if (IsMainThread())
+    {
+        mpProgram = QXEffectCache::GetProgram(mpUpdates, mFrameNumber, kFrameEffectType, 0, 0, GetEffectQuality());
+        GetStaticBlackTexture();
+        GetFallbackTexture();
+        randomLookup = GetRandomLookupTexture();
+        const int32_t level = RenderFeatures::Exists() ? RenderFeatures::GetQualityLevel() : 0;
+        if (level == 2 || level == 3)
+            tetrahedralLookup = GetTetrahedralLookupTexture();
+    }
     EffectParameterMask mask;
     for (const FrameTargetBinding& binding : kFrameTargetBindings)
         mask.Set(static_cast<uint32_t>(binding.mType));
+    if (randomLookup != nullptr)
+        mask.Set(static_cast<uint32_t>(kRandomLookupType));
+    if (tetrahedralLookup != nullptr)
+        mask.Set(static_cast<uint32_t>(kTetrahedralLookupType));
     mpParameterGroup = mParameters.AddGroup(mHeap, mask);
-    if (mpParameterGroup == nullptr)
-        return;
-    for (const FrameTargetBinding& binding : kFrameTargetBindings)
+    if (mpParameterGroup != nullptr)
     {
-        QXTextureViewParams view;
-        if (binding.mbStencilView)
-            view.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
-        mpParameterGroup->SetRenderTargetTexture(binding.mType, binding.mTargetID, false, view);
+        for (const FrameTargetBinding& binding : kFrameTargetBindings)
+        {
+            QXTextureViewParams view;
+            if (binding.mbStencilView)
+                view.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
+            mpParameterGroup->SetRenderTargetTexture(binding.mType, binding.mTargetID, false, view);
+        }
+        if (randomLookup != nullptr)
+            mpParameterGroup->SetTexture(kRandomLookupType, randomLookup, QXTextureViewParams{});
+        if (tetrahedralLookup != nullptr)
+            mpParameterGroup->SetTexture(kTetrahedralLookupType, tetrahedralLookup, QXTextureViewParams{});
     }
+    if (QXGFXBuffer* staticParameters = GetStaticEffectParameterBuffer())
+        staticParameters->SetLastUsedFrame(frame);
 }
 
 bool RenderFrameGraph::AddCallback(Callback callback, void* userData)
@@ -82,6 +116,8 @@ bool RenderFrameGraph::AddCallback(Callback callback, void* userData)
 void RenderFrameGraph::Finish()
 {
     mbFinished = true;
+    for (RenderSceneRecord* record = mSceneRecords.mpHead; record != nullptr; record = record->mpNext)
+        record->FillCameraViews();
 }
 
 bool RenderFrameGraph::Execute(const ExecuteContext& context)
@@ -125,6 +161,7 @@ RenderSceneRecord* RenderFrameGraph::AddSceneRecord(const RenderSceneRecordReque
     record->mRequest[2] = request.mbEnvironmentTexture;
     record->mFlags = mFlags;
     record->mParameters = mParameters;
+    PrepareSceneRecordParameters(*record, request);
     mSceneRecords.Append(record);
     return record;
 }

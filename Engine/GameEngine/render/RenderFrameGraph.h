@@ -13,6 +13,7 @@
 
 class FrameTargetTable;
 class EffectInputLayoutTable;
+struct QXEffectProgram;
 class EffectParameterBindings;
 class GFXPlatformContext_DX11;
 class RenderExecutionObserver;
@@ -52,11 +53,16 @@ public:
 
     // Opens the graph for building; callbacks may be added until Finish. The first call binds the
     // frame's built-in targets every draw may sample (depth, linear depths, stencil, G-buffers,
-    // occlusion, light-environment shadows, HBAO) in a group of the graph's parameters.
+    // occlusion, light-environment shadows, HBAO) in a group of the graph's parameters; on the main
+    // thread, which owns the resource and program lookups, it also takes the frame-wide program,
+    // marks the static black and white textures used and binds the random lookup texture and, at
+    // quality levels 2 and 3, the tetrahedral one. The static parameter buffer is marked used in
+    // the graph's frame.
     void Setup();
     // Appends a callback; false (nothing added) when the graph is finished or the heap has no room.
     bool AddCallback(Callback callback, void* userData);
-    // Closes the graph for building (the render thread prepares its own graph this way).
+    // Closes the graph for building (the render thread prepares its own graph this way): every
+    // scene record fills its camera-view blocks, in record order.
     void Finish();
     // Runs the callbacks in order; true when one of them drew into the back buffer (the frame asks
     // to be presented).
@@ -90,6 +96,7 @@ public:
     const RenderSceneRecordList& GetSceneRecords() const { return mSceneRecords; }
     DrawParameters& GetParameters() { return mParameters; }
     EffectParameterGroup* GetParameterGroup() const { return mpParameterGroup; }
+    QXEffectProgram* GetProgram() const { return mpProgram; }
     uint32_t GetFlags() const { return mFlags; }
     void SetFlags(uint32_t flags) { mFlags = flags; }
     bool IsRequestedFrame() const { return mbRequestedFrame; }
@@ -113,6 +120,7 @@ private:
     RenderSceneRecordList mSceneRecords;
     DrawParameters mParameters; // what every scene record starts from
     EffectParameterGroup* mpParameterGroup = nullptr;
+    QXEffectProgram* mpProgram = nullptr; // the frame-wide program
     uint64_t mDefaultViewMarker = 0;
     uint64_t mDefaultPassMarker = 0;
     uint32_t mFlags = 0;

@@ -18,6 +18,7 @@
 #include "scene/logic/Trigger.h"
 #include "scene/render/EffectPreloadScriptFunctions.h"
 #include "scene/render/SceneEffectCacheTick.h"
+#include "scene/render/SceneRecordFill.h"
 #include "scene/render/SceneRenderConfigHooks.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/SoundModules.h"
@@ -33,6 +34,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"scene sound queries", nullptr, &InstallSceneSoundQueries, &RemoveSceneSoundQueries},
     // What switching render features and render preferences asks of the open scenes.
     EngineStartUpRow{"scene render refresh", nullptr, &InstallSceneRenderConfigHooks, &RemoveSceneRenderConfigHooks},
+    // What a frame graph's scene records take from their scenes: scene block values, textures and
+    // the post-effect and brush blocks of camera views drawn from scene cameras.
+    EngineStartUpRow{"scene render records", nullptr, &InstallSceneRecordHooks, &RemoveSceneRecordHooks},
     // The effect cache's tick around each scene-open request.
     EngineStartUpRow{"effect cache ticks", nullptr, &InstallSceneEffectCacheTick, &RemoveSceneEffectCacheTick},
     // The effect preload recording switches, recordings and named packs for scripts.

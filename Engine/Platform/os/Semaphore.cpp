@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 
@@ -15,31 +16,52 @@ namespace os
 
 namespace
 {
-static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free,
-              "the count is slept on as a plain 32-bit word");
+static_assert(std::endian::native == std::endian::little,
+              "the futex word is the low half of the state, which lies first in memory");
+static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t) && std::atomic<uint64_t>::is_always_lock_free,
+              "the state is a plain 64-bit word whose low half is slept on");
 
-// Sleeps while *word still holds expected, until the absolute CLOCK_MONOTONIC deadline (null: none).
-// Returns 0 when woken (or not asleep at all), else the error (ETIMEDOUT, EAGAIN, EINTR).
-int FutexWait(std::atomic<int32_t>& word, int32_t expected, const timespec* deadline)
+constexpr uint64_t kOneSleeper = uint64_t{1} << 32;
+
+int32_t CountOf(uint64_t state)
 {
-    const long result = syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
-                                expected, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+    return static_cast<int32_t>(static_cast<uint32_t>(state));
+}
+
+bool HasSleepers(uint64_t state)
+{
+    return (state >> 32) != 0;
+}
+
+// The count's half of the state, as the kernel sees it.
+int32_t* FutexWord(std::atomic<uint64_t>& state)
+{
+    return reinterpret_cast<int32_t*>(&state);
+}
+
+// Sleeps while the count still holds expected, until the absolute CLOCK_MONOTONIC deadline (null:
+// none). Returns 0 when woken (or not asleep at all), else the error (ETIMEDOUT, EAGAIN, EINTR).
+int FutexWait(std::atomic<uint64_t>& state, int32_t expected, const timespec* deadline)
+{
+    const long result = syscall(SYS_futex, FutexWord(state), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected, deadline,
+                                nullptr, FUTEX_BITSET_MATCH_ANY);
     return result == 0 ? 0 : errno;
 }
 
 // Only a system call on the address: the semaphore may be gone by now, which costs at most a
 // spurious wake of whoever sleeps on that address later.
-void FutexWake(std::atomic<int32_t>& word, int32_t count)
+void FutexWake(std::atomic<uint64_t>& state, int32_t count)
 {
-    syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count, nullptr, nullptr, 0);
+    syscall(SYS_futex, FutexWord(state), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count, nullptr, nullptr, 0);
 }
 } // namespace
 
-Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount)
-    : mCount(initialCount < 0 ? 0 : initialCount), mMaximum(maximumCount < 1 ? 1 : maximumCount)
+Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount) : mMaximum(maximumCount < 1 ? 1 : maximumCount)
 {
-    if (mCount.load(std::memory_order_relaxed) > mMaximum)
-        mCount.store(mMaximum, std::memory_order_relaxed);
+    int32_t count = initialCount < 0 ? 0 : initialCount;
+    if (count > mMaximum)
+        count = mMaximum;
+    mState.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
 }
 
 // One count if there is one. Reads before it writes, so pollers of an empty semaphore do not
@@ -47,10 +69,10 @@ Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount)
 bool Semaphore::TakeOne()
 {
     // Sequentially consistent: a sleeper's look after counting itself pairs with Release's add.
-    int32_t count = mCount.load(std::memory_order_seq_cst);
-    while (count > 0)
+    uint64_t state = mState.load(std::memory_order_seq_cst);
+    while (CountOf(state) > 0)
     {
-        if (mCount.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+        if (mState.compare_exchange_weak(state, state - 1, std::memory_order_acquire, std::memory_order_relaxed))
             return true;
     }
     return false;
@@ -63,7 +85,7 @@ bool Semaphore::SpinForOne()
 {
     for (int32_t i = 0; i < kSpinTries; ++i)
     {
-        if (mCount.load(std::memory_order_relaxed) > 0 && TakeOne())
+        if (CountOf(mState.load(std::memory_order_relaxed)) > 0 && TakeOne())
             return true;
         CpuPause();
     }
@@ -72,7 +94,7 @@ bool Semaphore::SpinForOne()
 
 bool Semaphore::SleepForOne(const timespec* deadline)
 {
-    mWaiters.fetch_add(1, std::memory_order_seq_cst);
+    mState.fetch_add(kOneSleeper, std::memory_order_seq_cst);
     bool taken = false;
     for (;;)
     {
@@ -81,13 +103,13 @@ bool Semaphore::SleepForOne(const timespec* deadline)
             taken = true;
             break;
         }
-        if (FutexWait(mCount, 0, deadline) == ETIMEDOUT)
+        if (FutexWait(mState, 0, deadline) == ETIMEDOUT)
         {
             taken = TakeOne();
             break;
         }
     }
-    mWaiters.fetch_sub(1, std::memory_order_relaxed);
+    mState.fetch_sub(kOneSleeper, std::memory_order_relaxed);
     return taken;
 }
 
@@ -124,15 +146,16 @@ bool Semaphore::Release(int32_t count)
 {
     if (count <= 0)
         return false;
-    int32_t current = mCount.load(std::memory_order_relaxed);
+    uint64_t state = mState.load(std::memory_order_relaxed);
     do
     {
-        if (static_cast<int64_t>(current) + count > mMaximum)
+        if (static_cast<int64_t>(CountOf(state)) + count > mMaximum)
             return false;
-    } while (
-        !mCount.compare_exchange_weak(current, current + count, std::memory_order_seq_cst, std::memory_order_relaxed));
-    if (mWaiters.load(std::memory_order_seq_cst) != 0)
-        FutexWake(mCount, count == 1 ? 1 : INT_MAX);
+    } while (!mState.compare_exchange_weak(state, state + static_cast<uint32_t>(count), std::memory_order_seq_cst,
+                                           std::memory_order_relaxed));
+    // `state` is what the add replaced: whether anyone slept is known without looking again.
+    if (HasSleepers(state))
+        FutexWake(mState, count == 1 ? 1 : INT_MAX);
     return true;
 }
 

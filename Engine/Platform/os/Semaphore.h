@@ -29,14 +29,14 @@ private:
     // Processor pauses a waiter spends looking for a count before it sleeps (a few microseconds).
     static constexpr int32_t kSpinTries = 256;
 
-    // Taken and added to without a lock; a sleeper sleeps on the count itself, only while it is 0. A
-    // sleeper counts itself in mWaiters before it looks at the count; a Release adds first and then
-    // looks at mWaiters (both sequentially consistent), so either the sleeper sees the count, or the
-    // Release sees the sleeper and wakes it (a sleep that has not begun yet finds the count no longer
-    // 0 and does not begin). A Release that finds no sleeper makes no system call, and a Release
-    // writes nothing to the semaphore after the count: a waiter that took it may already be gone.
-    std::atomic<int32_t> mCount;
-    std::atomic<int32_t> mWaiters{0};
+    // The count (low 32 bits, slept on as a plain 32-bit word) and the number of sleepers (high 32
+    // bits) in one word, changed without a lock. A sleeper counts itself before it looks at the
+    // count; a Release adds to the count and learns in the same atomic step whether anyone sleeps,
+    // so either the sleeper sees the count, or the Release sees the sleeper and wakes it (a sleep
+    // that has not begun yet finds the count no longer 0 and does not begin). After that step a
+    // Release neither reads nor writes the semaphore: a waiter that took the count may already have
+    // destroyed it. A Release that finds no sleeper makes no system call.
+    std::atomic<uint64_t> mState;
     int32_t mMaximum;
 
     bool TakeOne();

@@ -18,6 +18,7 @@ class QXGFXBuffer;
 class QXGFXVertexState;
 struct DrawParameters;
 struct QXEffectProgram;
+struct Vector4;
 
 struct EffectDrawItem
 {
@@ -58,6 +59,10 @@ struct EffectDrawContext
     uint32_t mDrawCount = 0;
     uint32_t mDispatchCount = 0;
     uint32_t mProgramChanges = 0;
+    // The user clip planes of the executing view, in clip space (x, y, z normalised), which its
+    // draws carry where the device has no clip planes of its own; none outside such a view.
+    const Vector4* mpClipPlanes = nullptr;
+    uint32_t mClipPlaneCount = 0;
 };
 
 // False, drawing and binding nothing, for an item without program or vertex state, a pass index

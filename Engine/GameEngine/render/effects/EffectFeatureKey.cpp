@@ -50,20 +50,22 @@ StaticFeatureSet EffectFeatureKey::Resolve(StaticFeatureSet key, int32_t quality
     if (!IsQuality(quality))
         return 0;
     const int32_t version = GetEffectVersion();
-    int32_t feature = 0;
-    while (feature < kEffectStaticFeatureCount)
+    // Only features the key holds can be removed: visit its bits in feature order. A removal can
+    // strip a feature that an earlier one required, so the visit starts again from the lowest.
+    const EffectFeatureDesc* features = GetEffectFeatureDesc(0);
+    StaticFeatureSet rest = key & kAllStaticFeatures;
+    while (rest != 0)
     {
-        const uint64_t bit = uint64_t{1} << feature;
-        const EffectFeatureDesc& desc = *GetEffectFeatureDesc(feature);
-        if ((key & bit) != 0 && ((desc.mExcludedQualities >> quality & 1u) != 0 ||
-                                 (key & desc.mRequired) != desc.mRequired || !WithinVersionBounds(desc, version)))
+        const int32_t feature = std::countr_zero(rest);
+        const EffectFeatureDesc& desc = features[feature];
+        if ((desc.mExcludedQualities >> quality & 1u) != 0 || (key & desc.mRequired) != desc.mRequired ||
+            !WithinVersionBounds(desc, version))
         {
-            // A removal can strip a feature that an earlier one required: walk again from the start.
-            key &= ~bit;
-            feature = 0;
+            key &= ~(uint64_t{1} << feature);
+            rest = key & kAllStaticFeatures;
             continue;
         }
-        ++feature;
+        rest &= rest - 1;
     }
     return key;
 }

@@ -63,6 +63,7 @@ void BuildRenderTechniqueTables();
 
 // Records by index; null for an index out of range. A quality of -1 (none applies) gives record 0.
 const EffectTypeDesc* GetEffectTypeDesc(int32_t effectType);
+// The feature records lie in one array in feature order: record 0's address reaches them all.
 const EffectFeatureDesc* GetEffectFeatureDesc(int32_t feature);
 const EffectQualityDesc* GetEffectQualityDesc(int32_t quality);
 // The type's name; null for an index out of range or before the build.

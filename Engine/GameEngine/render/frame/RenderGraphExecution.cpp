@@ -3,11 +3,14 @@
 #include "core/Assert.h"
 #include "render/FrameTargetTable.h"
 #include "render/RenderClearParams.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/effects/QXEffectCache.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -152,13 +155,38 @@ void DefaultClearValues(const FrameTargetTable* table, const RenderTargetIDSet& 
     }
 }
 
+// The texture drawn becomes the target's finished one and the next draw takes a fresh texture. A
+// target holding no current texture has nothing to swap: its finished one stays.
+void SwapTarget(FrameTargetTable* table, int32_t id)
+{
+    if (table == nullptr || id < 0)
+        return;
+    const FrameTargetTable::Entry* entry = table->GetEntry(id);
+    if (entry != nullptr && entry->mpCurrent != nullptr)
+        table->ReleaseTexture(id);
+}
+
 void SwapColorTargets(FrameTargetTable* table, const RenderTargetIDSet& targets)
 {
-    if (table == nullptr)
-        return;
     for (const RenderTargetIDSet::Entry& entry : targets.mColor)
-        if (entry.mID >= 0)
-            table->ReleaseTexture(entry.mID);
+        SwapTarget(table, entry.mID);
+}
+
+bool NamesColorTarget(const RenderTargetIDSet& targets, int32_t id)
+{
+    for (const RenderTargetIDSet::Entry& entry : targets.mColor)
+        if (entry.mID == id)
+            return true;
+    return false;
+}
+
+// Moving on from a set of targets: those the pass does not draw into again (all of them for a pass
+// into the back buffer) are finished.
+void SwapLeftTargets(FrameTargetTable* table, const RenderTargetIDSet& bound, const RenderPassParams& params)
+{
+    for (const RenderTargetIDSet::Entry& entry : bound.mColor)
+        if (entry.mID >= 0 && (params.mbBackBuffer != 0 || !NamesColorTarget(params.mTargets, entry.mID)))
+            SwapTarget(table, entry.mID);
 }
 
 void BindStackEntry(RenderExecuteState& state, const RenderExecuteState::StackEntry& entry)
@@ -194,8 +222,13 @@ void BindPassTargets(const RenderPass& pass, RenderExecuteState& state, bool& ke
         ForwardOnceHook();
         top.mbOnceHook = true;
     }
-    if (!top.mbBackBuffer && keepParent && options != nullptr && options->mbSwapOnEntry != 0)
-        SwapColorTargets(state.mpTargets, top.mTargets);
+    if (!top.mbBackBuffer)
+    {
+        if (!keepParent)
+            SwapLeftTargets(state.mpTargets, top.mTargets, params);
+        else if (options != nullptr && options->mbSwapOnEntry != 0)
+            SwapColorTargets(state.mpTargets, top.mTargets);
+    }
     if (params.mbSwapTargets != 0 && !backBuffer && !keepParent && state.mpTargets != nullptr)
     {
         for (int32_t i = 0; i < RenderTargetIDSet::kColorTargetCount; ++i)
@@ -322,6 +355,34 @@ uint32_t RecordBits(const RenderView& view, uint32_t inherited)
 }
 } // namespace
 
+uint32_t TransformViewClipPlanes(const RenderView& view, Vector4 (&out)[4])
+{
+    const uint32_t count = std::min(view.mParams.mClipPlaneCount, 4u);
+    if (count == 0 || (view.mFlags & RenderView::kFlagClipPlanes) != 0)
+        return 0;
+    // A plane n (as a column) holds the points p with p.n = 0; with clip = p x M its clip-space
+    // form is M^-1 n.
+    Matrix4 toClip;
+    if (const CameraViewValues* camera = view.mParams.mpCamera)
+        toClip = camera->mView * camera->mProjection;
+    Matrix4 inverse;
+    toClip.Inverse(inverse);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Vector4& plane = view.mParams.mClipPlanes[i];
+        const float p[4] = {plane.x, plane.y, plane.z, plane.w};
+        float q[4];
+        for (int row = 0; row < 4; ++row)
+            q[row] = inverse.m[row][0] * p[0] + inverse.m[row][1] * p[1] + inverse.m[row][2] * p[2] +
+                     inverse.m[row][3] * p[3];
+        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        const Vector4 normalised(q[0] / length, q[1] / length, q[2] / length, q[3] / length);
+        const bool usable = length > 0.0f && std::isfinite(length) && std::isfinite(normalised.w);
+        out[i] = usable ? normalised : Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    return count;
+}
+
 bool RenderPassRuns(uint32_t required, uint32_t anyOf, uint32_t bits)
 {
     return ((anyOf == 0 || required != 0) && (required == 0 || (required & bits) == required)) ||
@@ -418,6 +479,14 @@ void ExecuteRenderView(RenderView& view, RenderExecuteState& state, uint32_t inh
         state.mpObserver->OnViewBegin(view);
     view.mPreExecuteCallbacks.RunAndClear(view, state.mFrameNumber);
     const uint32_t bits = RecordBits(view, inheritedBits);
+    // The view's clip planes go with its draws (a sub-view has its own); the caller's come back
+    // afterwards.
+    Vector4 callerPlanes[4];
+    const uint32_t callerPlaneCount = state.mClipPlaneCount;
+    std::copy(std::begin(state.mClipPlanes), std::end(state.mClipPlanes), callerPlanes);
+    state.mClipPlaneCount = TransformViewClipPlanes(view, state.mClipPlanes);
+    state.mDraw.mpClipPlanes = state.mClipPlaneCount != 0 ? state.mClipPlanes : nullptr;
+    state.mDraw.mClipPlaneCount = state.mClipPlaneCount;
     bool keepParent = options != nullptr && options->mbKeepParent != 0;
     bool restore = false;
     const int32_t topAtStart = state.mTop;
@@ -453,6 +522,10 @@ void ExecuteRenderView(RenderView& view, RenderExecuteState& state, uint32_t inh
         BindStackEntry(state, state.mStack[state.mTop]);
     }
     view.mPostExecuteCallbacks.RunAndClear(view, state.mFrameNumber);
+    std::copy(std::begin(callerPlanes), std::end(callerPlanes), state.mClipPlanes);
+    state.mClipPlaneCount = callerPlaneCount;
+    state.mDraw.mpClipPlanes = callerPlaneCount != 0 ? state.mClipPlanes : nullptr;
+    state.mDraw.mClipPlaneCount = callerPlaneCount;
     ReleaseViewDependencies(view, state.mpTargets);
     if (state.mpObserver != nullptr)
         state.mpObserver->OnViewEnd(view);

@@ -61,7 +61,16 @@ struct RenderExecuteState
     RenderExecutionObserver* mpObserver = nullptr;
     // Refused pushes onto the full target stack.
     uint32_t mRefusedPushes = 0;
+    // The executing view's clip planes in clip space (the draw context points at them).
+    Vector4 mClipPlanes[4];
+    uint32_t mClipPlaneCount = 0;
 };
+
+// The view's user clip planes moved into clip space by its camera's view x projection, each
+// divided by the length of its x, y, z part; a plane whose normal vanishes there (or that does
+// not stay finite) becomes (0, 0, 0, 1), which clips nothing. 0 when the view has no clip planes or the device clips
+// with its own (the view's clip-plane flag).
+uint32_t TransformViewClipPlanes(const RenderView& view, Vector4 (&out)[4]);
 
 // Whether a pass with required mask R and any-of mask A runs in a view whose typed passes with
 // records are the bits B.

@@ -7,6 +7,7 @@
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/frame/DrawSortKeys.h"
+#include "render/frame/SceneRecordParameters.h"
 
 #include <cstdio>
 #include <cstring>
@@ -574,6 +575,7 @@ RenderCameraView* RenderSceneRecord::FindCameraView(const RenderView& view, cons
     entry->mClipPlaneCount = planeCount;
     for (uint32_t i = 0; i < planeCount; ++i)
         entry->mClipPlanes[i] = params.mClipPlanes[i];
+    AllocCameraViewBlocks(*this, *entry);
     mCameraViews.Append(entry);
     return entry;
 }

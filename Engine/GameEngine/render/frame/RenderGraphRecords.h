@@ -9,6 +9,7 @@
 #include "render/RenderTargetIDSet.h"
 #include "render/RenderViewport.h"
 #include "render/effects/DrawParameters.h"
+#include "render/frame/SceneParameterBlock.h"
 #include "render/states/RenderStateBlock.h"
 
 #include "core/math/Vector4.h"
@@ -221,6 +222,11 @@ struct RenderCameraView
     uint32_t mClipPlaneCount = 0;
     DrawParameters mParameters;
     EffectParameterGroup* mpParameterGroup = nullptr;
+    // The uniform storage of its blocks (null: none): "BufferCamera", and "BufferPost" and
+    // "BufferBrush" for a scene view of a record with a scene. Filled when the frame is finished.
+    float* mpCameraBlock = nullptr;
+    float* mpPostBlock = nullptr;
+    float* mpBrushBlock = nullptr;
 };
 
 // An entry of a view's list: a pass (kind 0) or a sub-view link (kind 1).
@@ -402,6 +408,8 @@ struct RenderSceneRecord
     Scene* mpScene = nullptr;
     int32_t mQualityLevel = 0;
     uint32_t mRequest[3] = {0, 0, 0};
+    // The values of the record's scene block (SceneRecordParameters.h).
+    SceneShaderParams mSceneShaderParams;
     uint32_t mFlags = 0;
     DrawParameters mParameters;
     RenderRecordList<RenderCameraView, &RenderCameraView::mpPrev, &RenderCameraView::mpNext> mCameraViews;
@@ -413,6 +421,8 @@ struct RenderSceneRecord
     RenderView* CreateView(const RenderViewParams& params);
     // The shared camera-view record for the pass's key, made when there is none; null without memory.
     RenderCameraView* FindCameraView(const RenderView& view, const RenderPass& pass);
+    // Fills the blocks of every camera-view record, in list order (SceneRecordParameters.cpp).
+    void FillCameraViews();
 };
 
 using RenderViewList = RenderRecordList<RenderView, &RenderView::mpPrevInFrame, &RenderView::mpNextInFrame>;

@@ -176,6 +176,7 @@ void FillViewTransforms(CameraViewValues& out, Camera& camera, bool bFlip)
     out.mAspect = camera.GetAspectRatio();
     out.mExposureStops = camera.mExposure;
     out.mHorizontalFov = camera.GetFieldOfView(&out.mVerticalFov);
+    out.mpSourceCamera = &camera;
 }
 
 void GatherCameraViewPostValues(CameraViewPostValues& out, Scene& scene, Camera& camera,
