@@ -171,7 +171,8 @@ private:
     void DeleteSessionLeftovers(const CloudLocation& location);
     // The staged copy (or, for downloadable content, the file) a download of the file wrote.
     void DeleteReceivedCopy(const CloudLocation& location, const CloudFileInfo& file);
-    // Whether another location names the file's delete marker (download false) or its staged copy.
+    // Whether another location's running session needs the file's delete marker (download false)
+    // or its staged copy.
     bool IsNamedByOtherLocation(const CloudLocation& location, const CloudFileInfo& file, bool download) const;
     void HandleLocationAnswer(CloudLocation& location, NetworkDocumentCache& documents);
 

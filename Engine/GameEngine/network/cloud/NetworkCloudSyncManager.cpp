@@ -330,11 +330,12 @@ bool NetworkCloudSync::IsNamedByOtherLocation(const CloudLocation& location, con
         const auto found = other.mFiles.find(file.mFileName);
         if (found == other.mFiles.end())
             continue;
+        // Only a session still running needs them: a committed one has acted on its copies and
+        // markers already.
         const CloudFileInfo& named = found->second;
-        if (!download && (named.mState == eCloudFileAction_Delete || named.mAction == eCloudFileAction_Delete))
+        if (!download && named.mState == eCloudFileAction_Delete)
             return true;
-        if (download && (named.mState == eCloudFileAction_Download || named.mAction == eCloudFileAction_Download) &&
-            named.mServerHash == file.mServerHash)
+        if (download && named.mState == eCloudFileAction_Download && named.mServerHash == file.mServerHash)
             return true;
     }
     return false;
