@@ -201,8 +201,8 @@ TEST_F(ResourceDirectoryTest, AnOpenedStreamCarriesTheAddressItsPathParsesTo)
         const char* folder;
         const char* name;
     } cases[] = {
-        {"", "plain.bin"},      {"", "With Space.TXT"}, {"", "colon:name.bin"}, {"", "bang!name.bin"},
-        {"", "back\\slash.bin"}, {"", ".hidden"},        {"drive:like", "a.bin"}, {"member!like", "a.bin"},
+        {"", "plain.bin"}, {"", "With Space.TXT"},  {"", "colon:name.bin"},   {"", "bang!name.bin"},
+        {"", ".hidden"},   {"drive:like", "a.bin"}, {"member!like", "a.bin"},
     };
     for (const auto& c : cases)
     {

@@ -246,10 +246,9 @@ bool FileSystem::QuickCheck()
     for (auto it = mCurrent.mFiles.begin(); matches && it != mCurrent.mFiles.end(); ++it)
     {
         const Symbol name((*it)->mName);
-        const auto found = std::lower_bound(sizes.begin(), sizes.end(), name,
-                                            [](const std::pair<Symbol, uint64_t>& entry, Symbol key) {
-                                                return entry.first < key;
-                                            });
+        const auto found =
+            std::lower_bound(sizes.begin(), sizes.end(), name,
+                             [](const std::pair<Symbol, uint64_t>& entry, Symbol key) { return entry.first < key; });
         const uint64_t local = found != sizes.end() && found->first == name ? found->second : 0;
         matches = static_cast<int64_t>(local) == (*it)->mContentLength;
     }
