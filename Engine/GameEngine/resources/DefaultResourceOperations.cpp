@@ -180,8 +180,8 @@ bool SaveStoredBytesToLocation(const Ptr<DataStream>& bytes, ResourceSaveRequest
     return true;
 }
 
-bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest,
-                                    CallbackToken* pToken, CompletionCallback completion, void* pObj)
+bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest, CallbackToken* pToken,
+                                    CompletionCallback completion, void* pObj)
 {
     CallbackQueues* queues = GetCallbackQueues();
     if (!bytes || pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr)

@@ -45,8 +45,8 @@ bool SaveStoredBytesToLocation(const Ptr<DataStream>& bytes, ResourceSaveRequest
 // The same write finished by a copy job, reported like SaveResourceToLocationAsync's: completion(pObj)
 // through the main thread's callback queue, reachable through the token (a completion still pending
 // on it is cancelled first). True when the write was started.
-bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest,
-                                    CallbackToken* pToken, CompletionCallback completion, void* pObj);
+bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest, CallbackToken* pToken,
+                                    CompletionCallback completion, void* pObj);
 
 struct ResourceCopyRequest;
 
