@@ -275,5 +275,6 @@ TEST_F(BokehSpritesPassesTest, NoSpritesOrNoBokehTarget)
     BuildRenderTargetTable(0);
     RenderView* noList = AddView("No list");
     EXPECT_FALSE(RenderBokehSprites(mGraph, *noList, mTargets));
+    EXPECT_EQ(noList->mEntries.mCount, 0u);
 }
 } // namespace compute_post_effect_passes_test

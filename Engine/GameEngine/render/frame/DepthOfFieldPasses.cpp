@@ -218,6 +218,11 @@ bool RenderBokehSprites(RenderFrameGraph& frame, RenderView& view, RenderFrameTa
     PostEffectProgramInfo clear;
     const bool hasClear = GetPostEffectProgram(view, FindEffectTypeNamed("CS_ClearIndirectDraw"), 0, 0, clear);
 
+    // The sprite buffers are the frame's: without its update list there are none.
+    RenderFrameUpdateList* updates = frame.GetUpdateList();
+    if (updates == nullptr || GetTransientFrameLists(*updates) == nullptr)
+        return false;
+
     PostEffectSceneSettings settings;
     ReadPostEffectSceneSettings(view.GetScene(), settings);
 
@@ -229,9 +234,6 @@ bool RenderBokehSprites(RenderFrameGraph& frame, RenderView& view, RenderFrameTa
         return false;
     sub->SetName("ComputeBokehSprites");
 
-    RenderFrameUpdateList* updates = frame.GetUpdateList();
-    if (updates == nullptr)
-        return false;
     TransientBufferRequest indirectRequest;
     indirectRequest.mBufferFormat = kBokehIndirectFormat;
     indirectRequest.mMode = eTransientBuffer_GPUFills;
