@@ -11,6 +11,7 @@
 #include "render/RenderFrameUpdateList.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/effects/EffectParameterGroup.h"
+#include "render/effects/UniformBufferLayouts.h"
 
 #include <cmath>
 #include <cstring>
@@ -245,6 +246,38 @@ TEST_F(BokehSpritesPassesTest, ClearSpriteAndRasterPassesShareTheFramesBuffers)
     EXPECT_EQ(raster.mSortKey, 3u);
     EXPECT_EQ(raster.mPrimitiveKind, 4);
     EXPECT_EQ(BoundTarget(raster.mParameters, 68), eRenderTargetID_NewDepthOfField);
+}
+
+// The sprite passes' "BufferPost" block: a fresh record with the bokeh step's values, the rest at
+// the record's defaults.
+TEST_F(BokehSpritesPassesTest, TheSpriteBlockHoldsTheBokehValuesOverTheDefaults)
+{
+    mpContext->mCapabilityBits |= 1u << kEmulatedUniformBuffersCapability; // blocks on the frame heap
+    sSettings.mBokehFalloff = 0.7f;
+    sSettings.mFarClip = 250.0f;
+    RenderTargetDesc bokeh;
+    ASSERT_TRUE(mTargets.GetTargetDesc(eRenderTargetID_Bokeh, bokeh));
+    ASSERT_TRUE(RenderBokehSprites(*mpFrame, *mpBokehView, mTargets));
+    const RenderView& sub = *SubViewsOf(*mpBokehView)[0];
+    const auto* block = BoundPointer<const float>(sub.mParameters, 13);
+    ASSERT_NE(block, nullptr);
+    const auto at = [block](const char* name) {
+        const UniformMemberRow* row = FindUniformMemberRow(13, name);
+        return row != nullptr ? block[row->offset] : -1.0f;
+    };
+    EXPECT_EQ(at("sBokehDomainSizeX"), float(bokeh.mWidth));
+    EXPECT_EQ(at("sBokehFalloff"), 0.7f);
+    const uint32_t count = static_cast<uint32_t>(std::trunc(0.125 * bokeh.mWidth * bokeh.mHeight));
+    uint32_t vertices = 0;
+    std::memcpy(&vertices, block + FindUniformMemberRow(13, "sMaxBokehVertices")->offset, 4);
+    EXPECT_EQ(vertices, count);
+    // Untouched by the bokeh step: the vignette tint keeps the record's (0, 0, 0, 1).
+    const uint32_t tint = FindUniformMemberRow(13, "sVignetteTint")->offset;
+    EXPECT_EQ(block[tint + 0], 0.0f);
+    EXPECT_EQ(block[tint + 3], 1.0f);
+    // Every pass of the sub-view carries it.
+    for (RenderPass* pass : PassesOf(sub))
+        EXPECT_EQ(BoundPointer<const float>(pass->mParameters, 13), block);
 }
 
 TEST_F(BokehSpritesPassesTest, NoSpritesOrNoBokehTarget)
