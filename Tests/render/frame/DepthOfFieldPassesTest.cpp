@@ -181,7 +181,7 @@ TEST_F(DepthOfFieldPassesTest, TheNewDepthOfFieldRunsItsFourStepsWithTheQualityB
     }
 }
 
-TEST_F(DepthOfFieldPassesTest, FailedDepthOfFieldStepsLeaveTheFinalPassWithoutTheirFeatures)
+TEST_F(DepthOfFieldPassesTest, FailedDepthOfFieldStepsLeaveTheFinalPassWithoutTheNewDepthOfFieldBit)
 {
     SetPref("Use Legacy DOF", false);
     // The merging prepare step reads the alpha meshes' linear depth, which nothing wrote.
@@ -189,7 +189,9 @@ TEST_F(DepthOfFieldPassesTest, FailedDepthOfFieldStepsLeaveTheFinalPassWithoutTh
     sSettings.mbDOF = true;
     sSettings.mDOFFarMax = 0.5f;
     ASSERT_TRUE(RenderDepthOfField(mGraph, *mpView, mTargets, true));
-    EXPECT_EQ(FinalFeatures(*mpView) & kDOFBits, 0u);
+    // The quality the steps were asked at (medium, the preference's default) stays; the new depth
+    // of field's own bit does not come.
+    EXPECT_EQ(FinalFeatures(*mpView) & kDOFBits, Bit(EffectFeature::POST_NEW_DEPTH_OF_FIELD_MEDIUM_QUALITY));
     EXPECT_EQ(FinalPass(*mpView)->mParams.mbBackBuffer, 1);
 
     // Without a depth of field wanted (the new one needs a strength), nothing is tried at all.

@@ -98,7 +98,8 @@ uint64_t NewDOFQualityBit(int32_t quality)
 }
 
 // The new depth of field into the sub-view: its prepare step, then the three blur steps; the
-// features the final pass gains.
+// features the final pass gains. The quality bit is the final pass's whether the steps succeed or
+// not: it names the quality the depth-of-field targets were asked at.
 uint64_t RenderNewDepthOfField(RenderFrameGraph& frame, RenderView& view, RenderView& sub, RenderFrameTargets& targets,
                                const PostEffectSceneSettings& settings)
 {
@@ -110,10 +111,10 @@ uint64_t RenderNewDepthOfField(RenderFrameGraph& frame, RenderView& view, Render
                                 : kNewDOFPrepareAndMergeEffect;
     const PostEffectParams noParams;
     if (!RenderPostEffect(sub, targets, prepare, noParams))
-        return 0;
+        return qualityBit;
     for (int32_t step : kNewDOFSteps)
         if (!RenderPostEffect(sub, targets, step, dof))
-            return 0;
+            return qualityBit;
     uint64_t key = qualityBit | FeatureBit(EffectFeature::POST_NEW_DEPTH_OF_FIELD);
     if (settings.mbUseBokeh && RenderBokehSprites(frame, view, targets))
         key |= FeatureBit(EffectFeature::POST_BOKEH);
