@@ -2,9 +2,10 @@
 // linear scan of a std::vector of the same (tag, value) pairs; and 100,000 front-end events taken
 // into a store whose full pages are written beside it, beside the same records serialised by the
 // engine's record writer into memory buffers handed to write() whenever a page's worth is ready.
-// Two more alternatives show the floors: a bare loop over the same event links, key groups and
-// values that the query walks; and the written pages and store rewrites made durable (synced,
-// renamed, folder synced) as every file the engine replaces is.
+// More alternatives show the floors: a bare loop over the same event links, key groups and
+// values that the query walks; the written pages and store rewrites made durable (synced,
+// renamed, folder synced) as every file the engine replaces is; and the store file's rewrites
+// alone, the same serialised bytes written durably once per flush.
 
 #include "BenchSupport.h"
 #include "address/ResourceRootLocation.h"
@@ -370,4 +371,47 @@ void BM_StoreEvents_RecordWriterAndDurableWrite(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_RecordWriterAndDurableWrite)->Unit(benchmark::kMillisecond);
+
+// The floor that rewriting the store file at every flush sets: only those rewrites, nothing else.
+// The list of written pages grows by one entry per frame, as the engine's does with the same
+// events, and after each growth the whole store (its members and every entry, no current page) is
+// serialised through the binary meta stream, the store file's stored form, and written durably:
+// the same bytes and the same syncs as the engine's store rewrites. The cost grows with the square
+// of the page count, whoever does the writing.
+void BM_StoreEvents_StoreRewrites(benchmark::State& state)
+{
+    StartTelemetryBench();
+    const std::filesystem::path folder = BenchFolder("rewrites");
+    const int32_t frames = (EventCount() + 63) / 64;
+    std::vector<Handle<EventStoragePage>> pages;
+    for (int32_t i = 1; i <= frames; ++i)
+    {
+        const String name = EventStorage::PageFileName(String("session_1.estore"), static_cast<uint32_t>(64 * i));
+        pages.emplace_back(Handle<EventStoragePage>(ResourceAddress(Symbol(name))));
+    }
+    uint64_t bytes = 0;
+    for (auto _ : state)
+    {
+        EventStorage store(nullptr);
+        store.mName = "session_1.estore";
+        store.mEventStoragePageSize = 5120;
+        bytes = 0;
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            EventStorage::PageEntry entry;
+            entry.mhPage = pages[static_cast<size_t>(i)];
+            entry.mMaxEventID = static_cast<uint32_t>(64 * (i + 1));
+            store.mPages.Push(entry);
+            store.mLastEventID = entry.mMaxEventID;
+            const std::vector<uint8_t> stored = WriteObjectStreamBytes<std::vector<uint8_t>>("session_1.estore", store);
+            WriteDurably(folder / "session_1.estore", stored);
+            bytes += stored.size();
+        }
+    }
+    state.counters["pages"] = frames;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * EventCount());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StoreEvents_StoreRewrites)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -13,10 +13,14 @@
 //
 // Checked after every step: each session (a start or a resolution that returned true) is reported
 // at most once, and at the end, once every request and transfer has been answered, exactly once
-// unless its location was erased; a failed report has a detail and a successful one none; every
-// staged download that leaves the transfer folder has been moved to its file (the file holds the
-// staged bytes), and a successful report leaves none of its session's staged files that the
-// location still names as its files' downloads, and no delete marker of a file the location lists.
+// unless its location was erased; a start while the session runs (after a preparation, as scripts
+// do) is refused; a failed report has a detail and a successful one none; every staged download
+// that leaves the transfer folder has been moved to its file (the file holds the staged bytes),
+// except a wrong copy or one received for an erased location, which is deleted as its transfer
+// ends (a wrong one never becomes its file); a successful report leaves none of its session's
+// staged files that the location still names as its files' downloads, and no delete marker of a
+// file the location lists; an erase leaves no delete marker and none of the staged copies its
+// records named.
 // With CLOUD_SESSION_OPS_FUZZ_SEEDS=<folder> set, seeds are first written there.
 
 #include "FuzzSupport.h"
@@ -158,12 +162,15 @@ int gActive = -1;     // the session whose report is awaited
 bool gPaused = false; // the last report named a conflict
 bool gCancel = false; // what the progress function answers
 
-// A staged download: its bytes, the file it becomes and the session that received it.
+// A staged download: its bytes, the file it becomes and the session that received it. A doomed copy
+// (one that fails its check, or one a transfer wrote for an erased location) must go once its
+// transfer is finished; a wrong one never becomes its file.
 struct Staged
 {
     std::string bytes;
     std::string target;
     int session = -1;
+    bool doomed = false;
 };
 std::map<std::string, Staged> gStaged; // by staged file name
 
@@ -236,12 +243,18 @@ void CheckStagedFiles(bool successOf, int session)
         const std::filesystem::path path = gNetFolder / it->first;
         if (std::filesystem::exists(path))
         {
+            if (it->second.doomed)
+                Fail("a refused or orphaned download stayed staged");
             if (successOf && it->second.session == session && StillNamesStaged(it->first, it->second.target))
                 Fail("a committed session left a staged download");
             ++it;
             continue;
         }
-        if (ReadFile(gUserFolder / it->second.target) != it->second.bytes)
+        // A wrong copy's bytes are no content of the service's: no file may hold them.
+        const bool wrong = it->second.doomed && !it->second.bytes.empty() && it->second.bytes.back() == '?';
+        if (wrong && ReadFile(gUserFolder / it->second.target) == it->second.bytes)
+            Fail("a refused download became its file");
+        if (!it->second.doomed && ReadFile(gUserFolder / it->second.target) != it->second.bytes)
             Fail("a staged download vanished without becoming its file");
         it = gStaged.erase(it);
     }
@@ -276,12 +289,22 @@ void Frame()
 
 void StartSession()
 {
-    if (gActive >= 0)
-        return; // one session of a location at a time
+    if (gActive >= 0 && gPaused)
+        return;
     Set<String> patterns;
     patterns.insert(String("*.dat"));
     if (!Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns))
         Fail("the location could not be prepared");
+    if (gActive >= 0)
+    {
+        // A script starting the location again while its session runs (request, busy wait or
+        // transfers in flight): refused, and the running session still hears its own answers.
+        const int refused = NewSession();
+        gSessions[static_cast<size_t>(refused)].reports = 1; // nothing to hear
+        if (Manager().StartSync(String("L"), true, &OnComplete, SessionData(refused), &OnProgress, nullptr))
+            Fail("a running session was started again");
+        return;
+    }
     gCancel = false;
     const int session = NewSession();
     gActive = session;
@@ -494,9 +517,10 @@ void RunTransfer(int outcome)
         const String name = NetworkCloudSyncFileManager::StagingName(*file);
         if (!WriteResource(transfer->mReceivingLocation, name, bytes))
             Fail("a staged download could not be written");
+        const bool erased = transfer->mpLocation != Manager().FindLocation(String("L"));
         gStaged[std::string(name.c_str())] =
-            Staged{bytes, std::string(file->mFileName.c_str(), file->mFileName.length()),
-                   transfer->mpLocation == Manager().FindLocation(String("L")) ? gActive : -1};
+            Staged{bytes, std::string(file->mFileName.c_str(), file->mFileName.length()), erased ? -1 : gActive,
+                   erased || outcome == eTransferWrongCopy};
         const std::string hash = Md5Text(bytes);
         transfer->mResult.mBody = String(hash.c_str());
         file->mHash = transfer->mResult.mBody;
@@ -510,7 +534,26 @@ void RunTransfer(int outcome)
 // finds no location.
 void Erase()
 {
+    // The staged copies the location's records name as their downloads.
+    std::vector<std::string> named;
+    if (const CloudLocation* location = Manager().FindLocation(String("L")))
+        for (const auto& [key, file] : location->mFiles)
+            if (file.mState == eCloudFileAction_Download || file.mAction == eCloudFileAction_Download)
+            {
+                const String name = NetworkCloudSyncFileManager::StagingName(file);
+                named.emplace_back(name.c_str(), name.length());
+            }
     Manager().Erase(String("L"));
+    // The erased session's staged copies and delete markers went with it (a copy its running
+    // transfer still writes goes when that transfer ends); they were deleted, never moved.
+    for (const auto& entry : std::filesystem::directory_iterator(gNetFolder))
+        if (entry.path().filename().string().rfind(kCloudDeleteMarkerPrefix, 0) == 0)
+            Fail("an erased session left a delete marker");
+    for (const std::string& name : named)
+        if (std::filesystem::exists(gNetFolder / name))
+            Fail("an erased session left a staged download");
+    for (auto it = gStaged.begin(); it != gStaged.end();)
+        it = std::filesystem::exists(gNetFolder / it->first) ? std::next(it) : gStaged.erase(it);
     FuzzProgram none{nullptr, 0};
     while (gPool->Has(true))
         AnswerRequest(none, eAnswerStatus500);

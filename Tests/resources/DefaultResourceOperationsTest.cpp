@@ -13,6 +13,7 @@
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 #include "support/WorkerServices.h"
@@ -382,10 +383,71 @@ int32_t ReadBack(MemoryLocation& location, const char* name)
     return value;
 }
 
+// The stored form of a number, as closing a meta stream gives it.
+Ptr<DataStream> StoredNumber(int32_t value)
+{
+    Ptr<DataStream> memory = CreateNamedMemoryStream(Symbol("stored number"), nullptr);
+    MetaStream stream;
+    EXPECT_TRUE(stream.Attach(memory, eMetaStreamMode_Write, MetaStreamParams()));
+    EXPECT_EQ(MetaSerializeObject(&stream, &value, GetMetaClassDescription<int32_t>()), eMetaOp_Succeed);
+    EXPECT_GT(stream.Close(), 0u);
+    return memory;
+}
+
+TEST_F(DefaultResourceOperationsTest, StoredBytesBecomeTheResourceAndFollowAWriteThatWentElsewhere)
+{
+    MemoryLocation redirected("/mem-bytes-redirected/");
+    MemoryLocation location("/mem-bytes/");
+    ResourceSaveRequest save;
+    save.mName = Symbol("bytes.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ASSERT_TRUE(SaveStoredBytesToLocation(StoredNumber(31), &save));
+    EXPECT_EQ(ReadBack(location, "bytes.bin"), 31);
+
+    location.mpRedirect = &redirected;
+    save.mName = Symbol("moved.bin");
+    ASSERT_TRUE(SaveStoredBytesToLocation(StoredNumber(32), &save));
+    EXPECT_EQ(save.mpLocation.Get(), &redirected);
+    EXPECT_EQ(ReadBack(redirected, "moved.bin"), 32);
+
+    // No bytes, or nowhere to write them: refused, and nothing is created.
+    location.mpRedirect = nullptr;
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    save.mName = Symbol("none.bin");
+    EXPECT_FALSE(SaveStoredBytesToLocation(Ptr<DataStream>(), &save));
+    EXPECT_FALSE(location.HasResource(Symbol("none.bin")));
+    ResourceSaveRequest nowhere;
+    nowhere.mName = Symbol("nowhere.bin");
+    EXPECT_FALSE(SaveStoredBytesToLocation(StoredNumber(33), &nowhere));
+}
+
 // Saves written by worker jobs: cases of the fixture that also run under ThreadSanitizer.
 class DefaultResourceOperationsThreadedTest : public DefaultResourceOperationsTest
 {
 };
+
+TEST_F(DefaultResourceOperationsThreadedTest, StoredBytesWrittenByAJobReportThroughTheTokenEarlierWritesFirst)
+{
+    MemoryLocation location("/mem-bytes-async/");
+    ResourceSaveRequest save;
+    save.mName = Symbol("bytes-async.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    CallbackToken token;
+    gAsyncCompletions = 0;
+    ASSERT_EQ(JobScheduler::Get(), nullptr);
+    EXPECT_FALSE(SaveStoredBytesToLocationAsync(StoredNumber(41), &save, &token, &CountAsyncCompletion, nullptr));
+    EXPECT_FALSE(location.HasResource(Symbol("bytes-async.bin")));
+    EXPECT_FALSE(token.HasRecord());
+
+    WorkerServices workers;
+    ASSERT_TRUE(SaveStoredBytesToLocationAsync(StoredNumber(41), &save, &token, &CountAsyncCompletion, nullptr));
+    EXPECT_TRUE(token.HasRecord());
+    ASSERT_TRUE(SaveStoredBytesToLocationAsync(StoredNumber(42), &save, &token, &CountAsyncCompletion, nullptr));
+    EXPECT_EQ(gAsyncCompletions, 1);
+    GetCallbackQueues()->CancelToken(token, 0);
+    EXPECT_EQ(gAsyncCompletions, 2);
+    EXPECT_EQ(ReadBack(location, "bytes-async.bin"), 42);
+}
 
 TEST_F(DefaultResourceOperationsThreadedTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)
 {

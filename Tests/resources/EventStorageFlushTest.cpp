@@ -5,6 +5,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,8 +23,10 @@
 #include "resources/eventstorage/EventLogTagFilter.h"
 #include "resources/eventstorage/EventRecordStoredForm.h"
 #include "resources/eventstorage/EventStorage.h"
+#include "resources/eventstorage/EventStorageBudget.h"
 #include "support/MetaStreamTestSupport.h"
 #include "support/TestFolderLocation.h"
+#include "support/WorkerServices.h"
 
 namespace
 {
@@ -307,6 +314,105 @@ TEST_F(EventStorageFlushTest, CopyingAStoreCopiesItsPagesUnderTheNewName)
         EXPECT_TRUE(OnDisk(name)) << name;
     copy->WaitForSave();
     EXPECT_EQ(WalkIDs(*copy.GetObject()), Range(1, 11));
+}
+
+// A budget that notes the sizes it is asked about and told of, and refuses room to the names listed.
+class NotingBudget : public EventStorageBudget
+{
+public:
+    bool MakeRoom(const String& fileName, uint64_t size) override
+    {
+        mAsked[fileName.c_str()] = size;
+        return mRefused.count(fileName.c_str()) == 0;
+    }
+    bool RecordFile(const String& fileName, uint64_t size) override
+    {
+        mRecorded[fileName.c_str()] = size;
+        return true;
+    }
+    std::map<std::string, uint64_t> mAsked;
+    std::map<std::string, uint64_t> mRecorded;
+    std::set<std::string> mRefused;
+};
+
+class EventStorageBudgetTest : public EventStorageFlushTest
+{
+protected:
+    std::string FileBytes(const char* name) const
+    {
+        std::ifstream file(mFolder.mPath / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // The store's write and those of its written pages finished.
+    static void WaitForWrites(EventStorage& store)
+    {
+        store.WaitForSave();
+        for (int32_t i = 0; i < store.mPages.GetSize(); ++i)
+        {
+            if (EventStoragePage* page = store.mPages[i].mhPage.GetObject())
+                page->WaitForSave();
+        }
+    }
+
+    // Flushes two pages, the store's second rewrite refused by the budget: what the budget records
+    // is what each file holds, and a refused rewrite leaves the file as it was.
+    void FlushUnderTheBudget()
+    {
+        EventStorage* store = NewStore("session_77.estore", 5120);
+        store->mpFileBudget = &mBudget;
+        AddEvents(*store, 20);
+        store->ForceFlushPage();
+        WaitForWrites(*store);
+        for (const char* name : {"session_77_Page20.epage", "session_77.estore"})
+        {
+            ASSERT_TRUE(OnDisk(name)) << name;
+            const uint64_t onDisk = FileBytes(name).size();
+            EXPECT_GT(onDisk, 0u) << name;
+            EXPECT_EQ(mBudget.mAsked[name], onDisk) << name;
+            EXPECT_EQ(mBudget.mRecorded[name], onDisk) << name;
+        }
+        EventStoragePage page;
+        Ptr<DataStream> file = mpLocation->Open(Symbol("session_77_Page20.epage"), ResourceOpenMode::Read,
+                                                ResourceDisposition::OpenExisting);
+        ASSERT_TRUE(file);
+        MetaStream reader;
+        ASSERT_TRUE(reader.Attach(file, eMetaStreamMode_Read, MetaStreamParams()));
+        ASSERT_EQ(MetaSerializeObject(&reader, &page, GetMetaClassDescription<EventStoragePage>()), eMetaOp_Succeed);
+        reader.Close();
+        std::vector<uint32_t> ids;
+        for (const EventLoggerEvent* event = page.GetFirstEvent(); event != nullptr; event = event->mpNext)
+            ids.push_back(static_cast<uint32_t>(event->mEventID));
+        EXPECT_EQ(ids, Range(1, 20));
+
+        const std::string before = FileBytes("session_77.estore");
+        mBudget.mRefused.insert("session_77.estore");
+        AddEvents(*store, 10);
+        store->ForceFlushPage();
+        WaitForWrites(*store);
+        EXPECT_TRUE(OnDisk("session_77_Page30.epage"));
+        EXPECT_GT(mBudget.mAsked["session_77.estore"], before.size());
+        EXPECT_EQ(mBudget.mRecorded["session_77.estore"], before.size());
+        EXPECT_EQ(FileBytes("session_77.estore"), before);
+    }
+
+    NotingBudget mBudget;
+};
+
+TEST_F(EventStorageBudgetTest, TheBudgetRecordsTheBytesWrittenAndARefusedRewriteLeavesTheFile)
+{
+    FlushUnderTheBudget();
+}
+
+// The same with the writes finished by job workers (also run under ThreadSanitizer).
+class EventStorageBudgetThreadedTest : public EventStorageBudgetTest
+{
+};
+
+TEST_F(EventStorageBudgetThreadedTest, WritesByJobsRecordTheBytesWrittenToo)
+{
+    WorkerServices workers;
+    FlushUnderTheBudget();
 }
 
 // Another thread adds while the main thread walks, deletes and closes pages: walks see increasing

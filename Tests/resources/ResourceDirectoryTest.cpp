@@ -190,6 +190,46 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_EQ(fresh, std::vector<std::string>{"Fresh.Txt"});
 }
 
+TEST_F(ResourceDirectoryTest, AnOpenedStreamCarriesTheAddressItsPathParsesTo)
+{
+    // Folders and names with and without address syntax: the stream's address is what the full
+    // path parses to as a file address, however the folder arrives at it.
+    fs::create_directory(mFolder.mPath / "drive:like");
+    fs::create_directory(mFolder.mPath / "member!like");
+    const struct
+    {
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"", "plain.bin"}, {"", "With Space.TXT"},  {"", "colon:name.bin"},   {"", "bang!name.bin"},
+        {"", ".hidden"},   {"drive:like", "a.bin"}, {"member!like", "a.bin"},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path folder = c.folder[0] == '\0' ? mFolder.mPath : mFolder.mPath / c.folder;
+        WriteTextFile(folder / c.name, "12345");
+        Ptr<ResourceDirectory> directory =
+            ResourceDirectory::CreatePlatformDirectory(String((folder.string() + "/").c_str()), false);
+        ASSERT_TRUE(directory) << c.folder << c.name;
+        Ptr<DataStream> stream =
+            directory->Open(Symbol(c.name), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        ASSERT_TRUE(stream) << c.folder << c.name;
+        const String path = directory->mPath + c.name;
+        EXPECT_EQ(stream->GetAddress(), ResourceAddress(path, ResourceAddress::eScheme_File)) << c.folder << c.name;
+        EXPECT_EQ(stream->GetSize(), 5u) << c.folder << c.name;
+    }
+    // A plain name keeps its own text as the address's name, inside the folder's file address; a
+    // look-up in another case opens the stored file under the same address.
+    Ptr<DataStream> plain =
+        Directory()->Open(Symbol("PLAIN.Bin"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->GetAddress(), ResourceAddress(Directory()->mPath + "plain.bin", ResourceAddress::eScheme_File));
+    EXPECT_EQ(plain->GetAddress().mScheme, ResourceAddress::eScheme_File);
+    EXPECT_EQ(plain->GetAddress().mName, Symbol("plain.bin"));
+    ASSERT_NE(plain->GetAddress().mpParent, nullptr);
+    EXPECT_EQ(plain->GetAddress().mpParent->mScheme, ResourceAddress::eScheme_File);
+}
+
 TEST_F(ResourceDirectoryTest, AFileWrittenAnewKeepsItsOldBytesUntilTheWriteEnds)
 {
     // A save (a resource opened anew for writing): a kill before its last stream goes leaves the

@@ -236,6 +236,11 @@ void DestroyGFXTransientPools()
     delete pools;
 }
 
+GFXTransientFrameLists* GetTransientFrameLists(RenderFrameUpdateList& updateList)
+{
+    return dynamic_cast<GFXTransientFrameLists*>(updateList.GetUniformBufferPools());
+}
+
 bool AcquireTransientBuffer(GFXTransientFrameLists& lists, RenderFrameUpdateList& updateList,
                             const TransientBufferRequest& request, TransientBufferResult& result)
 {

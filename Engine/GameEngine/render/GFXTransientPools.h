@@ -141,6 +141,10 @@ bool CreateGFXTransientPools();
 // pools.
 void DestroyGFXTransientPools();
 
+// The transient lists of the frame the update list belongs to; null when its pools are not a
+// frame's transient lists.
+GFXTransientFrameLists* GetTransientFrameLists(RenderFrameUpdateList& updateList);
+
 // A GPU buffer for this frame: a pooled one that matches the request exactly, else a new one. When
 // the CPU fills it (mode bit 0), the result's block receives the contents (through a staging twin
 // copied into the buffer when the GPU fills it as well). False only when a new buffer or its

@@ -212,6 +212,8 @@ public:
     static std::vector<GlobalTextureRequest> GetGlobalTextureRequests();
 
     int32_t GetFrameNumber() const { return mFrameNumber; }
+    // Where the frame's uniform upload space (and its other per-frame resources) come from.
+    UniformBufferPools* GetUniformBufferPools() const { return mpPools; }
     // The frame heap the list takes its blocks from.
     LinearHeap* GetHeap() const { return mpHeap; }
     int32_t GetFence() const { return mFence; }

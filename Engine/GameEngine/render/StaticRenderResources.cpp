@@ -11,6 +11,8 @@
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/QXTexture_DX11.h"
 #include "render/d3d11/SurfaceFormat.h"
+#include "render/effects/DefaultTextureBinding.h"
+#include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterTypes.h"
 #include "render/materials/GFXPlatformFormat.h"
 #include "resources/HandleLock.h"
@@ -350,6 +352,31 @@ QXTexture* GetSmaaAreaLookupTexture()
 QXTexture* GetSmaaSearchLookupTexture()
 {
     return GetStaticLookupTexture(eStaticLookup_SmaaSearch);
+}
+
+void BindPostEffectLookupTextures(DefaultTextureBinding* table, const EffectParameterMask& used)
+{
+    if (table == nullptr)
+        return;
+    struct LookupBinding
+    {
+        int32_t mType;
+        uint32_t mLookup;
+    };
+    constexpr LookupBinding kLookups[] = {
+        {82, eStaticLookup_Random}, {80, eStaticLookup_SmaaArea}, {81, eStaticLookup_SmaaSearch}};
+    for (const LookupBinding& lookup : kLookups)
+    {
+        if (!used.Test(static_cast<uint32_t>(lookup.mType)))
+            continue;
+        QXTexture* texture = GetStaticLookupTexture(lookup.mLookup);
+        if (texture == nullptr)
+            continue;
+        DefaultTextureBinding& entry = table[lookup.mType - kEffectFirstTextureType];
+        entry.mBinding = eEffectBinding_Texture;
+        entry.mViewParams = 0;
+        entry.mValue = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture));
+    }
 }
 
 QXTexture* GetNoiseTexture(int32_t index)

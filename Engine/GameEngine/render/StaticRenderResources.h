@@ -19,11 +19,13 @@
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXResource.h"
 #include "render/StaticGeometryData.h"
+#include "render/effects/EffectParameterTypes.h"
 
 class QXTexture;
 class QXTexture_DX11;
 class Font;
 class RenderFrameUpdateList;
+struct DefaultTextureBinding;
 
 // One static geometry slot: its vertex buffer (shared between the box slots), its 16-bit index
 // buffer if it has one, and its layout. Reference counted like every GPU object: the slot holds one
@@ -82,6 +84,10 @@ QXTexture* GetRandomLookupTexture();
 QXTexture* GetTetrahedralLookupTexture();
 QXTexture* GetSmaaAreaLookupTexture();
 QXTexture* GetSmaaSearchLookupTexture();
+// Binds the random (parameter type 82), SMAA area (80) and SMAA search (81) lookup textures into a
+// post effect's default texture table (one entry per texture type, type 43 first) as plain
+// textures, each only when the used-parameter mask holds its type and the texture can be had.
+void BindPostEffectLookupTextures(DefaultTextureBinding* table, const EffectParameterMask& used);
 // Noise 0, 1 or 2 for those indices, noise 3 for any other.
 QXTexture* GetNoiseTexture(int32_t index);
 // Cut-off 0: the white texture. Otherwise the toon texture of the cut-off, made (and its ramp

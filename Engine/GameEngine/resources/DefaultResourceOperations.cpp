@@ -11,6 +11,8 @@
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceInfoRequest.h"
 #include "streams/Blowfish.h"
+#include "streams/DataStream.h"
+#include "streams/DataStreamOp.h"
 #include "streams/MetaStream.h"
 
 #include <memory>
@@ -162,6 +164,49 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
         return false;
     JobHandleBase copy =
         MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0, eDataStreamPriority_Default, 0.0f);
+    queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
+    return true;
+}
+
+bool SaveStoredBytesToLocation(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest)
+{
+    Ptr<DataStream> target;
+    if (!bytes || pRequest == nullptr || !OpenForWrite(*pRequest, target))
+        return false;
+    const uint64_t size = bytes->GetSize();
+    if (bytes->CopyToStream(target, 0, 0, size) != size)
+        return false;
+    FollowWrittenStream(*pRequest, target);
+    return true;
+}
+
+bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest, CallbackToken* pToken,
+                                    CompletionCallback completion, void* pObj)
+{
+    CallbackQueues* queues = GetCallbackQueues();
+    if (!bytes || pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr)
+        return false;
+    if (JobScheduler::Get() == nullptr || queues == nullptr)
+    {
+        EngineLog(LogLevel::Ordinary, "ResourceSave", "%s: no job workers to finish an asynchronous save\n",
+                  pRequest->mName.AsString());
+        return false;
+    }
+    while (pToken->HasRecord())
+    {
+        queues->CancelIfPending(*pToken, 0);
+        pToken->Reset();
+    }
+    Ptr<DataStream> target;
+    if (!OpenForWrite(*pRequest, target))
+        return false;
+    DataStreamCopyOp op;
+    op.mpDest = target;
+    op.mSize = bytes->GetSize();
+    op.mbFinal = true;
+    JobHandleBase copy = bytes->AsyncCopy(op);
+    if (copy.IsEmpty())
+        return false;
     queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
     return true;
 }

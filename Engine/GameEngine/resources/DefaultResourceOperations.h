@@ -37,8 +37,18 @@ MetaOperationFn DeleteObjectDefault;
 bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pContext,
                                  ResourceSaveRequest* pRequest, CallbackToken* pToken, CompletionCallback completion);
 
-struct ResourceCopyRequest;
 class DataStream;
+
+// Writes bytes already in their stored form (what closing a meta stream gave) as the request's
+// resource, as SaveResourceToLocation writes a serialised object. True when every byte was written.
+bool SaveStoredBytesToLocation(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest);
+// The same write finished by a copy job, reported like SaveResourceToLocationAsync's: completion(pObj)
+// through the main thread's callback queue, reachable through the token (a completion still pending
+// on it is cancelled first). True when the write was started.
+bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRequest* pRequest, CallbackToken* pToken,
+                                    CompletionCallback completion, void* pObj);
+
+struct ResourceCopyRequest;
 
 // Reads a new object of the type from the stream into the request (its new object, which stays
 // there for the caller), names it after the target and saves it into the target location. 1 when

@@ -1,5 +1,6 @@
 #include "resources/ResourceDirectory_Win.h"
 
+#include "address/ResourceAddress.h"
 #include "address/ResourceLocationInfo.h"
 #include "address/RootNameCache.h"
 #include "containers/Set.h"
@@ -8,6 +9,7 @@
 #include "streams/DataStreamFile_Win.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@
 namespace
 {
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+// Characters that make the parse of a path more than a folder and a name: a member separator, a
+// scheme or drive, a separator to turn into '/'.
+constexpr const char* kAddressSyntax = "!:\\";
+// The same, and what makes a name no resource name.
+constexpr const char* kNameSyntax = "!:\\/<>*?";
 
 struct FolderLockScope
 {
@@ -104,6 +111,13 @@ Ptr<ResourceDirectory> ResourceDirectory_Win::CreateFolder(const String& path, b
 
 ResourceDirectory_Win::ResourceDirectory_Win(const String& path) : ResourceDirectory(path), mFullPath(path)
 {
+    // Every file of the folder parses to the same parent: found once, from a name of no syntax.
+    if (path.length() > 0 && path[0] == '/' && path.find_first_of(kAddressSyntax) == String::npos)
+    {
+        const ResourceAddress probe(path + "a", ResourceAddress::eScheme_File);
+        if (probe.mScheme == ResourceAddress::eScheme_File && probe.mName == Symbol("a"))
+            mpFileParent = probe.mpParent;
+    }
     ScanNames();
 }
 
@@ -152,6 +166,16 @@ bool ResourceDirectory_Win::FullPathOf(const String& fileName, String& fullPath)
         return false;
     fullPath = mPath;
     fullPath += fileName;
+    return true;
+}
+
+bool ResourceDirectory_Win::FileAddressOf(const Symbol& name, ResourceAddress& address) const
+{
+    const char* fileName = mFullPath.c_str() + mPath.length();
+    if (mpFileParent == nullptr || *fileName == '\0' || std::strpbrk(fileName, kNameSyntax) != nullptr)
+        return false;
+    // The index keys every stored name by its Symbol, so the name looked up is the stored name's.
+    address = ResourceAddress(ResourceAddress::eScheme_File, name, mpFileParent);
     return true;
 }
 
@@ -330,9 +354,12 @@ Ptr<DataStream> ResourceDirectory_Win::Open(const Symbol& name, ResourceOpenMode
     mbLastFound = false;
     if (!Lookup(name))
         return nullptr;
+    ResourceAddress address;
+    const bool built = FileAddressOf(name, address);
     // Written anew (saves, preferences), a file is replaced whole or not at all: a kill during the
     // write keeps the old one.
     return OpenFileHandle(mFullPath, AccessBitsOf(mode),
                           disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kReplaceWhole
-                                                                           : DataStreamFile_Win::kOpenExisting);
+                                                                           : DataStreamFile_Win::kOpenExisting,
+                          built ? &address : nullptr);
 }

@@ -52,6 +52,10 @@ private:
     bool Lookup(const Symbol& name);
     // mPath followed by the name; false (nothing set) when it would not fit kMaxFullPathBytes.
     bool FullPathOf(const String& fileName, String& fullPath) const;
+    // The address the full path of the stored name (the file part of mFullPath, found by Lookup
+    // under that Symbol) parses to, built from the folder's own; false when only the whole path's
+    // parse can tell (the name or the folder holds address syntax).
+    bool FileAddressOf(const Symbol& name, ResourceAddress& address) const;
 
     CriticalSection mLock;
     Symbol mLastName;
@@ -60,4 +64,7 @@ private:
     Map<Symbol, String, std::less<Symbol>> mNames;
     // The same names by CRC, for existence: one probe instead of a walk down the tree.
     std::unordered_set<uint64_t> mNameCrcs;
+    // What the path of a file in this folder parses to as its parent (interned; null when the
+    // folder's path holds address syntax).
+    const ResourceAddress* mpFileParent = nullptr;
 };

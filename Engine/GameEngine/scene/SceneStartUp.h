@@ -17,6 +17,7 @@
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/EffectPreloadScriptFunctions.h"
+#include "scene/render/PostEffectSceneReader.h"
 #include "scene/render/SceneEffectCacheTick.h"
 #include "scene/render/SceneRecordFill.h"
 #include "scene/render/SceneRenderConfigHooks.h"
@@ -37,6 +38,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     // What a frame graph's scene records take from their scenes: scene block values, textures and
     // the post-effect and brush blocks of camera views drawn from scene cameras.
     EngineStartUpRow{"scene render records", nullptr, &InstallSceneRecordHooks, &RemoveSceneRecordHooks},
+    // What the post-effect passes read of a view's scene and its camera.
+    EngineStartUpRow{"post effect scene settings", nullptr, &InstallPostEffectSceneReader,
+                     &RemovePostEffectSceneReader},
     // The effect cache's tick around each scene-open request.
     EngineStartUpRow{"effect cache ticks", nullptr, &InstallSceneEffectCacheTick, &RemoveSceneEffectCacheTick},
     // The effect preload recording switches, recordings and named packs for scripts.

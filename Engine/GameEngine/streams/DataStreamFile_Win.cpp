@@ -5,6 +5,7 @@
 #include "os/Path.h"
 #include "streams/StreamWindow.h"
 
+#include <algorithm>
 #include <string>
 
 Ptr<DataStream> DataStreamFile_Win::Create(const ResourceAddress& address, const Ptr<FileHandle_Win>& handle,
@@ -115,6 +116,12 @@ bool DataStreamFile_Win::Truncate(uint64_t size)
 
 Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition)
 {
+    return OpenFileHandle(path, access, disposition, nullptr);
+}
+
+Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition,
+                               const ResourceAddress* address)
+{
     os::FileDisposition mode;
     const bool replaceWhole = disposition == DataStreamFile_Win::kReplaceWhole;
     switch (disposition)
@@ -126,8 +133,10 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     case DataStreamFile_Win::kOpenExisting: mode = os::FileDisposition::OpenExisting; break;
     default: return nullptr;
     }
-    const String longPath = DataStreamFile_Win::GetLongPathForm(path);
-    const std::string exact = os::NativePathFromWindows(std::string(longPath.c_str(), longPath.length()));
+    // The native form of the long-path form is the path with every '\' made '/': built straight,
+    // without the round trip through the long form.
+    std::string exact(path.c_str(), path.length());
+    std::replace(exact.begin(), exact.end(), '\\', '/');
     // An existing file opened under its exact name needs no search by case: the open is the
     // check, which saves a look-up of the path on every file read.
     // Nor does a file whose name the caller has already matched against the folder's names.
@@ -163,6 +172,8 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     }
     if (!handle)
         return nullptr;
+    if (address != nullptr)
+        return DataStreamFile_Win::Create(*address, handle, 0, 0, 0);
     return DataStreamFile_Win::Create(ResourceAddress(path, ResourceAddress::eScheme_File), handle, 0, 0, 0);
 }
 

@@ -61,5 +61,9 @@ private:
 // case is searched for, which would list the folder. Opening for reading only never truncates. Null when the file
 // cannot be opened or the disposition is unknown.
 Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition);
+// The same, the stream taking the given address (the one the path parses to, which a caller that
+// knows the folder's address can build without parsing the whole path); null: parsed from the path.
+Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition,
+                               const ResourceAddress* address);
 // An anonymous temporary file, gone when its last stream is released; null on failure.
 Ptr<DataStream> CreateTempFileStream(const ResourceAddress& address);

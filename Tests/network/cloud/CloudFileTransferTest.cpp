@@ -217,6 +217,9 @@ TEST_F(CloudFileTransferTest, WrongCopiesAreRefused)
         EXPECT_EQ(mCompletions[0].error, NetworkCloudSyncFileManager::kDownloadError) << c.label;
         EXPECT_EQ(mServices.CloudFileFetches(path), c.fetches) << c.label;
         EXPECT_EQ(file.mPrevHash, "unknown") << c.label;
+        // The refused copy is not left staged under the server's hash for a commit to move.
+        EXPECT_FALSE(std::filesystem::exists(mSpaceFolder.mPath / (std::string(c.serverHash) + "_" + c.label)))
+            << c.label;
     }
 }
 

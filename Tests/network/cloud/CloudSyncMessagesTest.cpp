@@ -6,6 +6,8 @@
 #include "network/cloud/CloudSyncRecords.h"
 #include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
 #include "streams/DataStream.h"
 #include "support/TestFolderLocation.h"
 
@@ -133,6 +135,91 @@ TEST_F(CloudSyncMessagesTest, BodyCountsEmptyFilesOnDiskWithoutListingThem)
               "\"errors\":0,\"files\":[{\"action\":\"???\",\"filename\":\"gone\\u001F\\\"\\\\.txt\",\"hash\":"
               "\"unknown\",\"size\":0,\"filetime\":0,\"prevfiletime\":0,\"prevhash\":\"unknown\",\"serverhash\":"
               "\"unknown\",\"state\":\"deleted\"}]}");
+}
+
+TEST_F(CloudSyncMessagesTest, AFileRemovedBehindTheFolderListingIsListedAsMissing)
+{
+    // A folder location as the engine makes them: it keeps a listing of its files.
+    TempFolder folder{"cloud_messages_listed"};
+    std::ofstream(folder.mPath / "save.dat", std::ios::binary) << "hello world\n";
+    std::ofstream(folder.mPath / "empty.txt", std::ios::binary) << "";
+    const char* listedName = "<cloud messages listed>";
+    ResourceConcreteLocation_Directory listed{
+        Symbol(listedName), ResourceDirectory::Create(String((folder.mPath.string() + "/").c_str()), true)};
+    // The listing still names save.dat, which can no longer be opened.
+    std::filesystem::remove(folder.mPath / "save.dat");
+    ASSERT_TRUE(listed.HasResource(Symbol("save.dat")));
+    CloudLocation location = MakeLocation("L", eCloudLocationKind_UserDataSync, eCloudRequestKind_Sync);
+    location.mTargetLocation = Symbol(listedName);
+    for (const char* name : {"empty.txt", "save.dat"})
+    {
+        CloudFileInfo& file = location.mFiles[String(name)];
+        file.mFileName = name;
+        NetworkCloudSyncFileManager::RefreshFileState(file, Ptr<ResourceConcreteLocation>(&listed), false);
+    }
+    EXPECT_EQ(location.mFiles[String("save.dat")].mSize, 0);
+    String body;
+    ASSERT_TRUE(location.WriteSessionBody(body));
+    EXPECT_EQ(std::string(body.c_str()),
+              "{\"type\":\"userdatasync\",\"location\":\"L\",\"status\":\"success\",\"numfiles\":2,\"conflicts\":0,"
+              "\"errors\":0,\"files\":[{\"action\":\"invalid\",\"filename\":\"save.dat\",\"hash\":\"\",\"size\":0,"
+              "\"filetime\":0,\"prevfiletime\":0,\"prevhash\":\"unknown\",\"serverhash\":\"unknown\",\"state\":"
+              "\"deleted\"}]}");
+}
+
+TEST_F(CloudSyncMessagesTest, ACommitAnswerKeepsTheHashADownloadWasStagedBy)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t kind;
+        int32_t request;
+        uint32_t action;
+        uint32_t state;
+        const char* serverHash; // after the answer
+    };
+    const std::vector<Case> cases = {
+        {"user data, staged download", eCloudLocationKind_UserDataSync, eCloudRequestKind_Commit,
+         eCloudFileAction_Download, eCloudFileAction_Download, kCloudHelloHash},
+        {"content patch, staged download", eCloudLocationKind_ContentPatch, eCloudRequestKind_Commit,
+         eCloudFileAction_Download, eCloudFileAction_Download, kCloudHelloHash},
+        {"tool data, staged download", eCloudLocationKind_ToolSync, eCloudRequestKind_Commit, eCloudFileAction_Download,
+         eCloudFileAction_Download, kCloudHelloHash},
+        // Written in place, never staged: the answer's hash is taken.
+        {"downloadable content", eCloudLocationKind_ContentDLC, eCloudRequestKind_Commit, eCloudFileAction_Download,
+         eCloudFileAction_Download, kCloudOtherHash},
+        {"an upload", eCloudLocationKind_UserDataSync, eCloudRequestKind_Commit, eCloudFileAction_Upload,
+         eCloudFileAction_Upload, kCloudOtherHash},
+        {"a Sync answer", eCloudLocationKind_UserDataSync, eCloudRequestKind_Sync, eCloudFileAction_Download,
+         eCloudFileAction_Download, kCloudOtherHash},
+    };
+    for (const Case& c : cases)
+    {
+        CloudLocation location = MakeLocation("L", c.kind, c.request);
+        CloudFileInfo& file = location.mFiles[String("save.dat")];
+        file.mFileName = "save.dat";
+        file.mAction = c.action;
+        file.mState = c.state;
+        file.mServerHash = kCloudHelloHash;
+        file.mServerSize = 12;
+        const std::string answer =
+            std::string("{\"location\":\"L\",\"status\":\"success\",\"errors\":0,\"conflicts\":0,"
+                        "\"numfiles\":1,\"type\":\"") +
+            GetCloudLocationKindWord(c.kind) +
+            "\",\"files\":[{\"filename\":\"save.dat\",\"action\":\"noaction\",\"serverhash\":\"" + kCloudOtherHash +
+            "\",\"serversize\":12}]}";
+        ASSERT_TRUE(NetworkCloudSync::ReadSessionResponse(location, Text(answer))) << c.label;
+        EXPECT_EQ(file.mServerHash, c.serverHash) << c.label;
+        EXPECT_EQ(file.mState, eCloudFileAction_NoAction) << c.label;
+        // What the commit moves is the copy the record names.
+        if (c.request == eCloudRequestKind_Commit && c.kind != eCloudLocationKind_ContentDLC &&
+            c.action == eCloudFileAction_Download)
+        {
+            EXPECT_EQ(NetworkCloudSyncFileManager::StagingName(file),
+                      String((std::string(kCloudHelloHash) + "_save.dat").c_str()))
+                << c.label;
+        }
+    }
 }
 
 TEST_F(CloudSyncMessagesTest, AnswerChecksRefuseWithoutChangingAnything)

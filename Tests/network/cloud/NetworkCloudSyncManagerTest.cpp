@@ -5,17 +5,22 @@
 
 #include "CloudTestSupport.h"
 #include "core/thread/ThreadPool.h"
+#include "network/HttpRequest.h"
+#include "network/ServiceHeaders.h"
 #include "network/cloud/CloudSyncRecords.h"
 #include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
 #include "network/cloud/ResourceDirectory_CloudSync.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
+#include "streams/DataStream.h"
+#include "streams/DataStreamOp.h"
 #include "support/TestFolderLocation.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -343,6 +348,200 @@ TEST_F(NetworkCloudSyncManagerTest, EraseDuringTransfersDropsThemAndKeepsTheRunn
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(again->mPendingTransfers, 0);
     EXPECT_EQ(again->mFlags, 0u);
+}
+
+TEST_F(NetworkCloudSyncManagerTest, EraseTakesItsSessionsStagedCopiesAndMarkersWithIt)
+{
+    // An older manifest of another location that names the same download and delete: were the
+    // erased session's staged copy and marker left, its next start-up would act on them.
+    WriteManifest("older", eCloudLocationKind_UserDataSync, {{"b.dat", eCloudFileAction_Download, kCloudOtherHash}});
+    WriteCloudTestFile(User() / "a.dat", "hello world\n");
+    WriteCloudTestFile(User() / "b.dat", "hello world\n");
+    WriteCloudTestFile(User() / "c.dat", "hello world\n");
+    Start();
+    Set<String> patterns;
+    patterns.insert(String("*.dat"));
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    // A location that is deleting c.dat in its own session keeps that marker.
+    Set<String> onlyC;
+    onlyC.insert(String("c.dat"));
+    ASSERT_TRUE(Manager().PrepareLocation(String("M"), eCloudLocationKind_UserDataSync, onlyC));
+    Manager().FindLocation(String("M"))->mFiles[String("c.dat")].mState = eCloudFileAction_Delete;
+
+    // L's session: a.dat and c.dat to delete locally, b.dat downloaded and staged, none committed.
+    CloudLocation* location = Manager().FindLocation(String("L"));
+    for (const char* name : {"a.dat", "c.dat"})
+    {
+        CloudFileInfo& file = location->mFiles[String(name)];
+        file.mState = file.mAction = eCloudFileAction_Delete;
+        WriteCloudTestFile(Net() / (std::string("CLOUDSYNC_DELETING_") + name), "");
+    }
+    CloudFileInfo& b = location->mFiles[String("b.dat")];
+    b.mState = b.mAction = eCloudFileAction_Download;
+    b.mServerHash = kCloudOtherHash;
+    const std::string stagedB = std::string(kCloudOtherHash) + "_b.dat";
+    WriteCloudTestFile(Net() / stagedB, "second file!");
+    ResourceDirectory::RefreshAll();
+
+    EXPECT_TRUE(Manager().Erase(String("L")));
+    EXPECT_FALSE(std::filesystem::exists(Net() / "CLOUDSYNC_DELETING_a.dat"));
+    EXPECT_FALSE(std::filesystem::exists(Net() / stagedB));
+    EXPECT_TRUE(std::filesystem::exists(Net() / "CLOUDSYNC_DELETING_c.dat"));
+    // The local files of a user-data location stay.
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        EXPECT_EQ(ReadCloudTestFile(User() / name), "hello world\n") << name;
+
+    // The next start re-applies the older manifest: b.dat has no staged copy to take, a.dat no marker.
+    NetworkCloudSync::Shutdown();
+    std::filesystem::remove(Net() / "CLOUDSYNC_DELETING_c.dat");
+    Start();
+    ASSERT_NE(Manager().FindLocation(String("older")), nullptr);
+    EXPECT_EQ(ReadCloudTestFile(User() / "b.dat"), "hello world\n");
+    EXPECT_EQ(ReadCloudTestFile(User() / "a.dat"), "hello world\n");
+}
+
+TEST_F(NetworkCloudSyncManagerTest, ADownloadThatEndsAfterItsLocationWasErasedLeavesNoCopy)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t kind;
+        std::string received; // in "Net/"
+    };
+    const std::vector<Case> cases = {
+        {"staged user data", eCloudLocationKind_UserDataSync, std::string(kCloudHelloHash) + "_d.dat"},
+        {"downloadable content", eCloudLocationKind_ContentDLC, "d.dat"},
+    };
+    Start();
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Manager().PrepareLocation(String("L"), c.kind, {})) << c.label;
+        CloudLocation* location = Manager().FindLocation(String("L"));
+        CloudFileInfo& file = location->mFiles[String("d.dat")];
+        file.mFileName = "d.dat";
+        file.mState = file.mAction = eCloudFileAction_Download;
+        file.mServerHash = kCloudHelloHash;
+        file.mServerSize = 12;
+        int reports = 0;
+        location->mCallbacks.mCompletion = &CountReport;
+        location->mCallbacks.mCompletionUserData = &reports;
+        location->mPendingTransfers = 1;
+        location->mFlags |= eCloudLocationFlag_TransfersNeeded | eCloudLocationFlag_Transferring;
+        HeldHttpPool pool;
+        NetworkCloudSyncFileManager* queue = GetNetworkCloudSyncFileManager();
+        queue->QueueTransfer(&file, location, location->mTargetLocation, &NetworkCloudSync::OnTransferDone,
+                             &NetworkCloudSync::OnTransferProgress, location);
+        queue->Update();
+        ASSERT_EQ(pool.mItems.size(), 1u) << c.label;
+        EXPECT_TRUE(Manager().Erase(String("L"))) << c.label;
+
+        // The worker receives the right bytes after the erase, as a download would.
+        auto* transfer = static_cast<CloudTransfer*>(pool.mItems.front());
+        Ptr<DataStream> stream =
+            transfer->mReceivingLocation->Create(String(c.received.c_str()), ResourceOpenMode::Write);
+        ASSERT_TRUE(stream) << c.label;
+        DataStreamOp write;
+        char bytes[] = "hello world\n";
+        write.mpBuffer = bytes;
+        write.mSize = 12;
+        ASSERT_TRUE(stream->Write(write)) << c.label;
+        stream = nullptr;
+        file.mHash = kCloudHelloHash;
+        transfer->mbSucceeded = true;
+        transfer->mbDone.store(true);
+        queue->Update();
+        EXPECT_FALSE(queue->IsBusy()) << c.label;
+        EXPECT_EQ(reports, 0) << c.label;
+        EXPECT_FALSE(std::filesystem::exists(Net() / c.received)) << c.label;
+    }
+}
+
+TEST_F(NetworkCloudSyncManagerTest, PreparationDuringTransfersKeepsTheirCount)
+{
+    WriteCloudTestFile(User() / "a.dat", "hello world\n");
+    WriteCloudTestFile(User() / "b.dat", "second file!");
+    Start();
+    Set<String> patterns;
+    patterns.insert(String("*.dat"));
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    CloudLocation* location = Manager().FindLocation(String("L"));
+    HeldHttpPool pool;
+    NetworkCloudSyncFileManager* queue = GetNetworkCloudSyncFileManager();
+    int reports = 0;
+    location->mCallbacks.mCompletion = &CountReport;
+    location->mCallbacks.mCompletionUserData = &reports;
+    location->mFlags |= eCloudLocationFlag_Answered | eCloudLocationFlag_TransfersNeeded;
+    for (auto& [name, file] : location->mFiles)
+        file.mState = eCloudFileAction_Upload;
+    ASSERT_TRUE(Manager().StartTransfers(String("L"), location->mCallbacks, false));
+    ASSERT_EQ(location->mPendingTransfers, 2);
+    queue->Update();
+    ASSERT_EQ(pool.mItems.size(), 1u);
+
+    // The script prepares the location again while its uploads run.
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    EXPECT_EQ(location->mPendingTransfers, 2);
+
+    // The running upload fails; the other ends at once without running: one report.
+    auto* transfer = static_cast<CloudTransfer*>(pool.mItems.front());
+    transfer->mResult.mError = "HTTP status 503";
+    transfer->mbDone.store(true);
+    queue->Update();
+    EXPECT_EQ(location->mPendingTransfers, 0);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(location->mFlags & eCloudLocationFlag_Transferring, 0u);
+
+    // Idle, a preparation starts the counts again.
+    location->mPendingTransfers = 3;
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    EXPECT_EQ(location->mPendingTransfers, 0);
+}
+
+TEST_F(NetworkCloudSyncManagerTest, ARunningSessionIsNotRestartedAndStaleAnswersAreDropped)
+{
+    WriteCloudTestFile(User() / "a.dat", "hello world\n");
+    SetServiceToken(String("account-1"));
+    Start();
+    HeldHttpPool pool;
+    Set<String> patterns;
+    patterns.insert(String("*.dat"));
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    int first = 0;
+    int second = 0;
+    ASSERT_TRUE(Manager().StartSync(String("L"), true, &CountReport, &first, nullptr, nullptr));
+    ASSERT_EQ(pool.mItems.size(), 1u);
+    // Its answer belongs to the first session: a second start is refused and sends nothing.
+    EXPECT_FALSE(Manager().StartSync(String("L"), false, &CountReport, &second, nullptr, nullptr));
+    EXPECT_EQ(pool.mItems.size(), 1u);
+
+    // What the HTTP worker hands over for a request, answered with a status.
+    const auto answer = [this](void* item, int32_t status) {
+        std::unique_ptr<HttpAsyncRequest> request(static_cast<HttpAsyncRequest*>(item));
+        std::unique_ptr<CloudSessionRequest> context(static_cast<CloudSessionRequest*>(request->mUserData));
+        CloudSessionAnswer result;
+        result.mResponseCode = status;
+        Manager().OnSessionResponse(*context, result);
+    };
+    answer(pool.mItems[0], 500);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+
+    // Once it failed, a new session may start. An erase ends it, and a location of the same name
+    // made and started afterwards hears only the answer to its own request.
+    ASSERT_TRUE(Manager().StartSync(String("L"), false, &CountReport, &second, nullptr, nullptr));
+    ASSERT_EQ(pool.mItems.size(), 2u);
+    EXPECT_TRUE(Manager().Erase(String("L")));
+    ASSERT_TRUE(Manager().PrepareLocation(String("L"), eCloudLocationKind_UserDataSync, patterns));
+    int third = 0;
+    ASSERT_TRUE(Manager().StartSync(String("L"), false, &CountReport, &third, nullptr, nullptr));
+    ASSERT_EQ(pool.mItems.size(), 3u);
+    answer(pool.mItems[1], 503);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(third, 0);
+    answer(pool.mItems[2], 500);
+    EXPECT_EQ(third, 1);
+    EXPECT_EQ(first, 1);
+    ClearServiceHeaderCache();
 }
 
 TEST_F(NetworkCloudSyncManagerTest, MountAllSkipsAFailedTransferAndMountOneDoesNot)

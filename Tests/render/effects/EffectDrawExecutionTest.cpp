@@ -9,6 +9,8 @@
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXVertexState.h"
 #include "render/QXTexture.h"
+#include "render/RenderFrameGraph.h"
+#include "render/RenderFrameTargets.h"
 #include "render/VertexLayoutCache.h"
 #include "render/config/RenderFeatures.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
@@ -21,6 +23,7 @@
 #include "render/effects/QXEffectCache.h"
 #include "render/effects/QXEffectPreload.h"
 #include "render/effects/QXEffectProgram.h"
+#include "render/frame/RenderGraphExecution.h"
 #include "support/CompiledShaderWriter.h"
 #include "support/TestFolderLocation.h"
 
@@ -256,6 +259,47 @@ TEST_F(EffectDrawExecutionTest, TheProgramChangesOnlyWithThePassesPlatformProgra
     EXPECT_EQ(Bound().shaderResources[d3d11rec::kPixelStage][1], diffuse);
     EXPECT_EQ(mContext.mDrawCount, 3u);
     EXPECT_EQ(mContext.mProgramChanges, 2u);
+}
+
+// A draw record of a frame graph that carries an argument buffer is drawn from it.
+TEST_F(EffectDrawExecutionTest, AGraphDrawWithAnArgumentBufferDrawsIndirect)
+{
+    RenderFrameTargets targets(mHeap);
+    RenderFrameGraph graph(mHeap, 3, nullptr);
+    RenderSceneRecord* record = graph.AddEmptySceneRecord();
+    ASSERT_NE(record, nullptr);
+    RenderView* view = graph.AddView(*record, RenderViewParams{});
+    ASSERT_NE(view, nullptr);
+    RenderPass* pass = view->AddPass(RenderPassParams{}, targets);
+    ASSERT_NE(pass, nullptr);
+
+    GFXPlatformBufferDesc desc;
+    desc.mBufferUsage = eGFXBufferUsage_IndirectArguments;
+    desc.mResourceUsage = 4;
+    desc.mSize = 32;
+    desc.mStride = 4;
+    QXGFXBuffer arguments;
+    arguments.mpPlatformBuffer = CreatePlatformBuffer(desc);
+    ASSERT_NE(arguments.mpPlatformBuffer, nullptr);
+
+    for (QXGFXBuffer* indirect : {static_cast<QXGFXBuffer*>(nullptr), &arguments})
+    {
+        DrawCall draw;
+        draw.mpProgramSet = &mProgram;
+        draw.mpGeometry = mpState;
+        draw.SetPrimitiveRange(4, 0, 2, 0);
+        draw.mpIndirectBuffer = indirect;
+        pass->mRecords = RenderPassRecords{};
+        ASSERT_NE(pass->AddDraw(draw), nullptr);
+        RenderExecuteState state;
+        state.mDraw = mContext;
+        d3d11rec::CallCursor cursor;
+        ExecuteRenderPassRecords(*pass, *view, state);
+        const Calls calls = CallNames(cursor);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), indirect != nullptr ? "DrawInstancedIndirect" : "Draw");
+    }
+    EXPECT_EQ(arguments.GetLastGPUFence(), 7u);
 }
 
 TEST_F(EffectDrawExecutionTest, DispatchGroupsCoverTheItemsDimensions)

@@ -105,8 +105,11 @@ bool CloudLocation::WriteSessionBody(String& out) const
     writer.StartArray();
     for (const auto& [name, file] : mFiles)
     {
-        // An empty file on disk is counted but not listed.
-        if (file.mSize == 0 && target && target->HasResource(Symbol(file.mFileName)))
+        // An empty file on disk is counted but not listed. The folder's listing may still name a
+        // file removed behind the engine's back, so only a file that opens counts as on disk: a
+        // missing one is listed (the service must hear that it is gone).
+        if (file.mSize == 0 && target && target->HasResource(Symbol(file.mFileName)) &&
+            target->Open(Symbol(file.mFileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting))
             continue;
         writer.StartObject();
         writer.Key("action");
@@ -258,6 +261,8 @@ bool NetworkCloudSync::ReadSessionResponse(CloudLocation& location, const String
     }
 
     location.mKind = kind;
+    const bool staged = kind == eCloudLocationKind_UserDataSync || kind == eCloudLocationKind_ContentPatch ||
+                        kind == eCloudLocationKind_ToolSync;
     bool transfers = false;
     for (CloudFileAnswer& answer : answers)
     {
@@ -271,8 +276,16 @@ bool NetworkCloudSync::ReadSessionResponse(CloudLocation& location, const String
         file.mUploadURL = std::move(answer.mUploadURL);
         file.mDownloadURL = std::move(answer.mDownloadURL);
         file.mHandlerID = std::move(answer.mHandlerID);
-        file.mServerHash = std::move(answer.mServerHash);
-        file.mServerSize = answer.mServerSize;
+        // A download staged in this session is committed under the hash it was staged and checked
+        // by: the copy the commit moves into place is that one, whatever hash the answer names.
+        const bool stagedDownload = staged && location.mRequestKind == eCloudRequestKind_Commit &&
+                                    file.mAction == eCloudFileAction_Download &&
+                                    file.mState == eCloudFileAction_Download;
+        if (!stagedDownload)
+        {
+            file.mServerHash = std::move(answer.mServerHash);
+            file.mServerSize = answer.mServerSize;
+        }
         file.mServerFileTime = answer.mServerFileTime;
         if (location.mRequestKind == eCloudRequestKind_Commit)
         {

@@ -38,6 +38,8 @@ struct CloudSessionRequest
 
     NetworkDocumentCache* mpDocuments = nullptr;
     Set<String> mLocations;
+    // Which request of the location this is: an answer to any other than the latest is stale.
+    uint64_t mSerial = 0;
 };
 
 // What the HTTP worker copies out of a finished session request for the main thread.
@@ -70,11 +72,14 @@ public:
     CloudLocation* FindLocation(const String& name);
     // Before a session: the location (made when missing) gets its directory and, for the player's
     // data kinds, a record of each file matching the patterns (every file without patterns). False
-    // when the folder that must hold the files is missing.
+    // when the folder that must hold the files is missing. The transfer counts start again only
+    // when no transfer of the location is running (the running ones still count down).
     bool PrepareLocation(const String& name, int32_t kind, const Set<String>& patterns);
     // Forgets the location and deletes its manifest (and a downloadable content's files); always true.
-    // Its session ends unreported: queued transfers are dropped, and a record whose transfer is
-    // running stays alive (unlisted) until that transfer finishes, since the worker writes into it.
+    // Its session ends unreported: queued transfers are dropped, a record whose transfer is running
+    // stays alive (unlisted) until that transfer finishes, since the worker writes into it, and
+    // late answers are dropped. The session's staged downloads and delete markers go with it (a
+    // later start-up must not act on them), unless another location names them.
     bool Erase(const String& name);
     void MountAllContent();
     void MountContent(const String& name);
@@ -105,8 +110,10 @@ public:
     // actions, transfers complete in the transfer queue's frame step, and a Commit the service was
     // too busy to take is sent again from Update once its wait is over.
 
-    // The Sync request of a new session; false (nothing reported) for an unknown location or a
-    // request that cannot be built or sent.
+    // The Sync request of a new session; false (nothing reported) for an unknown location, a
+    // location whose session is still running (a request, a credential upload, a busy wait or
+    // transfers in flight: its answer belongs to that session) or a request that cannot be built
+    // or sent. A session paused on conflicts may be replaced.
     bool StartSync(const String& name, bool startSession, CloudSyncCompletionCallback completion, void* completionData,
                    CloudSyncProgressCallback progress, void* progressData);
     // Resolves the paused session's conflicts and carries on with its transfers, its Commit or a
@@ -117,10 +124,14 @@ public:
     // Posts the location's request text, or first uploads the credentials when no service token is set.
     bool SendRequest(CloudLocation& location);
     bool StartTransfers(const String& name, const CloudSyncCallbacks& callbacks, bool continueSession);
-    // The answer of a session request, on the main thread.
+    // The answer of a session request, on the main thread; an answer to a request that is no longer
+    // the location's latest (its location was erased) is dropped.
     void OnSessionResponse(CloudSessionRequest& context, const CloudSessionAnswer& answer);
-    // The end of a credential upload started for the location, on the main thread.
-    void OnCredentialsUploaded(const String& name, const String& error);
+    // The end of a credential upload started for the location's request of that serial, on the main
+    // thread.
+    void OnCredentialsUploaded(const String& name, uint64_t serial, const String& error);
+    // Whether the location's session waits for an answer, a busy resend or its transfers.
+    bool IsSessionRunning(const String& name) const;
     // With a pending conflict resolution's callbacks: a Resync, or the failure reported to them.
     bool ResyncOrReport(CloudLocation* location, bool lockout, bool localChanged, bool conflict, bool failed,
                         const String& detail);
@@ -147,8 +158,22 @@ private:
         uint64_t mDueAt = 0; // performance counter
     };
     void ScheduleResend(CloudLocation& location);
+    // Whether the record is one of a location erased while its transfer ran.
+    bool IsErasedLocation(const CloudLocation* location) const;
     // True (and the record freed) when the location was erased while its transfer ran.
     bool ReleaseErasedLocation(const CloudLocation* location);
+    // The request of the location now awaited; its serial.
+    uint64_t AwaitAnswer(const String& name);
+    // True (and the wait over) when the answer is to the request the location awaits.
+    bool TakeAwaitedAnswer(const String& name, uint64_t serial);
+    // What an erased location's session left in the transfer queue's location: staged downloads and
+    // delete markers that no other location names.
+    void DeleteSessionLeftovers(const CloudLocation& location);
+    // The staged copy (or, for downloadable content, the file) a download of the file wrote.
+    void DeleteReceivedCopy(const CloudLocation& location, const CloudFileInfo& file);
+    // Whether another location's running session needs the file's delete marker (download false)
+    // or its staged copy.
+    bool IsNamedByOtherLocation(const CloudLocation& location, const CloudFileInfo& file, bool download) const;
     void HandleLocationAnswer(CloudLocation& location, NetworkDocumentCache& documents);
 
     std::vector<PendingResend> mResends;
@@ -156,6 +181,9 @@ private:
     std::vector<Map<String, CloudLocation>::node_type> mErasedLocations;
     // The locations whose session has already retried its credential upload.
     Set<String> mCredentialRetried;
+    // The serial of the request (or credential upload) each location awaits an answer to.
+    Map<String, uint64_t> mAwaitedAnswers;
+    uint64_t mLastSerial = 0;
 };
 
 NetworkCloudSync* GetNetworkCloudSync();

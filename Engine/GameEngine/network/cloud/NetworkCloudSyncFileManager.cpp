@@ -220,7 +220,7 @@ void NetworkCloudSyncFileManager::Update()
     ScopedLock guard(&mLock);
     if (mbBusy && mTransfer.mbDone.load(std::memory_order_acquire))
     {
-        FinishTransfer();
+        FinishTransfer(true);
         ResetTransfer();
         mbBusy = false;
     }
@@ -235,7 +235,7 @@ void NetworkCloudSyncFileManager::Update()
             // No HTTP operation took place, so there is no error text of its own; an empty one
             // would tell the completion that the file was transferred.
             mTransfer.mResult.mError = kTransferNotStarted;
-            FinishTransfer();
+            FinishTransfer(false);
             ResetTransfer();
         }
     }
@@ -261,13 +261,13 @@ bool NetworkCloudSyncFileManager::StartTransfer(const CloudTransferEntry& entry)
     return pool != nullptr && pool->QueueWorkItem(&RunCloudTransfer, &mTransfer);
 }
 
-void NetworkCloudSyncFileManager::FinishTransfer()
+void NetworkCloudSyncFileManager::FinishTransfer(bool ran)
 {
     CloudFileInfo* file = mTransfer.mpFile;
     bool succeeded = mTransfer.mbSucceeded;
+    const bool staged = mTransfer.mpLocation != nullptr && IsStagedCloudKind(mTransfer.mpLocation->mKind);
     if (succeeded && file != nullptr && file->mState == eCloudFileAction_Download)
     {
-        const bool staged = IsStagedCloudKind(mTransfer.mpLocation->mKind);
         const uint64_t size = staged ? CloudResourceSize(mTransfer.mReceivingLocation, StagingName(*file))
                                      : CloudResourceSize(mTransfer.mTargetLocation, file->mFileName);
         const char* error = nullptr;
@@ -290,6 +290,15 @@ void NetworkCloudSyncFileManager::FinishTransfer()
     {
         file->mServerHash = file->mHash;
         file->mPrevHash = file->mHash;
+    }
+    // A staged copy that failed its download or its check is no file of the server's: left under the
+    // server's hash, a later commit or start-up could move it into place.
+    if (ran && !succeeded && staged && file != nullptr && file->mState == eCloudFileAction_Download &&
+        IsCloudHashText(file->mServerHash) && mTransfer.mReceivingLocation)
+    {
+        const Symbol stagedName(StagingName(*file));
+        if (mTransfer.mReceivingLocation->HasResource(stagedName))
+            mTransfer.mReceivingLocation->Delete(stagedName);
     }
     mTransfer.mbSucceeded = succeeded;
     // The completion tells success by an empty error text: a failure must never pass one.

@@ -113,7 +113,9 @@ public:
 
 private:
     bool StartTransfer(const CloudTransferEntry& entry);
-    void FinishTransfer();
+    // Checks a download that ran, then calls the completion; ran is false for a transfer that never
+    // started.
+    void FinishTransfer(bool ran);
     void ResetTransfer();
 
     bool mbBusy = false;

@@ -90,6 +90,13 @@ bool IsContentKind(int32_t kind)
     return kind == eCloudLocationKind_ContentPatch || kind == eCloudLocationKind_ContentDLC;
 }
 
+// Downloads of these kinds are staged and moved into place when the session commits.
+bool IsStagedKind(int32_t kind)
+{
+    return kind == eCloudLocationKind_UserDataSync || kind == eCloudLocationKind_ContentPatch ||
+           kind == eCloudLocationKind_ToolSync;
+}
+
 void ReachCloudApplyStep(int32_t step)
 {
     if (CloudApplyStepHook hook = gCloudApplyStepHook.load())
@@ -226,9 +233,13 @@ bool NetworkCloudSync::PrepareLocation(const String& name, int32_t kind, const S
         location.mTargetLocation = queueLocation->mName;
         location.mDirectory = ResourceDirectory_CloudSync::Make(mSpaceDirectory, name);
     }
-    location.mPendingTransfers = 0;
-    location.mTotalBytes = 0;
-    location.mDoneBytes = 0;
+    // Transfers still running count down to the report of their session: their counts stay.
+    if ((location.mFlags & eCloudLocationFlag_Transferring) == 0)
+    {
+        location.mPendingTransfers = 0;
+        location.mTotalBytes = 0;
+        location.mDoneBytes = 0;
+    }
     return true;
 }
 
@@ -251,11 +262,13 @@ bool NetworkCloudSync::Erase(const String& name)
         if (user->HasResource(manifest))
             user->Delete(manifest);
     }
+    DeleteSessionLeftovers(location);
     Ptr<ResourceDirectory_CloudSync> directory = location.mDirectory;
     DetachDirectory(location);
     // Nothing of the session may reach a location of the same name made later.
     mPendingCallbacks.erase(name);
     mCredentialRetried.erase(name);
+    mAwaitedAnswers.erase(name);
     mResends.erase(std::remove_if(mResends.begin(), mResends.end(),
                                   [&name](const PendingResend& resend) { return resend.mName == name; }),
                    mResends.end());
@@ -268,6 +281,64 @@ bool NetworkCloudSync::Erase(const String& name)
     if (directory)
         directory->ForgetLocation();
     return true;
+}
+
+void NetworkCloudSync::DeleteSessionLeftovers(const CloudLocation& location)
+{
+    Ptr<ResourceConcreteLocation> queueLocation = TransferQueueLocation();
+    if (!queueLocation)
+        return;
+    const bool staged = IsStagedKind(location.mKind);
+    for (const auto& [key, file] : location.mFiles)
+    {
+        const Symbol marker(kCloudDeleteMarkerPrefix + file.mFileName);
+        if (queueLocation->HasResource(marker) && !IsNamedByOtherLocation(location, file, false))
+            queueLocation->Delete(marker);
+        const bool download = file.mState == eCloudFileAction_Download || file.mAction == eCloudFileAction_Download;
+        if (!staged || !download || !IsCloudHashText(file.mServerHash))
+            continue;
+        const Symbol stagedName(NetworkCloudSyncFileManager::StagingName(file));
+        if (queueLocation->HasResource(stagedName) && !IsNamedByOtherLocation(location, file, true))
+            queueLocation->Delete(stagedName);
+    }
+}
+
+void NetworkCloudSync::DeleteReceivedCopy(const CloudLocation& location, const CloudFileInfo& file)
+{
+    Ptr<ResourceConcreteLocation> queueLocation = TransferQueueLocation();
+    if (!queueLocation || IsNamedByOtherLocation(location, file, true))
+        return;
+    if (IsStagedKind(location.mKind) && IsCloudHashText(file.mServerHash))
+    {
+        const Symbol stagedName(NetworkCloudSyncFileManager::StagingName(file));
+        if (queueLocation->HasResource(stagedName))
+            queueLocation->Delete(stagedName);
+    }
+    else if (location.mKind == eCloudLocationKind_ContentDLC && queueLocation->HasResource(Symbol(file.mFileName)))
+    {
+        queueLocation->Delete(Symbol(file.mFileName));
+    }
+}
+
+bool NetworkCloudSync::IsNamedByOtherLocation(const CloudLocation& location, const CloudFileInfo& file,
+                                              bool download) const
+{
+    for (const auto& [name, other] : mLocations)
+    {
+        if (&other == &location)
+            continue;
+        const auto found = other.mFiles.find(file.mFileName);
+        if (found == other.mFiles.end())
+            continue;
+        // Only a session still running needs them: a committed one has acted on its copies and
+        // markers already.
+        const CloudFileInfo& named = found->second;
+        if (!download && named.mState == eCloudFileAction_Delete)
+            return true;
+        if (download && named.mState == eCloudFileAction_Download && named.mServerHash == file.mServerHash)
+            return true;
+    }
+    return false;
 }
 
 void NetworkCloudSync::MountAllContent()
@@ -368,8 +439,7 @@ void CloudLocation::Mount()
 
 void CloudLocation::ApplyCommittedFiles()
 {
-    const bool staged = mKind == eCloudLocationKind_UserDataSync || mKind == eCloudLocationKind_ContentPatch ||
-                        mKind == eCloudLocationKind_ToolSync;
+    const bool staged = IsStagedKind(mKind);
     Ptr<ResourceConcreteLocation> queueLocation = TransferQueueLocation();
     Ptr<ResourceConcreteLocation> target = ResourceLocationFind(mTargetLocation);
     int32_t step = 0;

@@ -114,16 +114,27 @@ private:
 class CloudCredentialsAction final : public MTQueuedAction
 {
 public:
-    CloudCredentialsAction(const String& name, const String& error) : mName(name), mError(error) {}
+    CloudCredentialsAction(const String& name, uint64_t serial, const String& error)
+        : mName(name), mSerial(serial), mError(error)
+    {
+    }
     void Execute() override
     {
         if (NetworkCloudSync* manager = GetNetworkCloudSync())
-            manager->OnCredentialsUploaded(mName, mError);
+            manager->OnCredentialsUploaded(mName, mSerial, mError);
     }
 
 private:
     String mName;
+    uint64_t mSerial;
     String mError;
+};
+
+// What a credential upload started for a session request carries to its end.
+struct CloudCredentialUpload
+{
+    String mName;
+    uint64_t mSerial = 0;
 };
 
 // The outcome of a resolution that left nothing to send, reported to the callbacks it stored.
@@ -174,9 +185,9 @@ void CompleteSessionRequest(HttpAsyncRequest* request, void* userData)
 
 void CompleteCredentialUpload(const Set<String>&, const String& error, void* userData)
 {
-    auto* name = static_cast<String*>(userData);
-    HandCloudWorkToMainThread(new (std::nothrow) CloudCredentialsAction(*name, error));
-    delete name;
+    auto* upload = static_cast<CloudCredentialUpload*>(userData);
+    HandCloudWorkToMainThread(new (std::nothrow) CloudCredentialsAction(upload->mName, upload->mSerial, error));
+    delete upload;
 }
 
 // A resolution that needs a Resync reports the Resync's outcome to the callbacks it stored.
@@ -198,7 +209,7 @@ bool NetworkCloudSync::StartSync(const String& name, bool startSession, CloudSyn
                                  void* completionData, CloudSyncProgressCallback progress, void* progressData)
 {
     CloudLocation* location = FindLocation(name);
-    if (location == nullptr)
+    if (location == nullptr || IsSessionRunning(name))
         return false;
     location->BeginSession(startSession);
     mCredentialRetried.erase(name);
@@ -243,16 +254,19 @@ bool NetworkCloudSync::SendRequest(CloudLocation& location)
         return false;
     if (!HasServiceToken())
     {
+        const uint64_t serial = AwaitAnswer(location.mName);
         CredentialStore* store = GetCredentialStore();
-        auto* name = new (std::nothrow) String(location.mName);
-        if (store == nullptr || name == nullptr)
+        auto* upload = new (std::nothrow) CloudCredentialUpload;
+        if (store == nullptr || upload == nullptr)
         {
-            delete name;
+            delete upload;
             HandCloudWorkToMainThread(new (std::nothrow)
-                                          CloudCredentialsAction(location.mName, String("No Credentials")));
+                                          CloudCredentialsAction(location.mName, serial, String("No Credentials")));
             return true;
         }
-        store->UploadCredentials(&CompleteCredentialUpload, name);
+        upload->mName = location.mName;
+        upload->mSerial = serial;
+        store->UploadCredentials(&CompleteCredentialUpload, upload);
         return true;
     }
     auto* context = new (std::nothrow) CloudSessionRequest;
@@ -282,14 +296,41 @@ bool NetworkCloudSync::SendRequest(CloudLocation& location)
         delete context;
         return false;
     }
+    context->mSerial = AwaitAnswer(location.mName);
     QueueHttpAsyncRequest(request);
     return true;
 }
 
-void NetworkCloudSync::OnCredentialsUploaded(const String& name, const String& error)
+uint64_t NetworkCloudSync::AwaitAnswer(const String& name)
+{
+    mAwaitedAnswers[name] = ++mLastSerial;
+    return mLastSerial;
+}
+
+bool NetworkCloudSync::TakeAwaitedAnswer(const String& name, uint64_t serial)
+{
+    auto awaited = mAwaitedAnswers.find(name);
+    if (awaited == mAwaitedAnswers.end() || awaited->second != serial)
+        return false;
+    mAwaitedAnswers.erase(awaited);
+    return true;
+}
+
+bool NetworkCloudSync::IsSessionRunning(const String& name) const
+{
+    if (mAwaitedAnswers.find(name) != mAwaitedAnswers.end())
+        return true;
+    for (const PendingResend& resend : mResends)
+        if (resend.mName == name)
+            return true;
+    const auto found = mLocations.find(name);
+    return found != mLocations.end() && (found->second.mFlags & eCloudLocationFlag_Transferring) != 0;
+}
+
+void NetworkCloudSync::OnCredentialsUploaded(const String& name, uint64_t serial, const String& error)
 {
     CloudLocation* location = FindLocation(name);
-    if (location == nullptr)
+    if (location == nullptr || !TakeAwaitedAnswer(name, serial))
         return;
     String detail = error;
     if (detail.empty() && !HasServiceToken())
@@ -317,13 +358,18 @@ void NetworkCloudSync::OnCredentialsUploaded(const String& name, const String& e
 
 void NetworkCloudSync::OnSessionResponse(CloudSessionRequest& context, const CloudSessionAnswer& answer)
 {
+    // Only the locations still awaiting this very request hear its answer.
+    std::vector<String> awaiting;
+    for (const String& name : context.mLocations)
+        if (FindLocation(name) != nullptr && TakeAwaitedAnswer(name, context.mSerial))
+            awaiting.push_back(name);
     if (!answer.mError.empty() || answer.mResponseCode != 200)
     {
         // An answer with another status is named by its status; a transfer without one by the
         // HTTP layer's error text.
         const bool byStatus = (answer.mResponseCode != 0 && answer.mResponseCode != 200) || answer.mError.empty();
         const String detail = byStatus ? String::Format("HTTP status %d", answer.mResponseCode) : answer.mError;
-        for (const String& name : context.mLocations)
+        for (const String& name : awaiting)
             if (CloudLocation* location = FindLocation(name))
             {
                 RecordCloudSessionEvent(*location, "failure", detail);
@@ -335,7 +381,7 @@ void NetworkCloudSync::OnSessionResponse(CloudSessionRequest& context, const Clo
         return;
     String ignored;
     context.mpDocuments->ParseManifest(ignored, answer.mBody, answer.mItemKey);
-    for (const String& name : context.mLocations)
+    for (const String& name : awaiting)
         if (CloudLocation* location = FindLocation(name))
             HandleLocationAnswer(*location, *context.mpDocuments);
 }
@@ -441,6 +487,14 @@ void NetworkCloudSync::HandleLocationAnswer(CloudLocation& location, NetworkDocu
         location.mRequestKind = eCloudRequestKind_None;
         ReportCloudSession(location, 0, 0, lockout, localChanged, conflict, failed, detail);
     }
+}
+
+bool NetworkCloudSync::IsErasedLocation(const CloudLocation* location) const
+{
+    for (const auto& node : mErasedLocations)
+        if (&node.mapped() == location)
+            return true;
+    return false;
 }
 
 bool NetworkCloudSync::ReleaseErasedLocation(const CloudLocation* location)
@@ -562,14 +616,21 @@ bool NetworkCloudSync::OnTransferProgress(CloudFileInfo* file, uint64_t done, ui
                                callbacks.mProgressUserData);
 }
 
-void NetworkCloudSync::OnTransferDone(CloudFileInfo*, const String& error, CloudTransfer* transfer, void* userData)
+void NetworkCloudSync::OnTransferDone(CloudFileInfo* file, const String& error, CloudTransfer* transfer, void* userData)
 {
     auto* location = static_cast<CloudLocation*>(userData);
     if (location == nullptr)
         return;
     NetworkCloudSync* owner = GetNetworkCloudSync();
-    if (owner != nullptr && owner->ReleaseErasedLocation(location))
-        return; // erased while this transfer ran: its session ends unreported
+    if (owner != nullptr && owner->IsErasedLocation(location))
+    {
+        // Erased while this transfer ran: its session ends unreported, and what the transfer
+        // received goes, since no commit will ever move it into place.
+        if (file != nullptr && error.empty() && file->mState == eCloudFileAction_Download)
+            owner->DeleteReceivedCopy(*location, *file);
+        owner->ReleaseErasedLocation(location);
+        return;
+    }
     if (!error.empty())
     {
         if ((location->mFlags & eCloudLocationFlag_TransferFailed) == 0)

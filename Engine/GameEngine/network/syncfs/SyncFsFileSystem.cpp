@@ -18,8 +18,11 @@
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -225,7 +228,9 @@ bool FileSystem::QuickCheck()
     mLocalSize = 0;
     ResourceNameSet names;
     mLocation->GetResourceNames(names, nullptr);
-    Map<Symbol, uint64_t> sizes;
+    // The set hands the names over in Symbol order, so the sizes stay sorted for the look-ups.
+    std::vector<std::pair<Symbol, uint64_t>> sizes;
+    sizes.reserve(names.size());
     for (const Symbol& name : names)
     {
         Ptr<DataStream> stream = OpenForReading(mLocation, name);
@@ -233,15 +238,18 @@ bool FileSystem::QuickCheck()
             return false;
         const uint64_t size = stream->GetSize();
         mLocalSize += size;
-        sizes[name] = size;
+        sizes.emplace_back(name, size);
     }
     bool matches = mCurrent.mbValid &&
                    static_cast<uint32_t>(mLocalSize) == static_cast<uint32_t>(mCurrent.mTotalSize) &&
                    mCurrent.mFiles.size() == sizes.size();
     for (auto it = mCurrent.mFiles.begin(); matches && it != mCurrent.mFiles.end(); ++it)
     {
-        auto found = sizes.find(Symbol((*it)->mName));
-        const uint64_t local = found != sizes.end() ? found->second : 0;
+        const Symbol name((*it)->mName);
+        const auto found =
+            std::lower_bound(sizes.begin(), sizes.end(), name,
+                             [](const std::pair<Symbol, uint64_t>& entry, Symbol key) { return entry.first < key; });
+        const uint64_t local = found != sizes.end() && found->first == name ? found->second : 0;
         matches = static_cast<int64_t>(local) == (*it)->mContentLength;
     }
     mState = matches ? eSyncFsState_Complete : eSyncFsState_Incomplete;

@@ -20,6 +20,11 @@ struct RenderView;
 
 constexpr int32_t kPostEffectInputOverrideCount = 8;
 
+// The parameter types of a post effect's own inputs (sPostInput0..7) and of a compute effect's
+// outputs (sPostOutput0..3).
+constexpr int32_t kPostEffectInputParameter = 110;
+constexpr int32_t kPostEffectOutputParameter = 106;
+
 // What the caller asks of one post effect (made on its stack).
 struct PostEffectParams
 {
@@ -28,7 +33,7 @@ struct PostEffectParams
     // Copied into every pass: the pass runs only when passes of these types have records.
     uint32_t mRequiredPassTypes = 0;
     // Used instead of the description's outputs when mbExplicitTargets is set.
-    RenderTargetIDSet mExplicitTargets;
+    RenderTargetIDSet mExplicitTargets = RenderTargetIDSet();
     uint32_t mExplicitTargetsExtra = 0;
     // Render target ids replacing the description's inputs; -1 keeps the description's input.
     int32_t mInputOverrides[kPostEffectInputOverrideCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -52,6 +57,12 @@ struct DepthRangeReadbackRing
     Ptr<QXGFXBuffer> mpStaging[kStagingCount];
     Ptr<QXGFXBuffer> mpReadable;
     uint32_t mWriteIndex = 0;
+
+    // The staging copy this frame's result goes to.
+    Ptr<QXGFXBuffer>& Current() { return mpStaging[mWriteIndex % kStagingCount]; }
+    // After a frame queued its copy: the copy written two frames before becomes the readable one
+    // and the write index moves on.
+    void Advance();
 };
 
 // The generic builder: passes of the post effect `id` into the view (or its own sub-view).
@@ -70,6 +81,10 @@ bool RenderBokehSprites(RenderFrameGraph& frame, RenderView& view, RenderFrameTa
 // Reduces the input target to its depth range on the GPU and queues the readback into the ring.
 bool RenderDepthReduction(RenderView& view, RenderFrameTargets& targets, DepthRangeReadbackRing& ring,
                           int32_t inputTarget);
+
+// The effect parameter type through which a post effect reads the built-in target automatically
+// when its program uses it; -1 for a target without one.
+int32_t GetPostEffectTargetParameter(int32_t targetId);
 
 // The anti-aliasing post effect the device settings ask for: 19 (copy), 18 (FXAA) or 17 (SMAA).
 int32_t GetAntiAliasingPostEffect();

@@ -462,6 +462,7 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             item.mStartIndex = draw.mFirst;
             item.mPrimitiveCount = draw.mCount;
             item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
+            item.mpArguments = draw.mpIndirectBuffer;
             ExecuteEffectDraw(item, state.mDraw);
         }
     }

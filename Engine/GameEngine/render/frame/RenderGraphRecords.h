@@ -118,6 +118,8 @@ struct DrawCall
     const DrawParameters* mpPassParameters = nullptr;
     QXGFXVertexState* mpGeometry = nullptr;
     QXGFXBuffer* mpIndexBuffer = nullptr;
+    // When set, the draw's counts come from this argument buffer (written on the GPU).
+    QXGFXBuffer* mpIndirectBuffer = nullptr;
     const QXEffectProgram* mpProgramSet = nullptr;
     QXRenderStateBlock mRenderState;
     uint32_t mVisibilityIndex = 0xFFFFFFFFu;
