@@ -288,6 +288,11 @@ if(TARGET test_engine)
   target_compile_definitions(test_engine PRIVATE ENGINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
+# The frame build's golden dumps of its graphs (Tests/scene/render/RenderFrameBuildTest.cpp).
+if(TARGET test_scene)
+  target_compile_definitions(test_scene PRIVATE ENGINE_FRAME_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/render/golden")
+endif()
+
 # The shell's golden traces, and the engine executable run in temporary folders (each case a CTest
 # test of its own, on a copy of the sample game that MakeE2EData writes once for all of them).
 if(TARGET test_app)

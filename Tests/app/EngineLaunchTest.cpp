@@ -61,6 +61,12 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     EXPECT_TRUE(Platform::GetSettings().connectedToInternet);
     Platform::GetSettings().connectedToInternet = false;
 
+    // A frame's graph written as its dump, named after the frame.
+    EngineLaunchOptions dumped;
+    ASSERT_TRUE(Parse({"--dump-frame-graph", "60"}, dumped, error)) << error;
+    EXPECT_EQ(dumped.frameGraphDumpFrame, 60);
+    EXPECT_EQ(dumped.frameGraphDumpFile, "frame_graph_60.txt");
+
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));
     EXPECT_EQ(afterSeparator.commandLine, "--data x");
@@ -84,6 +90,9 @@ TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
         {"--sound-capture", ""},
         {"--trace"},
         {"--trace", ""},
+        {"--dump-frame-graph"},
+        {"--dump-frame-graph", "0"},
+        {"--dump-frame-graph", "60:x.txt"},
     };
     for (const auto& arguments : cases)
     {

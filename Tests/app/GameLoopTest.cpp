@@ -17,12 +17,16 @@
 #include "properties/PropertySet.h"
 #include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
+#include "scene/Scene.h"
+#include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
 #include "support/LegacyDialogCache.h"
 
 #include "lua.hpp"
+
+#include <memory>
 
 namespace
 {
@@ -37,9 +41,11 @@ protected:
         ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
         FrameTimer::ResetForTest();
         FrameTimer::ResetPreviousStamp();
+        OpenDrawnScene();
     }
     void TearDown() override
     {
+        CloseDrawnScene();
         GameEngine::Shutdown();
         FrameTimer::ResetForTest();
         GetGameLoopState() = GameLoopState();
@@ -50,7 +56,26 @@ protected:
         mClock.Advance(16);
         GameEngine::Loop();
     }
+    // A visible scene with a camera: every frame built from it draws into the back buffer, so it
+    // presents (a frame without one does not).
+    void OpenDrawnScene()
+    {
+        Scene::SetLegacyChoreCameraLayers(true);
+        mCamera = std::make_unique<Camera>();
+        mScene = std::make_unique<Scene>();
+        mScene->SetName("game_loop.scene");
+        mScene->InsertIntoOpenScenes();
+        mScene->FindOrCreateCameraLayer("game_loop.scene", 0);
+        mScene->ActivateCamera(mCamera.get());
+    }
+    void CloseDrawnScene()
+    {
+        mScene.reset();
+        mCamera.reset();
+    }
     ManualEngineClock mClock;
+    std::unique_ptr<Scene> mScene;
+    std::unique_ptr<Camera> mCamera;
 };
 
 } // namespace
@@ -64,17 +89,21 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
         void (*arrange)(GameLoopState&);
         bool result;
         int64_t presents;
+        bool scene = true;
     } cases[] = {
         {"a plain frame submits", [](GameLoopState&) {}, true, 1},
         {"rendering disabled", [](GameLoopState& s) { s.renderEnabled = false; }, false, 0},
         {"rendering blocked", [](GameLoopState& s) { s.renderBlocked = true; }, false, 0},
         {"a render step inside a render step", [](GameLoopState& s) { s.renderNesting = 1; }, false, 0},
         {"pending settings are re-applied instead", [](GameLoopState& s) { s.deviceSettingsPending = true; }, true, 0},
+        {"a frame without a scene submits and never binds the back buffer", [](GameLoopState&) {}, true, 0, false},
     };
     for (const auto& c : cases)
     {
         loop = GameLoopState();
         c.arrange(loop);
+        if (!c.scene)
+            mScene->RemoveFromOpenScenes();
         const int64_t presents = RenderDevice::GetPresentCount();
         const int32_t renderFrame = loop.renderFrame;
         EXPECT_EQ(GameEngine::RenderFrame(), c.result) << c.what;

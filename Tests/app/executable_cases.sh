@@ -612,7 +612,8 @@ road)
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
   # The loader's record of the libraries the run opened: libcurl is opened by the first transfer.
   LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/libs" \
-    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render,Mesh 2>"$work/stderr"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render,Mesh \
+    --dump-frame-graph 60 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -657,11 +658,15 @@ road)
     fail "e2e.d3dtx did not stream to the device: $(cat "$work/stderr")"
   grep -qx "engine: trace \[Mesh\] e2e read with 1 of 1 material sets holding material data" "$work/stderr" ||
     fail "e2e.d3dmesh did not load with its material set: $(cat "$work/stderr")"
-  # Every frame the shell submitted presented through the swap chain before the render thread stopped.
-  presents=$(sed -n 's/^engine: trace \[Render\] the render thread stopped: \([0-9]*\) frames submitted, \([0-9]*\) presented through the swap chain$/\1 \2/p' "$work/stderr" | tail -n 1)
-  read -r submitted presented <<<"$presents"
-  [ -n "$presents" ] && [ "$submitted" -gt 0 ] && [ "$submitted" = "$presented" ] ||
-    fail "submitted and presented frames differ ($presents): $(cat "$work/stderr")"
+  # One graph per frame: every frame built from a scene drew into the back buffer and presented through
+  # the swap chain before the render thread stopped, and frames without one did not.
+  presents=$(sed -n 's/^engine: trace \[Render\] the render thread stopped: \([0-9]*\) frames submitted, \([0-9]*\) drawn from a scene, \([0-9]*\) presented through the swap chain$/\1 \2 \3/p' "$work/stderr" | tail -n 1)
+  read -r submitted drawn presented <<<"$presents"
+  [ -n "$presents" ] && [ "$drawn" -gt 0 ] && [ "$submitted" -ge "$drawn" ] && [ "$drawn" = "$presented" ] ||
+    fail "frames drawn from a scene and presented frames differ ($presents): $(cat "$work/stderr")"
+  # Frame 60's graph is its golden dump.
+  diff -u "$(dirname "$0")/../render/golden/road_frame60.txt" "$game/frame_graph_60.txt" >"$work/frame60.diff" ||
+    fail "frame 60's graph differs from its golden dump: $(cat "$work/frame60.diff")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   # Offline, the road makes no connection: no transfer opened libcurl, no cloud location committed.
   ls "$work"/libs.* >/dev/null 2>&1 || fail "the loader wrote no record of the libraries"

@@ -172,7 +172,7 @@ TEST_F(SceneKeysTest, SettingsThatShapeDrawingMarkTheRenderObjects)
     PropertySet::ProcessModifiedSets();
     mScene->EndRenderFrame();
     mObject.mRenderDirty = 0;
-    mObject.mDirtyChangeCount = 0;
+    mObject.mChangeCount = 0;
     const Handle<PropertySet> texture = Handle<PropertySet>::HandleFromName(Symbol("reflection.prop"));
     struct Case
     {
@@ -201,10 +201,10 @@ TEST_F(SceneKeysTest, SettingsThatShapeDrawingMarkTheRenderObjects)
     {
         mScene->EndRenderFrame();
         mObject.mRenderDirty = 0;
-        const int32_t before = mObject.mDirtyChangeCount;
+        const int32_t before = mObject.mChangeCount;
         c.change(*this);
         EXPECT_EQ(mObject.mRenderDirty, c.mask) << c.key;
-        EXPECT_EQ(mObject.mDirtyChangeCount, before + (c.mask ? 1 : 0)) << c.key;
+        EXPECT_EQ(mObject.mChangeCount, before + (c.mask ? 1 : 0)) << c.key;
         // The same value again, in a new frame: nothing changes, nothing is marked.
         mScene->EndRenderFrame();
         mObject.mRenderDirty = 0;
@@ -218,10 +218,10 @@ TEST_F(SceneKeysTest, AChangeIsMarkedOncePerFrame)
 {
     Bind();
     mScene->EndRenderFrame();
-    const int32_t before = mObject.mDirtyChangeCount;
+    const int32_t before = mObject.mChangeCount;
     Set("Ambient Color", Color(0.1f, 0.2f, 0.3f, 1.0f));
     Set("Ambient Color", Color(0.4f, 0.5f, 0.6f, 1.0f));
-    EXPECT_EQ(mObject.mDirtyChangeCount, before + 1);
+    EXPECT_EQ(mObject.mChangeCount, before + 1);
     EXPECT_EQ(mScene->mAmbientColor, Color(0.4f, 0.5f, 0.6f, 1.0f));
 }
 

@@ -1,6 +1,7 @@
 #include "particles/ParticleBucket.h"
 
-ParticleBucket::ParticleBucket(Scene* pScene) : mpScene(pScene) {}
+// Buckets are pushed at the head of their scene's render objects.
+ParticleBucket::ParticleBucket(Scene* pScene) : RenderObjectInterface(pScene, kCategoryParticles, 2) {}
 
 ParticleBucket::~ParticleBucket() = default;
 

@@ -49,15 +49,16 @@ class ParticleBucket : public RenderObjectInterface, public ListNode<ParticleBuc
 public:
     using ManagerLink = ListNode<ParticleBucket, 0>;
 
-    // Scenes are not counted, so the bucket keeps a plain pointer to its scene.
+    // Scenes are not counted: the interface keeps a plain pointer to the bucket's scene.
     explicit ParticleBucket(Scene* pScene);
     ~ParticleBucket() override;
 
     ParticleBucket(const ParticleBucket&) = delete;
     ParticleBucket& operator=(const ParticleBucket&) = delete;
 
-    // The per-frame operation of a render object: takes the frame's views, an argument it does not
-    // read and the frame under construction. The base does nothing.
+    using RenderObjectInterface::Render;
+    // The per-frame operation of a bucket: takes the frame's views, an argument it does not read
+    // and the frame under construction. The base does nothing.
     virtual void Render(const ParticleRenderViews* pViews, void* pUnused, RenderFrame* pFrame);
     // Appends particles from spawn records; removes one emitter's particles. The base does nothing.
     virtual void SpawnParticles(const ParticleSpawnRecord* pRecords, int32_t count);
@@ -79,7 +80,6 @@ public:
     bool IsFinished() const { return mEmitterCount == 0 && mIdleTime > 5.0f; }
     ManagerLink& GetManagerLink() { return *this; }
 
-    Scene* mpScene = nullptr;
     ParticleManager* mpManager = nullptr;
     ParticleBucketKey mKey;
     // Affector groups belong to the manager: the bucket's reference counts nothing.

@@ -57,6 +57,9 @@ TEST(SceneRenderObjectsTest, DirtyBitsReachEachObjectOncePerFrame)
     NamedRenderObject a('A'), b('B');
     scene.AddRenderObject(&a, 0);
     scene.AddRenderObject(&b, 2);
+    // As after a first draw: nothing dirty yet.
+    a.ClearRenderFlags();
+    b.ClearRenderFlags();
     struct Step
     {
         uint32_t mask;
@@ -76,7 +79,7 @@ TEST(SceneRenderObjectsTest, DirtyBitsReachEachObjectOncePerFrame)
         for (NamedRenderObject* object : {&a, &b})
         {
             EXPECT_EQ(object->mRenderDirty, step.expectedDirty) << step.mask;
-            EXPECT_EQ(object->mDirtyChangeCount, step.expectedChanges) << step.mask;
+            EXPECT_EQ(object->mChangeCount, step.expectedChanges) << step.mask;
         }
     }
     scene.CountRenderObjectKind(1, true);
@@ -176,6 +179,7 @@ TEST(SceneRenderObjectsTest, ChangesForEveryOpenSceneReachOnlyOpenScenes)
     Scene* owners[3] = {first, second, closed};
     for (int i = 0; i < 3; ++i)
     {
+        objects[i].ClearRenderFlags(); // as after a first draw
         owners[i]->AddRenderObject(&objects[i], 0);
         owners[i]->AddLight(&lights[i]);
     }
@@ -184,9 +188,9 @@ TEST(SceneRenderObjectsTest, ChangesForEveryOpenSceneReachOnlyOpenScenes)
     Scene::AddRenderFlagsToAll(0x2 | 0x8);
     Scene::AddRenderFlagsToAll(0x8);
     EXPECT_EQ(objects[0].mRenderDirty, 0xAu);
-    EXPECT_EQ(objects[0].mDirtyChangeCount, 1);
+    EXPECT_EQ(objects[0].mChangeCount, 1);
     EXPECT_EQ(objects[1].mRenderDirty, 0xAu);
-    EXPECT_EQ(objects[1].mDirtyChangeCount, 2);
+    EXPECT_EQ(objects[1].mChangeCount, 2);
     EXPECT_EQ(objects[2].mRenderDirty, 0u);
     EXPECT_EQ(first->mRenderDirtyDone, 0xAu);
 

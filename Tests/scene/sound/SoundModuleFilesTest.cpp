@@ -1,6 +1,8 @@
 // The sound modules' files written into a location: every key with its type and default, and the
 // 3D module's parent set.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "meta/ContainerInstantiations.h"

@@ -9,6 +9,7 @@
 
 #include "app/platform/PlatformSettings.h"
 #include "app/platform/TextEntryDialogs.h"
+#include "app/shell/ShellRenderFrames.h"
 #include "fmod/FmodCapture.h"
 #include "galaxy/GalaxyStandIn.h"
 #include "steam/SteamStandIn.h"
@@ -41,6 +42,7 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--sound-capture", "FILE", "write what the sound output plays to FILE (WAV, 32-bit float) at shutdown"},
     {"--online", nullptr, "the platform answers that it is connected to the internet (offline by default)"},
+    {"--dump-frame-graph", "N", "write the graph of the N-th rendered frame to frame_graph_N.txt (a debug dump)"},
     {"--trace", "CATEGORY",
      "also write the console's detail lines of CATEGORY to stderr (e.g. Texture or Texture,Render)"},
     {"--help", nullptr, "print these options and exit"},
@@ -63,6 +65,17 @@ bool ReadCount(const char* text, int64_t& value)
     if (!ReadSeconds(text, number) || number != std::floor(number) || number > 1e15)
         return false;
     value = static_cast<int64_t>(number);
+    return true;
+}
+
+// A frame of 1 or more; its dump goes to "frame_graph_<N>.txt" in the data folder.
+bool ReadFrameGraphDump(const char* text, EngineLaunchOptions& options)
+{
+    int64_t frame = 0;
+    if (!ReadCount(text, frame) || frame < 1)
+        return false;
+    options.frameGraphDumpFrame = frame;
+    options.frameGraphDumpFile = "frame_graph_" + std::to_string(frame) + ".txt";
     return true;
 }
 
@@ -145,6 +158,8 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             ok = ok && ReadSeconds(value, options.unattended.watchdogSeconds);
         else if (option == "--frame-limit")
             ok = ok && ReadCount(value, options.unattended.frameLimit);
+        else if (option == "--dump-frame-graph")
+            ok = ok && ReadFrameGraphDump(value, options);
         else
         {
             error = "unknown option " + option;
@@ -153,9 +168,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         }
         if (!ok)
         {
-            error = "option " + option +
-                    (value == nullptr ? " needs a value"
-                                      : " needs a value: a number of 0 or more (a whole one for a count)");
+            error =
+                "option " + option +
+                (value == nullptr                 ? " needs a value"
+                 : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
+                                                  : " needs a value: a number of 0 or more (a whole one for a count)");
             return false;
         }
         ++i;
@@ -188,6 +205,8 @@ bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& 
 {
     if (options.online)
         Platform::GetSettings().connectedToInternet = true;
+    if (!options.frameGraphDumpFile.empty())
+        SetShellFrameGraphDump(options.frameGraphDumpFrame, options.frameGraphDumpFile);
     if (!options.storeStandIns.empty())
     {
         steam_standin::Settings steam;

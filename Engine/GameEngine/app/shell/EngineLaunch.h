@@ -12,15 +12,17 @@ struct EngineLaunchOptions
     std::string dataFolder;
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
-    bool realWindow = false;       // --window: the SDL2 window system instead of the headless one
-    bool online = false;           // --online: the platform reports an internet connection
-    std::string inputScript;       // --input-script: window messages by frame for the window system
-    std::string storeStandIns;     // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
-    std::string entryDialogAnswer; // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
-    std::string soundCapture;      // --sound-capture: the WAV file the run's sound output is written to
-    std::string traceCategory;     // --trace: the console category whose detail lines go to stderr too
-    bool showHelp = false;         // --help: print the options and run nothing
-    bool unknownOption = false;    // the refusal was for an option the engine does not take
+    bool realWindow = false;         // --window: the SDL2 window system instead of the headless one
+    bool online = false;             // --online: the platform reports an internet connection
+    std::string inputScript;         // --input-script: window messages by frame for the window system
+    std::string storeStandIns;       // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
+    std::string entryDialogAnswer;   // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
+    std::string soundCapture;        // --sound-capture: the WAV file the run's sound output is written to
+    std::string traceCategory;       // --trace: the console category whose detail lines go to stderr too
+    int64_t frameGraphDumpFrame = 0; // --dump-frame-graph N: the shell frame whose graph is written
+    std::string frameGraphDumpFile;  // ... to "frame_graph_<N>.txt" (in the data folder)
+    bool showHelp = false;           // --help: print the options and run nothing
+    bool unknownOption = false;      // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;
     std::string commandLine; // what follows the options, joined by spaces
 };
@@ -40,9 +42,10 @@ const EngineLaunchOptionRow* GetEngineLaunchOptionRows(size_t& count);
 // The usage text: a first line, then one line per option.
 std::string EngineLaunchUsage();
 
-// Applies the run's store and dialog options: the named store stand-ins' libraries load, and the
-// text-entry dialogs are answered as asked (unchanged when the options are empty). False for a
-// value that names no store or no answer.
+// Applies the run's store, dialog and frame-graph options: the named store stand-ins' libraries
+// load, the text-entry dialogs are answered as asked (unchanged when the options are empty), and the
+// asked frame's graph is written as its canonical dump. False for a value that names no store or no
+// answer.
 bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error);
 
 // --sound-capture: opens the capture file (in the data folder when the path is relative), to which

@@ -4,35 +4,28 @@
 #include "app/prefs/EnginePrefsHooks.h"
 #include "core/diag/Diagnostics.h"
 #include "render/RenderClearParams.h"
-#include "render/RenderFrameGraph.h"
 #include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
+#include "render/frame/FrameGraphDump.h"
 #include "scene/camera/Camera.h"
+#include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderView.h"
+
+#include <cstdio>
 
 namespace
 {
 
 int32_t gRenderThreadStarts = 0;
-// Frames handed to the render thread and presents through the swap chain since it started.
+// Frames handed to the render thread, those built from a visible scene, and presents through the
+// swap chain since it started.
 int64_t gSubmittedFrames = 0;
+int64_t gSceneFrames = 0;
+// The frame whose graph is written, and where.
+int64_t gDumpFrame = 0;
+std::string gDumpFile;
 int64_t gPresentsAtStart = 0;
 constexpr char kRenderTraceCategory[] = "Render";
-
-// The shell's part of every frame's graph: the back buffer is bound and cleared to the background
-// colour, so the frame presents.
-bool DrawBackBuffer(void*, const RenderFrameGraph::ExecuteContext&)
-{
-    RenderDevice::BeginFrameTargets();
-    RenderClearParams clear;
-    clear.mColor = RenderDevice::GetBackgroundColor();
-    clear.mbClearColor = true;
-    clear.mbClearDepth = true;
-    clear.mbClearStencil = true;
-    RenderDevice::SetBackBufferTargets(clear);
-    RenderDevice::EndFrameTargets();
-    return true;
-}
 
 // Cameras that follow the render view's aspect rebuild their projections when the back buffer
 // changed size.
@@ -53,6 +46,24 @@ private:
     int32_t mWidth = 0;
     int32_t mHeight = 0;
 };
+
+void WriteFrameGraphDump(const RenderFrameGraph& graph, void*)
+{
+    if (gSubmittedFrames + 1 != gDumpFrame)
+        return;
+    std::FILE* file = std::fopen(gDumpFile.c_str(), "wb");
+    if (file == nullptr)
+    {
+        EngineLog(LogLevel::Warning, kRenderTraceCategory, "the frame graph dump %s cannot be written\n",
+                  gDumpFile.c_str());
+        return;
+    }
+    const std::string dump = DumpFrameGraph(graph);
+    const bool whole = std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
+    if (std::fclose(file) != 0 || !whole)
+        EngineLog(LogLevel::Warning, kRenderTraceCategory, "the frame graph dump %s was not written whole\n",
+                  gDumpFile.c_str());
+}
 
 void EnterFullscreenAtStart()
 {
@@ -81,10 +92,10 @@ bool SubmitShellRenderFrame()
 {
     if (!RenderDevice::HasSwapChain() || !RenderThread::Exists())
         return false;
-    RenderThread::BeginFrameGraph();
-    if (RenderFrameGraph* graph = RenderThread::GetCurrentFrameGraph())
-        graph->AddCallback(&DrawBackBuffer, nullptr);
-    RenderThread::SubmitFrame();
+    // The open scenes become the frame's graph; the frame is handed over whether a scene was drawn
+    // or not (a frame that never binds the back buffer does not present).
+    if (SubmitRenderFrame())
+        ++gSceneFrames;
     ++gSubmittedFrames;
     // A window mode, size or aspect change since the last frame.
     ReapplyShellDeviceSettings();
@@ -97,6 +108,7 @@ void StartShellRenderThread()
         return;
     ++gRenderThreadStarts;
     gSubmittedFrames = 0;
+    gSceneFrames = 0;
     gPresentsAtStart = RenderDevice::GetPresentCount();
     GetRenderThreadHooks().present = &RenderDevice::Present;
     // The back buffer starts cleared: colour 0, depth 1, stencil 0.
@@ -117,9 +129,17 @@ void StopShellRenderThread()
     // Stopping drains the frames in flight, so every submitted frame has presented or failed to.
     RenderThread::Shutdown();
     EngineLog(LogLevel::Diagnostic, kRenderTraceCategory,
-              "the render thread stopped: %lld frames submitted, %lld presented through the swap chain\n",
-              static_cast<long long>(gSubmittedFrames),
+              "the render thread stopped: %lld frames submitted, %lld drawn from a scene, %lld presented through "
+              "the swap chain\n",
+              static_cast<long long>(gSubmittedFrames), static_cast<long long>(gSceneFrames),
               static_cast<long long>(RenderDevice::GetPresentCount() - gPresentsAtStart));
+}
+
+void SetShellFrameGraphDump(int64_t frame, const std::string& file)
+{
+    gDumpFrame = file.empty() ? 0 : frame;
+    gDumpFile = file;
+    SetRenderFrameBuiltListener(gDumpFrame > 0 ? &WriteFrameGraphDump : nullptr, nullptr);
 }
 
 int32_t GetShellRenderThreadStarts()

@@ -2,10 +2,11 @@
 
 // The shell's side of the render device: the device settings for the game window, the render
 // thread's start and stop with the render start-up and teardown, and the frame every engine frame
-// submits. Each frame's graph binds the back buffer and clears it to the background colour, so the
-// render thread presents every frame through the swap chain.
+// submits: the graph the frame build makes of the open scenes (scene/render/RenderFrameBuild.h), which
+// presents through the swap chain when its passes draw into the back buffer.
 
 #include <cstdint>
+#include <string>
 
 class GameWindow_WTL;
 struct RenderViewArea;
@@ -18,6 +19,10 @@ bool ApplyShellDeviceSettings(const GameWindow_WTL* pWindow);
 void ReapplyShellDeviceSettings();
 // Hands the frame to the render thread; false without a swap chain or render thread.
 bool SubmitShellRenderFrame();
+
+// The graph of the frame-th frame the shell submits (counted from 1 at each render thread start) is
+// written to the file as its canonical dump; a frame of 0 or an empty file asks for none.
+void SetShellFrameGraphDump(int64_t frame, const std::string& file);
 
 void StartShellRenderThread();
 void StopShellRenderThread();

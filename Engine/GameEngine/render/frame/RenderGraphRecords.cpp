@@ -145,25 +145,34 @@ void RenderPass::SetName(const char* format, ...)
     va_end(args);
 }
 
-DrawCall* RenderPass::AddDraw(const DrawCall& draw)
+namespace
 {
-    DrawCall* record = NewRecord<DrawCall>(*mpHeap);
+// Links a record made on the pass's heap as the pass's newest draw.
+DrawCall* PushDraw(RenderPass& pass, DrawCall* record)
+{
     if (record == nullptr)
         return nullptr;
-    *record = draw;
-    record->mpPassParameters = &mParameters;
-    record->mpNext = mRecords.mpDraws;
-    mRecords.mpDraws = record;
-    ++mRecords.mDrawCount;
+    record->mpPassParameters = &pass.mParameters;
+    record->mpNext = pass.mRecords.mpDraws;
+    pass.mRecords.mpDraws = record;
+    ++pass.mRecords.mDrawCount;
     return record;
+}
+} // namespace
+
+DrawCall* RenderPass::AddDraw(const DrawCall& draw)
+{
+    void* memory = mpHeap->Alloc(static_cast<int32_t>(sizeof(DrawCall)), 8);
+    return PushDraw(*this, memory != nullptr ? new (memory) DrawCall(draw) : nullptr);
 }
 
 DrawCall* RenderPass::NewDraw(const DrawParameters* parameters)
 {
-    DrawCall draw;
-    if (parameters != nullptr)
-        draw.mParameters = *parameters;
-    return AddDraw(draw);
+    // Made in place: a draw is the frame's most frequent record.
+    DrawCall* record = NewRecord<DrawCall>(*mpHeap);
+    if (record != nullptr && parameters != nullptr)
+        record->mParameters = *parameters;
+    return PushDraw(*this, record);
 }
 
 DispatchCall* RenderPass::AddDispatchCopy(const DispatchCall& dispatch)

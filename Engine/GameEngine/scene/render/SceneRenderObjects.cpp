@@ -76,8 +76,7 @@ void Scene::MarkRenderObjectsDirty(uint32_t mask)
     for (RenderObjectInterface* object = mRenderObjects.GetHead(); object;
          object = LinkedList<RenderObjectInterface>::Next(object))
     {
-        object->mRenderDirty |= mask;
-        ++object->mDirtyChangeCount;
+        object->SetRenderDirty(mask, 2);
     }
     mRenderDirtyDone |= mask;
 }

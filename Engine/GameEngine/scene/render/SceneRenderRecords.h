@@ -1,11 +1,10 @@
 #pragma once
 
-// STAND-IN for the records that render objects and lights keep in their scene, until the render
-// object and lighting subsystems land: the least the scene's registry needs of them. A render
-// object has list links, a dirty word and two feature bits; a light instance has list links, the
-// names of its light groups and whether it casts shadows; a light group has a name, its
-// shadow-casting lights and the shadow-layer index and mask the scene gives it. Their owners
-// replace these with the full records (same names) and keep the scene's calls.
+// STAND-IN for the records that lights keep in their scene, until the lighting subsystem lands:
+// the least the scene's registry needs of them (render objects are RenderObjectInterface.h's). A light instance has
+// list links, the names of its light groups and whether it casts shadows; a light group has a name, its shadow-casting
+// lights and the shadow-layer index and mask the scene gives it. Their owners replace these with the full records (same
+// names) and keep the scene's calls.
 
 #include <cstdint>
 #include <set>
@@ -17,20 +16,18 @@
 #include "core/object/ListNode.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
+#include "scene/render/RenderObjectInterface.h"
 
 class Agent;
 class Scene;
 struct EnvLightData;
 
-class RenderObjectInterface : public ListNode<RenderObjectInterface>
+// STAND-IN for the environment tile object data, until the lighting subsystem lands: the agent
+// whose property set holds the tile's keys ("Runtime: Visible" shows and hides its objects).
+class EnvironmentTile
 {
 public:
-    virtual ~RenderObjectInterface() = default;
-
-    // Bits the scene pushes when its settings change (Scene::MarkRenderObjectsDirty).
-    uint32_t mRenderDirty = 0;
-    // How many pushes of each kind reached the object (kind 2: scene settings).
-    int32_t mDirtyChangeCount = 0;
+    Agent* mpAgent = nullptr;
 };
 
 class LightInstance : public ListNode<LightInstance>

@@ -1,0 +1,10 @@
+#include "scene/render/DeferredLightFrame.h"
+
+bool BuildDeferredLights(Scene&, RenderView&, RenderJobBatch&)
+{
+    return false;
+}
+
+void UpdateEnvLightShadowCache() {}
+
+void RenderTextureCameras(Scene&) {}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The jobs of one frame build. RenderJobBatch counts the jobs that render objects (and the deferred
+// lights) start while the frame is built and queues the work that must run on the game thread once
+// they are all done; RenderJobHandleList keeps the handles of the skeleton jobs the frame waits for
+// before and after culling. Both live on the game thread's build heap for one build.
+
+#include <cstdint>
+
+#include "core/jobs/JobCounter.h"
+
+class JobHandleBase;
+class LinearHeap;
+
+class RenderJobBatch
+{
+public:
+    using Callback = void (*)(void* data);
+
+    explicit RenderJobBatch(LinearHeap& heap) : mpHeap(&heap) {}
+    // Lets go of the batch's own count when Finish did not, then waits for every counted job.
+    ~RenderJobBatch();
+    RenderJobBatch(const RenderJobBatch&) = delete;
+    RenderJobBatch& operator=(const RenderJobBatch&) = delete;
+
+    // Takes the batch's own count, so the counter cannot reach zero before Finish.
+    void Reset();
+    // Queues a callback (the newest); false, nothing queued, without memory.
+    bool AddCallback(Callback function, void* data);
+    // Lets go of the batch's own count, waits for every counted job, then removes and calls the
+    // queued callbacks, oldest first (those queued meanwhile too).
+    void Finish();
+
+    // Whoever starts a job for the frame calls Begin here, and the job End when it finishes.
+    JobCounter& GetJobs() { return mJobs; }
+    uint32_t GetCallbackCount() const { return mCallbackCount; }
+    LinearHeap& GetHeap() const { return *mpHeap; }
+
+private:
+    struct Node
+    {
+        Node* mpOlder;
+        Node* mpNewer;
+        Callback mFunction;
+        void* mpData;
+    };
+
+    LinearHeap* mpHeap;
+    uint32_t mCallbackCount = 0;
+    Node* mpOldest = nullptr;
+    Node* mpNewest = nullptr;
+    JobCounter mJobs;
+    bool mbHoldsOwnCount = false;
+};
+
+// Job handles in chunks on a heap; waited for all at once.
+class RenderJobHandleList
+{
+public:
+    explicit RenderJobHandleList(LinearHeap& heap) : mpHeap(&heap) {}
+    ~RenderJobHandleList() { Release(); }
+    RenderJobHandleList(const RenderJobHandleList&) = delete;
+    RenderJobHandleList& operator=(const RenderJobHandleList&) = delete;
+
+    // False, nothing kept, without memory (the caller then waits for the job itself).
+    bool Add(const JobHandleBase& handle);
+    // Waits for every job of the list (helping the scheduler meanwhile).
+    void WaitAll();
+    // Lets go of every handle; the chunks stay on the heap until its reset.
+    void Release();
+    int32_t GetCount() const { return mCount; }
+
+private:
+    struct Chunk;
+    LinearHeap* mpHeap;
+    Chunk* mpFirst = nullptr;
+    Chunk* mpLast = nullptr;
+    int32_t mCount = 0;
+};
