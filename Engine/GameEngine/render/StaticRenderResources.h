@@ -18,6 +18,7 @@
 #include "core/object/Ptr.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXResource.h"
+#include "render/QXGFXVertexState.h"
 #include "render/StaticGeometryData.h"
 
 class QXTexture;
@@ -26,13 +27,15 @@ class Font;
 class RenderFrameUpdateList;
 
 // One static geometry slot: its vertex buffer (shared between the box slots), its 16-bit index
-// buffer if it has one, and its layout. Reference counted like every GPU object: the slot holds one
+// buffer if it has one, its layout and the vertex state draws use it through (its attributes as the
+// slot's vertices are laid out). Reference counted like every GPU object: the slot holds one
 // reference.
 class StaticGeometry : public QXGFXResource
 {
 public:
     Ptr<QXGFXBuffer> mpVertexBuffer;
     Ptr<QXGFXBuffer> mpIndexBuffer;
+    Ptr<QXGFXVertexState> mpVertexState;
     StaticGeometryLayout mLayout;
 };
 
