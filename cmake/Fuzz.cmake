@@ -18,7 +18,7 @@ set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonT
 set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/CompiledShaderWriter.h)
 # The shader targets drive the recording device through its test control and take their seeds from
 # the test shader writer, as the test programs do.
-set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read)
+set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read debug_draw)
 set(FUZZ_BUILDER_SOURCES_shader_pack ${CMAKE_SOURCE_DIR}/Tests/support/ShaderPackWriter.h)
 set(FUZZ_BUILDER_SOURCES_http_headers ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp
   ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)

@@ -394,6 +394,16 @@ TEST_F(DebugDrawTextTest, GlyphQuadsFollowThePenAndTheCountStopsAtTheTextsEnd)
     EXPECT_EQ(GetSlotPointer<QXTexture>(textures->FindSlot(43), 1), &mPage);
 }
 
+TEST_F(DebugDrawTextTest, ATextLongerThanOneDrawCanIndexIsCutToIt)
+{
+    const std::string text(20000, 'A');
+    DrawCall* draw = Draw(text.c_str(), 20000);
+    ASSERT_NE(draw, nullptr);
+    ASSERT_NE(draw->mpGeometry, nullptr);
+    EXPECT_EQ(draw->mCount, 2 * (0xFFFF / 4));
+    EXPECT_EQ(draw->mMaxVertex, 4 * (0xFFFF / 4) - 1);
+}
+
 TEST_F(DebugDrawTest, APassQuadDrawsWithoutDepthOrCullingAndTakesTheTexture)
 {
     RenderPass* pass = AlphaPass();

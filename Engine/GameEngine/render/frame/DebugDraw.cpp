@@ -291,8 +291,10 @@ DrawCall* RenderPass::DrawString(const DebugDrawParams& params, const Vector2& p
     const Font* font = params.mpFont != nullptr ? params.mpFont : GetDefaultFont();
     if (font == nullptr || text == nullptr || count <= 0)
         return nullptr;
-    // The count never reaches past the text's end.
-    const size_t length = strnlen(text, static_cast<size_t>(count));
+    // The count never reaches past the text's end, nor past what one draw's 16-bit vertex range
+    // can index.
+    constexpr int32_t kMostCharacters = 0xFFFF / 4;
+    const size_t length = strnlen(text, static_cast<size_t>(count < kMostCharacters ? count : kMostCharacters));
     count = static_cast<int32_t>(length);
     if (count <= 0)
         return nullptr;
