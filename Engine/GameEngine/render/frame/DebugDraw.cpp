@@ -234,6 +234,23 @@ bool SetDrawConeGrid(DrawCall& draw, uint32_t frameNumber)
     return SetStaticGeometry(draw, eStaticGeometry_ConeGrid, frameNumber, ePrimitive_TriangleList, 792, 0xFFFF);
 }
 
+bool AllocateFrameQuadVertices(RenderView& view, uint32_t vertexCount, DynamicDrawResult& result)
+{
+    result = DynamicDrawResult();
+    RenderFrameUpdateList* updates = UpdatesOf(&view);
+    if (updates == nullptr || !DynamicDrawData::Exists() || view.mpHeap == nullptr)
+        return false;
+    FrameDynamicDraws* taken = view.mpHeap->New<FrameDynamicDraws>(8);
+    if (taken == nullptr ||
+        !DynamicDrawData::AllocateWithPreset(taken->mList, *updates, result, kPosition2TexCoord2Preset, vertexCount,
+                                             eDynamicDrawIndex_SharedQuads))
+    {
+        result = DynamicDrawResult();
+        return false;
+    }
+    return true;
+}
+
 void SetRenderEventName(DrawCall&, void*, const char*, const char*) {}
 
 // ---- screen-space drawing -----------------------------------------------------------------------
@@ -304,17 +321,9 @@ DrawCall* RenderPass::DrawString(const DebugDrawParams& params, const Vector2& p
         return nullptr;
 
     DrawCall draw = MakeDraw(params, program);
-    RenderFrameUpdateList* updates = UpdatesOf(mpView);
     DynamicDrawResult vertices;
-    FrameDynamicDraws* taken = nullptr;
-    if (updates != nullptr && DynamicDrawData::Exists())
-    {
-        taken = mpHeap->New<FrameDynamicDraws>(8);
-        if (taken != nullptr &&
-            !DynamicDrawData::AllocateWithPreset(taken->mList, *updates, vertices, kPosition2TexCoord2Preset,
-                                                 4u * static_cast<uint32_t>(count), eDynamicDrawIndex_SharedQuads))
-            vertices = DynamicDrawResult();
-    }
+    if (mpView != nullptr)
+        AllocateFrameQuadVertices(*mpView, 4u * static_cast<uint32_t>(count), vertices);
 
     // Pen positions relative to the start point; quads only for drawn glyphs.
     auto* out = static_cast<float*>(vertices.mpVertexData);

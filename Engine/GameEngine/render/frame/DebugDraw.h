@@ -18,6 +18,8 @@
 class Font;
 class QXTexture;
 struct DrawCall;
+struct DynamicDrawResult;
+struct RenderView;
 
 // The effect types immediate drawing asks programs of.
 inline constexpr int32_t kEffectType_SceneSimple = 3;
@@ -57,6 +59,11 @@ bool SetDrawFullScreenQuad(DrawCall& draw, uint32_t frameNumber);
 bool SetDrawCentredQuad(DrawCall& draw, uint32_t frameNumber);
 bool SetDrawSolidSphere(DrawCall& draw, uint32_t frameNumber);
 bool SetDrawConeGrid(DrawCall& draw, uint32_t frameNumber);
+
+// Position2 + uv2 vertices drawn with the shared quad indices, taken from the dynamic draw pool for
+// the frame the view is built in and handed back to the pool when the frame's heap is reset. False
+// without the frame's update list, the pool or memory.
+bool AllocateFrameQuadVertices(RenderView& view, uint32_t vertexCount, DynamicDrawResult& result);
 
 // GPU debug event names are not kept: the call does nothing.
 void SetRenderEventName(DrawCall& draw, void* context, const char* format, const char* name);

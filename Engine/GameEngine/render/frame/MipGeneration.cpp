@@ -20,7 +20,6 @@
 namespace
 {
 constexpr int32_t kSourceTextureType = 110;
-constexpr int32_t kMipPassPosition2TexCoord2Preset = 8;
 
 RenderFrameUpdateList* MipUpdatesOf(const RenderView& view)
 {
@@ -28,16 +27,6 @@ RenderFrameUpdateList* MipUpdatesOf(const RenderView& view)
         return nullptr;
     return view.mpSceneRecord->mpGraph->GetUpdateList();
 }
-
-// The dynamic vertices a frame's array mip passes took, handed back when the frame heap is reset.
-struct MipDynamicDraws
-{
-    MipDynamicDraws() = default;
-    MipDynamicDraws(const MipDynamicDraws&) = delete;
-    MipDynamicDraws& operator=(const MipDynamicDraws&) = delete;
-    ~MipDynamicDraws() { DynamicDrawData::ReturnBuffers(mList); }
-    DynamicDrawList mList;
-};
 
 // One pass per level below the first, each with a copy of the template whose source is the level
 // above (and, for an array, the slice).
@@ -108,15 +97,10 @@ bool RenderView::GenerateArrayMips(RenderFrameTargets& targets, int32_t targetId
     // what one draw can hold is cut to it.
     constexpr uint32_t kMostQuads = 0xFFFF / 4;
     const uint32_t count = rectangles != nullptr ? (rectangleCount < kMostQuads ? rectangleCount : kMostQuads) : 0;
-    RenderFrameUpdateList* updates = MipUpdatesOf(*this);
-    if (count != 0 && updates != nullptr && DynamicDrawData::Exists())
+    DynamicDrawResult vertices;
+    if (count != 0 && AllocateFrameQuadVertices(*this, 4 * count, vertices))
     {
-        MipDynamicDraws* taken = mpHeap->New<MipDynamicDraws>(8);
-        DynamicDrawResult vertices;
-        if (taken != nullptr &&
-            DynamicDrawData::AllocateWithPreset(taken->mList, *updates, vertices, kMipPassPosition2TexCoord2Preset,
-                                                4 * count, eDynamicDrawIndex_SharedQuads) &&
-            vertices.mpVertexData != nullptr)
+        if (vertices.mpVertexData != nullptr)
         {
             auto* out = static_cast<float*>(vertices.mpVertexData);
             for (uint32_t i = 0; i < count; ++i)
