@@ -42,8 +42,9 @@ set(FUZZ_LAYER_syncfs_manifest engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)
 set(FUZZ_LAYER_voice_data engine_sound)
-# The post-effect values need only the render layer.
+# The post-effect values and immediate drawing need only the render layer.
 set(FUZZ_LAYER_post_values engine_render)
+set(FUZZ_LAYER_debug_draw engine_render)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})
