@@ -18,7 +18,7 @@ set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonT
 set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/CompiledShaderWriter.h)
 # The shader targets drive the recording device through its test control and take their seeds from
 # the test shader writer, as the test programs do.
-set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read frame_graph_build)
+set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read frame_graph_build debug_draw)
 set(FUZZ_BUILDER_SOURCES_shader_pack ${CMAKE_SOURCE_DIR}/Tests/support/ShaderPackWriter.h)
 set(FUZZ_BUILDER_SOURCES_http_headers ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp
   ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
@@ -42,8 +42,9 @@ set(FUZZ_LAYER_syncfs_manifest engine_network)
 # Voice data seeds are encoded by Speex through the tests' fixture.
 set(FUZZ_BUILDER_SOURCES_voice_data ${CMAKE_SOURCE_DIR}/Tests/support/SpeexVoiceFixture.h)
 set(FUZZ_LAYER_voice_data engine_sound)
-# The post-effect values need only the render layer.
+# The post-effect values and immediate drawing need only the render layer.
 set(FUZZ_LAYER_post_values engine_render)
+set(FUZZ_LAYER_debug_draw engine_render)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})

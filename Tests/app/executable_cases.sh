@@ -1011,6 +1011,8 @@ INPUT
   rc=$?
   [ $rc -eq 0 ] || fail "OnReturn quits with 0, got $rc: $(cat "$work/stderr")"
   grep -q '^input ready true$' "$game/e2e.txt" || fail "the mapper is not active: $(cat "$game/e2e.txt")"
+  # The input step gives the cursor "e2e_cursor.d3dtx" (written by MakeE2EData) and shows it.
+  grep -q '^cursor texture true$' "$game/e2e.txt" || fail "the cursor has no texture: $(cat "$game/e2e.txt")"
   expected=$'project\nboot\nloaded false'
   expected+=$'\nOnClick_Hero code 768 type 0 controller -1 agentName Hero agent Hero x 0.50 y 0.50'
   expected+=$'\nCursorGetAgent Hero\nCursorGetPointOnAgent 1.00 0.00 -1.00'

@@ -6,6 +6,7 @@
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/QXTexture_DX11.h"
 #include "render/effects/EffectParameterTypes.h"
+#include "render/materials/GFXPlatformFormat.h"
 #include "resources/ObjCacheMgr.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,46 @@ protected:
         GFXContextFixture::TearDown();
     }
 };
+
+TEST_F(StaticRenderResourcesTest, EverySlotDrawsThroughAVertexStateOfItsOwnBuffers)
+{
+    ASSERT_TRUE(CreateStaticTextures());
+    struct Row
+    {
+        uint32_t slot;
+        int32_t kind;
+        int32_t format;
+        uint32_t offset;
+    } rows[] = {
+        {eStaticGeometry_UnitQuad, eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x2, 0},
+        {eStaticGeometry_UnitQuad, eGFXPlatformAttribute_TexCoord, eGFXPlatformFormat_F32x2, 8},
+        {eStaticGeometry_CenteredQuad, eGFXPlatformAttribute_TexCoord, eGFXPlatformFormat_F32x2, 8},
+        {eStaticGeometry_FullScreenQuad, eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+        {eStaticGeometry_FullScreenQuad, eGFXPlatformAttribute_TexCoord, eGFXPlatformFormat_F32x3, 12},
+        {eStaticGeometry_SolidSphere, eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+        {eStaticGeometry_ConeGrid, eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+        {eStaticGeometry_SolidBox, eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+    };
+    for (const Row& row : rows)
+    {
+        StaticGeometry* geometry = GetStaticGeometry(row.slot, 0);
+        ASSERT_NE(geometry, nullptr) << row.slot;
+        ASSERT_TRUE(geometry->mpVertexState) << row.slot;
+        const QXGFXVertexState& state = *geometry->mpVertexState;
+        EXPECT_EQ(state.mVertexBufferCount, 1u) << row.slot;
+        EXPECT_EQ(state.mpVertexBuffer[0], geometry->mpVertexBuffer.Get()) << row.slot;
+        EXPECT_EQ(state.mIndexBufferCount, geometry->mpIndexBuffer ? 1u : 0u) << row.slot;
+        if (geometry->mpIndexBuffer)
+        {
+            EXPECT_EQ(state.mpIndexBuffer[0], geometry->mpIndexBuffer.Get()) << row.slot;
+        }
+        const int32_t attribute = state.FindAttribute(row.kind, 0);
+        ASSERT_GE(attribute, 0) << row.slot << " " << row.kind;
+        EXPECT_EQ(state.mAttributes[attribute].mFormat, row.format) << row.slot;
+        EXPECT_EQ(state.mAttributes[attribute].mBufferOffset, row.offset) << row.slot;
+        EXPECT_EQ(state.mAttributes[attribute].mBufferIndex, 0u) << row.slot;
+    }
+}
 
 TEST_F(StaticRenderResourcesTest, CreatesEverySlotOnceAndReleasesEverything)
 {

@@ -344,7 +344,7 @@ end
 -- The input step (E2EInputStep() appended by the input mapper case): once the scenes are in, the
 -- camera looks at Hero from 10 units away (down +z) and "e2e.imap" is active; a click on Hero and
 -- Return record their event tables in out.txt (the click also the agent under the cursor and where
--- the line of sight meets Hero's box), and Return quits.
+-- the line of sight meets Hero's box), and Return quits. The software cursor is shown with its image.
 local function recordEvent(name, e)
   local out = io.open("out.txt", "a")
   out:write(name, " code ", tostring(e.code), " type ", tostring(e.type), " controller ", tostring(e.controller),
@@ -371,6 +371,10 @@ function E2EInputRun()
   CameraActivate("E2ECam")
   InputMapperActivate("e2e.imap")
   record("input ready", tostring(InputMapperIsActive("e2e.imap")))
+  -- The software cursor shows "e2e_cursor.d3dtx" (written by MakeE2EData with the texture's writer).
+  CursorSetTexture("e2e_cursor.d3dtx")
+  CursorHide(false)
+  record("cursor texture", tostring(CursorGetTexture() ~= nil))
 end
 
 -- The save step (E2ESaveStep() appended by the save case): Hero and ANA move on and the game logic
@@ -1152,6 +1156,28 @@ bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
             }
             written = WriteMetaFile(location, "e2e.d3dtx", texture);
         }
+        // The software cursor's image: one 4x4 DXT1 mip of one colour.
+        QXTexture cursor;
+        cursor.mName = "e2e_cursor";
+        cursor.mSurfaceFormat = eSurface_DXT1;
+        cursor.mWidth = cursor.mHeight = 4;
+        cursor.mNumMipLevels = 1;
+        cursor.mResourceUsage = eResourceUsage_System;
+        cursor.mSurfaceGamma = eSurfaceGamma_Linear;
+        bool cursorWritten = false;
+        if (cursor.CreateD3DTexture(nullptr, 0))
+        {
+            cursor.mNumSurfacesLoaded = cursor.mNumSurfacesRequested = cursor.mNumSurfacesRequired = 1;
+            static const uint8_t kBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+            QXTextureLockParams request;
+            request.mUpload = true;
+            QXTextureLockedRegion region;
+            if (void* data = cursor.Lock(region, request))
+                std::memcpy(data, kBlock, sizeof(kBlock));
+            cursor.Unlock(region);
+            cursorWritten = WriteMetaFile(location, "e2e_cursor.d3dtx", cursor);
+        }
+        written = written && cursorWritten;
     }
     ReleaseRenderDevice();
     return written;
@@ -1319,7 +1345,7 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteTexture(location))
     {
-        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dtx\n");
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dtx and e2e_cursor.d3dtx\n");
         return false;
     }
     if (!WriteScenePreloadPackage(location))

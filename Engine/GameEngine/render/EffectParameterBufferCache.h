@@ -9,6 +9,7 @@
 #include "core/object/ListNode.h"
 #include "render/effects/EffectParameterTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>

@@ -3,12 +3,18 @@
 // Stand-in for the font resource until fonts are built: its described name, extension ("font") and
 // render-resource flag, so that handles and animated font values can name fonts. Its description
 // has no members and no object functions, so no font is created or loaded yet. The glyph record
-// is whole: the glyph tables and the text drawing read it.
+// is whole: the glyph tables and the text drawing read it. What text drawing reads of a font (line
+// height, glyph table, page textures, the glyph lookup) is here already; nothing fills it but code
+// that builds a font by hand.
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "core/text/String.h"
 #include "meta/MetaFwd.h"
+
+class QXTexture;
 
 // A rectangle of four values, in the order left, right, top, bottom.
 template <class T>
@@ -59,6 +65,21 @@ public:
         bool bUnfiltered = false;
         bool bSuperSampling = true;
     };
+
+    // The glyph of the code when its rectangle is not empty; else the glyph of code 0 when the font
+    // has one; else one shared empty glyph (metrics -1). Never loads anything.
+    const GlyphInfo& GetGlyph(uint32_t code) const;
+    // Asks every page texture to stay resident for the frame being built.
+    void RequestResident() const;
+    // The page texture of a glyph; null for a page the font does not have.
+    QXTexture* GetTexturePage(uint32_t page) const
+    {
+        return page < mTexturePages.size() ? mTexturePages[page] : nullptr;
+    }
+
+    float mHeight = 0.0f; // line height, pixels
+    std::map<uint32_t, GlyphInfo> mGlyphInfo;
+    std::vector<QXTexture*> mTexturePages; // not owned while fonts are a stand-in
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Font>)

@@ -4,6 +4,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "render/Font.h"
+#include "render/QXTexture.h"
 
 namespace
 {
@@ -51,3 +52,21 @@ void DescribeGlyphInfo(MetaClassDescription* d)
 META_DESCRIPTION_GETTER(Font, &DescribeFontStandIn)
 META_DESCRIPTION_GETTER(TRect<float>, &DescribeFloatRect)
 META_DESCRIPTION_GETTER(Font::GlyphInfo, &DescribeGlyphInfo)
+
+const Font::GlyphInfo& Font::GetGlyph(uint32_t code) const
+{
+    static const GlyphInfo sEmptyGlyph;
+    const auto found = mGlyphInfo.find(code);
+    if (found != mGlyphInfo.end() && found->second.mGlyph.right - found->second.mGlyph.left != 0.0f)
+        return found->second;
+    if (!mGlyphInfo.empty() && mGlyphInfo.begin()->first == 0)
+        return mGlyphInfo.begin()->second;
+    return sEmptyGlyph;
+}
+
+void Font::RequestResident() const
+{
+    for (QXTexture* page : mTexturePages)
+        if (page != nullptr)
+            page->RequestResident();
+}

@@ -65,6 +65,13 @@ T* RenderFrameUpdateList::NewEntry()
     return mpHeap != nullptr ? mpHeap->New<T>(alignof(T)) : nullptr;
 }
 
+// The texture work of the list (RenderFrameTextureWork.cpp) takes its entries here too: a build
+// that compiles each file alone needs them made in this one.
+template RenderFrameUpdateList::TextureResidency*
+RenderFrameUpdateList::NewEntry<RenderFrameUpdateList::TextureResidency>();
+template RenderFrameUpdateList::TextureUpload* RenderFrameUpdateList::NewEntry<RenderFrameUpdateList::TextureUpload>();
+template RenderFrameUpdateList::ToonGradient* RenderFrameUpdateList::NewEntry<RenderFrameUpdateList::ToonGradient>();
+
 void* RenderFrameUpdateList::AllocateData(uint32_t size, bool& owned)
 {
     owned = false;

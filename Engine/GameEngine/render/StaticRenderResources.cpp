@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "address/ResourceAddress.h"
 #include "render/LightProjection.h"
@@ -154,6 +155,68 @@ Ptr<QXGFXBuffer> MakeIndexBuffer(uint32_t count, void (*write)(uint16_t*))
                             [write](void* data) { write(static_cast<uint16_t*>(data)); });
 }
 
+// The attributes of a slot's vertices in buffer order: kind, format and byte offset, kind -1 ending
+// the list. Slots without vertices of their own read their owner's layout.
+struct GeometryAttribute
+{
+    int32_t mKind;
+    int32_t mFormat;
+    uint32_t mOffset;
+};
+
+const GeometryAttribute* GetGeometryAttributes(uint32_t slot)
+{
+    static constexpr GeometryAttribute kColor[] = {{eGFXPlatformAttribute_Color, eGFXPlatformFormat_UN8x4, 0},
+                                                   {-1, 0, 0}};
+    static constexpr GeometryAttribute kUV2[] = {{eGFXPlatformAttribute_TexCoord, eGFXPlatformFormat_F32x2, 0},
+                                                 {-1, 0, 0}};
+    static constexpr GeometryAttribute kPosition2UV2[] = {{eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x2, 0},
+                                                          {eGFXPlatformAttribute_TexCoord, eGFXPlatformFormat_F32x2, 8},
+                                                          {-1, 0, 0}};
+    static constexpr GeometryAttribute kPosition3UV3[] = {
+        {eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+        {eGFXPlatformAttribute_TexCoord, eGFXPlatformFormat_F32x3, 12},
+        {-1, 0, 0}};
+    static constexpr GeometryAttribute kPosition3[] = {{eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+                                                       {-1, 0, 0}};
+    static constexpr GeometryAttribute kPosition3Color[] = {
+        {eGFXPlatformAttribute_Position, eGFXPlatformFormat_F32x3, 0},
+        {eGFXPlatformAttribute_Color, eGFXPlatformFormat_UN8x4, 12},
+        {-1, 0, 0}};
+    switch (slot)
+    {
+    case eStaticGeometry_ColorStream:
+    case eStaticGeometry_ColorStreamSecond: return kColor;
+    case eStaticGeometry_Corners: return kUV2;
+    case eStaticGeometry_UnitQuad:
+    case eStaticGeometry_CenteredQuad: return kPosition2UV2;
+    case eStaticGeometry_FullScreenQuad: return kPosition3UV3;
+    case eStaticGeometry_AxisTripod: return kPosition3Color;
+    default: return kPosition3;
+    }
+}
+
+Ptr<QXGFXVertexState> MakeGeometryState(uint32_t slot, QXGFXBuffer* vertices, QXGFXBuffer* indices)
+{
+    Ptr<QXGFXVertexState> state(new (std::nothrow) QXGFXVertexState);
+    if (!state || vertices == nullptr)
+        return state;
+    state->FindOrAddVertexBuffer(vertices);
+    if (indices != nullptr)
+        state->FindBuffer(indices);
+    for (const GeometryAttribute* attribute = GetGeometryAttributes(slot); attribute->mKind >= 0; ++attribute)
+    {
+        const int32_t index = state->AddAttribute(attribute->mKind, 0);
+        if (index < 0)
+            break;
+        state->mAttributes[index].mFormat = attribute->mFormat;
+        state->mAttributes[index].mBufferIndex = 0;
+        state->mAttributes[index].mBufferOffset = attribute->mOffset;
+    }
+    state->UpdatePlatformLayouts();
+    return state;
+}
+
 bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot)
 {
     if (r.mpGeometry[slot] != nullptr)
@@ -187,6 +250,7 @@ bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot)
     geometry->mpVertexBuffer = vertices;
     geometry->mpIndexBuffer = indices;
     geometry->mLayout = layout;
+    geometry->mpVertexState = MakeGeometryState(slot, vertices.Get(), indices.Get());
     geometry->ModifyRefCount(1);
     r.mpGeometry[slot] = geometry;
     return true;

@@ -18,6 +18,7 @@
 #include "core/object/Ptr.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXResource.h"
+#include "render/QXGFXVertexState.h"
 #include "render/StaticGeometryData.h"
 #include "render/effects/EffectParameterTypes.h"
 
@@ -28,13 +29,15 @@ class RenderFrameUpdateList;
 struct DefaultTextureBinding;
 
 // One static geometry slot: its vertex buffer (shared between the box slots), its 16-bit index
-// buffer if it has one, and its layout. Reference counted like every GPU object: the slot holds one
+// buffer if it has one, its layout and the vertex state draws use it through (its attributes as the
+// slot's vertices are laid out). Reference counted like every GPU object: the slot holds one
 // reference.
 class StaticGeometry : public QXGFXResource
 {
 public:
     Ptr<QXGFXBuffer> mpVertexBuffer;
     Ptr<QXGFXBuffer> mpIndexBuffer;
+    Ptr<QXGFXVertexState> mpVertexState;
     StaticGeometryLayout mLayout;
 };
 

@@ -16,6 +16,7 @@
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
+#include "scene/render/AfterEffect.h"
 #include "scene/render/EffectPreloadScriptFunctions.h"
 #include "scene/render/PostEffectSceneReader.h"
 #include "scene/render/SceneEffectCacheTick.h"
@@ -55,6 +56,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     // modules (ambience, music, listener, reverb, sound effects, event preload); the sound frame's
     // step that plays what the first three ask for, its ambience and music step and its reverb step.
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
+    // The after-effect module's set-up step.
+    EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };

@@ -2,6 +2,7 @@
 
 #include "app/input/RawMice.h"
 #include "app/window/GameWindow.h"
+#include "render/frame/DebugDraw.h"
 #include "resources/HandleTypeSupport.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/agent/Agent.h"
@@ -56,6 +57,31 @@ void ReadCursorKey(PropertySet* props, const char* key, T& field)
 {
     if (const T* value = props->GetKeyValue<T>(Symbol(key)))
         field = *value;
+}
+
+// The frame's cursor drawing: a visible cursor's roll-over check, then what it is drawn with.
+int32_t RenderCursorCount()
+{
+    return GetCursorCount();
+}
+
+bool PrepareRenderCursor(int32_t index, RenderCursorState& state)
+{
+    Cursor* cursor = GetCursor(index);
+    if (cursor == nullptr || !cursor->IsVisible())
+        return false;
+    cursor->CheckRollover();
+    const PixelPosition device = cursor->GetDevicePosition();
+    state.mX = device.x;
+    state.mY = device.y;
+    state.mHotSpotX = cursor->mOffsetX;
+    state.mHotSpotY = cursor->mOffsetY;
+    state.mSize = cursor->mSize;
+    state.mColor = cursor->mColor;
+    state.mpTexture = cursor->mhTexture.GetObject();
+    const Cursor* first = GetFirstCursor();
+    state.mpDefaultTexture = first != nullptr ? first->mhTexture.GetObject() : nullptr;
+    return true;
 }
 
 } // namespace
@@ -185,10 +211,14 @@ void InitCursors()
 {
     if (Cursors().cursors.empty())
         CreateCursors();
+    RenderCursorSource& source = GetRenderCursorSource();
+    source.getCount = &RenderCursorCount;
+    source.prepare = &PrepareRenderCursor;
 }
 
 void ShutdownCursors()
 {
+    GetRenderCursorSource() = RenderCursorSource();
     Cursors().cursors.clear();
     Cursors().bMultiple = false;
 }

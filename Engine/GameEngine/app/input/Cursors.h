@@ -78,7 +78,10 @@ public:
     float mOffsetY = 1.0f;
 };
 
+// The first cursor when there is none, and the frame's cursor source (render/frame/DebugDraw.h:
+// the roll-over check of each visible cursor runs as the frame draws it).
 void InitCursors();
+// Every cursor destroyed; the frame's cursor source emptied.
 void ShutdownCursors();
 Cursor* CreateCursors();
 int32_t GetCursorCount();

@@ -14,6 +14,7 @@
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
+#include "scene/render/AfterEffect.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
@@ -62,6 +63,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_sound_sfx_interface.prop", &SoundSfxInterface::CreateModuleProperties},
     // With "common_sound_event_preload.prop" when the game data has none.
     {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
+    {"module_after_effect.prop", &RegisterAfterEffectModule},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

@@ -6,6 +6,8 @@
 #include "app/input/RawMice.h"
 #include "app/window/GameWindow.h"
 #include "app/window/ScreenPositions.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "scene/render/ApplicationRenderListener.h"
 #include "window/InputSettings.h"
 
 namespace
@@ -23,22 +25,47 @@ const RawMousePacket* RawPacketOf(const WindowMessage& message)
 
 // --- Play mode ------------------------------------------------------------------------------------
 
+GameWindow_PlayMode::~GameWindow_PlayMode()
+{
+    StopListening();
+}
+
 void GameWindow_PlayMode::Enter()
 {
     InputMapper::SetInputEnabled(true);
     mWindow.SetShowSystemCursor(0);
+    SetApplicationRenderListener(&GameWindow_PlayMode::OnRenderFrame, this);
+    mbListening = true;
 }
 
 void GameWindow_PlayMode::Leave()
 {
     InputMapper::SetInputEnabled(false);
     mWindow.SetShowSystemCursor(1);
+    StopListening();
+}
+
+void GameWindow_PlayMode::StopListening()
+{
+    if (!mbListening)
+        return;
+    SetApplicationRenderListener(nullptr, nullptr);
+    mbListening = false;
+}
+
+void GameWindow_PlayMode::OnRenderFrame(const ApplicationRenderFrame& frame, void* mode)
+{
+    auto* self = static_cast<GameWindow_PlayMode*>(mode);
+    self->mpOverlayView = frame.mpFinalViewportView != nullptr ? frame.mpFinalViewportView : frame.mpFinalFullView;
+    self->DrawOverlay();
+    self->mpOverlayView = nullptr;
 }
 
 void GameWindow_PlayMode::DrawOverlay()
 {
-    // Until frames are built the overlay only runs the cursors' roll-over checks.
-    CheckCursorRollovers();
+    // The cursors' roll-over checks run as each visible cursor is drawn.
+    if (mpOverlayView != nullptr)
+        mpOverlayView->DrawCursors();
 }
 
 void GameWindow_PlayMode::QueuePointerEvent(int32_t code, int32_t event, const WindowMessage& message)

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class GameWindow;
+struct ApplicationRenderFrame;
+struct RenderView;
 
 class GameWindowMode
 {
@@ -22,18 +24,30 @@ public:
     virtual bool HandleMessage(const WindowMessage& message, int64_t& result, int32_t mapId) = 0;
 };
 
+// While active, the play mode is the application's render listener: each built frame's overlay
+// (DrawOverlay) draws the software cursors into the frame's final viewport view.
 class GameWindow_PlayMode final : public GameWindowMode
 {
 public:
     explicit GameWindow_PlayMode(GameWindow& window) : mWindow(window) {}
+    ~GameWindow_PlayMode() override;
+    GameWindow_PlayMode(const GameWindow_PlayMode&) = delete;
+    GameWindow_PlayMode& operator=(const GameWindow_PlayMode&) = delete;
     void Enter() override;
     void Leave() override;
+    // Draws the cursors into the view of the frame the listener is called for; nothing outside it.
     void DrawOverlay() override;
     bool HandleMessage(const WindowMessage& message, int64_t& result, int32_t mapId) override;
 
+    // The application render listener the mode installs.
+    static void OnRenderFrame(const ApplicationRenderFrame& frame, void* mode);
+
 private:
     void QueuePointerEvent(int32_t code, int32_t event, const WindowMessage& message);
+    void StopListening();
     GameWindow& mWindow;
+    RenderView* mpOverlayView = nullptr; // set while the listener runs
+    bool mbListening = false;
 };
 
 class GameWindow_SystemMessageMode final : public GameWindowMode

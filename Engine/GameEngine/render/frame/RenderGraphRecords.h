@@ -26,6 +26,8 @@ class RenderFrameGraph;
 class RenderFrameTargets;
 class Scene;
 struct CameraViewValues;
+struct DebugDrawParams;
+struct Vector2;
 struct QXEffectProgram;
 struct RenderPass;
 struct RenderSceneRecord;
@@ -299,6 +301,18 @@ struct RenderPass : RenderViewEntry
     void AddTargetSetDependencies(RenderFrameTargets& targets, const RenderTargetIDSet& set);
     bool AddPrePassCallback(RenderGraphCallback function, void* data);
     bool AddPostPassCallback(RenderGraphCallback function, void* data);
+
+    // Immediate drawing (DebugDraw.cpp): the draw added, or null when nothing is drawn (culled, no
+    // program, no font, no text, no memory).
+    // A quad of `size` pixels at `position` (0..1 of the params' target), turned by `angle` radians.
+    DrawCall* DrawBillboard(const DebugDrawParams& params, const Vector2& position, const Vector2& size, float angle);
+    // `count` characters of the text (at most its length) from `position` (0..1 of the target).
+    DrawCall* DrawString(const DebugDrawParams& params, const Vector2& position, const char* text, int32_t count);
+    // The params' texture (or colour) over the whole pass.
+    DrawCall* DrawPassQuad(const DebugDrawParams& params, bool keepAspect, bool flipVertically);
+    // A full-screen quad with the program and parameters; `sortKey` becomes the draw's key.
+    DrawCall* AddFullScreenDraw(const QXEffectProgram* program, const DrawParameters& parameters,
+                                const QXRenderStateBlock& state, uint64_t sortKey);
 };
 
 // What the main passes of a view (types 3 to 8) are made with.
@@ -386,6 +400,17 @@ struct RenderView
     RenderView* AddLightAssignmentView(RenderFrameTargets& targets, int32_t width, int32_t height);
     // Whether a record with this visibility index takes part in this view.
     bool IsVisible(uint32_t index) const;
+
+    // Every visible software cursor as a billboard in the "Main_Alpha" pass (DebugDraw.cpp).
+    void DrawCursors();
+    // Mip generation (MipGeneration.cpp): one pass per mip level below the first, each filling its
+    // level from the one above. False when the targets know no such id; true otherwise, also when
+    // the target has a single level and nothing is added.
+    bool GenerateMips(RenderFrameTargets& targets, int32_t targetId, int32_t quality);
+    // The same for one slice of an array target, only inside the rectangles (x, y, width, height in
+    // 0..1 texture space).
+    bool GenerateArrayMips(RenderFrameTargets& targets, int32_t targetId, int32_t slice, const Vector4* rectangles,
+                           uint32_t rectangleCount, int32_t quality);
 };
 
 // What a scene record is made for.
