@@ -445,6 +445,9 @@ function E2ERoadRun()
   -- The mesh: "e2e.d3dmesh" loads through the mesh's reader, its triangle's buffers made on the
   -- render device from the file's bytes, its material set "e2e_material.prop" loaded with it.
   record("mesh", tostring(Load("e2e.d3dmesh") ~= nil))
+  -- The software cursor, as the input step shows it: its billboard lies in every frame's debug view.
+  CursorSetTexture("e2e_cursor.d3dtx")
+  CursorHide(false)
   ThreadStart(function()
     while not gChoreStepDone do WaitForNextFrame() end
     DlgSetCallbackNodeBegin("E2ERoadExchangeBegin", "Exchange")

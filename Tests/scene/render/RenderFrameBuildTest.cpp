@@ -372,6 +372,7 @@ TEST_F(RenderFrameBuildTest, FinalViewsComeBeforeTheDebugViewAndReachTheApplicat
     {
         std::string viewport;
         std::string full;
+        std::string debug;
         Camera* camera = nullptr;
         uint32_t frame = 0;
         int32_t calls = 0;
@@ -381,6 +382,7 @@ TEST_F(RenderFrameBuildTest, FinalViewsComeBeforeTheDebugViewAndReachTheApplicat
             auto* out = static_cast<Seen*>(data);
             out->viewport = frame.mpFinalViewportView ? frame.mpFinalViewportView->mpName : "";
             out->full = frame.mpFinalFullView ? frame.mpFinalFullView->mpName : "";
+            out->debug = frame.mpDebugView ? frame.mpDebugView->mpName : "";
             out->camera = frame.mpCamera;
             out->frame = frame.mFrameNumber;
             ++out->calls;
@@ -390,6 +392,7 @@ TEST_F(RenderFrameBuildTest, FinalViewsComeBeforeTheDebugViewAndReachTheApplicat
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.viewport, "Final Viewport");
     EXPECT_EQ(seen.full, "Final");
+    EXPECT_EQ(seen.debug, "DebugView");
     EXPECT_EQ(seen.camera, mCameras[0].get());
     EXPECT_EQ(seen.frame, static_cast<uint32_t>(kFrame));
     std::vector<std::string> views;

@@ -56,7 +56,11 @@ void GameWindow_PlayMode::StopListening()
 void GameWindow_PlayMode::OnRenderFrame(const ApplicationRenderFrame& frame, void* mode)
 {
     auto* self = static_cast<GameWindow_PlayMode*>(mode);
-    self->mpOverlayView = frame.mpFinalViewportView != nullptr ? frame.mpFinalViewportView : frame.mpFinalFullView;
+    // The cursors go into the debug view, which is drawn after the final resolve, so that they lie
+    // on top of everything; without one, into the final views.
+    self->mpOverlayView = frame.mpDebugView != nullptr           ? frame.mpDebugView
+                          : frame.mpFinalViewportView != nullptr ? frame.mpFinalViewportView
+                                                                 : frame.mpFinalFullView;
     self->DrawOverlay();
     self->mpOverlayView = nullptr;
 }

@@ -13,6 +13,7 @@ struct ApplicationRenderFrame
 {
     RenderView* mpFinalViewportView = nullptr; // the final view over the render view rectangle
     RenderView* mpFinalFullView = nullptr;     // the final view over the whole target
+    RenderView* mpDebugView = nullptr;         // drawn after both final views: what lies on top
     Camera* mpCamera = nullptr;                // the first scene's camera
     uint32_t mFrameNumber = 0;
 };

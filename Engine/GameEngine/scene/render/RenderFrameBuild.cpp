@@ -761,6 +761,7 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
         ApplicationRenderFrame hook;
         hook.mpFinalViewportView = viewport;
         hook.mpFinalFullView = full;
+        hook.mpDebugView = debugView;
         hook.mpCamera = items[0].mpCamera;
         hook.mFrameNumber = frame.mFrameNumber;
         CallApplicationRenderListener(hook);
