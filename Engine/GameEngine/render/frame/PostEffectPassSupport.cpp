@@ -6,6 +6,7 @@
 #include "render/effects/EffectQuality.h"
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
+#include "render/frame/DebugDraw.h"
 #include "render/frame/RenderGraphRecords.h"
 
 #include <cstring>
@@ -60,8 +61,11 @@ int32_t FindEffectTypeNamed(const char* name)
     return -1;
 }
 
-void SetPostEffectQuadDraw(DrawCall& draw)
+void SetPostEffectQuadDraw(DrawCall& draw, uint32_t frameNumber)
 {
+    if (SetDrawFullScreenQuad(draw, frameNumber))
+        return;
+    // Without the shared quad (no device) the draw keeps its range and no geometry: never issued.
     draw.SetPrimitiveRange(kPostEffectQuadPrimitive, 0, kPostEffectQuadTriangles, 0);
     draw.SetVertexRange(0, kPostEffectQuadVertices);
 }

@@ -32,8 +32,8 @@ bool GetPostEffectProgram(const RenderView& view, int32_t effectType, uint64_t s
 // The effect type of exactly that name; -1 when none.
 int32_t FindEffectTypeNamed(const char* name);
 
-// The full-screen quad: a strip of two triangles over four vertices.
-void SetPostEffectQuadDraw(DrawCall& draw);
+// The shared full-screen quad of the frame: a strip of two triangles over four vertices.
+void SetPostEffectQuadDraw(DrawCall& draw, uint32_t frameNumber);
 
 // A binding table of every texture type, all empty.
 struct PostEffectBindingTable

@@ -248,7 +248,7 @@ bool RenderPostEffect(RenderView& view, RenderFrameTargets& targets, int32_t id,
             draw->mRenderState = renderState;
             draw->mpProgramSet = program.mpProgram;
             draw->mProgramIndex = static_cast<uint8_t>(i);
-            SetPostEffectQuadDraw(*draw);
+            SetPostEffectQuadDraw(*draw, pass->mpView != nullptr ? pass->mpView->mFrameNumber : 0);
             parameters = &draw->mParameters;
         }
 
