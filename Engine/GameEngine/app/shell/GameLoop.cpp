@@ -348,8 +348,8 @@ bool GameEngine::RenderFrame()
     bool submitted = false;
     if (GameWindow_WTL::Get() != nullptr)
     {
-        // Until frames are built the mode's overlay draws nothing: it runs the cursors' roll-over.
-        GameWindow_WTL::Get()->DrawModeOverlay();
+        // The window mode's overlay (the cursors, with their roll-over) is drawn by the frame build
+        // through the application render listener.
         submitted = SubmitShellRenderFrame();
         ++loop.renderFrame;
         UpdateDiskCache();
