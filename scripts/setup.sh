@@ -13,6 +13,7 @@ packages=(
   libsndfile1-dev
   libspeex-dev
   libvkd3d-dev
+  libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers spirv-tools libpng-dev
   libsquish-dev
   xvfb
 )
