@@ -2,10 +2,13 @@
 // emitter's own, and each frame one of them changes, so the emitter is at level 1 and its parameter
 // pass sends every forwarded key to its playing channel (SoundEventEmitterInstance's step: the
 // agent's key records through its parents in key order, the type of each, the channel's event
-// parameter, the callback check), beside a hand loop setting the same 100 parameters and distances
-// on the same channel from a list it keeps. The emitter keeps its own record of the keys it watches: the
-// property set's callback lookup walks every key that has callbacks, which over 100 watched keys
-// would cost more than the parameters themselves. Times are per frame.
+// parameter, the callback check, then the distances, the controller's contribution and loop flag).
+// Beside it, a hand loop keeping its own list of those keys: each frame it reads their current values
+// through the agent's parents, sets the same 100 parameters and the distances on the same channel,
+// and gives the controller its contribution and loop flag. The floor posts values it copied once,
+// reading no key: the bare cost of the channel's parameters. The emitter keeps its own record of the
+// keys it watches: the property set's callback lookup walks every key that has callbacks, which over
+// 100 watched keys would cost more than the parameters themselves. Times are per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "BenchScale.h"
+#include "playback/PlaybackController.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
@@ -34,6 +38,7 @@ struct EmitterBenchWorld
     Agent* agent = nullptr;
     SoundEventEmitterInstance* emitter = nullptr;
     int32_t channel = -1;
+    PlaybackController* controller = nullptr;
     std::vector<std::pair<Symbol, float>> parameters;
 };
 
@@ -71,7 +76,10 @@ EmitterBenchWorld& GetEmitterBenchWorld()
         world->emitter = world->agent->GetNode()->GetObjData<SoundEventEmitterInstance>(Symbol());
         SoundGenericPlaybackModuleInstance<SoundEventEmitterInstance>::UpdateDirtyInstances();
         if (world->emitter != nullptr && !world->emitter->GetPlaying().empty())
+        {
             world->channel = world->emitter->GetPlaying()[0].mChannelId;
+            world->controller = world->emitter->GetPlaying()[0].mpController.Get();
+        }
         // What the hand loop sends: the same keys in the same order with their values.
         Set<Symbol> keys;
         props->GetKeys(keys, true);
@@ -105,6 +113,34 @@ BENCHMARK(BM_SoundEmitterParameters_Engine)->Unit(benchmark::kMicrosecond);
 void BM_SoundEmitterParameters_HandLoop(benchmark::State& state)
 {
     EmitterBenchWorld& world = GetEmitterBenchWorld();
+    if (world.channel < 0 || world.controller == nullptr)
+    {
+        state.SkipWithError("the emitter does not play");
+        return;
+    }
+    SoundSystem* system = SoundSystem::Get();
+    PropertySet* props = world.agent->GetAgentProps();
+    for (auto _ : state)
+    {
+        for (const auto& entry : world.parameters)
+            if (const float* value = props->GetKeyValue<float>(entry.first))
+                SoundSystem::SetChannelEventParameter(system, world.channel, entry.first, *value);
+        SoundSystem::SetChannel3dDistances(system, world.channel, 5.0f, 10.0f);
+        world.controller->SetContribution(1.0f);
+        world.controller->mFlags.Clear(PlaybackController::eController_Looping);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SoundEmitterParameters_HandLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundEmitterParameters_PostingFloor(benchmark::State& state)
+{
+    EmitterBenchWorld& world = GetEmitterBenchWorld();
+    if (world.channel < 0)
+    {
+        state.SkipWithError("the emitter does not play");
+        return;
+    }
     SoundSystem* system = SoundSystem::Get();
     for (auto _ : state)
     {
@@ -114,5 +150,5 @@ void BM_SoundEmitterParameters_HandLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SoundEmitterParameters_HandLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoundEmitterParameters_PostingFloor)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -381,4 +381,72 @@ TEST_F(SoundPlaybackModulesTest, AnEmitterForwardsTheAgentsOtherFloatKeysThreade
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->mCallbacks.Count(), 1);
 }
+// Between two passes the agent's sets change in every way the forwarded keys depend on: a key the
+// agent drops shows its parent's value, a key turned float joins, a float key turned into another
+// type is no longer sent, a parent added brings its float keys, and a parent's value changes.
+TEST_F(SoundPlaybackModulesTest, AnEmitterFollowsTheKeysItsSetsGainAndLoseThreaded)
+{
+    SoundSystem::Implementation& impl = StartSound();
+    Agent* agent = AddModuleAgent("SmFollow", ModuleId::SoundEventEmitter);
+    ASSERT_NE(agent, nullptr);
+    SoundEventEmitterInstance* emitter = ModuleOf<SoundEventEmitterInstance>(agent);
+    PropertySet* props = agent->GetAgentProps();
+    PropertySet* classSet = scenetest::MakeClassSet("sound_modules_SmFollow.prop").GetObject();
+    ASSERT_NE(classSet, nullptr);
+    classSet->SetKeyValue(Symbol("Speed"), 9.0f);
+    SoundEventName<0> event;
+    event.mEventGuid = Symbol("{sm-follow-guid}");
+    SetKey(agent, "Sound Event Emitter - Event Name", event);
+    SetKey(agent, "Speed", 3.0f);
+    SetKey(agent, "Label", String("not a float"));
+    SetKey(agent, "Gust", 2.0f);
+    SetKey(agent, "Sound Event Emitter - Play", true);
+    Step(impl);
+    ASSERT_EQ(emitter->GetPlaying().size(), 1u);
+    ChannelPlayback* playback = PlaybackOf(impl, emitter->GetPlaying()[0]);
+    ASSERT_NE(playback, nullptr);
+    std::map<Symbol, float>& parameters = playback->mEventParameterValues;
+    EXPECT_EQ(parameters.at(Symbol("Speed")), 3.0f);
+    EXPECT_EQ(parameters.count(Symbol("Label")), 0u);
+
+    // A pass with nothing changed sends the same values again.
+    parameters[Symbol("Speed")] = -1.0f;
+    emitter->OnParametersChanged();
+    Step(impl);
+    EXPECT_EQ(parameters.at(Symbol("Speed")), 3.0f);
+
+    ASSERT_TRUE(props->RemoveKey(Symbol("Speed")));
+    SetKey(agent, "Label", 6.0f);
+    SetKey(agent, "Gust", String("calm"));
+    parameters[Symbol("Gust")] = -1.0f;
+    emitter->OnParametersChanged();
+    Step(impl);
+    EXPECT_EQ(parameters.at(Symbol("Speed")), 9.0f);
+    ASSERT_EQ(parameters.count(Symbol("Label")), 1u);
+    EXPECT_EQ(parameters.at(Symbol("Label")), 6.0f);
+    EXPECT_EQ(parameters.at(Symbol("Gust")), -1.0f);
+    // The key turned float has its callback: a change of it alone brings the next pass.
+    SetKey(agent, "Label", 7.0f);
+    EXPECT_EQ(emitter->GetDirtyLevel(), 1);
+    Step(impl);
+    EXPECT_EQ(parameters.at(Symbol("Label")), 7.0f);
+
+    Handle<PropertySet> extra = scenetest::MakeClassSet("sound_modules_SmFollowExtra.prop");
+    ASSERT_NE(extra.GetObject(), nullptr);
+    extra.GetObject()->ClearParents(0);
+    extra.GetObject()->SetKeyValue(Symbol("Drizzle"), 0.25f);
+    ASSERT_TRUE(props->AddParent(extra, false, true, false, false));
+    classSet->SetKeyValue(Symbol("Speed"), 8.0f);
+    emitter->OnParametersChanged();
+    Step(impl);
+    ASSERT_EQ(parameters.count(Symbol("Drizzle")), 1u);
+    EXPECT_EQ(parameters.at(Symbol("Drizzle")), 0.25f);
+    EXPECT_EQ(parameters.at(Symbol("Speed")), 8.0f);
+    for (const char* key : {"Label", "Drizzle"})
+    {
+        const PropertySet::KeyCallbacks* callbacks = props->FindKeyCallbacks(Symbol(key));
+        ASSERT_NE(callbacks, nullptr) << key;
+        EXPECT_EQ(callbacks->mCallbacks.Count(), 1) << key;
+    }
+}
 } // namespace

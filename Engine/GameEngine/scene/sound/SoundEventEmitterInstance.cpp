@@ -3,6 +3,8 @@
 
 #include "scene/sound/SoundEventEmitterInstance.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -38,6 +40,62 @@ const EmitterOwnFloatKeys& OwnFloatKeys()
     return sKeys;
 }
 } // namespace
+
+// The parameter pass runs every frame a forwarded key changes, over every key of the agent and its
+// parents. The walk's order depends only on the key indexes of the sets it merges, taken in lookup
+// order: while those hold the same entries (the same key CRCs with the same records), the walk
+// answers the same records, so a pass compares the indexes with the copy kept here and merges them
+// again only when something differs. The records' values and types are read on every pass.
+struct SoundEventEmitterInstance::KeyWalkMemo
+{
+    // The key index of each set walked, one after the other, and how many entries each holds.
+    std::vector<PropertySet::KeyEntry> mEntries;
+    std::vector<size_t> mCounts;
+    // What the walk answered, in key order, the emitter's own float keys left out, each with whether
+    // its key is known to have the emitter's callback.
+    struct Record
+    {
+        PropertySet::KeyInfo* mpInfo;
+        bool mbWatched;
+    };
+    std::vector<Record> mRecords;
+
+    bool Matches(PropertyKeyWalk::Cursors& walk)
+    {
+        const size_t count = walk.Count();
+        if (count != mCounts.size())
+            return false;
+        const PropertyKeyWalk::Cursor* cursors = walk.Data();
+        const PropertySet::KeyEntry* kept = mEntries.data();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t entries = static_cast<size_t>(cursors[i].mpEnd - cursors[i].mpNext);
+            if (entries != mCounts[i] || std::memcmp(kept, cursors[i].mpNext, entries * sizeof(*kept)) != 0)
+                return false;
+            kept += entries;
+        }
+        return true;
+    }
+
+    void Rebuild(PropertySet& props, PropertyKeyWalk::Cursors& walk)
+    {
+        mEntries.clear();
+        mCounts.clear();
+        const PropertyKeyWalk::Cursor* cursors = walk.Data();
+        for (size_t i = 0; i < walk.Count(); ++i)
+        {
+            mEntries.insert(mEntries.end(), cursors[i].mpNext, cursors[i].mpEnd);
+            mCounts.push_back(static_cast<size_t>(cursors[i].mpEnd - cursors[i].mpNext));
+        }
+        mRecords.clear();
+        const EmitterOwnFloatKeys& own = OwnFloatKeys();
+        ForEachKeyInfo(props, true, [&](PropertySet::KeyInfo& info) {
+            const Symbol key = info.mKeyName;
+            if (!(key == own.volume || key == own.minDistance || key == own.maxDistance))
+                mRecords.push_back(Record{&info, false});
+        });
+    }
+};
 
 const Emitter::KeyBinding Emitter::kKeyBindings[10] = {
     {&Keys::kSoundEventEmitter[0], &StoreSoundModuleEventName<Emitter, &Emitter::mEvent, 0>},
@@ -94,12 +152,18 @@ void Emitter::ForwardFloatProperties(SoundSystem* system, int32_t channelId)
     PropertySet* props = GetAgentProps();
     if (props == nullptr)
         return;
-    const EmitterOwnFloatKeys& own = OwnFloatKeys();
+    if (mpKeyWalk == nullptr)
+        mpKeyWalk = std::make_unique<KeyWalkMemo>();
+    {
+        PropertyKeyWalk::Cursors walk;
+        PropertyKeyWalk::Collect(*props, true, walk);
+        if (!mpKeyWalk->Matches(walk))
+            mpKeyWalk->Rebuild(*props, walk);
+    }
     MetaClassDescription* const floatType = GetMetaClassDescription<float>();
-    // The keys come in ascending order, as the watched list and the channel's parameters are kept:
-    // a cursor walks the list alongside, and each parameter is stored where the one before it went
-    // (what SoundSystem::SetChannelEventParameter stores, without a search of the map per key).
-    size_t watched = 0;
+    // The keys come in ascending order, as the channel's parameters are kept: a cursor walks them
+    // alongside, and a parameter already on the channel is overwritten where the cursor stands (what
+    // SoundSystem::SetChannelEventParameter stores, without a search per key).
     std::map<Symbol, float>* parameters = nullptr;
     if (SoundSystem::Implementation* impl = system != nullptr ? system->GetImplementation() : nullptr)
     {
@@ -110,24 +174,43 @@ void Emitter::ForwardFloatProperties(SoundSystem* system, int32_t channelId)
     std::map<Symbol, float>::iterator next;
     if (parameters != nullptr)
         next = parameters->begin();
-    ForEachKeyInfo(*props, true, [&](PropertySet::KeyInfo& info) {
+    std::vector<KeyWalkMemo::Record>& records = mpKeyWalk->mRecords;
+    const size_t count = records.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // The records lie apart in their pool: the ones a few keys ahead are asked for early.
+        constexpr size_t kAhead = 4;
+        if (i + kAhead < count)
+            __builtin_prefetch(records[i + kAhead].mpInfo);
+        KeyWalkMemo::Record& record = records[i];
+        const PropertySet::KeyInfo& info = *record.mpInfo;
         if (info.mValue.GetType() != floatType)
-            return;
+            continue;
         const Symbol key = info.mKeyName;
-        if (key == own.volume || key == own.minDistance || key == own.maxDistance)
-            return;
-        const float* value = static_cast<const float*>(info.mValue.GetValuePtr());
         if (parameters != nullptr)
-            next = std::next(parameters->insert_or_assign(next, key, value != nullptr ? *value : 0.0f));
+        {
+            const float read = *static_cast<const float*>(info.mValue.GetValuePtr());
+            if (next != parameters->end() && next->first == key)
+                (next++)->second = read;
+            else
+                next = std::next(parameters->insert_or_assign(next, key, read));
+        }
+        if (!record.mbWatched)
+            record.mbWatched = Watch(*props, key);
+    }
+}
 
-        while (watched < mWatchedKeys.size() && mWatchedKeys[watched] < key)
-            ++watched;
-        if (watched < mWatchedKeys.size() && mWatchedKeys[watched] == key)
-            return;
-        FunctionBase* delegate = NewMethodDelegate<SoundEmitterBase>(this, &SoundEmitterBase::OnParametersChanged);
-        if (delegate != nullptr && props->AddKeyCallback(key, delegate))
-            mWatchedKeys.insert(mWatchedKeys.begin() + static_cast<ptrdiff_t>(watched), key);
-    });
+bool Emitter::Watch(PropertySet& props, Symbol key)
+{
+    const auto watched = std::lower_bound(mWatchedKeys.begin(), mWatchedKeys.end(), key);
+    if (watched != mWatchedKeys.end() && *watched == key)
+        return true;
+    // Adding a callback leaves the sets' key indexes as they are.
+    FunctionBase* delegate = NewMethodDelegate<SoundEmitterBase>(this, &SoundEmitterBase::OnParametersChanged);
+    if (delegate == nullptr || !props.AddKeyCallback(key, delegate))
+        return false;
+    mWatchedKeys.insert(watched, key);
+    return true;
 }
 
 bool Emitter::CreateModuleProperties(const Ptr<ResourceConcreteLocation>& location)

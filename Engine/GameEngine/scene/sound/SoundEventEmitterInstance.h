@@ -6,6 +6,7 @@
 // is sent to the event as the parameter of the same name, and a change of such a key sends them
 // again.
 
+#include <memory>
 #include <vector>
 
 #include "containers/Set.h"
@@ -33,7 +34,7 @@ public:
     void ApplyChannelParameters(SoundSystem* system, const SoundModulePlaying& playing);
 
     // Sends the agent's float keys (through its parents, in key order) to the channel as event
-    // parameters and makes sure each has a callback that raises this instance to level 1. Walks the
+    // parameters and makes sure each has a callback that raises this instance to level 1. Reads the
     // key records themselves: no key list is gathered and no key looked up.
     void ForwardFloatProperties(SoundSystem* system, int32_t channelId);
 
@@ -47,9 +48,16 @@ public:
     float mMaxDistance = 10.0f;
 
 private:
+    struct KeyWalkMemo;
+
+    // Makes sure the key has a callback that raises this instance to level 1; true when it has.
+    bool Watch(PropertySet& props, Symbol key);
+
     // The keys given a parameter callback so far, in order: the emitter asks this instead of the
     // property set, whose callback lookup walks every key with callbacks.
     std::vector<Symbol> mWatchedKeys;
+    // The records the last pass's walk through the agent's sets answered, and what it walked.
+    std::unique_ptr<KeyWalkMemo> mpKeyWalk;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundEventEmitterInstance>)
