@@ -891,9 +891,10 @@ bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
 }
 
 // The effect variants the road's frames ask for at quality 0, as the frame code asks for them (the
-// static set and the blend mode whose pass features form the dynamic set, -1 for none): the graph's own program
-// ("FX_Null"), the final resolve's post effect and the software cursor's billboard in the debug view
-// (a textured simple draw, alpha blended).
+// static set and the blend mode whose pass features form the dynamic set, -1 for none): the graph's
+// own program ("FX_Null"), the final resolve's post effect and the software cursor's billboard in
+// the debug view (a textured simple draw, alpha blended). The road's executable case fails naming
+// any variant its frames ask for that is missing here (the effects' trace tells each one).
 struct RoadEffectVariant
 {
     const char* type;
