@@ -607,13 +607,19 @@ road)
   # the material data written by the engine (the mesh's trace). e2e.txt is every step's lines and
   # nothing else; the game quits within the frame limit that scripts/play.sh plays the road with
   # by default.
+  #
+  # The run records which effect programs its draws used (a preload pack in the user folder, under
+  # the scene's base name); a second run of the road preloads that pack. Every program the frames ask
+  # for is in the sample game's shader pack: the effects' trace names each one missing.
   play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
   [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
+  cp "$game/_boot.lua" "$work/boot.lua"
   echo 'E2ERoadStep()' >>"$game/_boot.lua"
+  echo 'RenderBeginEffectPreloadRecording("e2e.scene")' >>"$game/_boot.lua"
   # The loader's record of the libraries the run opened: libcurl is opened by the first transfer.
   LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/libs" \
-    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Texture,Render,Mesh \
-    --dump-frame-graph 60 2>"$work/stderr"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" \
+    --trace Texture,Render,Mesh,Effects --dump-frame-graph 60 2>"$work/stderr"
   rc=$?
   [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
@@ -672,6 +678,35 @@ road)
   ls "$work"/libs.* >/dev/null 2>&1 || fail "the loader wrote no record of the libraries"
   ! grep -q "libcurl" "$work"/libs.* || fail "the road opened libcurl"
   [ -z "$(find "$HOME" -name '*.mft')" ] || fail "the road committed a cloud location"
+  # The sample game's shader pack loads once and answers every program the frames asked for.
+  missing=$(sed -n 's/^engine: trace \[Effects\] Missing effect program //p' "$work/stderr")
+  [ -z "$missing" ] || fail "the sample game's shader pack lacks programs the road asked for:"$'\n'"$missing"
+  [ "$(grep -c '^engine: trace \[Effects\] Loading shader package ' "$work/stderr")" -eq 1 ] ||
+    fail "the shader pack did not load once: $(cat "$work/stderr")"
+  # The recorded pack: in the user folder only; its entries (the last 44 bytes each: effect type and
+  # feature words first) name programs the run made.
+  pack=$(find "$HOME" -name 'e2e_*.qxfxpreloadpack')
+  [ "$(echo "$pack" | grep -c .)" -eq 1 ] || fail "not one recorded preload pack under HOME: $pack"
+  [ -z "$(find "$game" -name '*.qxfxpreloadpack')" ] || fail "the recording wrote into the game folder"
+  entries=$(od -An -tu4 -j4 -N4 "$pack" | tr -d ' ')
+  [ "${entries:-0}" -gt 0 ] || fail "the recorded pack $pack lists no program"
+  made=$(sed -n 's/^engine: trace \[Effects\] Created effect program [^ ]*: \(type [0-9]* features [0-9A-F ]*\) quality .*/\1/p' \
+    "$work/stderr")
+  while read -r type w0 w1 w2 _; do
+    used=$(printf 'type %d features %s %s %s' "0x$type" "${w0^^}" "${w1^^}" "${w2^^}")
+    grep -qxF "$used" <<<"$made" || fail "the recorded pack names $used, which the run did not make:"$'\n'"$made"
+  done < <(od -An -v -tx4 -w44 -j $(($(stat -c %s "$pack") - 44 * entries)) "$pack")
+  # The next run preloads the recorded pack, its programs all in the shader pack, and quits with 0.
+  cp "$work/boot.lua" "$game/_boot.lua"
+  echo 'E2ERoadStep()' >>"$game/_boot.lua"
+  echo 'if not loaded then RenderEffectPreloadPackage("e2e.scene", 0, "normal", true) end' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" --trace Render,Effects \
+    2>"$work/stderr2"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the road preloading its effects quits with 0, got $rc: $(cat "$work/stderr2")"
+  ! grep -q "warning \[\|error \[" "$work/stderr2" || fail "the preloading road logged: $(cat "$work/stderr2")"
+  grep -q "^engine: trace \[Render\] Preloading $entries in pack " "$work/stderr2" ||
+    fail "the second run did not preload $pack: $(cat "$work/stderr2")"
   ;;
 road_voice)
   # The road with its sound captured: ANA's line speaks its voice ("2101249.wav", half a second of

@@ -7,7 +7,8 @@
 // "wave.anm" and the chore "wave.chore" that plays it on Hero, through the chore's own serialiser.
 //
 // The shader pack "e2e.qxfxpack" (the tests' pack writer over the DXBC writer's shaders) holds
-// "Mesh" at each quality; the engine loads it once at the effect start.
+// "Mesh" at each quality and a program for every effect variant the road's frames ask for at quality
+// 0; the engine loads it once at the effect start.
 //
 //   MakeE2EData FOLDER
 //
@@ -94,8 +95,12 @@
 #include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
 #include "render/RenderDeviceCreation.h"
+#include "render/config/RenderDevice.h"
+#include "render/effects/EffectFeatureKey.h"
+#include "render/effects/EffectTechniqueTables.h"
 #include "render/materials/GFXPlatformFormat.h"
 #include "render/materials/QXMaterialData.h"
+#include "render/states/BlendModes.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "resources/preload/PreloadPackage.h"
@@ -885,28 +890,90 @@ bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
     return stream->Write(op) && op.mProcessed == op.mSize;
 }
 
-// "e2e.qxfxpack", the sample game's shader pack: "Mesh" at every quality, one pass of the
-// pass-through vertex shader and the textured pixel shader, written with the tests' pack writer.
+// The effect variants the road's frames ask for at quality 0, as the frame code asks for them (the
+// static set and the blend mode whose pass features form the dynamic set, -1 for none): the graph's
+// own program ("FX_Null"), the final resolve's post effect and the software cursor's billboard in
+// the debug view (a textured simple draw, alpha blended). The road's executable case fails naming
+// any variant its frames ask for that is missing here (the effects' trace tells each one).
+struct RoadEffectVariant
+{
+    const char* type;
+    StaticFeatureSet staticSet;
+    int32_t blendMode;
+};
+constexpr RoadEffectVariant kRoadEffectVariants[] = {
+    {"FX_Null", 0, -1},
+    {"FX_FinalResolve", 0, -1},
+    {"SceneSimple_Texture", 0, 1},
+};
+
+int32_t FindEffectTypeNamed(const char* name)
+{
+    for (int32_t type = 0; type < kEffectTypeCount; ++type)
+        if (const char* typeName = GetEffectTypeName(type); typeName != nullptr && std::strcmp(typeName, name) == 0)
+            return type;
+    return -1;
+}
+
+// "e2e.qxfxpack", the sample game's shader pack, written with the tests' pack writer: "Mesh" at every
+// quality and each road variant at quality 0, under the resolved features the engine looks them up
+// by. Every program has one pass of the same pair, a vertex shader reading no input (so that every
+// input layout matches it) and the constant-colour pixel shader; compute programs have the compute
+// shader.
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
+    BuildRenderTechniqueTables();
     CompiledShaderWriter::Shader vertex;
     vertex.vertex = true;
-    vertex.vertexInputMask = (1ull << 0) | (1ull << 6); // position and texture coordinate 0
-    vertex.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::PassThroughVertex);
+    vertex.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::EmptyInputVertex);
     CompiledShaderWriter::Shader pixel;
     pixel.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ConstantColourPixel);
+    CompiledShaderWriter::Shader compute;
+    compute.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ThreadGroupCompute);
     ShaderPackWriter::Pack pack;
     pack.shaders = {{0, {0, 0, 0, 0}, CompiledShaderWriter::Write(vertex)},
-                    {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(pixel)}};
-    for (int32_t quality = 0; quality < 4; ++quality)
-    {
+                    {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(pixel)},
+                    {3, {0, 0, 0, 0}, CompiledShaderWriter::Write(compute)}};
+    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality) {
+        const EffectTypeDesc* desc = GetEffectTypeDesc(type);
         ShaderPackWriter::Program program;
+        program.effectType = type;
+        std::memcpy(program.features, features.mWords, sizeof(program.features));
         program.quality = quality;
+        program.compute = desc != nullptr && desc->mCategory == kEffectCategoryCompute;
         ShaderPackWriter::Pass pass;
-        pass.shaders[0] = 0;
-        pass.shaders[1] = 1;
+        if (program.compute)
+        {
+            pass.computeShader = 2;
+            pass.groupSize[0] = 64;
+            pass.groupSize[1] = 1;
+            pass.groupSize[2] = 1;
+        }
+        else
+        {
+            pass.shaders[0] = 0;
+            pass.shaders[1] = 1;
+        }
         program.passes.push_back(pass);
         pack.programs.push_back(program);
+    };
+    for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
+        addProgram(FindEffectTypeNamed("Mesh"), EffectFeatureKey(), quality);
+    constexpr int32_t kRoadQuality = 0;
+    for (const RoadEffectVariant& variant : kRoadEffectVariants)
+    {
+        const int32_t type = FindEffectTypeNamed(variant.type);
+        if (type < 0)
+            return false;
+        uint32_t dynamicSet = 0;
+        if (variant.blendMode >= 0)
+            SetBlendModePassFlags(variant.blendMode, dynamicSet);
+        const StaticFeatureSet staticSet = EffectFeatureKey::MaskForEffect(type, variant.staticSet, kRoadQuality);
+        addProgram(type,
+                   EffectFeatureKey::FromParts(staticSet,
+                                               EffectFeatureKey::ResolveDynamic(type, staticSet, dynamicSet,
+                                                                                kRoadQuality, kRenderRunningPlatform)),
+                   kRoadQuality);
     }
     const ShaderPackWriter::Bytes bytes = ShaderPackWriter::Write(pack);
     Ptr<DataStream> stream = location->Create(String("e2e.qxfxpack"), ResourceOpenMode::Write);

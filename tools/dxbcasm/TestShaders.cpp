@@ -6,12 +6,13 @@
 namespace dxbcasm
 {
 
-const TestShaderInfo kTestShaders[5] = {
+const TestShaderInfo kTestShaders[6] = {
     {TestShader::PassThroughVertex, "PassThroughVertex", Stage::Vertex},
     {TestShader::ConstantColourPixel, "ConstantColourPixel", Stage::Pixel},
     {TestShader::TexturedPixel, "TexturedPixel", Stage::Pixel},
     {TestShader::ConstantBufferPixel, "ConstantBufferPixel", Stage::Pixel},
     {TestShader::ThreadGroupCompute, "ThreadGroupCompute", Stage::Compute},
+    {TestShader::EmptyInputVertex, "EmptyInputVertex", Stage::Vertex},
 };
 
 namespace
@@ -46,6 +47,21 @@ std::vector<uint8_t> PassThroughVertex()
     p.Emit(kOpRet, 0, {});
     return Assemble({{"POSITION", 0, kSystemValueNone, kComponentFloat32, 0, kMaskXYZW, kMaskXYZW},
                      {"TEXCOORD", 0, kSystemValueNone, kComponentFloat32, 1, kMaskXY, kMaskXY}},
+                    {{"SV_Position", 0, kSystemValuePosition, kComponentFloat32, 0, kMaskXYZW, 0},
+                     {"TEXCOORD", 0, kSystemValueNone, kComponentFloat32, 1, kMaskXY, 0}},
+                    p);
+}
+
+// Reads no input, so every input layout matches it; feeds what the pixel shaders here read.
+std::vector<uint8_t> EmptyInputVertex()
+{
+    TokenStream p(Stage::Vertex, 4, 0);
+    p.Emit(kOpDclOutputSiv, 0, {MaskedRegister(kRegOutput, kMaskXYZW, {0})}, {kSystemValueTokenPosition});
+    p.Emit(kOpDclOutput, 0, {MaskedRegister(kRegOutput, kMaskXY, {1})});
+    p.Emit(kOpMov, 0, {MaskedRegister(kRegOutput, kMaskXYZW, {0}), Immediate4(0.0f, 0.0f, 0.0f, 1.0f)});
+    p.Emit(kOpMov, 0, {MaskedRegister(kRegOutput, kMaskXY, {1}), Immediate4(0.0f, 0.0f, 0.0f, 0.0f)});
+    p.Emit(kOpRet, 0, {});
+    return Assemble({},
                     {{"SV_Position", 0, kSystemValuePosition, kComponentFloat32, 0, kMaskXYZW, 0},
                      {"TEXCOORD", 0, kSystemValueNone, kComponentFloat32, 1, kMaskXY, 0}},
                     p);
@@ -107,6 +123,7 @@ std::vector<uint8_t> MakeTestShader(TestShader shader)
     case TestShader::TexturedPixel: return TexturedPixel();
     case TestShader::ConstantBufferPixel: return ConstantBufferPixel();
     case TestShader::ThreadGroupCompute: return ThreadGroupCompute();
+    case TestShader::EmptyInputVertex: return EmptyInputVertex();
     }
     return {};
 }

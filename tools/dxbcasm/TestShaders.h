@@ -18,6 +18,7 @@ enum class TestShader
     TexturedPixel,       // ps_4_0: SV_Target0 = texture t0 sampled with s0 at TEXCOORD0
     ConstantBufferPixel, // ps_5_0: SV_Target0 = cb0[0]
     ThreadGroupCompute,  // cs_5_0: 64 x 1 x 1 threads that do nothing
+    EmptyInputVertex,    // vs_4_0: no inputs; SV_Position = (0, 0, 0, 1), TEXCOORD0 = (0, 0)
 };
 
 struct TestShaderInfo
@@ -28,7 +29,7 @@ struct TestShaderInfo
 };
 
 // Every named shader, in the order of the enumeration.
-extern const TestShaderInfo kTestShaders[5];
+extern const TestShaderInfo kTestShaders[6];
 
 std::vector<uint8_t> MakeTestShader(TestShader shader);
 

@@ -102,7 +102,7 @@ TEST_F(RecordingDeviceTest, ShadersAreMadeOnlyForTheStageTheirProgramNames)
         }
     }
     d3d11rec::Counters counters = d3d11rec::GetCounters();
-    EXPECT_EQ(1u, counters.created[size_t(d3d11rec::ObjectKind::VertexShader)]);
+    EXPECT_EQ(2u, counters.created[size_t(d3d11rec::ObjectKind::VertexShader)]);
     EXPECT_EQ(3u, counters.created[size_t(d3d11rec::ObjectKind::PixelShader)]);
     EXPECT_EQ(0u, counters.created[size_t(d3d11rec::ObjectKind::GeometryShader)]);
     EXPECT_EQ(1u, counters.created[size_t(d3d11rec::ObjectKind::ComputeShader)]);
@@ -213,6 +213,28 @@ TEST_F(RecordingDeviceTest, InputLayoutMustFeedEveryInputOfTheSignature)
         EXPECT_EQ(c.expected == S_OK, bool(layout)) << c.what;
         ExpectMessages(c.expected == S_OK ? 0 : 1);
     }
+    EXPECT_EQ(3u, d3d11rec::GetCounters().created[size_t(d3d11rec::ObjectKind::InputLayout)]);
+}
+
+// A vertex shader reading no input takes any layout: the sample game's programs share one.
+TEST_F(RecordingDeviceTest, InputLayoutOfAnyElementsMatchesAVertexShaderWithoutInputs)
+{
+    const ShaderBlob vertex = dxbcasm::MakeTestShader(dxbcasm::TestShader::EmptyInputVertex);
+    ASSERT_EQ(S_OK, CreateShaderOfStage(mDevice.Get(), Stage::Vertex, vertex));
+    const std::vector<D3D11_INPUT_ELEMENT_DESC> layouts[] = {
+        {FloatPairElement("POSITION", 0)},
+        {FloatPairElement("POSITION", 0), FloatPairElement("COLOR", 0, 1)},
+        {FloatPairElement("TEXCOORD", 3), FloatPairElement("NORMAL", 0), FloatPairElement("BLENDWEIGHT", 0)},
+    };
+    for (const std::vector<D3D11_INPUT_ELEMENT_DESC>& elements : layouts)
+    {
+        Ref<ID3D11InputLayout> layout;
+        EXPECT_EQ(S_OK, mDevice->CreateInputLayout(elements.data(), UINT(elements.size()), vertex.data(), vertex.size(),
+                                                   layout.Out()))
+            << elements.size() << " elements";
+        EXPECT_TRUE(bool(layout));
+    }
+    ExpectMessages(0);
     EXPECT_EQ(3u, d3d11rec::GetCounters().created[size_t(d3d11rec::ObjectKind::InputLayout)]);
 }
 

@@ -6,11 +6,16 @@
 #include "EffectCacheFixture.h"
 
 #include "render/RenderFrameUpdateList.h"
+#include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformShader.h"
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectQuality.h"
+#include "render/states/BlendModes.h"
 #include "support/ConsoleCapture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace effect_cache_test
@@ -161,6 +166,57 @@ TEST_F(EffectCacheThreadedTest, PreloadingAMissingEffectSaysSo)
     EXPECT_TRUE(handle.IsEmpty());
     ASSERT_EQ(console.Lines().size(), 1u);
     EXPECT_EQ(console.Lines()[0].text, "*** Trying to preload missing effect \"Mesh_V1\"");
+}
+
+// A request the packs cannot answer is told once per variant under the effects' trace, naming the
+// type and the features a pack's program would carry; a program written with exactly those answers
+// the same request, which is then told no more.
+TEST_F(EffectCacheThreadedTest, AMissingRequestIsToldOnceWithTheFeaturesThatAnswerIt)
+{
+    LoadMesh();
+    int32_t type = -1;
+    for (int32_t i = 0; i < kEffectTypeCount && type < 0; ++i)
+        if (GetEffectTypeName(i) != nullptr && std::string(GetEffectTypeName(i)) == "SceneSimple_Texture")
+            type = i;
+    ASSERT_GE(type, 0);
+    uint32_t blend = 0;
+    SetBlendModePassFlags(1, blend);
+    ASSERT_NE(blend, 0u);
+    // The blend features asked for and one the type does not take at this quality, resolved away.
+    const DynamicFeatureSet asked =
+        blend | (kAllDynamicFeatures &
+                 ~EffectFeatureKey::ResolveDynamic(type, 0, kAllDynamicFeatures, 0, kRenderRunningPlatform));
+    ConsoleCapture console;
+    ASSERT_NE(RequestMesh(1), nullptr);
+    EXPECT_EQ(QXEffectCache::GetProgram(nullptr, 1, type, 0, asked, 0), nullptr);
+    EXPECT_EQ(QXEffectCache::GetProgram(nullptr, 2, type, 0, asked, 0), nullptr);
+    std::vector<std::string> missing;
+    for (const std::string& text : console.TextsOf("Effects"))
+        if (text.rfind("Missing effect program ", 0) == 0)
+            missing.push_back(text);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].rfind("Missing effect program SceneSimple_Texture_", 0), 0u) << missing[0];
+    int32_t toldType = -1;
+    int32_t toldQuality = -1;
+    uint32_t words[3] = {};
+    ASSERT_EQ(std::sscanf(missing[0].c_str() + missing[0].find(": type"), ": type %d features %X %X %X quality %d",
+                          &toldType, &words[0], &words[1], &words[2], &toldQuality),
+              5)
+        << missing[0];
+    EXPECT_EQ(toldType, type);
+    EXPECT_EQ(toldQuality, 0);
+
+    Pack pack;
+    pack.shaders = {VertexShader(), PixelShader()};
+    pack.programs = {GraphicsProgram(type, toldQuality, 0, 1)};
+    std::copy(std::begin(words), std::end(words), pack.programs[0].features);
+    ASSERT_TRUE(Load(pack));
+    console.Clear();
+    QXEffectProgram* program = QXEffectCache::GetProgram(nullptr, 3, type, 0, asked, 0);
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(QXEffectCache::EnsureProgramReady(program, nullptr, nullptr));
+    for (const std::string& text : console.TextsOf("Effects"))
+        EXPECT_EQ(text.rfind("Missing effect program ", 0), std::string::npos) << text;
 }
 
 TEST_F(EffectCacheThreadedTest, BucketCountsFollowTheDynamicFeatureCount)

@@ -455,4 +455,78 @@ TEST_F(EffectDrawExecutionTest, CacheDrawsNoteTheirProgramsInARunningPreloadReco
         RenderFeatures::Destroy();
 }
 
+// The frame graph's execution binds through its own context rather than the cache's Draw: its draws
+// and dispatches are noted in a running recording all the same, and a draw that cannot bind is not.
+TEST_F(EffectDrawExecutionTest, GraphDrawsAndDispatchesNoteTheirProgramsInARunningPreloadRecording)
+{
+    const bool featuresExisted = RenderFeatures::Exists();
+    if (!featuresExisted)
+        RenderFeatures::Create();
+    const int32_t savedLevel = RenderFeatures::GetQualityLevel();
+    RenderFeatures::SetQualityLevel(eRenderQuality_High);
+    QXEffectPreload::Shutdown();
+    QXEffectPreload::Initialize();
+    TempFolder userFolder("graph_draw_preload");
+    TestFolderLocation user(userFolder.mPath, kEffectPreloadRecordLocation);
+    ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+    QXEffectVariantSet set;
+    set.mEffectType = 12;
+    set.mStaticSet = 0x5;
+    mProgram.mpSet = &set;
+    mProgram.mDynamicSet = 0x2;
+    QXEffectVariantSet computeSet;
+    computeSet.mEffectType = 30;
+    mComputeProgram.mpSet = &computeSet;
+
+    RenderFrameTargets targets(mHeap);
+    RenderFrameGraph graph(mHeap, 3, nullptr);
+    RenderSceneRecord* record = graph.AddEmptySceneRecord();
+    ASSERT_NE(record, nullptr);
+    RenderView* view = graph.AddView(*record, RenderViewParams{});
+    ASSERT_NE(view, nullptr);
+    RenderPass* pass = view->AddPass(RenderPassParams{}, targets);
+    ASSERT_NE(pass, nullptr);
+    DrawCall draw;
+    draw.mpProgramSet = &mProgram;
+    draw.mpGeometry = mpState;
+    draw.SetPrimitiveRange(4, 0, 2, 0);
+    ASSERT_NE(pass->AddDraw(draw), nullptr);
+    DispatchCall* dispatch = pass->NewDispatch();
+    ASSERT_NE(dispatch, nullptr);
+    dispatch->mpProgramSet = &mComputeProgram;
+
+    ASSERT_TRUE(QXEffectPreload::BeginRecording(ResourceAddressString("town.scene")));
+    RenderExecuteState state;
+    state.mDraw = mContext;
+    ExecuteRenderPassRecords(*pass, *view, state);
+    std::vector<QXEffectPreloadEntry> entries = QXEffectPreload::Get()->GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    std::sort(entries.begin(), entries.end(), [](const QXEffectPreloadEntry& a, const QXEffectPreloadEntry& b) {
+        return a.mEffectType < b.mEffectType;
+    });
+    EXPECT_EQ(entries[0].mEffectType, 12);
+    EXPECT_EQ(entries[0].mFeatures, EffectFeatureKey::FromParts(0x5, 0x2));
+    EXPECT_EQ(entries[1].mEffectType, 30);
+    EXPECT_EQ(entries[1].mpLayout, nullptr);
+
+    // A draw without geometry binds nothing and is not noted.
+    QXEffectVariantSet otherSet;
+    otherSet.mEffectType = 13;
+    mProgram.mpSet = &otherSet;
+    pass->mRecords = RenderPassRecords{};
+    draw.mpGeometry = nullptr;
+    ASSERT_NE(pass->AddDraw(draw), nullptr);
+    ExecuteRenderPassRecords(*pass, *view, state);
+    EXPECT_EQ(QXEffectPreload::Get()->GetEntries().size(), 2u);
+
+    QXEffectPreload::EndRecording();
+    mProgram.mpSet = nullptr;
+    mComputeProgram.mpSet = nullptr;
+    QXEffectPreload::Shutdown();
+    QXEffectCache::Destroy();
+    RenderFeatures::SetQualityLevel(savedLevel);
+    if (!featuresExisted)
+        RenderFeatures::Destroy();
+}
+
 } // namespace

@@ -117,6 +117,19 @@ Job* QXEffectCacheCreateProgramJob::Execute(JobWorker*)
         mpCache->SetProgramState(mpProgram,
                                  state == eJobState_Success ? eEffectProgramState_Ready : eEffectProgramState_Failed);
     }
+    if (state == eJobState_Success)
+    {
+        // Under the "Effects" trace, named as the missing ones are: which programs a run made.
+        const QXEffectVariantSet& set = *mpProgram->mpSet;
+        const EffectFeatureKey features = EffectFeatureKey::FromParts(set.mStaticSet, mpProgram->mDynamicSet);
+        char name[256];
+        BuildEffectMacroName(name, sizeof(name), set.mEffectType, features, set.mQuality, set.mMaterialKey, false,
+                             nullptr);
+        EngineLog(LogLevel::Diagnostic, "Effects",
+                  "Created effect program %s: type %d features %08X %08X %08X quality %d\n", name,
+                  int32_t{set.mEffectType}, features.mWords[0], features.mWords[1], features.mWords[2],
+                  int32_t{set.mQuality});
+    }
     SetState(state);
     return nullptr;
 }

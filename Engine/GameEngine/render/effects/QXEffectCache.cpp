@@ -37,6 +37,8 @@ QXEffectCache* gpEffectCache = nullptr;
 // The packs loaded so far (their name symbols) and whether this life has loaded them.
 std::vector<uint64_t> gLoadedPackages;
 bool gPackagesLoaded = false;
+// The missing variants told so far (CRC-64 of their names), under the set lock.
+std::vector<uint64_t> gMissingTold;
 
 // The name of a program for messages: the set's type, quality and material key with the features given.
 void BuildProgramName(char (&name)[128], const QXEffectVariantSet& set, const EffectFeatureKey& features,
@@ -157,6 +159,7 @@ void QXEffectCache::Destroy()
     cache->mHeap.Reset();
     delete cache;
     gLoadedPackages.clear();
+    gMissingTold.clear();
     gPackagesLoaded = false;
 }
 
@@ -343,7 +346,36 @@ QXEffectProgram* QXEffectCache::PrepareProgram(RenderFrameUpdateList* list, int3
 QXEffectProgram* QXEffectCache::GetProgram(RenderFrameUpdateList* list, int32_t frameNumber, int32_t effectType,
                                            StaticFeatureSet staticSet, DynamicFeatureSet dynamicSet, int32_t quality)
 {
-    return PrepareProgram(list, frameNumber, LookupVariantSet(effectType, staticSet, 0, quality), dynamicSet);
+    QXEffectProgram* program =
+        PrepareProgram(list, frameNumber, LookupVariantSet(effectType, staticSet, 0, quality), dynamicSet);
+    if (program == nullptr && gpEffectCache != nullptr)
+        gpEffectCache->TellMissingProgram(effectType, staticSet, dynamicSet,
+                                          quality == -1 ? GetEffectQuality() : quality);
+    return program;
+}
+
+void QXEffectCache::TellMissingProgram(int32_t effectType, StaticFeatureSet staticSet, DynamicFeatureSet dynamicSet,
+                                       int32_t quality)
+{
+    // Named with the features a pack's program would carry for the request.
+    const StaticFeatureSet resolvedStatic = EffectFeatureKey::MaskForEffect(effectType, staticSet, quality);
+    const DynamicFeatureSet resolvedDynamic =
+        EffectFeatureKey::ResolveDynamic(effectType, resolvedStatic, dynamicSet, quality, kRenderRunningPlatform);
+    const EffectFeatureKey features = EffectFeatureKey::FromParts(resolvedStatic, resolvedDynamic);
+    char name[256];
+    const uint32_t length = BuildEffectMacroName(name, sizeof(name), effectType, features, quality, 0, false, nullptr);
+    const uint64_t hash = CRC64(0, name, length);
+    {
+        mSetLock.Enter();
+        ScopedLock lock(&mSetLock);
+        for (const uint64_t told : gMissingTold)
+            if (told == hash)
+                return;
+        gMissingTold.push_back(hash);
+    }
+    EngineLog(LogLevel::Diagnostic, "Effects",
+              "Missing effect program %s: type %d features %08X %08X %08X quality %d\n", name, effectType,
+              features.mWords[0], features.mWords[1], features.mWords[2], quality);
 }
 
 bool QXEffectCache::EnsureProgramReady(QXEffectProgram* program, EffectParameterMask* mask, int32_t* passCount)
@@ -633,6 +665,19 @@ void RecordProgramUse(const QXEffectProgram* program, const QXRenderStateBlock& 
 }
 } // namespace
 
+void QXEffectCache::NoteDrawUse(const EffectDrawItem& item)
+{
+    const GFXPlatformVertexLayout* layout = item.mpVertexState != nullptr && item.mIndexSlot < kGFXMaxIndexBuffers
+                                                ? item.mpVertexState->mpPlatformLayout[item.mIndexSlot]
+                                                : nullptr;
+    RecordProgramUse(item.mpProgram, item.mRenderState, layout);
+}
+
+void QXEffectCache::NoteDispatchUse(const EffectDispatchItem& item)
+{
+    RecordProgramUse(item.mpProgram, QXRenderStateBlock(), nullptr);
+}
+
 bool QXEffectCache::Draw(const EffectDrawItem& item, EffectDrawContext& context)
 {
     QXEffectCache* cache = Get();
@@ -641,9 +686,7 @@ bool QXEffectCache::Draw(const EffectDrawItem& item, EffectDrawContext& context)
     context.mpInputLayouts = &cache->mInputLayouts;
     if (!ExecuteEffectDraw(item, context))
         return false;
-    const GFXPlatformVertexLayout* layout =
-        item.mIndexSlot < kGFXMaxIndexBuffers ? item.mpVertexState->mpPlatformLayout[item.mIndexSlot] : nullptr;
-    RecordProgramUse(item.mpProgram, item.mRenderState, layout);
+    NoteDrawUse(item);
     return true;
 }
 
@@ -655,7 +698,7 @@ bool QXEffectCache::ExecuteDispatch(const EffectDispatchItem& item, EffectDrawCo
     context.mpInputLayouts = &cache->mInputLayouts;
     if (!ExecuteEffectDispatch(item, context))
         return false;
-    RecordProgramUse(item.mpProgram, QXRenderStateBlock(), nullptr);
+    NoteDispatchUse(item);
     return true;
 }
 

@@ -82,7 +82,9 @@ public:
     // it through the update list (when given). The program returned may still be creating.
     static QXEffectProgram* PrepareProgram(RenderFrameUpdateList* list, int32_t frameNumber, QXEffectVariantSet* set,
                                            DynamicFeatureSet dynamicSet);
-    // LookupVariantSet (material key 0) then PrepareProgram.
+    // LookupVariantSet (material key 0) then PrepareProgram. A request nothing answers draws nothing:
+    // each such variant is told once per cache life under the "Effects" trace, with the effect type
+    // and the resolved features a pack's program would carry for it.
     static QXEffectProgram* GetProgram(RenderFrameUpdateList* list, int32_t frameNumber, int32_t effectType,
                                        StaticFeatureSet staticSet, DynamicFeatureSet dynamicSet, int32_t quality);
     // Waits for the program's creation (giving the device back to the render thread first); false for
@@ -119,6 +121,10 @@ public:
     // table (ExecuteEffectDraw, ExecuteEffectDispatch); false, with nothing bound, without a cache.
     static bool Draw(const EffectDrawItem& item, EffectDrawContext& context);
     static bool ExecuteDispatch(const EffectDispatchItem& item, EffectDrawContext& context);
+    // An executed draw or dispatch's program use, for a running effect preload recording (what Draw
+    // and ExecuteDispatch note; the frame graph's execution, binding through its own context, too).
+    static void NoteDrawUse(const EffectDrawItem& item);
+    static void NoteDispatchUse(const EffectDispatchItem& item);
     // The shared copy of a vertex layout (GetSharedVertexLayout); null without a cache.
     static const GFXPlatformVertexLayout* GetVertexLayout(const GFXPlatformVertexLayout& layout);
     // A dying vertex state's input layouts go; nothing without a cache.
@@ -181,6 +187,8 @@ private:
     JobHandleBase StartProgramJobs(QXEffectProgram* program, float deadline, int32_t priority);
     JobHandleBase StartShaderJob(QXEffectProgram* program, QXEffectShader* shader, float deadline, int32_t priority);
     void ReleaseProgramObjects(QXEffectProgram* program);
+    void TellMissingProgram(int32_t effectType, StaticFeatureSet staticSet, DynamicFeatureSet dynamicSet,
+                            int32_t quality);
 
     LinearHeap mHeap;
     EffectInputLayoutTable mInputLayouts; // render thread only

@@ -410,7 +410,8 @@ bool QXEffectPreload::Read(const Ptr<DataStream>& stream, float timeOffset, int3
     uint32_t counts[2] = {0, 0};
     QXEffectCache::GetPendingCount(counts);
     uint32_t created = counts[1];
-    EngineLog(LogLevel::Ordinary, kPreloadCategory,
+    // What is read is told under the trace, not as an error.
+    EngineLog(LogLevel::Diagnostic, kPreloadCategory,
               "Preloading %d in pack \"%s\" at time %f and priority %s, blocking time %f\n",
               static_cast<int32_t>(entryCount), stream->GetAddress().Resolve().ToString().c_str(),
               static_cast<double>(timeOffset), GetPriorityName(priority), static_cast<double>(window));

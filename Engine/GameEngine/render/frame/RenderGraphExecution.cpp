@@ -438,7 +438,8 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
                 item.mDimensions[axis] = dispatch.mThreadCounts[axis];
             item.mpArguments = dispatch.mpIndirectBuffer;
             item.mArgumentOffset = dispatch.mIndirectOffset;
-            ExecuteEffectDispatch(item, state.mDraw);
+            if (ExecuteEffectDispatch(item, state.mDraw))
+                QXEffectCache::NoteDispatchUse(item);
         }
     }
     if (records.mDrawCount != 0)
@@ -463,7 +464,8 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             item.mPrimitiveCount = draw.mCount;
             item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
             item.mpArguments = draw.mpIndirectBuffer;
-            ExecuteEffectDraw(item, state.mDraw);
+            if (ExecuteEffectDraw(item, state.mDraw))
+                QXEffectCache::NoteDrawUse(item);
         }
     }
 }
