@@ -59,13 +59,16 @@ TEST(SessionLogExecutableTest, ThreeRunsLeaveUploadAndDeleteTheFirstSessionLog)
     std::ofstream(game / "_project.lua") << "PropertyCreate(GetPreferences(), 'Varnholt API URL', 'String', '"
                                          << services.BaseUrl() << "')\n";
     const std::string root = folder.mPath.string();
-    auto run = [&](const std::string& boot) {
-        std::ofstream(game / "_boot.lua") << boot << "EngineQuit()\n";
+    // A run quits after its boot script unless the script quits by itself; its frame limit then only
+    // bounds a script that waits for something (the watchdog bounds the wall-clock time).
+    auto run = [&](const std::string& boot, bool quitAfterBoot = true) {
+        std::ofstream(game / "_boot.lua") << boot << (quitAfterBoot ? "EngineQuit()\n" : "");
         const std::string command =
             "cd '" + game.string() +
             "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME='" + home.string() +
             "' '" ENGINE_EXECUTABLE_PATH "' --online --data '" + game.string() + "' --lock-file '" + root +
-            "/engine.lock' --fixed-step 0.0333333 --frame-limit 60 --watchdog 20";
+            "/engine.lock' --fixed-step 0.0333333 --frame-limit " + std::string(quitAfterBoot ? "60" : "1000000") +
+            " --watchdog 20";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
@@ -92,7 +95,26 @@ TEST(SessionLogExecutableTest, ThreeRunsLeaveUploadAndDeleteTheFirstSessionLog)
     while (std::time(nullptr) <= firstSession)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-    ASSERT_EQ(run(""), 0);
+    // The uploads run beside the frames and a run that quits drops what is still in flight (a later
+    // run sends it again), so this run quits only once the delete list names the first session's
+    // files, which happens when their upload completes, however slowly the machine serves it.
+    const std::string deleteList = (user / "elfdl.prop").string();
+    ASSERT_EQ(run("ThreadStart(function()\n"
+                  "  while true do\n"
+                  "    local f = io.open('" +
+                      deleteList +
+                      "', 'rb')\n"
+                      "    local text = f and f:read('*a') or ''\n"
+                      "    if f then f:close() end\n"
+                      "    if string.find(text, '" +
+                      first +
+                      "', 1, true) then break end\n"
+                      "    WaitForNextFrame()\n"
+                      "  end\n"
+                      "  EngineQuit()\n"
+                      "end)\n",
+                  false),
+              0);
     const auto uploads = services.BulkUploads();
     ASSERT_EQ(uploads.size(), 2u);
     for (const auto& [key, body] : uploads)
