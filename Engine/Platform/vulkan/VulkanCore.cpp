@@ -260,7 +260,9 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
     VkResult result = vkCreateInstance(&instanceInfo, nullptr, &core->instance);
     if (result != VK_SUCCESS)
     {
-        missing = "no Vulkan instance could be made (loader or driver missing, result " + std::to_string(result) + ")";
+        missing = result == VK_ERROR_INCOMPATIBLE_DRIVER || result == VK_ERROR_INITIALIZATION_FAILED
+                      ? "no Vulkan driver was found (result " + std::to_string(result) + ")"
+                      : "no Vulkan instance could be made (result " + std::to_string(result) + ")";
         return DXGI_ERROR_UNSUPPORTED;
     }
     if (validation)
