@@ -318,10 +318,12 @@ TEST_F(VulkanDeviceTest, EventQueryCompletesWithItsSubmission)
     d3d11rec::ClearMessages();
 }
 
-TEST_F(VulkanDeviceTest, FrameDumpWritesTheBackBufferOfTheAskedPresent)
+// A headless swap chain of 40 x 24 over a device, through its adapter's factory, and a view of its
+// back buffer.
+void MakeSwapChain(ID3D11Device1* device, Ref<IDXGISwapChain1>& swapChain, Ref<ID3D11RenderTargetView>& view)
 {
     IDXGIDevice* dxgi = nullptr;
-    ASSERT_EQ(S_OK, mDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgi)));
+    ASSERT_EQ(S_OK, device->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgi)));
     IDXGIAdapter* adapter = nullptr;
     ASSERT_EQ(S_OK, dxgi->GetAdapter(&adapter));
     dxgi->Release();
@@ -335,26 +337,33 @@ TEST_F(VulkanDeviceTest, FrameDumpWritesTheBackBufferOfTheAskedPresent)
     desc.SampleDesc.Count = 1;
     desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
     desc.BufferCount = 2;
-    Ref<IDXGISwapChain1> swapChain;
-    ASSERT_EQ(S_OK, factory->CreateSwapChainForHwnd(mDevice, 1, &desc, nullptr, nullptr, swapChain.Out()));
+    const HRESULT made = factory->CreateSwapChainForHwnd(device, 1, &desc, nullptr, nullptr, swapChain.Out());
     factory->Release();
+    ASSERT_EQ(S_OK, made);
     Ref<ID3D11Texture2D> backBuffer;
     ASSERT_EQ(S_OK, swapChain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(backBuffer.Out())));
-    Ref<ID3D11RenderTargetView> view;
-    ASSERT_EQ(S_OK, mDevice->CreateRenderTargetView(backBuffer.Get(), nullptr, view.Out()));
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(backBuffer.Get(), nullptr, view.Out()));
+}
 
+// Clears and presents twice, the second present dumped: the picture is the second clear's colour.
+void ExpectSecondPresentDumped(ID3D11Device1* device, ID3D11DeviceContext1* context, const char* name)
+{
+    Ref<IDXGISwapChain1> swapChain;
+    Ref<ID3D11RenderTargetView> view;
+    MakeSwapChain(device, swapChain, view);
+    ASSERT_TRUE(swapChain && view);
     const std::string file =
-        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_frame.png")).string();
+        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name + ".png")).string();
     d3d11choice::ClearFrameDumps();
     d3d11choice::FrameDump dump;
     ASSERT_TRUE(d3d11choice::ParseFrameDump("2:" + file, dump));
     d3d11choice::AddFrameDump(dump);
     const float first[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     const float second[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-    mContext->ClearRenderTargetView(view.Get(), first);
+    context->ClearRenderTargetView(view.Get(), first);
     ASSERT_EQ(S_OK, swapChain->Present(0, 0));
     EXPECT_FALSE(std::filesystem::exists(file));
-    mContext->ClearRenderTargetView(view.Get(), second);
+    context->ClearRenderTargetView(view.Get(), second);
     ASSERT_EQ(S_OK, swapChain->Present(0, 0));
     d3d11choice::ClearFrameDumps();
 
@@ -365,6 +374,23 @@ TEST_F(VulkanDeviceTest, FrameDumpWritesTheBackBufferOfTheAskedPresent)
     EXPECT_EQ(24u, picture.height);
     EXPECT_TRUE(EveryPixelIs(picture.pixels, {Unorm8(0.2f), Unorm8(0.4f), Unorm8(0.6f), 255}));
     std::filesystem::remove(file);
+}
+
+TEST_F(VulkanDeviceTest, FrameDumpWritesTheBackBufferOfTheAskedPresent)
+{
+    ExpectSecondPresentDumped(mDevice, mContext, "vulkan_frame");
+}
+
+TEST_F(VulkanDeviceTest, RecordingDeviceDumpsItsClearsToo)
+{
+    ASSERT_TRUE(UseTestRenderDevice("recording"));
+    {
+        Ref<ID3D11Device1> recording;
+        Ref<ID3D11DeviceContext1> recordingContext;
+        ASSERT_EQ(S_OK, MakeDevice(recording.Out(), recordingContext.Out()));
+        ExpectSecondPresentDumped(recording.Get(), recordingContext.Get(), "recording_frame");
+    }
+    ASSERT_TRUE(UseTestRenderDevice("vulkan"));
 }
 
 TEST(FrameDumpOption, ReadsPresentAndFile)

@@ -498,6 +498,22 @@ bool Core::WaitFor(uint64_t serial)
     return !lost && serial <= mCompleted;
 }
 
+HRESULT Core::EndFrame()
+{
+    const HRESULT result = Submit();
+    if (FAILED(result))
+        return result;
+    mFrames.push_back(mSubmitted);
+    while (mFrames.size() > kFramesAhead)
+    {
+        const uint64_t oldest = mFrames.front();
+        mFrames.pop_front();
+        if (!WaitFor(oldest))
+            return DXGI_ERROR_DEVICE_REMOVED;
+    }
+    return S_OK;
+}
+
 void Core::Defer(std::function<void()> release)
 {
     if (mRecording == VK_NULL_HANDLE && mInFlight.empty())

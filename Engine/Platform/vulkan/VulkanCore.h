@@ -61,6 +61,10 @@ public:
     bool WaitFor(uint64_t serial);
     // Whether `serial` has completed, without waiting.
     bool IsComplete(uint64_t serial);
+    // Ends a frame: submits its work, then waits while more than `kFramesAhead` frames are pending,
+    // so the CPU never runs further ahead of the GPU (nor holds more memory for it).
+    static constexpr size_t kFramesAhead = 3;
+    HRESULT EndFrame();
     // Runs `release` once the serial being recorded completes (at once when nothing is pending).
     void Defer(std::function<void()> release);
 
@@ -89,6 +93,7 @@ private:
     uint64_t mCompleted = 0;
     std::deque<Submission> mInFlight;
     std::deque<Deferred> mDeferred;
+    std::deque<uint64_t> mFrames;
     std::vector<VkFence> mFreeFences;
     std::vector<VkCommandBuffer> mFreeCommands;
 };

@@ -186,7 +186,7 @@ HRESULT Present(ID3D11Texture2D* backBuffer)
     if (!resource)
         return S_OK;
     Lock guard(resource->core->lock);
-    return resource->core->Submit();
+    return resource->core->EndFrame();
 }
 
 const d3d11choice::Implementation kVulkan{"Vulkan", [] { return D3D_FEATURE_LEVEL_11_1; }, &MakeDevice, &ReadRgba8,

@@ -354,9 +354,11 @@ void MemoryContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FL
     MemoryResource* memory = resource ? AsMemoryResource(resource) : nullptr;
     const bool rgba = desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM || desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
     const bool bgra = desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM || desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
-    if (memory && (rgba || bgra) && desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2D &&
-        memory->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D &&
-        desc.Texture2D.MipSlice < memory->subresources.size())
+    // A view made without a description sees mip 0 of the whole texture.
+    const bool plain = desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2D || desc.ViewDimension == 0;
+    const UINT mip = desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2D ? desc.Texture2D.MipSlice : 0;
+    if (memory && (rgba || bgra) && plain && memory->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D &&
+        mip < memory->subresources.size())
     {
         uint8_t texel[4];
         for (int i = 0; i < 4; ++i)
@@ -366,7 +368,7 @@ void MemoryContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FL
         }
         if (bgra)
             std::swap(texel[0], texel[2]);
-        Subresource& sub = memory->subresources[desc.Texture2D.MipSlice];
+        Subresource& sub = memory->subresources[mip];
         for (size_t i = 0; i + 4 <= sub.bytes.size(); i += 4)
             std::memcpy(sub.bytes.data() + i, texel, 4);
     }
