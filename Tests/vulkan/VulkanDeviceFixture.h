@@ -79,7 +79,13 @@ protected:
     }
 
     // The staging copy of a texture's subresource, read row by row (tight rows of `rowBytes`).
-    std::vector<uint8_t> ReadTexture(ID3D11Texture2D* texture, UINT subresource, UINT rowBytes);
+    std::vector<uint8_t> ReadTexture(ID3D11Texture2D* texture, UINT subresource, UINT rowBytes)
+    {
+        return ReadTexture(texture, subresource, rowBytes, mDevice, mContext);
+    }
+    static std::vector<uint8_t> ReadTexture(ID3D11Texture2D* texture, UINT subresource, UINT rowBytes,
+                                            ID3D11Device1* device, ID3D11DeviceContext1* context);
+    static void ExpectSrgbClearEncoded(ID3D11Device1* device, ID3D11DeviceContext1* context);
     std::vector<uint8_t> ReadBuffer(ID3D11Buffer* buffer, UINT bytes);
 
     ID3D11Device1* mDevice = nullptr;

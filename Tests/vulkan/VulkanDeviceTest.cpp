@@ -85,6 +85,49 @@ TEST_F(VulkanDeviceTest, ClearedTargetReadsBackAsTheClearColour)
     }
 }
 
+} // namespace
+
+void VulkanDeviceTest::ExpectSrgbClearEncoded(ID3D11Device1* device, ID3D11DeviceContext1* context)
+{
+    // The sRGB transfer function, written out here: linear 0.2 encodes as 0.4845 (124 of 255),
+    // 0.5 as 0.7354 (188); alpha is never encoded.
+    auto encoded = [](float linear) {
+        const double value = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+        return static_cast<uint8_t>(std::lround(value * 255.0));
+    };
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0);
+    Ref<ID3D11Texture2D> target;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, target.Out()));
+    D3D11_RENDER_TARGET_VIEW_DESC viewDesc{};
+    viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+    Ref<ID3D11RenderTargetView> view;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(target.Get(), &viewDesc, view.Out()));
+    const float colour[4] = {0.2f, 0.5f, 1.0f, 0.5f};
+    context->ClearRenderTargetView(view.Get(), colour);
+    const std::array<uint8_t, 4> expected{encoded(0.2f), encoded(0.5f), 255, Unorm8(0.5f)};
+    const std::vector<uint8_t> read = ReadTexture(target.Get(), 0, 8 * 4, device, context);
+    ASSERT_EQ(8u * 8u * 4u, read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        ASSERT_LE(std::abs(int(read[i]) - int(expected[i % 4])), 1) << "byte " << i;
+}
+
+namespace
+{
+TEST_F(VulkanDeviceTest, ClearThroughAnSrgbViewStoresTheEncodedColour)
+{
+    ExpectSrgbClearEncoded(mDevice, mContext);
+    // The recording device keeps the same bytes.
+    ASSERT_TRUE(UseTestRenderDevice("recording"));
+    Ref<ID3D11Device1> recording;
+    Ref<ID3D11DeviceContext1> recordingContext;
+    const HRESULT made = MakeDevice(recording.Out(), recordingContext.Out());
+    ASSERT_TRUE(UseTestRenderDevice("vulkan"));
+    ASSERT_EQ(S_OK, made);
+    ExpectSrgbClearEncoded(recording.Get(), recordingContext.Get());
+}
+
 TEST_F(VulkanDeviceTest, ClearReachesOnlyTheViewedMip)
 {
     const D3D11_TEXTURE2D_DESC desc =

@@ -25,7 +25,8 @@ HRESULT MakeDevice(ID3D11Device1** device, ID3D11DeviceContext1** context)
     return result;
 }
 
-std::vector<uint8_t> VulkanDeviceTest::ReadTexture(ID3D11Texture2D* texture, UINT subresource, UINT rowBytes)
+std::vector<uint8_t> VulkanDeviceTest::ReadTexture(ID3D11Texture2D* texture, UINT subresource, UINT rowBytes,
+                                                   ID3D11Device1* device, ID3D11DeviceContext1* context)
 {
     D3D11_TEXTURE2D_DESC desc{};
     texture->GetDesc(&desc);
@@ -34,11 +35,11 @@ std::vector<uint8_t> VulkanDeviceTest::ReadTexture(ID3D11Texture2D* texture, UIN
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
     desc.MiscFlags = 0;
     Ref<ID3D11Texture2D> staging;
-    if (mDevice->CreateTexture2D(&desc, nullptr, staging.Out()) != S_OK)
+    if (device->CreateTexture2D(&desc, nullptr, staging.Out()) != S_OK)
         return {};
-    mContext->CopyResource(staging.Get(), texture);
+    context->CopyResource(staging.Get(), texture);
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (mContext->Map(staging.Get(), subresource, D3D11_MAP_READ, 0, &mapped) != S_OK)
+    if (context->Map(staging.Get(), subresource, D3D11_MAP_READ, 0, &mapped) != S_OK)
         return {};
     const UINT mip = subresource % (desc.MipLevels ? desc.MipLevels : 1);
     const UINT rows = std::max(1u, desc.Height >> mip);
@@ -46,7 +47,7 @@ std::vector<uint8_t> VulkanDeviceTest::ReadTexture(ID3D11Texture2D* texture, UIN
     for (UINT row = 0; row < rows; ++row)
         std::memcpy(bytes.data() + static_cast<size_t>(row) * rowBytes,
                     static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(row) * mapped.RowPitch, rowBytes);
-    mContext->Unmap(staging.Get(), subresource);
+    context->Unmap(staging.Get(), subresource);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "vulkan/VulkanContext.h"
 
+#include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MapRules.h"
 #include "vulkan/VulkanDeviceObject.h"
 #include "vulkan/VulkanObjects.h"
@@ -484,8 +485,13 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT co
                 value.uint32[i] = static_cast<uint32_t>(std::clamp(color[i], 0.0f, 4294967040.0f));
         }
     else
+    {
+        // An sRGB view of an image made UNORM: the clear writes the encoded colour, as drawing through
+        // the view would (an sRGB image encodes clear values itself).
+        const bool encode = d3d11formats::IsSrgb(desc.Format) && !d3d11formats::IsSrgb(target->format);
         for (int i = 0; i < 4; ++i)
-            value.float32[i] = color[i];
+            value.float32[i] = encode && i < 3 ? d3d11formats::LinearToSrgb(color[i]) : color[i];
+    }
     Core& core = *mCore;
     Lock guard(core.lock);
     VkCommandBuffer commands = core.Commands();

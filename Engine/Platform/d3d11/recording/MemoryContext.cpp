@@ -363,7 +363,10 @@ void MemoryContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FL
         uint8_t texel[4];
         for (int i = 0; i < 4; ++i)
         {
-            const float clamped = color[i] == color[i] ? std::clamp(color[i], 0.0f, 1.0f) : 0.0f;
+            float clamped = color[i] == color[i] ? std::clamp(color[i], 0.0f, 1.0f) : 0.0f;
+            // An sRGB view encodes the colour channels it writes; alpha stays linear.
+            if (i < 3 && d3d11formats::IsSrgb(desc.Format))
+                clamped = d3d11formats::LinearToSrgb(clamped);
             texel[i] = static_cast<uint8_t>(clamped * 255.0f + 0.5f);
         }
         if (bgra)
