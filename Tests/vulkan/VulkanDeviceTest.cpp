@@ -225,6 +225,49 @@ TEST_F(VulkanDeviceTest, UpdatedBoxAndCopiedRegionLandWhereAsked)
     EXPECT_EQ(copied, ReadTexture(second.Get(), 0, kSide * 4));
 }
 
+TEST_F(VulkanDeviceTest, BlockCompressedMipsPassThroughWhole)
+{
+    // BC1: 8 bytes per 4 x 4 block. Mips of 16, 8, 4, 2 and 1 texels: 4, 2, 1, 1 and 1 blocks a row.
+    D3D11_TEXTURE2D_DESC desc =
+        Texture2D(16, 16, DXGI_FORMAT_BC1_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 5);
+    std::vector<std::vector<uint8_t>> mips;
+    std::vector<D3D11_SUBRESOURCE_DATA> data;
+    for (UINT mip = 0; mip < 5; ++mip)
+    {
+        const UINT blocks = std::max(1u, (16u >> mip) / 4);
+        std::vector<uint8_t> bytes(blocks * blocks * 8);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(mip * 50 + i);
+        mips.push_back(std::move(bytes));
+    }
+    for (UINT mip = 0; mip < 5; ++mip)
+        data.push_back({mips[mip].data(), std::max(1u, (16u >> mip) / 4) * 8, 0});
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, data.data(), texture.Out()));
+    for (UINT mip = 0; mip < 5; ++mip)
+    {
+        const UINT blocks = std::max(1u, (16u >> mip) / 4);
+        // ReadTexture reads texel rows; a block row holds four of them, so read the block rows here.
+        D3D11_TEXTURE2D_DESC stagingDesc = desc;
+        stagingDesc.Usage = D3D11_USAGE_STAGING;
+        stagingDesc.BindFlags = 0;
+        stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        Ref<ID3D11Texture2D> staging;
+        ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&stagingDesc, nullptr, staging.Out()));
+        mContext->CopySubresourceRegion(staging.Get(), mip, 0, 0, 0, texture.Get(), mip, nullptr);
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(S_OK, mContext->Map(staging.Get(), mip, D3D11_MAP_READ, 0, &mapped));
+        std::vector<uint8_t> read;
+        for (UINT row = 0; row < blocks; ++row)
+        {
+            const uint8_t* start = static_cast<const uint8_t*>(mapped.pData) + row * mapped.RowPitch;
+            read.insert(read.end(), start, start + blocks * 8);
+        }
+        mContext->Unmap(staging.Get(), mip);
+        EXPECT_EQ(mips[mip], read) << "mip " << mip;
+    }
+}
+
 TEST_F(VulkanDeviceTest, BufferUpdateAndCopyRoundTrip)
 {
     std::vector<uint8_t> initial(256);
