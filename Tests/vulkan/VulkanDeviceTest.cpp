@@ -268,6 +268,45 @@ TEST_F(VulkanDeviceTest, BlockCompressedMipsPassThroughWhole)
     }
 }
 
+TEST_F(VulkanDeviceTest, ArraySlicesAreUpdatedAndClearedApart)
+{
+    // Three slices of two mips: subresource = slice * 2 + mip.
+    D3D11_TEXTURE2D_DESC desc = Texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
+                                          D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 2);
+    desc.ArraySize = 3;
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+    D3D11_RENDER_TARGET_VIEW_DESC viewDesc{};
+    viewDesc.Format = desc.Format;
+    viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2DARRAY;
+    viewDesc.Texture2DArray.MipSlice = 0;
+    viewDesc.Texture2DArray.FirstArraySlice = 0;
+    viewDesc.Texture2DArray.ArraySize = 3;
+    Ref<ID3D11RenderTargetView> all;
+    ASSERT_EQ(S_OK, mDevice->CreateRenderTargetView(texture.Get(), &viewDesc, all.Out()));
+    viewDesc.Texture2DArray.FirstArraySlice = 2;
+    viewDesc.Texture2DArray.ArraySize = 1;
+    Ref<ID3D11RenderTargetView> last;
+    ASSERT_EQ(S_OK, mDevice->CreateRenderTargetView(texture.Get(), &viewDesc, last.Out()));
+    const float grey[4] = {0.2f, 0.2f, 0.2f, 0.2f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    mContext->ClearRenderTargetView(all.Get(), grey);
+    mContext->ClearRenderTargetView(last.Get(), white);
+    std::vector<uint8_t> update(2 * 2 * 4);
+    for (size_t i = 0; i < update.size(); ++i)
+        update[i] = static_cast<uint8_t>(i + 1);
+    mContext->UpdateSubresource(texture.Get(), 1 * 2 + 1, nullptr, update.data(), 2 * 4, 0);
+
+    const uint8_t g = Unorm8(0.2f);
+    for (UINT slice = 0; slice < 3; ++slice)
+    {
+        const std::array<uint8_t, 4> top =
+            slice == 2 ? std::array<uint8_t, 4>{255, 255, 255, 255} : std::array<uint8_t, 4>{g, g, g, g};
+        EXPECT_TRUE(EveryPixelIs(ReadTexture(texture.Get(), slice * 2, 4 * 4), top)) << "slice " << slice;
+    }
+    EXPECT_EQ(update, ReadTexture(texture.Get(), 1 * 2 + 1, 2 * 4));
+}
+
 TEST_F(VulkanDeviceTest, BufferUpdateAndCopyRoundTrip)
 {
     std::vector<uint8_t> initial(256);
