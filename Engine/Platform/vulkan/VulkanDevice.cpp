@@ -420,16 +420,98 @@ HRESULT Device::CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_
     return MakeView(resource, desc, view);
 }
 
+namespace
+{
+// A target view: its subresources, and its image view when the image is 2D.
+template <class Interface, class Desc>
+HRESULT MakeTargetView(ID3D11Resource* resource, const Desc& desc, const VkImageSubresourceRange& range,
+                       VkImageViewType type, bool attachable, Interface** view, const char* call)
+{
+    Resource* viewed = AsResource(resource);
+    Lock guard(viewed->core->lock);
+    if (range.baseMipLevel >= viewed->mipLevels || range.baseArrayLayer >= viewed->arraySize ||
+        range.layerCount > viewed->arraySize - range.baseArrayLayer)
+        return E_INVALIDARG;
+    View<Interface, Desc>* made = new (std::nothrow) View<Interface, Desc>(resource, desc);
+    if (!made)
+        return E_OUTOFMEMORY;
+    made->core = viewed->core;
+    made->range = range;
+    if (attachable && viewed->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D &&
+        !MakeImageView(*viewed, desc.Format, type, range, made->imageView))
+    {
+        Refuse(call, desc.Format);
+        made->Release();
+        return E_INVALIDARG;
+    }
+    *view = made;
+    return S_OK;
+}
+} // namespace
+
 HRESULT Device::CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                        ID3D11RenderTargetView** view)
 {
-    return MakeView(resource, desc, view);
+    Resource* viewed = AsResource(resource);
+    if (!viewed || !view || viewed->image == VK_NULL_HANDLE || IsDepthFormat(viewed->vkFormat))
+        return E_INVALIDARG;
+    D3D11_RENDER_TARGET_VIEW_DESC kept{};
+    if (desc)
+        kept = *desc;
+    else
+        kept.Format = viewed->format;
+    VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    VkImageViewType type = VK_IMAGE_VIEW_TYPE_2D;
+    switch (kept.ViewDimension)
+    {
+    case D3D11_RTV_DIMENSION_TEXTURE2D: range.baseMipLevel = kept.Texture2D.MipSlice; break;
+    case D3D11_RTV_DIMENSION_TEXTURE2DARRAY:
+        range.baseMipLevel = kept.Texture2DArray.MipSlice;
+        range.baseArrayLayer = kept.Texture2DArray.FirstArraySlice;
+        range.layerCount = kept.Texture2DArray.ArraySize;
+        type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        break;
+    case D3D11_RTV_DIMENSION_TEXTURE2DMSARRAY:
+        range.baseArrayLayer = kept.Texture2DMSArray.FirstArraySlice;
+        range.layerCount = kept.Texture2DMSArray.ArraySize;
+        type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        break;
+    case D3D11_RTV_DIMENSION_TEXTURE3D: range.baseMipLevel = kept.Texture3D.MipSlice; break;
+    default: break;
+    }
+    return MakeTargetView(resource, kept, range, type, true, view, "CreateRenderTargetView");
 }
 
 HRESULT Device::CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                        ID3D11DepthStencilView** view)
 {
-    return MakeView(resource, desc, view);
+    Resource* viewed = AsResource(resource);
+    if (!viewed || !view || viewed->image == VK_NULL_HANDLE || !IsDepthFormat(viewed->vkFormat))
+        return E_INVALIDARG;
+    D3D11_DEPTH_STENCIL_VIEW_DESC kept{};
+    if (desc)
+        kept = *desc;
+    else
+        kept.Format = viewed->format;
+    VkImageSubresourceRange range{viewed->Aspects(), 0, 1, 0, 1};
+    VkImageViewType type = VK_IMAGE_VIEW_TYPE_2D;
+    switch (kept.ViewDimension)
+    {
+    case D3D11_DSV_DIMENSION_TEXTURE2D: range.baseMipLevel = kept.Texture2D.MipSlice; break;
+    case D3D11_DSV_DIMENSION_TEXTURE2DARRAY:
+        range.baseMipLevel = kept.Texture2DArray.MipSlice;
+        range.baseArrayLayer = kept.Texture2DArray.FirstArraySlice;
+        range.layerCount = kept.Texture2DArray.ArraySize;
+        type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        break;
+    case D3D11_DSV_DIMENSION_TEXTURE2DMSARRAY:
+        range.baseArrayLayer = kept.Texture2DMSArray.FirstArraySlice;
+        range.layerCount = kept.Texture2DMSArray.ArraySize;
+        type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        break;
+    default: break;
+    }
+    return MakeTargetView(resource, kept, range, type, true, view, "CreateDepthStencilView");
 }
 
 HRESULT Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT elementCount, const void* bytecode,

@@ -202,6 +202,25 @@ bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_
     return true;
 }
 
+bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType type,
+                   const VkImageSubresourceRange& range, VkImageView& view)
+{
+    VkImageViewCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    info.image = resource.image;
+    info.viewType = type;
+    info.format = IsDepthFormat(resource.vkFormat)
+                      ? resource.vkFormat
+                      : VulkanFormat(viewFormat != DXGI_FORMAT_UNKNOWN ? viewFormat : resource.format, false,
+                                     resource.core->physical);
+    info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                       VK_COMPONENT_SWIZZLE_IDENTITY};
+    info.subresourceRange = range;
+    if (info.format == VK_FORMAT_UNDEFINED || resource.image == VK_NULL_HANDLE)
+        return false;
+    return vkCreateImageView(resource.core->device, &info, nullptr, &view) == VK_SUCCESS;
+}
+
 void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
                   UINT depthPitch)
 {

@@ -142,6 +142,46 @@ private:
     D3D11_TEXTURE3D_DESC mDesc;
 };
 
+// A view of a texture; render-target and depth-stencil views of 2D images carry the Vulkan image
+// view that a framebuffer attaches (other views keep their description until the pipelines use them).
+template <class Interface, class Desc>
+class View final : public VulkanObject<Interface>
+{
+public:
+    View(ID3D11Resource* resource, const Desc& desc) : mResource(resource), mDesc(desc) { mResource->AddRef(); }
+    ~View() override
+    {
+        if (imageView != VK_NULL_HANDLE && core)
+        {
+            std::lock_guard<std::recursive_mutex> guard(core->lock);
+            VkDevice device = core->device;
+            VkImageView own = imageView;
+            core->Defer([device, own] { vkDestroyImageView(device, own, nullptr); });
+        }
+        mResource->Release();
+    }
+    void GetResource(ID3D11Resource** resource) override
+    {
+        mResource->AddRef();
+        *resource = mResource;
+    }
+    void GetDesc(Desc* desc) override { *desc = mDesc; }
+
+    std::shared_ptr<Core> core;
+    VkImageView imageView = VK_NULL_HANDLE;
+    VkImageSubresourceRange range{};
+
+private:
+    void* Self() override { return this; }
+    ID3D11Resource* mResource;
+    Desc mDesc;
+};
+
+// Makes the image view of a render-target or depth-stencil view over `range`, in the view's format
+// (the image's own for depth); false when Vulkan refuses it.
+bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType type,
+                   const VkImageSubresourceRange& range, VkImageView& view);
+
 // Event queries complete with the submission that holds the work before their End; the others
 // answer as the recording device's do, with the serial of that work.
 class Query final : public VulkanObject<ID3D11Query>
