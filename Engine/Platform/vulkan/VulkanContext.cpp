@@ -457,28 +457,21 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT co
     Resource* target = ViewedResource(view);
     if (!target || !color || target->image == VK_NULL_HANDLE)
         return;
+    // The subresources the view was made over.
+    void* implementation = nullptr;
+    if (FAILED(view->QueryInterface(kVulkanObjectId, &implementation)))
+        return;
+    const VkImageSubresourceRange range =
+        static_cast<View<ID3D11RenderTargetView, D3D11_RENDER_TARGET_VIEW_DESC>*>(implementation)->range;
     D3D11_RENDER_TARGET_VIEW_DESC desc{};
     view->GetDesc(&desc);
-    VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    switch (desc.ViewDimension)
-    {
-    case D3D11_RTV_DIMENSION_TEXTURE2D: range.baseMipLevel = desc.Texture2D.MipSlice; break;
-    case D3D11_RTV_DIMENSION_TEXTURE2DARRAY:
-        range.baseMipLevel = desc.Texture2DArray.MipSlice;
-        range.baseArrayLayer = desc.Texture2DArray.FirstArraySlice;
-        range.layerCount = desc.Texture2DArray.ArraySize;
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE3D: range.baseMipLevel = desc.Texture3D.MipSlice; break;
-    default: break;
-    }
-    if (range.baseMipLevel >= target->mipLevels || range.baseArrayLayer >= target->arraySize)
-        return;
-    range.layerCount = std::min(range.layerCount, target->arraySize - range.baseArrayLayer);
     VkClearColorValue value{};
     bool isSigned = false;
     if (IsIntegerFormat(desc.Format != DXGI_FORMAT_UNKNOWN ? desc.Format : target->format, isSigned))
         for (int i = 0; i < 4; ++i)
         {
+            if (color[i] != color[i])
+                continue;
             if (isSigned)
                 value.int32[i] = static_cast<int32_t>(std::clamp(color[i], -2147483648.0f, 2147483520.0f));
             else
@@ -506,8 +499,11 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     Resource* target = ViewedResource(view);
     if (!target || target->image == VK_NULL_HANDLE || !IsDepthFormat(target->vkFormat))
         return;
-    D3D11_DEPTH_STENCIL_VIEW_DESC desc{};
-    view->GetDesc(&desc);
+    void* implementation = nullptr;
+    if (FAILED(view->QueryInterface(kVulkanObjectId, &implementation)))
+        return;
+    VkImageSubresourceRange range =
+        static_cast<View<ID3D11DepthStencilView, D3D11_DEPTH_STENCIL_VIEW_DESC>*>(implementation)->range;
     VkImageAspectFlags aspects = 0;
     if (clearFlags & D3D11_CLEAR_DEPTH)
         aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
@@ -515,18 +511,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
         aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
     if (aspects == 0)
         return;
-    VkImageSubresourceRange range{aspects, 0, 1, 0, 1};
-    if (desc.ViewDimension == D3D11_DSV_DIMENSION_TEXTURE2D)
-        range.baseMipLevel = desc.Texture2D.MipSlice;
-    else if (desc.ViewDimension == D3D11_DSV_DIMENSION_TEXTURE2DARRAY)
-    {
-        range.baseMipLevel = desc.Texture2DArray.MipSlice;
-        range.baseArrayLayer = desc.Texture2DArray.FirstArraySlice;
-        range.layerCount = desc.Texture2DArray.ArraySize;
-    }
-    if (range.baseMipLevel >= target->mipLevels || range.baseArrayLayer >= target->arraySize)
-        return;
-    range.layerCount = std::min(range.layerCount, target->arraySize - range.baseArrayLayer);
+    range.aspectMask = aspects;
     const VkClearDepthStencilValue value{depth == depth ? std::clamp(depth, 0.0f, 1.0f) : 0.0f, stencil};
     Core& core = *mCore;
     Lock guard(core.lock);
