@@ -166,7 +166,16 @@ foreach(dir ${TEST_DIRS})
   if(NOT layer)
     message(FATAL_ERROR "Tests/${subsystem}: no engine folder of that name; name the layer it tests in Tests/${subsystem}/tested-layer.txt")
   endif()
-  list(FIND engine_layer_order ${layer} layer_position)
+  # The Vulkan device's program stands on the platform and the Vulkan loader alone, but is built
+  # wherever the layers above the foundation are: its device is the second render device.
+  if(layer STREQUAL "vulkan")
+    if(ENGINE_TEST_TOP_LAYER OR ENGINE_TSAN)
+      continue()
+    endif()
+    set(layer_position 1000)
+  else()
+    list(FIND engine_layer_order ${layer} layer_position)
+  endif()
   if(layer_position LESS 0 AND NOT layer STREQUAL "platform")
     message(FATAL_ERROR "Tests/${subsystem}: no layer is named '${layer}'")
   endif()
@@ -204,6 +213,8 @@ foreach(dir ${TEST_DIRS})
   endif()
   if(layer STREQUAL "platform")
     set(layer_target vhplatform)
+  elseif(layer STREQUAL "vulkan")
+    set(layer_target vhvulkan)
   else()
     set(layer_target engine_${layer})
   endif()
@@ -279,6 +290,15 @@ foreach(dir ${TEST_DIRS})
     engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} "")
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
+  if(layer STREQUAL "vulkan")
+    # Mesa's software device, two rasteriser threads, its shader cache in the build folder.
+    get_property(vulkan_tests DIRECTORY PROPERTY TESTS)
+    list(FILTER vulkan_tests INCLUDE REGEX "^${subsystem}\\.")
+    set_property(TEST ${vulkan_tests} APPEND PROPERTY ENVIRONMENT
+      "VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json" "LP_NUM_THREADS=2"
+      "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache")
+    set_property(TEST ${vulkan_tests} PROPERTY LABELS vulkan)
+  endif()
 endforeach()
 
 # The type tables' golden dumps, one file per family.
@@ -307,7 +327,7 @@ if(TARGET test_app)
       dialog_data dialog_run dialog_run_from_project dialog_run_from_callback dialog_choice dialog_choice_b legacy_dialog line walking input_script input_mapper
       click_after_move window_without_display headless_without_sdl window_without_sdl play_script
       store_clients save_load road road_voice scene_sound corrupt_save refused_bank enciphered_magic saves_side_by_side
-      shader_pack effect_preload)
+      shader_pack effect_preload vulkan_frame_dump no_vulkan_device)
       add_test(NAME app.executable.${case}
         COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})
       set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable

@@ -67,6 +67,14 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     EXPECT_EQ(dumped.frameGraphDumpFrame, 60);
     EXPECT_EQ(dumped.frameGraphDumpFile, "frame_graph_60.txt");
 
+    // The recording device unless told; frame dumps kept in their order, repeated.
+    EXPECT_EQ(options.device, "recording");
+    EngineLaunchOptions vulkan;
+    ASSERT_TRUE(Parse({"--device", "vulkan", "--frame-dump", "30:road.png", "--frame-dump", "2:b.png"}, vulkan, error))
+        << error;
+    EXPECT_EQ(vulkan.device, "vulkan");
+    EXPECT_EQ(vulkan.frameDumps, (std::vector<std::string>{"30:road.png", "2:b.png"}));
+
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));
     EXPECT_EQ(afterSeparator.commandLine, "--data x");
@@ -93,6 +101,13 @@ TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
         {"--dump-frame-graph"},
         {"--dump-frame-graph", "0"},
         {"--dump-frame-graph", "60:x.txt"},
+        {"--device"},
+        {"--device", "metal"},
+        {"--device", ""},
+        {"--frame-dump"},
+        {"--frame-dump", "30"},
+        {"--frame-dump", "0:road.png"},
+        {"--frame-dump", "30:"},
     };
     for (const auto& arguments : cases)
     {
@@ -133,8 +148,11 @@ TEST(EngineLaunchTest, TheUsageListsExactlyTheOptionsTheParserTakes)
         const std::string name = rows[i].name;
         EXPECT_NE(usage.find("\n  " + name + (rows[i].value != nullptr ? " " : "")), std::string::npos) << name;
         std::vector<const char*> arguments = {rows[i].name};
+        // A value of the form the row names: a number, a present and a file, a device's name.
         if (rows[i].value != nullptr)
-            arguments.push_back("1");
+            arguments.push_back(std::string(rows[i].value) == "N:FILE" ? "1:frame.png"
+                                : std::string(rows[i].value) == "NAME" ? "recording"
+                                                                       : "1");
         EngineLaunchOptions options;
         std::string error;
         EXPECT_TRUE(Parse(arguments, options, error)) << name << ": " << error;

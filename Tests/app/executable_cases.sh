@@ -200,6 +200,35 @@ time_limit)
   [ $(( $(date +%s) - start )) -lt 30 ] || fail "the time limit is read on the engine clock"
   expect_boot_trace
   ;;
+vulkan_frame_dump)
+  # The same run on each device, dumping the back buffer at two presents: the Vulkan device's
+  # pictures (on Mesa's software driver) equal the recording device's, which holds clears and copies.
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  for device in recording vulkan; do
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 --device $device \
+      --frame-dump "5:$work/$device-5.png" --frame-dump "28:$work/$device-28.png" 2>"$work/stderr-$device"
+    rc=$?
+    [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
+    for present in 5 28; do
+      [ "$(head -c 8 "$work/$device-$present.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+        fail "no PNG of present $present on the $device device"
+    done
+  done
+  cmp -s "$work/recording-5.png" "$work/vulkan-5.png" || fail "present 5 differs between the devices"
+  cmp -s "$work/recording-28.png" "$work/vulkan-28.png" || fail "present 28 differs between the devices"
+  ;;
+no_vulkan_device)
+  # No driver for the loader to find: a fatal start-up error naming what was missing.
+  VK_ICD_FILENAMES=$work/absent.json "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 \
+    --device vulkan 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "no Vulkan device ends with 1, got $rc"
+  grep -q "^engine: no Vulkan device: no Vulkan driver was found" "$work/stderr" || fail "no line names the missing driver: $(cat "$work/stderr")"
+  [ ! -e "$game/out.txt" ] || fail "scripts ran after a fatal start-up error"
+  "$engine" "${unattended[@]}" --device metal 2>"$work/stderr"
+  [ $? -eq 1 ] || fail "an unknown device is a refused option"
+  grep -q "recording or vulkan" "$work/stderr" || fail "the refusal does not name the devices"
+  ;;
 failing_device)
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 --fail-device 2>"$work/stderr"
   rc=$?

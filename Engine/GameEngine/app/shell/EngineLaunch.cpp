@@ -10,9 +10,11 @@
 #include "app/platform/PlatformSettings.h"
 #include "app/platform/TextEntryDialogs.h"
 #include "app/shell/ShellRenderFrames.h"
+#include "d3d11/DeviceChoice.h"
 #include "fmod/FmodCapture.h"
 #include "galaxy/GalaxyStandIn.h"
 #include "steam/SteamStandIn.h"
+#include "vulkan/DeviceFactory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +38,8 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--watchdog", "SECONDS", "end the run with 3 when no frame comes for this many real seconds"},
     {"--lock-file", "PATH", "the single-instance lock (default: <executable>.lock in the data folder)"},
     {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
+    {"--device", "NAME", "the render device: recording (the default; memory only) or vulkan"},
+    {"--frame-dump", "N:FILE", "write the back buffer at the N-th present to FILE as PNG (repeatable)"},
     {"--window", nullptr, "open a real window (SDL2), not the headless one; if none opens the run ends with 1"},
     {"--input-script", "FILE", "window messages by frame (frame, message, wParam, lParam); SDL events with --window"},
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
@@ -160,6 +164,18 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             ok = ok && ReadCount(value, options.unattended.frameLimit);
         else if (option == "--dump-frame-graph")
             ok = ok && ReadFrameGraphDump(value, options);
+        else if (option == "--device")
+        {
+            options.device = ok ? value : "";
+            ok = options.device == "recording" || options.device == "vulkan";
+        }
+        else if (option == "--frame-dump")
+        {
+            d3d11choice::FrameDump dump;
+            ok = ok && d3d11choice::ParseFrameDump(value, dump);
+            if (ok)
+                options.frameDumps.push_back(value);
+        }
         else
         {
             error = "unknown option " + option;
@@ -168,11 +184,12 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         }
         if (!ok)
         {
-            error =
-                "option " + option +
-                (value == nullptr                 ? " needs a value"
-                 : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
-                                                  : " needs a value: a number of 0 or more (a whole one for a count)");
+            error = "option " + option +
+                    (value == nullptr                 ? " needs a value"
+                     : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
+                     : option == "--frame-dump"       ? " needs a value: N:FILE, N a present of 1 or more"
+                     : option == "--device"           ? " needs a value: recording or vulkan"
+                                            : " needs a value: a number of 0 or more (a whole one for a count)");
             return false;
         }
         ++i;
@@ -207,6 +224,15 @@ bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& 
         Platform::GetSettings().connectedToInternet = true;
     if (!options.frameGraphDumpFile.empty())
         SetShellFrameGraphDump(options.frameGraphDumpFrame, options.frameGraphDumpFile);
+    if (!vkdev::ChooseRenderDevice(options.device, error))
+        return false;
+    d3d11choice::ClearFrameDumps();
+    for (const std::string& text : options.frameDumps)
+    {
+        d3d11choice::FrameDump dump;
+        if (d3d11choice::ParseFrameDump(text, dump))
+            d3d11choice::AddFrameDump(dump);
+    }
     if (!options.storeStandIns.empty())
     {
         steam_standin::Settings steam;

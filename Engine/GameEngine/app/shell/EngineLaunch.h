@@ -6,23 +6,26 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct EngineLaunchOptions
 {
     std::string dataFolder;
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
-    bool realWindow = false;         // --window: the SDL2 window system instead of the headless one
-    bool online = false;             // --online: the platform reports an internet connection
-    std::string inputScript;         // --input-script: window messages by frame for the window system
-    std::string storeStandIns;       // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
-    std::string entryDialogAnswer;   // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
-    std::string soundCapture;        // --sound-capture: the WAV file the run's sound output is written to
-    std::string traceCategory;       // --trace: the console category whose detail lines go to stderr too
-    int64_t frameGraphDumpFrame = 0; // --dump-frame-graph N: the shell frame whose graph is written
-    std::string frameGraphDumpFile;  // ... to "frame_graph_<N>.txt" (in the data folder)
-    bool showHelp = false;           // --help: print the options and run nothing
-    bool unknownOption = false;      // the refusal was for an option the engine does not take
+    bool realWindow = false;             // --window: the SDL2 window system instead of the headless one
+    bool online = false;                 // --online: the platform reports an internet connection
+    std::string inputScript;             // --input-script: window messages by frame for the window system
+    std::string storeStandIns;           // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
+    std::string entryDialogAnswer;       // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
+    std::string soundCapture;            // --sound-capture: the WAV file the run's sound output is written to
+    std::string traceCategory;           // --trace: the console category whose detail lines go to stderr too
+    int64_t frameGraphDumpFrame = 0;     // --dump-frame-graph N: the shell frame whose graph is written
+    std::string frameGraphDumpFile;      // ... to "frame_graph_<N>.txt" (in the data folder)
+    std::string device = "recording";    // --device: the render device, recording or vulkan
+    std::vector<std::string> frameDumps; // --frame-dump N:FILE (repeatable): the back buffer at the Nth present
+    bool showHelp = false;               // --help: print the options and run nothing
+    bool unknownOption = false;          // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;
     std::string commandLine; // what follows the options, joined by spaces
 };
@@ -42,10 +45,11 @@ const EngineLaunchOptionRow* GetEngineLaunchOptionRows(size_t& count);
 // The usage text: a first line, then one line per option.
 std::string EngineLaunchUsage();
 
-// Applies the run's store, dialog and frame-graph options: the named store stand-ins' libraries
-// load, the text-entry dialogs are answered as asked (unchanged when the options are empty), and the
-// asked frame's graph is written as its canonical dump. False for a value that names no store or no
-// answer.
+// Applies the run's store, dialog, frame-graph and device options: the named store stand-ins'
+// libraries load, the text-entry dialogs are answered as asked (unchanged when the options are
+// empty), the asked frame's graph is written as its canonical dump, the render device asked for is
+// the one made, and its swap chains write the asked frame dumps. False for a value that names no
+// store, no answer or no device.
 bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error);
 
 // --sound-capture: opens the capture file (in the data folder when the path is relative), to which

@@ -1,9 +1,10 @@
-// Device creation: the recording device is a memory device behind a recorder, made on the first
-// configured adapter.
+// Device creation: the installed implementation (by default the memory device, made on the first
+// configured adapter) behind a recorder.
 
-#include "d3d11/recording/MemoryDevice.h"
+#include "d3d11/DeviceChoice.h"
 #include "d3d11/recording/Recorder.h"
 
+#include <cstdio>
 #include <new>
 
 namespace
@@ -41,23 +42,24 @@ HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, voi
         featureLevels = kDefaultLevels;
         levelCount = sizeof(kDefaultLevels) / sizeof(kDefaultLevels[0]);
     }
-    AdapterConfig chosen;
+    const d3d11choice::Implementation& implementation = d3d11choice::CurrentImplementation();
     {
         State& state = GetState();
         std::lock_guard<std::mutex> guard(state.lock);
         if (FAILED(state.injection.createDevice))
             return state.injection.createDevice;
-        if (state.adapters.empty())
-            return DXGI_ERROR_UNSUPPORTED;
-        chosen = state.adapters.front();
     }
+    // Zero: no adapter to make it on.
+    const D3D_FEATURE_LEVEL highestLevel = implementation.highestLevel();
+    if (highestLevel == 0)
+        return DXGI_ERROR_UNSUPPORTED;
     D3D_FEATURE_LEVEL granted{};
     bool found = false;
     for (UINT i = 0; i < levelCount; ++i)
     {
         if (!KnownLevel(featureLevels[i]))
             return E_INVALIDARG;
-        if (!found && featureLevels[i] <= chosen.highestLevel)
+        if (!found && featureLevels[i] <= highestLevel)
         {
             granted = featureLevels[i];
             found = true;
@@ -70,16 +72,25 @@ HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, voi
     if (!device && !context)
         return S_FALSE;
 
-    MemoryDevice* memory = new (std::nothrow) MemoryDevice(chosen, granted);
-    if (!memory)
-        return E_OUTOFMEMORY;
-    ID3D11DeviceContext1* memoryContext = nullptr;
-    memory->GetImmediateContext1(&memoryContext);
-    RecorderDevice* recorder = new (std::nothrow) RecorderDevice(memory, memoryContext);
+    ID3D11Device1* inner = nullptr;
+    ID3D11DeviceContext1* innerContext = nullptr;
+    std::string missing;
+    const HRESULT made = implementation.makeDevice(granted, &inner, &innerContext, missing);
+    if (FAILED(made) || !inner || !innerContext)
+    {
+        if (!missing.empty())
+            std::fprintf(stderr, "engine: no %s device: %s\n", implementation.name, missing.c_str());
+        if (innerContext)
+            innerContext->Release();
+        if (inner)
+            inner->Release();
+        return FAILED(made) ? made : E_FAIL;
+    }
+    RecorderDevice* recorder = new (std::nothrow) RecorderDevice(inner, innerContext);
     if (!recorder)
     {
-        memoryContext->Release();
-        memory->Release();
+        innerContext->Release();
+        inner->Release();
         return E_OUTOFMEMORY;
     }
     if (context)

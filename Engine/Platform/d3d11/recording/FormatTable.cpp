@@ -1,5 +1,7 @@
 #include "d3d11/recording/FormatTable.h"
 
+#include <cmath>
+
 namespace d3d11formats
 {
 namespace
@@ -198,5 +200,19 @@ uint32_t RowBytes(const FormatInfo& info, uint32_t width)
 uint32_t BlockRows(const FormatInfo& info, uint32_t height)
 {
     return (height + info.blockSize - 1) / info.blockSize;
+}
+bool IsSrgb(DXGI_FORMAT format)
+{
+    const FormatInfo* info = FindFormat(format);
+    return info && (info->extras & kExtraSrgb) != 0;
+}
+
+float LinearToSrgb(float linear)
+{
+    if (!(linear > 0.0f))
+        return 0.0f;
+    if (linear >= 1.0f)
+        return 1.0f;
+    return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
 }
 } // namespace d3d11formats

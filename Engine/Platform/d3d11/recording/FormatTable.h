@@ -49,6 +49,11 @@ uint32_t FormatSupport(DXGI_FORMAT format);
 // typed member of a typeless resource's family.
 bool ViewFormatFits(DXGI_FORMAT resourceFormat, DXGI_FORMAT viewFormat);
 
+// Whether a format stores its colour channels sRGB-encoded (writes of linear values are encoded).
+bool IsSrgb(DXGI_FORMAT format);
+// The sRGB encoding of a linear channel value in [0, 1] (clamped; NaN is 0).
+float LinearToSrgb(float linear);
+
 // Bytes of one row of blocks and the number of block rows of a surface of the given size: block
 // formats count whole blocks (a 2 x 2 BC1 surface is one 8-byte block).
 uint32_t RowBytes(const FormatInfo& info, uint32_t width);

@@ -342,6 +342,44 @@ void MemoryContext::CopySubresourceRegion(ID3D11Resource* destination, UINT dest
     toSub->lastWrite = SubmitWorkLocked(state);
 }
 
+void MemoryContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
+{
+    D3D11_RENDER_TARGET_VIEW_DESC desc{};
+    ID3D11Resource* resource = nullptr;
+    if (view && color)
+    {
+        view->GetDesc(&desc);
+        view->GetResource(&resource);
+    }
+    MemoryResource* memory = resource ? AsMemoryResource(resource) : nullptr;
+    const bool rgba = desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM || desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    const bool bgra = desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM || desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
+    // A view made without a description sees mip 0 of the whole texture.
+    const bool plain = desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2D || desc.ViewDimension == 0;
+    const UINT mip = desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2D ? desc.Texture2D.MipSlice : 0;
+    if (memory && (rgba || bgra) && plain && memory->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D &&
+        mip < memory->subresources.size())
+    {
+        uint8_t texel[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            float clamped = color[i] == color[i] ? std::clamp(color[i], 0.0f, 1.0f) : 0.0f;
+            // An sRGB view encodes the colour channels it writes; alpha stays linear.
+            if (i < 3 && d3d11formats::IsSrgb(desc.Format))
+                clamped = d3d11formats::LinearToSrgb(clamped);
+            texel[i] = static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+        }
+        if (bgra)
+            std::swap(texel[0], texel[2]);
+        Subresource& sub = memory->subresources[mip];
+        for (size_t i = 0; i + 4 <= sub.bytes.size(); i += 4)
+            std::memcpy(sub.bytes.data() + i, texel, 4);
+    }
+    if (resource)
+        resource->Release();
+    SubmitWork();
+}
+
 void MemoryContext::End(ID3D11Asynchronous* async)
 {
     void* implementation = nullptr;

@@ -108,10 +108,9 @@ public:
     void CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y, UINT z,
                                ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* sourceBox) override;
 
-    void ClearRenderTargetView(ID3D11RenderTargetView*, const FLOAT[4]) override
-    {
-        SubmitWork();
-    }
+    // 8-bit RGBA and BGRA targets take the colour in their bytes (what a frame dump shows); other
+    // formats only put the clear on the timeline.
+    void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) override;
     void ClearDepthStencilView(ID3D11DepthStencilView*, UINT, FLOAT, UINT8) override
     {
         SubmitWork();

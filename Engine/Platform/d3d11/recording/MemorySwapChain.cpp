@@ -4,6 +4,7 @@
 #define ENGINE_D3D11_RECORDING_CONTROL 1
 #include "d3d11/recording/RecordingControl.h"
 
+#include "d3d11/DeviceChoice.h"
 #include "d3d11/recording/Recorder.h"
 
 #include <algorithm>
@@ -225,7 +226,15 @@ HRESULT MemorySwapChain::Present(UINT syncInterval, UINT)
     if (syncInterval > 0 && gWaitForVerticalBlank.load(std::memory_order_relaxed))
         for (UINT i = 0; i < syncInterval; ++i)
             WaitForVerticalBlank();
+    const d3d11choice::Implementation& implementation = d3d11choice::CurrentImplementation();
+    if (implementation.present)
+    {
+        const HRESULT presented = implementation.present(mBuffer);
+        if (FAILED(presented))
+            return presented;
+    }
     NotePresent();
+    d3d11choice::NotePresentForDumps(mBuffer);
     return S_OK;
 }
 

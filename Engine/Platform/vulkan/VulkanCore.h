@@ -1,0 +1,102 @@
+#pragma once
+
+// What every object of the Vulkan device shares: the instance, the physical and logical device, the
+// one queue, the command buffer being recorded and the submissions in flight, each with a fence and
+// a serial number. Work recorded now belongs to serial `RecordingSerial()`; a serial is complete
+// when its fence has signalled. Memory and objects that pending work may still use are released
+// once the serial that last used them completes. One lock guards it all: the device makes objects
+// on any thread while the immediate context records.
+
+#include "d3d11/D3D11.h"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vkdev
+{
+// The Vulkan format a DXGI format is made with (a typeless one as a typed member of its family,
+// a depth one as the depth format the device offers), or VK_FORMAT_UNDEFINED.
+VkFormat VulkanFormat(DXGI_FORMAT format, bool depthBinding, VkPhysicalDevice physical);
+bool IsDepthFormat(VkFormat format);
+bool HasStencil(VkFormat format);
+bool IsIntegerFormat(DXGI_FORMAT format, bool& isSigned);
+
+class Core
+{
+public:
+    // Instance, physical device (the first of the most capable type), logical device and queue.
+    static HRESULT Make(bool validation, std::shared_ptr<Core>& out, std::string& missing);
+    ~Core();
+
+    std::recursive_mutex lock;
+    VkInstance instance = VK_NULL_HANDLE;
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    VkPhysicalDeviceProperties properties{};
+    VkPhysicalDeviceMemoryProperties memory{};
+    VkPhysicalDeviceFeatures features{};
+    VkDevice device = VK_NULL_HANDLE;
+    uint32_t family = 0;
+    VkQueue queue = VK_NULL_HANDLE;
+    VkCommandPool pool = VK_NULL_HANDLE;
+    bool lost = false;
+
+    // The command buffer being recorded (begun on first use), with a barrier that orders it after
+    // everything recorded before.
+    VkCommandBuffer Commands();
+    uint64_t RecordingSerial() const { return mSubmitted + 1; }
+    // The serial holding the last work recorded: the one being recorded, or the last submitted.
+    uint64_t LastWorkSerial() const { return mRecording != VK_NULL_HANDLE ? mSubmitted + 1 : mSubmitted; }
+    uint64_t SubmittedSerial() const { return mSubmitted; }
+    // Submits what was recorded (nothing when nothing was).
+    HRESULT Submit();
+    // Submits when `serial` is the one being recorded, then waits for it; false on device loss.
+    bool WaitFor(uint64_t serial);
+    // Whether `serial` has completed, without waiting.
+    bool IsComplete(uint64_t serial);
+    // Ends a frame: submits its work, then waits while more than `kFramesAhead` frames are pending,
+    // so the CPU never runs further ahead of the GPU (nor holds more memory for it).
+    static constexpr size_t kFramesAhead = 3;
+    HRESULT EndFrame();
+    // Runs `release` once the serial being recorded completes (at once when nothing is pending).
+    void Defer(std::function<void()> release);
+
+    // Memory of a type in `typeBits` with `required` properties, `preferred` ones when there is one.
+    VkDeviceMemory Allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags required,
+                            VkMemoryPropertyFlags preferred);
+    // A host-visible buffer with `size` bytes copied in, released when the recording serial completes.
+    VkBuffer UploadBuffer(const void* bytes, VkDeviceSize size);
+
+private:
+    struct Submission
+    {
+        uint64_t serial = 0;
+        VkFence fence = VK_NULL_HANDLE;
+        VkCommandBuffer commands = VK_NULL_HANDLE;
+    };
+    struct Deferred
+    {
+        uint64_t serial = 0;
+        std::function<void()> release;
+    };
+    void Retire();
+
+    VkCommandBuffer mRecording = VK_NULL_HANDLE;
+    uint64_t mSubmitted = 0;
+    uint64_t mCompleted = 0;
+    std::deque<Submission> mInFlight;
+    std::deque<Deferred> mDeferred;
+    std::deque<uint64_t> mFrames;
+    std::vector<VkFence> mFreeFences;
+    std::vector<VkCommandBuffer> mFreeCommands;
+};
+
+void AddValidationMessage(std::string message);
+} // namespace vkdev

@@ -1,0 +1,92 @@
+#pragma once
+
+// The Vulkan device's Direct3D 11.1 face and its DXGI face (the adapter is the physical device:
+// its description, vendor, memory and software flag come from it, and its factory makes the
+// headless swap chain shared with the recording device).
+
+#include "d3d11/recording/ComObject.h"
+#include "vulkan/VulkanContext.h"
+
+namespace vkdev
+{
+class Adapter final : public d3d11rec::ComObject<IDXGIAdapter1>
+{
+public:
+    explicit Adapter(std::shared_ptr<Core> core) : mCore(std::move(core)) {}
+    HRESULT GetParent(REFIID riid, void** parent) override;
+    HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) override;
+    HRESULT GetDesc1(DXGI_ADAPTER_DESC1* desc) override;
+
+private:
+    std::shared_ptr<Core> mCore;
+};
+
+class Device final : public ID3D11Device1, public IDXGIDevice1
+{
+public:
+    Device(std::shared_ptr<Core> core, D3D_FEATURE_LEVEL level);
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                         ID3D11Buffer** buffer) override;
+    HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                            ID3D11Texture2D** texture) override;
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                            ID3D11Texture3D** texture) override;
+    HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                     ID3D11ShaderResourceView** view) override;
+    HRESULT CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                      ID3D11UnorderedAccessView** view) override;
+    HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                   ID3D11RenderTargetView** view) override;
+    HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                   ID3D11DepthStencilView** view) override;
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT elementCount, const void* bytecode,
+                              SIZE_T bytecodeLength, ID3D11InputLayout** layout) override;
+    HRESULT CreateVertexShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
+                               ID3D11VertexShader** shader) override;
+    HRESULT CreateGeometryShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
+                                 ID3D11GeometryShader** shader) override;
+    HRESULT CreatePixelShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
+                              ID3D11PixelShader** shader) override;
+    HRESULT CreateHullShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
+                             ID3D11HullShader** shader) override;
+    HRESULT CreateDomainShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
+                               ID3D11DomainShader** shader) override;
+    HRESULT CreateComputeShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
+                                ID3D11ComputeShader** shader) override;
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state) override;
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state) override;
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state) override;
+    HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state) override;
+    HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) override;
+    HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
+    HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* qualityLevels) override;
+    HRESULT CheckFeatureSupport(D3D11_FEATURE feature, void* data, UINT dataSize) override;
+    D3D_FEATURE_LEVEL GetFeatureLevel() override { return mLevel; }
+    void GetImmediateContext(ID3D11DeviceContext** context) override;
+    void GetImmediateContext1(ID3D11DeviceContext1** context) override;
+    HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* data) override { return mPrivate.Set(name, data); }
+
+    HRESULT GetParent(REFIID riid, void** parent) override;
+    HRESULT GetAdapter(IDXGIAdapter** adapter) override;
+    HRESULT SetMaximumFrameLatency(UINT maxLatency) override;
+    HRESULT GetMaximumFrameLatency(UINT* maxLatency) override;
+
+    // D3D11_FORMAT_SUPPORT bits the physical device honours of what the format allows.
+    UINT FormatSupport(DXGI_FORMAT format);
+
+private:
+    ~Device();
+
+    std::atomic<ULONG> mReferences{1};
+    std::shared_ptr<Core> mCore;
+    D3D_FEATURE_LEVEL mLevel;
+    UINT mFrameLatency = 3;
+    d3d11rec::PrivateInterfaces mPrivate;
+    Context mContext{*this, mCore};
+};
+} // namespace vkdev

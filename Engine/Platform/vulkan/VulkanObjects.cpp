@@ -1,0 +1,300 @@
+#include "vulkan/VulkanObjects.h"
+
+#include "d3d11/recording/FormatTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vkdev
+{
+const IID kVulkanObjectId = {0x766b6f62, 0x6a65, 0x6374, {0x49, 0x6d, 0x70, 0x6c, 0x56, 0x75, 0x6c, 0x6b}};
+
+namespace
+{
+// A DYNAMIC buffer's slices take at most this much memory together (and at least three slices).
+constexpr VkDeviceSize kRingBytes = 8u << 20;
+constexpr uint32_t kMaxSlices = 64;
+
+VkDeviceSize AlignUp(VkDeviceSize value, VkDeviceSize alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+bool BindHostMemory(Resource& resource, VkMemoryPropertyFlags preferred)
+{
+    Core& core = *resource.core;
+    VkMemoryRequirements requirements{};
+    vkGetBufferMemoryRequirements(core.device, resource.buffer, &requirements);
+    resource.memory = core.Allocate(
+        requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, preferred);
+    void* mapped = nullptr;
+    if (resource.memory == VK_NULL_HANDLE ||
+        vkBindBufferMemory(core.device, resource.buffer, resource.memory, 0) != VK_SUCCESS ||
+        vkMapMemory(core.device, resource.memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
+        return false;
+    resource.mapped = static_cast<uint8_t*>(mapped);
+    return true;
+}
+} // namespace
+
+Resource::~Resource()
+{
+    if (!core)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(core->lock);
+    VkDevice device = core->device;
+    VkBuffer ownBuffer = buffer;
+    VkImage ownImage = image;
+    VkDeviceMemory ownMemory = memory;
+    // Work still pending may use it: it goes when the work recorded so far has completed.
+    core->Defer([device, ownBuffer, ownImage, ownMemory] {
+        if (ownBuffer != VK_NULL_HANDLE)
+            vkDestroyBuffer(device, ownBuffer, nullptr);
+        if (ownImage != VK_NULL_HANDLE)
+            vkDestroyImage(device, ownImage, nullptr);
+        if (ownMemory != VK_NULL_HANDLE)
+            vkFreeMemory(device, ownMemory, nullptr);
+    });
+}
+
+VkImageAspectFlags Resource::Aspects() const
+{
+    if (!IsDepthFormat(vkFormat))
+        return VK_IMAGE_ASPECT_COLOR_BIT;
+    return HasStencil(vkFormat) ? VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT : VK_IMAGE_ASPECT_DEPTH_BIT;
+}
+
+Resource* AsResource(ID3D11Resource* resource)
+{
+    void* implementation = nullptr;
+    if (!resource || FAILED(resource->QueryInterface(kVulkanObjectId, &implementation)))
+        return nullptr;
+    return static_cast<Resource*>(implementation);
+}
+
+bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
+{
+    dimension = D3D11_RESOURCE_DIMENSION_BUFFER;
+    usage = desc.Usage;
+    cpuAccess = desc.CPUAccessFlags;
+    bindFlags = desc.BindFlags;
+    width = desc.ByteWidth;
+    sliceSize = desc.ByteWidth;
+    if (usage == D3D11_USAGE_DYNAMIC)
+    {
+        const VkPhysicalDeviceLimits& limits = core->properties.limits;
+        const VkDeviceSize alignment =
+            std::max<VkDeviceSize>({limits.minUniformBufferOffsetAlignment, limits.minStorageBufferOffsetAlignment,
+                                    limits.minTexelBufferOffsetAlignment, 256});
+        sliceSize = AlignUp(desc.ByteWidth, alignment);
+        sliceCount = static_cast<uint32_t>(std::clamp<VkDeviceSize>(kRingBytes / sliceSize, 3, kMaxSlices));
+    }
+    sliceBusyUntil.assign(sliceCount, 0);
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = sliceSize * sliceCount;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
+                 VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT |
+                 VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
+                 VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_TEXEL_BUFFER_BIT |
+                 VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT;
+    if (vkCreateBuffer(core->device, &info, nullptr, &buffer) != VK_SUCCESS)
+        return false;
+    return BindHostMemory(*this, usage == D3D11_USAGE_DEFAULT || usage == D3D11_USAGE_IMMUTABLE
+                                     ? VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT
+                                     : VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+}
+
+bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_t sampleCount)
+{
+    format = dxgiFormat;
+    bindFlags = bind;
+    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(dxgiFormat);
+    vkFormat = VulkanFormat(dxgiFormat, (bind & D3D11_BIND_DEPTH_STENCIL) != 0, core->physical);
+    if (!info || vkFormat == VK_FORMAT_UNDEFINED)
+        return false;
+    blockSize = info->blockSize;
+    bytesPerBlock = info->bytesPerBlock;
+    if (usage == D3D11_USAGE_STAGING)
+    {
+        // Subresources one after another (mips inner, array slices outer), rows of whole blocks.
+        VkDeviceSize offset = 0;
+        const VkDeviceSize alignment = std::max<VkDeviceSize>(16, bytesPerBlock * 4);
+        for (uint32_t slice = 0; slice < arraySize; ++slice)
+            for (uint32_t mip = 0; mip < mipLevels; ++mip)
+            {
+                HostSubresource sub;
+                sub.width = MipWidth(mip);
+                sub.height = MipHeight(mip);
+                sub.depth = MipDepth(mip);
+                sub.rowPitch = d3d11formats::RowBytes(*info, sub.width);
+                sub.slicePitch = sub.rowPitch * d3d11formats::BlockRows(*info, sub.height);
+                offset = AlignUp(offset, alignment);
+                sub.offset = offset;
+                offset += static_cast<VkDeviceSize>(sub.slicePitch) * sub.depth;
+                hostSubresources.push_back(sub);
+            }
+        VkBufferCreateInfo bufferInfo{};
+        bufferInfo.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+        bufferInfo.size = std::max<VkDeviceSize>(offset, 4);
+        bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+        if (vkCreateBuffer(core->device, &bufferInfo, nullptr, &buffer) != VK_SUCCESS)
+            return false;
+        return BindHostMemory(*this, VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+    }
+
+    const bool depthFormat = IsDepthFormat(vkFormat);
+    VkImageCreateInfo imageInfo{};
+    imageInfo.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    imageInfo.imageType = dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
+    imageInfo.format = vkFormat;
+    imageInfo.extent = {width, height, depth};
+    imageInfo.mipLevels = mipLevels;
+    imageInfo.arrayLayers = arraySize;
+    imageInfo.samples = static_cast<VkSampleCountFlagBits>(sampleCount);
+    imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
+    imageInfo.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (bind & D3D11_BIND_SHADER_RESOURCE)
+        imageInfo.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+    if (bind & D3D11_BIND_RENDER_TARGET)
+        imageInfo.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (bind & D3D11_BIND_DEPTH_STENCIL)
+        imageInfo.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    if (bind & D3D11_BIND_UNORDERED_ACCESS)
+        imageInfo.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    if (!depthFormat)
+        imageInfo.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    if ((misc & D3D11_RESOURCE_MISC_TEXTURECUBE) && arraySize % 6 == 0 && width == height)
+        imageInfo.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
+    imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkImageFormatProperties limits{};
+    if (vkGetPhysicalDeviceImageFormatProperties(core->physical, imageInfo.format, imageInfo.imageType,
+                                                 imageInfo.tiling, imageInfo.usage, imageInfo.flags,
+                                                 &limits) != VK_SUCCESS ||
+        (limits.sampleCounts & imageInfo.samples) == 0 || limits.maxMipLevels < mipLevels ||
+        limits.maxArrayLayers < arraySize || limits.maxExtent.width < width || limits.maxExtent.height < height ||
+        limits.maxExtent.depth < depth)
+        return false;
+    if (vkCreateImage(core->device, &imageInfo, nullptr, &image) != VK_SUCCESS)
+        return false;
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(core->device, image, &requirements);
+    memory = core->Allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    if (memory == VK_NULL_HANDLE || vkBindImageMemory(core->device, image, memory, 0) != VK_SUCCESS)
+        return false;
+    // Into the one layout it keeps.
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = 0;
+    barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = {Aspects(), 0, mipLevels, 0, arraySize};
+    VkCommandBuffer commands = core->Commands();
+    if (commands == VK_NULL_HANDLE)
+        return false;
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr,
+                         0, nullptr, 1, &barrier);
+    lastWrite = lastUse = core->RecordingSerial();
+    return true;
+}
+
+bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType type,
+                   const VkImageSubresourceRange& range, VkImageView& view)
+{
+    VkImageViewCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    info.image = resource.image;
+    info.viewType = type;
+    info.format = IsDepthFormat(resource.vkFormat)
+                      ? resource.vkFormat
+                      : VulkanFormat(viewFormat != DXGI_FORMAT_UNKNOWN ? viewFormat : resource.format, false,
+                                     resource.core->physical);
+    info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                       VK_COMPONENT_SWIZZLE_IDENTITY};
+    info.subresourceRange = range;
+    if (info.format == VK_FORMAT_UNDEFINED || resource.image == VK_NULL_HANDLE)
+        return false;
+    return vkCreateImageView(resource.core->device, &info, nullptr, &view) == VK_SUCCESS;
+}
+
+void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
+                  UINT depthPitch)
+{
+    Core& core = *resource.core;
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    if (!source)
+        return;
+    if (resource.IsBuffer())
+    {
+        const uint32_t left = box ? std::min(box->left, resource.width) : 0;
+        const uint32_t right = box ? std::min(box->right, resource.width) : resource.width;
+        if (right <= left)
+            return;
+        VkBuffer upload = core.UploadBuffer(source, right - left);
+        VkCommandBuffer commands = core.Commands();
+        if (upload == VK_NULL_HANDLE || commands == VK_NULL_HANDLE)
+            return;
+        VkBufferCopy region{0, resource.CurrentOffset() + left, right - left};
+        vkCmdCopyBuffer(commands, upload, resource.buffer, 1, &region);
+        resource.lastWrite = resource.lastUse = core.RecordingSerial();
+        return;
+    }
+    uint32_t mip = 0;
+    uint32_t slice = 0;
+    SplitSubresource(resource, subresource, mip, slice);
+    if (slice >= resource.arraySize)
+        return;
+    const uint32_t block = resource.blockSize;
+    const uint32_t mipWidth = resource.MipWidth(mip);
+    const uint32_t mipHeight = resource.MipHeight(mip);
+    const uint32_t mipDepth = resource.MipDepth(mip);
+    D3D11_BOX whole{0, 0, 0, mipWidth, mipHeight, mipDepth};
+    D3D11_BOX area = box ? *box : whole;
+    area.right = std::min(area.right, mipWidth);
+    area.bottom = std::min(area.bottom, mipHeight);
+    area.back = std::min(area.back, mipDepth);
+    if (area.right <= area.left || area.bottom <= area.top || area.back <= area.front)
+        return;
+    const uint32_t blocksWide = (area.right - area.left + block - 1) / block;
+    const uint32_t blockRows = (area.bottom - area.top + block - 1) / block;
+    const uint32_t rowBytes = blocksWide * resource.bytesPerBlock;
+    const uint32_t sourceRowPitch = rowPitch ? rowPitch : rowBytes;
+    const uint32_t sourceDepthPitch = depthPitch ? depthPitch : sourceRowPitch * blockRows;
+    const uint32_t slices = area.back - area.front;
+    if (resource.InHostMemory())
+    {
+        const HostSubresource& sub = resource.hostSubresources[subresource];
+        core.WaitFor(resource.lastUse);
+        for (uint32_t z = 0; z < slices; ++z)
+            for (uint32_t row = 0; row < blockRows; ++row)
+                std::memcpy(resource.mapped + sub.offset + static_cast<size_t>(area.front + z) * sub.slicePitch +
+                                static_cast<size_t>(area.top / block + row) * sub.rowPitch +
+                                static_cast<size_t>(area.left / block) * resource.bytesPerBlock,
+                            source + static_cast<size_t>(z) * sourceDepthPitch +
+                                static_cast<size_t>(row) * sourceRowPitch,
+                            rowBytes);
+        return;
+    }
+    std::vector<uint8_t> tight(static_cast<size_t>(rowBytes) * blockRows * slices);
+    for (uint32_t z = 0; z < slices; ++z)
+        for (uint32_t row = 0; row < blockRows; ++row)
+            std::memcpy(tight.data() + (static_cast<size_t>(z) * blockRows + row) * rowBytes,
+                        source + static_cast<size_t>(z) * sourceDepthPitch + static_cast<size_t>(row) * sourceRowPitch,
+                        rowBytes);
+    VkBuffer upload = core.UploadBuffer(tight.data(), tight.size());
+    VkCommandBuffer commands = core.Commands();
+    if (upload == VK_NULL_HANDLE || commands == VK_NULL_HANDLE)
+        return;
+    VkBufferImageCopy region{};
+    region.imageSubresource = {resource.Aspects() & ~VkImageAspectFlags(VK_IMAGE_ASPECT_STENCIL_BIT), mip, slice, 1};
+    region.imageOffset = {static_cast<int32_t>(area.left), static_cast<int32_t>(area.top),
+                          static_cast<int32_t>(area.front)};
+    region.imageExtent = {area.right - area.left, area.bottom - area.top, slices};
+    vkCmdCopyBufferToImage(commands, upload, resource.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    resource.lastWrite = resource.lastUse = core.RecordingSerial();
+}
+} // namespace vkdev

@@ -1,0 +1,210 @@
+#pragma once
+
+// The Vulkan device's resources and queries. Buffers and staging textures live in host-visible
+// memory, mapped for their whole life; other textures are images in device memory, kept in the
+// GENERAL layout from creation on (every transfer and clear works in it, with barriers between
+// pieces of work). A DYNAMIC buffer is a ring of slices: each WRITE_DISCARD map moves to the next
+// slice, waiting only when that slice is still read by pending work. Views, states, shaders and
+// input layouts are the recording device's description holders.
+
+#include "d3d11/recording/ComObject.h"
+#include "vulkan/VulkanCore.h"
+
+namespace vkdev
+{
+// The identifier under which an object of this device answers with its implementation (no
+// reference added).
+extern const IID kVulkanObjectId;
+
+// One subresource of a staging texture in its buffer: rows of whole blocks, `rowPitch` apart.
+struct HostSubresource
+{
+    VkDeviceSize offset = 0;
+    uint32_t rowPitch = 0;
+    uint32_t slicePitch = 0;
+    uint32_t width = 0; // texels
+    uint32_t height = 0;
+    uint32_t depth = 0;
+};
+
+class Resource
+{
+public:
+    explicit Resource(std::shared_ptr<Core> core) : core(std::move(core)) {}
+    virtual ~Resource();
+
+    std::shared_ptr<Core> core;
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+    UINT cpuAccess = 0;
+    UINT bindFlags = 0;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    VkFormat vkFormat = VK_FORMAT_UNDEFINED;
+    uint32_t width = 0; // bytes for buffers
+    uint32_t height = 1;
+    uint32_t depth = 1;
+    uint32_t mipLevels = 1;
+    uint32_t arraySize = 1;
+    uint32_t blockSize = 1;
+    uint32_t bytesPerBlock = 1;
+
+    // Buffers and staging textures: a buffer in host memory, mapped at `mapped`.
+    VkBuffer buffer = VK_NULL_HANDLE;
+    // Other textures.
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    uint8_t* mapped = nullptr;
+    std::vector<HostSubresource> hostSubresources;
+
+    // DYNAMIC buffers: the ring.
+    VkDeviceSize sliceSize = 0;
+    uint32_t sliceCount = 1;
+    uint32_t currentSlice = 0;
+    std::vector<uint64_t> sliceBusyUntil;
+
+    // The last serial that wrote it and the last that used it at all.
+    uint64_t lastWrite = 0;
+    uint64_t lastUse = 0;
+
+    // DYNAMIC textures: the area a map hands out, uploaded at Unmap.
+    std::vector<uint8_t> mapArea;
+    uint32_t mapRowPitch = 0;
+    uint32_t mapDepthPitch = 0;
+    int32_t mappedSubresource = -1;
+
+    bool IsBuffer() const { return dimension == D3D11_RESOURCE_DIMENSION_BUFFER; }
+    bool InHostMemory() const { return buffer != VK_NULL_HANDLE; }
+    VkDeviceSize CurrentOffset() const { return static_cast<VkDeviceSize>(currentSlice) * sliceSize; }
+    uint32_t MipWidth(uint32_t mip) const { return width >> mip ? width >> mip : 1; }
+    uint32_t MipHeight(uint32_t mip) const { return height >> mip ? height >> mip : 1; }
+    uint32_t MipDepth(uint32_t mip) const { return depth >> mip ? depth >> mip : 1; }
+    VkImageAspectFlags Aspects() const;
+
+    // Makes the Vulkan objects; false when the device cannot (format, memory).
+    bool MakeBuffer(const D3D11_BUFFER_DESC& desc);
+    bool MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_t sampleCount);
+};
+
+// The resource behind a Direct3D resource of this device, or null.
+Resource* AsResource(ID3D11Resource* resource);
+
+template <class Interface>
+class VulkanObject : public d3d11rec::ComObject<Interface>
+{
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (object && riid == kVulkanObjectId)
+        {
+            *object = Self();
+            return *object ? S_OK : E_NOINTERFACE;
+        }
+        return d3d11rec::ComObject<Interface>::QueryInterface(riid, object);
+    }
+
+protected:
+    virtual void* Self() = 0;
+};
+
+class Buffer final : public VulkanObject<ID3D11Buffer>, public Resource
+{
+public:
+    Buffer(std::shared_ptr<Core> core, const D3D11_BUFFER_DESC& desc) : Resource(std::move(core)), mDesc(desc) {}
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_BUFFER; }
+    void GetDesc(D3D11_BUFFER_DESC* desc) override { *desc = mDesc; }
+
+private:
+    void* Self() override { return static_cast<Resource*>(this); }
+    D3D11_BUFFER_DESC mDesc;
+};
+
+class Texture2D final : public VulkanObject<ID3D11Texture2D>, public Resource
+{
+public:
+    Texture2D(std::shared_ptr<Core> core, const D3D11_TEXTURE2D_DESC& desc) : Resource(std::move(core)), mDesc(desc) {}
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D; }
+    void GetDesc(D3D11_TEXTURE2D_DESC* desc) override { *desc = mDesc; }
+
+private:
+    void* Self() override { return static_cast<Resource*>(this); }
+    D3D11_TEXTURE2D_DESC mDesc;
+};
+
+class Texture3D final : public VulkanObject<ID3D11Texture3D>, public Resource
+{
+public:
+    Texture3D(std::shared_ptr<Core> core, const D3D11_TEXTURE3D_DESC& desc) : Resource(std::move(core)), mDesc(desc) {}
+    void GetType(D3D11_RESOURCE_DIMENSION* dimension) override { *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D; }
+    void GetDesc(D3D11_TEXTURE3D_DESC* desc) override { *desc = mDesc; }
+
+private:
+    void* Self() override { return static_cast<Resource*>(this); }
+    D3D11_TEXTURE3D_DESC mDesc;
+};
+
+// A view of a texture; render-target and depth-stencil views of 2D images carry the Vulkan image
+// view that a framebuffer attaches (other views keep their description until the pipelines use them).
+template <class Interface, class Desc>
+class View final : public VulkanObject<Interface>
+{
+public:
+    View(ID3D11Resource* resource, const Desc& desc) : mResource(resource), mDesc(desc) { mResource->AddRef(); }
+    ~View() override
+    {
+        if (imageView != VK_NULL_HANDLE && core)
+        {
+            std::lock_guard<std::recursive_mutex> guard(core->lock);
+            VkDevice device = core->device;
+            VkImageView own = imageView;
+            core->Defer([device, own] { vkDestroyImageView(device, own, nullptr); });
+        }
+        mResource->Release();
+    }
+    void GetResource(ID3D11Resource** resource) override
+    {
+        mResource->AddRef();
+        *resource = mResource;
+    }
+    void GetDesc(Desc* desc) override { *desc = mDesc; }
+
+    std::shared_ptr<Core> core;
+    VkImageView imageView = VK_NULL_HANDLE;
+    VkImageSubresourceRange range{};
+
+private:
+    void* Self() override { return this; }
+    ID3D11Resource* mResource;
+    Desc mDesc;
+};
+
+// Makes the image view of a render-target or depth-stencil view over `range`, in the view's format
+// (the image's own for depth); false when Vulkan refuses it.
+bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType type,
+                   const VkImageSubresourceRange& range, VkImageView& view);
+
+// Event queries complete with the submission that holds the work before their End; the others
+// answer as the recording device's do, with the serial of that work.
+class Query final : public VulkanObject<ID3D11Query>
+{
+public:
+    explicit Query(const D3D11_QUERY_DESC& desc) : mDesc(desc) {}
+    void GetDesc(D3D11_QUERY_DESC* desc) override { *desc = mDesc; }
+    UINT GetDataSize() override { return mDesc.Query == D3D11_QUERY_EVENT ? sizeof(BOOL) : sizeof(UINT64); }
+    uint64_t endedSerial = 0;
+    bool ended = false;
+
+private:
+    void* Self() override { return this; }
+    D3D11_QUERY_DESC mDesc;
+};
+
+// Copies the caller's rows into a tight staging area and records its copy into a subresource.
+void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
+                  UINT depthPitch);
+// The subresource's mip and array slice.
+inline void SplitSubresource(const Resource& resource, UINT subresource, uint32_t& mip, uint32_t& slice)
+{
+    mip = subresource % resource.mipLevels;
+    slice = subresource / resource.mipLevels;
+}
+} // namespace vkdev
