@@ -101,14 +101,20 @@ TEST(LinearHeap, OddRequestsAgreeThroughTheAllocatorInterface)
         void* b = allocator.Alloc(c.size, c.alignment);
         ASSERT_EQ(a == nullptr, b == nullptr) << c.size << " " << c.alignment;
         if (c.size < 0 || c.size == 0x7FFFFFF0)
+        {
             EXPECT_EQ(a, nullptr) << c.size;
+        }
         else
+        {
             ASSERT_NE(a, nullptr) << c.size;
+        }
         if (a == nullptr)
             continue;
         const uint32_t alignment = c.alignment == 0 ? 1 : c.alignment;
         if ((alignment & (alignment - 1)) == 0)
+        {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignment, 0u) << c.size << " " << c.alignment;
+        }
         // Both heaps cut the same sequence, so they stand at the same place in the same page.
         EXPECT_EQ(direct.GetBytesLeftInPage(), throughBase.GetBytesLeftInPage()) << c.size << " " << c.alignment;
         EXPECT_EQ(direct.GetPageCount(), throughBase.GetPageCount());
