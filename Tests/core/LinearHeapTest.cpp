@@ -61,6 +61,66 @@ TEST(LinearHeap, BlocksAreAlignedAndPagesComeFromTheHeap)
     }
 }
 
+TEST(LinearHeap, RequestThatFillsThePageExactlyStaysInIt)
+{
+    LinearHeap heap(256, -1, eMiscAlloc);
+    auto* first = static_cast<unsigned char*>(heap.Alloc(100, 4));
+    ASSERT_NE(first, nullptr);
+    // 100 rounds up to 104 for an 8-byte block: 152 bytes are left, exactly.
+    auto* rest = static_cast<unsigned char*>(heap.Alloc(152, 8));
+    EXPECT_EQ(rest, first + 104);
+    EXPECT_EQ(heap.GetBytesLeftInPage(), 0);
+    EXPECT_EQ(heap.GetPageCount(), 1);
+    heap.Reset();
+    ASSERT_EQ(heap.Alloc(100, 4), first);
+    // One byte more than is left moves to a fresh page.
+    auto* moved = static_cast<unsigned char*>(heap.Alloc(153, 8));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(heap.GetPageCount(), 2);
+    EXPECT_EQ(heap.GetBytesLeftInPage(), 256 - 153);
+}
+
+TEST(LinearHeap, OddRequestsAgreeThroughTheAllocatorInterface)
+{
+    struct Case
+    {
+        int32_t size;
+        uint32_t alignment;
+    };
+    // Zero alignment counts as one; a negative size and one too large for any page are refused; a
+    // block that does not fit goes to the next page. (Alignments above the pages' 32 bytes pad by
+    // the pages' addresses, which the two heaps do not share.)
+    const Case cases[] = {{3, 1}, {24, 0},  {-1, 8},  {40, 32},         {0, 16}, {8, 8},
+                          {5, 2}, {16, 32}, {72, 24}, {0x7FFFFFF0, 16}, {1, 1},  {400, 8}};
+    LinearHeap direct(512, -1, eMiscAlloc);
+    LinearHeap throughBase(512, -1, eMiscAlloc);
+    VHAllocator& allocator = throughBase;
+    for (const Case& c : cases)
+    {
+        void* a = direct.Alloc(c.size, c.alignment);
+        void* b = allocator.Alloc(c.size, c.alignment);
+        ASSERT_EQ(a == nullptr, b == nullptr) << c.size << " " << c.alignment;
+        if (c.size < 0 || c.size == 0x7FFFFFF0)
+        {
+            EXPECT_EQ(a, nullptr) << c.size;
+        }
+        else
+        {
+            ASSERT_NE(a, nullptr) << c.size;
+        }
+        if (a == nullptr)
+            continue;
+        const uint32_t alignment = c.alignment == 0 ? 1 : c.alignment;
+        if ((alignment & (alignment - 1)) == 0)
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignment, 0u) << c.size << " " << c.alignment;
+        }
+        // Both heaps cut the same sequence, so they stand at the same place in the same page.
+        EXPECT_EQ(direct.GetBytesLeftInPage(), throughBase.GetBytesLeftInPage()) << c.size << " " << c.alignment;
+        EXPECT_EQ(direct.GetPageCount(), throughBase.GetPageCount());
+    }
+}
+
 TEST(LinearHeap, ResetRewindsAndReusesThePages)
 {
     LinearHeap heap(1 * kKiB, -1, eMiscAlloc);

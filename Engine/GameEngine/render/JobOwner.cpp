@@ -90,6 +90,11 @@ Job* JobOwnerBase::OnCompletionCallback(void* userData, int32_t /*state*/)
 
 int32_t JobOwnerBase::Finish()
 {
+    // Nothing pending is final until the next AssignJob: answered without the lock, which owners
+    // that never had a job (most of a shader pack's programs, when the cache goes) would otherwise
+    // take and leave for nothing.
+    if (IsIdle())
+        return 0;
     mLock.Enter();
     ScopedLock guard(&mLock);
     if (mPending.load(std::memory_order_acquire) <= 0)
@@ -153,6 +158,10 @@ void JobOwnerBase::ReleaseJob()
     // Callbacks of this owner's jobs run right after the jobs finish, on the finishing thread.
     while (mCallbacksInFlight.load(std::memory_order_acquire) > 0)
         std::this_thread::yield();
+    // An idle owner holds no handle: AssignJob keeps none when nothing is pending and Finish drops
+    // it when the pending count goes to 0.
+    if (IsIdle())
+        return;
     mLock.Enter();
     ScopedLock guard(&mLock);
     mHandle.Release();

@@ -200,6 +200,54 @@ TEST_F(ShaderPackTest, AnEarlierPacksProgramWinsAndTheLaterRecordWinsInsideOnePa
     EXPECT_EQ(StateCount(eEffectProgramState_Released), 4);
 }
 
+TEST_F(ShaderPackTest, EveryRecordOfALargePackKeepsItsOwnOverridesPassesAndSet)
+{
+    // Enough records for the loader to register them over several holds of the cache's locks; each
+    // record a set of its own (its material key), with overrides and passes told apart by index.
+    constexpr uint32_t kPrograms = 300;
+    Pack pack;
+    pack.shaders = {VertexShader(0x1), VertexShader(0x2), PixelShader(0x4)};
+    for (uint32_t i = 0; i < kPrograms; ++i)
+    {
+        Program program = GraphicsProgram(0, 0, static_cast<int32_t>(i % 2), 2);
+        program.materialKey = 1000 + i;
+        for (uint32_t k = 0; k <= i % 3; ++k)
+            program.overrides.push_back({k + 1, i, i * 7 + k});
+        ShaderPackWriter::Pass second = program.passes[0];
+        second.stateValue[0] = i;
+        second.stateMask[2] = ~i;
+        program.passes.push_back(second);
+        pack.programs.push_back(program);
+    }
+    ASSERT_TRUE(Load(pack));
+    EXPECT_EQ(Cache().GetSetCount(), static_cast<int32_t>(kPrograms));
+    EXPECT_EQ(StateCount(eEffectProgramState_Released), static_cast<int32_t>(kPrograms));
+    for (uint32_t i = 0; i < kPrograms; ++i)
+    {
+        QXEffectProgram* program = Find(0, 0, 0, 0, 1000 + i);
+        ASSERT_NE(program, nullptr) << i;
+        EXPECT_EQ(program->mpSet->mMaterialKey, 1000 + i);
+        ASSERT_EQ(program->mSamplerOverrideCount, i % 3 + 1) << i;
+        for (uint32_t k = 0; k <= i % 3; ++k)
+        {
+            EXPECT_EQ(program->mpSamplerOverrides[k].mTextureSlot, k + 1) << i;
+            EXPECT_EQ(program->mpSamplerOverrides[k].mSamplerState, i) << i;
+            EXPECT_EQ(program->mpSamplerOverrides[k].mMask, i * 7 + k) << i;
+        }
+        ASSERT_EQ(program->mPassCount, 2) << i;
+        EXPECT_EQ(program->mpPasses[0].mRenderStateValue[0], 0u) << i;
+        EXPECT_EQ(program->mpPasses[1].mRenderStateValue[0], i) << i;
+        EXPECT_EQ(program->mpPasses[1].mRenderStateMask[2], ~i) << i;
+        const uint32_t vertexMask = i % 2 == 0 ? 0x1u : 0x2u;
+        EXPECT_EQ(program->mpPasses[1].mParameterMask.mWords[0], vertexMask) << i;
+        EXPECT_EQ(program->mParameterMask.mWords[1], 0x4u) << i;
+    }
+    // Loaded again, every record finds its program already there: nothing new is made.
+    ASSERT_TRUE(Load(pack));
+    EXPECT_EQ(Cache().GetSetCount(), static_cast<int32_t>(kPrograms));
+    EXPECT_EQ(StateCount(eEffectProgramState_Released), static_cast<int32_t>(kPrograms));
+}
+
 TEST_F(ShaderPackTest, SkippedComputeRecordsKeepTheOffsetsOfTheRecordsAfterThem)
 {
     int32_t computeType = -1;

@@ -38,7 +38,7 @@ LinearHeap::Page* LinearHeap::AllocatePage(int32_t request)
     return page;
 }
 
-void* LinearHeap::Alloc(int32_t size, uint32_t alignment)
+void* LinearHeap::AllocSlow(int32_t size, uint32_t alignment)
 {
     if (size < 0)
         return nullptr;

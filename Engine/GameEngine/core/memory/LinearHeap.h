@@ -12,7 +12,7 @@
 // the objects placed with New and rewinds to the first page, keeping the pages, so a heap that has
 // grown to its working size stops touching the general heap. Used by one thread at a time.
 // When the general heap cannot supply a page, Alloc and New give null.
-class LinearHeap : public VHAllocator
+class LinearHeap final : public VHAllocator
 {
 public:
     // The record placed immediately before each object made with New; destroying it destroys the object.
@@ -48,7 +48,25 @@ public:
     LinearHeap& operator=(const LinearHeap&) = delete;
 
     // Every alignment is absolute (pages are 32-byte aligned; larger alignments pad inside the page).
-    void* Alloc(int32_t size, uint32_t alignment) override;
+    // A block that fits the current page is cut here, inline: frame building allocates thousands of
+    // small records a frame, and the class being final lets callers holding a LinearHeap skip the
+    // virtual call. Everything else (first page, next page, bad sizes) goes to AllocSlow.
+    void* Alloc(int32_t size, uint32_t alignment) override
+    {
+        Page* page = mCurrentPage;
+        if (page != nullptr && size >= 0 && size <= kMaxInlineSize && alignment - 1u < kMaxInlineAlignment)
+        {
+            const uintptr_t data = reinterpret_cast<uintptr_t>(page->Data());
+            const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
+            const uintptr_t aligned = ((data + static_cast<uintptr_t>(mOffset) + mask) & ~mask) - data;
+            if (aligned + static_cast<uintptr_t>(size) <= static_cast<uintptr_t>(page->capacity))
+            {
+                mOffset = static_cast<int32_t>(aligned) + size;
+                return page->Data() + aligned;
+            }
+        }
+        return AllocSlow(size, alignment);
+    }
     // Memory goes back only by Reset.
     void Free(void*) override {}
 
@@ -105,6 +123,12 @@ public:
 
 private:
     static constexpr size_t kWrapperSize = 2 * sizeof(void*);
+    // Requests above this (and alignments above the page's) always take the general path, whose
+    // size checks the inline one then needs not repeat.
+    static constexpr int32_t kMaxInlineSize = 0x10000000;
+    static constexpr uint32_t kMaxInlineAlignment = 32;
+
+    void* AllocSlow(int32_t size, uint32_t alignment);
 
     ObjWrapperBase* mObjects = nullptr;
     int32_t mObjectCount = 0;

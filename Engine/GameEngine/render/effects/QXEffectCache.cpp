@@ -204,9 +204,12 @@ QXEffectVariantSet* QXEffectCache::FindSetNode(uint64_t hash) const
 
 void QXEffectCache::AddSetNode(uint64_t hash, QXEffectVariantSet* set)
 {
-    auto* node = static_cast<SetNode*>(HeapAlloc(sizeof(SetNode), alignof(SetNode)));
-    if (node == nullptr)
-        return;
+    if (auto* node = static_cast<SetNode*>(HeapAlloc(sizeof(SetNode), alignof(SetNode))))
+        LinkSetNode(node, hash, set);
+}
+
+void QXEffectCache::LinkSetNode(SetNode* node, uint64_t hash, QXEffectVariantSet* set)
+{
     node->mHash = hash;
     node->mpSet = set;
     SetNode*& head = mpSetBuckets[hash % kSetBucketCount];
@@ -231,11 +234,20 @@ QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const Effe
     {
         const int32_t features = EffectFeatureKey::CountDynamicFeatures(effectType, resolved.mStaticSet, key.mQuality);
         const uint16_t buckets = EffectVariantBucketCount(features);
-        set = static_cast<QXEffectVariantSet*>(HeapAlloc(sizeof(QXEffectVariantSet), alignof(QXEffectVariantSet)));
-        auto** heads = static_cast<QXEffectProgramNode**>(
-            HeapAlloc(sizeof(QXEffectProgramNode*) * buckets, alignof(QXEffectProgramNode*)));
-        if (set == nullptr || heads == nullptr)
+        // The set, its bucket heads and its index node in one block (every part pointer-aligned).
+        static_assert(sizeof(QXEffectVariantSet) % alignof(QXEffectProgramNode*) == 0 &&
+                          sizeof(QXEffectProgramNode*) % alignof(SetNode) == 0 &&
+                          alignof(QXEffectVariantSet) >= alignof(SetNode) &&
+                          alignof(QXEffectVariantSet) >= alignof(QXEffectProgramNode*),
+                      "the parts of a set's block follow each other without padding");
+        const size_t headBytes = sizeof(QXEffectProgramNode*) * buckets;
+        auto* block = static_cast<uint8_t*>(
+            HeapAlloc(sizeof(QXEffectVariantSet) + headBytes + sizeof(SetNode), alignof(QXEffectVariantSet)));
+        if (block == nullptr)
             return nullptr;
+        set = reinterpret_cast<QXEffectVariantSet*>(block);
+        auto** heads = reinterpret_cast<QXEffectProgramNode**>(block + sizeof(QXEffectVariantSet));
+        auto* node = reinterpret_cast<SetNode*>(block + sizeof(QXEffectVariantSet) + headBytes);
         ::new (set) QXEffectVariantSet();
         set->mStaticSet = resolved.mStaticSet;
         set->mQuality = resolved.mQuality;
@@ -246,7 +258,7 @@ QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const Effe
         set->mpNextSet = mpAllSets;
         mpAllSets = set;
         ++mSetCount;
-        AddSetNode(resolvedHash, set);
+        LinkSetNode(::new (node) SetNode(), resolvedHash, set);
     }
     if (set != nullptr && hash != resolvedHash)
         AddSetNode(hash, set);
@@ -433,12 +445,15 @@ QXEffectShader* QXEffectCache::NewShader(uint32_t stage, const EffectParameterMa
 QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, uint32_t passCount,
                                            uint32_t overrideCount, bool compute, const Ptr<DataStream>& packStream)
 {
-    void* block = HeapAlloc(sizeof(QXEffectProgram), alignof(QXEffectProgram));
+    // The record and its arrays in one block, the arrays 16-byte aligned after the record.
+    const size_t recordBytes = (sizeof(QXEffectProgram) + 15) & ~size_t{15};
     const size_t overrideBytes = (sizeof(QXEffectSamplerOverride) * overrideCount + 15) & ~size_t{15};
     const size_t passBytes = compute ? sizeof(QXEffectComputePass) * passCount : sizeof(QXEffectPass) * passCount;
-    auto* arrays = static_cast<uint8_t*>(HeapAlloc(overrideBytes + passBytes + 16, 16));
-    if (block == nullptr || arrays == nullptr)
+    constexpr uint32_t alignment = alignof(QXEffectProgram) > 16 ? alignof(QXEffectProgram) : 16;
+    auto* block = static_cast<uint8_t*>(HeapAlloc(recordBytes + overrideBytes + passBytes + 16, alignment));
+    if (block == nullptr)
         return nullptr;
+    uint8_t* arrays = block + recordBytes;
     auto* program = ::new (block) QXEffectProgram();
     program->mpSet = set;
     program->mDynamicSet = dynamicSet;
@@ -468,6 +483,9 @@ void QXEffectCache::PublishPrograms(QXEffectProgram* first)
 {
     mProgramLock.Enter();
     ScopedLock lock(&mProgramLock);
+    // Held across the loop: each program's index node comes from the heap.
+    mHeapLock.Enter();
+    ScopedLock heapLock(&mHeapLock);
     QXEffectProgram* program = first;
     while (program != nullptr)
     {
@@ -478,6 +496,20 @@ void QXEffectCache::PublishPrograms(QXEffectProgram* first)
         AddProgramNode(program->mpSet, program->mDynamicSet, program);
         program = next;
     }
+}
+
+void QXEffectCache::BeginPackBatch()
+{
+    mSetLock.Enter();
+    mProgramLock.Enter();
+    mHeapLock.Enter();
+}
+
+void QXEffectCache::EndPackBatch()
+{
+    mHeapLock.Leave();
+    mProgramLock.Leave();
+    mSetLock.Leave();
 }
 
 QXEffectProgram* QXEffectCache::AddStubProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet,

@@ -140,6 +140,11 @@ public:
     bool HasProgramExactly(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet);
     // Publishes the programs (linked through mpNext, in file order): Released, indexed in their sets.
     void PublishPrograms(QXEffectProgram* first);
+    // Holds the set, program and heap locks, in the order every path takes them, across a run of
+    // pack records: the loader's lookups and allocations then re-enter locks already held instead of
+    // taking each afresh, and other threads wait at most one run. EndPackBatch lets them go.
+    void BeginPackBatch();
+    void EndPackBatch();
 
     // ---- inspection ---------------------------------------------------------------------------------------
     const QXEffectList<QXEffectProgram>& GetStateList(int32_t state) const { return mStateLists[state]; }
@@ -179,6 +184,7 @@ private:
     static void LoadShaderPackages(const char* pattern);
     QXEffectVariantSet* FindSetNode(uint64_t hash) const;
     void AddSetNode(uint64_t hash, QXEffectVariantSet* set);
+    void LinkSetNode(SetNode* node, uint64_t hash, QXEffectVariantSet* set);
     QXEffectProgram* FindProgramNode(const QXEffectVariantSet* set, DynamicFeatureSet key) const;
     void AddProgramNode(QXEffectVariantSet* set, DynamicFeatureSet key, QXEffectProgram* program);
     void Unlink(QXEffectProgram* program);

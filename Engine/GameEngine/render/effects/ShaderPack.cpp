@@ -15,6 +15,8 @@
 namespace
 {
 constexpr const char* kCategory = "Render";
+// Pack records registered per hold of the cache's locks.
+constexpr uint32_t kProgramsPerBatch = 64;
 
 uint32_t ReadU32(const uint8_t* bytes)
 {
@@ -219,8 +221,14 @@ bool LoadShaderPack(const Ptr<DataStream>& packStream)
 
     QXEffectProgram* first = nullptr;
     QXEffectProgram* last = nullptr;
+    cache->BeginPackBatch();
     for (uint32_t index = 0; index < header.mProgramCount; ++index)
     {
+        if (index != 0 && index % kProgramsPerBatch == 0)
+        {
+            cache->EndPackBatch();
+            cache->BeginPackBatch();
+        }
         ProgramHeader program;
         ReadProgramHeader(reader, index, program);
         const size_t passSize = program.mbCompute ? kShaderPackComputePassSize : kShaderPackGraphicsPassSize;
@@ -277,6 +285,7 @@ bool LoadShaderPack(const Ptr<DataStream>& packStream)
         (last != nullptr ? last->mpNext : first) = made;
         last = made;
     }
+    cache->EndPackBatch();
     cache->PublishPrograms(first);
     return true;
 }

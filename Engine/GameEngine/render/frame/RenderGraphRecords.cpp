@@ -168,8 +168,10 @@ DrawCall* RenderPass::AddDraw(const DrawCall& draw)
 
 DrawCall* RenderPass::NewDraw(const DrawParameters* parameters)
 {
-    // Made in place: a draw is the frame's most frequent record.
-    DrawCall* record = NewRecord<DrawCall>(*mpHeap);
+    // A draw is the frame's most frequent record: default-initialised, every member takes its
+    // default, without the zero fill of the whole record that value-initialising it adds.
+    void* memory = mpHeap->Alloc(static_cast<int32_t>(sizeof(DrawCall)), 8);
+    DrawCall* record = memory != nullptr ? new (memory) DrawCall : nullptr;
     if (record != nullptr && parameters != nullptr)
         record->mParameters = *parameters;
     return PushDraw(*this, record);
