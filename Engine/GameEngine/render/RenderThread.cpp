@@ -535,9 +535,8 @@ void ThreadProc(void* argument)
                 // pool when the graph is done, and free textures age by the executed frame.
                 FrameTargetTable targets;
                 const auto targetFrame = static_cast<uint32_t>(chosen->mFrameNumber);
-                if (chosen->mpTargets != nullptr &&
-                    UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets, targetFrame,
-                                       state.mBuiltInTargets))
+                if (chosen->mpTargets != nullptr && UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets,
+                                                                       targetFrame, state.mBuiltInTargets))
                 {
                     targets.RegisterTextureViews();
                     targets.ResetUses();
