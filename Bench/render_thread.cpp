@@ -7,6 +7,7 @@
 #include "BenchHeapCalls.h"
 #include "core/CoreStartUp.h"
 #include "core/thread/SyncSemaphore.h"
+#include "os/CriticalSection.h"
 #include "render/RenderThread.h"
 
 #include <benchmark/benchmark.h>
@@ -102,5 +103,95 @@ void BM_RenderFrameHandOff_OsSemaphores(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 BENCHMARK(BM_RenderFrameHandOff_OsSemaphores)->Arg(10000)->UseRealTime();
+
+// The floor under the engine's figure: the hand-off protocol the render thread keeps, with no frame
+// work at all. Four slots; the free and submitted queues each behind a critical section of its own;
+// the free (three) and submitted semaphores, the submitted one waited on in 20 ms slices and the free
+// one in 100 ms slices as the render thread does; and the render side keeping the frame it drew until
+// the next one is drawn (the held frame), so that one of the three slots in flight is always held.
+// Its name must not begin with "Engine" either.
+struct FloorSlot
+{
+    FloorSlot* mpNext = nullptr;
+};
+
+struct FloorQueue
+{
+    CriticalSection mLock;
+    FloorSlot* mpFirst = nullptr;
+    FloorSlot* mpLast = nullptr;
+
+    void Push(FloorSlot* slot)
+    {
+        mLock.Enter();
+        slot->mpNext = nullptr;
+        if (mpLast != nullptr)
+            mpLast->mpNext = slot;
+        else
+            mpFirst = slot;
+        mpLast = slot;
+        mLock.Leave();
+    }
+    FloorSlot* Pop()
+    {
+        mLock.Enter();
+        FloorSlot* slot = mpFirst;
+        if (slot != nullptr)
+        {
+            mpFirst = slot->mpNext;
+            if (mpFirst == nullptr)
+                mpLast = nullptr;
+        }
+        mLock.Leave();
+        return slot;
+    }
+};
+
+void BM_RenderFrameHandOff_ProtocolFloor(benchmark::State& state)
+{
+    const int64_t frames = state.range(0);
+    for (auto _ : state)
+    {
+        FloorSlot slots[4];
+        FloorQueue free;
+        FloorQueue submitted;
+        for (int32_t i = 1; i < 4; ++i)
+            free.Push(&slots[i]);
+        SyncSemaphore freeCount(3);
+        SyncSemaphore submittedCount(0);
+        std::thread render([&] {
+            FloorSlot* held = nullptr;
+            for (int64_t i = 0; i < frames;)
+            {
+                if (!submittedCount.WaitFor(20))
+                    continue;
+                FloorSlot* frame = submitted.Pop();
+                if (held != nullptr)
+                {
+                    free.Push(held);
+                    freeCount.Release(1);
+                }
+                held = frame;
+                ++i;
+            }
+            free.Push(held);
+            freeCount.Release(1);
+        });
+        FloorSlot* current = &slots[0];
+        for (int64_t i = 0; i < frames; ++i)
+        {
+            submitted.Push(current);
+            submittedCount.Release(1);
+            while (!freeCount.WaitFor(100))
+            {
+            }
+            current = free.Pop();
+        }
+        render.join();
+        benchmark::DoNotOptimize(current);
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_RenderFrameHandOff_ProtocolFloor)->Arg(10000)->UseRealTime();
 
 } // namespace

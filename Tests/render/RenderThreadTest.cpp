@@ -5,9 +5,13 @@
 
 #include "core/memory/LinearHeap.h"
 #include "core/thread/ThreadContext.h"
+#include "render/FrameTargetTable.h"
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
+#include "render/RenderFrameTargets.h"
 #include "render/RenderThread.h"
+#include "render/config/RenderDevice.h"
+#include "render/config/RenderTargetTable.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,19 @@ bool DrawFrame(void* userData, const RenderFrameGraph::ExecuteContext&)
     if (!gHarness->gateApply && number == gHarness->gatedFrame)
         gHarness->gate.acquire();
     gHarness->Note("draw " + std::to_string(number));
+    return true;
+}
+
+// Notes the size and planned uses of the depth buffer in the frame's target table.
+bool NoteDepthTarget(void*, const RenderFrameGraph::ExecuteContext& context)
+{
+    const FrameTargetTable::Entry* depth =
+        context.mpFrameTargets != nullptr ? context.mpFrameTargets->GetEntry(eRenderTargetID_DepthBuffer) : nullptr;
+    if (depth == nullptr)
+        gHarness->Note("no table");
+    else
+        gHarness->Note("depth " + std::to_string(depth->mDesc.mWidth) + "x" + std::to_string(depth->mDesc.mHeight) +
+                       " uses " + std::to_string(depth->mPlannedUses));
     return true;
 }
 
@@ -256,6 +273,40 @@ TEST_F(RenderThreadThreadedTest, EveryDrawnFrameAdvancesTheTextureFrame)
     EXPECT_EQ(Draws(mHarness.Log()).size(), 3u);
     EXPECT_EQ(GetTextureFrameNumber(), before + 3);
     RenderThread::UnlockDevice();
+}
+
+TEST_F(RenderThreadThreadedTest, EachFrameTargetTableFollowsTheRenderViewAndTheFrameCounts)
+{
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+    RenderDevice::GetRenderViewSize(savedWidth, savedHeight);
+    BuildRenderTargetTable(0);
+    // Frame by frame: the view size, then how often the frame uses the depth buffer.
+    struct Case
+    {
+        int32_t width;
+        int32_t height;
+        int32_t depthUses;
+    };
+    const Case cases[] = {{320, 240, 0}, {320, 240, 2}, {640, 480, 2}, {640, 480, 0}, {320, 240, 1}};
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        RenderDevice::SetRenderViewSize(c.width, c.height);
+        RenderThread::BeginFrameGraph();
+        RenderThread::GetCurrentFrameGraph()->AddCallback(&NoteDepthTarget, nullptr);
+        for (int32_t i = 0; i < c.depthUses; ++i)
+            RenderThread::GetCurrentFrameTargets()->AddUse(eRenderTargetID_DepthBuffer);
+        RenderThread::SubmitFrame();
+        // The render thread reads the view size when it draws: the frame is drawn before the next
+        // size is set.
+        RenderThread::LockDevice();
+        RenderThread::UnlockDevice();
+        expected.push_back("depth " + std::to_string(c.width) + "x" + std::to_string(c.height) + " uses " +
+                           std::to_string(c.depthUses));
+    }
+    RenderDevice::SetRenderViewSize(savedWidth, savedHeight);
+    EXPECT_EQ(mHarness.Log(), expected);
 }
 
 TEST_F(RenderThreadThreadedTest, LockDeviceWithOneStackedFrameReturnsOnceTwoSlotsAreFree)

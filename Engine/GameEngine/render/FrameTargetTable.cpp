@@ -15,7 +15,9 @@
 #include "render/config/RenderTargetTable.h"
 #include "render/d3d11/SurfaceFormat.h"
 
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -30,27 +32,32 @@ void ReturnToPool(QXTexture*& texture)
 }
 } // namespace
 
-bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets, uint32_t frame)
-{
-    table.mpEntries = nullptr;
-    table.mCount = 0;
-    const int32_t count = targets.GetNextID();
-    auto* entries = static_cast<FrameTargetTable::Entry*>(
-        heap.Alloc(static_cast<int32_t>(sizeof(FrameTargetTable::Entry)) * count, alignof(FrameTargetTable::Entry)));
-    if (entries == nullptr)
-        return false;
-    for (int32_t id = 0; id < count; ++id)
-        new (&entries[id]) FrameTargetTable::Entry();
+static_assert(FrameTargetBuiltIns::kCount == RenderFrameTargets::kBuiltInCount &&
+                  FrameTargetBuiltIns::kCount == eRenderTargetID_BuiltInCount,
+              "one built-in entry per built-in id");
 
+void FrameTargetBuiltIns::Refresh()
+{
     int32_t viewWidth = 0;
     int32_t viewHeight = 0;
     RenderDevice::GetRenderViewSize(viewWidth, viewHeight);
     const float scale = RenderFeatures::GetResolutionScale();
     const Color background = RenderDevice::GetBackgroundColor();
-    for (int32_t id = 0; id < RenderFrameTargets::kBuiltInCount && id < count; ++id)
+    const uint32_t generation = GetRenderTargetTableGeneration();
+    if (mBuildCount != 0 && viewWidth == mViewWidth && viewHeight == mViewHeight && scale == mScale &&
+        background == mBackground && generation == mTableGeneration)
+        return;
+    mViewWidth = viewWidth;
+    mViewHeight = viewHeight;
+    mScale = scale;
+    mBackground = background;
+    mTableGeneration = generation;
+    ++mBuildCount;
+    for (int32_t id = 0; id < kCount; ++id)
     {
         const RenderTargetConstantDesc& builtIn = GetRenderTargetConstantDesc(id);
-        FrameTargetTable::Entry& entry = entries[id];
+        FrameTargetTable::Entry& entry = mEntries[id];
+        entry = FrameTargetTable::Entry();
         entry.mpName = builtIn.mpName;
         entry.mDesc.mUsage = builtIn.mUsage;
         entry.mDesc.mMultisample = builtIn.mMultisample;
@@ -65,9 +72,31 @@ bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderF
         }
         entry.mDesc.mClearDepth = builtIn.mClearDepth;
         entry.mDesc.mClearStencil = builtIn.mClearStencil;
-        entry.mPlannedUses = targets.GetBuiltInUseCount(id);
         builtIn.GetSize(viewWidth, viewHeight, scale, 0, entry.mDesc.mWidth, entry.mDesc.mHeight);
     }
+}
+
+bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets, uint32_t frame,
+                        FrameTargetBuiltIns& builtIns)
+{
+    static_assert(std::is_trivially_copyable_v<FrameTargetTable::Entry>, "built-in entries are copied as bytes");
+    table.mpEntries = nullptr;
+    table.mCount = 0;
+    const int32_t count = targets.GetNextID();
+    auto* entries = static_cast<FrameTargetTable::Entry*>(
+        heap.Alloc(static_cast<int32_t>(sizeof(FrameTargetTable::Entry)) * count, alignof(FrameTargetTable::Entry)));
+    if (entries == nullptr)
+        return false;
+
+    builtIns.Refresh();
+    const int32_t builtInCount = count < FrameTargetBuiltIns::kCount ? count : FrameTargetBuiltIns::kCount;
+    std::memcpy(static_cast<void*>(entries), &builtIns.GetEntry(0),
+                sizeof(FrameTargetTable::Entry) * static_cast<size_t>(builtInCount));
+    for (int32_t id = 0; id < builtInCount; ++id)
+        entries[id].mPlannedUses = targets.GetBuiltInUseCount(id);
+    for (int32_t id = builtInCount; id < count; ++id)
+        new (&entries[id]) FrameTargetTable::Entry();
+
     for (const RenderFrameTargets::Node* node = targets.GetFirstTarget(); node != nullptr; node = node->mpNext)
     {
         if (node->mID < 0 || node->mID >= count)
@@ -87,6 +116,12 @@ bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderF
     table.mpEntries = entries;
     table.mCount = count;
     return true;
+}
+
+bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets, uint32_t frame)
+{
+    FrameTargetBuiltIns builtIns;
+    return UpdateFrameTargets(table, heap, targets, frame, builtIns);
 }
 
 FrameTargetTable::Entry* FrameTargetTable::Find(int32_t id) const

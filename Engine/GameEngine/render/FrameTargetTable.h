@@ -8,10 +8,12 @@
 // belongs to somebody else and never goes to the pool. Entries live on the heap the table is built
 // on; the table is used on the render thread only.
 
+#include "core/math/Color.h"
 #include "render/RenderTargetDesc.h"
 
 #include <cstdint>
 
+class FrameTargetBuiltIns;
 class LinearHeap;
 class QXTexture;
 class RenderFrameTargets;
@@ -73,15 +75,48 @@ public:
 
 private:
     friend bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets,
-                                   uint32_t frame);
+                                   uint32_t frame, FrameTargetBuiltIns& builtIns);
     Entry* Find(int32_t id) const;
 
     Entry* mpEntries = nullptr;
     int32_t mCount = 0;
 };
 
-// Builds the table for the frame: one entry per id of the frame's targets, the built-in ones sized
-// from the render view with their planned uses from the frame's counts, the frame-local ones with
-// their description, uses, read-back request and, for a texture-backed target, its texture. False
-// (an empty table) when the heap has no room.
+// The built-in entries (ids 0 to 49) of a frame's table as the render view size, the resolution
+// scale, the background colour and the built-in target table make them: names and descriptions, no
+// textures and no uses. Those seldom change from one frame to the next, so the render thread keeps
+// one set across frames and has it made again only when one of them moved.
+class FrameTargetBuiltIns
+{
+public:
+    static constexpr int32_t kCount = 50;
+
+    FrameTargetBuiltIns() = default;
+    FrameTargetBuiltIns(const FrameTargetBuiltIns&) = delete;
+    FrameTargetBuiltIns& operator=(const FrameTargetBuiltIns&) = delete;
+
+    // Makes the entries again when the view size, scale, background colour or built-in table
+    // changed since the last call (always on the first).
+    void Refresh();
+    const FrameTargetTable::Entry& GetEntry(int32_t id) const { return mEntries[id]; }
+    // How many times the entries were made.
+    uint32_t GetBuildCount() const { return mBuildCount; }
+
+private:
+    FrameTargetTable::Entry mEntries[kCount];
+    Color mBackground;
+    float mScale = 0.0f;
+    int32_t mViewWidth = 0;
+    int32_t mViewHeight = 0;
+    uint32_t mTableGeneration = 0;
+    uint32_t mBuildCount = 0;
+};
+
+// Builds the table for the frame: one entry per id of the frame's targets, the built-in ones as
+// `builtIns` holds them (brought up to date first) with their planned uses from the frame's counts,
+// the frame-local ones with their description, uses, read-back request and, for a texture-backed
+// target, its texture. False (an empty table) when the heap has no room.
+bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets, uint32_t frame,
+                        FrameTargetBuiltIns& builtIns);
+// The same with built-in entries made for this table alone.
 bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets, uint32_t frame);

@@ -44,6 +44,67 @@ constexpr FrameTargetBinding kFrameTargetBindings[] = {
 constexpr int32_t kFrameEffectType = 39;
 constexpr int32_t kRandomLookupType = 82;      // Sampler_sRandomLookup
 constexpr int32_t kTetrahedralLookupType = 83; // Sampler_sTetrahedralLookup
+
+void BindFrameTargets(EffectParameterGroup& group)
+{
+    for (const FrameTargetBinding& binding : kFrameTargetBindings)
+    {
+        QXTextureViewParams view;
+        if (binding.mbStencilView)
+            view.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
+        group.SetRenderTargetTexture(binding.mType, binding.mTargetID, false, view);
+    }
+}
+
+// The frame-wide parameter group as every frame starts it: the headers of its types and the frame
+// targets' bindings, for each of the four sets of lookup textures a frame may bind (bit 0 the random
+// lookup, bit 1 the tetrahedral one). Their layout follows from the types alone, so it is made once
+// and each frame copies the block instead of laying it out again.
+class FrameGroupTemplates
+{
+public:
+    static constexpr int32_t kVariantCount = 4;
+    static constexpr int32_t kMaxBlockDwords = 128;
+
+    FrameGroupTemplates()
+    {
+        for (int32_t variant = 0; variant < kVariantCount; ++variant)
+        {
+            EffectParameterMask& mask = mMasks[variant];
+            for (const FrameTargetBinding& binding : kFrameTargetBindings)
+                mask.Set(static_cast<uint32_t>(binding.mType));
+            if ((variant & 1) != 0)
+                mask.Set(static_cast<uint32_t>(kRandomLookupType));
+            if ((variant & 2) != 0)
+                mask.Set(static_cast<uint32_t>(kTetrahedralLookupType));
+            EffectParameterLayout layout;
+            for (int32_t& offset : layout.offsets)
+                offset = -1;
+            if (EffectParameterGroup::ComputeLayout(layout, mask) > sizeof(mBlocks[variant]))
+                continue; // left empty: such a frame lays its group out itself
+            mGroups[variant].BuildHeaders(mBlocks[variant], layout);
+            BindFrameTargets(mGroups[variant]);
+        }
+    }
+
+    const EffectParameterMask& GetMask(int32_t variant) const { return mMasks[variant]; }
+    // Null when the variant's block did not fit.
+    const EffectParameterGroup* GetGroup(int32_t variant) const
+    {
+        return mGroups[variant].mpBlock != nullptr ? &mGroups[variant] : nullptr;
+    }
+
+private:
+    alignas(16) uint32_t mBlocks[kVariantCount][kMaxBlockDwords] = {};
+    EffectParameterGroup mGroups[kVariantCount];
+    EffectParameterMask mMasks[kVariantCount];
+};
+
+const FrameGroupTemplates& GetFrameGroupTemplates()
+{
+    static const FrameGroupTemplates sTemplates;
+    return sTemplates;
+}
 } // namespace
 
 void RenderFrameGraph::Setup()
@@ -67,23 +128,18 @@ void RenderFrameGraph::Setup()
         if (level == 2 || level == 3)
             tetrahedralLookup = GetTetrahedralLookupTexture();
     }
-    EffectParameterMask mask;
-    for (const FrameTargetBinding& binding : kFrameTargetBindings)
-        mask.Set(static_cast<uint32_t>(binding.mType));
-    if (randomLookup != nullptr)
-        mask.Set(static_cast<uint32_t>(kRandomLookupType));
-    if (tetrahedralLookup != nullptr)
-        mask.Set(static_cast<uint32_t>(kTetrahedralLookupType));
-    mpParameterGroup = mParameters.AddGroup(mHeap, mask);
+    const int32_t variant = (randomLookup != nullptr ? 1 : 0) | (tetrahedralLookup != nullptr ? 2 : 0);
+    const FrameGroupTemplates& templates = GetFrameGroupTemplates();
+    if (const EffectParameterGroup* group = templates.GetGroup(variant))
+        mpParameterGroup = mParameters.AddGroupCopyWithMask(mHeap, *group, templates.GetMask(variant));
+    else
+    {
+        mpParameterGroup = mParameters.AddGroup(mHeap, templates.GetMask(variant));
+        if (mpParameterGroup != nullptr)
+            BindFrameTargets(*mpParameterGroup);
+    }
     if (mpParameterGroup != nullptr)
     {
-        for (const FrameTargetBinding& binding : kFrameTargetBindings)
-        {
-            QXTextureViewParams view;
-            if (binding.mbStencilView)
-                view.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
-            mpParameterGroup->SetRenderTargetTexture(binding.mType, binding.mTargetID, false, view);
-        }
         if (randomLookup != nullptr)
             mpParameterGroup->SetTexture(kRandomLookupType, randomLookup, QXTextureViewParams{});
         if (tetrahedralLookup != nullptr)

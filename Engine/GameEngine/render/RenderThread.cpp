@@ -168,6 +168,8 @@ struct RenderThreadState
 {
     FrameSlot mSlots[RenderThread::kSlotCount];
     LinearHeap mThreadHeap{kThreadHeapPageSize, -1, eMiscAlloc};
+    // The built-in entries of every frame's target table, kept while the view and table stay.
+    FrameTargetBuiltIns mBuiltInTargets;
     ExecutionRecord mRecords[4];
     uint32_t mRecordIndex = 0;
     FrameSlot* mStack[RenderThread::kSlotCount] = {};
@@ -533,8 +535,8 @@ void ThreadProc(void* argument)
                 // pool when the graph is done, and free textures age by the executed frame.
                 FrameTargetTable targets;
                 const auto targetFrame = static_cast<uint32_t>(chosen->mFrameNumber);
-                if (chosen->mpTargets != nullptr &&
-                    UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets, targetFrame))
+                if (chosen->mpTargets != nullptr && UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets,
+                                                                       targetFrame, state.mBuiltInTargets))
                 {
                     targets.RegisterTextureViews();
                     targets.ResetUses();

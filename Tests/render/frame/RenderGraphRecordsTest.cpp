@@ -216,6 +216,73 @@ TEST_F(RenderGraphRecordsTest, SetupBindsTheFrameTargetsEveryPassInherits)
     EXPECT_FALSE(pass->mParameters.mMask.Test(82u));
 }
 
+// Every graph's frame-wide group lays its types out as a group made for them does, binds each frame
+// target to its id, and is the graph's own: rebinding one graph's entry leaves every other graph's
+// alone, later ones included.
+TEST_F(RenderGraphRecordsTest, EachGraphBindsTheFrameTargetsInABlockOfItsOwn)
+{
+    struct Binding
+    {
+        int32_t type;
+        uint32_t targetID;
+        bool bStencilView;
+    };
+    const Binding bindings[] = {{57, 4, false}, {58, 9, false},  {59, 10, false}, {60, 4, true},  {61, 6, false},
+                                {62, 7, false}, {63, 12, false}, {64, 13, false}, {75, 40, false}};
+    QXTextureViewParams stencilView;
+    stencilView.mFlags = QXTextureViewParams::eFlag_AlternateFormat;
+    const uint64_t plainKey = QXTextureViewParams{}.GetKey();
+    const uint64_t stencilKey = stencilView.GetKey();
+
+    LinearHeap otherHeap{0x4000, -1, eMiscAlloc};
+    RenderFrameGraph other(otherHeap, 7, nullptr);
+    mGraph.Setup();
+    other.Setup();
+    for (RenderFrameGraph* graph : {&mGraph, &other})
+    {
+        const EffectParameterGroup* group = graph->GetParameterGroup();
+        ASSERT_NE(group, nullptr);
+        EffectParameterMask mask;
+        for (int32_t i = 0; i < group->mCount; ++i)
+            mask.Set(static_cast<uint32_t>(group->GetType(i)));
+        LinearHeap layoutHeap{0x1000, -1, eMiscAlloc};
+        EffectParameterGroup laidOut;
+        ASSERT_TRUE(laidOut.Init(layoutHeap, mask));
+        ASSERT_EQ(group->mCount, laidOut.mCount);
+        EXPECT_EQ(group->mBlockSize, laidOut.mBlockSize);
+        for (int32_t i = 0; i < group->mCount; ++i)
+        {
+            EXPECT_EQ(group->GetType(i), laidOut.GetType(i)) << i;
+            EXPECT_EQ(group->GetSlot(i) - group->mpBlock, laidOut.GetSlot(i) - laidOut.mpBlock) << i;
+        }
+        for (const Binding& binding : bindings)
+        {
+            const int32_t index = group->FindIndex(binding.type);
+            ASSERT_GE(index, 0) << binding.type;
+            EXPECT_EQ(group->GetBinding(index), eEffectBinding_RenderTarget) << binding.type;
+            EXPECT_EQ(GetSlotField(group->GetSlot(index), 1), binding.targetID) << binding.type;
+            EXPECT_EQ(GetSlotField(group->GetSlot(index), 0), binding.bStencilView ? stencilKey : plainKey)
+                << binding.type;
+        }
+    }
+    EffectParameterGroup* mine = mGraph.GetParameterGroup();
+    ASSERT_NE(mine->mpBlock, other.GetParameterGroup()->mpBlock);
+    mine->SetRenderTargetTexture(57, 99, true, QXTextureViewParams{});
+    LinearHeap laterHeap{0x4000, -1, eMiscAlloc};
+    RenderFrameGraph later(laterHeap, 8, nullptr);
+    later.Setup();
+    for (const RenderFrameGraph* graph : {&other, &later})
+    {
+        const EffectParameterGroup* group = graph->GetParameterGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetBinding(group->FindIndex(57)), eEffectBinding_RenderTarget);
+        EXPECT_EQ(GetSlotField(group->FindSlot(57), 1), 4u);
+    }
+    EXPECT_EQ(GetSlotField(mine->FindSlot(57), 1), 99u);
+    other.Clear();
+    later.Clear();
+}
+
 TEST_F(RenderGraphRecordsTest, ClearEmptiesTheListsAndTheCallbacks)
 {
     RenderView* view = AddView("Main");

@@ -104,6 +104,81 @@ TEST_F(FrameTargetTableTest, EntriesCoverEveryIdOfTheFrame)
     RenderDevice::SetBackgroundColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
+// Built-in entries kept from frame to frame are made again when the view size, the resolution scale,
+// the background colour or the built-in table changes, and only then: each table built with them
+// matches one built from scratch.
+TEST_F(FrameTargetTableTest, KeptBuiltInEntriesFollowEveryInputAndAreRemadeOnlyOnAChange)
+{
+    struct Case
+    {
+        const char* mpChange;
+        void (*mApply)();
+        bool mbRemade;
+    };
+    const Case cases[] = {
+        {"first frame", [] {}, true},
+        {"nothing", [] {}, false},
+        {"view size", [] { RenderDevice::SetRenderViewSize(640, 360); }, true},
+        {"same view size again", [] { RenderDevice::SetRenderViewSize(640, 360); }, false},
+        {"resolution scale", [] { RenderFeatures::SetResolutionScale(0.5f); }, true},
+        {"background colour", [] { RenderDevice::SetBackgroundColor(Color(0.25f, 0.5f, 0.75f, 1.0f)); }, true},
+        {"built-in table", [] { BuildRenderTargetTable(1); }, true},
+        {"nothing after all that", [] {}, false},
+    };
+    // The resolution scale lives in the feature table.
+    const bool featuresExisted = RenderFeatures::Exists();
+    if (!featuresExisted)
+        RenderFeatures::Create();
+    RenderFeatures::SetResolutionScale(1.0f);
+    const int32_t local = mTargets.AddTarget(Desc(64, 32));
+    mTargets.AddUse(eRenderTargetID_LinearDepth);
+    FrameTargetBuiltIns kept;
+    for (const Case& c : cases)
+    {
+        c.mApply();
+        const uint32_t builds = kept.GetBuildCount();
+        FrameTargetTable table;
+        ASSERT_TRUE(UpdateFrameTargets(table, mHeap, mTargets, kFrame, kept)) << c.mpChange;
+        EXPECT_EQ(kept.GetBuildCount(), builds + (c.mbRemade ? 1u : 0u)) << c.mpChange;
+        FrameTargetTable fresh;
+        ASSERT_TRUE(UpdateFrameTargets(fresh, mHeap, mTargets, kFrame)) << c.mpChange;
+        ASSERT_EQ(table.GetCount(), local + 1) << c.mpChange;
+        ASSERT_EQ(fresh.GetCount(), table.GetCount()) << c.mpChange;
+        for (int32_t id = 0; id < table.GetCount(); ++id)
+        {
+            const FrameTargetTable::Entry& got = *table.GetEntry(id);
+            const FrameTargetTable::Entry& want = *fresh.GetEntry(id);
+            EXPECT_EQ(got.mpName, want.mpName) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mDesc.mWidth, want.mDesc.mWidth) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mDesc.mHeight, want.mDesc.mHeight) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mDesc.mUsage, want.mDesc.mUsage) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mDesc.mMultisample, want.mDesc.mMultisample) << c.mpChange << " id " << id;
+            for (int32_t i = 0; i < 4; ++i)
+                EXPECT_EQ(got.mDesc.mClearColor[i], want.mDesc.mClearColor[i]) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mDesc.mClearDepth, want.mDesc.mClearDepth) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mPlannedUses, want.mPlannedUses) << c.mpChange << " id " << id;
+            EXPECT_EQ(got.mpCurrent, nullptr) << c.mpChange << " id " << id;
+        }
+        EXPECT_EQ(table.GetEntry(eRenderTargetID_LinearDepth)->mPlannedUses, 1) << c.mpChange;
+        table.ReleaseAll();
+        fresh.ReleaseAll();
+    }
+    // The last state, as the inputs say: 640 x 360 at half scale, level 1's linear depth format and
+    // the new background colour on the back buffer.
+    FrameTargetTable table;
+    ASSERT_TRUE(UpdateFrameTargets(table, mHeap, mTargets, kFrame, kept));
+    EXPECT_EQ(table.GetEntry(eRenderTargetID_DepthBuffer)->mDesc.mWidth, 320);
+    EXPECT_EQ(table.GetEntry(eRenderTargetID_DepthBuffer)->mDesc.mHeight, 180);
+    EXPECT_EQ(table.GetEntry(eRenderTargetID_LinearDepth)->mDesc.mUsage, 11);
+    EXPECT_EQ(table.GetEntry(eRenderTargetID_BackBuffer)->mDesc.mClearColor[2], RenderDevice::GetBackgroundColor().b);
+    table.ReleaseAll();
+    RenderDevice::SetBackgroundColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    RenderFeatures::SetResolutionScale(1.0f);
+    if (!featuresExisted)
+        RenderFeatures::Destroy();
+    BuildRenderTargetTable(0);
+}
+
 TEST_F(FrameTargetTableTest, IdsOutsideTheTableGiveNullAndChangeNothing)
 {
     const int32_t local = mTargets.AddTarget(Desc(16, 16));

@@ -4,6 +4,8 @@
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderPrefs.h"
 
+#include <atomic>
+
 namespace
 {
 // How a row's usage is decided.
@@ -107,6 +109,7 @@ constexpr int32_t kLineTargetCount = 5;
 constexpr int32_t kPlatformHalfFloatTargets = 19;
 
 RenderTargetConstantDesc gTargets[eRenderTargetID_BuiltInCount];
+std::atomic<uint32_t> gTableGeneration{0};
 
 int32_t UsageOf(const TargetRow& row, int32_t level)
 {
@@ -172,6 +175,12 @@ void BuildRenderTargetTable(int32_t level)
     for (int32_t multisample = 0; multisample < kLineTargetCount; ++multisample)
         gTargets[eRenderTargetID_Lines_1x + multisample] =
             MakeTarget(kLineTargetName, 1, 1.0f, kSceneTarget, multisample);
+    gTableGeneration.fetch_add(1, std::memory_order_release);
+}
+
+uint32_t GetRenderTargetTableGeneration()
+{
+    return gTableGeneration.load(std::memory_order_acquire);
 }
 
 const RenderTargetConstantDesc& GetRenderTargetConstantDesc(int32_t id)

@@ -81,5 +81,7 @@ struct RenderTargetConstantDesc
 // Fills the 50 entries for the quality level, the current depth-of-field, bokeh and HBAO preferences
 // and the platform feature mask.
 void BuildRenderTargetTable(int32_t level);
+// Counts the builds of the table: what is derived from its entries is made again when this moves.
+uint32_t GetRenderTargetTableGeneration();
 // The entry of a built-in id (0 to 49).
 const RenderTargetConstantDesc& GetRenderTargetConstantDesc(int32_t id);
