@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace dxbcasm
 {
@@ -293,6 +294,12 @@ public:
             *error = "line " + std::to_string(m_line) + ": no shader model header (such as vs_4_0 or ps_5_0)";
             return false;
         }
+        // What the program declares decides the signatures' masks of use: the components read of an
+        // input, the components of an output never written.
+        for (SignatureElement& input : m_inputs)
+            input.readWriteMask = uint8_t(input.mask & DeclaredMask(m_inputMasks, input.reg));
+        for (SignatureElement& output : m_outputs)
+            output.readWriteMask = uint8_t(output.mask & ~DeclaredMask(m_outputMasks, output.reg));
         *blob = WriteContainer({{kInputSignature, WriteSignature(m_inputs)},
                                 {kOutputSignature, WriteSignature(m_outputs)},
                                 {m_program->ChunkCode(), m_program->Bytes()}});
@@ -300,6 +307,15 @@ public:
     }
 
 private:
+    static uint32_t DeclaredMask(const std::vector<std::pair<uint32_t, uint32_t>>& masks, uint32_t reg)
+    {
+        uint32_t mask = 0;
+        for (const auto& [declared, components] : masks)
+            if (declared == reg)
+                mask |= components;
+        return mask;
+    }
+
     bool Fail(std::string reason)
     {
         m_fault = std::move(reason);
@@ -403,7 +419,6 @@ private:
             if (Upper(other.semantic) == upper && other.semanticIndex == element.semanticIndex)
                 return Fail("semantic '" + std::string(semantic) + "' declared twice");
         element.mask = uint8_t(mask);
-        element.readWriteMask = input ? uint8_t(mask) : 0;
         (input ? m_inputs : m_outputs).push_back(std::move(element));
         return true;
     }
@@ -884,6 +899,8 @@ private:
                 return Fail("register '" + std::string(reg) + "' is not an input");
             if (!io.input && type != kRegOutput)
                 return Fail("register '" + std::string(reg) + "' is not an output");
+            if (type == kRegInput || type == kRegOutput)
+                (io.input ? m_inputMasks : m_outputMasks).emplace_back(operand[1], (operand[0] >> 4) & 0xF);
             if (io.named)
             {
                 const std::optional<uint32_t> value = Lookup(kDeclarationNames, parts[1]);
@@ -936,6 +953,8 @@ private:
     std::optional<TokenStream> m_program;
     std::vector<SignatureElement> m_inputs;
     std::vector<SignatureElement> m_outputs;
+    std::vector<std::pair<uint32_t, uint32_t>> m_inputMasks; // register, components declared
+    std::vector<std::pair<uint32_t, uint32_t>> m_outputMasks;
 };
 
 } // namespace
