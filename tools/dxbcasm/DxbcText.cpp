@@ -21,7 +21,7 @@ constexpr uint32_t kRegUav = 30;
 constexpr uint32_t kRegThreadId = 32;
 constexpr uint32_t kRegThreadGroupId = 33;
 constexpr uint32_t kRegThreadIdInGroup = 34;
-constexpr uint32_t kRegThreadIdInGroupFlattened = 35;
+constexpr uint32_t kRegThreadIdInGroupFlattened = 36;
 
 constexpr uint32_t kSaturate = 1u << 13;
 constexpr uint32_t kExtendedOperand = 1u << 31;

@@ -26,7 +26,14 @@ constexpr uint32_t kSpirvMagic = 0x07230203u;
 // Opcodes of the declarations read here.
 constexpr uint32_t kOpCustomData = 0x35;
 constexpr uint32_t kOpDclConstantBuffer = 0x59;
+constexpr uint32_t kOpDclInput = 0x5f;
+constexpr uint32_t kOpDclInputPsSiv = 0x64;
+constexpr uint32_t kOpDclOutputSiv = 0x67;
+constexpr uint32_t kOpDclTemps = 0x68;
 constexpr uint32_t kOpDclUavTyped = 0x9c;
+constexpr uint32_t kRegTemp = 0;
+constexpr uint32_t kRegImmediate32 = 4;
+constexpr uint32_t kRegImmediate64 = 5;
 
 const char* StageName(dxbc::ProgramType stage)
 {
@@ -79,64 +86,239 @@ std::string FirstLine(const char* messages, const char* fallback)
 }
 
 // What the program's declarations say that vkd3d-shader's scan does not: the size of each
-// constant buffer and which UAVs are typed. Declarations whose operands do not fit their length
-// are left to the translator, which refuses them.
+// constant buffer and which UAVs are typed.
 struct Declarations
 {
     uint32_t constantBufferBytes[kConstantBufferSlots] = {};
     bool typedUav[kUavSlots] = {};
 };
 
-// The register indices of an instruction's first operand (starting at word i), up to two.
-bool OperandIndices(const uint32_t* words, uint32_t length, uint32_t* indices, uint32_t* count)
+// The program's tokens are walked before vkd3d-shader sees them: it stops the process on some
+// malformed programs instead of refusing them. Each instruction must fit the program, and the
+// operands of the arithmetic, load and store instructions must fill their instruction exactly,
+// naming temporaries that dcl_temps declared.
+class ProgramWalk
 {
-    if (length < 2)
-        return false;
-    const uint32_t token = words[1];
-    uint32_t at = 2;
-    bool extended = (token >> 31) != 0;
-    while (extended && at < length)
-        extended = (words[at++] >> 31) != 0;
-    const uint32_t dimension = (token >> 20) & 3;
-    if (dimension > 2 || ((token >> 22) & 0x1FF) != 0) // only immediate indices
-        return false;
-    for (uint32_t d = 0; d < dimension; ++d)
+public:
+    ProgramWalk(const uint8_t* program, uint32_t lengthInWords) : m_words(lengthInWords)
     {
-        if (at >= length)
-            return false;
-        indices[d] = words[at++];
+        for (uint32_t i = 0; i < lengthInWords; ++i)
+            m_words[i] = ReadWord(program + 4 * i);
     }
-    *count = dimension;
-    return true;
-}
 
-Declarations ReadDeclarations(const uint8_t* program, uint32_t lengthInWords)
-{
-    Declarations out;
-    std::vector<uint32_t> words(lengthInWords);
-    for (uint32_t i = 0; i < lengthInWords; ++i)
-        words[i] = ReadWord(program + 4 * i);
-    uint32_t at = 2; // after the version and length tokens
-    while (at < lengthInWords)
+    // Null when the program may be handed on, else why not.
+    const char* Run(Declarations* out)
     {
-        const uint32_t opcode = words[at] & 0x7FF;
-        uint32_t length = (words[at] >> 24) & 0x7F;
-        if (opcode == kOpCustomData)
-            length = at + 1 < lengthInWords ? words[at + 1] : 0;
-        if (length == 0 || length > lengthInWords - at)
-            break;
-        uint32_t indices[2] = {};
-        uint32_t count = 0;
-        if (opcode == kOpDclConstantBuffer && OperandIndices(&words[at], length, indices, &count) && count == 2 &&
-            indices[0] < kConstantBufferSlots)
-            out.constantBufferBytes[indices[0]] = std::min(indices[1], 4096u) * 16;
-        else if (opcode == kOpDclUavTyped && OperandIndices(&words[at], length, indices, &count) && count == 1 &&
-                 indices[0] < kUavSlots)
-            out.typedUav[indices[0]] = true;
-        at += length;
+        const uint32_t end = uint32_t(m_words.size());
+        uint32_t at = 2; // after the version and length tokens
+        while (at < end)
+        {
+            const uint32_t opcode = m_words[at] & 0x7FF;
+            uint32_t length = (m_words[at] >> 24) & 0x7F;
+            if (opcode == kOpCustomData)
+                length = at + 1 < end ? m_words[at + 1] : 0;
+            if (length == 0 || length > end - at || (opcode == kOpCustomData && length < 2))
+                return "an instruction's length does not fit the program";
+            const uint32_t last = at + length;
+            uint32_t indices[2] = {};
+            uint32_t count = 0;
+            if (opcode == kOpDclTemps)
+            {
+                if (length != 2)
+                    return "dcl_temps of the wrong length";
+                m_temps = m_words[at + 1];
+            }
+            else if (opcode >= kOpDclInput && opcode <= kOpDclOutputSiv)
+            {
+                if (length < 2 || !DeclarableInOut(opcode <= kOpDclInputPsSiv, (m_words[at + 1] >> 12) & 0xFF))
+                    return "an input or output declared on a register of another kind";
+                if (const char* fault = Components(m_words[at + 1]))
+                    return fault;
+            }
+            else if (const int kind = DeclaredKind(opcode); kind >= 0)
+            {
+                if (!FirstOperandIndices(at, last, indices, &count) || count != (kind == kKindConstantBuffer ? 2 : 1) ||
+                    indices[0] >= kSlots[kind])
+                    return "a declaration of a register beyond the device's slots";
+                m_declared[kind][indices[0]] = true;
+                if (kind == kKindConstantBuffer)
+                    out->constantBufferBytes[indices[0]] = std::min(indices[1], 4096u) * 16;
+                if (opcode == kOpDclUavTyped)
+                    out->typedUav[indices[0]] = true;
+            }
+            else if (Plain(opcode))
+            {
+                uint32_t pos = at + 1;
+                bool extended = (m_words[at] >> 31) != 0;
+                while (extended && pos < last)
+                    extended = (m_words[pos++] >> 31) != 0;
+                while (pos < last)
+                    if (const char* fault = Operand(&pos, last, 0))
+                        return fault;
+                if (pos != last)
+                    return "an instruction's operands do not fill it";
+            }
+            at = last;
+        }
+        return nullptr;
     }
-    return out;
-}
+
+private:
+    enum Kind
+    {
+        kKindConstantBuffer,
+        kKindResource,
+        kKindSampler,
+        kKindUav,
+        kKinds
+    };
+    static constexpr uint32_t kSlots[kKinds] = {kConstantBufferSlots, kShaderResourceSlots, kSamplerSlots, kUavSlots};
+
+    // The kind of register a declaration opcode declares, or -1.
+    static int DeclaredKind(uint32_t opcode)
+    {
+        switch (opcode)
+        {
+        case kOpDclConstantBuffer: return kKindConstantBuffer;
+        case 0x58:
+        case 0xa1:
+        case 0xa2: return kKindResource; // typed, raw, structured
+        case 0x5a: return kKindSampler;
+        case kOpDclUavTyped:
+        case 0x9d:
+        case 0x9e: return kKindUav; // typed, raw, structured
+        default: return -1;
+        }
+    }
+
+    static int RegisterKind(uint32_t type)
+    {
+        switch (type)
+        {
+        case 8: return kKindConstantBuffer;
+        case 7: return kKindResource;
+        case 6: return kKindSampler;
+        case 30: return kKindUav;
+        default: return -1;
+        }
+    }
+
+    // Four components selected by a mask must select one at least; a selection mode is one of three.
+    static const char* Components(uint32_t token)
+    {
+        const uint32_t components = token & 3;
+        if (components == 3)
+            return "an operand of an unknown component count";
+        if (components == 2)
+        {
+            const uint32_t mode = (token >> 2) & 3;
+            if (mode == 3)
+                return "an operand of an unknown selection mode";
+            if (mode == 0 && ((token >> 4) & 0xF) == 0)
+                return "an operand with an empty component mask";
+        }
+        return nullptr;
+    }
+
+    // The register types an input or output declaration may name.
+    static bool DeclarableInOut(bool input, uint32_t type)
+    {
+        if (input) // v#, vPrim, the hull and domain inputs, the compute and instance identifiers
+            return type == 1 || type == 0xb || (type >= 0x16 && type <= 0x1c) || (type >= 0x20 && type <= 0x25);
+        return type == 2 || type == 0xc || type == 0xf || type == 0x26 || type == 0x27; // o#, depth, mask
+    }
+
+    static bool Plain(uint32_t opcode)
+    {
+        return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0xa3 && opcode <= 0xa8);
+    }
+
+    bool FirstOperandIndices(uint32_t at, uint32_t last, uint32_t* indices, uint32_t* count) const
+    {
+        if (last - at < 2)
+            return false;
+        const uint32_t token = m_words[at + 1];
+        uint32_t pos = at + 2;
+        bool extended = (token >> 31) != 0;
+        while (extended && pos < last)
+            extended = (m_words[pos++] >> 31) != 0;
+        const uint32_t dimension = (token >> 20) & 3;
+        if (dimension > 2 || ((token >> 22) & 0x1FF) != 0) // only immediate indices
+            return false;
+        for (uint32_t d = 0; d < dimension; ++d)
+        {
+            if (pos >= last)
+                return false;
+            indices[d] = m_words[pos++];
+        }
+        *count = dimension;
+        return true;
+    }
+
+    const char* Operand(uint32_t* pos, uint32_t last, int depth)
+    {
+        if (*pos >= last)
+            return "an operand runs past its instruction";
+        const uint32_t token = m_words[(*pos)++];
+        const uint32_t components = token & 3;
+        const uint32_t type = (token >> 12) & 0xFF;
+        const uint32_t dimension = (token >> 20) & 3;
+        bool extended = (token >> 31) != 0;
+        while (extended)
+        {
+            if (*pos >= last)
+                return "an operand runs past its instruction";
+            extended = (m_words[(*pos)++] >> 31) != 0;
+        }
+        // Immediates carry their values, with no mask (four-component ones in mask mode, mask 0).
+        if (type != kRegImmediate32 && type != kRegImmediate64)
+            if (const char* fault = Components(token))
+                return fault;
+        if (type == kRegImmediate32 || type == kRegImmediate64)
+        {
+            const uint32_t values = (components == 1 ? 1 : components == 2 ? 4 : 0) * (type == kRegImmediate64 ? 2 : 1);
+            if (values == 0 || dimension != 0 || values > last - *pos)
+                return "a malformed immediate";
+            *pos += values;
+            return nullptr;
+        }
+        if (type == kRegTemp && dimension != 1)
+            return "a temporary register without its one index";
+        for (uint32_t d = 0; d < dimension; ++d)
+        {
+            const uint32_t representation = (token >> (22 + 3 * d)) & 7;
+            if (representation > 4)
+                return "an operand index of an unknown form";
+            const uint32_t words = representation == 0 || representation == 3 ? 1 : representation == 2 ? 0 : 2;
+            if (words > last - *pos)
+                return "an operand runs past its instruction";
+            if (type == kRegTemp && representation == 0 && m_words[*pos] >= m_temps)
+                return "a temporary register beyond those dcl_temps declares";
+            if (const int kind = RegisterKind(type); kind >= 0 && d == 0)
+            {
+                if (representation != 0)
+                    return "a relative index where none may be";
+                if (m_words[*pos] >= kSlots[kind] || !m_declared[kind][m_words[*pos]])
+                    return "a resource, sampler, UAV or constant buffer used but not declared";
+            }
+            *pos += words;
+            if (representation >= 2)
+            {
+                if (type == kRegTemp || depth > 0)
+                    return "a relative index where none may be";
+                if (const char* fault = Operand(pos, last, depth + 1))
+                    return fault;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<uint32_t> m_words;
+    uint32_t m_temps = 0;
+    std::vector<bool> m_declared[kKinds] = {std::vector<bool>(kConstantBufferSlots),
+                                            std::vector<bool>(kShaderResourceSlots), std::vector<bool>(kSamplerSlots),
+                                            std::vector<bool>(kUavSlots)};
+};
 
 struct ScanResult
 {
@@ -197,7 +379,12 @@ bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length,
     dxbc::ChunkView code;
     if (!container.Find(dxbc::kShaderModel5, &code))
         container.Find(dxbc::kShaderModel4, &code);
-    const Declarations declarations = ReadDeclarations(code.data, program.lengthInWords);
+    Declarations declarations;
+    if (const char* fault = ProgramWalk(code.data, program.lengthInWords).Run(&declarations))
+    {
+        *why = fault;
+        return false;
+    }
 
     // The registers the program uses.
     ScanResult scan;

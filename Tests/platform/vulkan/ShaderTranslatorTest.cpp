@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -373,4 +374,96 @@ TEST(ShaderTranslator, RefusesBlobsThatAreNoContainer)
         EXPECT_EQ(lines.size(), 1u) << length;
     }
     EXPECT_EQ(translator.CachedCount(), 0u);
+}
+
+// Programs that would stop vkd3d-shader rather than be refused by it are refused before it sees
+// them, each with its reason and one line.
+TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
+{
+    const char* kHeader = "ps_5_0\n.input SV_Position0 v0.xyzw\n.input TEXCOORD0 v1.xyzw\n.output SV_Target0 o0.xyzw\n"
+                          "dcl_output o0.xyzw\n";
+    const struct
+    {
+        const char* body;
+        const char* reason;
+    } kCases[] = {
+        {"dcl_temps 1\nmov r1.xyzw, l(0, 0, 0, 0)\nmov o0.xyzw, r1.xyzw\nret\n", "temporary register beyond"},
+        {"mov o0.xyzw, r0.xyzw\nret\n", "temporary register beyond"},
+        {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
+         "sample o0.xyzw, v1.xyxx, t1.xyzw, s0\nret\n",
+         "used but not declared"},
+        {"mov o0.xyzw, cb0[0].xyzw\nret\n", "used but not declared"},
+    };
+    ShaderTranslator translator;
+    for (const auto& row : kCases)
+    {
+        const std::vector<uint8_t> blob = AssembleText((std::string(kHeader) + row.body).c_str());
+        const TranslatedShader* shader = nullptr;
+        std::string why;
+        HRESULT result = S_OK;
+        const std::vector<std::string> lines = StderrLines(
+            [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
+        EXPECT_EQ(result, E_INVALIDARG) << row.body;
+        EXPECT_NE(why.find(row.reason), std::string::npos) << why;
+        EXPECT_EQ(lines.size(), 1u);
+    }
+
+    // A declared output whose mask selects no component, its checksum made right again.
+    std::vector<uint8_t> blob = AssembleText((std::string(kHeader) + "mov o0.xyzw, l(0, 0, 0, 0)\nret\n").c_str());
+    const uint32_t outputXyzw = 0x001020F2u; // o0.xyzw: four components, mask xyzw, one index
+    size_t patched = 0;
+    for (size_t at = 0; at + 4 <= blob.size(); at += 4)
+    {
+        uint32_t word;
+        std::memcpy(&word, &blob[at], 4);
+        if (word == outputXyzw && patched++ == 0)
+        {
+            word &= ~0xF0u;
+            std::memcpy(&blob[at], &word, 4);
+        }
+    }
+    ASSERT_GE(patched, 1u);
+    uint32_t checksum[4];
+    dxbcasm::ComputeChecksum(blob.data(), uint32_t(blob.size()), checksum);
+    std::memcpy(&blob[4], checksum, sizeof(checksum));
+    const TranslatedShader* shader = nullptr;
+    std::string why;
+    HRESULT result = S_OK;
+    StderrLines(
+        [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
+    EXPECT_EQ(result, E_INVALIDARG);
+    EXPECT_NE(why.find("empty component mask"), std::string::npos) << why;
+    EXPECT_EQ(translator.CachedCount(), 0u);
+}
+
+// The compute identifiers reach their SPIR-V built-ins.
+TEST(ShaderTranslator, ComputeIdentifiersBecomeTheirBuiltIns)
+{
+    const std::vector<uint8_t> blob = AssembleText(R"(cs_5_0
+dcl_uav_typed_buffer (uint,uint,uint,uint) u0
+dcl_input vThreadIDInGroupFlattened.x
+dcl_input vThreadGroupID.x
+dcl_temps 1
+dcl_thread_group 64, 1, 1
+iadd r0.x, vThreadIDInGroupFlattened.x, vThreadGroupID.x
+store_uav_typed u0.xyzw, r0.xxxx, r0.xxxx
+ret
+)");
+    ShaderTranslator translator;
+    const TranslatedShader* shader = nullptr;
+    std::string why;
+    ASSERT_EQ(translator.Translate(dxbc::ProgramType::Compute, blob.data(), blob.size(), &shader, &why), S_OK) << why;
+    constexpr uint32_t kOpDecorate = 71, kDecorationBuiltIn = 11, kLocalInvocationIndex = 29, kWorkgroupId = 26;
+    std::set<uint32_t> builtIns;
+    for (size_t at = 5; at < shader->spirv.size();)
+    {
+        const uint32_t count = shader->spirv[at] >> 16;
+        if (count == 0)
+            break;
+        if ((shader->spirv[at] & 0xFFFF) == kOpDecorate && count >= 4 && shader->spirv[at + 2] == kDecorationBuiltIn)
+            builtIns.insert(shader->spirv[at + 3]);
+        at += count;
+    }
+    EXPECT_EQ(builtIns.count(kLocalInvocationIndex), 1u);
+    EXPECT_EQ(builtIns.count(kWorkgroupId), 1u);
 }
