@@ -94,9 +94,11 @@ struct Declarations
 };
 
 // The program's tokens are walked before vkd3d-shader sees them: it stops the process on some
-// malformed programs instead of refusing them. Each instruction must fit the program, and the
+// malformed programs instead of refusing them. Each instruction must fit the program; inputs and
+// outputs are declared on registers of their kind with a mask that selects something; and the
 // operands of the arithmetic, load and store instructions must fill their instruction exactly,
-// naming temporaries that dcl_temps declared.
+// naming temporaries that the one dcl_temps declared and resources, samplers, UAVs and constant
+// buffers declared before them.
 class ProgramWalk
 {
 public:
@@ -124,9 +126,10 @@ public:
             uint32_t count = 0;
             if (opcode == kOpDclTemps)
             {
-                if (length != 2)
-                    return "dcl_temps of the wrong length";
+                if (length != 2 || m_tempsDeclared)
+                    return "dcl_temps of the wrong length, or twice";
                 m_temps = m_words[at + 1];
+                m_tempsDeclared = true;
             }
             else if (opcode >= kOpDclInput && opcode <= kOpDclOutputSiv)
             {
@@ -315,6 +318,7 @@ private:
 
     std::vector<uint32_t> m_words;
     uint32_t m_temps = 0;
+    bool m_tempsDeclared = false;
     std::vector<bool> m_declared[kKinds] = {std::vector<bool>(kConstantBufferSlots),
                                             std::vector<bool>(kShaderResourceSlots), std::vector<bool>(kSamplerSlots),
                                             std::vector<bool>(kUavSlots)};

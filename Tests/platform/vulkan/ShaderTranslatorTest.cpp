@@ -389,6 +389,7 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
     } kCases[] = {
         {"dcl_temps 1\nmov r1.xyzw, l(0, 0, 0, 0)\nmov o0.xyzw, r1.xyzw\nret\n", "temporary register beyond"},
         {"mov o0.xyzw, r0.xyzw\nret\n", "temporary register beyond"},
+        {"dcl_temps 2\ndcl_temps 1\nmov o0.xyzw, l(0, 0, 0, 0)\nret\n", "twice"},
         {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
          "sample o0.xyzw, v1.xyxx, t1.xyzw, s0\nret\n",
          "used but not declared"},
