@@ -32,6 +32,7 @@ constexpr uint32_t kOpDclOutputSiv = 0x67;
 constexpr uint32_t kOpDclTemps = 0x68;
 constexpr uint32_t kOpDclUavTyped = 0x9c;
 constexpr uint32_t kRegTemp = 0;
+constexpr uint32_t kRegNull = 13;
 constexpr uint32_t kRegImmediate32 = 4;
 constexpr uint32_t kRegImmediate64 = 5;
 
@@ -156,8 +157,13 @@ public:
                 while (extended && pos < last)
                     extended = (m_words[pos++] >> 31) != 0;
                 while (pos < last)
+                {
+                    // Only the instructions with two results may discard one into null.
+                    if (((m_words[pos] >> 12) & 0xFF) == kRegNull && !TwoResults(opcode))
+                        return "null where a result is needed";
                     if (const char* fault = Operand(&pos, last, 0))
                         return fault;
+                }
                 if (pos != last)
                     return "an instruction's operands do not fill it";
             }
@@ -229,6 +235,12 @@ private:
         if (input) // v#, vPrim, the hull and domain inputs, the compute and instance identifiers
             return type == 1 || type == 0xb || (type >= 0x16 && type <= 0x1c) || (type >= 0x20 && type <= 0x25);
         return type == 2 || type == 0xc || type == 0xf || type == 0x26 || type == 0x27; // o#, depth, mask
+    }
+
+    // imul, sincos, udiv, umul.
+    static bool TwoResults(uint32_t opcode)
+    {
+        return opcode == 0x26 || opcode == 0x4d || opcode == 0x4e || opcode == 0x51;
     }
 
     static bool Plain(uint32_t opcode)

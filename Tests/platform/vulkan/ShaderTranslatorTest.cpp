@@ -385,11 +385,14 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
     const struct
     {
         const char* body;
-        const char* reason;
+        const char* reason; // null: translated
     } kCases[] = {
         {"dcl_temps 1\nmov r1.xyzw, l(0, 0, 0, 0)\nmov o0.xyzw, r1.xyzw\nret\n", "temporary register beyond"},
         {"mov o0.xyzw, r0.xyzw\nret\n", "temporary register beyond"},
         {"dcl_temps 2\ndcl_temps 1\nmov o0.xyzw, l(0, 0, 0, 0)\nret\n", "twice"},
+        {"ilt null, l(1), l(2)\nmov o0.xyzw, l(0, 0, 0, 0)\nret\n", "null where a result is needed"},
+        {"dcl_temps 1\nimul null, r0.x, l(2), l(3)\nmov o0.xyzw, r0.xxxx\nret\n", nullptr},
+        {"dcl_temps 1\nmov r0.x, l(2)\nimul r0.x, null, r0.x, l(3)\nmov o0.xyzw, r0.xxxx\nret\n", nullptr},
         {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
          "sample o0.xyzw, v1.xyxx, t1.xyzw, s0\nret\n",
          "used but not declared"},
@@ -404,6 +407,11 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
         HRESULT result = S_OK;
         const std::vector<std::string> lines = StderrLines(
             [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
+        if (!row.reason)
+        {
+            EXPECT_EQ(result, S_OK) << row.body << why;
+            continue;
+        }
         EXPECT_EQ(result, E_INVALIDARG) << row.body;
         EXPECT_NE(why.find(row.reason), std::string::npos) << why;
         EXPECT_EQ(lines.size(), 1u);
@@ -434,7 +442,7 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
         [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
     EXPECT_EQ(result, E_INVALIDARG);
     EXPECT_NE(why.find("empty component mask"), std::string::npos) << why;
-    EXPECT_EQ(translator.CachedCount(), 0u);
+    EXPECT_EQ(translator.CachedCount(), 2u) << "the two programs that discard a result into null";
 }
 
 // The compute identifiers reach their SPIR-V built-ins.
