@@ -30,9 +30,14 @@ constexpr uint32_t kOpDclInput = 0x5f;
 constexpr uint32_t kOpDclInputPsSiv = 0x64;
 constexpr uint32_t kOpDclOutputSiv = 0x67;
 constexpr uint32_t kOpDclTemps = 0x68;
+constexpr uint32_t kOpDclIndexableTemp = 0x69;
+constexpr uint32_t kMaxTemps = 4096;
+constexpr uint32_t kMaxConstants = 4096;
+constexpr uint32_t kMaxInOutIndex = 32;
 constexpr uint32_t kOpDclUavTyped = 0x9c;
 constexpr uint32_t kRegTemp = 0;
 constexpr uint32_t kRegNull = 13;
+constexpr uint32_t kLastRegisterType = 0x28; // the cycle counter, the last of shader model 5
 constexpr uint32_t kRegImmediate32 = 4;
 constexpr uint32_t kRegImmediate64 = 5;
 
@@ -127,8 +132,8 @@ public:
             uint32_t count = 0;
             if (opcode == kOpDclTemps)
             {
-                if (length != 2 || m_tempsDeclared)
-                    return "dcl_temps of the wrong length, or twice";
+                if (length != 2 || m_tempsDeclared || m_words[at + 1] > kMaxTemps)
+                    return "dcl_temps of the wrong length, beyond 4096 registers, or twice";
                 m_temps = m_words[at + 1];
                 m_tempsDeclared = true;
             }
@@ -138,6 +143,19 @@ public:
                     return "an input or output declared on a register of another kind";
                 if (const char* fault = Components(m_words[at + 1]))
                     return fault;
+                // Every index of v# and o# (a geometry input's vertex, then its register) is small.
+                const uint32_t token = m_words[at + 1];
+                const uint32_t dimension = (token >> 20) & 3;
+                if (((token >> 22) & 0x1FF) != 0 || dimension > length - 2)
+                    return "an input or output declared with a malformed index";
+                for (uint32_t d = 0; d < dimension; ++d)
+                    if (m_words[at + 2 + d] >= kMaxInOutIndex)
+                        return "an input or output register beyond 32";
+            }
+            else if (opcode == kOpDclIndexableTemp)
+            {
+                if (length != 4 || m_words[at + 2] > kMaxTemps || m_words[at + 3] == 0 || m_words[at + 3] > 4)
+                    return "an indexable temporary of a malformed size";
             }
             else if (const int kind = DeclaredKind(opcode); kind >= 0)
             {
@@ -146,7 +164,11 @@ public:
                     return "a declaration of a register beyond the device's slots";
                 m_declared[kind][indices[0]] = true;
                 if (kind == kKindConstantBuffer)
-                    out->constantBufferBytes[indices[0]] = std::min(indices[1], 4096u) * 16;
+                {
+                    if (indices[1] > kMaxConstants)
+                        return "a constant buffer beyond 4096 constants";
+                    out->constantBufferBytes[indices[0]] = indices[1] * 16;
+                }
                 if (opcode == kOpDclUavTyped)
                     out->typedUav[indices[0]] = true;
             }
@@ -286,6 +308,8 @@ private:
             extended = (m_words[(*pos)++] >> 31) != 0;
         }
         // Immediates carry their values, with no mask (four-component ones in mask mode, mask 0).
+        if (type > kLastRegisterType)
+            return "an operand of an unknown register type";
         if (type != kRegImmediate32 && type != kRegImmediate64)
             if (const char* fault = Components(token))
                 return fault;
