@@ -390,6 +390,7 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
         {"dcl_temps 1\nmov r1.xyzw, l(0, 0, 0, 0)\nmov o0.xyzw, r1.xyzw\nret\n", "temporary register beyond"},
         {"mov o0.xyzw, r0.xyzw\nret\n", "temporary register beyond"},
         {"dcl_temps 2\ndcl_temps 1\nmov o0.xyzw, l(0, 0, 0, 0)\nret\n", "twice"},
+        {"dcl_input_ps linear v40.xyzw\nmov o0.xyzw, l(0, 0, 0, 0)\nret\n", "beyond 32"},
         {"ilt null, l(1), l(2)\nmov o0.xyzw, l(0, 0, 0, 0)\nret\n", "null where a result is needed"},
         {"dcl_temps 1\nimul null, r0.x, l(2), l(3)\nmov o0.xyzw, r0.xxxx\nret\n", nullptr},
         {"dcl_temps 1\nmov r0.x, l(2)\nimul r0.x, null, r0.x, l(3)\nmov o0.xyzw, r0.xxxx\nret\n", nullptr},
