@@ -7,15 +7,24 @@
 // the stage the byte picks (refused exactly when the reader refuses the container, or it has no
 // program of that stage or an unreadable input signature) and as the bytecode of an input layout
 // naming every input of the signature: nothing may stay alive after an input, and every refusal
-// leaves one validation message. At exit, how many creations were made and refused. With
-// DXBC_CONTAINER_FUZZ_SEEDS=<folder> set, the test shaders are written there first, in both modes.
+// leaves one validation message. Then the Vulkan device's translator (a fresh one each input) is
+// handed the bytes as that stage: it may translate only a container that passes the container,
+// checksum, program stage and signature checks, and what it translates is a SPIR-V module; a
+// refusal keeps nothing. At exit, how many creations were made and refused. With
+// DXBC_CONTAINER_FUZZ_SEEDS=<folder> set, the test shaders and the assembler's text shaders
+// (assembled) are written there first, in both modes.
 
 #include "FuzzRecordingDevice.h"
 #include "d3d11/DxbcSignatureReader.h"
+#include "d3d11/recording/ShaderBytecodeRules.h"
 #include "dxbcasm/DxbcContainer.h"
+#include "dxbcasm/DxbcText.h"
 #include "dxbcasm/TestShaders.h"
+#include "vulkan/ShaderTranslator.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -33,6 +42,38 @@ void WriteDxbcContainerSeeds(const char* folder)
             WriteSeedBytes(folder, index++, ".dxbc", seed);
         }
     }
+    for (const auto& file : std::filesystem::directory_iterator(ENGINE_FUZZ_DXBCASM_SHADERS))
+    {
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> blob;
+        std::string error;
+        if (!dxbcasm::AssembleText(text, &blob, &error))
+            continue;
+        for (uint8_t mode : {0, 1})
+        {
+            std::vector<uint8_t> seed{mode};
+            seed.insert(seed.end(), blob.begin(), blob.end());
+            WriteSeedBytes(folder, index++, ".dxbc", seed);
+        }
+    }
+}
+
+// Only a container that passes every check before translation may be translated, into a module.
+void TranslateFor(dxbc::ProgramType stage, const std::vector<uint8_t>& bytes)
+{
+    vkshader::ShaderTranslator translator;
+    const vkshader::TranslatedShader* shader = nullptr;
+    const HRESULT result = translator.Translate(stage, bytes.data(), bytes.size(), &shader);
+    if (result != S_OK)
+    {
+        if (shader || translator.CachedCount() != 0)
+            std::abort();
+        return;
+    }
+    if (!shader || d3d11rec::CheckShaderBytecode(stage, bytes.data(), bytes.size()) != nullptr ||
+        shader->spirv.empty() || shader->spirv[0] != 0x07230203u || shader->stage != stage)
+        std::abort();
 }
 
 void SetContainerWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
@@ -131,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     CreateLayoutFor(container, bytes); // a refused container offers no signature: the layout is refused
     CheckFuzzDeviceEmpty();
+    TranslateFor(stage, bytes);
     return 0;
 }

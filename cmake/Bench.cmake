@@ -37,8 +37,9 @@ if(benchmark_FOUND)
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
-  # The frame graph benchmarks make their programs from the test shader writer.
-  target_link_libraries(bench_engine PRIVATE dxbcasm)
+  # The frame graph benchmarks make their programs from the test shader writer; the shader
+  # translation's benchmarks assemble theirs and translate them for the Vulkan device.
+  target_link_libraries(bench_engine PRIVATE dxbcasm vhvulkanshaders)
   # Formats the engine only reads come from the tests' writers ("support/...").
   target_include_directories(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   # The draw benchmarks put the recording device in its count-only mode through its test control.

@@ -19,6 +19,9 @@ set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/Compi
 # The shader targets drive the recording device through its test control and take their seeds from
 # the test shader writer, as the test programs do.
 set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read frame_graph_build debug_draw)
+# The assembler's text target takes its seeds from the text shaders beside it; the container target
+# also assembles them and translates what passes the checks for the Vulkan device.
+set(FUZZ_DXBCASM_TARGETS dxbcasm_text dxbc_container)
 set(FUZZ_BUILDER_SOURCES_shader_pack ${CMAKE_SOURCE_DIR}/Tests/support/ShaderPackWriter.h)
 set(FUZZ_BUILDER_SOURCES_http_headers ${CMAKE_SOURCE_DIR}/Tests/support/network/FakeHttpServer.cpp
   ${CMAKE_SOURCE_DIR}/Tests/support/network/LoopbackSockets.cpp)
@@ -59,6 +62,10 @@ foreach(source ${FUZZ_SOURCES})
   if(name IN_LIST FUZZ_RECORDING_DEVICE_TARGETS)
     target_link_libraries(fuzz_${name} PRIVATE dxbcasm)
     target_compile_definitions(fuzz_${name} PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)
+  endif()
+  if(name IN_LIST FUZZ_DXBCASM_TARGETS)
+    target_link_libraries(fuzz_${name} PRIVATE dxbcasm vhvulkanshaders)
+    target_compile_definitions(fuzz_${name} PRIVATE ENGINE_FUZZ_DXBCASM_SHADERS="${CMAKE_SOURCE_DIR}/tools/dxbcasm/shaders")
   endif()
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
 endforeach()

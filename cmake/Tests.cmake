@@ -18,9 +18,10 @@
 # every test program links; Tests/ is on every program's include path ("support/...").
 find_package(GTest REQUIRED)
 find_package(OpenSSL)
-# vkd3d's shader translator checks that the test shader writer's containers are ones a real
-# translator accepts (Tests/dxbcasm/); without it that case is skipped.
-pkg_check_modules(VKD3D_SHADER IMPORTED_TARGET libvkd3d-shader)
+# vkd3d's shader translator (found for the Vulkan device's shader translation) checks that the test
+# shader writer's containers are ones a real translator accepts (Tests/dxbcasm/). SPIR-V modules the
+# translation makes are checked with spirv-val when it is installed.
+find_program(SPIRV_VAL_PROGRAM spirv-val)
 # libsquish makes and decodes the block-compressed texture fixtures of the render tests (the engine
 # passes compressed blocks on as they are and decodes none).
 # (Its pkg-config file names an empty prefix, so the header and library are found directly.)
@@ -230,6 +231,16 @@ foreach(dir ${TEST_DIRS})
   if(subsystem STREQUAL "dxbcasm" AND VKD3D_SHADER_FOUND)
     target_link_libraries(${target} PRIVATE PkgConfig::VKD3D_SHADER)
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_HAVE_VKD3D_SHADER=1)
+  endif()
+  # The assembler's text shaders (tools/dxbcasm/shaders/), and the Vulkan device's shader translation.
+  if(subsystem STREQUAL "dxbcasm" OR subsystem STREQUAL "platform")
+    target_compile_definitions(${target} PRIVATE ENGINE_TEST_DXBCASM_SHADERS="${CMAKE_SOURCE_DIR}/tools/dxbcasm/shaders")
+  endif()
+  if(subsystem STREQUAL "platform")
+    target_link_libraries(${target} PRIVATE vhvulkanshaders)
+    if(SPIRV_VAL_PROGRAM)
+      target_compile_definitions(${target} PRIVATE ENGINE_TEST_SPIRV_VAL="${SPIRV_VAL_PROGRAM}")
+    endif()
   endif()
   # OpenSSL serves some tests as a reference implementation; the engine never links it for digests.
   # The window-system tests drive SDL itself (events pushed into its queue); the FMOD stand-in's tests

@@ -67,6 +67,12 @@ TokenStream::TokenStream(Stage stage, uint32_t major, uint32_t minor) : m_major(
 void TokenStream::Emit(uint32_t opcode, uint32_t controls, std::initializer_list<Operand> operands,
                        std::initializer_list<uint32_t> extra)
 {
+    Emit(opcode, controls, std::vector<Operand>(operands), std::vector<uint32_t>(extra));
+}
+
+void TokenStream::Emit(uint32_t opcode, uint32_t controls, const std::vector<Operand>& operands,
+                       const std::vector<uint32_t>& extra)
+{
     uint32_t length = 1 + uint32_t(extra.size());
     for (const Operand& operand : operands)
         length += uint32_t(operand.size());

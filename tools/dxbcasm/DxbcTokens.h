@@ -81,6 +81,8 @@ public:
     // values that follow the operands, such as a system value or a resource's return type).
     void Emit(uint32_t opcode, uint32_t controls, std::initializer_list<Operand> operands,
               std::initializer_list<uint32_t> extra = {});
+    void Emit(uint32_t opcode, uint32_t controls, const std::vector<Operand>& operands,
+              const std::vector<uint32_t>& extra);
 
     // The chunk code (SHDR below shader model 5, SHEX from it) and data, length token filled in.
     uint32_t ChunkCode() const;
