@@ -236,6 +236,20 @@ foreach(dir ${TEST_DIRS})
   if(subsystem STREQUAL "dxbcasm" OR subsystem STREQUAL "platform")
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_DXBCASM_SHADERS="${CMAKE_SOURCE_DIR}/tools/dxbcasm/shaders")
   endif()
+  # Built and run wherever the assembler's own tests are.
+  if(subsystem STREQUAL "dxbcasm")
+    add_dependencies(tests dxbcasm_command)
+    # The assembler's command: a text shader assembles into a container; a fault exits 1 naming the file
+    # and line, and writes nothing.
+    add_test(NAME dxbcasm_command_assembles
+      COMMAND sh -c "rm -f \"$1\" && \"$0\" \"${CMAKE_SOURCE_DIR}/tools/dxbcasm/shaders/textured_ps.asm\" \"$1\" && head -c 4 \"$1\" | grep -q DXBC"
+        $<TARGET_FILE:dxbcasm_command> ${CMAKE_BINARY_DIR}/probes/textured_ps.dxbc)
+    file(WRITE ${CMAKE_BINARY_DIR}/probes/BadRegister.asm "ps_4_0\n\nmov o0.xyzw, q0.xyzw\n")
+    add_test(NAME dxbcasm_command_names_the_line
+      COMMAND sh -c "rm -f \"$1\"; \"$0\" \"$2\" \"$1\" 2>\"$1.err\"; test $? -eq 1 && test ! -e \"$1\" && grep -F \"BadRegister.asm: line 3: unknown register 'q0.xyzw'\" \"$1.err\""
+        $<TARGET_FILE:dxbcasm_command> ${CMAKE_BINARY_DIR}/probes/BadRegister.dxbc ${CMAKE_BINARY_DIR}/probes/BadRegister.asm)
+    set_tests_properties(dxbcasm_command_assembles dxbcasm_command_names_the_line PROPERTIES LABELS core)
+  endif()
   if(subsystem STREQUAL "platform")
     target_link_libraries(${target} PRIVATE vhvulkanshaders)
     if(SPIRV_VAL_PROGRAM)
