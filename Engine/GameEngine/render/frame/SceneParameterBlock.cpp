@@ -4,6 +4,7 @@
 #include "render/effects/UniformBufferLayouts.h"
 
 #include <algorithm>
+#include <iterator>
 
 static_assert(kBufferSceneFloats == kUniformBufferRows[1].size);
 
