@@ -165,9 +165,27 @@ BENCHMARK(BM_FindByNameAll_UnorderedMap);
 
 const char* const kExtensionsAsWritten[] = {"PROP", "D3dMesh", "chore", "Prop", "CHORE", "d3dmesh"};
 
-void BM_FindByExtensionAnyCase_Engine(benchmark::State& state)
+// The types that carry the looked-up extensions, registered again if a re-registration benchmark
+// ran before (it rebuilds only the engine's own table); answers whether every spelling finds one.
+bool ExtensionTypesRegistered()
 {
     Registered();
+    GetMetaClassDescription<ExtensionTypeA>();
+    GetMetaClassDescription<ExtensionTypeB>();
+    GetMetaClassDescription<ExtensionTypeC>();
+    for (const char* extension : kExtensionsAsWritten)
+        if (FindMetaClassDescriptionByExtension(extension) == nullptr)
+            return false;
+    return true;
+}
+
+void BM_FindByExtensionAnyCase_Engine(benchmark::State& state)
+{
+    if (!ExtensionTypesRegistered())
+    {
+        state.SkipWithError("an extension has no type");
+        return;
+    }
     size_t i = 0;
     for (auto _ : state)
     {
@@ -180,10 +198,28 @@ BENCHMARK(BM_FindByExtensionAnyCase_Engine);
 // The alternative folds the case of the text before the lookup, as a case-insensitive map must.
 void BM_FindByExtensionAnyCase_UnorderedMap(benchmark::State& state)
 {
+    if (!ExtensionTypesRegistered())
+    {
+        state.SkipWithError("an extension has no type");
+        return;
+    }
     std::unordered_map<std::string, MetaClassDescription*> map;
-    for (MetaClassDescription* d : Registered())
+    std::vector<MetaClassDescription*> live(GetMetaClassDescriptions(nullptr, 0));
+    live.resize(GetMetaClassDescriptions(live.data(), live.size()));
+    for (MetaClassDescription* d : live)
         if (d->mpExt)
             map[d->mpExt] = d;
+    for (const char* extension : kExtensionsAsWritten)
+    {
+        std::string folded(extension);
+        for (char& c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (map.find(folded) == map.end())
+        {
+            state.SkipWithError("an extension is not in the map");
+            return;
+        }
+    }
     size_t i = 0;
     std::string key;
     for (auto _ : state)
