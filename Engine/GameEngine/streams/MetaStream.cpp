@@ -894,16 +894,27 @@ void MetaStream::SerializeVersionInfo(const SerializedVersionInfo* pInfo)
     SubStreamInfo* level = GetCurrentLevel();
     if (!pInfo || !level)
         return;
-    for (int32_t i = level->mVersionInfo.mSize - 1; i >= 0; --i)
+    // Objects of a few classes follow each other (an array's elements and their members' classes):
+    // the layouts met last are recognised without a walk of the table.
+    const SerializedVersionInfo** recent = level->mpRecentVersionInfo;
+    if (pInfo == recent[0] || pInfo == recent[1])
+        return;
+    bool found = false;
+    for (int32_t i = level->mVersionInfo.mSize - 1; i >= 0 && !found; --i)
+        found = level->mVersionInfo[i].mTypeSymbolCrc == pInfo->mTypeSymbolCrc;
+    if (!found)
     {
-        if (level->mVersionInfo[i].mTypeSymbolCrc == pInfo->mTypeSymbolCrc)
+        MetaVersionInfo record;
+        record.mTypeSymbolCrc = pInfo->mTypeSymbolCrc;
+        record.mVersionCrc = pInfo->mVersionCrc;
+        if (!level->mVersionInfo.Push(record))
+        {
+            mbWriteFailed = true;
             return;
+        }
     }
-    MetaVersionInfo record;
-    record.mTypeSymbolCrc = pInfo->mTypeSymbolCrc;
-    record.mVersionCrc = pInfo->mVersionCrc;
-    if (!level->mVersionInfo.Push(record))
-        mbWriteFailed = true;
+    recent[1] = recent[0];
+    recent[0] = pInfo;
 }
 
 void MetaStream::SerializeFloat(float* pValue)
@@ -1057,11 +1068,44 @@ bool MetaStream::ReadSymbolFromBuffers(Symbol* pValue)
     return true;
 }
 
+bool MetaStream::WriteSymbolToBuffers(const Symbol& value)
+{
+    SubStreamInfo* level = GetCurrentLevel();
+    SectionInfo* s = mpCurrent;
+    if (!level || !s || !s->mpStream || kReadBufferSize - s->mBufferFill < 8)
+        return false;
+    // From version 4 on the text's length (0: the text is not kept) goes to the debug section,
+    // entered from the default section only; a debug section not made yet is made by the general
+    // path.
+    SectionInfo* lengthSection = nullptr;
+    if (mStreamVersion >= 4)
+    {
+        lengthSection = &level->mSection[eSection_Debug];
+        if (level->mCurrentSection != eSection_Default || level->mDebugDepth != 0 || !lengthSection->mpStream ||
+            kReadBufferSize - lengthSection->mBufferFill < 4)
+            return false;
+    }
+    MetaStream::SerializeVersionInfo(GetSerializedVersionInfo(SymbolDescription()));
+    const uint64_t crc = value.GetCRC();
+    BinaryWriteNumber(&crc, 8);
+    if (lengthSection)
+    {
+        std::memset(lengthSection->mBuffer + lengthSection->mBufferFill, 0, 4);
+        lengthSection->mBufferFill += 4;
+        const uint64_t end = lengthSection->mPos + lengthSection->mBufferFill;
+        if (lengthSection->mSize < end)
+            lengthSection->mSize = end;
+    }
+    return true;
+}
+
 void MetaStream::SerializeSymbol(Symbol* pValue)
 {
     if (!pValue || mMode == eMetaStreamMode_Closed)
         return;
     if (mMode == eMetaStreamMode_Read && IsBinaryStream() && ReadSymbolFromBuffers(pValue))
+        return;
+    if (mMode == eMetaStreamMode_Write && IsBinaryStream() && WriteSymbolToBuffers(*pValue))
         return;
     if (mMode == eMetaStreamMode_Write)
         SerializeVersionInfo(GetSerializedVersionInfo(SymbolDescription()));
