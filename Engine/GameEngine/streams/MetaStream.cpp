@@ -894,27 +894,16 @@ void MetaStream::SerializeVersionInfo(const SerializedVersionInfo* pInfo)
     SubStreamInfo* level = GetCurrentLevel();
     if (!pInfo || !level)
         return;
-    // Objects of a few classes follow each other (an array's elements and their members' classes):
-    // the layouts met last are recognised without a walk of the table.
-    const SerializedVersionInfo** recent = level->mpRecentVersionInfo;
-    if (pInfo == recent[0] || pInfo == recent[1])
-        return;
-    bool found = false;
-    for (int32_t i = level->mVersionInfo.mSize - 1; i >= 0 && !found; --i)
-        found = level->mVersionInfo[i].mTypeSymbolCrc == pInfo->mTypeSymbolCrc;
-    if (!found)
+    for (int32_t i = level->mVersionInfo.mSize - 1; i >= 0; --i)
     {
-        MetaVersionInfo record;
-        record.mTypeSymbolCrc = pInfo->mTypeSymbolCrc;
-        record.mVersionCrc = pInfo->mVersionCrc;
-        if (!level->mVersionInfo.Push(record))
-        {
-            mbWriteFailed = true;
+        if (level->mVersionInfo[i].mTypeSymbolCrc == pInfo->mTypeSymbolCrc)
             return;
-        }
     }
-    recent[1] = recent[0];
-    recent[0] = pInfo;
+    MetaVersionInfo record;
+    record.mTypeSymbolCrc = pInfo->mTypeSymbolCrc;
+    record.mVersionCrc = pInfo->mVersionCrc;
+    if (!level->mVersionInfo.Push(record))
+        mbWriteFailed = true;
 }
 
 void MetaStream::SerializeFloat(float* pValue)

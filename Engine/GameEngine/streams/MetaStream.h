@@ -103,7 +103,7 @@ public:
         int32_t mHeaderVersion = 6;   // version of this level's header
         bool mbVersionsMatch = false; // read mode: every class record has its current layout
         Ptr<DataStream> mpDeciphered; // read mode: the deciphering view of an enciphered old stream
-        // Write mode: the class layouts last found in or added to mVersionInfo, checked before it.
+        // Write mode: description layouts last recorded by the default serialiser (never changed).
         const SerializedVersionInfo* mpRecentVersionInfo[2] = {};
     };
 

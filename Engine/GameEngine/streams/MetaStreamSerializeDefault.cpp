@@ -223,6 +223,23 @@ int32_t ReadMembersBinary(char* pObj, const MetaSerializeListEntry* list, MetaSt
     return eMetaOp_Succeed;
 }
 
+// The binary stream's SerializeVersionInfo for a layout that a description owns. Objects of a few
+// classes follow each other (an array's elements and the classes of their members): the layouts
+// recorded last are recognised without a walk of the class table. Such layouts never change, so
+// the pointer stands for the class.
+void RecordLayoutBinary(MetaStream* stream, const SerializedVersionInfo* layout)
+{
+    MetaStream::SubStreamInfo* level = stream->GetCurrentLevel();
+    if (!level)
+        return;
+    const SerializedVersionInfo** recent = level->mpRecentVersionInfo;
+    if (layout == recent[0] || layout == recent[1])
+        return;
+    stream->MetaStream::SerializeVersionInfo(layout);
+    recent[1] = recent[0];
+    recent[0] = layout;
+}
+
 // The member walk of the binary stream in write mode, the same plan read the other way: blocks,
 // numbers and booleans go straight into the write buffer, runs of numbers with one copy, every
 // other member through its type's operation. The bytes are those the operations would write.
@@ -452,7 +469,7 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     {
         SerializedVersionInfo* layout = GetSerializedVersionInfo(pObjDescription);
         if (binary)
-            stream->MetaStream::SerializeVersionInfo(layout);
+            RecordLayoutBinary(stream, layout);
         else
             stream->SerializeVersionInfo(layout);
     }
