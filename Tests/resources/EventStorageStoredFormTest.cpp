@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/ResourcesStartUp.h"
 #include "resources/eventstorage/EventStorage.h"
 #include "support/MetaStreamTestSupport.h"
 
@@ -81,6 +82,8 @@ TEST(EventStorageStoredForm, StoreReadsBackWithItsEntriesAndCurrentPage)
 // a zero text length in the debug section.
 TEST(EventStorageStoredForm, StoreBytesAreTheHandBuiltLayout)
 {
+    // Entry names are handle records: the table must be up (a test before may have shut it down).
+    ASSERT_TRUE(StartUpToResources());
     for (const bool withPage : {false, true})
     {
         SCOPED_TRACE(withPage ? "with its current page" : "without a current page");
@@ -103,6 +106,7 @@ TEST(EventStorageStoredForm, StoreBytesAreTheHandBuiltLayout)
             page.mSessionID = 99;
             page.mFlushedNameOnDisk = "p";
         }
+        ASSERT_EQ(store.mPages[0].mhPage.GetObjectName(), Symbol(EventStorage::PageFileName(store.mName, 64)));
         int32_t result = eMetaOp_Fail;
         const Bytes stream = WriteObject(store, &result);
         ASSERT_EQ(result, eMetaOp_Succeed);

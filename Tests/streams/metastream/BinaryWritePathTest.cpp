@@ -216,7 +216,9 @@ TEST_F(BinaryWritePathTest, BinaryAndDerivedStreamsWriteTheSameBytes)
         const Bytes derived = WriteWith<WritePathDerivedStream>(mix, c.mWithoutDebug, &derivedResult, &elements);
         EXPECT_EQ(binaryResult, eMetaOp_Succeed);
         EXPECT_EQ(derivedResult, eMetaOp_Succeed);
-        EXPECT_EQ(elements, c.mEntries);
+        // The derived stream is told of the unnamed top object, and per entry of the array's element
+        // bracket and of the default's bracket around an unnamed object.
+        EXPECT_EQ(elements, 1 + 2 * c.mEntries);
         ASSERT_FALSE(binary.empty());
         EXPECT_EQ(binary, derived);
 
@@ -239,8 +241,8 @@ TEST_F(BinaryWritePathTest, BinaryAndDerivedStreamsWriteTheSameBytes)
     }
 }
 
-// The entry list by hand: the count, then per entry the name's block (its size counts itself and
-// the checksum) and the number; per name a zero text length in the debug section.
+// The entry list by hand: the count, then per entry the name's checksum (a symbol is stored without
+// a block) and the number; per name a zero text length in the debug section.
 TEST_F(BinaryWritePathTest, EntryListIsItsHandBuiltBytes)
 {
     DCArray<WritePathEntry> entries;
@@ -252,7 +254,7 @@ TEST_F(BinaryWritePathTest, EntryListIsItsHandBuiltBytes)
     ByteWriter expected;
     expected.U32(60);
     for (uint32_t i = 0; i < 60; ++i)
-        expected.U32(12).U64(Symbol(("file_" + std::to_string(i)).c_str()).GetCRC()).U32(100 + i);
+        expected.U64(Symbol(("file_" + std::to_string(i)).c_str()).GetCRC()).U32(100 + i);
     EXPECT_EQ(DefaultSection(stream), expected.mBytes);
     const uint32_t debugSize = ReadU32(stream, 8);
     EXPECT_EQ(debugSize, 60u * 4u);
