@@ -4,8 +4,9 @@
 // engine's record writer into memory buffers handed to write() whenever a page's worth is ready.
 // More alternatives show the floors: a bare loop over the same event links, key groups and
 // values that the query walks; the written pages and store rewrites made durable (synced,
-// renamed, folder synced) as every file the engine replaces is; and the store file's rewrites
-// alone, the same serialised bytes written durably once per flush.
+// renamed, folder synced) as every file the engine replaces is; the store file's rewrites
+// alone, the same serialised bytes written durably once per flush; and those rewrites with the bytes
+// put together by a hand writer that knows the store's layout.
 
 #include "BenchSupport.h"
 #include "address/ResourceRootLocation.h"
@@ -24,11 +25,13 @@
 #include "resources/eventstorage/EventStorageBudget.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
+#include "streams/SerializedVersionInfo.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -414,4 +417,124 @@ void BM_StoreEvents_StoreRewrites(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_StoreRewrites)->Unit(benchmark::kMillisecond);
+
+// The store file's stored form put together by hand, knowing the layout: the header with its class
+// records, the members with the page list (a block per entry name and the entry's number) in the
+// default section, a zero text length per entry name in the debug section. What any writer of
+// these bytes has to do, with nothing looked up per entry.
+class HandStoreWriter
+{
+public:
+    void Write(const EventStorage& store, std::vector<uint8_t>& out)
+    {
+        out.clear();
+        const int32_t entries = store.mPages.GetSize();
+        const uint32_t classes = entries > 0 ? 3 : 1;
+        const uint32_t name = static_cast<uint32_t>(store.mName.length());
+        const uint32_t pages = 4 + 4 + 16 * static_cast<uint32_t>(entries);
+        const uint32_t body = 4 + 8 + pages + 4 + 4 + name + 4 + 4 + 1;
+        const uint32_t debug = 4 * static_cast<uint32_t>(entries);
+        out.resize(20 + 12 * classes + body + debug);
+        uint8_t* at = out.data();
+        Put<uint32_t>(at, 0x4D535636); // "6VSM"
+        Put<uint32_t>(at, body);
+        Put<uint32_t>(at, debug);
+        Put<uint32_t>(at, 0);
+        Put<uint32_t>(at, classes);
+        PutClass(at, GetMetaClassDescription<EventStorage>());
+        if (entries > 0)
+        {
+            PutClass(at, GetMetaClassDescription<EventStorage::PageEntry>());
+            PutClass(at, GetMetaClassDescription<Symbol>());
+        }
+        Put<int32_t>(at, store.mVersion);
+        Put<uint64_t>(at, store.mSessionID);
+        Put<uint32_t>(at, pages);
+        Put<int32_t>(at, entries);
+        for (int32_t i = 0; i < entries; ++i)
+        {
+            const EventStorage::PageEntry& entry = store.mPages[i];
+            Put<uint32_t>(at, 12);
+            Put<uint64_t>(at, entry.mhPage.GetObjectName().GetCRC());
+            Put<uint32_t>(at, entry.mMaxEventID);
+        }
+        Put<uint32_t>(at, 4 + 4 + name);
+        Put<uint32_t>(at, name);
+        std::memcpy(at, store.mName.c_str(), name);
+        at += name;
+        Put<uint32_t>(at, store.mLastEventID);
+        Put<int32_t>(at, store.mEventStoragePageSize);
+        *at++ = store.mCurrentPage != nullptr ? '1' : '0';
+        std::memset(at, 0, debug);
+    }
+
+private:
+    template <class T>
+    static void Put(uint8_t*& at, T value)
+    {
+        std::memcpy(at, &value, sizeof(T));
+        at += sizeof(T);
+    }
+    static void PutClass(uint8_t*& at, MetaClassDescription* type)
+    {
+        const SerializedVersionInfo* layout = GetSerializedVersionInfo(type);
+        Put<uint64_t>(at, layout->mTypeSymbolCrc);
+        Put<uint32_t>(at, layout->mVersionCrc);
+    }
+};
+
+// The floor of the store rewrites: the same growth, bytes and syncs as BM_StoreEvents_StoreRewrites
+// with the hand writer in place of the meta stream. The hand writer's bytes are checked against the
+// engine's once before the run.
+void BM_StoreEvents_HandStoreRewrites(benchmark::State& state)
+{
+    StartTelemetryBench();
+    const std::filesystem::path folder = BenchFolder("handrewrites");
+    const int32_t frames = (EventCount() + 63) / 64;
+    std::vector<Handle<EventStoragePage>> pages;
+    for (int32_t i = 1; i <= frames; ++i)
+    {
+        const String name = EventStorage::PageFileName(String("session_1.estore"), static_cast<uint32_t>(64 * i));
+        pages.emplace_back(Handle<EventStoragePage>(ResourceAddress(Symbol(name))));
+    }
+    HandStoreWriter writer;
+    std::vector<uint8_t> stored;
+    {
+        EventStorage sample(nullptr);
+        sample.mName = "session_1.estore";
+        sample.mEventStoragePageSize = 5120;
+        for (int32_t i = 0; i < 3; ++i)
+            sample.mPages.Push(EventStorage::PageEntry{pages[static_cast<size_t>(i)], static_cast<uint32_t>(64 * i)});
+        writer.Write(sample, stored);
+        if (stored != WriteObjectStreamBytes<std::vector<uint8_t>>("session_1.estore", sample))
+        {
+            state.SkipWithError("the hand writer's bytes differ from the store's stored form");
+            return;
+        }
+    }
+    uint64_t bytes = 0;
+    for (auto _ : state)
+    {
+        EventStorage store(nullptr);
+        store.mName = "session_1.estore";
+        store.mEventStoragePageSize = 5120;
+        bytes = 0;
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            EventStorage::PageEntry entry;
+            entry.mhPage = pages[static_cast<size_t>(i)];
+            entry.mMaxEventID = static_cast<uint32_t>(64 * (i + 1));
+            store.mPages.Push(entry);
+            store.mLastEventID = entry.mMaxEventID;
+            writer.Write(store, stored);
+            WriteDurably(folder / "session_1.estore", stored);
+            bytes += stored.size();
+        }
+    }
+    state.counters["pages"] = frames;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * EventCount());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StoreEvents_HandStoreRewrites)->Unit(benchmark::kMillisecond);
 } // namespace

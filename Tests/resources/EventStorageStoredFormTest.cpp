@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/ResourcesStartUp.h"
 #include "resources/eventstorage/EventStorage.h"
 #include "support/MetaStreamTestSupport.h"
 
@@ -72,6 +73,57 @@ TEST(EventStorageStoredForm, StoreReadsBackWithItsEntriesAndCurrentPage)
         EXPECT_EQ(back.mCurrentPage->mSessionID, store.mSessionID);
         EXPECT_EQ(back.mCurrentPage->mFlushedNameOnDisk, store.mCurrentPage->mFlushedNameOnDisk);
         EXPECT_EQ(back.mCurrentPage->mPageSize, c.mExpectedPageSize);
+    }
+}
+
+// The store's default section by hand, with a page list long enough to pass through the writer's
+// buffers many times: the members, the list as a block (count, then per entry the name's block and
+// the number), the name as a block, then the current page's flag and body. Every entry name leaves
+// a zero text length in the debug section.
+TEST(EventStorageStoredForm, StoreBytesAreTheHandBuiltLayout)
+{
+    // Entry names are handle records: the table must be up (a test before may have shut it down).
+    ASSERT_TRUE(StartUpToResources());
+    for (const bool withPage : {false, true})
+    {
+        SCOPED_TRACE(withPage ? "with its current page" : "without a current page");
+        EventStorage store;
+        store.mVersion = 3;
+        store.mSessionID = 0x1122334455667788ull;
+        store.mName = "long.estore";
+        store.mLastEventID = 6400;
+        store.mEventStoragePageSize = 5120;
+        const uint32_t entries = 100;
+        for (uint32_t i = 1; i <= entries; ++i)
+        {
+            const String page = EventStorage::PageFileName(store.mName, 64 * i);
+            store.mPages.Push(EventStorage::PageEntry{Handle<EventStoragePage>::HandleFromName(Symbol(page)), 64 * i});
+        }
+        if (withPage)
+        {
+            EventStoragePage& page = store.EnsureCurrentPage();
+            page.mVersion = 2;
+            page.mSessionID = 99;
+            page.mFlushedNameOnDisk = "p";
+        }
+        ASSERT_EQ(store.mPages[0].mhPage.GetObjectName(), Symbol(EventStorage::PageFileName(store.mName, 64)));
+        int32_t result = eMetaOp_Fail;
+        const Bytes stream = WriteObject(store, &result);
+        ASSERT_EQ(result, eMetaOp_Succeed);
+
+        ByteWriter expected;
+        expected.U32(3).U64(0x1122334455667788ull).U32(4 + 4 + 16 * entries).U32(entries);
+        for (uint32_t i = 1; i <= entries; ++i)
+            expected.U32(12).U64(Symbol(EventStorage::PageFileName(store.mName, 64 * i)).GetCRC()).U32(64 * i);
+        expected.U32(4 + 4 + 11).Text("long.estore").U32(6400).U32(5120);
+        if (withPage)
+            expected.U8('1').U32(2).U64(99).U32(4 + 4 + 1).Text("p").U32(0);
+        else
+            expected.U8('0');
+        EXPECT_EQ(DefaultSection(stream), expected.mBytes);
+        const uint32_t debugSize = ReadU32(stream, 8);
+        ASSERT_EQ(debugSize, 4 * entries);
+        EXPECT_EQ(Bytes(stream.end() - static_cast<long>(debugSize), stream.end()), Bytes(debugSize, 0));
     }
 }
 

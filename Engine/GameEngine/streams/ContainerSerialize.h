@@ -222,11 +222,14 @@ struct DCArraySerialize
                 if (!(std::is_trivially_copyable_v<T> &&
                       SerializePlainElements(stream, element, a.mpStorage, a.mSize, sizeof(T))))
                 {
+                    // The binary stream's element brackets do nothing.
+                    const bool brackets = !stream->IsBinaryStream();
                     for (int32_t i = 0; i < a.mSize && result == eMetaOp_Succeed; ++i)
                     {
-                        const int id = stream->BeginAnonObject(a.mpStorage + i);
+                        const int id = brackets ? stream->BeginAnonObject(a.mpStorage + i) : 0;
                         result = op(a.mpStorage + i, element, nullptr, stream);
-                        stream->EndAnonObject(id);
+                        if (brackets)
+                            stream->EndAnonObject(id);
                     }
                 }
             }

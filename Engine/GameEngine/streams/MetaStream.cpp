@@ -1057,11 +1057,44 @@ bool MetaStream::ReadSymbolFromBuffers(Symbol* pValue)
     return true;
 }
 
+bool MetaStream::WriteSymbolToBuffers(const Symbol& value)
+{
+    SubStreamInfo* level = GetCurrentLevel();
+    SectionInfo* s = mpCurrent;
+    if (!level || !s || !s->mpStream || kReadBufferSize - s->mBufferFill < 8)
+        return false;
+    // From version 4 on the text's length (0: the text is not kept) goes to the debug section,
+    // entered from the default section only; a debug section not made yet is made by the general
+    // path.
+    SectionInfo* lengthSection = nullptr;
+    if (mStreamVersion >= 4)
+    {
+        lengthSection = &level->mSection[eSection_Debug];
+        if (level->mCurrentSection != eSection_Default || level->mDebugDepth != 0 || !lengthSection->mpStream ||
+            kReadBufferSize - lengthSection->mBufferFill < 4)
+            return false;
+    }
+    MetaStream::SerializeVersionInfo(GetSerializedVersionInfo(SymbolDescription()));
+    const uint64_t crc = value.GetCRC();
+    BinaryWriteNumber(&crc, 8);
+    if (lengthSection)
+    {
+        std::memset(lengthSection->mBuffer + lengthSection->mBufferFill, 0, 4);
+        lengthSection->mBufferFill += 4;
+        const uint64_t end = lengthSection->mPos + lengthSection->mBufferFill;
+        if (lengthSection->mSize < end)
+            lengthSection->mSize = end;
+    }
+    return true;
+}
+
 void MetaStream::SerializeSymbol(Symbol* pValue)
 {
     if (!pValue || mMode == eMetaStreamMode_Closed)
         return;
     if (mMode == eMetaStreamMode_Read && IsBinaryStream() && ReadSymbolFromBuffers(pValue))
+        return;
+    if (mMode == eMetaStreamMode_Write && IsBinaryStream() && WriteSymbolToBuffers(*pValue))
         return;
     if (mMode == eMetaStreamMode_Write)
         SerializeVersionInfo(GetSerializedVersionInfo(SymbolDescription()));

@@ -103,6 +103,8 @@ public:
         int32_t mHeaderVersion = 6;   // version of this level's header
         bool mbVersionsMatch = false; // read mode: every class record has its current layout
         Ptr<DataStream> mpDeciphered; // read mode: the deciphering view of an enciphered old stream
+        // Write mode: description layouts last recorded by the default serialiser (never changed).
+        const SerializedVersionInfo* mpRecentVersionInfo[2] = {};
     };
 
     MetaStream();
@@ -293,6 +295,65 @@ public:
         return true;
     }
 
+    // --- The binary stream's writes without virtual calls ------------------------------------
+    // For writers that checked IsBinaryStream() in write mode. Each writes exactly the bytes that
+    // the stream's operation of the same job writes (a number's Serialize*, SerializeBool,
+    // BeginBlock, EndBlock), into the write buffer when it has room and through that operation's
+    // own path otherwise; on a subclass they would skip its overrides.
+    void BinaryWriteNumber(const void* pValue, uint32_t size)
+    {
+        SectionInfo* s = mpCurrent;
+        if (s && s->mpStream && MetaStreamFormat::kReadBufferSize - s->mBufferFill >= size)
+        {
+            __builtin_memcpy(s->mBuffer + s->mBufferFill, pValue, size);
+            s->mBufferFill += size;
+            const uint64_t end = s->mPos + s->mBufferFill;
+            if (s->mSize < end)
+                s->mSize = end;
+            return;
+        }
+        WriteRaw(pValue, size);
+    }
+    void BinaryWriteBool(bool value)
+    {
+        const uint8_t byte = value ? '1' : '0';
+        BinaryWriteNumber(&byte, 1);
+    }
+    // The size field of a block is written as its position and patched by the block's end.
+    void BinaryWriteBlockStart()
+    {
+        SectionInfo* s = mpCurrent;
+        if (s && s->mpStream && MetaStreamFormat::kReadBufferSize - s->mBufferFill >= 4)
+        {
+            const uint64_t p = s->mPos + s->mBufferFill;
+            if (p < MetaStreamFormat::kMaxSectionSize)
+            {
+                const int32_t value = static_cast<int32_t>(p);
+                BinaryWriteNumber(&value, 4);
+                s->mBlockStack.Push(value);
+                return;
+            }
+        }
+        MetaStream::BeginBlock();
+    }
+    void BinaryWriteBlockEnd()
+    {
+        SectionInfo* s = mpCurrent;
+        if (s && s->mBlockStack.mSize > 0)
+        {
+            const uint64_t start = static_cast<uint32_t>(s->mBlockStack[s->mBlockStack.mSize - 1]);
+            if (start >= s->mPos)
+            {
+                // The size field is still in the write buffer.
+                const int32_t size = static_cast<int32_t>(s->mPos + s->mBufferFill - start);
+                __builtin_memcpy(s->mBuffer + (start - s->mPos), &size, 4);
+                s->mBlockStack.RemoveLast();
+                return;
+            }
+        }
+        MetaStream::EndBlock();
+    }
+
     // --- Non-virtual operations --------------------------------------------------------------
     // Read attach when only the beginning of the stream (head) is at hand; full is the whole
     // stream, whose size is the stream's length. When head is too short for the header to be read
@@ -416,6 +477,10 @@ protected:
     // The binary stream's read of a Symbol when its checksum and a zero text length are in the read
     // buffers (the common case): taken there, true. Otherwise nothing is read and false.
     bool ReadSymbolFromBuffers(Symbol* pValue);
+    // The binary stream's write of a Symbol when the debug section that takes its text's length is
+    // open and both buffers have room (the common case): written there, true. Otherwise nothing is
+    // written and false.
+    bool WriteSymbolToBuffers(const Symbol& value);
     uint32_t ReadRaw(void* pData, uint32_t size);
     uint32_t WriteRaw(const void* pData, uint32_t size);
     uint64_t LogicalPos(const SectionInfo& s) const;

@@ -222,6 +222,55 @@ int32_t ReadMembersBinary(char* pObj, const MetaSerializeListEntry* list, MetaSt
     }
     return eMetaOp_Succeed;
 }
+
+// The binary stream's SerializeVersionInfo for a layout that a description owns. Objects of a few
+// classes follow each other (an array's elements and the classes of their members): the layouts
+// recorded last are recognised without a walk of the class table. Such layouts never change, so
+// the pointer stands for the class.
+void RecordLayoutBinary(MetaStream* stream, const SerializedVersionInfo* layout)
+{
+    MetaStream::SubStreamInfo* level = stream->GetCurrentLevel();
+    if (!level)
+        return;
+    const SerializedVersionInfo** recent = level->mpRecentVersionInfo;
+    if (layout == recent[0] || layout == recent[1])
+        return;
+    stream->MetaStream::SerializeVersionInfo(layout);
+    recent[1] = recent[0];
+    recent[0] = layout;
+}
+
+// The member walk of the binary stream in write mode, the same plan read the other way: blocks,
+// numbers and booleans go straight into the write buffer, runs of numbers with one copy, every
+// other member through its type's operation. The bytes are those the operations would write.
+int32_t WriteMembersBinary(char* pObj, const MetaSerializeListEntry* list, MetaStream* stream)
+{
+    for (const MetaSerializeListEntry* e = list; e && e->mpSerialize; ++e)
+    {
+        MetaMemberDescription* member = e->mpMember;
+        char* at = pObj + member->mOffset;
+        if (e->mRunEntries > 0)
+        {
+            stream->BinaryWriteNumber(at, e->mRunBytes);
+            e += e->mRunEntries - 1;
+            continue;
+        }
+        if (e->mbBlocked)
+            stream->BinaryWriteBlockStart();
+        int32_t r = eMetaOp_Succeed;
+        if (e->mNumberBytes > 0)
+            stream->BinaryWriteNumber(at, e->mNumberBytes);
+        else if (e->mbBool)
+            stream->BinaryWriteBool(*reinterpret_cast<const bool*>(at));
+        else
+            r = e->mpSerialize(at, member->mpMemberDesc, member, stream);
+        if (e->mbBlocked)
+            stream->BinaryWriteBlockEnd();
+        if (r != eMetaOp_Succeed)
+            return r;
+    }
+    return eMetaOp_Succeed;
+}
 } // namespace
 
 MetaOperation GetSerializeOperation(MetaClassDescription* pDescription)
@@ -418,7 +467,11 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     const uint32_t shortReadsBefore = stream->mShortReads;
     if (stream->IsWrite())
     {
-        stream->SerializeVersionInfo(GetSerializedVersionInfo(pObjDescription));
+        SerializedVersionInfo* layout = GetSerializedVersionInfo(pObjDescription);
+        if (binary)
+            RecordLayoutBinary(stream, layout);
+        else
+            stream->SerializeVersionInfo(layout);
     }
     else if (!(stream->GetStreamFlags() & eMetaStreamFlag_VersionsMatch))
     {
@@ -442,6 +495,10 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     if (memberPath && binaryRead)
     {
         result = ReadMembersBinary(static_cast<char*>(pObj), BuildSerializeList(pObjDescription), stream);
+    }
+    else if (memberPath && binary && stream->IsWrite())
+    {
+        result = WriteMembersBinary(static_cast<char*>(pObj), BuildSerializeList(pObjDescription), stream);
     }
     else if (memberPath)
     {
