@@ -30,7 +30,7 @@ if(benchmark_FOUND)
   # the measuring preset compiles each file alone, as the figures were taken.
   if(ENGINE_BENCH_UNITY)
     set_target_properties(bench_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
-    target_compile_options(bench_engine PRIVATE -Wno-subobject-linkage)
+    target_compile_options(bench_engine PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # The particle layer's enums share their names with the reflection layer's enum wrappers, which
     # other benchmark files see: the particle benchmarks compile alone.
     set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_entries.cpp ${CMAKE_SOURCE_DIR}/Bench/particle_geometry.cpp

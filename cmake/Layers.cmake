@@ -58,7 +58,7 @@ function(engine_layer name)
       set_target_properties(engine_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
       # Types in a file's anonymous namespace are fine; g++ only warns because the unit includes the
       # file rather than compiling it.
-      target_compile_options(engine_${name} PRIVATE -Wno-subobject-linkage)
+      target_compile_options(engine_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
       # Explicit instantiation files are the heaviest units by far; batched with others they would
       # make one long unit that the rest of the build waits for, so each compiles alone.
       set(heavy ${sources})

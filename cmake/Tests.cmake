@@ -210,7 +210,7 @@ foreach(dir ${TEST_DIRS})
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
     # Fixtures in a file's anonymous namespace are fine; g++ only warns because the unit includes
     # the file rather than compiling it.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(layer STREQUAL "platform")
     set(layer_target vhplatform)
