@@ -2,10 +2,13 @@
 // the target, one key every 0.1 s): the engine's FindBestAnimationTime (a coarse pass over the whole
 // path, then passes narrowing around the best time, each sample checked against the six frustum
 // planes), against the same count of direct ComputeValue samples of that path at the same times,
-// through the same value pointer, with nothing else done.
+// through the same value pointer, with nothing else done; and beside the least a search must do at
+// each of those times (a floor): set the controller's time, sample the path, turn the target into
+// camera space, score its distance and test it against the six planes, in one flat loop.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -45,6 +48,7 @@ struct NavBenchWorld
     Agent* mpCameraAgent = nullptr;
     Agent* mpTarget = nullptr;
     NavCam* mpNavCam = nullptr;
+    Camera* mpCamera = nullptr;
     Animation mPath;
     RecordingTransformTrack* mpTrack = nullptr;
     std::vector<float> mSampleTimes;
@@ -89,7 +93,9 @@ NavBenchWorld& NavBench()
         camera->SetAspectRatio(16.0f / 9.0f);
         camera->SetNearClip(0.01f);
         camera->SetFarClip(200.0f);
-        if (!world->mpCameraAgent->GetNode()->AddObjData(Symbol(), camera))
+        if (world->mpCameraAgent->GetNode()->AddObjData(Symbol(), camera))
+            world->mpCamera = camera;
+        else
             delete camera;
         world->mpNavCam = new NavCam();
         world->mpNavCam->SetAgent(Ptr<Agent>(world->mpCameraAgent));
@@ -160,4 +166,79 @@ void BM_NavCamBestFraming_DirectSamples(benchmark::State& state)
     state.counters["samples"] = static_cast<double>(world.mSampleTimes.size());
 }
 BENCHMARK(BM_NavCamBestFraming_DirectSamples);
+
+struct NavBenchPlane
+{
+    Vector3 n;
+    float d;
+};
+
+// A unit rotation of angle about axis.
+Quaternion NavBenchAxisRotation(const Vector3& axis, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    Quaternion q(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+    q.Normalize();
+    return q;
+}
+
+// What every sample of a search has to do, with none of the search's own bookkeeping around it: the
+// controller set to the time, the path sampled there, the target turned into camera space, its
+// distance scored (behind the camera counts a million), and the six-plane test for a time nearer
+// than the best framed one so far. The planes are made once per search, as the engine makes them.
+[[gnu::noinline]] float RequiredStepsFloorSamples(NavBenchWorld& world, const Vector3& target)
+{
+    float v = 0.0f;
+    const float h = world.mpCamera->GetFieldOfView(&v);
+    const NavBenchPlane planes[6] = {
+        {Vector3(0.0f, 0.0f, 1.0f), -world.mpCamera->GetNearClip()},
+        {RotateVector(Vector3(-1.0f, 0.0f, 0.0f), NavBenchAxisRotation(Vector3(0.0f, 1.0f, 0.0f), h / 2.0f)), 0.0f},
+        {RotateVector(Vector3(1.0f, 0.0f, 0.0f), NavBenchAxisRotation(Vector3(0.0f, 1.0f, 0.0f), -h / 2.0f)), 0.0f},
+        {RotateVector(Vector3(0.0f, -1.0f, 0.0f), NavBenchAxisRotation(Vector3(-1.0f, 0.0f, 0.0f), v / 2.0f)), 0.0f},
+        {RotateVector(Vector3(0.0f, 1.0f, 0.0f), NavBenchAxisRotation(Vector3(-1.0f, 0.0f, 0.0f), -v / 2.0f)), 0.0f},
+        {Vector3(0.0f, 0.0f, -1.0f), world.mpCamera->GetFarClip()},
+    };
+    PlaybackController* controller = world.mpNavCam->mpController.Get();
+    const float contribution = controller->mEffectiveContribution;
+    float bestInside = 9999999.0f;
+    float bestInsideDist = 9999999.0f;
+    float bestAnyDist = 9999999.0f;
+    for (const float time : world.mSampleTimes)
+    {
+        controller->SetTime(time);
+        AnimatedValueOutput<Transform> output;
+        float c = contribution;
+        world.mpNavCam->mpAnimTransformValue->ComputeValue(&output, controller, time, &c);
+        const Vector3 l = RotateVector(target - output.mValue.mTrans, output.mValue.mRot.Conjugate());
+        const float pen = l.z > 0.0f ? 0.0f : -1000000.0f;
+        const float dist = std::sqrt(l.x * l.x + l.y * l.y + pen * pen);
+        bestAnyDist = std::min(bestAnyDist, dist);
+        if (!(dist < bestInsideDist))
+            continue;
+        bool inside = true;
+        for (const NavBenchPlane& plane : planes)
+            inside = inside && Dot(plane.n, l) + plane.d >= 0.0f;
+        if (inside)
+        {
+            bestInsideDist = dist;
+            bestInside = time;
+        }
+    }
+    return bestInside + bestAnyDist;
+}
+
+void BM_NavCamBestFraming_RequiredStepsFloor(benchmark::State& state)
+{
+    NavBenchWorld& world = NavBench();
+    if (world.mpNavCam == nullptr || world.mpCamera == nullptr || world.mSampleTimes.empty())
+    {
+        state.SkipWithError("no samples were recorded");
+        return;
+    }
+    const Vector3 target(0.0f, 0.5f, 0.0f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RequiredStepsFloorSamples(world, target));
+    state.counters["samples"] = static_cast<double>(world.mSampleTimes.size());
+}
+BENCHMARK(BM_NavCamBestFraming_RequiredStepsFloor);
 } // namespace

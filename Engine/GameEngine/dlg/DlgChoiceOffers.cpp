@@ -108,20 +108,33 @@ void CollectChoiceSetKeys(PropertySet& set, DCArray<Symbol>& out)
     for (const Symbol& key : keys)
         out.Push(key);
 }
+
+// Takes every offered choice whose conditions hold: out of line, so that a pass over runs that
+// offer nothing sets up none of its locals.
+[[gnu::noinline]] void TakeSatisfiedChoices(DlgContext* pContext, PropertySet* active, PropertySet* pending);
+
+// A run's choice set under key, made on first use. Kept out of line so that the lookup every pass
+// makes needs no room for a set on its stack.
+[[gnu::noinline]] PropertySet* MakeChoiceSet(PropertySet& run, const Symbol& key)
+{
+    run.SetKeyValue(key, PropertySet());
+    return run.GetKeyValue<PropertySet>(key);
+}
+
+// Made at the run's first pass: every later pass finds it among the run's own keys in one look.
+// The caller names the set type once for both of a run's sets.
+PropertySet* FindOrMakeChoiceSet(PropertySet& run, const Symbol& key, const MetaClassDescription* setType)
+{
+    if (PropertySet::KeyInfo* own = run.FindLocalKeyInfo(key))
+        return own->mValue.GetType() == setType ? static_cast<PropertySet*>(own->mValue.GetValuePtr()) : nullptr;
+    return MakeChoiceSet(run, key);
+}
 } // namespace
 
 PropertySet* GetChoiceSet(DlgContext* pContext, const Symbol& key)
 {
     PropertySet* run = pContext != nullptr ? pContext->GetRunProps() : nullptr;
-    if (run == nullptr)
-        return nullptr;
-    // Made at the run's first pass: every later pass finds it among the run's own keys in one look.
-    if (PropertySet::KeyInfo* own = run->FindLocalKeyInfo(key))
-        return own->mValue.GetType() == GetMetaClassDescription<PropertySet>()
-                   ? static_cast<PropertySet*>(own->mValue.GetValuePtr())
-                   : nullptr;
-    run->SetKeyValue(key, PropertySet());
-    return run->GetKeyValue<PropertySet>(key);
+    return run != nullptr ? FindOrMakeChoiceSet(*run, key, GetMetaClassDescription<PropertySet>()) : nullptr;
 }
 
 DlgChoiceList* GetChoiceSetEntry(PropertySet& set, const DlgObjID& nodeID)
@@ -174,11 +187,23 @@ void GetDlgChoices(DlgContext* pContext, DlgChoiceList& out)
 
 void ProcessChoiceSelection(DlgContext* pContext)
 {
-    PropertySet* active = GetChoiceSet(pContext, DlgChoiceKeys::kActive);
-    PropertySet* pending = GetChoiceSet(pContext, DlgChoiceKeys::kPending);
+    // Both sets of the run, found through one read of its property set.
+    PropertySet* runProps = pContext != nullptr ? pContext->GetRunProps() : nullptr;
+    if (runProps == nullptr)
+        return;
+    const MetaClassDescription* setType = GetMetaClassDescription<PropertySet>();
+    PropertySet* active = FindOrMakeChoiceSet(*runProps, DlgChoiceKeys::kActive, setType);
+    PropertySet* pending = FindOrMakeChoiceSet(*runProps, DlgChoiceKeys::kPending, setType);
     // A run offering no choices (most runs, at most passes) has nothing to take.
     if (active == nullptr || pending == nullptr || active->GetKeyMap().empty())
         return;
+    TakeSatisfiedChoices(pContext, active, pending);
+}
+
+namespace
+{
+void TakeSatisfiedChoices(DlgContext* pContext, PropertySet* active, PropertySet* pending)
+{
     Ptr<DlgContext> run(pContext);
     DCArray<Symbol> keys;
     CollectChoiceSetKeys(*active, keys);
@@ -220,6 +245,7 @@ void ProcessChoiceSelection(DlgContext* pContext)
     if (inputTaken)
         CallDlgChoicesChanged(pContext->GetID());
 }
+} // namespace
 
 void PauseDlgChoices(DlgContext* pContext, bool pause)
 {

@@ -176,7 +176,7 @@ Dlg* DlgContext::GetDlg() const
     return LoadDlg(mhDlg);
 }
 
-PropertySet* DlgContext::GetRunProps()
+PropertySet* DlgContext::FetchRunProps()
 {
     if (mpRunProps == nullptr && mpRunPropsHolder != nullptr)
         mpRunProps = mpRunPropsHolder->GetRunProps();

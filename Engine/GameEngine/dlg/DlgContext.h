@@ -91,7 +91,8 @@ public:
     // The dialog, loaded when needed; null when it does not load.
     Dlg* GetDlg() const;
 
-    PropertySet* GetRunProps();
+    // Every pass reads the run's set several times: once made, it is read in place.
+    PropertySet* GetRunProps() { return mpRunProps != nullptr ? mpRunProps : FetchRunProps(); }
     DlgRequestList* GetRequestList();
     // The set given at construction, else the manager's runtime state set as it is now (a script
     // may release the runtime sets while the run goes on); null when there is none.
@@ -120,6 +121,8 @@ public:
     std::atomic<int32_t> mRefCount{0};
 
 private:
+    // The run's set from its holder (made there on first use), kept from then on.
+    PropertySet* FetchRunProps();
     // Into the set ordered by address; a visitor already there is not added twice.
     void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
 

@@ -79,7 +79,9 @@ int32_t DlgInstance::Advance()
     RunVisitorsOnce();
     mbEndedAsLoop = false;
     int32_t transitions = 0;
-    const int32_t limit = DlgTransitionLimit(GetDlg());
+    // Read at the first transition: a run whose node keeps waiting (most runs, at most passes)
+    // never needs it, and reading it resolves the dialog's handle.
+    int32_t limit = -1;
     while (mpCurrent != nullptr)
     {
         // A counted hold: a callback or a request may replace the current instance meanwhile.
@@ -114,6 +116,8 @@ int32_t DlgInstance::Advance()
             StopAfterNodeDone();
             return eDlgInstance_StoppedAfterNode;
         }
+        if (limit < 0)
+            limit = DlgTransitionLimit(GetDlg());
         if (++transitions > limit)
         {
             // Nodes that keep finishing at once would never give the frame back.
