@@ -263,8 +263,8 @@ TEST_F(RenderThreadThreadedTest, LockDeviceWaitsForEveryFrameAndTakesTheDevice)
     EXPECT_FALSE(RenderThread::GameSideOwnsDevice());
 }
 
-// A lock wakes the render thread out of its wait for a frame; the counts that wake it never stand
-// for a frame: whatever frames and locks come in between, every frame is drawn once, in order.
+// Whatever frames and locks alternate, each lock takes back every frame and the device, and every
+// frame is drawn once, in order.
 TEST_F(RenderThreadThreadedTest, LocksBetweenSubmitsNeitherLoseNorRepeatFrames)
 {
     const int32_t framesPerRound[] = {0, 1, 2, 3, 5, 1, 0, 4};

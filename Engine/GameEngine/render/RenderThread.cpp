@@ -175,15 +175,9 @@ struct RenderThreadState
     FrameSlot* mStack[RenderThread::kSlotCount] = {};
     int32_t mTop = 0;
     FrameQueue mQueues[3];
-    // Slots in the deferred queue, written under its lock: every submit looks at it without taking
-    // the lock, as frames are handed back only when memory runs short.
-    std::atomic<int32_t> mDeferredCount{0};
     FrameList mReserve;
     int32_t mLockDepth = 0;
     SyncSemaphore mSubmitted{0};
-    // Counts of mSubmitted that only wake the render thread (to hand frames or the device back)
-    // and stand for no frame.
-    std::atomic<int32_t> mWakes{0};
     SyncSemaphore mFree{RenderThread::kMaxFramesInFlight};
     SyncSemaphore mDevice{0};
     std::atomic<int32_t> mFramesInFlight{0};
@@ -224,8 +218,6 @@ void MoveFrames(RenderThreadState& state, int32_t queue, FrameList& list)
     for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
         slot->mQueueIndex = queue;
     target.mList.Append(list);
-    if (queue == eQueue_Deferred)
-        state.mDeferredCount.store(target.mList.mCount, std::memory_order_release);
     target.mLock.Leave();
 }
 
@@ -237,15 +229,8 @@ int32_t SwapQueue(RenderThreadState& state, int32_t queue, FrameList& list)
     for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
         slot->mQueueIndex = eQueue_None;
     const int32_t count = list.mCount;
-    if (queue == eQueue_Deferred)
-        state.mDeferredCount.store(source.mList.mCount, std::memory_order_release);
     source.mLock.Leave();
     return count;
-}
-
-bool HasDeferredFrames(RenderThreadState& state)
-{
-    return state.mDeferredCount.load(std::memory_order_acquire) != 0;
 }
 
 FrameSlot* PopFree(RenderThreadState& state)
@@ -268,25 +253,6 @@ void ReturnFrameToFree(RenderThreadState& state, FrameSlot* slot)
     queue.mLock.Leave();
     state.mFree.Release(1);
     state.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
-}
-
-// Cuts the render thread's wait for a frame short, so that it sees a request of the game side now
-// rather than when the wait times out. The count taken for it is not a frame.
-void WakeRenderThread(RenderThreadState& state)
-{
-    state.mWakes.fetch_add(1, std::memory_order_acq_rel);
-    state.mSubmitted.Release(1);
-}
-
-// True when a count just taken from mSubmitted was one of WakeRenderThread's. Counts are alike, so
-// a frame's count taken in its place is left for the next wait.
-bool TakeWake(RenderThreadState& state)
-{
-    int32_t wakes = state.mWakes.load(std::memory_order_acquire);
-    while (wakes > 0)
-        if (state.mWakes.compare_exchange_weak(wakes, wakes - 1, std::memory_order_acq_rel))
-            return true;
-    return false;
 }
 
 void GiveDeviceToRenderThread(RenderThreadState& state)
@@ -410,7 +376,6 @@ void TakeDeviceForGameSide(RenderThreadState& state)
     state.mbDeviceRequested.store(true, std::memory_order_release);
     if (!state.mbGameOwnsDevice.load(std::memory_order_acquire))
     {
-        WakeRenderThread(state);
         state.mDevice.Wait();
         state.mbGameOwnsDevice.store(true, std::memory_order_release);
     }
@@ -451,7 +416,7 @@ void ThreadProc(void* argument)
             received = true;
         }
         else
-            received = state.mSubmitted.WaitFor(kSubmittedWaitMs) && !TakeWake(state);
+            received = state.mSubmitted.WaitFor(kSubmittedWaitMs);
         if (!state.mbRunning.load(std::memory_order_acquire))
             break;
 
@@ -802,7 +767,7 @@ void RenderThread::SubmitFrame()
         return;
     state->mBusyDepth += 1;
     FrameList list;
-    const int32_t handedBack = HasDeferredFrames(*state) ? SwapQueue(*state, eQueue_Deferred, list) : 0;
+    const int32_t handedBack = SwapQueue(*state, eQueue_Deferred, list);
     if (handedBack > 0)
     {
         WaitFree(*state, handedBack);
@@ -832,7 +797,7 @@ void RenderThread::ResubmitDeferredFrames()
         return;
     state->mBusyDepth += 1;
     FrameList list;
-    const int32_t count = HasDeferredFrames(*state) ? SwapQueue(*state, eQueue_Deferred, list) : 0;
+    const int32_t count = SwapQueue(*state, eQueue_Deferred, list);
     if (count > 0)
     {
         WaitFree(*state, count);
@@ -875,8 +840,6 @@ void RenderThread::LockDevice()
     {
         state->mbFlushRequested.store(true, std::memory_order_release);
         GiveDeviceToRenderThread(*state);
-        // The render thread keeps the frame it drew last until it sees the request.
-        WakeRenderThread(*state);
         // Every slot the game side does not hold must come back: with frames stacked, the game side
         // holds more than one, so fewer come back (waiting for three would never end).
         const int32_t wanted = kMaxFramesInFlight - state->mTop;

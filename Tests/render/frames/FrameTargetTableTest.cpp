@@ -130,6 +130,8 @@ TEST_F(FrameTargetTableTest, KeptBuiltInEntriesFollowEveryInputAndAreRemadeOnlyO
     if (!featuresExisted)
         RenderFeatures::Create();
     RenderFeatures::SetResolutionScale(1.0f);
+    // Another case of the process may have left the background at the colour set below.
+    RenderDevice::SetBackgroundColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
     const int32_t local = mTargets.AddTarget(Desc(64, 32));
     mTargets.AddUse(eRenderTargetID_LinearDepth);
     FrameTargetBuiltIns kept;
