@@ -1,14 +1,21 @@
 // bench: threaded (the game and render threads run at once).
 // Frames handed from the game thread to the render thread with an empty graph, three in flight,
 // beside a bare two-thread hand-off over two counting semaphores (three tokens) doing nothing else,
-// with the standard library's semaphores and with the engine's own.
-// The game thread's heap calls per steady frame are counted (every frame lives on its slot's heap).
+// with the standard library's semaphores and with the engine's own; below the engine's figure, the
+// hand-off protocol alone and the protocol with the work every frame needs.
+// Both threads' heap calls per steady frame are counted (every frame lives on its slot's heap).
 
 #include "BenchHeapCalls.h"
 #include "core/CoreStartUp.h"
+#include "core/memory/LinearHeap.h"
 #include "core/thread/SyncSemaphore.h"
 #include "os/CriticalSection.h"
+#include "render/FrameTargetTable.h"
+#include "render/RenderFrameGraph.h"
+#include "render/RenderFrameTargets.h"
 #include "render/RenderThread.h"
+#include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/EffectParameterBindings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +29,9 @@ void BM_RenderFrameHandOff_Engine(benchmark::State& state)
 {
     StartUpToCore();
     GetRenderThreadHooks() = RenderThreadHooks{};
+    // The render thread's heap calls count as well: the end-of-frame hook (which the shell fills in a
+    // game) switches counting on for that thread.
+    GetRenderThreadHooks().frameEnd = [](int32_t, uint32_t) { tCountHeapCalls = true; };
     RenderThread::Start();
     RenderThread::UnlockDevice();
     const int64_t frames = state.range(0);
@@ -46,6 +56,7 @@ void BM_RenderFrameHandOff_Engine(benchmark::State& state)
         RenderThread::UnlockDevice();
     }
     RenderThread::Shutdown();
+    GetRenderThreadHooks() = RenderThreadHooks{};
     state.SetItemsProcessed(state.iterations() * frames);
     state.counters["heap_calls_per_frame"] = frames > 0 ? heapCalls / static_cast<double>(frames) : 0.0;
 }
@@ -193,5 +204,104 @@ void BM_RenderFrameHandOff_ProtocolFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 BENCHMARK(BM_RenderFrameHandOff_ProtocolFloor)->Arg(10000)->UseRealTime();
+
+// The floor with the work every frame needs on top of the protocol above, done with the engine's own
+// pieces and nothing else. Game side: the slot's frame heap reset, the frame's target counts and its
+// graph made on it and the graph set up. Render side: its own (overlay) graph made, set up and
+// finished on its heap with nothing to draw; the frame's target table built from the kept built-in
+// entries, its uses reset, the frame's (empty) graph executed with empty parameter bindings, every
+// table entry released and the heap reset. Left out, as a frame of a game may not need them: the
+// resource work lists, jobs and callbacks, device fences, deferred releases and presenting.
+struct WorkSlot : FloorSlot
+{
+    LinearHeap mHeap{0x100000, -1, eMiscAlloc};
+    RenderFrameTargets* mpTargets = nullptr;
+    RenderFrameGraph* mpGraph = nullptr;
+};
+
+void BuildFloorFrame(WorkSlot& slot, int32_t number)
+{
+    slot.mHeap.Reset();
+    slot.mpTargets = slot.mHeap.New<RenderFrameTargets>(alignof(RenderFrameTargets), slot.mHeap);
+    slot.mpGraph = slot.mHeap.New<RenderFrameGraph>(16, slot.mHeap, number, nullptr);
+    slot.mpGraph->Setup();
+}
+
+void DrawFloorFrame(WorkSlot& slot, LinearHeap& threadHeap, FrameTargetBuiltIns& builtIns)
+{
+    RenderFrameGraph* own = threadHeap.New<RenderFrameGraph>(16, threadHeap, slot.mpGraph->GetFrameNumber(), nullptr);
+    own->Setup();
+    own->Finish();
+    RenderFrameGraph::ExecuteContext context;
+    context.mpThreadGraph = own;
+    EffectParameterBindings bindings(GetGFXPlatformContext());
+    bindings.BeginFrame(slot.mpGraph->GetFrameNumber(), slot.mpGraph->GetFrameNumber());
+    context.mpParameterBindings = &bindings;
+    FrameTargetTable targets;
+    const auto frame = static_cast<uint32_t>(slot.mpGraph->GetFrameNumber());
+    if (UpdateFrameTargets(targets, threadHeap, *slot.mpTargets, frame, builtIns))
+    {
+        targets.RegisterTextureViews();
+        targets.ResetUses();
+        context.mpFrameTargets = &targets;
+    }
+    benchmark::DoNotOptimize(slot.mpGraph->Execute(context));
+    targets.ReleaseAll();
+    threadHeap.Reset();
+}
+
+void BM_RenderFrameHandOff_RequiredWorkFloor(benchmark::State& state)
+{
+    StartUpToCore();
+    const int64_t frames = state.range(0);
+    WorkSlot slots[4];
+    LinearHeap threadHeap{0x8000, -1, eMiscAlloc};
+    FrameTargetBuiltIns builtIns;
+    for (auto _ : state)
+    {
+        FloorQueue free;
+        FloorQueue submitted;
+        for (int32_t i = 1; i < 4; ++i)
+            free.Push(&slots[i]);
+        SyncSemaphore freeCount(3);
+        SyncSemaphore submittedCount(0);
+        std::thread render([&] {
+            WorkSlot* held = nullptr;
+            for (int64_t i = 0; i < frames;)
+            {
+                if (!submittedCount.WaitFor(20))
+                    continue;
+                auto* frame = static_cast<WorkSlot*>(submitted.Pop());
+                DrawFloorFrame(*frame, threadHeap, builtIns);
+                if (held != nullptr)
+                {
+                    free.Push(held);
+                    freeCount.Release(1);
+                }
+                held = frame;
+                ++i;
+            }
+            free.Push(held);
+            freeCount.Release(1);
+        });
+        auto* current = &slots[0];
+        int32_t number = 2;
+        BuildFloorFrame(*current, number++);
+        for (int64_t i = 0; i < frames; ++i)
+        {
+            submitted.Push(current);
+            submittedCount.Release(1);
+            while (!freeCount.WaitFor(100))
+            {
+            }
+            current = static_cast<WorkSlot*>(free.Pop());
+            BuildFloorFrame(*current, number++);
+        }
+        render.join();
+        benchmark::DoNotOptimize(current);
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_RenderFrameHandOff_RequiredWorkFloor)->Arg(10000)->UseRealTime();
 
 } // namespace

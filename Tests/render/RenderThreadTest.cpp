@@ -263,6 +263,25 @@ TEST_F(RenderThreadThreadedTest, LockDeviceWaitsForEveryFrameAndTakesTheDevice)
     EXPECT_FALSE(RenderThread::GameSideOwnsDevice());
 }
 
+// Whatever frames and locks alternate, each lock takes back every frame and the device, and every
+// frame is drawn once, in order.
+TEST_F(RenderThreadThreadedTest, LocksBetweenSubmitsNeitherLoseNorRepeatFrames)
+{
+    const int32_t framesPerRound[] = {0, 1, 2, 3, 5, 1, 0, 4};
+    std::vector<std::string> expected;
+    for (const int32_t frames : framesPerRound)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+            expected.push_back("draw " + std::to_string(BuildAndSubmit()));
+        RenderThread::LockDevice();
+        EXPECT_TRUE(RenderThread::GameSideOwnsDevice());
+        EXPECT_EQ(RenderThread::GetFramesInFlight(), 0) << frames;
+        EXPECT_EQ(Draws(mHarness.Log()), expected) << frames;
+        RenderThread::UnlockDevice();
+    }
+    EXPECT_EQ(mHarness.presents, static_cast<int32_t>(expected.size()));
+}
+
 TEST_F(RenderThreadThreadedTest, EveryDrawnFrameAdvancesTheTextureFrame)
 {
     const int32_t before = GetTextureFrameNumber();

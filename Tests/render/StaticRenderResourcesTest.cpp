@@ -242,6 +242,24 @@ TEST_F(StaticRenderResourcesTest, MissingLookupTexturesAnswerNone)
     EXPECT_EQ(GetStaticLookupTextureName(kStaticLookupCount), nullptr);
 }
 
+// Every frame's set-up asks for the random lookup; one that was missing is found once it is listed.
+TEST_F(StaticRenderResourcesTest, AMissingLookupIsFoundOnceListed)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(GetRandomLookupTexture(), nullptr);
+    EXPECT_EQ(GetRandomLookupTexture(), nullptr);
+    QXTexture lookup;
+    HandleBase record = cache->RegisterEmbeddedObject(Symbol(GetStaticLookupTextureName(eStaticLookup_Random)), &lookup,
+                                                      GetMetaClassDescription<QXTexture>());
+    ASSERT_NE(record.GetHandleObjectInfo(), nullptr);
+    EXPECT_EQ(GetRandomLookupTexture(), &lookup);
+    EXPECT_EQ(GetRandomLookupTexture(), &lookup);
+    EXPECT_EQ(GetTetrahedralLookupTexture(), nullptr);
+    ReleaseStaticResourceHandles();
+    cache->RemoveRecord(record.GetHandleObjectInfo());
+}
+
 TEST(StaticRenderTexelsTest, ToonRampBandsAndSolidColours)
 {
     uint8_t texels[64 * 4];

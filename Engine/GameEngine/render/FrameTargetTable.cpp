@@ -15,6 +15,7 @@
 #include "render/config/RenderTargetTable.h"
 #include "render/d3d11/SurfaceFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -82,6 +83,7 @@ bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderF
     static_assert(std::is_trivially_copyable_v<FrameTargetTable::Entry>, "built-in entries are copied as bytes");
     table.mpEntries = nullptr;
     table.mCount = 0;
+    table.mbPoolTextureTaken = false;
     const int32_t count = targets.GetNextID();
     auto* entries = static_cast<FrameTargetTable::Entry*>(
         heap.Alloc(static_cast<int32_t>(sizeof(FrameTargetTable::Entry)) * count, alignof(FrameTargetTable::Entry)));
@@ -165,7 +167,10 @@ FrameTargetTable::Entry* FrameTargetTable::Acquire(int32_t id, uint32_t frame)
     if (entry == nullptr)
         return nullptr;
     if (!entry->mbPersistent && entry->mpCurrent == nullptr)
+    {
         entry->mpCurrent = RenderTargetPool::Acquire(entry->mDesc, entry->mpName != nullptr ? entry->mpName : "");
+        mbPoolTextureTaken = mbPoolTextureTaken || entry->mpCurrent != nullptr;
+    }
     if (entry->mpCurrent == nullptr)
         return nullptr;
     RenderTargetPool::MarkUsed(entry->mpCurrent, frame);
@@ -240,7 +245,8 @@ void FrameTargetTable::ReleaseTexture(int32_t id)
 
 void FrameTargetTable::ReleaseAll()
 {
-    for (int32_t id = 0; id < mCount; ++id)
+    const int32_t first = mbPoolTextureTaken ? 0 : std::min(mCount, FrameTargetBuiltIns::kCount);
+    for (int32_t id = first; id < mCount; ++id)
     {
         Entry& entry = mpEntries[id];
         if (entry.mbPersistent)
@@ -248,6 +254,9 @@ void FrameTargetTable::ReleaseAll()
             --entry.mRemainingUses;
             continue;
         }
+        // Most entries of a frame were never drawn: nothing of theirs goes anywhere.
+        if (entry.mpReadBack == nullptr && entry.mpCurrent == nullptr && entry.mpPrevious == nullptr)
+            continue;
         if (RenderTargetReadBack* readBack = entry.mpReadBack)
         {
             --entry.mRemainingUses;

@@ -80,6 +80,9 @@ private:
 
     Entry* mpEntries = nullptr;
     int32_t mCount = 0;
+    // Whether any entry took a texture from the pool. Until one does, the built-in entries (never
+    // persistent, never read back) hold nothing to give back at the end of the frame.
+    bool mbPoolTextureTaken = false;
 };
 
 // The built-in entries (ids 0 to 49) of a frame's table as the render view size, the resolution

@@ -183,11 +183,6 @@ bool RenderFrameTargets::IsUsed(int32_t id) const
     return node != nullptr && node->mUseCount > 0;
 }
 
-int32_t RenderFrameTargets::GetBuiltInUseCount(int32_t id) const
-{
-    return IsBuiltIn(id) ? mBuiltInUses[id] : 0;
-}
-
 bool RenderFrameTargets::GetTargetDesc(int32_t id, RenderTargetDesc& desc) const
 {
     if (id < 0)

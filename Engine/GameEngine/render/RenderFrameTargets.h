@@ -92,7 +92,7 @@ public:
     // False when the heap has no room.
     static bool AddTargetToList(LinearHeap& heap, RenderTargetRefList& list, RenderFrameTargets& targets, int32_t id);
 
-    int32_t GetBuiltInUseCount(int32_t id) const;
+    int32_t GetBuiltInUseCount(int32_t id) const { return id >= 0 && id < kBuiltInCount ? mBuiltInUses[id] : 0; }
     int32_t GetNextID() const { return mNextID; }
     const Node* GetFirstTarget() const { return mpFirst; }
     const Node* FindTarget(int32_t id) const;

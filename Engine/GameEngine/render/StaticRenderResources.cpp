@@ -48,6 +48,9 @@ struct StaticRenderResources
     QXTexture_DX11* mpWhiteDevice = nullptr;
     QXTexture_DX11* mpBlackDevice = nullptr;
     HandleLock<QXTexture> mhLookups[kStaticLookupCount];
+    // The lookups' addresses, parsed once: a lookup that is not there yet is looked for again at
+    // every frame's set-up, which must not parse its name every time.
+    ResourceAddress mLookupAddresses[kStaticLookupCount];
     HandleLock<Font> mhDefaultFont;
     Font* mpDefaultFont = nullptr;
     Map<int, QXTexture*, std::less<int>> mToonTextures;
@@ -394,7 +397,12 @@ QXTexture* GetStaticLookupTexture(uint32_t lookup)
         return nullptr;
     HandleLock<QXTexture>& handle = StaticResources().mhLookups[lookup];
     if (handle.IsNull())
-        handle = Handle<QXTexture>(ResourceAddress(kLookupNames[lookup]));
+    {
+        ResourceAddress& address = StaticResources().mLookupAddresses[lookup];
+        if (address.IsEmpty())
+            address = ResourceAddress(kLookupNames[lookup]);
+        handle = Handle<QXTexture>(address);
+    }
     return handle.GetObject();
 }
 

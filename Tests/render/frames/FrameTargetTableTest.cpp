@@ -130,6 +130,8 @@ TEST_F(FrameTargetTableTest, KeptBuiltInEntriesFollowEveryInputAndAreRemadeOnlyO
     if (!featuresExisted)
         RenderFeatures::Create();
     RenderFeatures::SetResolutionScale(1.0f);
+    // Another case of the process may have left the background at the colour set below.
+    RenderDevice::SetBackgroundColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
     const int32_t local = mTargets.AddTarget(Desc(64, 32));
     mTargets.AddUse(eRenderTargetID_LinearDepth);
     FrameTargetBuiltIns kept;
@@ -313,6 +315,50 @@ TEST_F(FrameTargetTableTest, TheEndOfTheFrameReturnsTexturesAndHandsReadBacksOve
     {
         readBack.mEntries.Remove(entry);
         delete entry;
+    }
+}
+
+// Built-in entries give their textures back at the end of the frame like frame-local ones, with or
+// without a frame-local target beside them, and a frame that took none gives nothing back.
+TEST_F(FrameTargetTableTest, TheEndOfTheFrameReturnsTheTexturesOfBuiltInEntries)
+{
+    struct Row
+    {
+        int32_t builtIn; // -1: none acquired
+        bool withLocal;
+        int32_t returned;
+    } rows[] = {
+        {eRenderTargetID_DepthBuffer, false, 1},
+        {eRenderTargetID_GBuffer0, true, 2},
+        {eRenderTargetID_LinearDepth, false, 1},
+        {-1, true, 1},
+        {-1, false, 0},
+    };
+    for (const Row& row : rows)
+    {
+        RenderTargetPool::Shutdown();
+        mHeap.Reset();
+        RenderFrameTargets targets(mHeap);
+        const int32_t local = row.withLocal ? targets.AddTarget(Desc(16, 16)) : -1;
+        FrameTargetTable table;
+        ASSERT_TRUE(UpdateFrameTargets(table, mHeap, targets, kFrame));
+        table.ResetUses();
+        if (row.builtIn >= 0)
+        {
+            ASSERT_NE(table.Acquire(row.builtIn, kFrame), nullptr) << row.builtIn;
+        }
+        if (local >= 0)
+        {
+            ASSERT_NE(table.Acquire(local, kFrame), nullptr);
+        }
+        EXPECT_EQ(RenderTargetPool::GetUsedCount(), row.returned) << row.builtIn;
+        table.ReleaseAll();
+        EXPECT_EQ(RenderTargetPool::GetUsedCount(), 0) << row.builtIn;
+        EXPECT_EQ(RenderTargetPool::GetFreeCount(), row.returned) << row.builtIn;
+        if (row.builtIn >= 0)
+        {
+            EXPECT_EQ(table.GetTexture(row.builtIn), nullptr) << row.builtIn;
+        }
     }
 }
 
