@@ -177,7 +177,9 @@ struct RenderThreadState
     FrameQueue mQueues[3];
     FrameList mReserve;
     int32_t mLockDepth = 0;
+    // Counts both submitted frames and wakes; mWakes says how many of the counts are wakes.
     SyncSemaphore mSubmitted{0};
+    std::atomic<int32_t> mWakes{0};
     SyncSemaphore mFree{RenderThread::kMaxFramesInFlight};
     SyncSemaphore mDevice{0};
     std::atomic<int32_t> mFramesInFlight{0};
@@ -371,11 +373,30 @@ FrameSlot* TakeFreeFrame(RenderThreadState& state, uint32_t timeoutMs)
     }
 }
 
+// Cuts the render thread's idle wait short so it sees a request now rather than when its slice
+// runs out. The render thread takes the count as a wake, not as a frame.
+void WakeRenderThread(RenderThreadState& state)
+{
+    state.mWakes.fetch_add(1, std::memory_order_acq_rel);
+    state.mSubmitted.Release(1);
+}
+
+// True when the count the render thread just took stands for a wake (one is claimed).
+bool ClaimWake(RenderThreadState& state)
+{
+    int32_t wakes = state.mWakes.load(std::memory_order_acquire);
+    while (wakes > 0)
+        if (state.mWakes.compare_exchange_weak(wakes, wakes - 1, std::memory_order_acq_rel))
+            return true;
+    return false;
+}
+
 void TakeDeviceForGameSide(RenderThreadState& state)
 {
     state.mbDeviceRequested.store(true, std::memory_order_release);
     if (!state.mbGameOwnsDevice.load(std::memory_order_acquire))
     {
+        WakeRenderThread(state);
         state.mDevice.Wait();
         state.mbGameOwnsDevice.store(true, std::memory_order_release);
     }
@@ -416,7 +437,7 @@ void ThreadProc(void* argument)
             received = true;
         }
         else
-            received = state.mSubmitted.WaitFor(kSubmittedWaitMs);
+            received = state.mSubmitted.WaitFor(kSubmittedWaitMs) && !ClaimWake(state);
         if (!state.mbRunning.load(std::memory_order_acquire))
             break;
 
@@ -840,6 +861,7 @@ void RenderThread::LockDevice()
     {
         state->mbFlushRequested.store(true, std::memory_order_release);
         GiveDeviceToRenderThread(*state);
+        WakeRenderThread(*state);
         // Every slot the game side does not hold must come back: with frames stacked, the game side
         // holds more than one, so fewer come back (waiting for three would never end).
         const int32_t wanted = kMaxFramesInFlight - state->mTop;
