@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -191,6 +192,35 @@ TEST_F(EventLogFileBudgetTest, TheDeleteListIsWorkedOffAndACorruptOneReplaced)
     EXPECT_EQ(StoredDeleteList(), std::vector<std::string>{});
     EXPECT_EQ(Listed(), (std::vector<std::string>{"session_1.estore"}));
     EXPECT_EQ(Budget().GetTotalBytes(), 10u);
+}
+
+// A delete list that is already empty is left as it is stored: working it off writes nothing. One
+// with names is rewritten empty (a rename puts a new file in place).
+TEST_F(EventLogFileBudgetTest, WorkingOffAnEmptyDeleteListLeavesItsFileAlone)
+{
+    const std::filesystem::path list = mFolder.mPath / EventLogFileBudget::kDeleteListName;
+    auto fileId = [&list] {
+        struct stat info
+        {
+        };
+        return stat(list.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_ino) : 0;
+    };
+    MakeFile("session_1_Page0.epage", 20);
+    ASSERT_TRUE(Start());
+    const uint64_t empty = fileId();
+    ASSERT_NE(0u, empty);
+    Budget().ProcessDeleteList();
+    EXPECT_EQ(empty, fileId());
+    EXPECT_EQ(StoredDeleteList(), std::vector<std::string>{});
+
+    Budget().AddToDeleteList(String("session_1_Page0.epage"));
+    Budget().Update();
+    const uint64_t listed = fileId();
+    EXPECT_NE(empty, listed);
+    Budget().ProcessDeleteList();
+    EXPECT_NE(listed, fileId());
+    EXPECT_FALSE(Exists("session_1_Page0.epage"));
+    EXPECT_EQ(StoredDeleteList(), std::vector<std::string>{});
 }
 
 } // namespace

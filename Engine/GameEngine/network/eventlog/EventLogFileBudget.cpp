@@ -263,19 +263,30 @@ void EventLogFileBudget::ProcessDeleteList()
 {
     if (!mActive)
         return;
+    bool worked = false;
     {
         mLock.Enter();
         ScopedLock guard(&mLock);
         if (mHaveDeleteList)
         {
-            if (const Set<String>* stored = mDeleteList.GetKeyValue<Set<String>>(Symbol(kFileListKey)))
-                for (const String& name : *stored)
-                    DeleteFile(name);
-            mDeleteList.SetKeyValue(Symbol(kFileListKey), Set<String>());
-            SaveDeleteList();
+            const Set<String>* stored = mDeleteList.GetKeyValue<Set<String>>(Symbol(kFileListKey));
+            // An empty list stays as it is stored and deletes nothing, so the files need no new scan:
+            // rewriting (and syncing) the list and listing the folder again would change nothing.
+            worked = !stored || !stored->empty();
+            if (worked)
+            {
+                if (stored)
+                    for (const String& name : *stored)
+                        DeleteFile(name);
+                mDeleteList.SetKeyValue(Symbol(kFileListKey), Set<String>());
+                SaveDeleteList();
+            }
         }
+        else
+            worked = true;
     }
-    ScanFiles();
+    if (worked)
+        ScanFiles();
 }
 
 Set<String> EventLogFileBudget::GetDeleteList()

@@ -50,9 +50,9 @@ bool ReadMemoryRgba8(ID3D11Texture2D* texture, std::vector<uint8_t>& pixels, UIN
     const bool rgba = desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM || desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
     const bool bgra = desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM || desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
     const d3d11rec::Subresource& top = memory->subresources[0];
-    if ((!rgba && !bgra) || top.bytes.size() != static_cast<size_t>(desc.Width) * desc.Height * 4)
+    if ((!rgba && !bgra) || top.bytes.Size() != static_cast<size_t>(desc.Width) * desc.Height * 4)
         return false;
-    pixels = top.bytes;
+    pixels = top.bytes.ToVector();
     if (bgra)
         for (size_t i = 0; i + 3 < pixels.size(); i += 4)
             std::swap(pixels[i], pixels[i + 2]);

@@ -34,9 +34,11 @@ Subresource* FindSubresource(ID3D11Resource* resource, UINT index, MemoryResourc
 
 // Copies a region of block rows between two tight subresources: `blockBox` in blocks (or bytes for
 // buffers) of the source, to block position (x, y, z) of the destination.
-void CopyRegion(Subresource& destination, uint32_t x, uint32_t y, uint32_t z, const Subresource& source,
+void CopyRegion(Subresource& destination, uint32_t x, uint32_t y, uint32_t z, Subresource& source,
                 const D3D11_BOX& blockBox, uint32_t bytesPerBlock)
 {
+    const uint8_t* fromBytes = source.bytes.Data();
+    uint8_t* toBytes = destination.bytes.Data();
     uint32_t rowBytes = (blockBox.right - blockBox.left) * bytesPerBlock;
     for (uint32_t slice = blockBox.front; slice < blockBox.back; ++slice)
         for (uint32_t row = blockBox.top; row < blockBox.bottom; ++row)
@@ -46,9 +48,9 @@ void CopyRegion(Subresource& destination, uint32_t x, uint32_t y, uint32_t z, co
             size_t to = (static_cast<size_t>(z + slice - blockBox.front) * destination.rows + y + row - blockBox.top) *
                             destination.rowBytes +
                         static_cast<size_t>(x) * bytesPerBlock;
-            if (from + rowBytes > source.bytes.size() || to + rowBytes > destination.bytes.size())
+            if (from + rowBytes > source.bytes.Size() || to + rowBytes > destination.bytes.Size())
                 return;
-            std::memmove(destination.bytes.data() + to, source.bytes.data() + from, rowBytes);
+            std::memmove(toBytes + to, fromBytes + from, rowBytes);
         }
 }
 
@@ -247,11 +249,13 @@ HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP
     sub->mapDepthPitch = owner->paddedMapPitch ? sub->mapRowPitch * sub->rows : sub->rowBytes;
     sub->mapArea.assign(static_cast<size_t>(sub->mapRowPitch) * sub->rows * sub->depth, kDiscardPoison);
     if (mapType != D3D11_MAP_WRITE_DISCARD)
+    {
+        const uint8_t* bytes = sub->bytes.Data();
         for (uint32_t slice = 0; slice < sub->depth; ++slice)
             for (uint32_t row = 0; row < sub->rows; ++row)
                 std::memcpy(sub->mapArea.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->mapRowPitch,
-                            sub->bytes.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes,
-                            sub->rowBytes);
+                            bytes + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes, sub->rowBytes);
+    }
     sub->mapped = true;
     sub->mapType = mapType;
     mapped->pData = sub->mapArea.data();
@@ -266,11 +270,15 @@ void MemoryContext::Unmap(ID3D11Resource* resource, UINT subresource)
     if (!sub || !sub->mapped)
         return;
     if (MapWrites(sub->mapType))
+    {
+        // Every row goes back whole.
+        uint8_t* bytes = sub->bytes.DataToOverwrite();
         for (uint32_t slice = 0; slice < sub->depth; ++slice)
             for (uint32_t row = 0; row < sub->rows; ++row)
-                std::memcpy(sub->bytes.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes,
+                std::memcpy(bytes + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes,
                             sub->mapArea.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->mapRowPitch,
                             sub->rowBytes);
+    }
     // The pointer the map gave is dead from here on.
     std::vector<uint8_t>().swap(sub->mapArea);
     sub->mapped = false;
@@ -293,9 +301,12 @@ void MemoryContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource
     if (depthPitch == 0)
         depthPitch = rowPitch * (blocks.bottom - blocks.top);
     const uint8_t* source = static_cast<const uint8_t*>(data);
+    const bool whole = blocks.left == 0 && blocks.top == 0 && blocks.front == 0 && rowBytes == sub->rowBytes &&
+                       blocks.bottom == sub->rows && blocks.back == sub->depth;
+    uint8_t* bytes = whole ? sub->bytes.DataToOverwrite() : sub->bytes.Data();
     for (uint32_t slice = blocks.front; slice < blocks.back; ++slice)
         for (uint32_t row = blocks.top; row < blocks.bottom; ++row)
-            std::memcpy(sub->bytes.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes +
+            std::memcpy(bytes + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes +
                             static_cast<size_t>(blocks.left) * bytesPerBlock,
                         source + static_cast<size_t>(slice - blocks.front) * depthPitch +
                             static_cast<size_t>(row - blocks.top) * rowPitch,
@@ -315,9 +326,9 @@ void MemoryContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* so
     std::lock_guard<std::mutex> guard(state.lock);
     uint64_t work = SubmitWorkLocked(state);
     for (size_t i = 0; i < to->subresources.size(); ++i)
-        if (to->subresources[i].bytes.size() == from->subresources[i].bytes.size())
+        if (to->subresources[i].bytes.Size() == from->subresources[i].bytes.Size())
         {
-            to->subresources[i].bytes = from->subresources[i].bytes;
+            to->subresources[i].bytes.CopyFrom(from->subresources[i].bytes);
             to->subresources[i].lastWrite = work;
         }
 }
@@ -371,9 +382,8 @@ void MemoryContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FL
         }
         if (bgra)
             std::swap(texel[0], texel[2]);
-        Subresource& sub = memory->subresources[mip];
-        for (size_t i = 0; i + 4 <= sub.bytes.size(); i += 4)
-            std::memcpy(sub.bytes.data() + i, texel, 4);
+        // Kept as the texel until something needs the bytes.
+        memory->subresources[mip].bytes.Fill(texel, 4);
     }
     if (resource)
         resource->Release();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace d3d11rec
 {
@@ -17,6 +18,12 @@ HRESULT HandOut(Object* object, Interface** out)
 {
     if (!object)
         return E_OUTOFMEMORY;
+    if constexpr (std::is_base_of_v<MemoryResource, Object>)
+        if (object->outOfMemory)
+        {
+            object->Release();
+            return E_OUTOFMEMORY;
+        }
     *out = object;
     return S_OK;
 }
@@ -36,12 +43,12 @@ void FillInitialData(MemoryResource& resource, const D3D11_SUBRESOURCE_DATA* ini
         UINT slicePitch = initialData[i].SysMemSlicePitch ? initialData[i].SysMemSlicePitch : rowPitch * sub.rows;
         if (resource.dimension == D3D11_RESOURCE_DIMENSION_BUFFER)
         {
-            std::memcpy(sub.bytes.data(), source, sub.bytes.size());
+            std::memcpy(sub.bytes.DataToOverwrite(), source, sub.bytes.Size());
             continue;
         }
         for (uint32_t slice = 0; slice < sub.depth; ++slice)
             for (uint32_t row = 0; row < sub.rows; ++row)
-                std::memcpy(sub.bytes.data() + (static_cast<size_t>(slice) * sub.rows + row) * sub.rowBytes,
+                std::memcpy(sub.bytes.DataToOverwrite() + (static_cast<size_t>(slice) * sub.rows + row) * sub.rowBytes,
                             source + static_cast<size_t>(slice) * slicePitch + static_cast<size_t>(row) * rowPitch,
                             sub.rowBytes);
     }
@@ -143,7 +150,7 @@ HRESULT MemoryDevice::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
     if (!desc || !buffer)
         return E_INVALIDARG;
     MemoryBuffer* created = new (std::nothrow) MemoryBuffer(*desc);
-    if (created)
+    if (created && !created->outOfMemory)
         FillInitialData(*created, initialData);
     return HandOut(created, buffer);
 }
@@ -154,7 +161,7 @@ HRESULT MemoryDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3
     if (!desc || !texture || !d3d11formats::FindFormat(desc->Format))
         return E_INVALIDARG;
     MemoryTexture2D* created = new (std::nothrow) MemoryTexture2D(*desc);
-    if (created)
+    if (created && !created->outOfMemory)
         FillInitialData(*created, initialData);
     return HandOut(created, texture);
 }
@@ -165,7 +172,7 @@ HRESULT MemoryDevice::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3
     if (!desc || !texture || !d3d11formats::FindFormat(desc->Format))
         return E_INVALIDARG;
     MemoryTexture3D* created = new (std::nothrow) MemoryTexture3D(*desc);
-    if (created)
+    if (created && !created->outOfMemory)
         FillInitialData(*created, initialData);
     return HandOut(created, texture);
 }

@@ -3,16 +3,112 @@
 #include "d3d11/recording/FormatTable.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace d3d11rec
 {
 const IID kMemoryObjectId = {0x7e3d11ffu, 0xd311, 0x4e11, {0x80, 0x00, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79}};
 
+TexelBytes::TexelBytes(TexelBytes&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TexelBytes& TexelBytes::operator=(TexelBytes&& other) noexcept
+{
+    if (this != &other)
+    {
+        std::free(mData);
+        mData = std::exchange(other.mData, nullptr);
+        mSize = std::exchange(other.mSize, 0);
+        std::memcpy(mUniform, other.mUniform, sizeof(mUniform));
+        mUniformBytes = std::exchange(other.mUniformBytes, 0);
+    }
+    return *this;
+}
+
+TexelBytes::~TexelBytes()
+{
+    std::free(mData);
+}
+
+bool TexelBytes::Allocate(size_t size)
+{
+    std::free(mData);
+    mData = nullptr;
+    mSize = 0;
+    mUniformBytes = 0;
+    if (size == 0)
+        return true;
+    // calloc rather than new + memset: a large block arrives as zero pages nobody has touched.
+    mData = static_cast<uint8_t*>(std::calloc(size, 1));
+    if (!mData)
+        return false;
+    mSize = size;
+    return true;
+}
+
+void TexelBytes::Materialise()
+{
+    const uint32_t texel = mUniformBytes;
+    mUniformBytes = 0;
+    for (size_t i = 0; i + texel <= mSize; i += texel)
+        std::memcpy(mData + i, mUniform, texel);
+}
+
+uint8_t* TexelBytes::Data()
+{
+    if (mUniformBytes != 0)
+        Materialise();
+    return mData;
+}
+
+uint8_t* TexelBytes::DataToOverwrite()
+{
+    mUniformBytes = 0;
+    return mData;
+}
+
+void TexelBytes::Fill(const uint8_t* texel, uint32_t texelBytes)
+{
+    if (mSize == 0 || texelBytes == 0 || texelBytes > sizeof(mUniform) || mSize % texelBytes != 0)
+        return;
+    std::memcpy(mUniform, texel, texelBytes);
+    mUniformBytes = texelBytes;
+}
+
+void TexelBytes::CopyFrom(const TexelBytes& other)
+{
+    if (this == &other || mSize != other.mSize)
+        return;
+    if (other.mUniformBytes != 0)
+    {
+        std::memcpy(mUniform, other.mUniform, sizeof(mUniform));
+        mUniformBytes = other.mUniformBytes;
+        return;
+    }
+    mUniformBytes = 0;
+    if (mSize != 0)
+        std::memcpy(mData, other.mData, mSize);
+}
+
+std::vector<uint8_t> TexelBytes::ToVector() const
+{
+    if (mUniformBytes == 0)
+        return std::vector<uint8_t>(mData, mData + mSize);
+    std::vector<uint8_t> out(mSize);
+    for (size_t i = 0; i + mUniformBytes <= mSize; i += mUniformBytes)
+        std::memcpy(out.data() + i, mUniform, mUniformBytes);
+    return out;
+}
+
 uint64_t MemoryResource::ByteSize() const
 {
     uint64_t total = 0;
     for (const Subresource& sub : subresources)
-        total += sub.bytes.size();
+        total += sub.bytes.Size();
     return total;
 }
 
@@ -48,7 +144,7 @@ MemoryBuffer::MemoryBuffer(const D3D11_BUFFER_DESC& desc) : mDesc(desc)
     sub.rowBytes = desc.ByteWidth;
     sub.rows = 1;
     sub.depth = 1;
-    sub.bytes.assign(desc.ByteWidth, 0);
+    outOfMemory = !sub.bytes.Allocate(desc.ByteWidth);
 }
 
 void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT mipLevels,
@@ -66,7 +162,8 @@ void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UIN
             sub.depth = std::max(1u, depth >> mip);
             sub.rowBytes = info ? d3d11formats::RowBytes(*info, w) : 0;
             sub.rows = info ? d3d11formats::BlockRows(*info, h) : 0;
-            sub.bytes.assign(static_cast<size_t>(sub.rowBytes) * sub.rows * sub.depth, 0);
+            if (!sub.bytes.Allocate(static_cast<size_t>(sub.rowBytes) * sub.rows * sub.depth))
+                resource.outOfMemory = true;
         }
 }
 

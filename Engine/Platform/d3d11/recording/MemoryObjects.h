@@ -13,9 +13,47 @@
 
 namespace d3d11rec
 {
+// The bytes of a subresource. They come zeroed from the allocator (a large block is fresh pages that
+// stay untouched until written), and a clear of the whole subresource to one texel is kept as that
+// texel until something needs the bytes: Data() writes it out first. Reading Size() or keeping the
+// clear never touches the bytes.
+class TexelBytes
+{
+public:
+    TexelBytes() = default;
+    TexelBytes(TexelBytes&& other) noexcept;
+    TexelBytes& operator=(TexelBytes&& other) noexcept;
+    TexelBytes(const TexelBytes&) = delete;
+    TexelBytes& operator=(const TexelBytes&) = delete;
+    ~TexelBytes();
+
+    // Zeroed bytes of this size (the old ones are gone); false, and empty, when memory ran out.
+    bool Allocate(size_t size);
+    size_t Size() const { return mSize; }
+    bool Empty() const { return mSize == 0; }
+    // The bytes themselves, with a kept clear written out.
+    uint8_t* Data();
+    // The bytes for a caller about to write every one of them: a kept clear is dropped unwritten.
+    uint8_t* DataToOverwrite();
+    // Every byte becomes the texel repeated (texelBytes divides Size()), without writing them yet.
+    void Fill(const uint8_t* texel, uint32_t texelBytes);
+    // True while a clear is kept instead of written.
+    bool IsUniform() const { return mUniformBytes != 0; }
+    // Takes the bytes of another store of the same size; a kept clear stays kept.
+    void CopyFrom(const TexelBytes& other);
+    std::vector<uint8_t> ToVector() const;
+
+private:
+    void Materialise();
+    uint8_t* mData = nullptr;
+    size_t mSize = 0;
+    uint8_t mUniform[16] = {};
+    uint32_t mUniformBytes = 0;
+};
+
 struct Subresource
 {
-    std::vector<uint8_t> bytes; // tight: rowBytes x rows x depth
+    TexelBytes bytes; // tight: rowBytes x rows x depth
     uint32_t rowBytes = 0;
     uint32_t rows = 0;
     uint32_t depth = 0;
@@ -39,6 +77,7 @@ public:
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN; // UNKNOWN for buffers
     bool paddedMapPitch = true;               // textures pad mapped rows to 256 bytes; buffers do not
     std::vector<Subresource> subresources;
+    bool outOfMemory = false; // a subresource's bytes could not be had: the creation fails
     uint64_t ByteSize() const;
 };
 

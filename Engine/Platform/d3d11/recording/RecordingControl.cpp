@@ -215,7 +215,7 @@ std::vector<uint8_t> ReadBack(ID3D11Resource* resource, UINT subresource)
     MemoryResource* memory = AsMemoryResource(resource);
     if (!memory || subresource >= memory->subresources.size())
         return {};
-    return memory->subresources[subresource].bytes;
+    return memory->subresources[subresource].bytes.ToVector();
 }
 
 void ClaimContext(ID3D11DeviceContext* context)
