@@ -236,11 +236,15 @@ double RenderMonoRun(const float* samples, float* out, uint32_t count, double po
         const __m128i whole = _mm_cvttpd_epi32(at);
         const __m128 fraction = _mm_cvtpd_ps(_mm_sub_pd(at, _mm_cvtepi32_pd(whole)));
         const auto wholes = static_cast<uint64_t>(_mm_cvtsi128_si64(whole));
-        const float* first = samples + static_cast<uint32_t>(wholes);
-        const float* next = samples + static_cast<uint32_t>(wholes >> 32);
-        // {a0, a1, b0, b1}: each frame beside the one after it.
-        const __m128 ab = _mm_unpacklo_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(first))),
-                                          _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(next))));
+        const float* firstFrame = samples + static_cast<uint32_t>(wholes);
+        const float* secondFrame = samples + static_cast<uint32_t>(wholes >> 32);
+        // {a0, a1, b0, b1}: each frame beside the one after it (8-byte loads, at any alignment).
+        uint64_t firstPair = 0;
+        uint64_t secondPair = 0;
+        std::memcpy(&firstPair, firstFrame, sizeof(firstPair));
+        std::memcpy(&secondPair, secondFrame, sizeof(secondPair));
+        const __m128 ab = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<int64_t>(firstPair))),
+                                          _mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<int64_t>(secondPair))));
         const __m128 value = _mm_add_ps(ab, _mm_mul_ps(_mm_sub_ps(_mm_movehl_ps(ab, ab), ab), fraction));
         _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(_mm_unpacklo_ps(value, value), gains)));
     }
