@@ -8,6 +8,12 @@
 //   whatever its track says); beside a hand loop that evaluates the same tracks and encodes the
 //   same messages.
 // No audio thread runs: each frame's batch is taken off the queue unread, as a pass would take it.
+// Floor (StateHandLoop, both cases): the hand loops above compare only the four values the tracks
+// make; the frame also keeps the rest of a channel's state (the controller's sound volume and
+// contribution, pause through the root controller, the sound's presence, the snapshot intensity,
+// the time tolerance and time sync against the clock, the pitch track's blend, both filters'
+// switches and cut-offs, the bus, looping, pausing). This loop keeps that same state by hand, inline
+// and without the frame's bookkeeping, and sends the same messages.
 
 #include "core/diag/EngineClock.h"
 #include "core/object/Ptr.h"
@@ -15,6 +21,8 @@
 #include "sound/MessageQueue.h"
 #include "sound/SoundChannelMessages.h"
 #include "sound/SoundChannelPlayback.h"
+#include "sound/SoundChannelState.h"
+#include "sound/SoundChannelUpdate.h"
 #include "sound/SoundData.h"
 #include "sound/SoundStartUp.h"
 #include "sound/SoundSystemImplementation.h"
@@ -22,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -229,6 +238,143 @@ void RunUpdateBenchHand(benchmark::State& state, bool changing)
     state.counters["messages"] = benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kAvgIterations);
 }
 
+// The state a channel keeps from frame to frame, as the floor loop keeps it.
+struct UpdateBenchKept
+{
+    float volume = -1.0f;
+    float snapshotIntensity = -1.0f;
+    float tolerance = 0.0f;
+    float pitchTrack = 1.0f;
+    float pitch = -1.0f;
+    float pan = -1.0f;
+    float lowPass = -1.0f;
+    float highPass = -1.0f;
+    float time = 0.0f;
+    float predicted = 0.0f;
+    uint64_t lastSync = 0;
+    bool paused = true;
+    bool looped = true;
+    bool lowPassOn = true;
+    bool highPassOn = true;
+    bool stop = false;
+    Symbol bus;
+};
+
+// Keeps a float as the frame does: changed only beyond the epsilon; answers whether it changed.
+inline bool UpdateBenchKeep(float& field, float value)
+{
+    if (field >= value - SoundSystemInternal::MainThread::ChannelState::kEpsilon &&
+        field <= value + SoundSystemInternal::MainThread::ChannelState::kEpsilon)
+        return false;
+    field = value;
+    return true;
+}
+
+[[gnu::noinline]] int32_t UpdateBenchStateFrame(const UpdateBenchScene& scene, std::vector<UpdateBenchKept>& kept,
+                                                MessageQueue& queue)
+{
+    static const Symbol kHeartbeat("Heartbeat");
+    static const Symbol kParameter("ChangeChannelParameter");
+    static const Symbol kSfx("sfx");
+    constexpr float kEpsilon = SoundSystemInternal::MainThread::ChannelState::kEpsilon;
+    MessageBuffer& buffer = *queue.GetWriteBuffer();
+    buffer.PostEmpty(kHeartbeat);
+    auto post = [&](int32_t id, int32_t parameter, float value) {
+        uint8_t payload[12];
+        std::memcpy(payload, &id, 4);
+        std::memcpy(payload + 4, &parameter, 4);
+        std::memcpy(payload + 8, &value, 4);
+        buffer.Post(kParameter, payload, sizeof(payload));
+    };
+    const double secondsPerCycle = GetSecondsPerCycle();
+    for (size_t i = 0; i < scene.mPlaybacks.size(); ++i)
+    {
+        ChannelPlayback& playback = *scene.mPlaybacks[i];
+        UpdateBenchKept& last = kept[i];
+        PlaybackController* controller = playback.mpController.Get();
+        if (controller == nullptr || playback.mReference.mhSound.GetObject() == nullptr)
+        {
+            last.stop = true;
+            continue;
+        }
+        const PlaybackController* parent = playback.mpParentController.Get();
+        const bool paused = controller->GetRoot()->IsPaused();
+        const float timeScale = controller->SceneFactor();
+        const float unscaled = controller->mEffectiveSoundVolume * controller->mEffectiveContribution *
+                               playback.mTracks[ChannelPlayback::eTrack_Volume].Evaluate(parent, 1.0f) *
+                               playback.mTracks[ChannelPlayback::eTrack_LangResVolume].Evaluate(parent, 1.0f) *
+                               playback.mVolume;
+        const int32_t id = static_cast<int32_t>(i);
+        if (UpdateBenchKeep(last.volume, unscaled >= kAudibleVolume ? unscaled : 0.0f))
+            post(id, eChannelParameter_Volume, last.volume);
+        UpdateBenchKeep(last.snapshotIntensity, unscaled);
+        const float tolerance = timeScale >= 0.9f && timeScale < 1.0f ? 0.625f / timeScale : 0.5f;
+        if (tolerance > last.tolerance && tolerance - last.tolerance > kEpsilon)
+            last.tolerance = tolerance;
+
+        const ParameterTrack& pitchTrack = playback.mTracks[ChannelPlayback::eTrack_Pitch];
+        const SoundTrackSample sample = pitchTrack.mpMainValue->Sample(parent->mEffectiveTime);
+        last.pitchTrack += (sample.mValue - last.pitchTrack) * sample.mContribution + sample.mAdditive;
+        if (UpdateBenchKeep(last.pitch, playback.mPitchBase * last.pitchTrack * pitchTrack.Evaluate(nullptr, 1.0f)))
+            post(id, eChannelParameter_Pitch, last.pitch);
+        if (UpdateBenchKeep(last.pan, playback.mTracks[ChannelPlayback::eTrack_Pan].Evaluate(parent, 0.0f)))
+            post(id, eChannelParameter_Pan, last.pan);
+        last.lowPassOn = false;
+        last.highPassOn = false;
+        const float lowPassAmount = playback.mTracks[ChannelPlayback::eTrack_LowPassCutoff].Evaluate(parent, 1.0f);
+        UpdateBenchKeep(last.lowPass, (1.0f - lowPassAmount) * (kUpdateBenchOpenLowPass - kUpdateBenchOpenLowPass) +
+                                          kUpdateBenchOpenLowPass);
+        UpdateBenchKeep(last.highPass,
+                        playback.mTracks[ChannelPlayback::eTrack_HighPassCutoff].Evaluate(parent, 1.0f) * 0.0f);
+        last.bus = kSfx;
+        last.looped = controller->mFlags.Test(PlaybackController::eController_Looping);
+
+        const uint64_t now = GetPerformanceCounter();
+        if (now > last.lastSync)
+            last.predicted += static_cast<float>(static_cast<double>(now - last.lastSync) * secondsPerCycle);
+        const float time = controller->mEffectiveTime;
+        if (std::fabs(last.predicted - time) < last.tolerance)
+            last.time = time;
+        last.predicted = time;
+        last.lastSync = now;
+        last.paused = paused || timeScale < 0.01f;
+        last.stop = !controller->IsPlaying();
+    }
+    queue.Flush();
+    const MessageBuffer* batch = queue.TakePublished();
+    int32_t messages = 0;
+    Symbol id;
+    const uint8_t* cursor = nullptr;
+    while (batch != nullptr && batch->Next(id, cursor))
+        ++messages;
+    return messages;
+}
+
+void RunUpdateBenchState(benchmark::State& state, bool changing)
+{
+    UpdateBenchScene scene;
+    MessageQueue queue(SoundSystemInternal::AudioThread::kCommandQueueCapacity, true);
+    std::vector<UpdateBenchKept> kept(scene.mPlaybacks.size());
+    gUpdateBenchPhase = 0.0f;
+    for (int32_t i = 0; i < kUpdateBenchWarmFrames; ++i)
+        UpdateBenchStateFrame(scene, kept, queue);
+    const int32_t expected = changing ? 1 + kUpdateBenchChangingMessages * kUpdateBenchChannels : 1;
+    int64_t messages = 0;
+    for (auto _ : state)
+    {
+        if (changing)
+            gUpdateBenchPhase += 1.0f;
+        const int32_t sent = UpdateBenchStateFrame(scene, kept, queue);
+        messages += sent;
+        if (sent != expected)
+        {
+            state.SkipWithError("the floor loop did not send the messages the benchmark expects");
+            break;
+        }
+    }
+    state.counters["messages"] = benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kAvgIterations);
+}
+
 void BM_SoundUpdateSteady_Engine(benchmark::State& state)
 {
     RunUpdateBenchEngine(state, false);
@@ -252,5 +398,17 @@ void BM_SoundUpdateChanging_HandLoop(benchmark::State& state)
     RunUpdateBenchHand(state, true);
 }
 BENCHMARK(BM_SoundUpdateChanging_HandLoop);
+
+void BM_SoundUpdateSteady_StateHandLoop(benchmark::State& state)
+{
+    RunUpdateBenchState(state, false);
+}
+BENCHMARK(BM_SoundUpdateSteady_StateHandLoop);
+
+void BM_SoundUpdateChanging_StateHandLoop(benchmark::State& state)
+{
+    RunUpdateBenchState(state, true);
+}
+BENCHMARK(BM_SoundUpdateChanging_StateHandLoop);
 
 } // namespace

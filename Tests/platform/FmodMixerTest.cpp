@@ -193,6 +193,55 @@ TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering
     EXPECT_EQ(channel->setPosition(22050, FMOD_TIMEUNIT_PCM), FMOD_ERR_INVALID_PARAM);
 }
 
+// Every output frame of a resampled sound is the linear interpolation between the two source frames
+// around its position, the position moving by rate / output rate per frame, across blocks of odd
+// lengths (so that runs end on every frame parity) and for mono and stereo sounds alike.
+TEST_F(FmodMixer, ResampledFramesAreTheLinearInterpolationOfTheirTwoSourceFrames)
+{
+    struct Case
+    {
+        int32_t channels;
+        int32_t rate;
+    };
+    constexpr int32_t kFrames = 6000;
+    for (Case c : {Case{1, 44100}, Case{1, 30011}, Case{2, 44100}, Case{2, 22050}})
+    {
+        // Irregular values (no slope the interpolation could hide a wrong frame behind).
+        WaveFileSpec wave;
+        wave.channels = c.channels;
+        wave.rate = c.rate;
+        wave.floatSamples = true;
+        for (int32_t i = 0; i < kFrames * c.channels; ++i)
+            wave.float32.push_back(static_cast<float>((i * 37) % 101 - 50) / 128.0f);
+        const std::string name = "interpolated" + std::to_string(c.channels) + "_" + std::to_string(c.rate) + ".wav";
+        gServedFmodFiles.Serve(name, WaveFileBytes(wave));
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(mSystem->createSound(name.c_str(), FMOD_LOOP_OFF, nullptr, &sound), FMOD_OK);
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const double step = static_cast<double>(c.rate) / mRate;
+        double position = 0.0;
+        for (uint32_t block : {1001u, 1u, 998u, 1537u})
+        {
+            const std::vector<float> capture = Render(block);
+            for (uint32_t frame = 0; frame < block; ++frame, position += step)
+            {
+                const auto whole = static_cast<size_t>(position);
+                const auto fraction = static_cast<float>(position - static_cast<double>(whole));
+                for (int32_t side = 0; side < 2; ++side)
+                {
+                    const size_t channelOf = c.channels == 2 ? static_cast<size_t>(side) : 0;
+                    const float a = wave.float32[whole * static_cast<size_t>(c.channels) + channelOf];
+                    const float b = wave.float32[(whole + 1) * static_cast<size_t>(c.channels) + channelOf];
+                    ASSERT_NEAR(capture[frame * 2 + static_cast<size_t>(side)], a + (b - a) * fraction, 1e-6)
+                        << name << " output frame at source position " << position << " side " << side;
+                }
+            }
+        }
+        ASSERT_EQ(channel->stop(), FMOD_OK);
+    }
+}
+
 TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
 {
     FMOD::Sound* sound = Load("pan.wav", 48000, WaveSineFloats(300.0, 48000, 48000), FMOD_LOOP_OFF);

@@ -3,12 +3,10 @@
 #include "core/diag/Diagnostics.h"
 #include "sound/MessageBuffer.h"
 
-bool SoundCommandPosting::Post(Symbol id, const void* payload, uint64_t payloadSize)
+bool SoundCommandPosting::Refuse()
 {
     if (mbStopped)
         return false;
-    if (mpCommands != nullptr && mpCommands->Post(id, payload, payloadSize))
-        return true;
     mbStopped = true;
     EngineLog(LogLevel::Ordinary, "Sound", "the sound command buffer is full; the frame's remaining changes wait\n");
     return false;

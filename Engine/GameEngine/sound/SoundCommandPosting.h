@@ -8,10 +8,9 @@
 // posting: the channel flush and the listener, bus-parameter and user-control steps.
 
 #include "core/text/Symbol.h"
+#include "sound/MessageBuffer.h"
 
 #include <cstdint>
-
-struct MessageBuffer;
 
 class SoundCommandPosting
 {
@@ -19,7 +18,14 @@ public:
     explicit SoundCommandPosting(MessageBuffer* commands) : mpCommands(commands) {}
 
     // Appends the message; false when it did not fit (or an earlier one of the frame did not).
-    bool Post(Symbol id, const void* payload, uint64_t payloadSize);
+    // Inline, so that a sender's fixed-size payload is copied as such: the frame posts a few
+    // messages per changed channel.
+    bool Post(Symbol id, const void* payload, uint64_t payloadSize)
+    {
+        if (!mbStopped && mpCommands != nullptr && mpCommands->Post(id, payload, payloadSize))
+            return true;
+        return Refuse();
+    }
     bool IsStopped() const { return mbStopped; }
 
     // A group of messages that goes whole or not at all: Mark before the first, Rewind to the mark
@@ -28,6 +34,9 @@ public:
     void Rewind(uint64_t mark);
 
 private:
+    // The post that did not fit: stops the posting (telling of it once); answers false.
+    bool Refuse();
+
     MessageBuffer* mpCommands;
     bool mbStopped = false;
 };

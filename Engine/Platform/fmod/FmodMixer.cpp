@@ -9,9 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fmodstandin
 {
@@ -211,6 +217,54 @@ double RenderRun(const Frames& source, float* out, uint32_t count, double positi
     return position;
 }
 
+#if defined(__SSE2__)
+// The mono run two frames at a time: the two positions convert to whole frames and fractions in one
+// instruction each, one 8-byte load fetches a frame with its successor, and the pair's four output
+// floats are added in one go. Every value is rounded exactly as the one-frame loop rounds it (the
+// positions still advance by repeated addition; truncation and float conversion are the same
+// operations), so both render the same samples. Whole frames must fit an int32 (the caller checks).
+double RenderMonoRun(const float* samples, float* out, uint32_t count, double position, double step, float leftGain,
+                     float rightGain)
+{
+    const __m128 gains = _mm_setr_ps(leftGain, rightGain, leftGain, rightGain);
+    uint32_t k = 0;
+    for (; k + 2 <= count; k += 2, out += 4)
+    {
+        const double second = position + step;
+        const __m128d at = _mm_setr_pd(position, second);
+        position = second + step;
+        const __m128i whole = _mm_cvttpd_epi32(at);
+        const __m128 fraction = _mm_cvtpd_ps(_mm_sub_pd(at, _mm_cvtepi32_pd(whole)));
+        const auto wholes = static_cast<uint64_t>(_mm_cvtsi128_si64(whole));
+        const float* firstFrame = samples + static_cast<uint32_t>(wholes);
+        const float* secondFrame = samples + static_cast<uint32_t>(wholes >> 32);
+        // {a0, a1, b0, b1}: each frame beside the one after it (8-byte loads, at any alignment).
+        uint64_t firstPair = 0;
+        uint64_t secondPair = 0;
+        std::memcpy(&firstPair, firstFrame, sizeof(firstPair));
+        std::memcpy(&secondPair, secondFrame, sizeof(secondPair));
+        const __m128 ab = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<int64_t>(firstPair))),
+                                          _mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<int64_t>(secondPair))));
+        const __m128 value = _mm_add_ps(ab, _mm_mul_ps(_mm_sub_ps(_mm_movehl_ps(ab, ab), ab), fraction));
+        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(_mm_unpacklo_ps(value, value), gains)));
+    }
+    return RenderRun(DirectFrames<1>{samples}, out, count - k, position, step, leftGain, rightGain);
+}
+#endif
+
+template <class Frames>
+double RenderPlainRun(const Frames& source, float* out, uint32_t count, double position, double step, float leftGain,
+                      float rightGain, uint32_t length)
+{
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Frames, DirectFrames<1>>)
+        if (length <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+            return RenderMonoRun(source.samples, out, count, position, step, leftGain, rightGain);
+#endif
+    (void)length;
+    return RenderRun(source, out, count, position, step, leftGain, rightGain);
+}
+
 // Renders one channel added into `out` (stereo); false once the channel has reached its end. The
 // channel's position and loop count are worked on in locals (the output could alias them).
 template <class Frames>
@@ -236,7 +290,8 @@ bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundS
         {
             const double fits = (bound - position) / step - 1.0;
             const uint32_t run = fits <= 0.0 ? 0u : static_cast<uint32_t>(std::min<double>(fits, frames - i));
-            position = RenderRun(source, out + static_cast<size_t>(i) * 2, run, position, step, leftGain, rightGain);
+            position = RenderPlainRun(source, out + static_cast<size_t>(i) * 2, run, position, step, leftGain,
+                                      rightGain, length);
             i += run;
             if (i >= frames)
                 break;
