@@ -1,9 +1,9 @@
 // bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // Saving the user's preferences (200 keys of mixed types) as the engine does: a snapshot serialised
 // into a meta stream, written to "prefs.prop" by a job, its completion waited for on the main
-// thread, the file replaced as the engine replaces every file it writes (a temporary file written
-// and synced, renamed over the old one, the folder synced); beside the same replacement done with
-// the C library's calls, of the same file bytes, made once before the loop.
+// thread, the file replaced as the engine replaces every file it writes (a temporary file of its own
+// name written and synced, renamed over the old one, the folder synced); beside the same replacement
+// done with the C library's calls, of the same file bytes, made once before the loop.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "address/ResourceConcreteLocation.h"
@@ -101,24 +103,29 @@ void BM_SavePrefs_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SavePrefs_Engine)->UseRealTime();
 
-// The same bytes through the C library's calls: written to a temporary file beside the target,
-// synced, renamed over the target, and the folder synced so that the rename lasts.
+// The same bytes through the C library's calls, replacing the file as safely as the engine does: a
+// temporary file of a name no other writer can be given (mkostemp), beside the target and with the
+// target's permissions, written, synced, renamed over the target, and the folder synced so that the
+// rename lasts. (The engine also locks its temporary file against its own sweep of leftovers and
+// serialises the snapshot on every save; this side writes bytes made once before the loop.)
 void BM_SavePrefs_TempFsyncRename(benchmark::State& state)
 {
     PrefsBenchFixture& fixture = GetPrefsBench();
     const std::filesystem::path file = fixture.mFolder / "plain.prop";
-    const std::filesystem::path temporary = fixture.mFolder / ".plain.prop.tmp";
+    const std::string pattern = (fixture.mFolder / ".plain.prop.XXXXXX").string();
     for (auto _ : state)
     {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 ||
+        std::string temporary = pattern;
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        struct stat existing;
+        if (fd < 0 || ::fchmod(fd, ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644) != 0 ||
             ::write(fd, fixture.mBytes.data(), fixture.mBytes.size()) != static_cast<ssize_t>(fixture.mBytes.size()) ||
             ::fsync(fd) != 0)
             state.SkipWithError("write failed");
-        if (fd >= 0 && ::close(fd) != 0)
-            state.SkipWithError("close failed");
         if (::rename(temporary.c_str(), file.c_str()) != 0)
             state.SkipWithError("rename failed");
+        if (fd >= 0 && ::close(fd) != 0)
+            state.SkipWithError("close failed");
         const int folder = ::open(fixture.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0 || ::fsync(folder) != 0)
             state.SkipWithError("folder sync failed");
