@@ -13,9 +13,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "DurableFileWrite.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
@@ -103,35 +103,18 @@ void BM_SavePrefs_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SavePrefs_Engine)->UseRealTime();
 
-// The same bytes through the C library's calls, replacing the file as safely as the engine does: a
-// temporary file of a name no other writer can be given (mkostemp), beside the target and with the
-// target's permissions, written, synced, renamed over the target, and the folder synced so that the
-// rename lasts. (The engine also locks its temporary file against its own sweep of leftovers and
-// serialises the snapshot on every save; this side writes bytes made once before the loop.)
+// The same bytes through the C library's calls, replacing the file as safely as the engine does
+// (DurableFileWrite.h: a temporary file of its own name with the target's permissions, written,
+// synced, renamed over the target, the folder synced). The engine also serialises the snapshot on
+// every save; this side writes bytes made once before the loop.
 void BM_SavePrefs_TempFsyncRename(benchmark::State& state)
 {
     PrefsBenchFixture& fixture = GetPrefsBench();
-    const std::filesystem::path file = fixture.mFolder / "plain.prop";
-    const std::string pattern = (fixture.mFolder / ".plain.prop.XXXXXX").string();
+    const std::string folder = fixture.mFolder.string();
+    const std::string file = (fixture.mFolder / "plain.prop").string();
     for (auto _ : state)
-    {
-        std::string temporary = pattern;
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        struct stat existing;
-        if (fd < 0 || ::fchmod(fd, ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644) != 0 ||
-            ::write(fd, fixture.mBytes.data(), fixture.mBytes.size()) != static_cast<ssize_t>(fixture.mBytes.size()) ||
-            ::fsync(fd) != 0)
+        if (!WriteFileDurably(folder, file, fixture.mBytes.data(), fixture.mBytes.size()))
             state.SkipWithError("write failed");
-        if (::rename(temporary.c_str(), file.c_str()) != 0)
-            state.SkipWithError("rename failed");
-        if (fd >= 0 && ::close(fd) != 0)
-            state.SkipWithError("close failed");
-        const int folder = ::open(fixture.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 || ::fsync(folder) != 0)
-            state.SkipWithError("folder sync failed");
-        if (folder >= 0)
-            ::close(folder);
-    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
 BENCHMARK(BM_SavePrefs_TempFsyncRename)->UseRealTime();
