@@ -1,9 +1,9 @@
 // bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // Saving the user's preferences (200 keys of mixed types) as the engine does: a snapshot serialised
 // into a meta stream, written to "prefs.prop" by a job, its completion waited for on the main
-// thread, the file replaced as the engine replaces every file it writes (a temporary file written
-// and synced, renamed over the old one, the folder synced); beside the same replacement done with
-// the C library's calls, of the same file bytes, made once before the loop.
+// thread, the file replaced as the engine replaces every file it writes (a temporary file of its own
+// name written and synced, renamed over the old one, the folder synced); beside the same replacement
+// done with the C library's calls, of the same file bytes, made once before the loop.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "DurableFileWrite.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
@@ -101,30 +103,18 @@ void BM_SavePrefs_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SavePrefs_Engine)->UseRealTime();
 
-// The same bytes through the C library's calls: written to a temporary file beside the target,
-// synced, renamed over the target, and the folder synced so that the rename lasts.
+// The same bytes through the C library's calls, replacing the file as safely as the engine does
+// (DurableFileWrite.h: a temporary file of its own name with the target's permissions, written,
+// synced, renamed over the target, the folder synced). The engine also serialises the snapshot on
+// every save; this side writes bytes made once before the loop.
 void BM_SavePrefs_TempFsyncRename(benchmark::State& state)
 {
     PrefsBenchFixture& fixture = GetPrefsBench();
-    const std::filesystem::path file = fixture.mFolder / "plain.prop";
-    const std::filesystem::path temporary = fixture.mFolder / ".plain.prop.tmp";
+    const std::string folder = fixture.mFolder.string();
+    const std::string file = (fixture.mFolder / "plain.prop").string();
     for (auto _ : state)
-    {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 ||
-            ::write(fd, fixture.mBytes.data(), fixture.mBytes.size()) != static_cast<ssize_t>(fixture.mBytes.size()) ||
-            ::fsync(fd) != 0)
+        if (!WriteFileDurably(folder, file, fixture.mBytes.data(), fixture.mBytes.size()))
             state.SkipWithError("write failed");
-        if (fd >= 0 && ::close(fd) != 0)
-            state.SkipWithError("close failed");
-        if (::rename(temporary.c_str(), file.c_str()) != 0)
-            state.SkipWithError("rename failed");
-        const int folder = ::open(fixture.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 || ::fsync(folder) != 0)
-            state.SkipWithError("folder sync failed");
-        if (folder >= 0)
-            ::close(folder);
-    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
 BENCHMARK(BM_SavePrefs_TempFsyncRename)->UseRealTime();

@@ -25,6 +25,7 @@
 
 #include "BenchScale.h"
 #include "BenchSupport.h"
+#include "DurableFileWrite.h"
 #include "address/ResourceConcreteLocation.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
@@ -155,23 +156,11 @@ struct HandSaveIndex
     std::vector<size_t> mSizes;
 };
 
-// Writes the bytes to a temporary file that is flushed and renamed over the target, then flushes
-// the folder; false when any step failed.
+// Writes the bytes durably (DurableFileWrite.h); false when any step failed.
 bool WriteHandSaveDurably(const std::filesystem::path& folder, const std::string& target,
                           const std::vector<uint8_t>& buffer)
 {
-    const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool written =
-        fd >= 0 && ::write(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(buffer.size()) && ::fsync(fd) == 0;
-    if (fd >= 0)
-        written = ::close(fd) == 0 && written;
-    written = written && ::rename(temporary.c_str(), target.c_str()) == 0;
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    written = written && directory >= 0 && ::fsync(directory) == 0;
-    if (directory >= 0)
-        ::close(directory);
-    return written;
+    return WriteFileDurably(folder.string(), target, buffer.data(), buffer.size());
 }
 
 // The record serialised by the engine's writer into the emptied buffer.

@@ -2,6 +2,8 @@
 // frame with its stand-ins beside a plain loop calling the same step functions.
 #include <benchmark/benchmark.h>
 
+#include "RenderHandOffFloor.h"
+
 #include "app/GameEngine.h"
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
@@ -236,9 +238,12 @@ BENCHMARK(BM_EngineFrame_PlainLoop);
 //   object by whether only the table holds it, a record with one by whether it may be evicted; the pool's memory test
 //   reads the heap figures again, and its eviction starts its timer (one clock read) before it finds the ring empty;
 // - the sound frame wakes the audio thread once (its heartbeat reaches the audio thread every
-//   frame): here a thread asleep on a condition variable, woken after the lock is let go.
-// Left out, so the floor stays below what is required: the rest of the sound frame, the present
-// and the frame's telemetry value.
+//   frame): here a thread asleep on a condition variable, woken after the lock is let go;
+// - the frame is handed to the render thread and a free slot taken back, with the hand-off protocol
+//   the render thread keeps (RenderHandOffFloor.h, the protocol floor of render_thread.cpp): with a
+//   window, every frame is handed over whether a scene was drawn or not.
+// Left out, so the floor stays below what is required: the rest of the sound frame, building the
+// frame's (empty) graph, the present and the frame's telemetry value.
 // A thread that sleeps until it is woken, as the audio thread sleeps between heartbeats.
 class FloorSleeper
 {
@@ -298,6 +303,7 @@ struct FrameFloorState
     float cacheTime = 0.0f;
     int64_t visitBudget = 0;
     FloorSleeper audioThread;
+    RenderHandOffFloor renderThread;
 };
 
 int32_t CollectFloorRecord(HandleObjectInfo* pRecord, void* pUserData)
@@ -340,6 +346,7 @@ int32_t CollectFloorRecord(HandleObjectInfo* pRecord, void* pUserData)
     benchmark::DoNotOptimize(GetHeapFreeBytes(-1) < GetHeapBudgetBytes(-1) / 7);
     benchmark::DoNotOptimize(GetPerformanceCounter());
     floor.audioThread.Wake();
+    floor.renderThread.Submit();
 }
 
 void BM_EngineFrame_RequiredStepsFloor(benchmark::State& state)

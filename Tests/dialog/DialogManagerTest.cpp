@@ -17,6 +17,7 @@
 #include "dialog/DialogResource.h"
 #include "dialog/DialogUI.h"
 #include "dlg/DlgSystemSettings.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "support/ConsoleCapture.h"
 
@@ -316,6 +317,19 @@ TEST_F(DialogManagerTest, UpdateDropsQueuedElementStateSetsOnlyWhenEmpty)
     EXPECT_TRUE(state->ExistKey(Symbol("42"), false));
     DialogManager::ClearRuntimeState();
     EXPECT_FALSE(state->ExistKey(Symbol("42"), false));
+}
+
+// An update with nothing queued to check still has the runtime state set (made when missing) and
+// gives no reference back to the object cache, whose eviction walk would otherwise run again.
+TEST_F(DialogManagerTest, AnIdleUpdateKeepsTheRuntimeSetAndReleasesNothing)
+{
+    DialogManager::ClearRuntimeState();
+    mManager.Update();
+    ASSERT_NE(DialogManager::GetRuntimeProps().GetObject(), nullptr);
+    const uint64_t releases = HandleObjectInfo::GetReleaseCount();
+    for (int32_t i = 0; i < 3; ++i)
+        mManager.Update();
+    EXPECT_EQ(HandleObjectInfo::GetReleaseCount(), releases);
 }
 
 TEST_F(DialogManagerTest, TheManagerIsIdleWhileTheDialogGraphsAreOn)

@@ -42,6 +42,11 @@ TEST(TextAnnotationsTest, SpansAreFoundInOrderAndUnclosedOnesDropped)
     ASSERT_EQ(ranges.GetSize(), 1);
     EXPECT_EQ(ranges[0].min, 1);
     EXPECT_EQ(ranges[0].max, 8);
+    // A delimiter that starts with a letter is found in either case.
+    FindDelimitedRanges(String("say Qhiq now"), ranges, "q", "Q");
+    ASSERT_EQ(ranges.GetSize(), 1);
+    EXPECT_EQ(ranges[0].min, 4);
+    EXPECT_EQ(ranges[0].max, 7);
 }
 
 // The silent commands a line's length comes from ("name=value" is no form of the grammar: the

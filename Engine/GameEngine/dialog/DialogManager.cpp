@@ -318,16 +318,26 @@ void DialogManager::Update()
 {
     if (IsDlgSystemEnabled())
         return;
-    Handle<PropertySet> runtime = GetRuntimeProps();
-    PropertySet* state = runtime.GetObject();
-    for (int32_t i = 0; i < mPropsToCheck.GetSize(); ++i)
+    if (mPropsToCheck.GetSize() == 0)
     {
-        const Symbol key(mPropsToCheck[i].c_str());
-        PropertySet* element = state != nullptr ? state->GetKeyValuePropertySet(key, false) : nullptr;
-        if (element != nullptr && element->GetNumKeys(false) == 0)
-            state->RemoveKey(key);
+        // Every frame finds the runtime state set (making it when missing); with nothing to check
+        // it is found without a handle, so an idle frame gives no reference back to the cache (a
+        // reference given back makes the cache's eviction walk look at every record again).
+        (void)GetDialogRuntimePropsObject();
     }
-    mPropsToCheck.Truncate(0);
+    else
+    {
+        Handle<PropertySet> runtime = GetRuntimeProps();
+        PropertySet* state = runtime.GetObject();
+        for (int32_t i = 0; i < mPropsToCheck.GetSize(); ++i)
+        {
+            const Symbol key(mPropsToCheck[i].c_str());
+            PropertySet* element = state != nullptr ? state->GetKeyValuePropertySet(key, false) : nullptr;
+            if (element != nullptr && element->GetNumKeys(false) == 0)
+                state->RemoveKey(key);
+        }
+        mPropsToCheck.Truncate(0);
+    }
 
     std::vector<std::pair<int32_t, DialogInstance*>> stopped;
     for (auto& [id, instance] : mRunningInstances)

@@ -1,14 +1,33 @@
 #include "language/TextAnnotations.h"
 
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
 namespace
 {
-bool DelimiterAt(const String& text, size_t at, const char* delimiter, size_t length)
+// A delimiter looked for at each place of a line, ignoring case. Its first character, folded as the
+// comparison folds it, is tested before the comparison is called: most places of a line fail there.
+class DelimiterMatch
 {
-    return at + length <= text.length() && strncasecmp(text.c_str() + at, delimiter, length) == 0;
-}
+public:
+    explicit DelimiterMatch(const char* delimiter)
+        : mpDelimiter(delimiter), mLength(std::strlen(delimiter)), mFirst(std::tolower(Byte(delimiter[0])))
+    {
+    }
+    size_t Length() const { return mLength; }
+    bool At(const char* text, size_t textLength, size_t at) const
+    {
+        return at + mLength <= textLength && std::tolower(Byte(text[at])) == mFirst &&
+               strncasecmp(text + at, mpDelimiter, mLength) == 0;
+    }
+
+private:
+    static int Byte(char c) { return static_cast<unsigned char>(c); }
+    const char* mpDelimiter;
+    size_t mLength;
+    int mFirst;
+};
 } // namespace
 
 void FindDelimitedRanges(const String& text, DCArray<Range>& out, const char* open, const char* close)
@@ -16,21 +35,23 @@ void FindDelimitedRanges(const String& text, DCArray<Range>& out, const char* op
     out.Truncate(0);
     if (open == nullptr || close == nullptr || *open == '\0' || *close == '\0')
         return;
-    const size_t openLength = std::strlen(open);
-    const size_t closeLength = std::strlen(close);
+    const DelimiterMatch opening(open);
+    const DelimiterMatch closing(close);
+    const char* chars = text.c_str();
+    const size_t length = text.length();
     bool inside = false;
     size_t start = 0;
-    for (size_t i = 0; i < text.length(); ++i)
+    for (size_t i = 0; i < length; ++i)
     {
-        if (!inside && DelimiterAt(text, i, open, openLength))
+        if (!inside && opening.At(chars, length, i))
         {
             inside = true;
             start = i;
         }
-        else if (inside && DelimiterAt(text, i, close, closeLength))
+        else if (inside && closing.At(chars, length, i))
         {
             inside = false;
-            out.Push(Range{static_cast<int32_t>(start), static_cast<int32_t>(i + closeLength - 1)});
+            out.Push(Range{static_cast<int32_t>(start), static_cast<int32_t>(i + closing.Length() - 1)});
         }
     }
 }

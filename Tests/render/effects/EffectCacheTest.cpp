@@ -219,6 +219,37 @@ TEST_F(EffectCacheThreadedTest, AMissingRequestIsToldOnceWithTheFeaturesThatAnsw
         EXPECT_EQ(text.rfind("Missing effect program ", 0), std::string::npos) << text;
 }
 
+// Requests that differ only in features the type does not take name the same program: told once
+// between them, however often each is asked again; a request naming another program is told too.
+TEST_F(EffectCacheThreadedTest, RequestsNamingOneMissingProgramAreToldOnceBetweenThem)
+{
+    LoadMesh();
+    int32_t type = -1;
+    for (int32_t i = 0; i < kEffectTypeCount && type < 0; ++i)
+        if (GetEffectTypeName(i) != nullptr && std::string(GetEffectTypeName(i)) == "SceneSimple_Texture")
+            type = i;
+    ASSERT_GE(type, 0);
+    uint32_t blend = 0;
+    SetBlendModePassFlags(1, blend);
+    ASSERT_NE(blend, 0u);
+    const DynamicFeatureSet ignored =
+        kAllDynamicFeatures &
+        ~EffectFeatureKey::ResolveDynamic(type, 0, kAllDynamicFeatures, 0, kRenderRunningPlatform);
+    ASSERT_NE(ignored, 0u);
+    ConsoleCapture console;
+    ASSERT_NE(RequestMesh(1), nullptr);
+    const DynamicFeatureSet requests[] = {blend, blend | ignored, blend, blend | ignored, 0, 0};
+    int32_t frame = 1;
+    for (const DynamicFeatureSet request : requests)
+        EXPECT_EQ(QXEffectCache::GetProgram(nullptr, frame++, type, 0, request, 0), nullptr);
+    std::vector<std::string> missing;
+    for (const std::string& text : console.TextsOf("Effects"))
+        if (text.rfind("Missing effect program ", 0) == 0)
+            missing.push_back(text);
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_NE(missing[0], missing[1]);
+}
+
 TEST_F(EffectCacheThreadedTest, BucketCountsFollowTheDynamicFeatureCount)
 {
     const struct

@@ -39,6 +39,18 @@ std::vector<uint64_t> gLoadedPackages;
 bool gPackagesLoaded = false;
 // The missing variants told so far (CRC-64 of their names), under the set lock.
 std::vector<uint64_t> gMissingTold;
+// The requests already answered by a told name, under the set lock: a frame that asks again for the
+// same missing program is turned away before its name is built and hashed.
+struct MissingProgramRequest
+{
+    int32_t mEffectType;
+    int32_t mQuality;
+    StaticFeatureSet mStaticSet;
+    DynamicFeatureSet mDynamicSet;
+
+    bool operator==(const MissingProgramRequest&) const = default;
+};
+std::vector<MissingProgramRequest> gMissingRequests;
 
 // The name of a program for messages: the set's type, quality and material key with the features given.
 void BuildProgramName(char (&name)[128], const QXEffectVariantSet& set, const EffectFeatureKey& features,
@@ -160,6 +172,7 @@ void QXEffectCache::Destroy()
     delete cache;
     gLoadedPackages.clear();
     gMissingTold.clear();
+    gMissingRequests.clear();
     gPackagesLoaded = false;
 }
 
@@ -369,6 +382,14 @@ QXEffectProgram* QXEffectCache::GetProgram(RenderFrameUpdateList* list, int32_t 
 void QXEffectCache::TellMissingProgram(int32_t effectType, StaticFeatureSet staticSet, DynamicFeatureSet dynamicSet,
                                        int32_t quality)
 {
+    const MissingProgramRequest request{effectType, quality, staticSet, dynamicSet};
+    {
+        mSetLock.Enter();
+        ScopedLock lock(&mSetLock);
+        for (const MissingProgramRequest& told : gMissingRequests)
+            if (told == request)
+                return;
+    }
     // Named with the features a pack's program would carry for the request.
     const StaticFeatureSet resolvedStatic = EffectFeatureKey::MaskForEffect(effectType, staticSet, quality);
     const DynamicFeatureSet resolvedDynamic =
@@ -380,6 +401,7 @@ void QXEffectCache::TellMissingProgram(int32_t effectType, StaticFeatureSet stat
     {
         mSetLock.Enter();
         ScopedLock lock(&mSetLock);
+        gMissingRequests.push_back(request);
         for (const uint64_t told : gMissingTold)
             if (told == hash)
                 return;
