@@ -4,6 +4,12 @@
 // beside a hand-written loop over the same 20 bindings per draw, flattened beforehand, comparing
 // each with its slot and making the same device calls on a change. The ratio is what the list walk,
 // the masks and the header reads cost per draw.
+//
+// The floor (RecordingDeviceFloor) makes only the device calls both sides must make, straight on the
+// recording device's context: the calls the hand loop made in one pass, logged once and replayed
+// with no compare, no view or sampler lookup and no platform context in between. Whatever a draw
+// costs below it is the recording device's own work (its validation, census look-ups, owner claim
+// and call counting).
 
 #include "core/memory/LinearHeap.h"
 #include "d3d11/recording/RecordingControl.h"
@@ -22,10 +28,13 @@
 #include "render/effects/EffectParameterGroup.h"
 #include "render/states/SamplerStateBlock.h"
 
+#include "d3d11/D3D11.h"
+
 #include "BenchScale.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -209,6 +218,45 @@ void BM_EffectBindings_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_EffectBindings_Engine)->Unit(benchmark::kMillisecond);
 
+// One pass of the hand-written loop over every draw's 20 flattened bindings, from empty slots.
+void RunHandLoop(BindBenchScene& scene)
+{
+    GFXPlatformContext_DX11& context = *scene.context;
+    const size_t count = scene.draws.size();
+    const QXTextureViewParams view = BenchView();
+    const void* uniformSlots[kEffectUniformBufferTypeCount] = {};
+    uint32_t uniformOffsets[kEffectUniformBufferTypeCount] = {};
+    const void* resourceSlots[kEffectParameterTypeCount] = {};
+    const FlatBinding* binding = scene.flat.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (int32_t n = 0; n < 20; ++n, ++binding)
+        {
+            const int32_t type = binding->type;
+            if (type < kEffectFirstBufferType)
+            {
+                if (uniformSlots[type] == binding->resource && uniformOffsets[type] == binding->offset)
+                    continue;
+                auto* buffer = static_cast<QXEffectParameterBuffer*>(binding->resource);
+                context.SetUniformBufferRange(static_cast<uint32_t>(type), buffer->mpPlatformBuffer, binding->offset,
+                                              (buffer->mSize - binding->offset + 3) / 4);
+                uniformSlots[type] = buffer;
+                uniformOffsets[type] = binding->offset;
+            }
+            else if (resourceSlots[type] != binding->resource)
+            {
+                if (type < kEffectFirstTextureType)
+                    context.SetBufferResource(static_cast<uint32_t>(type),
+                                              static_cast<QXGFXBuffer*>(binding->resource)->mpPlatformBuffer);
+                else
+                    context.BindTexture(static_cast<uint32_t>(type), static_cast<QXTexture*>(binding->resource),
+                                        static_cast<QXTexture*>(binding->resource)->mSamplerState.mData, view);
+                resourceSlots[type] = binding->resource;
+            }
+        }
+    }
+}
+
 void BM_EffectBindings_HandLoop(benchmark::State& state)
 {
     BindBenchScene* scene = GetBindBenchScene();
@@ -217,46 +265,115 @@ void BM_EffectBindings_HandLoop(benchmark::State& state)
         state.SkipWithError("no recording device");
         return;
     }
-    GFXPlatformContext_DX11& context = *scene->context;
-    const size_t count = scene->draws.size();
-    const QXTextureViewParams view = BenchView();
     for (auto _ : state)
     {
-        const void* uniformSlots[kEffectUniformBufferTypeCount] = {};
-        uint32_t uniformOffsets[kEffectUniformBufferTypeCount] = {};
-        const void* resourceSlots[kEffectParameterTypeCount] = {};
-        const FlatBinding* binding = scene->flat.data();
-        for (size_t i = 0; i < count; ++i)
+        RunHandLoop(*scene);
+        benchmark::ClobberMemory();
+    }
+    scene->context->UnbindResources();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
+}
+BENCHMARK(BM_EffectBindings_HandLoop)->Unit(benchmark::kMillisecond);
+
+// One device call of the floor, as the recording device logged it.
+struct FloorCall
+{
+    enum Kind : uint8_t
+    {
+        eVertexConstantRange,
+        ePixelShaderResource,
+        ePixelSampler,
+    };
+    Kind kind;
+    uint32_t slot;
+    void* object;
+    uint32_t first;
+    uint32_t constants;
+};
+
+// The device calls of one hand-loop pass from empty slots (false when a call of another kind or of
+// more than one slot shows up: the floor would then not replay what the loop does).
+bool CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls)
+{
+    scene.context->UnbindResources();
+    d3d11rec::SetLogMode(d3d11rec::LogMode::Full);
+    d3d11rec::CallCursor cursor;
+    RunHandLoop(scene);
+    const std::vector<d3d11rec::CallRecord> log = cursor.Take();
+    d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
+    scene.context->UnbindResources();
+    calls.clear();
+    calls.reserve(log.size());
+    for (const d3d11rec::CallRecord& record : log)
+    {
+        FloorCall call{};
+        if (std::strcmp(record.name, "VSSetConstantBuffers1") == 0 && record.argumentCount == 5)
         {
-            for (int32_t n = 0; n < 20; ++n, ++binding)
+            call.kind = FloorCall::eVertexConstantRange;
+            call.first = static_cast<uint32_t>(record.arguments[3]);
+            call.constants = static_cast<uint32_t>(record.arguments[4]);
+        }
+        else if (std::strcmp(record.name, "PSSetShaderResources") == 0 && record.argumentCount == 3)
+            call.kind = FloorCall::ePixelShaderResource;
+        else if (std::strcmp(record.name, "PSSetSamplers") == 0 && record.argumentCount == 3)
+            call.kind = FloorCall::ePixelSampler;
+        else
+            return false;
+        if (record.arguments[1] != 1)
+            return false;
+        call.slot = static_cast<uint32_t>(record.arguments[0]);
+        call.object = reinterpret_cast<void*>(static_cast<uintptr_t>(record.arguments[2]));
+        calls.push_back(call);
+    }
+    return true;
+}
+
+void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
+{
+    BindBenchScene* scene = GetBindBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    std::vector<FloorCall> calls;
+    if (!CaptureFloorCalls(*scene, calls))
+    {
+        state.SkipWithError("the hand loop made a device call the floor does not replay");
+        return;
+    }
+    ID3D11DeviceContext1* device = scene->context->mpContext;
+    for (auto _ : state)
+    {
+        for (const FloorCall& call : calls)
+        {
+            switch (call.kind)
             {
-                const int32_t type = binding->type;
-                if (type < kEffectFirstBufferType)
-                {
-                    if (uniformSlots[type] == binding->resource && uniformOffsets[type] == binding->offset)
-                        continue;
-                    auto* buffer = static_cast<QXEffectParameterBuffer*>(binding->resource);
-                    context.SetUniformBufferRange(static_cast<uint32_t>(type), buffer->mpPlatformBuffer,
-                                                  binding->offset, (buffer->mSize - binding->offset + 3) / 4);
-                    uniformSlots[type] = buffer;
-                    uniformOffsets[type] = binding->offset;
-                }
-                else if (resourceSlots[type] != binding->resource)
-                {
-                    if (type < kEffectFirstTextureType)
-                        context.SetBufferResource(static_cast<uint32_t>(type),
-                                                  static_cast<QXGFXBuffer*>(binding->resource)->mpPlatformBuffer);
-                    else
-                        context.BindTexture(static_cast<uint32_t>(type), static_cast<QXTexture*>(binding->resource),
-                                            static_cast<QXTexture*>(binding->resource)->mSamplerState.mData, view);
-                    resourceSlots[type] = binding->resource;
-                }
+            case FloorCall::eVertexConstantRange:
+            {
+                auto* buffer = static_cast<ID3D11Buffer*>(call.object);
+                device->VSSetConstantBuffers1(call.slot, 1, &buffer, &call.first, &call.constants);
+                break;
+            }
+            case FloorCall::ePixelShaderResource:
+            {
+                auto* view = static_cast<ID3D11ShaderResourceView*>(call.object);
+                device->PSSetShaderResources(call.slot, 1, &view);
+                break;
+            }
+            case FloorCall::ePixelSampler:
+            {
+                auto* sampler = static_cast<ID3D11SamplerState*>(call.object);
+                device->PSSetSamplers(call.slot, 1, &sampler);
+                break;
+            }
             }
         }
         benchmark::ClobberMemory();
     }
-    context.UnbindResources();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+    scene->context->UnbindResources();
+    state.counters["calls_per_draw"] = static_cast<double>(calls.size()) / static_cast<double>(scene->draws.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
 }
-BENCHMARK(BM_EffectBindings_HandLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectBindings_RecordingDeviceFloor)->Unit(benchmark::kMillisecond);
 } // namespace

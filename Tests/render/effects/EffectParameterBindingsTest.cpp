@@ -374,6 +374,134 @@ TEST_F(EffectParameterBindingsTest, UnchangedBindingsReachTheDeviceOnce)
     EXPECT_FALSE(CallNames(cursor).empty());
 }
 
+// What the rebind cases bind besides the fixture's textures.
+struct RebindResources
+{
+    QXEffectParameterBuffer* uniforms = nullptr;
+    QXGFXBuffer* skins[2] = {};
+};
+
+struct RebindCase
+{
+    const char* name;
+    void (*first)(EffectParameterBindingsTest&, RebindResources&, DrawParameters&);
+    void (*second)(EffectParameterBindingsTest&, RebindResources&, DrawParameters&);
+    bool called;
+};
+
+// The walk compares every binding with what the previous draw left: the next draw reaches the
+// device exactly when one of its bindings differs.
+TEST_F(EffectParameterBindingsTest, ADrawReachesTheDeviceExactlyWhenABindingChanged)
+{
+    static const RebindCase cases[] = {
+        {"the same texture and view",
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.AddTexture(d, kDiffuse, t.Texture(0));
+         },
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.AddTexture(d, kDiffuse, t.Texture(0));
+         },
+         false},
+        {"a view of 0 mips after the texture's own 3",
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.AddTexture(d, kDiffuse, t.Texture(0));
+         },
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kDiffuse)->SetTexture(kDiffuse, t.Texture(0), AllMips(0));
+         },
+         false},
+        {"a view of fewer mips",
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.AddTexture(d, kDiffuse, t.Texture(0));
+         },
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kDiffuse)->SetTexture(kDiffuse, t.Texture(0), AllMips(2));
+         },
+         true},
+        {"a view of 0 mips of a texture whose mip count changed",
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kDiffuse)->SetTexture(kDiffuse, t.Texture(2), AllMips(0));
+         },
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.Texture(2)->mNumMipLevels = 2;
+             d.AddGroupForType(t.mHeap, kDiffuse)->SetTexture(kDiffuse, t.Texture(2), AllMips(0));
+         },
+         true},
+        {"another texture",
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.AddTexture(d, kDiffuse, t.Texture(0));
+         },
+         [](EffectParameterBindingsTest& t, RebindResources&, DrawParameters& d) {
+             t.AddTexture(d, kDiffuse, t.Texture(1));
+         },
+         true},
+        {"the same uniform range",
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kObjectBuffer)->SetBuffer(kObjectBuffer, r.uniforms, 64);
+         },
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kObjectBuffer)->SetBuffer(kObjectBuffer, r.uniforms, 64);
+         },
+         false},
+        {"another offset into the uniform buffer",
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kObjectBuffer)->SetBuffer(kObjectBuffer, r.uniforms, 0);
+         },
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kObjectBuffer)->SetBuffer(kObjectBuffer, r.uniforms, 64);
+         },
+         true},
+        {"the same buffer",
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, r.skins[0]);
+         },
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, r.skins[0]);
+         },
+         false},
+        {"another buffer",
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, r.skins[0]);
+         },
+         [](EffectParameterBindingsTest& t, RebindResources& r, DrawParameters& d) {
+             d.AddGroupForType(t.mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, r.skins[1]);
+         },
+         true},
+    };
+    Held<QXEffectParameterBuffer> uniforms(MakeUniforms(256));
+    RebindResources resources;
+    resources.uniforms = uniforms.get();
+    Held<QXGFXBuffer> skins[2] = {Held<QXGFXBuffer>(new QXGFXBuffer), Held<QXGFXBuffer>(new QXGFXBuffer)};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        GFXPlatformBufferDesc desc;
+        desc.mBufferUsage = eGFXBufferUsage_ShaderResource;
+        desc.mResourceUsage = 4;
+        desc.mSize = 64;
+        desc.mStride = 4;
+        skins[i]->mpPlatformBuffer = CreatePlatformBuffer(desc);
+        ASSERT_NE(skins[i]->mpPlatformBuffer, nullptr);
+        resources.skins[i] = skins[i].get();
+    }
+    for (const RebindCase& c : cases)
+    {
+        EffectParameterBindings bindings(mpContext);
+        bindings.mpBlackTexture = Texture(3);
+        DrawParameters first;
+        DrawParameters second;
+        DrawParameters pass;
+        c.first(*this, resources, first);
+        bindings.Bind(first, pass, mNeeded, &mTargets.table);
+        c.second(*this, resources, second);
+        d3d11rec::CallCursor cursor;
+        bindings.Bind(second, pass, mNeeded, &mTargets.table);
+        EXPECT_EQ(!CallNames(cursor).empty(), c.called) << c.name;
+        Texture(2)->mNumMipLevels = 3;
+        bindings.Reset();
+        mpContext->UnbindResources();
+    }
+}
+
 TEST_F(EffectParameterBindingsTest, AcquiredTargetsAreReleasedAfterEveryDraw)
 {
     const int32_t id = mTargets.AddPooled();

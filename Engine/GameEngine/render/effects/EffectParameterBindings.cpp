@@ -40,6 +40,23 @@ void ClearMaskBit(EffectParameterMask& mask, uint32_t type)
     mask.mWords[type >> 5] &= ~(1u << (type & 31));
 }
 
+// The key of a view with its counts completed for the texture: 0 mips or 0 slices mean all of the
+// texture's.
+uint64_t CompletedViewKey(const QXTexture* texture, uint64_t key)
+{
+    QXTextureViewParams view = ViewFromKey(key);
+    if (texture != nullptr)
+    {
+        if (view.mMipCount == 0)
+            view.mMipCount = static_cast<uint8_t>(texture->mNumMipLevels);
+        if (view.mSliceCount == 0)
+            view.mSliceCount = static_cast<uint16_t>(texture->GetDepthOrArraySize());
+    }
+    uint64_t completed = 0;
+    std::memcpy(&completed, static_cast<const void*>(&view), sizeof(completed));
+    return completed;
+}
+
 } // namespace
 
 EffectParameterBindings::EffectParameterBindings(GFXPlatformContext_DX11* context) : mpContext(context)
@@ -80,20 +97,27 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
         const EffectParameterGroup* group = node->mpGroup;
         if (group == nullptr)
             continue;
+        // Most bindings of a draw are what the previous draw bound: each kind compares with its slot
+        // here and calls its bind function only on a change.
         const EffectParameterHeader* headers = group->GetHeaders();
-        for (int32_t i = 0; i < group->mCount; ++i)
+        const uint32_t* block = group->mpBlock;
+        const int32_t count = group->mCount;
+        for (int32_t i = 0; i < count; ++i)
         {
             const uint32_t type = headers[i].mType;
             if (!needed.Test(type))
                 continue;
-            const uint32_t* slot = group->mpBlock + headers[i].mSlotOffset;
+            const uint32_t* slot = block + headers[i].mSlotOffset;
             bool bound = false;
             switch (headers[i].mBinding)
             {
             case eEffectBinding_BufferRange:
                 if (auto* buffer = GetSlotPointer<QXEffectParameterBuffer>(slot, 0))
                 {
-                    BindUniformBuffer(static_cast<int32_t>(type), buffer, static_cast<uint32_t>(GetSlotField(slot, 1)));
+                    const auto offset = static_cast<uint32_t>(GetSlotField(slot, 1));
+                    if (type >= static_cast<uint32_t>(kEffectUniformBufferTypeCount) ||
+                        mUniforms[type].mpBound != buffer || mUniforms[type].mValue != offset)
+                        BindUniformBuffer(static_cast<int32_t>(type), buffer, offset);
                     bound = true;
                 }
                 break;
@@ -111,14 +135,22 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
             case eEffectBinding_Buffer:
                 if (auto* buffer = GetSlotPointer<QXGFXBuffer>(slot, 0))
                 {
-                    BindBuffer(static_cast<int32_t>(type), buffer);
+                    const uint32_t index = type - static_cast<uint32_t>(kEffectFirstBufferType);
+                    if (index >= static_cast<uint32_t>(kEffectFirstTextureType - kEffectFirstBufferType) ||
+                        mpBuffers[index] != buffer)
+                        BindBuffer(static_cast<int32_t>(type), buffer);
                     bound = true;
                 }
                 break;
             case eEffectBinding_Texture:
                 if (auto* texture = GetSlotPointer<QXTexture>(slot, 1))
                 {
-                    BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(GetSlotField(slot, 0)));
+                    const uint64_t key = GetSlotField(slot, 0);
+                    const uint32_t index = type - static_cast<uint32_t>(kEffectFirstTextureType);
+                    if (index >= static_cast<uint32_t>(kEffectTextureTypeCount) ||
+                        mTextures[index].mpTexture != texture ||
+                        mTextures[index].mView != CompletedViewKey(texture, key))
+                        BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(key));
                     bound = true;
                 }
                 break;
@@ -277,17 +309,8 @@ bool EffectParameterBindings::BindTexture(int32_t type, QXTexture* texture, cons
 {
     if (type < kEffectFirstTextureType || type >= kEffectParameterTypeCount)
         return false;
-    QXTextureViewParams completed = view;
-    if (texture != nullptr)
-    {
-        // A view of 0 mips or 0 slices means all of the texture's.
-        if (completed.mMipCount == 0)
-            completed.mMipCount = static_cast<uint8_t>(texture->mNumMipLevels);
-        if (completed.mSliceCount == 0)
-            completed.mSliceCount = static_cast<uint16_t>(texture->GetDepthOrArraySize());
-    }
+    const uint64_t key = CompletedViewKey(texture, view.GetKey());
     TextureSlot& slot = mTextures[type - kEffectFirstTextureType];
-    const uint64_t key = completed.GetKey();
     if (slot.mpTexture == texture && slot.mView == key)
         return false;
     uint32_t sampler = kDefaultSamplerState;
@@ -297,7 +320,7 @@ bool EffectParameterBindings::BindTexture(int32_t type, QXTexture* texture, cons
         sampler = QXSamplerStateBlock::Merge(texture->mSamplerState.mData, slot.mOverrideValue, slot.mOverrideMask);
     }
     if (mpContext != nullptr)
-        mpContext->BindTexture(static_cast<uint32_t>(type), texture, sampler, completed);
+        mpContext->BindTexture(static_cast<uint32_t>(type), texture, sampler, ViewFromKey(key));
     slot.mpTexture = texture;
     slot.mView = key;
     return true;
