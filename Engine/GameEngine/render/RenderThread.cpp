@@ -323,15 +323,62 @@ void WaitFree(RenderThreadState& state, int32_t count)
         state.mFree.Wait();
 }
 
-// Submits the frames of the list (already counted on the free semaphore) to the render thread.
-void SubmitList(RenderThreadState& state, FrameList& list)
+// Submits the frames of the list (already counted on the free semaphore) to the render thread,
+// unless the render thread has handed frames back since the caller last took them: those are older
+// than the list's and go first, so the caller takes them and tries again (false, list kept). The
+// render thread hands frames back under the submitted queue's lock, so the look and the submit are
+// one step for it.
+bool TrySubmitList(RenderThreadState& state, FrameList& list)
 {
     const int32_t count = list.mCount;
     if (count <= 0)
-        return;
+        return true;
+    FrameQueue& submitted = state.mQueues[eQueue_Submitted];
+    FrameQueue& deferred = state.mQueues[eQueue_Deferred];
+    submitted.mLock.Enter();
+    deferred.mLock.Enter();
+    const bool handedBack = deferred.mList.mCount > 0;
+    deferred.mLock.Leave();
+    if (handedBack)
+    {
+        submitted.mLock.Leave();
+        return false;
+    }
     state.mFramesInFlight.fetch_add(count, std::memory_order_acq_rel);
-    MoveFrames(state, eQueue_Submitted, list);
+    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+        slot->mQueueIndex = eQueue_Submitted;
+    submitted.mList.Append(list);
+    submitted.mLock.Leave();
     state.mSubmitted.Release(count);
+    return true;
+}
+
+// Takes the frames the render thread handed back (oldest first) onto the end of `list`, once their
+// slots are free again, and purges memory for them. False when there were none.
+bool TakeHandedBackFrames(RenderThreadState& state, FrameList& list)
+{
+    FrameList back;
+    const int32_t count = SwapQueue(state, eQueue_Deferred, back);
+    if (count <= 0)
+        return false;
+    WaitFree(state, count);
+    PurgeMemoryForFrames(back);
+    list.Append(back);
+    return true;
+}
+
+// Submits `list` after every frame handed back before it, in the order of their numbers.
+void SubmitAfterHandedBack(RenderThreadState& state, FrameList& list)
+{
+    for (;;)
+    {
+        FrameList all;
+        TakeHandedBackFrames(state, all);
+        all.Append(list);
+        if (TrySubmitList(state, all))
+            return;
+        list.Swap(all);
+    }
 }
 
 FrameSlot* TakeFreeFrame(RenderThreadState& state, uint32_t timeoutMs)
@@ -364,11 +411,19 @@ FrameSlot* TakeFreeFrame(RenderThreadState& state, uint32_t timeoutMs)
         const int32_t count = SwapQueue(state, eQueue_Deferred, list);
         WaitFree(state, count - 1);
         PurgeMemoryForFrames(list);
-        SubmitList(state, list);
+        SubmitAfterHandedBack(state, list);
         state.mFree.Wait();
         if (FrameSlot* slot = PopFree(state))
             return slot;
     }
+}
+
+// Cuts the render thread's idle wait short, so that it sees a request at once rather than when its
+// wait runs out. The count stands for no frame: the render thread takes a frame only from the
+// submitted queue, so a count with the queue empty is an idle pass.
+void WakeRenderThread(RenderThreadState& state)
+{
+    state.mSubmitted.Release(1);
 }
 
 void TakeDeviceForGameSide(RenderThreadState& state)
@@ -376,6 +431,7 @@ void TakeDeviceForGameSide(RenderThreadState& state)
     state.mbDeviceRequested.store(true, std::memory_order_release);
     if (!state.mbGameOwnsDevice.load(std::memory_order_acquire))
     {
+        WakeRenderThread(state);
         state.mDevice.Wait();
         state.mbGameOwnsDevice.store(true, std::memory_order_release);
     }
@@ -420,6 +476,19 @@ void ThreadProc(void* argument)
         if (!state.mbRunning.load(std::memory_order_acquire))
             break;
 
+        // A count is a submitted frame or a wake: what the queue holds tells which.
+        FrameSlot* popped = nullptr;
+        if (retry == nullptr && received)
+        {
+            FrameQueue& submitted = state.mQueues[eQueue_Submitted];
+            submitted.mLock.Enter();
+            popped = submitted.mList.PopFront();
+            if (popped != nullptr)
+                popped->mQueueIndex = eQueue_None;
+            submitted.mLock.Leave();
+            received = popped != nullptr;
+        }
+
         const double dt = SecondsSince(lastIteration);
         if (dt < kIdlePassSeconds && !received)
         {
@@ -440,15 +509,8 @@ void ThreadProc(void* argument)
             frame = retry;
             retry = nullptr;
         }
-        else if (received)
-        {
-            FrameQueue& submitted = state.mQueues[eQueue_Submitted];
-            submitted.mLock.Enter();
-            frame = submitted.mList.PopFront();
-            if (frame != nullptr)
-                frame->mQueueIndex = eQueue_None;
-            submitted.mLock.Leave();
-        }
+        else
+            frame = popped;
 
         // The render thread's own work of this pass, on its own heap.
         const int32_t passNumber =
@@ -598,18 +660,20 @@ void ThreadProc(void* argument)
         {
             // The frame and every frame submitted after it go back, in order, for the game thread to
             // purge memory and submit them again.
+            // Taken off the submitted queue and put on the deferred one under the submitted queue's
+            // lock: a submit in between would otherwise see no frame handed back and overtake them.
             FrameList back;
             FrameQueue& submitted = state.mQueues[eQueue_Submitted];
             submitted.mLock.Enter();
             back.Swap(submitted.mList);
-            for (FrameSlot* slot = back.mpFirst; slot != nullptr; slot = slot->mpNext)
-                slot->mQueueIndex = eQueue_None;
-            submitted.mLock.Leave();
-            for (int32_t i = 0; i < back.mCount; ++i)
-                state.mSubmitted.Wait();
+            const int32_t taken = back.mCount;
             back.PushFront(frame);
             const int32_t count = back.mCount;
             MoveFrames(state, eQueue_Deferred, back);
+            submitted.mLock.Leave();
+            // The counts of the frames taken off the queue (the frame itself had its count taken).
+            for (int32_t i = 0; i < taken; ++i)
+                state.mSubmitted.Wait();
             state.mFree.Release(count);
             state.mFramesInFlight.fetch_sub(count, std::memory_order_acq_rel);
         }
@@ -767,17 +831,12 @@ void RenderThread::SubmitFrame()
         return;
     state->mBusyDepth += 1;
     FrameList list;
-    const int32_t handedBack = SwapQueue(*state, eQueue_Deferred, list);
-    if (handedBack > 0)
-    {
-        WaitFree(*state, handedBack);
-        PurgeMemoryForFrames(list);
-    }
+    TakeHandedBackFrames(*state, list);
     GiveDeviceToRenderThread(*state);
     // After the handed-back frames, so that frames are drawn in the order of their numbers.
     list.PushBack(state->Current());
     FlushRenderResources();
-    SubmitList(*state, list);
+    SubmitAfterHandedBack(*state, list);
     if (state->mTop > 0)
         state->mTop -= 1;
     else
@@ -797,14 +856,11 @@ void RenderThread::ResubmitDeferredFrames()
         return;
     state->mBusyDepth += 1;
     FrameList list;
-    const int32_t count = SwapQueue(*state, eQueue_Deferred, list);
-    if (count > 0)
+    if (TakeHandedBackFrames(*state, list))
     {
-        WaitFree(*state, count);
-        PurgeMemoryForFrames(list);
         GiveDeviceToRenderThread(*state);
         FlushRenderResources();
-        SubmitList(*state, list);
+        SubmitAfterHandedBack(*state, list);
     }
     state->mBusyDepth -= 1;
 }
@@ -840,6 +896,7 @@ void RenderThread::LockDevice()
     {
         state->mbFlushRequested.store(true, std::memory_order_release);
         GiveDeviceToRenderThread(*state);
+        WakeRenderThread(*state);
         // Every slot the game side does not hold must come back: with frames stacked, the game side
         // holds more than one, so fewer come back (waiting for three would never end).
         const int32_t wanted = kMaxFramesInFlight - state->mTop;
