@@ -13,7 +13,7 @@ namespace
 {
 // A DYNAMIC buffer's slices take at most this much memory together (and at least three slices).
 constexpr VkDeviceSize kRingBytes = 8u << 20;
-constexpr uint32_t kMaxSlices = 64;
+constexpr uint32_t kMaxSlices = 1024;
 
 VkDeviceSize AlignUp(VkDeviceSize value, VkDeviceSize alignment)
 {
