@@ -277,8 +277,12 @@ void Context::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
 void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
 {
     Bind(kBlendSlot, state);
-    mBlendFactor = blendFactor ? std::array<FLOAT, 4>{blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]}
-                               : std::array<FLOAT, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    const std::array<FLOAT, 4> factor =
+        blendFactor ? std::array<FLOAT, 4>{blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]}
+                    : std::array<FLOAT, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    // Only a new blend factor is set again in the command buffer.
+    mDynamicDirty |= factor != mBlendFactor;
+    mBlendFactor = factor;
     mPipelineDirty |= mSampleMask != sampleMask;
     mSampleMask = sampleMask;
     D3D11_BLEND_DESC desc = DefaultBlend();
@@ -286,19 +290,18 @@ void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4
         state->GetDesc(&desc);
     mPipelineDirty |= std::memcmp(&desc, &mBlendDesc, sizeof(desc)) != 0;
     mBlendDesc = desc;
-    mDynamicDirty = true;
 }
 
 void Context::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
 {
     Bind(kDepthStateSlot, state);
+    mDynamicDirty |= mStencilRef != stencilRef;
     mStencilRef = stencilRef;
     D3D11_DEPTH_STENCIL_DESC desc = DefaultDepthStencil();
     if (state)
         state->GetDesc(&desc);
     mPipelineDirty |= std::memcmp(&desc, &mDepthDesc, sizeof(desc)) != 0;
     mDepthDesc = desc;
-    mDynamicDirty = true;
 }
 
 void Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depthStencil)

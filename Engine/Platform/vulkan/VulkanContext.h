@@ -177,6 +177,8 @@ private:
     std::array<Resource*, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> mVertexBuffers{};
     Resource* mBoundIndexBuffer = nullptr;
     VkPipelineLayout mLayout = VK_NULL_HANDLE;
+    const ShaderProgram* mLayoutVertex = nullptr; // the programs mLayout was made for
+    const ShaderProgram* mLayoutPixel = nullptr;
     VkPipeline mPipeline = VK_NULL_HANDLE;
     VkPipeline mBoundPipeline = VK_NULL_HANDLE;
     VkPipelineLayout mBoundLayout = VK_NULL_HANDLE;

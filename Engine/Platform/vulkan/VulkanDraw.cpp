@@ -303,7 +303,12 @@ bool Context::PrepareDraw(bool indexed)
         key.depth = mPassKey.depth;
         key.samples = mPassKey.samples;
         mPipeline = mPipelines.Graphics(key, mInputLayout);
-        mLayout = mPipelines.GraphicsLayout(vertex, pixel);
+        if (mLayout == VK_NULL_HANDLE || vertex != mLayoutVertex || pixel != mLayoutPixel)
+        {
+            mLayout = mPipelines.GraphicsLayout(vertex, pixel);
+            mLayoutVertex = vertex;
+            mLayoutPixel = pixel;
+        }
         mPipelineDirty = false;
     }
     if (mPipeline == VK_NULL_HANDLE || mLayout == VK_NULL_HANDLE)
