@@ -456,7 +456,13 @@ ret
     EXPECT_EQ(S_OK, mDevice->CreatePixelShader(pixel.data(), pixel.size(), nullptr, ps.Out()));
     Ref<ID3D11PixelShader> again;
     EXPECT_EQ(S_OK, mDevice->CreatePixelShader(pixel.data(), pixel.size(), nullptr, again.Out()));
-    Ref<ID3D11GeometryShader> gs;
+    // One flipped byte of the container's checksum: refused, nothing made.
+    std::vector<uint8_t> flipped = pixel;
+    flipped[4] ^= 0x01;
+    Ref<ID3D11PixelShader> refusedPixel;
+    EXPECT_EQ(E_INVALIDARG, mDevice->CreatePixelShader(flipped.data(), flipped.size(), nullptr, refusedPixel.Out()));
+    EXPECT_FALSE(refusedPixel);
+    d3d11rec::ClearMessages();
 
     testing::internal::CaptureStderr();
     Ref<ID3D11ComputeShader> cs;
@@ -469,22 +475,42 @@ ret
     d3d11rec::ClearMessages();
 }
 
-// An input layout resolves through the vertex program's signature: an input no element feeds is
-// refused; elements the program does not read are allowed.
+// An input layout resolves through the vertex program's signature: elements the program does not
+// read are allowed; an input no element feeds, or an instance step rate above one, is refused.
 TEST_F(VulkanDrawTest, InputLayoutsResolveThroughTheSignature)
 {
     const std::vector<uint8_t> vertex = AssembleFile("passthrough_vs.asm");
-    const D3D11_INPUT_ELEMENT_DESC extra[] = {
-        kVertexElements[0],
-        kVertexElements[1],
-        {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 1, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    const D3D11_INPUT_ELEMENT_DESC normal{"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 1, 0, D3D11_INPUT_PER_VERTEX_DATA,
+                                          0};
+    D3D11_INPUT_ELEMENT_DESC stepped = kVertexElements[1];
+    stepped.InputSlot = 1;
+    stepped.AlignedByteOffset = 0;
+    stepped.InputSlotClass = D3D11_INPUT_PER_INSTANCE_DATA;
+    stepped.InstanceDataStepRate = 2;
+    struct Case
+    {
+        const char* name;
+        std::vector<D3D11_INPUT_ELEMENT_DESC> elements;
+        HRESULT result;
     };
-    Ref<ID3D11InputLayout> layout;
-    EXPECT_EQ(S_OK, mDevice->CreateInputLayout(extra, 3, vertex.data(), vertex.size(), layout.Out()));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(E_INVALIDARG, mDevice->CreateInputLayout(kVertexElements, 1, vertex.data(), vertex.size(), layout.Out()));
-    testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(layout);
+    const Case cases[] = {
+        {"an extra element", {kVertexElements[0], kVertexElements[1], normal}, S_OK},
+        {"TEXCOORD0 per instance",
+         {kVertexElements[0], {stepped.SemanticName, 0, stepped.Format, 1, 0, D3D11_INPUT_PER_INSTANCE_DATA, 1}},
+         S_OK},
+        {"TEXCOORD0 unfed", {kVertexElements[0]}, E_INVALIDARG},
+        {"a step rate of two", {kVertexElements[0], stepped}, E_INVALIDARG},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<ID3D11InputLayout> layout;
+        testing::internal::CaptureStderr();
+        const HRESULT result = mDevice->CreateInputLayout(c.elements.data(), static_cast<UINT>(c.elements.size()),
+                                                          vertex.data(), vertex.size(), layout.Out());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.result, result) << c.name;
+        EXPECT_EQ(c.result == S_OK, static_cast<bool>(layout)) << c.name;
+    }
     d3d11rec::ClearMessages();
 }
 } // namespace

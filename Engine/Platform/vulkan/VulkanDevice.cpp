@@ -726,6 +726,11 @@ HRESULT Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT
             fault = "an element's slot or format";
             break;
         }
+        if (element.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA && element.InstanceDataStepRate > 1)
+        {
+            fault = "an instance step rate above one";
+            break;
+        }
         const uint32_t offset = element.AlignedByteOffset == D3D11_APPEND_ALIGNED_ELEMENT ? appendAt[element.InputSlot]
                                                                                           : element.AlignedByteOffset;
         appendAt[element.InputSlot] = offset + info->bytesPerBlock;
