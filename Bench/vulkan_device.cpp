@@ -342,7 +342,7 @@ void BM_VulkanPipelineLookup_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_VulkanPipelineLookup_Engine);
 
-// std::unordered_map keyed by the same bytes as a string, holding as many pipelines.
+// std::unordered_map keyed by the same bytes as a string: hashes them, then compares the one found.
 void BM_VulkanPipelineLookup_HashMap(benchmark::State& state)
 {
     BenchDevice& bench = GetBenchDevice();
@@ -355,7 +355,9 @@ void BM_VulkanPipelineLookup_HashMap(benchmark::State& state)
     std::unordered_map<std::string, VkPipeline> map;
     const std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
     map.emplace(bytes, bench.device->GetPipelines().Graphics(key, nullptr));
-    for (size_t i = 1; i < bench.device->GetPipelines().GraphicsPipelineCount(); ++i)
+    // As many keys as a scene's pipelines, past the size below which the standard map compares
+    // every key instead of hashing.
+    for (size_t i = 1; i < 64; ++i)
     {
         std::string other = bytes;
         other[0] = static_cast<char>(other[0] ^ static_cast<char>(i));

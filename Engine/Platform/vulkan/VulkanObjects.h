@@ -209,6 +209,8 @@ struct ShaderProgram
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     std::vector<VkDescriptorType> types; // per translated binding
     uint32_t dynamicCount = 0;           // constant buffers: one dynamic offset each
+    dxbc::ProgramType programType = dxbc::ProgramType::Vertex;
+    std::vector<uint8_t> bytes; // the blob it was made from
 };
 
 // A shader object: answers the implementation query with its program.

@@ -1,7 +1,10 @@
 #include "vulkan/VulkanPipelines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 namespace vkdev
 {
@@ -105,24 +108,50 @@ VkPrimitiveTopology TopologyOf(uint32_t topology)
 
 uint64_t HashKeyBytes(const void* bytes, size_t size)
 {
-    // Eight bytes at a time, each word mixed in by a multiply and a rotation.
+    // Four independent lanes of eight bytes each (a key is hundreds of bytes: the lanes keep the
+    // multiplier busy instead of waiting on one chain), folded together at the end.
     const uint8_t* at = static_cast<const uint8_t*>(bytes);
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t lanes[4] = {size, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0xD6E8FEB86659FD93ull};
     size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            uint64_t word;
+            std::memcpy(&word, at + i + lane * 8, 8);
+            lanes[lane] = (lanes[lane] ^ word) * kMultiplier;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
     for (; i + 8 <= size; i += 8)
     {
         uint64_t word;
         std::memcpy(&word, at + i, 8);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 29;
+        lanes[0] = ((lanes[0] ^ word) * kMultiplier) ^ (lanes[0] >> 29);
     }
     for (; i < size; ++i)
-        hash = (hash ^ at[i]) * 0x94D049BB133111EBull;
-    return hash ^ (hash >> 32);
+        lanes[1] = (lanes[1] ^ at[i]) * kMultiplier;
+    uint64_t hash = lanes[0];
+    for (int lane = 1; lane < 4; ++lane)
+        hash = (hash ^ (lanes[lane] * kMultiplier)) * 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 31);
 }
+
+namespace
+{
+// A container's checksum words (every blob that reaches a program has a whole header).
+uint64_t BlobKey(const uint8_t* bytes)
+{
+    uint64_t low, high;
+    std::memcpy(&low, bytes + 4, sizeof(low));
+    std::memcpy(&high, bytes + 12, sizeof(high));
+    return low ^ (high * 0x9E3779B97F4A7C15ull);
+}
+} // namespace
 
 Pipelines::Pipelines(std::shared_ptr<Core> core) : mCore(std::move(core))
 {
+    static std::atomic<uint64_t> sIdentities{0};
+    mIdentity = ++sIdentities;
     VkDescriptorSetLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     vkCreateDescriptorSetLayout(mCore->device, &info, nullptr, &mEmptySet);
@@ -132,8 +161,8 @@ Pipelines::~Pipelines()
 {
     VkDevice device = mCore->device;
     vkDeviceWaitIdle(device);
-    for (auto& [key, pipeline] : mGraphics)
-        vkDestroyPipeline(device, pipeline, nullptr);
+    for (auto& [hash, entry] : mGraphics)
+        vkDestroyPipeline(device, entry.pipeline, nullptr);
     for (auto& [key, pipeline] : mComputes)
         vkDestroyPipeline(device, pipeline, nullptr);
     for (auto& [key, pass] : mPasses)
@@ -155,6 +184,40 @@ Pipelines::~Pipelines()
 HRESULT Pipelines::Program(dxbc::ProgramType stage, const void* bytecode, size_t length, ShaderProgram** out)
 {
     *out = nullptr;
+    const uint8_t* bytes = static_cast<const uint8_t*>(bytecode);
+    // Bytes made into a program of this stage before: their program, without asking the translator.
+    // Each thread remembers the last few it was given (programs live as long as their Pipelines,
+    // known here by an identity never reused), so a hit takes no lock.
+    struct Remembered
+    {
+        uint64_t owner = 0;
+        uint64_t key = 0;
+        ShaderProgram* program = nullptr;
+    };
+    thread_local Remembered tRemembered[8];
+    auto sameBlob = [&](const ShaderProgram* known) {
+        return known->programType == stage && known->bytes.size() == length &&
+               std::memcmp(known->bytes.data(), bytes, length) == 0;
+    };
+    if (bytes && length >= dxbc::kHeaderSize)
+    {
+        const uint64_t key = BlobKey(bytes);
+        Remembered& slot = tRemembered[key % std::size(tRemembered)];
+        if (slot.owner == mIdentity && slot.key == key && sameBlob(slot.program))
+        {
+            *out = slot.program;
+            return S_OK;
+        }
+        std::lock_guard<std::mutex> hold(mProgramLock);
+        const auto range = mByBytes.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it)
+            if (sameBlob(it->second))
+            {
+                slot = Remembered{mIdentity, key, it->second};
+                *out = it->second;
+                return S_OK;
+            }
+    }
     const vkshader::TranslatedShader* translated = nullptr;
     const HRESULT result = translator.Translate(stage, bytecode, length, &translated);
     if (FAILED(result))
@@ -168,6 +231,8 @@ HRESULT Pipelines::Program(dxbc::ProgramType stage, const void* bytecode, size_t
     }
     auto program = std::make_unique<ShaderProgram>();
     program->translated = translated;
+    program->programType = stage;
+    program->bytes.assign(bytes, bytes + length);
     program->stage = StageBit(stage);
     const bool drawn =
         stage == dxbc::ProgramType::Vertex || stage == dxbc::ProgramType::Pixel || stage == dxbc::ProgramType::Compute;
@@ -201,6 +266,7 @@ HRESULT Pipelines::Program(dxbc::ProgramType stage, const void* bytecode, size_t
         }
     }
     *out = program.get();
+    mByBytes.emplace(BlobKey(bytes), program.get());
     mPrograms.emplace(translated, std::move(program));
     return S_OK;
 }
@@ -295,12 +361,14 @@ VkRenderPass Pipelines::RenderPass(const PassKey& key)
 
 VkPipeline Pipelines::Graphics(const GraphicsKey& key, const InputLayout* layout)
 {
-    auto found = mGraphics.find(key);
-    if (found != mGraphics.end())
-        return found->second;
+    const uint64_t hash = HashKeyBytes(&key, sizeof(key));
+    const auto range = mGraphics.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (std::memcmp(&it->second.key, &key, sizeof(key)) == 0)
+            return it->second.pipeline;
     VkPipeline pipeline = MakeGraphics(key, layout);
     if (pipeline != VK_NULL_HANDLE)
-        mGraphics.emplace(key, pipeline);
+        mGraphics.emplace(hash, GraphicsEntry{key, pipeline});
     return pipeline;
 }
 

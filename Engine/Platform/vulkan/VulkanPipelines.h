@@ -87,12 +87,21 @@ private:
     void RetirePool();
 
     std::shared_ptr<Core> mCore;
+    uint64_t mIdentity = 0; // never shared by two Pipelines of the process
     std::mutex mProgramLock;
     std::unordered_map<const vkshader::TranslatedShader*, std::unique_ptr<ShaderProgram>> mPrograms;
+    // The programs by their blob's checksum words, each compared whole on a hit.
+    std::unordered_multimap<uint64_t, ShaderProgram*> mByBytes;
     VkDescriptorSetLayout mEmptySet = VK_NULL_HANDLE;
     std::unordered_map<uint64_t, VkPipelineLayout> mLayouts; // by the two set layouts
     std::unordered_map<PassKey, VkRenderPass, KeyBytesHash<PassKey>, KeyBytesEqual<PassKey>> mPasses;
-    std::unordered_map<GraphicsKey, VkPipeline, KeyBytesHash<GraphicsKey>, KeyBytesEqual<GraphicsKey>> mGraphics;
+    // By the hash of the key's bytes (computed once a lookup), each entry's key compared whole.
+    struct GraphicsEntry
+    {
+        GraphicsKey key;
+        VkPipeline pipeline;
+    };
+    std::unordered_multimap<uint64_t, GraphicsEntry> mGraphics;
     std::unordered_map<const ShaderProgram*, VkPipeline> mComputes;
 
     VkDescriptorPool mPool = VK_NULL_HANDLE;
