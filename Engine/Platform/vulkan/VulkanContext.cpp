@@ -94,6 +94,32 @@ void Context::Bind(UINT slot, IUnknown* object)
     held = object;
     if (old)
         old->Release();
+    MarkDirty(slot);
+}
+
+void Context::MarkDirty(UINT slot)
+{
+    if (slot < kConstantBase)
+    {
+        mPipelineDirty = true;
+        mStageDirty[slot - kShaderBase] = true;
+    }
+    else if (slot < kResourceBase)
+        mStageDirty[(slot - kConstantBase) / D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = true;
+    else if (slot < kSamplerBase)
+        mStageDirty[(slot - kResourceBase) / D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT] = true;
+    else if (slot < kComputeUavBase)
+        mStageDirty[(slot - kSamplerBase) / D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT] = true;
+    else if (slot < kPixelUavBase)
+        mStageDirty[5] = true;
+    else if (slot < kTargetBase)
+        mStageDirty[4] = true;
+    else if (slot <= kDepthSlot)
+        mPassDirty = mPipelineDirty = true;
+    else if (slot <= kIndexSlot)
+        mVertexDirty = true;
+    else
+        mPipelineDirty = true;
 }
 
 template <class T>
@@ -114,6 +140,7 @@ void Context::BindConstants(UINT stage, UINT start, UINT count, ID3D11Buffer* co
     BindRange(kConstantBase + stage * kSlots, kSlots, start, count, buffers);
     for (UINT i = 0; i < count; ++i)
         mConstantRanges[stage][start + i] = {firsts ? firsts[i] : 0, counts ? counts[i] : 4096};
+    mStageDirty[stage] = true;
 }
 
 #define VKDEV_STAGE_BODIES(Stage, ShaderInterface, index)                                                              \
@@ -167,9 +194,12 @@ void Context::IASetVertexBuffers(UINT start, UINT count, ID3D11Buffer* const* bu
     BindRange(kVertexBufferBase, kSlots, start, count, buffers);
     for (UINT i = 0; i < count; ++i)
     {
-        mStrides[start + i] = strides ? strides[i] : 0;
+        const UINT stride = strides ? strides[i] : 0;
+        mPipelineDirty |= mStrides[start + i] != stride;
+        mStrides[start + i] = stride;
         mOffsets[start + i] = offsets ? offsets[i] : 0;
     }
+    mVertexDirty = true;
 }
 
 void Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
@@ -177,11 +207,55 @@ void Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT of
     Bind(kIndexSlot, buffer);
     mIndexFormat = format;
     mIndexOffset = offset;
+    mVertexDirty = true;
 }
+
+namespace
+{
+// The descriptions a null state stands for.
+D3D11_RASTERIZER_DESC DefaultRasterizer()
+{
+    D3D11_RASTERIZER_DESC desc{};
+    desc.FillMode = D3D11_FILL_SOLID;
+    desc.CullMode = D3D11_CULL_BACK;
+    desc.DepthClipEnable = TRUE;
+    return desc;
+}
+
+D3D11_DEPTH_STENCIL_DESC DefaultDepthStencil()
+{
+    D3D11_DEPTH_STENCIL_DESC desc{};
+    desc.DepthEnable = TRUE;
+    desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    desc.DepthFunc = D3D11_COMPARISON_LESS;
+    desc.StencilReadMask = 0xff;
+    desc.StencilWriteMask = 0xff;
+    const D3D11_DEPTH_STENCILOP_DESC face{D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
+                                          D3D11_COMPARISON_ALWAYS};
+    desc.FrontFace = face;
+    desc.BackFace = face;
+    return desc;
+}
+
+D3D11_BLEND_DESC DefaultBlend()
+{
+    D3D11_BLEND_DESC desc{};
+    for (D3D11_RENDER_TARGET_BLEND_DESC& target : desc.RenderTarget)
+        target = {FALSE,           D3D11_BLEND_ONE,  D3D11_BLEND_ZERO,   D3D11_BLEND_OP_ADD,
+                  D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL};
+    return desc;
+}
+} // namespace
 
 void Context::RSSetState(ID3D11RasterizerState* state)
 {
     Bind(kRasterSlot, state);
+    D3D11_RASTERIZER_DESC desc = DefaultRasterizer();
+    if (state)
+        state->GetDesc(&desc);
+    mDynamicDirty |= desc.ScissorEnable != mRasterDesc.ScissorEnable;
+    mPipelineDirty |= std::memcmp(&desc, &mRasterDesc, sizeof(desc)) != 0;
+    mRasterDesc = desc;
 }
 
 void Context::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports)
@@ -189,6 +263,7 @@ void Context::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports)
     if (count > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (count && !viewports))
         return;
     mViewports.assign(viewports, viewports + count);
+    mDynamicDirty = true;
 }
 
 void Context::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
@@ -196,20 +271,37 @@ void Context::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
     if (count > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (count && !rects))
         return;
     mScissors.assign(rects, rects + count);
+    mDynamicDirty = true;
 }
 
 void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
 {
     Bind(kBlendSlot, state);
-    mBlendFactor = blendFactor ? std::array<FLOAT, 4>{blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]}
-                               : std::array<FLOAT, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    const std::array<FLOAT, 4> factor =
+        blendFactor ? std::array<FLOAT, 4>{blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]}
+                    : std::array<FLOAT, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    // Only a new blend factor is set again in the command buffer.
+    mDynamicDirty |= factor != mBlendFactor;
+    mBlendFactor = factor;
+    mPipelineDirty |= mSampleMask != sampleMask;
     mSampleMask = sampleMask;
+    D3D11_BLEND_DESC desc = DefaultBlend();
+    if (state)
+        state->GetDesc(&desc);
+    mPipelineDirty |= std::memcmp(&desc, &mBlendDesc, sizeof(desc)) != 0;
+    mBlendDesc = desc;
 }
 
 void Context::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
 {
     Bind(kDepthStateSlot, state);
+    mDynamicDirty |= mStencilRef != stencilRef;
     mStencilRef = stencilRef;
+    D3D11_DEPTH_STENCIL_DESC desc = DefaultDepthStencil();
+    if (state)
+        state->GetDesc(&desc);
+    mPipelineDirty |= std::memcmp(&desc, &mDepthDesc, sizeof(desc)) != 0;
+    mDepthDesc = desc;
 }
 
 void Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depthStencil)
@@ -578,5 +670,10 @@ void Context::ClearState()
     mBlendFactor = {1.0f, 1.0f, 1.0f, 1.0f};
     mSampleMask = 0xffffffffu;
     mStencilRef = 0;
+    mBlendDesc = DefaultBlend();
+    mDepthDesc = DefaultDepthStencil();
+    mRasterDesc = DefaultRasterizer();
+    mPipelineDirty = mPassDirty = mVertexDirty = mDynamicDirty = true;
+    mStageDirty.fill(true);
 }
 } // namespace vkdev

@@ -4,12 +4,18 @@
 // unbound or the state is cleared, with the values bound beside them (offsets, strides, viewports,
 // constant ranges) for the pipelines to come; clears, copies, updates and maps are recorded into the
 // core's command buffer and reach the GPU at Flush, at Present, or when a map or query must wait.
-// Draws and dispatches are not recorded yet: they are dropped. Its reference count is the device's.
+// Draws record into a render pass over the bound targets, begun at the first draw after the targets
+// change or anything else was recorded; the pipeline, descriptor sets and vertex buffers are bound
+// again only when what they are made from changed (a WRITE_DISCARD map of a bound constant buffer
+// changes only a dynamic offset). A draw that cannot be made (no vertex shader, a geometry, hull or
+// domain shader bound, a resource the shader reads unbound, no viewport, no target) is dropped.
+// Its reference count is the device's.
 
 #include "d3d11/recording/ComObject.h"
-#include "vulkan/VulkanCore.h"
+#include "vulkan/VulkanPipelines.h"
 
 #include <array>
+#include <vector>
 
 namespace vkdev
 {
@@ -18,7 +24,11 @@ class Device;
 class Context final : public ID3D11DeviceContext1
 {
 public:
-    Context(Device& device, std::shared_ptr<Core> core) : mDevice(device), mCore(std::move(core)) {}
+    Context(Device& device, std::shared_ptr<Core> core, Pipelines& pipelines)
+        : mDevice(device), mCore(std::move(core)), mPipelines(pipelines)
+    {
+        ClearState();
+    }
     ~Context();
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -49,6 +59,7 @@ public:
     void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override
     {
+        mPipelineDirty |= mTopology != topology;
         mTopology = topology;
     }
     void RSSetState(ID3D11RasterizerState* state) override;
@@ -63,14 +74,15 @@ public:
                                                    ID3D11UnorderedAccessView* const* uavs,
                                                    const UINT* initialCounts) override;
 
-    void Draw(UINT, UINT) override {}
-    void DrawIndexed(UINT, UINT, INT) override {}
-    void DrawInstanced(UINT, UINT, UINT, UINT) override {}
-    void DrawIndexedInstanced(UINT, UINT, UINT, INT, UINT) override {}
-    void DrawInstancedIndirect(ID3D11Buffer*, UINT) override {}
-    void DrawIndexedInstancedIndirect(ID3D11Buffer*, UINT) override {}
-    void Dispatch(UINT, UINT, UINT) override {}
-    void DispatchIndirect(ID3D11Buffer*, UINT) override {}
+    void Draw(UINT vertexCount, UINT startVertex) override;
+    void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) override;
+    void DrawInstanced(UINT vertexCount, UINT instanceCount, UINT startVertex, UINT startInstance) override;
+    void DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT startIndex, INT baseVertex,
+                              UINT startInstance) override;
+    void DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset) override;
+    void DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset) override;
+    void Dispatch(UINT x, UINT y, UINT z) override;
+    void DispatchIndirect(ID3D11Buffer* arguments, UINT offset) override;
 
     HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                 D3D11_MAPPED_SUBRESOURCE* mapped) override;
@@ -87,9 +99,8 @@ public:
                                ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* sourceBox) override;
     void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) override;
     void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) override;
-    // Typed UAV clears come with the compute pipelines.
-    void ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView*, const UINT[4]) override {}
-    void ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView*, const FLOAT[4]) override {}
+    void ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4]) override;
+    void ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4]) override;
     void Begin(ID3D11Asynchronous*) override {}
     void End(ID3D11Asynchronous* async) override;
     HRESULT GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, UINT getDataFlags) override;
@@ -115,6 +126,16 @@ private:
     static constexpr UINT kSlotCount = kRasterSlot + 1;
 
     void Bind(UINT slot, IUnknown* object);
+    void MarkDirty(UINT slot);
+    // Everything a draw needs recorded into the open render pass; false drops the draw.
+    bool PrepareDraw(bool indexed);
+    bool BeginPass();
+    VkCommandBuffer PrepareDispatch();
+    bool BindStage(UINT stage, const ShaderProgram& program, VkPipelineBindPoint point, VkPipelineLayout layout,
+                   uint32_t setIndex, VkCommandBuffer commands);
+    bool WriteSet(UINT stage, const ShaderProgram& program, VkDescriptorSet set);
+    template <class View>
+    void ClearUav(View* view, const VkClearColorValue& value, uint32_t fillWord);
     template <class T>
     void BindRange(UINT base, UINT limit, UINT start, UINT count, T* const* objects);
     void BindConstants(UINT stage, UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firsts,
@@ -137,5 +158,42 @@ private:
     std::array<FLOAT, 4> mBlendFactor{1.0f, 1.0f, 1.0f, 1.0f};
     UINT mSampleMask = 0xffffffffu;
     UINT mStencilRef = 0;
+
+    // What the pipelines are made from, and what was last recorded.
+    Pipelines& mPipelines;
+    D3D11_BLEND_DESC mBlendDesc{};
+    D3D11_DEPTH_STENCIL_DESC mDepthDesc{};
+    D3D11_RASTERIZER_DESC mRasterDesc{};
+    bool mPipelineDirty = true;
+    bool mPassDirty = true;
+    bool mVertexDirty = true;
+    bool mDynamicDirty = true;
+    std::array<bool, kStages> mStageDirty{};
+    VkCommandBuffer mPassCommands = VK_NULL_HANDLE; // the command buffer holding the open pass
+    VkExtent2D mPassExtent{};
+    PassKey mPassKey{};
+    std::array<ShaderProgram*, kStages> mPrograms{};
+    InputLayout* mInputLayout = nullptr;
+    std::array<Resource*, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> mVertexBuffers{};
+    Resource* mBoundIndexBuffer = nullptr;
+    VkPipelineLayout mLayout = VK_NULL_HANDLE;
+    const ShaderProgram* mLayoutVertex = nullptr; // the programs mLayout was made for
+    const ShaderProgram* mLayoutPixel = nullptr;
+    VkPipeline mPipeline = VK_NULL_HANDLE;
+    VkPipeline mBoundPipeline = VK_NULL_HANDLE;
+    VkPipelineLayout mBoundLayout = VK_NULL_HANDLE;
+    struct StageSet
+    {
+        VkDescriptorSet set = VK_NULL_HANDLE;
+        uint64_t generation = 0;
+        bool bound = false;
+        std::vector<uint32_t> offsets; // the dynamic offsets last bound
+        // The constant buffers written into the set, with the byte their bind starts at.
+        std::vector<std::pair<Resource*, uint64_t>> constants;
+    };
+    std::array<StageSet, kStages> mSets{};
+    std::array<VkDeviceSize, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> mBoundVertexOffsets{};
+    uint32_t mBoundVertexMask = 0;
+    VkDeviceSize mBoundIndexOffset = ~VkDeviceSize(0);
 };
 } // namespace vkdev

@@ -323,8 +323,18 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
     enabled.samplerAnisotropy = core->features.samplerAnisotropy;
     enabled.fragmentStoresAndAtomics = core->features.fragmentStoresAndAtomics;
     enabled.shaderStorageImageExtendedFormats = core->features.shaderStorageImageExtendedFormats;
+    // Translated programs write typed UAVs without a format in the program, and vertex programs that
+    // read SV_VertexID use the draw parameters.
+    enabled.shaderStorageImageWriteWithoutFormat = core->features.shaderStorageImageWriteWithoutFormat;
+    VkPhysicalDeviceShaderDrawParametersFeatures drawParameters{};
+    drawParameters.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SHADER_DRAW_PARAMETERS_FEATURES;
+    VkPhysicalDeviceFeatures2 offered{};
+    offered.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    offered.pNext = &drawParameters;
+    vkGetPhysicalDeviceFeatures2(core->physical, &offered);
     VkDeviceCreateInfo deviceInfo{};
     deviceInfo.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
+    deviceInfo.pNext = drawParameters.shaderDrawParameters ? &drawParameters : nullptr;
     deviceInfo.queueCreateInfoCount = 1;
     deviceInfo.pQueueCreateInfos = &queueInfo;
     deviceInfo.pEnabledFeatures = &enabled;
@@ -404,6 +414,7 @@ VkCommandBuffer Core::Commands()
         begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
         vkBeginCommandBuffer(mRecording, &begin);
     }
+    EndPass();
     // Each piece of work sees everything recorded before it, whole.
     VkMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
@@ -414,12 +425,20 @@ VkCommandBuffer Core::Commands()
     return mRecording;
 }
 
+void Core::EndPass()
+{
+    if (passOpen && mRecording != VK_NULL_HANDLE)
+        vkCmdEndRenderPass(mRecording);
+    passOpen = false;
+}
+
 HRESULT Core::Submit()
 {
     if (lost)
         return DXGI_ERROR_DEVICE_REMOVED;
     if (mRecording == VK_NULL_HANDLE)
         return S_OK;
+    EndPass();
     // What the work wrote is then visible to mapped reads.
     VkMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;

@@ -51,6 +51,11 @@ public:
     // The command buffer being recorded (begun on first use), with a barrier that orders it after
     // everything recorded before.
     VkCommandBuffer Commands();
+    // The command buffer being recorded, with no barrier: for draws inside the open render pass.
+    VkCommandBuffer Recording() { return mRecording; }
+    // A render pass the context began and has not ended: anything recorded outside draws ends it.
+    bool passOpen = false;
+    void EndPass();
     uint64_t RecordingSerial() const { return mSubmitted + 1; }
     // The serial holding the last work recorded: the one being recorded, or the last submitted.
     uint64_t LastWorkSerial() const { return mRecording != VK_NULL_HANDLE ? mSubmitted + 1 : mSubmitted; }

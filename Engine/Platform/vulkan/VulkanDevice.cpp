@@ -7,9 +7,11 @@
 #include "vulkan/VulkanObjects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 namespace vkdev
 {
@@ -40,20 +42,6 @@ HRESULT HandOut(Object* object, Interface** out)
 }
 
 template <class Interface, class Desc>
-HRESULT MakeView(ID3D11Resource* resource, const Desc* desc, Interface** view)
-{
-    Resource* viewed = AsResource(resource);
-    if (!viewed || !view)
-        return E_INVALIDARG;
-    Desc kept{};
-    if (desc)
-        kept = *desc;
-    else
-        kept.Format = viewed->format;
-    return HandOut(new (std::nothrow) d3d11rec::MemoryView<Interface, Desc>(resource, kept), view);
-}
-
-template <class Interface, class Desc>
 HRESULT MakeState(const Desc* desc, Interface** state)
 {
     if (!desc || !state)
@@ -61,13 +49,17 @@ HRESULT MakeState(const Desc* desc, Interface** state)
     return HandOut(new (std::nothrow) d3d11rec::MemoryState<Interface, Desc>(*desc), state);
 }
 
-// Shaders keep their bytecode until the translator gives them a module.
 template <class Interface>
-HRESULT MakeShader(const void* bytecode, SIZE_T length, Interface** shader)
+HRESULT MakeShader(Pipelines& pipelines, dxbc::ProgramType stage, const void* bytecode, SIZE_T length,
+                   Interface** shader)
 {
     if (!bytecode || length == 0 || !shader)
         return E_INVALIDARG;
-    return HandOut(new (std::nothrow) d3d11rec::MemoryShader<Interface>(bytecode, length), shader);
+    ShaderProgram* program = nullptr;
+    const HRESULT result = pipelines.Program(stage, bytecode, length, &program);
+    if (FAILED(result))
+        return result;
+    return HandOut(new (std::nothrow) Shader<Interface>(program), shader);
 }
 
 void Refuse(const char* call, DXGI_FORMAT format)
@@ -408,16 +400,201 @@ HRESULT Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SU
     return result;
 }
 
+namespace
+{
+// A texel view of a buffer's bytes from `first` element on, `count` of them, in `format`.
+template <class View>
+bool MakeBufferView(Resource& buffer, VkFormat format, uint32_t elementBytes, uint32_t first, uint32_t count,
+                    View& made, const char* call)
+{
+    const VkDeviceSize offset = static_cast<VkDeviceSize>(first) * elementBytes;
+    const VkDeviceSize range = static_cast<VkDeviceSize>(count) * elementBytes;
+    const VkPhysicalDeviceLimits& limits = buffer.core->properties.limits;
+    if (format == VK_FORMAT_UNDEFINED || elementBytes == 0 || count == 0 || offset + range > buffer.width ||
+        offset % limits.minTexelBufferOffsetAlignment != 0 || count > limits.maxTexelBufferElements)
+    {
+        std::fprintf(stderr, "engine: Vulkan device: %s: the buffer view (element %u, %u elements) does not fit\n",
+                     call, first, count);
+        return false;
+    }
+    VkBufferViewCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO;
+    info.buffer = buffer.buffer;
+    info.format = format;
+    info.offset = offset;
+    info.range = range;
+    made.bufferOffset = offset;
+    made.bufferRange = range;
+    return vkCreateBufferView(buffer.core->device, &info, nullptr, &made.bufferView) == VK_SUCCESS;
+}
+
+// The format and element size of a buffer view: typed views their format's, raw and structured
+// views 32-bit words.
+VkFormat BufferViewFormat(DXGI_FORMAT format, bool words, VkPhysicalDevice physical, uint32_t& elementBytes)
+{
+    if (words || format == DXGI_FORMAT_UNKNOWN)
+    {
+        elementBytes = 4;
+        return VK_FORMAT_R32_UINT;
+    }
+    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(format);
+    elementBytes = info ? info->bytesPerBlock : 0;
+    return VulkanFormat(format, false, physical);
+}
+} // namespace
+
 HRESULT Device::CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                          ID3D11ShaderResourceView** view)
 {
-    return MakeView(resource, desc, view);
+    Resource* viewed = AsResource(resource);
+    if (!viewed || !view || viewed->usage == D3D11_USAGE_STAGING)
+        return E_INVALIDARG;
+    D3D11_SHADER_RESOURCE_VIEW_DESC kept{};
+    if (desc)
+        kept = *desc;
+    else
+    {
+        kept.Format = viewed->format;
+        kept.ViewDimension = viewed->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? D3D11_SRV_DIMENSION_TEXTURE3D
+                             : viewed->arraySize > 1 ? D3D11_SRV_DIMENSION_TEXTURE2DARRAY
+                                                     : D3D11_SRV_DIMENSION_TEXTURE2D;
+        kept.Texture2DArray = {0, viewed->mipLevels, 0, viewed->arraySize};
+    }
+    Lock guard(mCore->lock);
+    ShaderResourceView* made = new (std::nothrow) ShaderResourceView(resource, kept);
+    if (!made)
+        return E_OUTOFMEMORY;
+    made->core = mCore;
+    made->viewed = viewed;
+    bool fine = false;
+    if (viewed->IsBuffer())
+    {
+        const bool bufferEx = kept.ViewDimension == D3D11_SRV_DIMENSION_BUFFEREX;
+        const uint32_t first = bufferEx ? kept.BufferEx.FirstElement : kept.Buffer.FirstElement;
+        uint32_t count = bufferEx ? kept.BufferEx.NumElements : kept.Buffer.NumElements;
+        uint32_t elementBytes = 0;
+        const VkFormat format = BufferViewFormat(kept.Format, bufferEx, mCore->physical, elementBytes);
+        if (viewed->IsBuffer() && kept.Format == DXGI_FORMAT_UNKNOWN && elementBytes == 4 && !bufferEx)
+            count = count * std::max(1u, viewed->structureStride) / 4; // structured: words of its elements
+        fine = MakeBufferView(*viewed, format, elementBytes, first, count, *made, "CreateShaderResourceView");
+    }
+    else if (viewed->image != VK_NULL_HANDLE)
+    {
+        VkImageSubresourceRange range{IsDepthFormat(viewed->vkFormat) ? VkImageAspectFlags(VK_IMAGE_ASPECT_DEPTH_BIT)
+                                                                      : VkImageAspectFlags(VK_IMAGE_ASPECT_COLOR_BIT),
+                                      0, 1, 0, 1};
+        VkImageViewType type = VK_IMAGE_VIEW_TYPE_2D;
+        auto mips = [&](UINT most, UINT levels) {
+            range.baseMipLevel = most;
+            range.levelCount = levels == UINT(-1) || most + levels > viewed->mipLevels
+                                   ? (most < viewed->mipLevels ? viewed->mipLevels - most : 1)
+                                   : levels;
+        };
+        switch (kept.ViewDimension)
+        {
+        case D3D11_SRV_DIMENSION_TEXTURE2D: mips(kept.Texture2D.MostDetailedMip, kept.Texture2D.MipLevels); break;
+        case D3D11_SRV_DIMENSION_TEXTURE2DARRAY:
+            mips(kept.Texture2DArray.MostDetailedMip, kept.Texture2DArray.MipLevels);
+            range.baseArrayLayer = kept.Texture2DArray.FirstArraySlice;
+            range.layerCount = kept.Texture2DArray.ArraySize;
+            type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+            break;
+        case D3D11_SRV_DIMENSION_TEXTURECUBE:
+            mips(kept.TextureCube.MostDetailedMip, kept.TextureCube.MipLevels);
+            range.layerCount = 6;
+            type = VK_IMAGE_VIEW_TYPE_CUBE;
+            break;
+        case D3D11_SRV_DIMENSION_TEXTURE3D:
+            mips(kept.Texture3D.MostDetailedMip, kept.Texture3D.MipLevels);
+            type = VK_IMAGE_VIEW_TYPE_3D;
+            break;
+        default: break;
+        }
+        fine = range.baseMipLevel < viewed->mipLevels && range.baseArrayLayer < viewed->arraySize &&
+               range.layerCount <= viewed->arraySize - range.baseArrayLayer &&
+               (viewed->bindFlags & D3D11_BIND_SHADER_RESOURCE) &&
+               MakeImageView(*viewed, kept.Format, type, range, made->imageView);
+        made->range = range;
+        if (!fine)
+            Refuse("CreateShaderResourceView", kept.Format);
+    }
+    if (!fine)
+    {
+        made->Release();
+        return E_INVALIDARG;
+    }
+    *view = made;
+    return S_OK;
 }
 
 HRESULT Device::CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
                                           ID3D11UnorderedAccessView** view)
 {
-    return MakeView(resource, desc, view);
+    Resource* viewed = AsResource(resource);
+    if (!viewed || !view || (viewed->bindFlags & D3D11_BIND_UNORDERED_ACCESS) == 0)
+        return E_INVALIDARG;
+    D3D11_UNORDERED_ACCESS_VIEW_DESC kept{};
+    if (desc)
+        kept = *desc;
+    else
+    {
+        kept.Format = viewed->format;
+        kept.ViewDimension = viewed->arraySize > 1 ? D3D11_UAV_DIMENSION_TEXTURE2DARRAY : D3D11_UAV_DIMENSION_TEXTURE2D;
+        kept.Texture2DArray = {0, 0, viewed->arraySize};
+    }
+    Lock guard(mCore->lock);
+    UnorderedAccessView* made = new (std::nothrow) UnorderedAccessView(resource, kept);
+    if (!made)
+        return E_OUTOFMEMORY;
+    made->core = mCore;
+    made->viewed = viewed;
+    bool fine = false;
+    if (viewed->IsBuffer())
+    {
+        const bool raw = (kept.Buffer.Flags & D3D11_BUFFER_UAV_FLAG_RAW) != 0;
+        uint32_t elementBytes = 0;
+        const VkFormat format = BufferViewFormat(kept.Format, raw, mCore->physical, elementBytes);
+        uint32_t count = kept.Buffer.NumElements;
+        if (!raw && kept.Format == DXGI_FORMAT_UNKNOWN)
+            count = count * std::max(1u, viewed->structureStride) / 4;
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(mCore->physical, format, &properties);
+        fine = (properties.bufferFeatures & VK_FORMAT_FEATURE_STORAGE_TEXEL_BUFFER_BIT) &&
+               MakeBufferView(*viewed, format, elementBytes, kept.Buffer.FirstElement, count, *made,
+                              "CreateUnorderedAccessView");
+    }
+    else if (viewed->image != VK_NULL_HANDLE && !IsDepthFormat(viewed->vkFormat))
+    {
+        VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        VkImageViewType type = VK_IMAGE_VIEW_TYPE_2D;
+        switch (kept.ViewDimension)
+        {
+        case D3D11_UAV_DIMENSION_TEXTURE2D: range.baseMipLevel = kept.Texture2D.MipSlice; break;
+        case D3D11_UAV_DIMENSION_TEXTURE2DARRAY:
+            range.baseMipLevel = kept.Texture2DArray.MipSlice;
+            range.baseArrayLayer = kept.Texture2DArray.FirstArraySlice;
+            range.layerCount = kept.Texture2DArray.ArraySize;
+            type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+            break;
+        case D3D11_UAV_DIMENSION_TEXTURE3D:
+            range.baseMipLevel = kept.Texture3D.MipSlice;
+            type = VK_IMAGE_VIEW_TYPE_3D;
+            break;
+        default: break;
+        }
+        fine = range.baseMipLevel < viewed->mipLevels && range.baseArrayLayer < viewed->arraySize &&
+               range.layerCount <= viewed->arraySize - range.baseArrayLayer &&
+               MakeImageView(*viewed, kept.Format, type, range, made->imageView);
+        made->range = range;
+    }
+    if (!fine)
+    {
+        Refuse("CreateUnorderedAccessView", kept.Format);
+        made->Release();
+        return E_INVALIDARG;
+    }
+    *view = made;
+    return S_OK;
 }
 
 namespace
@@ -437,6 +614,11 @@ HRESULT MakeTargetView(ID3D11Resource* resource, const Desc& desc, const VkImage
         return E_OUTOFMEMORY;
     made->core = viewed->core;
     made->range = range;
+    made->viewed = viewed;
+    made->viewFormat = IsDepthFormat(viewed->vkFormat)
+                           ? viewed->vkFormat
+                           : VulkanFormat(desc.Format != DXGI_FORMAT_UNKNOWN ? desc.Format : viewed->format, false,
+                                          viewed->core->physical);
     if (attachable && viewed->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D &&
         !MakeImageView(*viewed, desc.Format, type, range, made->imageView))
     {
@@ -519,41 +701,97 @@ HRESULT Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT
 {
     if ((!elements && elementCount) || !bytecode || bytecodeLength == 0 || !layout)
         return E_INVALIDARG;
-    return HandOut(new (std::nothrow) d3d11rec::MemoryInputLayout(elements, elementCount), layout);
+    // Locations are the registers of the vertex shader's input signature.
+    std::vector<vkshader::SignatureInput> inputs;
+    std::string why;
+    if (!vkshader::ParseInputSignature(bytecode, bytecodeLength, &inputs, &why))
+    {
+        std::fprintf(stderr, "engine: Vulkan device: CreateInputLayout: %s\n", why.c_str());
+        return E_INVALIDARG;
+    }
+    InputLayout* made = new (std::nothrow) InputLayout;
+    if (!made)
+        return E_OUTOFMEMORY;
+    std::array<uint32_t, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> appendAt{};
+    std::vector<bool> fed(inputs.size(), false);
+    const char* fault = nullptr;
+    for (UINT i = 0; i < elementCount && !fault; ++i)
+    {
+        const D3D11_INPUT_ELEMENT_DESC& element = elements[i];
+        const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(element.Format);
+        const VkFormat format = VulkanFormat(element.Format, false, mCore->physical);
+        if (element.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT || !info || format == VK_FORMAT_UNDEFINED ||
+            !element.SemanticName)
+        {
+            fault = "an element's slot or format";
+            break;
+        }
+        if (element.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA && element.InstanceDataStepRate > 1)
+        {
+            fault = "an instance step rate above one";
+            break;
+        }
+        const uint32_t offset = element.AlignedByteOffset == D3D11_APPEND_ALIGNED_ELEMENT ? appendAt[element.InputSlot]
+                                                                                          : element.AlignedByteOffset;
+        appendAt[element.InputSlot] = offset + info->bytesPerBlock;
+        for (size_t j = 0; j < inputs.size(); ++j)
+            if (inputs[j].semanticIndex == element.SemanticIndex &&
+                strcasecmp(inputs[j].semantic.c_str(), element.SemanticName) == 0)
+            {
+                fed[j] = true;
+                made->attributes.push_back(
+                    VkVertexInputAttributeDescription{inputs[j].reg, element.InputSlot, format, offset});
+                made->slotMask |= 1u << element.InputSlot;
+                if (element.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA)
+                    made->instancedMask |= 1u << element.InputSlot;
+            }
+    }
+    // Every input the program reads that the input assembler does not make itself needs an element.
+    for (size_t j = 0; j < inputs.size() && !fault; ++j)
+        if (!fed[j] && inputs[j].systemValue == 0)
+            fault = "an input of the vertex shader that no element feeds";
+    if (fault)
+    {
+        std::fprintf(stderr, "engine: Vulkan device: CreateInputLayout refused: %s\n", fault);
+        made->Release();
+        return E_INVALIDARG;
+    }
+    *layout = made;
+    return S_OK;
 }
 
 HRESULT Device::CreateVertexShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
                                    ID3D11VertexShader** shader)
 {
-    return MakeShader(bytecode, length, shader);
+    return MakeShader(mPipelines, dxbc::ProgramType::Vertex, bytecode, length, shader);
 }
 
 HRESULT Device::CreateGeometryShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
                                      ID3D11GeometryShader** shader)
 {
-    return MakeShader(bytecode, length, shader);
+    return MakeShader(mPipelines, dxbc::ProgramType::Geometry, bytecode, length, shader);
 }
 
 HRESULT Device::CreatePixelShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*, ID3D11PixelShader** shader)
 {
-    return MakeShader(bytecode, length, shader);
+    return MakeShader(mPipelines, dxbc::ProgramType::Pixel, bytecode, length, shader);
 }
 
 HRESULT Device::CreateHullShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*, ID3D11HullShader** shader)
 {
-    return MakeShader(bytecode, length, shader);
+    return MakeShader(mPipelines, dxbc::ProgramType::Hull, bytecode, length, shader);
 }
 
 HRESULT Device::CreateDomainShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
                                    ID3D11DomainShader** shader)
 {
-    return MakeShader(bytecode, length, shader);
+    return MakeShader(mPipelines, dxbc::ProgramType::Domain, bytecode, length, shader);
 }
 
 HRESULT Device::CreateComputeShader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage*,
                                     ID3D11ComputeShader** shader)
 {
-    return MakeShader(bytecode, length, shader);
+    return MakeShader(mPipelines, dxbc::ProgramType::Compute, bytecode, length, shader);
 }
 
 HRESULT Device::CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state)
@@ -571,9 +809,70 @@ HRESULT Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11R
     return MakeState(desc, state);
 }
 
+namespace
+{
+VkSamplerAddressMode AddressOf(D3D11_TEXTURE_ADDRESS_MODE mode)
+{
+    switch (mode)
+    {
+    case D3D11_TEXTURE_ADDRESS_MIRROR:
+    case D3D11_TEXTURE_ADDRESS_MIRROR_ONCE: return VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    case D3D11_TEXTURE_ADDRESS_CLAMP: return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    case D3D11_TEXTURE_ADDRESS_BORDER: return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    default: return VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    }
+}
+} // namespace
+
+Sampler::~Sampler()
+{
+    if (sampler == VK_NULL_HANDLE)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(core->lock);
+    VkDevice device = core->device;
+    VkSampler own = sampler;
+    core->Defer([device, own] { vkDestroySampler(device, own, nullptr); });
+}
+
 HRESULT Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state)
 {
-    return MakeState(desc, state);
+    if (!desc || !state)
+        return E_INVALIDARG;
+    Sampler* made = new (std::nothrow) Sampler(mCore, *desc);
+    if (!made)
+        return E_OUTOFMEMORY;
+    const VkPhysicalDeviceLimits& limits = mCore->properties.limits;
+    const UINT filter = desc->Filter;
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.minFilter = (filter & 0x10) ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+    info.magFilter = (filter & 0x04) ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+    info.mipmapMode = (filter & 0x01) ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    info.addressModeU = AddressOf(desc->AddressU);
+    info.addressModeV = AddressOf(desc->AddressV);
+    info.addressModeW = AddressOf(desc->AddressW);
+    info.mipLodBias = std::clamp(desc->MipLODBias, -limits.maxSamplerLodBias, limits.maxSamplerLodBias);
+    info.anisotropyEnable = (filter & 0x40) && mCore->features.samplerAnisotropy;
+    info.maxAnisotropy = std::clamp(static_cast<float>(desc->MaxAnisotropy), 1.0f, limits.maxSamplerAnisotropy);
+    info.compareEnable = (filter & 0x80) != 0;
+    info.compareOp = desc->ComparisonFunc >= 1 && desc->ComparisonFunc <= 8
+                         ? static_cast<VkCompareOp>(desc->ComparisonFunc - 1)
+                         : VK_COMPARE_OP_NEVER;
+    info.minLod = desc->MinLOD;
+    info.maxLod = std::max(desc->MinLOD, desc->MaxLOD);
+    // The nearest of the border colours Vulkan offers.
+    const FLOAT* border = desc->BorderColor;
+    info.borderColor = border[3] < 0.5f                           ? VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK
+                       : border[0] + border[1] + border[2] < 1.5f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
+                                                                  : VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE;
+    Lock guard(mCore->lock);
+    if (vkCreateSampler(mCore->device, &info, nullptr, &made->sampler) != VK_SUCCESS)
+    {
+        made->Release();
+        return E_OUTOFMEMORY;
+    }
+    *state = made;
+    return S_OK;
 }
 
 HRESULT Device::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query)

@@ -6,6 +6,7 @@
 
 #include "d3d11/recording/ComObject.h"
 #include "vulkan/VulkanContext.h"
+#include "vulkan/VulkanPipelines.h"
 
 namespace vkdev
 {
@@ -78,6 +79,7 @@ public:
 
     // D3D11_FORMAT_SUPPORT bits the physical device honours of what the format allows.
     UINT FormatSupport(DXGI_FORMAT format);
+    Pipelines& GetPipelines() { return mPipelines; }
 
 private:
     ~Device();
@@ -87,6 +89,7 @@ private:
     D3D_FEATURE_LEVEL mLevel;
     UINT mFrameLatency = 3;
     d3d11rec::PrivateInterfaces mPrivate;
-    Context mContext{*this, mCore};
+    Pipelines mPipelines{mCore};
+    Context mContext{*this, mCore, mPipelines};
 };
 } // namespace vkdev

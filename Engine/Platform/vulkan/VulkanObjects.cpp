@@ -13,7 +13,7 @@ namespace
 {
 // A DYNAMIC buffer's slices take at most this much memory together (and at least three slices).
 constexpr VkDeviceSize kRingBytes = 8u << 20;
-constexpr uint32_t kMaxSlices = 64;
+constexpr uint32_t kMaxSlices = 1024;
 
 VkDeviceSize AlignUp(VkDeviceSize value, VkDeviceSize alignment)
 {
@@ -79,6 +79,7 @@ bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
     cpuAccess = desc.CPUAccessFlags;
     bindFlags = desc.BindFlags;
     width = desc.ByteWidth;
+    structureStride = desc.StructureByteStride;
     sliceSize = desc.ByteWidth;
     if (usage == D3D11_USAGE_DYNAMIC)
     {
@@ -143,6 +144,7 @@ bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_
         return BindHostMemory(*this, VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
     }
 
+    samples = sampleCount;
     const bool depthFormat = IsDepthFormat(vkFormat);
     VkImageCreateInfo imageInfo{};
     imageInfo.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;

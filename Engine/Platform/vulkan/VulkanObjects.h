@@ -8,6 +8,7 @@
 // input layouts are the recording device's description holders.
 
 #include "d3d11/recording/ComObject.h"
+#include "vulkan/ShaderTranslator.h"
 #include "vulkan/VulkanCore.h"
 
 namespace vkdev
@@ -47,6 +48,8 @@ public:
     uint32_t arraySize = 1;
     uint32_t blockSize = 1;
     uint32_t bytesPerBlock = 1;
+    uint32_t structureStride = 0; // structured buffers
+    uint32_t samples = 1;
 
     // Buffers and staging textures: a buffer in host memory, mapped at `mapped`.
     VkBuffer buffer = VK_NULL_HANDLE;
@@ -151,12 +154,18 @@ public:
     View(ID3D11Resource* resource, const Desc& desc) : mResource(resource), mDesc(desc) { mResource->AddRef(); }
     ~View() override
     {
-        if (imageView != VK_NULL_HANDLE && core)
+        if ((imageView != VK_NULL_HANDLE || bufferView != VK_NULL_HANDLE) && core)
         {
             std::lock_guard<std::recursive_mutex> guard(core->lock);
             VkDevice device = core->device;
             VkImageView own = imageView;
-            core->Defer([device, own] { vkDestroyImageView(device, own, nullptr); });
+            VkBufferView ownBuffer = bufferView;
+            core->Defer([device, own, ownBuffer] {
+                if (own != VK_NULL_HANDLE)
+                    vkDestroyImageView(device, own, nullptr);
+                if (ownBuffer != VK_NULL_HANDLE)
+                    vkDestroyBufferView(device, ownBuffer, nullptr);
+            });
         }
         mResource->Release();
     }
@@ -170,11 +179,77 @@ public:
     std::shared_ptr<Core> core;
     VkImageView imageView = VK_NULL_HANDLE;
     VkImageSubresourceRange range{};
+    // Views of buffers: the texel view shaders read or write through.
+    VkBufferView bufferView = VK_NULL_HANDLE;
+    VkDeviceSize bufferOffset = 0;
+    VkDeviceSize bufferRange = 0;
+    // Targets: the format their image view was made in.
+    VkFormat viewFormat = VK_FORMAT_UNDEFINED;
+    // The resource viewed (no reference of its own: the view holds one).
+    Resource* viewed = nullptr;
 
 private:
     void* Self() override { return this; }
     ID3D11Resource* mResource;
     Desc mDesc;
+};
+
+using ShaderResourceView = View<ID3D11ShaderResourceView, D3D11_SHADER_RESOURCE_VIEW_DESC>;
+using UnorderedAccessView = View<ID3D11UnorderedAccessView, D3D11_UNORDERED_ACCESS_VIEW_DESC>;
+using RenderTargetView = View<ID3D11RenderTargetView, D3D11_RENDER_TARGET_VIEW_DESC>;
+using DepthStencilView = View<ID3D11DepthStencilView, D3D11_DEPTH_STENCIL_VIEW_DESC>;
+
+// A translated program as the device keeps it, once per distinct blob: its module and the layout of
+// its stage's descriptor set. Shader objects made from the same bytes share it.
+struct ShaderProgram
+{
+    const vkshader::TranslatedShader* translated = nullptr;
+    VkShaderStageFlagBits stage = VK_SHADER_STAGE_VERTEX_BIT;
+    VkShaderModule module = VK_NULL_HANDLE;
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    std::vector<VkDescriptorType> types; // per translated binding
+    uint32_t dynamicCount = 0;           // constant buffers: one dynamic offset each
+    dxbc::ProgramType programType = dxbc::ProgramType::Vertex;
+    std::vector<uint8_t> bytes; // the blob it was made from
+};
+
+// A shader object: answers the implementation query with its program.
+template <class Interface>
+class Shader final : public VulkanObject<Interface>
+{
+public:
+    explicit Shader(ShaderProgram* program) : mProgram(program) {}
+
+private:
+    void* Self() override { return mProgram; }
+    ShaderProgram* mProgram;
+};
+
+// An input layout resolved against the vertex shader it was made with: one attribute per element
+// at the location of its signature register, and what each input slot steps by.
+class InputLayout final : public VulkanObject<ID3D11InputLayout>
+{
+public:
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    uint32_t slotMask = 0;      // the input slots it reads
+    uint32_t instancedMask = 0; // the slots read per instance
+
+private:
+    void* Self() override { return this; }
+};
+
+class Sampler final : public VulkanObject<ID3D11SamplerState>
+{
+public:
+    Sampler(std::shared_ptr<Core> core, const D3D11_SAMPLER_DESC& desc) : core(std::move(core)), mDesc(desc) {}
+    ~Sampler() override;
+    void GetDesc(D3D11_SAMPLER_DESC* desc) override { *desc = mDesc; }
+    std::shared_ptr<Core> core;
+    VkSampler sampler = VK_NULL_HANDLE;
+
+private:
+    void* Self() override { return this; }
+    D3D11_SAMPLER_DESC mDesc;
 };
 
 // Makes the image view of a render-target or depth-stencil view over `range`, in the view's format
