@@ -1,5 +1,6 @@
 #include "vulkan/ShaderTranslator.h"
 
+#include "d3d11/DxbcSignatureReader.h"
 #include "d3d11/recording/ShaderBytecodeRules.h"
 
 #include <vkd3d_shader.h>
@@ -25,6 +26,7 @@ constexpr uint32_t kSpirvMagic = 0x07230203u;
 
 // Opcodes of the declarations read here.
 constexpr uint32_t kOpCustomData = 0x35;
+constexpr uint32_t kLastOpcode = 0xFF;
 constexpr uint32_t kOpDclConstantBuffer = 0x59;
 constexpr uint32_t kOpDclInput = 0x5f;
 constexpr uint32_t kOpDclInputPsSiv = 0x64;
@@ -121,7 +123,11 @@ public:
         uint32_t at = 2; // after the version and length tokens
         while (at < end)
         {
+            // vkd3d-shader reads the opcode from the low 8 bits alone: an opcode field with more set
+            // would be walked here as one instruction and translated there as another.
             const uint32_t opcode = m_words[at] & 0x7FF;
+            if (opcode > kLastOpcode)
+                return "an unknown opcode";
             uint32_t length = (m_words[at] >> 24) & 0x7F;
             if (opcode == kOpCustomData)
                 length = at + 1 < end ? m_words[at + 1] : 0;
@@ -159,6 +165,8 @@ public:
             }
             else if (const int kind = DeclaredKind(opcode); kind >= 0)
             {
+                if (last - at < 2 || RegisterKind((m_words[at + 1] >> 12) & 0xFF) != kind)
+                    return "a resource, sampler, UAV or constant buffer declared on a register of another kind";
                 if (!FirstOperandIndices(at, last, indices, &count) || count != (kind == kKindConstantBuffer ? 2 : 1) ||
                     indices[0] >= kSlots[kind])
                     return "a declaration of a register beyond the device's slots";
@@ -259,15 +267,20 @@ private:
         return type == 2 || type == 0xc || type == 0xf || type == 0x26 || type == 0x27; // o#, depth, mask
     }
 
-    // imul, sincos, udiv, umul.
+    // imul, sincos, udiv, umul, uaddc, usubb, swapc, and the atomics that return the old value.
     static bool TwoResults(uint32_t opcode)
     {
-        return opcode == 0x26 || opcode == 0x4d || opcode == 0x4e || opcode == 0x51;
+        return opcode == 0x26 || opcode == 0x4d || opcode == 0x4e || opcode == 0x51 || opcode == 0x84 ||
+               opcode == 0x85 || opcode == 0x8e || (opcode >= 0xb1 && opcode <= 0xbd);
     }
 
+    // The instructions made of operands alone: arithmetic, flow, sampling and gathers, bit and
+    // derivative operations, UAV and raw loads and stores, atomics, doubles and evaluations.
     static bool Plain(uint32_t opcode)
     {
-        return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0xa3 && opcode <= 0xa8);
+        return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0x6c && opcode <= 0x6f) ||
+               (opcode >= 0x79 && opcode <= 0x8e) || (opcode >= 0xa3 && opcode <= 0xbd) ||
+               (opcode >= 0xbf && opcode <= 0xcd);
     }
 
     bool FirstOperandIndices(uint32_t at, uint32_t last, uint32_t* indices, uint32_t* count) const
@@ -403,6 +416,31 @@ bool CopySignature(const vkd3d_shader_signature& signature, std::vector<Signatur
     return true;
 }
 
+// vkd3d-shader gives every signature element's register a type of its own (float, int or uint) and
+// stops the process on an element of none: the signatures it reads are checked first.
+const char* CheckSignatures(const dxbc::ContainerView& container)
+{
+    constexpr uint32_t kPatchConstantSignature = dxbc::FourCC('P', 'C', 'S', 'G');
+    for (uint32_t i = 0; i < container.chunkCount; ++i)
+    {
+        const dxbc::ChunkView chunk = container.Chunk(i);
+        if (chunk.fourCC != dxbc::kInputSignature && chunk.fourCC != dxbc::kOutputSignature &&
+            chunk.fourCC != dxbc::kInputSignature1 && chunk.fourCC != kPatchConstantSignature)
+            continue;
+        dxbc::SignatureView signature;
+        if (const dxbc::SignatureFault fault = dxbc::ReadSignature(chunk, &signature);
+            fault != dxbc::SignatureFault::None)
+            return dxbc::DescribeSignatureFault(fault);
+        for (uint32_t e = 0; e < signature.count; ++e)
+        {
+            const uint32_t type = signature.Element(e).componentType;
+            if (type < 1 || type > 3)
+                return "a signature element whose component type is not float, int or uint";
+        }
+    }
+    return nullptr;
+}
+
 // Builds the translation, or names why the blob is refused.
 bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length, TranslatedShader* shader,
                    std::string* why)
@@ -419,6 +457,11 @@ bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length,
     dxbc::ChunkView code;
     if (!container.Find(dxbc::kShaderModel5, &code))
         container.Find(dxbc::kShaderModel4, &code);
+    if (const char* fault = CheckSignatures(container))
+    {
+        *why = fault;
+        return false;
+    }
     Declarations declarations;
     if (const char* fault = ProgramWalk(code.data, program.lengthInWords).Run(&declarations))
     {
