@@ -38,8 +38,16 @@ constexpr uint32_t kMaxConstants = 4096;
 constexpr uint32_t kMaxInOutIndex = 32;
 constexpr uint32_t kOpDclUavTyped = 0x9c;
 constexpr uint32_t kRegTemp = 0;
+constexpr uint32_t kRegInput = 1;
+constexpr uint32_t kRegOutput = 2;
+constexpr uint32_t kRegIndexableTemp = 3;
+constexpr uint32_t kRegSampler = 6;
+constexpr uint32_t kRegResource = 7;
+constexpr uint32_t kRegRasterizer = 0xe;
+constexpr uint32_t kRegUav = 30;
+constexpr uint32_t kRegGroupShared = 31;
 constexpr uint32_t kRegNull = 13;
-constexpr uint32_t kLastRegisterType = 0x28; // the cycle counter, the last of shader model 5
+constexpr uint32_t kLastRegisterType = 0x27; // the depth output of less-equal, the last vkd3d-shader reads
 constexpr uint32_t kRegImmediate32 = 4;
 constexpr uint32_t kRegImmediate64 = 5;
 
@@ -149,6 +157,9 @@ public:
                     return "an input or output declared on a register of another kind";
                 if (const char* fault = Components(m_words[at + 1]))
                     return fault;
+                const uint32_t declaredType = (m_words[at + 1] >> 12) & 0xFF;
+                if ((declaredType == kRegInput || declaredType == kRegOutput) && (m_words[at + 1] & 3) != 2)
+                    return "an input or output declared without its four components";
                 // Every index of v# and o# (a geometry input's vertex, then its register) is small.
                 const uint32_t token = m_words[at + 1];
                 const uint32_t dimension = (token >> 20) & 3;
@@ -186,11 +197,15 @@ public:
                 bool extended = (m_words[at] >> 31) != 0;
                 while (extended && pos < last)
                     extended = (m_words[pos++] >> 31) != 0;
+                uint32_t operand = 0;
                 while (pos < last)
                 {
+                    const uint32_t operandType = (m_words[pos] >> 12) & 0xFF;
                     // Only the instructions with two results may discard one into null.
-                    if (((m_words[pos] >> 12) & 0xFF) == kRegNull && !TwoResults(opcode))
+                    if (operandType == kRegNull && !TwoResults(opcode))
                         return "null where a result is needed";
+                    if (const char* fault = ResourceOperand(opcode, operand++, operandType))
+                        return fault;
                     if (const char* fault = Operand(&pos, last, 0))
                         return fault;
                 }
@@ -276,6 +291,56 @@ private:
 
     // The instructions made of operands alone: arithmetic, flow, sampling and gathers, bit and
     // derivative operations, UAV and raw loads and stores, atomics, doubles and evaluations.
+    // Where an instruction names its resource or sampler, the register must be of that kind:
+    // vkd3d-shader looks the register up among the declared ones of the kind and stops when it is
+    // not there.
+    static const char* ResourceOperand(uint32_t opcode, uint32_t operand, uint32_t type)
+    {
+        const bool texture = type == kRegResource;
+        const bool uav = type == kRegUav;
+        const bool shared = type == kRegGroupShared;
+        bool fits = true;
+        switch (opcode)
+        {
+        case 0x45:
+        case 0x46:
+        case 0x47:
+        case 0x48:
+        case 0x49:
+        case 0x4a: // sample, _c, _c_lz, _l, _d, _b
+        case 0x6c:
+        case 0x6d:
+        case 0x7e: // lod, gather4, gather4_c
+            fits = operand == 2 ? texture : operand == 3 ? type == kRegSampler : true;
+            break;
+        case 0x7f:
+        case 0x80: // gather4_po, gather4_po_c
+            fits = operand == 3 ? texture : operand == 4 ? type == kRegSampler : true;
+            break;
+        case 0x2d:
+        case 0x2e: fits = operand != 2 || texture; break;        // ld, ld_ms
+        case 0x3d: fits = operand != 2 || texture || uav; break; // resinfo
+        case 0x79: fits = operand != 1 || texture || uav; break; // bufinfo
+        case 0x6e:
+        case 0x6f: fits = operand != 1 || texture || type == kRegRasterizer; break; // sample_pos, _info
+        case 0xa3: fits = operand != 2 || uav; break;                               // ld_uav_typed
+        case 0xa4: fits = operand != 0 || uav; break;                               // store_uav_typed
+        case 0xa5: fits = operand != 2 || texture || uav || shared; break;          // ld_raw
+        case 0xa7: fits = operand != 3 || texture || uav || shared; break;          // ld_structured
+        case 0xa6:
+        case 0xa8: fits = operand != 0 || uav || shared; break; // store_raw, store_structured
+        case 0xb1:
+        case 0xb2: fits = operand != 1 || uav; break; // imm_atomic_alloc, _consume
+        default:
+            if (opcode >= 0xa9 && opcode <= 0xb0) // atomics
+                fits = operand != 0 || uav || shared;
+            else if (opcode >= 0xb3 && opcode <= 0xbd) // atomics that return the old value
+                fits = operand != 1 || uav || shared;
+            break;
+        }
+        return fits ? nullptr : "a resource, sampler or UAV operand of another kind of register";
+    }
+
     static bool Plain(uint32_t opcode)
     {
         return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0x6c && opcode <= 0x6f) ||
@@ -313,15 +378,22 @@ private:
         const uint32_t components = token & 3;
         const uint32_t type = (token >> 12) & 0xFF;
         const uint32_t dimension = (token >> 20) & 3;
-        bool extended = (token >> 31) != 0;
-        while (extended)
+        // vkd3d-shader reads one extended token of an operand, never a chain of them.
+        if ((token >> 31) != 0)
         {
             if (*pos >= last)
                 return "an operand runs past its instruction";
-            extended = (m_words[(*pos)++] >> 31) != 0;
+            if ((m_words[(*pos)++] >> 31) != 0)
+                return "an operand with more than one extended token";
         }
+        // Temporaries, inputs, outputs and indexable temporaries have components to select.
+        if (type <= kRegIndexableTemp && components == 0)
+            return "a register operand with no components";
         // Immediates carry their values, with no mask (four-component ones in mask mode, mask 0).
-        if (type > kLastRegisterType)
+        // vkd3d-shader reads a register type it does not handle (64-bit immediates, labels,
+        // streams and the class-linkage registers among them) as a temporary, and then stops.
+        if (type > kLastRegisterType || type == kRegImmediate64 || type == 0xa || (type >= 0x10 && type <= 0x15) ||
+            type == 0x1d)
             return "an operand of an unknown register type";
         if (type != kRegImmediate32 && type != kRegImmediate64)
             if (const char* fault = Components(token))
@@ -338,10 +410,14 @@ private:
             return "a temporary register without its one index";
         for (uint32_t d = 0; d < dimension; ++d)
         {
+            // An immediate, a relative, or an immediate plus a relative index: vkd3d-shader reads
+            // two bits of the form and no 64-bit index, so it would read another form for the others.
             const uint32_t representation = (token >> (22 + 3 * d)) & 7;
-            if (representation > 4)
+            if (representation != 0 && representation != 2 && representation != 3)
                 return "an operand index of an unknown form";
-            const uint32_t words = representation == 0 || representation == 3 ? 1 : representation == 2 ? 0 : 2;
+            const uint32_t words = representation == 2 ? 0 : 1;
+            if ((type == kRegInput || type == kRegOutput) && words == 1 && m_words[*pos] >= kMaxInOutIndex)
+                return "an input or output register beyond 32";
             if (words > last - *pos)
                 return "an operand runs past its instruction";
             if (type == kRegTemp && representation == 0 && m_words[*pos] >= m_temps)
@@ -457,6 +533,17 @@ bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length,
     dxbc::ChunkView code;
     if (!container.Find(dxbc::kShaderModel5, &code))
         container.Find(dxbc::kShaderModel4, &code);
+    uint32_t programs = 0;
+    for (uint32_t i = 0; i < container.chunkCount; ++i)
+    {
+        const uint32_t fourCC = container.Chunk(i).fourCC;
+        programs += fourCC == dxbc::kShaderModel4 || fourCC == dxbc::kShaderModel5 ? 1 : 0;
+    }
+    if (programs != 1)
+    {
+        *why = "a container of more than one program";
+        return false;
+    }
     if (const char* fault = CheckSignatures(container))
     {
         *why = fault;

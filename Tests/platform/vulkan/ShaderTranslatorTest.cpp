@@ -558,6 +558,11 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"resource_on_immediate.bin", "declared on a register of another kind"},
         {"resource_on_immediate64.bin", "declared on a register of another kind"},
         {"uav_on_input_leak.bin", "declared on a register of another kind"},
+        {"input_without_components.bin", "declared without its four components"},
+        {"output_one_component.bin", "declared without its four components"},
+        {"operand_index_imm64.bin", "operand index of an unknown form"},
+        {"function_body_register.bin", "unknown register type"},
+        {"sample_resource_of_another_kind.bin", "operand of another kind of register"},
     };
     constexpr dxbc::ProgramType kStages[] = {dxbc::ProgramType::Vertex, dxbc::ProgramType::Pixel,
                                              dxbc::ProgramType::Geometry, dxbc::ProgramType::Compute};
