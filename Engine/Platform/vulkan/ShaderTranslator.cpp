@@ -28,6 +28,7 @@ constexpr uint32_t kSpirvMagic = 0x07230203u;
 constexpr uint32_t kOpCustomData = 0x35;
 constexpr uint32_t kLastOpcode = 0xFF;
 constexpr uint32_t kOpDclConstantBuffer = 0x59;
+constexpr uint32_t kOpDclIndexRange = 0x5b;
 constexpr uint32_t kOpDclInput = 0x5f;
 constexpr uint32_t kOpDclInputPsSiv = 0x64;
 constexpr uint32_t kOpDclOutputSiv = 0x67;
@@ -169,6 +170,13 @@ public:
                     if (m_words[at + 2 + d] >= kMaxInOutIndex)
                         return "an input or output register beyond 32";
             }
+            else if (opcode == kOpDclIndexRange)
+            {
+                // A range of inputs, outputs, control points or patch constants.
+                const uint32_t type = length >= 2 ? (m_words[at + 1] >> 12) & 0xFF : ~0u;
+                if (type != kRegInput && type != kRegOutput && (type < 0x19 || type > 0x1b))
+                    return "an index range over registers that are no inputs or outputs";
+            }
             else if (opcode == kOpDclIndexableTemp)
             {
                 if (length != 4 || m_words[at + 2] > kMaxTemps || m_words[at + 3] == 0 || m_words[at + 3] > 4)
@@ -204,8 +212,12 @@ public:
                     // Only the instructions with two results may discard one into null.
                     if (operandType == kRegNull && !TwoResults(opcode))
                         return "null where a result is needed";
-                    if (const char* fault = ResourceOperand(opcode, operand++, operandType))
+                    if (const char* fault = ResourceOperand(opcode, operand, operandType))
                         return fault;
+                    // A result selects its components by a mask, never by a swizzle.
+                    if (Result(opcode, operand) && (m_words[pos] & 3) == 2 && ((m_words[pos] >> 2) & 3) != 0)
+                        return "a result that selects its components otherwise than by a mask";
+                    ++operand;
                     if (const char* fault = Operand(&pos, last, 0))
                         return fault;
                 }
@@ -341,6 +353,36 @@ private:
         return fits ? nullptr : "a resource, sampler or UAV operand of another kind of register";
     }
 
+    // Whether an operand of a plain instruction is a result written through a mask: the first
+    // (the first two of the instructions with two), except for flow control, which writes nothing,
+    // and the stores and atomics, whose first operand is the UAV or shared memory written.
+    static bool Result(uint32_t opcode, uint32_t operand)
+    {
+        switch (opcode)
+        {
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x08: // breakc, call, callc, case, continuec
+        case 0x0d:
+        case 0x1f:
+        case 0x2c:
+        case 0x3f:
+        case 0x4c: // discard, if, label, retc, switch
+        case 0xa4:
+        case 0xa6:
+        case 0xa8: // the stores
+            return false;
+        default: break;
+        }
+        if (opcode >= 0xa9 && opcode <= 0xb0) // atomics
+            return false;
+        if (opcode >= 0xb1 && opcode <= 0xbd) // atomics that return the old value into a register
+            return operand == 0;
+        return operand == 0 || (operand == 1 && TwoResults(opcode));
+    }
+
     static bool Plain(uint32_t opcode)
     {
         return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0x6c && opcode <= 0x6f) ||
@@ -416,10 +458,10 @@ private:
             if (representation != 0 && representation != 2 && representation != 3)
                 return "an operand index of an unknown form";
             const uint32_t words = representation == 2 ? 0 : 1;
-            if ((type == kRegInput || type == kRegOutput) && words == 1 && m_words[*pos] >= kMaxInOutIndex)
-                return "an input or output register beyond 32";
             if (words > last - *pos)
                 return "an operand runs past its instruction";
+            if ((type == kRegInput || type == kRegOutput) && words == 1 && m_words[*pos] >= kMaxInOutIndex)
+                return "an input or output register beyond 32";
             if (type == kRegTemp && representation == 0 && m_words[*pos] >= m_temps)
                 return "a temporary register beyond those dcl_temps declares";
             if (const int kind = RegisterKind(type); kind >= 0 && d == 0)

@@ -563,6 +563,11 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"operand_index_imm64.bin", "operand index of an unknown form"},
         {"function_body_register.bin", "unknown register type"},
         {"sample_resource_of_another_kind.bin", "operand of another kind of register"},
+        {"result_by_swizzle.bin", "otherwise than by a mask"},
+        {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
+        {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
+        // The walk itself once read one word past such a program.
+        {"output_index_at_the_end.bin", "runs past its instruction"},
     };
     constexpr dxbc::ProgramType kStages[] = {dxbc::ProgramType::Vertex, dxbc::ProgramType::Pixel,
                                              dxbc::ProgramType::Geometry, dxbc::ProgramType::Compute};
