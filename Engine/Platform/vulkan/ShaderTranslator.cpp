@@ -119,7 +119,8 @@ struct Declarations
 class ProgramWalk
 {
 public:
-    ProgramWalk(const uint8_t* program, uint32_t lengthInWords) : m_words(lengthInWords)
+    ProgramWalk(dxbc::ProgramType stage, const uint8_t* program, uint32_t lengthInWords)
+        : m_stage(stage), m_words(lengthInWords)
     {
         for (uint32_t i = 0; i < lengthInWords; ++i)
             m_words[i] = ReadWord(program + 4 * i);
@@ -137,6 +138,8 @@ public:
             const uint32_t opcode = m_words[at] & 0x7FF;
             if (opcode > kLastOpcode)
                 return "an unknown opcode";
+            if (const char* fault = StageOpcode(opcode))
+                return fault;
             uint32_t length = (m_words[at] >> 24) & 0x7F;
             if (opcode == kOpCustomData)
                 length = at + 1 < end ? m_words[at + 1] : 0;
@@ -158,6 +161,8 @@ public:
                     return "an input or output declared on a register of another kind";
                 if (const char* fault = Components(m_words[at + 1]))
                     return fault;
+                if ((m_words[at + 1] & 3) == 0)
+                    return "an input or output declared with no components";
                 const uint32_t declaredType = (m_words[at + 1] >> 12) & 0xFF;
                 if ((declaredType == kRegInput || declaredType == kRegOutput) && (m_words[at + 1] & 3) != 2)
                     return "an input or output declared without its four components";
@@ -353,6 +358,22 @@ private:
         return fits ? nullptr : "a resource, sampler or UAV operand of another kind of register";
     }
 
+    // The phases and declarations of hull programs, and the geometry declarations, only in programs
+    // of their stage: vkd3d-shader stops on them elsewhere.
+    const char* StageOpcode(uint32_t opcode) const
+    {
+        const bool hull = m_stage == dxbc::ProgramType::Hull;
+        const bool domain = m_stage == dxbc::ProgramType::Domain;
+        const bool geometry = m_stage == dxbc::ProgramType::Geometry;
+        const bool hullOnly =
+            (opcode >= 0x71 && opcode <= 0x74) || opcode == 0x94 || (opcode >= 0x96 && opcode <= 0x9a);
+        const bool tessellation = opcode == 0x93 || opcode == 0x95;
+        const bool geometryOnly = (opcode >= 0x5c && opcode <= 0x5e) || opcode == 0x8f || opcode == 0xce;
+        if ((hullOnly && !hull) || (tessellation && !hull && !domain) || (geometryOnly && !geometry))
+            return "an instruction of another stage's programs";
+        return nullptr;
+    }
+
     // Whether an operand of a plain instruction is a result written through a mask: the first
     // (the first two of the instructions with two), except for flow control, which writes nothing,
     // and the stores and atomics, whose first operand is the UAV or shared memory written.
@@ -483,6 +504,7 @@ private:
         return nullptr;
     }
 
+    dxbc::ProgramType m_stage;
     std::vector<uint32_t> m_words;
     uint32_t m_temps = 0;
     bool m_tempsDeclared = false;
@@ -592,7 +614,7 @@ bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length,
         return false;
     }
     Declarations declarations;
-    if (const char* fault = ProgramWalk(code.data, program.lengthInWords).Run(&declarations))
+    if (const char* fault = ProgramWalk(stage, code.data, program.lengthInWords).Run(&declarations))
     {
         *why = fault;
         return false;

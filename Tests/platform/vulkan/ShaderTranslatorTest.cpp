@@ -407,6 +407,14 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
          "sample o0.xyzw, v1.xyxx, t1.xyzw, s0\nret\n",
          "used but not declared"},
         {"mov o0.xyzw, cb0[0].xyzw\nret\n", "used but not declared"},
+        {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
+         "sample o0.xyzw, v1.xyxx, v1.xyzw, s0\nret\n",
+         "operand of another kind of register"},
+        {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
+         "sample o0.xyzw, v1.xyxx, t0.xyzw, t0\nret\n",
+         "operand of another kind of register"},
+        // Sources select their components by a swizzle; only results may not.
+        {"dcl_temps 1\nmov r0.xyzw, l(1, 2, 3, 4)\nmov o0.xyzw, r0.wzyx\nret\n", nullptr},
     };
     ShaderTranslator translator;
     for (const auto& row : kCases)
@@ -452,7 +460,7 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
         [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
     EXPECT_EQ(result, E_INVALIDARG);
     EXPECT_NE(why.find("empty component mask"), std::string::npos) << why;
-    EXPECT_EQ(translator.CachedCount(), 2u) << "the two programs that discard a result into null";
+    EXPECT_EQ(translator.CachedCount(), 3u) << "the two programs that discard a result into null, the swizzled source";
 }
 
 // Programs that pass the container and checksum checks but once stopped the process inside
@@ -558,12 +566,14 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"resource_on_immediate.bin", "declared on a register of another kind"},
         {"resource_on_immediate64.bin", "declared on a register of another kind"},
         {"uav_on_input_leak.bin", "declared on a register of another kind"},
-        {"input_without_components.bin", "declared without its four components"},
+        {"input_without_components.bin", "declared with no components"},
         {"output_one_component.bin", "declared without its four components"},
         {"operand_index_imm64.bin", "operand index of an unknown form"},
         {"function_body_register.bin", "unknown register type"},
-        {"sample_resource_of_another_kind.bin", "operand of another kind of register"},
+        {"stage_declarations_in_pixel.bin", "another stage's programs"},
         {"result_by_swizzle.bin", "otherwise than by a mask"},
+        {"input_with_no_components.bin", "declared with no components"},
+        {"hull_phase_in_pixel.bin", "another stage's programs"},
         {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
         {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
         // The walk itself once read one word past such a program.
