@@ -471,6 +471,9 @@ private:
         }
         if (type == kRegTemp && dimension != 1)
             return "a temporary register without its one index";
+        // A constant buffer is named by its slot and the constant, the others of their kind by slot.
+        if (const int kind = RegisterKind(type); kind >= 0 && dimension != (kind == kKindConstantBuffer ? 2u : 1u))
+            return "a resource, sampler, UAV or constant buffer named without its indices";
         for (uint32_t d = 0; d < dimension; ++d)
         {
             // An immediate, a relative, or an immediate plus a relative index: vkd3d-shader reads

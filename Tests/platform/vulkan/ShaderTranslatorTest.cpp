@@ -574,6 +574,7 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"result_by_swizzle.bin", "otherwise than by a mask"},
         {"input_with_no_components.bin", "declared with no components"},
         {"hull_phase_in_pixel.bin", "another stage's programs"},
+        {"resource_without_index.bin", "named without its indices"},
         {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
         {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
         // The walk itself once read one word past such a program.
