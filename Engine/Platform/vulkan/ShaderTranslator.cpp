@@ -163,6 +163,8 @@ public:
                     return fault;
                 if ((m_words[at + 1] & 3) == 0)
                     return "an input or output declared with no components";
+                if ((m_words[at + 1] & 3) == 2 && ((m_words[at + 1] >> 2) & 3) != 0)
+                    return "an input or output declared otherwise than by a mask";
                 const uint32_t declaredType = (m_words[at + 1] >> 12) & 0xFF;
                 if ((declaredType == kRegInput || declaredType == kRegOutput) && (m_words[at + 1] & 3) != 2)
                     return "an input or output declared without its four components";
@@ -194,6 +196,11 @@ public:
                 if (!FirstOperandIndices(at, last, indices, &count) || count != (kind == kKindConstantBuffer ? 2 : 1) ||
                     indices[0] >= kSlots[kind])
                     return "a declaration of a register beyond the device's slots";
+                // A texture or typed UAV of no known shape is never made a descriptor, and a use
+                // of it then stops vkd3d-shader.
+                const uint32_t shape = (m_words[at] >> 11) & 0x1F;
+                if ((opcode == 0x58 || opcode == kOpDclUavTyped) && (shape == 0 || shape > 10))
+                    return "a resource or UAV declared of no known shape";
                 m_declared[kind][indices[0]] = true;
                 if (kind == kKindConstantBuffer)
                 {
@@ -225,6 +232,8 @@ public:
                     ++operand;
                     if (const char* fault = Operand(&pos, last, 0))
                         return fault;
+                    if (Result(opcode, operand - 1) && !Writable(operandType))
+                        return "a result written to a register that cannot be written";
                 }
                 if (pos != last)
                     return "an instruction's operands do not fill it";
@@ -402,6 +411,13 @@ private:
         if (opcode >= 0xb1 && opcode <= 0xbd) // atomics that return the old value into a register
             return operand == 0;
         return operand == 0 || (operand == 1 && TwoResults(opcode));
+    }
+
+    // Temporaries, outputs (depth and coverage among them) and null take results.
+    static bool Writable(uint32_t type)
+    {
+        return type == kRegTemp || type == kRegOutput || type == kRegIndexableTemp || type == 0xc || type == kRegNull ||
+               type == 0xf || type == 0x26 || type == 0x27;
     }
 
     static bool Plain(uint32_t opcode)

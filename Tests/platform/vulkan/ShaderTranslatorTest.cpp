@@ -575,6 +575,9 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"input_with_no_components.bin", "declared with no components"},
         {"hull_phase_in_pixel.bin", "another stage's programs"},
         {"resource_without_index.bin", "named without its indices"},
+        {"input_by_swizzle.bin", "declared otherwise than by a mask"},
+        {"result_into_immediate_buffer.bin", "cannot be written"},
+        {"resource_of_no_shape.bin", "of no known shape"},
         {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
         {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
         // The walk itself once read one word past such a program.
