@@ -176,6 +176,11 @@ public:
                 for (uint32_t d = 0; d < dimension; ++d)
                     if (m_words[at + 2 + d] >= kMaxInOutIndex)
                         return "an input or output register beyond 32";
+                // The register, then the system value of the _sgv and _siv forms, and nothing more.
+                const bool systemValue = opcode == 0x60 || opcode == 0x61 || opcode == 0x63 || opcode == 0x64 ||
+                                         opcode == 0x66 || opcode == kOpDclOutputSiv;
+                if (((token >> 31) == 0) && length != 2 + dimension + (systemValue ? 1 : 0))
+                    return "an input or output declaration of the wrong length";
             }
             else if (opcode == kOpDclIndexRange)
             {
