@@ -252,6 +252,8 @@ foreach(dir ${TEST_DIRS})
   endif()
   if(subsystem STREQUAL "platform")
     target_link_libraries(${target} PRIVATE vhvulkanshaders)
+    target_compile_definitions(${target} PRIVATE
+      ENGINE_TEST_TRANSLATOR_REGRESSIONS="${CMAKE_SOURCE_DIR}/Tests/platform/vulkan/translator_regressions")
     if(SPIRV_VAL_PROGRAM)
       target_compile_definitions(${target} PRIVATE ENGINE_TEST_SPIRV_VAL="${SPIRV_VAL_PROGRAM}")
     endif()

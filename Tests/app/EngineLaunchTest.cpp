@@ -74,6 +74,11 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
         << error;
     EXPECT_EQ(vulkan.device, "vulkan");
     EXPECT_EQ(vulkan.frameDumps, (std::vector<std::string>{"30:road.png", "2:b.png"}));
+    EXPECT_FALSE(vulkan.deviceLockstep);
+    EngineLaunchOptions lockstep;
+    ASSERT_TRUE(Parse({"--device", "vulkan", "--device-lockstep", "--data", "game"}, lockstep, error)) << error;
+    EXPECT_TRUE(lockstep.deviceLockstep);
+    EXPECT_EQ(lockstep.dataFolder, "game");
 
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));

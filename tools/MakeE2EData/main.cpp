@@ -80,6 +80,7 @@
 #include "core/CoreRuntime.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/math/Vector2.h"
+#include "dxbcasm/DxbcText.h"
 #include "dxbcasm/TestShaders.h"
 #include "fmod/FmodBankManifest.h"
 #include "language/LanguageContainers.h"
@@ -98,6 +99,7 @@
 #include "render/config/RenderDevice.h"
 #include "render/effects/EffectFeatureKey.h"
 #include "render/effects/EffectTechniqueTables.h"
+#include "render/frame/PostEffectPasses.h"
 #include "render/materials/GFXPlatformFormat.h"
 #include "render/materials/QXMaterialData.h"
 #include "render/states/BlendModes.h"
@@ -127,6 +129,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -915,11 +918,31 @@ int32_t FindEffectTypeNamed(const char* name)
     return -1;
 }
 
+// A program of tools/dxbcasm/shaders/ assembled; empty (with a line on stderr) when it does not.
+std::vector<uint8_t> AssembleShaderFile(const char* name)
+{
+    const std::string path = std::string(E2E_DXBCASM_SHADERS) + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> blob;
+    std::string error;
+    if (!in.good() && !in.eof())
+        error = "cannot be read";
+    else if (text.empty() || !dxbcasm::AssembleText(text, &blob, &error))
+        blob.clear();
+    if (blob.empty())
+        std::fprintf(stderr, "MakeE2EData: %s: %s\n", path.c_str(), error.empty() ? "empty" : error.c_str());
+    return blob;
+}
+
 // "e2e.qxfxpack", the sample game's shader pack, written with the tests' pack writer: "Mesh" at every
 // quality and each road variant at quality 0, under the resolved features the engine looks them up
-// by. Every program has one pass of the same pair, a vertex shader reading no input (so that every
-// input layout matches it) and the constant-colour pixel shader; compute programs have the compute
-// shader.
+// by. The final resolve is a copy: the full-screen triangle (its positions from the vertex index, so
+// every input layout matches it) sampling the resolve's first input (t0, through s0) at each pixel,
+// both assembled from the text programs of tools/dxbcasm/shaders. The other graphics programs share
+// one pair, a vertex shader reading no input that puts every vertex at one point (so that every
+// input layout matches it and the draws cover nothing) and a constant-colour pixel shader; compute
+// programs have a compute shader of 64 threads a group that does nothing.
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
     BuildRenderTechniqueTables();
@@ -930,11 +953,23 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
     pixel.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ConstantColourPixel);
     CompiledShaderWriter::Shader compute;
     compute.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ThreadGroupCompute);
+    CompiledShaderWriter::Shader fullScreen;
+    fullScreen.vertex = true;
+    fullScreen.bytecode = AssembleShaderFile("fullscreen_vs.asm");
+    CompiledShaderWriter::Shader copy;
+    copy.bytecode = AssembleShaderFile("textured_ps.asm");
+    // The resolve's first input, the texture t0 sampled through s0.
+    copy.records = {{uint16_t(kPostEffectInputParameter), 0, 0, 0, 0}};
+    if (fullScreen.bytecode.empty() || copy.bytecode.empty())
+        return false;
     ShaderPackWriter::Pack pack;
     pack.shaders = {{0, {0, 0, 0, 0}, CompiledShaderWriter::Write(vertex)},
                     {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(pixel)},
-                    {3, {0, 0, 0, 0}, CompiledShaderWriter::Write(compute)}};
-    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality) {
+                    {3, {0, 0, 0, 0}, CompiledShaderWriter::Write(compute)},
+                    {0, {0, 0, 0, 0}, CompiledShaderWriter::Write(fullScreen)},
+                    {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(copy)}};
+    const int32_t finalResolve = FindEffectTypeNamed("FX_FinalResolve");
+    const auto addProgram = [&pack, finalResolve](int32_t type, const EffectFeatureKey& features, int32_t quality) {
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
         ShaderPackWriter::Program program;
         program.effectType = type;
@@ -948,6 +983,11 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
             pass.groupSize[0] = 64;
             pass.groupSize[1] = 1;
             pass.groupSize[2] = 1;
+        }
+        else if (type == finalResolve)
+        {
+            pass.shaders[0] = 3;
+            pass.shaders[1] = 4;
         }
         else
         {

@@ -17,4 +17,11 @@ bool ChooseRenderDevice(std::string_view name, std::string& error)
     }
     return true;
 }
+
+void SetRenderDeviceLockstep(bool lockstep)
+{
+    Settings settings = CurrentSettings();
+    settings.lockstep = lockstep;
+    Configure(settings);
+}
 } // namespace vkdev

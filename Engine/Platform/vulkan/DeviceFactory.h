@@ -11,4 +11,8 @@ namespace vkdev
 {
 // Installs the named device for the devices made from now on; false with a reason for another name.
 bool ChooseRenderDevice(std::string_view name, std::string& error);
+// Lockstep for the Vulkan devices made from now on (--device-lockstep): Flush and Present wait for
+// the GPU, and a query poll that may not flush completes exactly the queries ended before the last
+// flush, as on the recording device, whose work always completes at a flush.
+void SetRenderDeviceLockstep(bool lockstep);
 } // namespace vkdev

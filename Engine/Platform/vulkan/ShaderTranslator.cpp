@@ -1,5 +1,6 @@
 #include "vulkan/ShaderTranslator.h"
 
+#include "d3d11/DxbcSignatureReader.h"
 #include "d3d11/recording/ShaderBytecodeRules.h"
 
 #include <vkd3d_shader.h>
@@ -25,7 +26,9 @@ constexpr uint32_t kSpirvMagic = 0x07230203u;
 
 // Opcodes of the declarations read here.
 constexpr uint32_t kOpCustomData = 0x35;
+constexpr uint32_t kLastOpcode = 0xFF;
 constexpr uint32_t kOpDclConstantBuffer = 0x59;
+constexpr uint32_t kOpDclIndexRange = 0x5b;
 constexpr uint32_t kOpDclInput = 0x5f;
 constexpr uint32_t kOpDclInputPsSiv = 0x64;
 constexpr uint32_t kOpDclOutputSiv = 0x67;
@@ -36,8 +39,16 @@ constexpr uint32_t kMaxConstants = 4096;
 constexpr uint32_t kMaxInOutIndex = 32;
 constexpr uint32_t kOpDclUavTyped = 0x9c;
 constexpr uint32_t kRegTemp = 0;
+constexpr uint32_t kRegInput = 1;
+constexpr uint32_t kRegOutput = 2;
+constexpr uint32_t kRegIndexableTemp = 3;
+constexpr uint32_t kRegSampler = 6;
+constexpr uint32_t kRegResource = 7;
+constexpr uint32_t kRegRasterizer = 0xe;
+constexpr uint32_t kRegUav = 30;
+constexpr uint32_t kRegGroupShared = 31;
 constexpr uint32_t kRegNull = 13;
-constexpr uint32_t kLastRegisterType = 0x28; // the cycle counter, the last of shader model 5
+constexpr uint32_t kLastRegisterType = 0x27; // the depth output of less-equal, the last vkd3d-shader reads
 constexpr uint32_t kRegImmediate32 = 4;
 constexpr uint32_t kRegImmediate64 = 5;
 
@@ -108,7 +119,8 @@ struct Declarations
 class ProgramWalk
 {
 public:
-    ProgramWalk(const uint8_t* program, uint32_t lengthInWords) : m_words(lengthInWords)
+    ProgramWalk(dxbc::ProgramType stage, const uint8_t* program, uint32_t lengthInWords)
+        : m_stage(stage), m_words(lengthInWords)
     {
         for (uint32_t i = 0; i < lengthInWords; ++i)
             m_words[i] = ReadWord(program + 4 * i);
@@ -121,7 +133,13 @@ public:
         uint32_t at = 2; // after the version and length tokens
         while (at < end)
         {
+            // vkd3d-shader reads the opcode from the low 8 bits alone: an opcode field with more set
+            // would be walked here as one instruction and translated there as another.
             const uint32_t opcode = m_words[at] & 0x7FF;
+            if (opcode > kLastOpcode)
+                return "an unknown opcode";
+            if (const char* fault = StageOpcode(opcode))
+                return fault;
             uint32_t length = (m_words[at] >> 24) & 0x7F;
             if (opcode == kOpCustomData)
                 length = at + 1 < end ? m_words[at + 1] : 0;
@@ -143,6 +161,13 @@ public:
                     return "an input or output declared on a register of another kind";
                 if (const char* fault = Components(m_words[at + 1]))
                     return fault;
+                if ((m_words[at + 1] & 3) == 0)
+                    return "an input or output declared with no components";
+                if ((m_words[at + 1] & 3) == 2 && ((m_words[at + 1] >> 2) & 3) != 0)
+                    return "an input or output declared otherwise than by a mask";
+                const uint32_t declaredType = (m_words[at + 1] >> 12) & 0xFF;
+                if ((declaredType == kRegInput || declaredType == kRegOutput) && (m_words[at + 1] & 3) != 2)
+                    return "an input or output declared without its four components";
                 // Every index of v# and o# (a geometry input's vertex, then its register) is small.
                 const uint32_t token = m_words[at + 1];
                 const uint32_t dimension = (token >> 20) & 3;
@@ -151,6 +176,18 @@ public:
                 for (uint32_t d = 0; d < dimension; ++d)
                     if (m_words[at + 2 + d] >= kMaxInOutIndex)
                         return "an input or output register beyond 32";
+                // The register, then the system value of the _sgv and _siv forms, and nothing more.
+                const bool systemValue = opcode == 0x60 || opcode == 0x61 || opcode == 0x63 || opcode == 0x64 ||
+                                         opcode == 0x66 || opcode == kOpDclOutputSiv;
+                if (((token >> 31) == 0) && length != 2 + dimension + (systemValue ? 1 : 0))
+                    return "an input or output declaration of the wrong length";
+            }
+            else if (opcode == kOpDclIndexRange)
+            {
+                // A range of inputs, outputs, control points or patch constants.
+                const uint32_t type = length >= 2 ? (m_words[at + 1] >> 12) & 0xFF : ~0u;
+                if (type != kRegInput && type != kRegOutput && (type < 0x19 || type > 0x1b))
+                    return "an index range over registers that are no inputs or outputs";
             }
             else if (opcode == kOpDclIndexableTemp)
             {
@@ -159,9 +196,16 @@ public:
             }
             else if (const int kind = DeclaredKind(opcode); kind >= 0)
             {
+                if (last - at < 2 || RegisterKind((m_words[at + 1] >> 12) & 0xFF) != kind)
+                    return "a resource, sampler, UAV or constant buffer declared on a register of another kind";
                 if (!FirstOperandIndices(at, last, indices, &count) || count != (kind == kKindConstantBuffer ? 2 : 1) ||
                     indices[0] >= kSlots[kind])
                     return "a declaration of a register beyond the device's slots";
+                // A texture or typed UAV of no known shape is never made a descriptor, and a use
+                // of it then stops vkd3d-shader.
+                const uint32_t shape = (m_words[at] >> 11) & 0x1F;
+                if ((opcode == 0x58 || opcode == kOpDclUavTyped) && (shape == 0 || shape > 10))
+                    return "a resource or UAV declared of no known shape";
                 m_declared[kind][indices[0]] = true;
                 if (kind == kKindConstantBuffer)
                 {
@@ -178,13 +222,23 @@ public:
                 bool extended = (m_words[at] >> 31) != 0;
                 while (extended && pos < last)
                     extended = (m_words[pos++] >> 31) != 0;
+                uint32_t operand = 0;
                 while (pos < last)
                 {
+                    const uint32_t operandType = (m_words[pos] >> 12) & 0xFF;
                     // Only the instructions with two results may discard one into null.
-                    if (((m_words[pos] >> 12) & 0xFF) == kRegNull && !TwoResults(opcode))
+                    if (operandType == kRegNull && !TwoResults(opcode))
                         return "null where a result is needed";
+                    if (const char* fault = ResourceOperand(opcode, operand, operandType))
+                        return fault;
+                    // A result selects its components by a mask, never by a swizzle.
+                    if (Result(opcode, operand) && (m_words[pos] & 3) == 2 && ((m_words[pos] >> 2) & 3) != 0)
+                        return "a result that selects its components otherwise than by a mask";
+                    ++operand;
                     if (const char* fault = Operand(&pos, last, 0))
                         return fault;
+                    if (Result(opcode, operand - 1) && !Writable(operandType))
+                        return "a result written to a register that cannot be written";
                 }
                 if (pos != last)
                     return "an instruction's operands do not fill it";
@@ -259,15 +313,123 @@ private:
         return type == 2 || type == 0xc || type == 0xf || type == 0x26 || type == 0x27; // o#, depth, mask
     }
 
-    // imul, sincos, udiv, umul.
+    // imul, sincos, udiv, umul, uaddc, usubb, swapc, and the atomics that return the old value.
     static bool TwoResults(uint32_t opcode)
     {
-        return opcode == 0x26 || opcode == 0x4d || opcode == 0x4e || opcode == 0x51;
+        return opcode == 0x26 || opcode == 0x4d || opcode == 0x4e || opcode == 0x51 || opcode == 0x84 ||
+               opcode == 0x85 || opcode == 0x8e || (opcode >= 0xb1 && opcode <= 0xbd);
+    }
+
+    // The instructions made of operands alone: arithmetic, flow, sampling and gathers, bit and
+    // derivative operations, UAV and raw loads and stores, atomics, doubles and evaluations.
+    // Where an instruction names its resource or sampler, the register must be of that kind:
+    // vkd3d-shader looks the register up among the declared ones of the kind and stops when it is
+    // not there.
+    static const char* ResourceOperand(uint32_t opcode, uint32_t operand, uint32_t type)
+    {
+        const bool texture = type == kRegResource;
+        const bool uav = type == kRegUav;
+        const bool shared = type == kRegGroupShared;
+        bool fits = true;
+        switch (opcode)
+        {
+        case 0x45:
+        case 0x46:
+        case 0x47:
+        case 0x48:
+        case 0x49:
+        case 0x4a: // sample, _c, _c_lz, _l, _d, _b
+        case 0x6c:
+        case 0x6d:
+        case 0x7e: // lod, gather4, gather4_c
+            fits = operand == 2 ? texture : operand == 3 ? type == kRegSampler : true;
+            break;
+        case 0x7f:
+        case 0x80: // gather4_po, gather4_po_c
+            fits = operand == 3 ? texture : operand == 4 ? type == kRegSampler : true;
+            break;
+        case 0x2d:
+        case 0x2e: fits = operand != 2 || texture; break;        // ld, ld_ms
+        case 0x3d: fits = operand != 2 || texture || uav; break; // resinfo
+        case 0x79: fits = operand != 1 || texture || uav; break; // bufinfo
+        case 0x6e:
+        case 0x6f: fits = operand != 1 || texture || type == kRegRasterizer; break; // sample_pos, _info
+        case 0xa3: fits = operand != 2 || uav; break;                               // ld_uav_typed
+        case 0xa4: fits = operand != 0 || uav; break;                               // store_uav_typed
+        case 0xa5: fits = operand != 2 || texture || uav || shared; break;          // ld_raw
+        case 0xa7: fits = operand != 3 || texture || uav || shared; break;          // ld_structured
+        case 0xa6:
+        case 0xa8: fits = operand != 0 || uav || shared; break; // store_raw, store_structured
+        case 0xb1:
+        case 0xb2: fits = operand != 1 || uav; break; // imm_atomic_alloc, _consume
+        default:
+            if (opcode >= 0xa9 && opcode <= 0xb0) // atomics
+                fits = operand != 0 || uav || shared;
+            else if (opcode >= 0xb3 && opcode <= 0xbd) // atomics that return the old value
+                fits = operand != 1 || uav || shared;
+            break;
+        }
+        return fits ? nullptr : "a resource, sampler or UAV operand of another kind of register";
+    }
+
+    // The phases and declarations of hull programs, and the geometry declarations, only in programs
+    // of their stage: vkd3d-shader stops on them elsewhere.
+    const char* StageOpcode(uint32_t opcode) const
+    {
+        const bool hull = m_stage == dxbc::ProgramType::Hull;
+        const bool domain = m_stage == dxbc::ProgramType::Domain;
+        const bool geometry = m_stage == dxbc::ProgramType::Geometry;
+        const bool hullOnly =
+            (opcode >= 0x71 && opcode <= 0x74) || opcode == 0x94 || (opcode >= 0x96 && opcode <= 0x9a);
+        const bool tessellation = opcode == 0x93 || opcode == 0x95;
+        const bool geometryOnly = (opcode >= 0x5c && opcode <= 0x5e) || opcode == 0x8f || opcode == 0xce;
+        if ((hullOnly && !hull) || (tessellation && !hull && !domain) || (geometryOnly && !geometry))
+            return "an instruction of another stage's programs";
+        return nullptr;
+    }
+
+    // Whether an operand of a plain instruction is a result written through a mask: the first
+    // (the first two of the instructions with two), except for flow control, which writes nothing,
+    // and the stores and atomics, whose first operand is the UAV or shared memory written.
+    static bool Result(uint32_t opcode, uint32_t operand)
+    {
+        switch (opcode)
+        {
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x08: // breakc, call, callc, case, continuec
+        case 0x0d:
+        case 0x1f:
+        case 0x2c:
+        case 0x3f:
+        case 0x4c: // discard, if, label, retc, switch
+        case 0xa4:
+        case 0xa6:
+        case 0xa8: // the stores
+            return false;
+        default: break;
+        }
+        if (opcode >= 0xa9 && opcode <= 0xb0) // atomics
+            return false;
+        if (opcode >= 0xb1 && opcode <= 0xbd) // atomics that return the old value into a register
+            return operand == 0;
+        return operand == 0 || (operand == 1 && TwoResults(opcode));
+    }
+
+    // Temporaries, outputs (depth and coverage among them) and null take results.
+    static bool Writable(uint32_t type)
+    {
+        return type == kRegTemp || type == kRegOutput || type == kRegIndexableTemp || type == 0xc || type == kRegNull ||
+               type == 0xf || type == 0x26 || type == 0x27;
     }
 
     static bool Plain(uint32_t opcode)
     {
-        return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0xa3 && opcode <= 0xa8);
+        return (opcode <= 0x57 && opcode != kOpCustomData) || (opcode >= 0x6c && opcode <= 0x6f) ||
+               (opcode >= 0x79 && opcode <= 0x8e) || (opcode >= 0xa3 && opcode <= 0xbd) ||
+               (opcode >= 0xbf && opcode <= 0xcd);
     }
 
     bool FirstOperandIndices(uint32_t at, uint32_t last, uint32_t* indices, uint32_t* count) const
@@ -300,15 +462,22 @@ private:
         const uint32_t components = token & 3;
         const uint32_t type = (token >> 12) & 0xFF;
         const uint32_t dimension = (token >> 20) & 3;
-        bool extended = (token >> 31) != 0;
-        while (extended)
+        // vkd3d-shader reads one extended token of an operand, never a chain of them.
+        if ((token >> 31) != 0)
         {
             if (*pos >= last)
                 return "an operand runs past its instruction";
-            extended = (m_words[(*pos)++] >> 31) != 0;
+            if ((m_words[(*pos)++] >> 31) != 0)
+                return "an operand with more than one extended token";
         }
+        // Temporaries, inputs, outputs and indexable temporaries have components to select.
+        if (type <= kRegIndexableTemp && components == 0)
+            return "a register operand with no components";
         // Immediates carry their values, with no mask (four-component ones in mask mode, mask 0).
-        if (type > kLastRegisterType)
+        // vkd3d-shader reads a register type it does not handle (64-bit immediates, labels,
+        // streams and the class-linkage registers among them) as a temporary, and then stops.
+        if (type > kLastRegisterType || type == kRegImmediate64 || type == 0xa || (type >= 0x10 && type <= 0x15) ||
+            type == 0x1d)
             return "an operand of an unknown register type";
         if (type != kRegImmediate32 && type != kRegImmediate64)
             if (const char* fault = Components(token))
@@ -323,14 +492,21 @@ private:
         }
         if (type == kRegTemp && dimension != 1)
             return "a temporary register without its one index";
+        // A constant buffer is named by its slot and the constant, the others of their kind by slot.
+        if (const int kind = RegisterKind(type); kind >= 0 && dimension != (kind == kKindConstantBuffer ? 2u : 1u))
+            return "a resource, sampler, UAV or constant buffer named without its indices";
         for (uint32_t d = 0; d < dimension; ++d)
         {
+            // An immediate, a relative, or an immediate plus a relative index: vkd3d-shader reads
+            // two bits of the form and no 64-bit index, so it would read another form for the others.
             const uint32_t representation = (token >> (22 + 3 * d)) & 7;
-            if (representation > 4)
+            if (representation != 0 && representation != 2 && representation != 3)
                 return "an operand index of an unknown form";
-            const uint32_t words = representation == 0 || representation == 3 ? 1 : representation == 2 ? 0 : 2;
+            const uint32_t words = representation == 2 ? 0 : 1;
             if (words > last - *pos)
                 return "an operand runs past its instruction";
+            if ((type == kRegInput || type == kRegOutput) && words == 1 && m_words[*pos] >= kMaxInOutIndex)
+                return "an input or output register beyond 32";
             if (type == kRegTemp && representation == 0 && m_words[*pos] >= m_temps)
                 return "a temporary register beyond those dcl_temps declares";
             if (const int kind = RegisterKind(type); kind >= 0 && d == 0)
@@ -352,6 +528,7 @@ private:
         return nullptr;
     }
 
+    dxbc::ProgramType m_stage;
     std::vector<uint32_t> m_words;
     uint32_t m_temps = 0;
     bool m_tempsDeclared = false;
@@ -403,6 +580,31 @@ bool CopySignature(const vkd3d_shader_signature& signature, std::vector<Signatur
     return true;
 }
 
+// vkd3d-shader gives every signature element's register a type of its own (float, int or uint) and
+// stops the process on an element of none: the signatures it reads are checked first.
+const char* CheckSignatures(const dxbc::ContainerView& container)
+{
+    constexpr uint32_t kPatchConstantSignature = dxbc::FourCC('P', 'C', 'S', 'G');
+    for (uint32_t i = 0; i < container.chunkCount; ++i)
+    {
+        const dxbc::ChunkView chunk = container.Chunk(i);
+        if (chunk.fourCC != dxbc::kInputSignature && chunk.fourCC != dxbc::kOutputSignature &&
+            chunk.fourCC != dxbc::kInputSignature1 && chunk.fourCC != kPatchConstantSignature)
+            continue;
+        dxbc::SignatureView signature;
+        if (const dxbc::SignatureFault fault = dxbc::ReadSignature(chunk, &signature);
+            fault != dxbc::SignatureFault::None)
+            return dxbc::DescribeSignatureFault(fault);
+        for (uint32_t e = 0; e < signature.count; ++e)
+        {
+            const uint32_t type = signature.Element(e).componentType;
+            if (type < 1 || type > 3)
+                return "a signature element whose component type is not float, int or uint";
+        }
+    }
+    return nullptr;
+}
+
 // Builds the translation, or names why the blob is refused.
 bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length, TranslatedShader* shader,
                    std::string* why)
@@ -419,8 +621,24 @@ bool TranslateBlob(dxbc::ProgramType stage, const void* bytecode, size_t length,
     dxbc::ChunkView code;
     if (!container.Find(dxbc::kShaderModel5, &code))
         container.Find(dxbc::kShaderModel4, &code);
+    uint32_t programs = 0;
+    for (uint32_t i = 0; i < container.chunkCount; ++i)
+    {
+        const uint32_t fourCC = container.Chunk(i).fourCC;
+        programs += fourCC == dxbc::kShaderModel4 || fourCC == dxbc::kShaderModel5 ? 1 : 0;
+    }
+    if (programs != 1)
+    {
+        *why = "a container of more than one program";
+        return false;
+    }
+    if (const char* fault = CheckSignatures(container))
+    {
+        *why = fault;
+        return false;
+    }
     Declarations declarations;
-    if (const char* fault = ProgramWalk(code.data, program.lengthInWords).Run(&declarations))
+    if (const char* fault = ProgramWalk(stage, code.data, program.lengthInWords).Run(&declarations))
     {
         *why = fault;
         return false;

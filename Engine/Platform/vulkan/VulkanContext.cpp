@@ -622,6 +622,7 @@ void Context::End(ID3D11Asynchronous* async)
     Query* query = static_cast<Query*>(implementation);
     Lock guard(mCore->lock);
     query->endedSerial = mCore->LastWorkSerial();
+    query->endedFlushPoints = mCore->FlushPoints();
     query->ended = true;
 }
 
@@ -637,10 +638,22 @@ HRESULT Context::GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, U
     Lock guard(core.lock);
     if (core.lost)
         return DXGI_ERROR_DEVICE_REMOVED;
-    if ((getDataFlags & D3D11_ASYNC_GETDATA_DONOTFLUSH) == 0 && query->endedSerial > core.SubmittedSerial())
-        core.Submit();
-    if (!core.IsComplete(query->endedSerial))
-        return S_FALSE;
+    const bool mayFlush = (getDataFlags & D3D11_ASYNC_GETDATA_DONOTFLUSH) == 0;
+    if (core.lockstep)
+    {
+        // A poll that may flush is a flush point; one that may not finds what the last one completed.
+        if (mayFlush && FAILED(core.FlushPoint()))
+            return DXGI_ERROR_DEVICE_REMOVED;
+        if (query->endedFlushPoints >= core.FlushPoints())
+            return S_FALSE;
+    }
+    else
+    {
+        if (mayFlush && query->endedSerial > core.SubmittedSerial())
+            core.Submit();
+        if (!core.IsComplete(query->endedSerial))
+            return S_FALSE;
+    }
     if (dataSize == sizeof(BOOL))
         *static_cast<BOOL*>(data) = TRUE;
     else if (dataSize != 0)
@@ -651,7 +664,7 @@ HRESULT Context::GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, U
 void Context::Flush()
 {
     Lock guard(mCore->lock);
-    mCore->Submit();
+    mCore->FlushPoint();
 }
 
 void Context::ClearState()

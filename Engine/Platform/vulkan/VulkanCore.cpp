@@ -519,7 +519,7 @@ bool Core::WaitFor(uint64_t serial)
 
 HRESULT Core::EndFrame()
 {
-    const HRESULT result = Submit();
+    const HRESULT result = FlushPoint();
     if (FAILED(result))
         return result;
     mFrames.push_back(mSubmitted);
@@ -530,6 +530,17 @@ HRESULT Core::EndFrame()
         if (!WaitFor(oldest))
             return DXGI_ERROR_DEVICE_REMOVED;
     }
+    return S_OK;
+}
+
+HRESULT Core::FlushPoint()
+{
+    const HRESULT result = Submit();
+    if (FAILED(result) || !lockstep)
+        return result;
+    if (!WaitFor(mSubmitted))
+        return DXGI_ERROR_DEVICE_REMOVED;
+    ++mFlushPoints;
     return S_OK;
 }
 

@@ -70,6 +70,15 @@ public:
     // so the CPU never runs further ahead of the GPU (nor holds more memory for it).
     static constexpr size_t kFramesAhead = 3;
     HRESULT EndFrame();
+
+    // Lockstep (set when the core is made): every flush point (Flush, Present, a query poll that may
+    // flush) submits and waits for the GPU, and counts one more flush point, so that a poll that may
+    // not flush finds complete exactly the queries ended before the last flush point, as the
+    // recording device answers. A parity run compares the two devices' calls frame by frame.
+    bool lockstep = false;
+    uint64_t FlushPoints() const { return mFlushPoints; }
+    // Submits what was recorded; in lockstep also waits for it and counts a flush point.
+    HRESULT FlushPoint();
     // Runs `release` once the serial being recorded completes (at once when nothing is pending).
     void Defer(std::function<void()> release);
 
@@ -96,6 +105,7 @@ private:
     VkCommandBuffer mRecording = VK_NULL_HANDLE;
     uint64_t mSubmitted = 0;
     uint64_t mCompleted = 0;
+    uint64_t mFlushPoints = 0;
     std::deque<Submission> mInFlight;
     std::deque<Deferred> mDeferred;
     std::deque<uint64_t> mFrames;

@@ -96,16 +96,17 @@ UINT HonouredSupport(UINT support, const VkFormatProperties& properties)
 HRESULT MakeDevice(D3D_FEATURE_LEVEL level, ID3D11Device1** device, ID3D11DeviceContext1** context,
                    std::string& missing)
 {
-    bool validation = false;
+    Settings settings;
     {
         Shared& shared = GetShared();
         std::lock_guard<std::mutex> guard(shared.lock);
-        validation = shared.settings.validation;
+        settings = shared.settings;
     }
     std::shared_ptr<Core> core;
-    const HRESULT result = Core::Make(validation, core, missing);
+    const HRESULT result = Core::Make(settings.validation, core, missing);
     if (FAILED(result))
         return result;
+    core->lockstep = settings.lockstep;
     Device* made = new (std::nothrow) Device(std::move(core), level);
     if (!made)
         return E_OUTOFMEMORY;
@@ -198,6 +199,13 @@ void Configure(const Settings& settings)
     Shared& shared = GetShared();
     std::lock_guard<std::mutex> guard(shared.lock);
     shared.settings = settings;
+}
+
+Settings CurrentSettings()
+{
+    Shared& shared = GetShared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.settings;
 }
 
 const d3d11choice::Implementation& GetImplementation()

@@ -16,7 +16,14 @@ struct Settings
     // The Khronos validation layer on the instance; its warnings and errors are kept as messages
     // (and written to stderr).
     bool validation = false;
+    // Flush and Present wait for the GPU, and a query poll that may not flush completes exactly the
+    // queries ended before the last flush point: the recording device's rule, so that both devices
+    // answer a run alike (--device-lockstep).
+    bool lockstep = false;
 };
+
+// The settings the next devices are made with.
+Settings CurrentSettings();
 
 // For the devices made after it.
 void Configure(const Settings& settings);

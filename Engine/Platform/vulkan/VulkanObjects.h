@@ -266,6 +266,7 @@ public:
     void GetDesc(D3D11_QUERY_DESC* desc) override { *desc = mDesc; }
     UINT GetDataSize() override { return mDesc.Query == D3D11_QUERY_EVENT ? sizeof(BOOL) : sizeof(UINT64); }
     uint64_t endedSerial = 0;
+    uint64_t endedFlushPoints = 0; // the core's flush points when it ended (lockstep)
     bool ended = false;
 
 private:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -41,6 +42,14 @@ std::vector<uint8_t> AssembleText(const char* text)
     std::string error;
     EXPECT_TRUE(dxbcasm::AssembleText(text, &blob, &error)) << error;
     return blob;
+}
+
+// The little-endian word at a byte offset of a blob.
+uint32_t ReadWordAt(const std::vector<uint8_t>& blob, size_t at)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, &blob[at], 4);
+    return word;
 }
 
 // spirv-val's verdict on the words, or skipped (true) when it is not installed.
@@ -398,6 +407,14 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
          "sample o0.xyzw, v1.xyxx, t1.xyzw, s0\nret\n",
          "used but not declared"},
         {"mov o0.xyzw, cb0[0].xyzw\nret\n", "used but not declared"},
+        {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
+         "sample o0.xyzw, v1.xyxx, v1.xyzw, s0\nret\n",
+         "operand of another kind of register"},
+        {"dcl_sampler s0, mode_default\ndcl_resource_texture2d (float,float,float,float) t0\n"
+         "sample o0.xyzw, v1.xyxx, t0.xyzw, t0\nret\n",
+         "operand of another kind of register"},
+        // Sources select their components by a swizzle; only results may not.
+        {"dcl_temps 1\nmov r0.xyzw, l(1, 2, 3, 4)\nmov o0.xyzw, r0.wzyx\nret\n", nullptr},
     };
     ShaderTranslator translator;
     for (const auto& row : kCases)
@@ -443,7 +460,159 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
         [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
     EXPECT_EQ(result, E_INVALIDARG);
     EXPECT_NE(why.find("empty component mask"), std::string::npos) << why;
-    EXPECT_EQ(translator.CachedCount(), 2u) << "the two programs that discard a result into null";
+    EXPECT_EQ(translator.CachedCount(), 3u) << "the two programs that discard a result into null, the swizzled source";
+}
+
+// Programs that pass the container and checksum checks but once stopped the process inside
+// vkd3d-shader (or left it leaking): each is refused first, naming the fault, with nothing kept.
+TEST(ShaderTranslator, RefusesProgramsThatOnceStoppedTheTranslator)
+{
+    constexpr uint32_t kInput = 1; // the register type of v#
+    const struct
+    {
+        const char* file;
+        uint32_t declaration;         // this declaration's register becomes an input register...
+        uint32_t signatureType = ~0u; // ...or, when set: TEXCOORD0's component type in the input signature
+        const char* reason;
+    } kCases[] = {
+        // A declaration on a register of another kind: vkd3d-shader refused it but leaked.
+        {"textured_ps.asm", 0x5a, ~0u, "declared on a register of another kind"},    // dcl_sampler
+        {"textured_ps.asm", 0x58, ~0u, "declared on a register of another kind"},    // dcl_resource
+        {"colour_cb_ps.asm", 0x59, ~0u, "declared on a register of another kind"},   // dcl_constantbuffer
+        {"times_three_cs.asm", 0x9c, ~0u, "declared on a register of another kind"}, // dcl_uav_typed
+        // An input whose component type is none of float, int and uint: an assertion in the
+        // translator's type table.
+        {"textured_ps.asm", 0, 0, "component type"},
+        {"textured_ps.asm", 0, 4, "component type"},
+    };
+    for (const auto& row : kCases)
+    {
+        std::vector<uint8_t> blob = AssembleFile(row.file);
+        bool patched = false;
+        const uint32_t chunks = ReadWordAt(blob, 28);
+        for (uint32_t c = 0; c < chunks && !patched; ++c)
+        {
+            const uint32_t at = ReadWordAt(blob, 32 + 4 * c);
+            const size_t data = at + 8, end = data + ReadWordAt(blob, at + 4);
+            if (row.signatureType != ~0u && std::memcmp(&blob[at], "ISGN", 4) == 0)
+            {
+                // Count, first element's offset, then elements of 24 bytes (name offset, semantic
+                // index, system value, component type, ...).
+                for (uint32_t e = 0; e < ReadWordAt(blob, data); ++e)
+                {
+                    const size_t element = data + ReadWordAt(blob, data + 4) + 24 * e;
+                    if (std::strcmp(reinterpret_cast<const char*>(&blob[data + ReadWordAt(blob, element)]),
+                                    "TEXCOORD") == 0)
+                    {
+                        std::memcpy(&blob[element + 12], &row.signatureType, 4);
+                        patched = true;
+                    }
+                }
+            }
+            else if (row.signatureType == ~0u && std::memcmp(&blob[at], "SHEX", 4) == 0)
+            {
+                // Instructions after the version and length tokens, each its length in bits 24-30.
+                for (size_t pos = data + 8; pos + 8 <= end && !patched;)
+                {
+                    const uint32_t token = ReadWordAt(blob, pos);
+                    const uint32_t length = (token >> 24) & 0x7F;
+                    if ((token & 0x7FF) == row.declaration)
+                    {
+                        const uint32_t operand = (ReadWordAt(blob, pos + 4) & ~0xFF000u) | (kInput << 12);
+                        std::memcpy(&blob[pos + 4], &operand, 4);
+                        patched = true;
+                    }
+                    if (length == 0)
+                        break;
+                    pos += 4 * length;
+                }
+            }
+        }
+        ASSERT_TRUE(patched) << row.file << " " << row.reason;
+        uint32_t checksum[4];
+        dxbcasm::ComputeChecksum(blob.data(), uint32_t(blob.size()), checksum);
+        std::memcpy(&blob[4], checksum, sizeof(checksum));
+
+        const dxbc::ProgramType stage = row.declaration == 0x9c ? dxbc::ProgramType::Compute : dxbc::ProgramType::Pixel;
+        ShaderTranslator translator;
+        const TranslatedShader* shader = nullptr;
+        std::string why;
+        HRESULT result = S_OK;
+        const std::vector<std::string> lines =
+            StderrLines([&] { result = translator.Translate(stage, blob.data(), blob.size(), &shader, &why); });
+        EXPECT_EQ(result, E_INVALIDARG) << row.file << " " << row.reason;
+        EXPECT_EQ(shader, nullptr);
+        EXPECT_NE(why.find(row.reason), std::string::npos) << row.file << ": " << why;
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_EQ(translator.CachedCount(), 0u);
+    }
+}
+
+// Inputs the container fuzz target found to stop (or leak inside) vkd3d-shader, kept as it wrote
+// them: a first byte choosing the stage (and whether the header's size and checksum are made right),
+// then the container. Each is refused before translation, naming its fault.
+TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
+{
+    const struct
+    {
+        const char* file;
+        const char* reason;
+    } kCases[] = {
+        {"signature_type_void.bin", "component type"},
+        {"output_type_void.bin", "component type"},
+        {"opcode_high_bits_mask.bin", "unknown opcode"},
+        {"opcode_high_bits_mask2.bin", "unknown opcode"},
+        {"sampler_on_temp.bin", "declared on a register of another kind"},
+        {"resource_on_immediate.bin", "declared on a register of another kind"},
+        {"resource_on_immediate64.bin", "declared on a register of another kind"},
+        {"uav_on_input_leak.bin", "declared on a register of another kind"},
+        {"input_without_components.bin", "declared with no components"},
+        {"output_one_component.bin", "declared without its four components"},
+        {"operand_index_imm64.bin", "operand index of an unknown form"},
+        {"function_body_register.bin", "unknown register type"},
+        {"stage_declarations_in_pixel.bin", "another stage's programs"},
+        {"result_by_swizzle.bin", "otherwise than by a mask"},
+        {"input_with_no_components.bin", "declared with no components"},
+        {"hull_phase_in_pixel.bin", "another stage's programs"},
+        {"resource_without_index.bin", "named without its indices"},
+        {"input_by_swizzle.bin", "declared otherwise than by a mask"},
+        {"result_into_immediate_buffer.bin", "cannot be written"},
+        {"resource_of_no_shape.bin", "of no known shape"},
+        {"output_declaration_too_long.bin", "declaration of the wrong length"},
+        {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
+        {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
+        // The walk itself once read one word past such a program.
+        {"output_index_at_the_end.bin", "runs past its instruction"},
+    };
+    constexpr dxbc::ProgramType kStages[] = {dxbc::ProgramType::Vertex, dxbc::ProgramType::Pixel,
+                                             dxbc::ProgramType::Geometry, dxbc::ProgramType::Compute};
+    for (const auto& row : kCases)
+    {
+        std::ifstream in(std::filesystem::path(ENGINE_TEST_TRANSLATOR_REGRESSIONS) / row.file, std::ios::binary);
+        std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(input.size(), 1u + 32u) << row.file;
+        const uint8_t mode = input[0];
+        std::vector<uint8_t> blob(input.begin() + 1, input.end());
+        if (mode != 0)
+        {
+            const uint32_t size = uint32_t(blob.size());
+            std::memcpy(&blob[24], &size, 4);
+            uint32_t checksum[4];
+            dxbcasm::ComputeChecksum(blob.data(), size, checksum);
+            std::memcpy(&blob[4], checksum, sizeof(checksum));
+        }
+        ShaderTranslator translator;
+        const TranslatedShader* shader = nullptr;
+        std::string why;
+        HRESULT result = S_OK;
+        const std::vector<std::string> lines = StderrLines(
+            [&] { result = translator.Translate(kStages[mode % 4], blob.data(), blob.size(), &shader, &why); });
+        EXPECT_EQ(result, E_INVALIDARG) << row.file;
+        EXPECT_EQ(shader, nullptr);
+        EXPECT_NE(why.find(row.reason), std::string::npos) << row.file << ": " << why;
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_EQ(translator.CachedCount(), 0u);
+    }
 }
 
 // The compute identifiers reach their SPIR-V built-ins.

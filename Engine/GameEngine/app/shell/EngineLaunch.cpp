@@ -39,6 +39,8 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--lock-file", "PATH", "the single-instance lock (default: <executable>.lock in the data folder)"},
     {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
     {"--device", "NAME", "the render device: recording (the default; memory only) or vulkan"},
+    {"--device-lockstep", nullptr,
+     "the render device's Flush and Present wait for the GPU (both devices answer alike)"},
     {"--frame-dump", "N:FILE", "write the back buffer at the N-th present to FILE as PNG (repeatable)"},
     {"--window", nullptr, "open a real window (SDL2), not the headless one; if none opens the run ends with 1"},
     {"--input-script", "FILE", "window messages by frame (frame, message, wParam, lParam); SDL events with --window"},
@@ -125,6 +127,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         if (option == "--window")
         {
             options.realWindow = true;
+            continue;
+        }
+        if (option == "--device-lockstep")
+        {
+            options.deviceLockstep = true;
             continue;
         }
         if (option == "--online")
@@ -226,6 +233,7 @@ bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& 
         SetShellFrameGraphDump(options.frameGraphDumpFrame, options.frameGraphDumpFile);
     if (!vkdev::ChooseRenderDevice(options.device, error))
         return false;
+    vkdev::SetRenderDeviceLockstep(options.deviceLockstep);
     d3d11choice::ClearFrameDumps();
     for (const std::string& text : options.frameDumps)
     {

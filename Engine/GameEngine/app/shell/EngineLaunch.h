@@ -23,6 +23,7 @@ struct EngineLaunchOptions
     int64_t frameGraphDumpFrame = 0;     // --dump-frame-graph N: the shell frame whose graph is written
     std::string frameGraphDumpFile;      // ... to "frame_graph_<N>.txt" (in the data folder)
     std::string device = "recording";    // --device: the render device, recording or vulkan
+    bool deviceLockstep = false;         // --device-lockstep: Flush and Present wait for the GPU
     std::vector<std::string> frameDumps; // --frame-dump N:FILE (repeatable): the back buffer at the Nth present
     bool showHelp = false;               // --help: print the options and run nothing
     bool unknownOption = false;          // the refusal was for an option the engine does not take
