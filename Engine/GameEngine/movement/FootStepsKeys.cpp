@@ -8,6 +8,7 @@
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/Agent.h"
 
 namespace

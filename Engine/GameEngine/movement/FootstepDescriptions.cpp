@@ -10,6 +10,7 @@
 #include "movement/FootstepContainers.h"
 #include "movement/Footsteps2.h"
 #include "movement/FootstepsStartUp.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/AgentModules.h"
 
 namespace
