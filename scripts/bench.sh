@@ -48,14 +48,20 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$cpu_count"
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# Each benchmark process has a user folder of its own, on the build's disk as a player's would be
+# (durable writes cost there what they cost a player), so that what earlier runs left in a user
+# folder (session stores that every start-up scans, preferences, saves) never shows in a figure.
+homes=$(mktemp -d "$PWD/build/$preset/bench-homes.XXXXXX")
+trap 'rm -rf "$out" "$homes"' EXIT
 touch "$out/claimed.txt"
 # Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2. The
 # repetitions of a pair's two sides are interleaved, so a slow phase of a shared machine (seconds
 # long) lands on both sides of a ratio rather than on whichever side happened to run then.
 run_family() {
   echo "bench: $1 (processors $2)" >&2
-  taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=5 \
+  mkdir -p "$homes/$1"
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$homes/$1" \
+    taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=5 \
     --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$out/$1.json" --benchmark_out_format=json \
     "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
