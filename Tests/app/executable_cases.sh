@@ -217,6 +217,63 @@ vulkan_frame_dump)
   cmp -s "$work/recording-5.png" "$work/vulkan-5.png" || fail "present 5 differs between the devices"
   cmp -s "$work/recording-28.png" "$work/vulkan-28.png" || fail "present 28 differs between the devices"
   ;;
+vulkan_road_frame)
+  # The road's frame on the Vulkan device (Mesa's software driver): the camera E2ECam shows the
+  # scene, so the frame is drawn from it and resolved into the back buffer, on a background colour of
+  # the run's own (the preference, so the picture is not black); three software cursors of
+  # "e2e_cursor.d3dtx" (opaque white) take a colour, a place inside the 640 x 360 back buffer and a
+  # size of 48 each. Present 30 shows each cursor's square in its colour at its place, drawn by the
+  # sample pack's programs, and nothing else but the clear value: the colour the recording device's
+  # dump of the same run holds everywhere (that device keeps clears and copies and draws nothing).
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  cat >>"$game/_boot.lua" <<'LUA'
+PropertyCreate(GetPreferences(), "Background Color", "Color", {r = 0.5, g = 0.25, b = 0.75, a = 1})
+E2EAfterScenes = function()
+  AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
+  CameraActivate("E2ECam")
+end
+-- Colours of 0, 0.5 and 1 a channel: the engine draws in linear space into an sRGB target, whose
+-- round trip keeps these within a step.
+local cursors = {{x = 0.05, y = 0.1, r = 1, g = 0.5, b = 0}, {x = 0.15, y = 0.2, r = 0, g = 0.5, b = 1},
+  {x = 0.25, y = 0.1, r = 0.5, g = 1, b = 0.5}}
+CursorEnableMultiple(true, #cursors)
+for i, c in ipairs(cursors) do
+  local index = i - 1
+  CursorSetTexture("e2e_cursor.d3dtx", index)
+  CursorSetColor(c.r, c.g, c.b, 1, index)
+  CursorSetPos({x = c.x, y = c.y}, index)
+  CursorSetSize(48, index)
+  CursorSetOffset(0, 0, index)
+  CursorHide(false, index)
+end
+-- Each cursor's square as the check reads it: its device position, size and 8-bit colour.
+ThreadStart(function()
+  WaitForNextFrame()
+  local out = io.open("cursors.txt", "w")
+  for i, c in ipairs(cursors) do
+    local p = CursorGetDevicePos(i - 1)
+    local function byte(v) return math.floor(v * 255 + 0.5) end
+    out:write(string.format("%d,%d,48,%d,%d,%d\n", p.x, p.y, byte(c.r), byte(c.g), byte(c.b)))
+  end
+  out:close()
+end)
+LUA
+  for device in recording vulkan; do
+    rm -f "$game/cursors.txt"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 40 --device $device --device-lockstep \
+      --frame-dump "30:$work/$device.png" 2>"$work/stderr-$device"
+    rc=$?
+    [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
+    ! grep -q "warning \[\|error \[" "$work/stderr-$device" || fail "the $device run logged: $(cat "$work/stderr-$device")"
+    [ "$(wc -l <"$game/cursors.txt" 2>/dev/null)" = 3 ] || fail "the boot script did not record three cursors"
+  done
+  check="$(dirname "$0")/road_frame_check.py"
+  background=$(python3 "$check" background "$work/recording.png") ||
+    fail "the recording device's picture is not of one clear colour: $background"
+  mapfile -t squares <"$game/cursors.txt"
+  verdict=$(python3 "$check" cursors "$work/vulkan.png" "$background" "${squares[@]}") ||
+    fail "the Vulkan device's picture: $verdict (background $background, cursors ${squares[*]})"
+  ;;
 no_vulkan_device)
   # No driver for the loader to find: a fatal start-up error naming what was missing.
   VK_ICD_FILENAMES=$work/absent.json "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 \

@@ -62,7 +62,7 @@ struct Harness
 
 Harness* gHarness = nullptr;
 
-RenderFrameUpdateList* MakeUpdates(LinearHeap& heap, int32_t frameNumber, uint32_t)
+RenderFrameUpdateList* MakeUpdates(LinearHeap& heap, UniformBufferPools*, int32_t frameNumber, uint32_t)
 {
     return reinterpret_cast<RenderFrameUpdateList*>(heap.New<TestUpdates>(16, TestUpdates{frameNumber}));
 }

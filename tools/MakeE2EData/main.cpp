@@ -6,9 +6,9 @@
 // and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser, the animation
 // "wave.anm" and the chore "wave.chore" that plays it on Hero, through the chore's own serialiser.
 //
-// The shader pack "e2e.qxfxpack" (the tests' pack writer over the DXBC writer's shaders) holds
-// "Mesh" at each quality and a program for every effect variant the road's frames ask for at quality
-// 0; the engine loads it once at the effect start.
+// The shader pack "e2e.qxfxpack" (the tests' pack writer over programs assembled from the text
+// shaders of tools/dxbcasm/shaders) holds "Mesh" at each quality and a program for every effect
+// variant the road's frames ask for at quality 0; the engine loads it once at the effect start.
 //
 //   MakeE2EData FOLDER
 //
@@ -81,7 +81,6 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/math/Vector2.h"
 #include "dxbcasm/DxbcText.h"
-#include "dxbcasm/TestShaders.h"
 #include "fmod/FmodBankManifest.h"
 #include "language/LanguageContainers.h"
 #include "language/LanguageDatabase.h"
@@ -125,6 +124,7 @@
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -935,70 +935,139 @@ std::vector<uint8_t> AssembleShaderFile(const char* name)
     return blob;
 }
 
+// The parameter records the pack's shaders read (type, uniform block size in words, register,
+// sampler register): the camera, object and simple uniform blocks, the diffuse texture, and the
+// input of a post effect.
+constexpr uint16_t kCameraBlock = 0;
+constexpr uint16_t kObjectBlock = 3;
+constexpr uint16_t kSimpleBlock = 12;
+constexpr uint16_t kCameraBlockWords = 164;
+constexpr uint16_t kObjectBlockWords = 48;
+constexpr uint16_t kSimpleBlockWords = 28;
+constexpr uint16_t kDiffuseTexture = 43;
+
+// The vertex input mask bit of a semantic (index x 8 + kind: 0 POSITION, 5 COLOR, 6 TEXCOORD).
+constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
+{
+    return uint64_t(1) << (index * 8 + kind);
+}
+
+// One shader of the pack: its text program beside the assembler, the vertex inputs it reads and the
+// parameters it binds.
+struct PackShader
+{
+    const char* file;
+    bool vertex;
+    uint64_t inputMask;
+    std::vector<CompiledShaderWriter::Record> records;
+};
+enum PackShaderIndex : int8_t
+{
+    eNullVertex,
+    eNullPixel,
+    eFullScreenVertex,
+    eCopyPixel,
+    eSimpleTextureVertex,
+    eSimpleTexturePixel,
+    eMeshVertex,
+    eVertexColourPixel,
+};
+const PackShader kPackShaders[] = {
+    {"null_vs.asm", true, 0, {}},
+    {"null_ps.asm", false, 0, {}},
+    {"fullscreen_vs.asm", true, 0, {}},
+    // The resolve's first input, the texture t0 sampled through s0.
+    {"textured_ps.asm", false, 0, {{uint16_t(kPostEffectInputParameter), 0, 0, 0, 0}}},
+    {"simple_texture_vs.asm",
+     true,
+     InputBit(0) | InputBit(6),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0},
+      {kObjectBlock, kObjectBlockWords, 1, 255, 0},
+      {kSimpleBlock, kSimpleBlockWords, 2, 255, 0}}},
+    {"simple_texture_ps.asm", false, 0, {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}, {kDiffuseTexture, 0, 0, 0, 0}}},
+    {"mesh_vs.asm",
+     true,
+     InputBit(0) | InputBit(5),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"vertex_colour_ps.asm", false, 0, {}},
+};
+
+// The pass (vertex and pixel shader of kPackShaders) of each effect the pack holds; one pair may
+// serve several effects.
+struct PackEffect
+{
+    const char* type;
+    PackShaderIndex vertex;
+    PackShaderIndex pixel;
+};
+constexpr PackEffect kPackEffects[] = {
+    {"Mesh", eMeshVertex, eVertexColourPixel},
+    {"FX_Null", eNullVertex, eNullPixel},
+    {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
+    {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
+};
+
+const PackEffect* FindPackEffect(int32_t type)
+{
+    for (const PackEffect& effect : kPackEffects)
+        if (FindEffectTypeNamed(effect.type) == type)
+            return &effect;
+    return nullptr;
+}
+
 // "e2e.qxfxpack", the sample game's shader pack, written with the tests' pack writer: "Mesh" at every
 // quality and each road variant at quality 0, under the resolved features the engine looks them up
-// by. The final resolve is a copy: the full-screen triangle (its positions from the vertex index, so
-// every input layout matches it) sampling the resolve's first input (t0, through s0) at each pixel,
-// both assembled from the text programs of tools/dxbcasm/shaders. The other graphics programs share
-// one pair, a vertex shader reading no input that puts every vertex at one point (so that every
-// input layout matches it and the draws cover nothing) and a constant-colour pixel shader; compute
-// programs have a compute shader of 64 threads a group that does nothing.
+// by. Every program is assembled from the text programs of tools/dxbcasm/shaders (kPackShaders),
+// each pass reading the vertex layout and the parameters its draws bind: the final resolve is a
+// copy, the full-screen triangle (its positions from the vertex index, so every input layout matches
+// it) sampling the resolve's first input at each pixel; screen-space drawing (the software cursors)
+// places its quad through the camera and object blocks and draws its texture times its colour;
+// "Mesh" places its positions likewise and draws their vertex colours; the null effect covers
+// nothing. The pack holds no compute program: none of its effects is one.
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
     BuildRenderTechniqueTables();
-    CompiledShaderWriter::Shader vertex;
-    vertex.vertex = true;
-    vertex.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::EmptyInputVertex);
-    CompiledShaderWriter::Shader pixel;
-    pixel.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ConstantColourPixel);
-    CompiledShaderWriter::Shader compute;
-    compute.bytecode = dxbcasm::MakeTestShader(dxbcasm::TestShader::ThreadGroupCompute);
-    CompiledShaderWriter::Shader fullScreen;
-    fullScreen.vertex = true;
-    fullScreen.bytecode = AssembleShaderFile("fullscreen_vs.asm");
-    CompiledShaderWriter::Shader copy;
-    copy.bytecode = AssembleShaderFile("textured_ps.asm");
-    // The resolve's first input, the texture t0 sampled through s0.
-    copy.records = {{uint16_t(kPostEffectInputParameter), 0, 0, 0, 0}};
-    if (fullScreen.bytecode.empty() || copy.bytecode.empty())
-        return false;
     ShaderPackWriter::Pack pack;
-    pack.shaders = {{0, {0, 0, 0, 0}, CompiledShaderWriter::Write(vertex)},
-                    {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(pixel)},
-                    {3, {0, 0, 0, 0}, CompiledShaderWriter::Write(compute)},
-                    {0, {0, 0, 0, 0}, CompiledShaderWriter::Write(fullScreen)},
-                    {1, {0, 0, 0, 0}, CompiledShaderWriter::Write(copy)}};
-    const int32_t finalResolve = FindEffectTypeNamed("FX_FinalResolve");
-    const auto addProgram = [&pack, finalResolve](int32_t type, const EffectFeatureKey& features, int32_t quality) {
+    for (const PackShader& shader : kPackShaders)
+    {
+        CompiledShaderWriter::Shader compiled;
+        compiled.vertex = shader.vertex;
+        compiled.vertexInputMask = shader.inputMask;
+        compiled.records = shader.records;
+        compiled.bytecode = AssembleShaderFile(shader.file);
+        if (compiled.bytecode.empty())
+            return false;
+        // The pack's parameter mask of the shader names the types its records bind: the engine binds
+        // no other parameter for a draw.
+        ShaderPackWriter::Shader entry;
+        entry.stage = shader.vertex ? 0u : 1u;
+        for (const CompiledShaderWriter::Record& record : shader.records)
+            entry.mask[record.type / 32] |= 1u << (record.type % 32);
+        entry.bytes = CompiledShaderWriter::Write(compiled);
+        pack.shaders.push_back(std::move(entry));
+    }
+    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality) {
+        const PackEffect* effect = FindPackEffect(type);
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
+        if (effect == nullptr || desc == nullptr || desc->mCategory == kEffectCategoryCompute)
+        {
+            std::fprintf(stderr, "MakeE2EData: no pass for effect type %d\n", type);
+            return false;
+        }
         ShaderPackWriter::Program program;
         program.effectType = type;
         std::memcpy(program.features, features.mWords, sizeof(program.features));
         program.quality = quality;
-        program.compute = desc != nullptr && desc->mCategory == kEffectCategoryCompute;
         ShaderPackWriter::Pass pass;
-        if (program.compute)
-        {
-            pass.computeShader = 2;
-            pass.groupSize[0] = 64;
-            pass.groupSize[1] = 1;
-            pass.groupSize[2] = 1;
-        }
-        else if (type == finalResolve)
-        {
-            pass.shaders[0] = 3;
-            pass.shaders[1] = 4;
-        }
-        else
-        {
-            pass.shaders[0] = 0;
-            pass.shaders[1] = 1;
-        }
+        pass.shaders[0] = effect->vertex;
+        pass.shaders[1] = effect->pixel;
         program.passes.push_back(pass);
         pack.programs.push_back(program);
+        return true;
     };
     for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
-        addProgram(FindEffectTypeNamed("Mesh"), EffectFeatureKey(), quality);
+        if (!addProgram(FindEffectTypeNamed("Mesh"), EffectFeatureKey(), quality))
+            return false;
     constexpr int32_t kRoadQuality = 0;
     for (const RoadEffectVariant& variant : kRoadEffectVariants)
     {
@@ -1009,11 +1078,12 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         if (variant.blendMode >= 0)
             SetBlendModePassFlags(variant.blendMode, dynamicSet);
         const StaticFeatureSet staticSet = EffectFeatureKey::MaskForEffect(type, variant.staticSet, kRoadQuality);
-        addProgram(type,
-                   EffectFeatureKey::FromParts(staticSet,
-                                               EffectFeatureKey::ResolveDynamic(type, staticSet, dynamicSet,
-                                                                                kRoadQuality, kRenderRunningPlatform)),
-                   kRoadQuality);
+        if (!addProgram(type,
+                        EffectFeatureKey::FromParts(
+                            staticSet, EffectFeatureKey::ResolveDynamic(type, staticSet, dynamicSet, kRoadQuality,
+                                                                        kRenderRunningPlatform)),
+                        kRoadQuality))
+            return false;
     }
     const ShaderPackWriter::Bytes bytes = ShaderPackWriter::Write(pack);
     Ptr<DataStream> stream = location->Create(String("e2e.qxfxpack"), ResourceOpenMode::Write);
@@ -1232,6 +1302,55 @@ bool WriteLegacyDialogStep(const Ptr<ResourceConcreteLocation>& location)
     return failed == nullptr;
 }
 
+// Rewrites the resource usage a texture file stores. The texture's writer reads each surface through
+// a CPU mapping, which only a system-memory texture offers, so a texture meant for sampling is
+// written as one and its stored usage changed after: the members from the mip count to the usage
+// are consecutive 32-bit words, found once in the file by the texture's own values.
+bool RewriteStoredTextureUsage(const Ptr<ResourceConcreteLocation>& location, const char* name,
+                               const QXTexture& texture, int32_t usage)
+{
+    std::vector<uint8_t> bytes;
+    {
+        Ptr<DataStream> in = location->Open(Symbol(name), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        if (!in)
+            return false;
+        bytes.resize(static_cast<size_t>(in->GetSize()));
+        DataStreamOp op;
+        op.mpBuffer = bytes.data();
+        op.mSize = static_cast<uint32_t>(bytes.size());
+        if (!in->Read(op) || op.mProcessed != op.mSize)
+            return false;
+    }
+    const uint32_t members[] = {texture.mNumMipLevels,
+                                texture.mWidth,
+                                texture.mHeight,
+                                texture.mDepth,
+                                texture.mArraySize,
+                                static_cast<uint32_t>(texture.mSurfaceFormat),
+                                static_cast<uint32_t>(texture.mTextureLayout),
+                                static_cast<uint32_t>(texture.mSurfaceGamma),
+                                static_cast<uint32_t>(texture.mSurfaceMultisample),
+                                static_cast<uint32_t>(texture.mResourceUsage)};
+    uint8_t pattern[sizeof(members)];
+    for (size_t i = 0; i < std::size(members); ++i)
+        for (int b = 0; b < 4; ++b)
+            pattern[4 * i + b] = static_cast<uint8_t>(members[i] >> (8 * b));
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+    if (found == bytes.end() ||
+        std::search(found + 1, bytes.end(), std::begin(pattern), std::end(pattern)) != bytes.end())
+        return false;
+    uint8_t* stored = &*found + sizeof(pattern) - 4;
+    for (int b = 0; b < 4; ++b)
+        stored[b] = static_cast<uint8_t>(static_cast<uint32_t>(usage) >> (8 * b));
+    Ptr<DataStream> out = location->Create(String(name), ResourceOpenMode::Write);
+    if (!out)
+        return false;
+    DataStreamOp op;
+    op.mpBuffer = bytes.data();
+    op.mSize = static_cast<uint32_t>(bytes.size());
+    return out->Write(op) && op.mProcessed == op.mSize;
+}
+
 // The texture of the road: "e2e.d3dtx", a 4x4 DXT1 texture with its three mips (one block each),
 // filled on the render device and written from there by the texture's own writer.
 bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
@@ -1266,7 +1385,7 @@ bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
             }
             written = WriteMetaFile(location, "e2e.d3dtx", texture);
         }
-        // The software cursor's image: one 4x4 DXT1 mip of one colour.
+        // The software cursor's image: one 4x4 DXT1 mip of opaque white (so a cursor shows its colour).
         QXTexture cursor;
         cursor.mName = "e2e_cursor";
         cursor.mSurfaceFormat = eSurface_DXT1;
@@ -1285,7 +1404,10 @@ bool WriteTexture(const Ptr<ResourceConcreteLocation>& location)
             if (void* data = cursor.Lock(region, request))
                 std::memcpy(data, kBlock, sizeof(kBlock));
             cursor.Unlock(region);
-            cursorWritten = WriteMetaFile(location, "e2e_cursor.d3dtx", cursor);
+            // Stored for sampling: the cursor's draw reads it in its pixel program, and a
+            // system-memory texture has no view a program can read.
+            cursorWritten = WriteMetaFile(location, "e2e_cursor.d3dtx", cursor) &&
+                            RewriteStoredTextureUsage(location, "e2e_cursor.d3dtx", cursor, eResourceUsage_Static);
         }
         written = written && cursorWritten;
     }

@@ -15,9 +15,10 @@
 
 namespace
 {
-RenderFrameUpdateList* MakeFrameUpdateList(LinearHeap& heap, int32_t frameNumber, uint32_t fence)
+RenderFrameUpdateList* MakeFrameUpdateList(LinearHeap& heap, UniformBufferPools* pools, int32_t frameNumber,
+                                           uint32_t fence)
 {
-    return heap.New<RenderFrameUpdateList>(alignof(RenderFrameUpdateList), &heap, nullptr, frameNumber,
+    return heap.New<RenderFrameUpdateList>(alignof(RenderFrameUpdateList), &heap, pools, frameNumber,
                                            static_cast<int32_t>(fence));
 }
 

@@ -282,11 +282,13 @@ void RenderDevice::ResizeSwapChain(int32_t width, int32_t height)
         RenderThread::LockDevice();
         if (ID3D11DeviceContext1* context = GetContext())
         {
-            // The bound views hold the buffer: they go before the buffers can be resized.
+            // The bound views hold the buffer: they go before the buffers can be resized. The
+            // platform context's caches then describe nothing that is bound, so they go too: a
+            // program or view they still named would never be bound again.
             ReleaseBoundTargets();
             context->ClearState();
             if (GFXPlatformContext_DX11* platform = GetGFXPlatformContext())
-                platform->InvalidateRenderState();
+                platform->ForgetBindings();
         }
         DeleteTextures(state);
         // Kept as it is: a refused resize keeps the old buffers, wrapped again below.

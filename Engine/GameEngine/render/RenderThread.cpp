@@ -12,6 +12,7 @@
 #include "render/FrameTargetTable.h"
 #include "render/GFXPlatform.h"
 #include "render/GFXResourceManager.h"
+#include "render/GFXTransientPools.h"
 #include "render/GPUMemoryStats.h"
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
@@ -67,6 +68,9 @@ struct RenderThread::FrameSlot
     FrameSlot* mpPrev = nullptr;
     FrameSlot* mpNext = nullptr;
     LinearHeap mHeap{kFrameHeapPageSize, -1, eMiscAlloc};
+    // The transient resources the frame took, its uniform upload space among them; they go back to
+    // the pools when the slot takes its next frame.
+    GFXTransientFrameLists mTransients;
     RenderFrameUpdateList* mpUpdateList = nullptr;
     RenderFrameGraph* mpGraph = nullptr;
     RenderFrameTargets* mpTargets = nullptr;
@@ -274,6 +278,7 @@ void FlushRenderResources()
 void PrepareFrame(FrameSlot& slot, int32_t frameNumber, uint32_t fence)
 {
     slot.mHeap.Reset();
+    GFXTransientPools::ReturnFrameLists(slot.mTransients);
     slot.mFrameNumber = frameNumber;
     slot.mFence = 0;
     slot.mFailed[0] = 0;
@@ -281,8 +286,9 @@ void PrepareFrame(FrameSlot& slot, int32_t frameNumber, uint32_t fence)
     slot.mpGraph = nullptr;
     slot.mpTargets = slot.mHeap.New<RenderFrameTargets>(alignof(RenderFrameTargets), slot.mHeap);
     const RenderThreadHooks& hooks = GetRenderThreadHooks();
-    slot.mpUpdateList =
-        hooks.makeUpdateList != nullptr ? hooks.makeUpdateList(slot.mHeap, frameNumber, fence) : nullptr;
+    slot.mpUpdateList = hooks.makeUpdateList != nullptr
+                            ? hooks.makeUpdateList(slot.mHeap, &slot.mTransients, frameNumber, fence)
+                            : nullptr;
     slot.mDeferralCount.store(0, std::memory_order_relaxed);
 }
 
@@ -515,8 +521,11 @@ void ThreadProc(void* argument)
         // The render thread's own work of this pass, on its own heap.
         const int32_t passNumber =
             frame != nullptr ? frame->mFrameNumber : gFrameCounter.load(std::memory_order_relaxed) - 1;
-        RenderFrameUpdateList* ownUpdates =
-            hooks.makeUpdateList != nullptr ? hooks.makeUpdateList(state.mThreadHeap, passNumber, 0) : nullptr;
+        // The pass's own transient resources go back to the pools when the pass ends.
+        GFXTransientFrameLists ownTransients;
+        RenderFrameUpdateList* ownUpdates = hooks.makeUpdateList != nullptr
+                                                ? hooks.makeUpdateList(state.mThreadHeap, &ownTransients, passNumber, 0)
+                                                : nullptr;
         RenderFrameGraph* ownGraph =
             state.mThreadHeap.New<RenderFrameGraph>(16, state.mThreadHeap, passNumber, ownUpdates);
         int32_t overlay = 0;

@@ -18,11 +18,14 @@ class LinearHeap;
 class RenderFrameGraph;
 class RenderFrameTargets;
 class RenderFrameUpdateList;
+class UniformBufferPools;
 
 struct RenderThreadHooks
 {
-    // Makes a frame's resource work list on the frame heap; null leaves the frame without one.
-    RenderFrameUpdateList* (*makeUpdateList)(LinearHeap& heap, int32_t frameNumber, uint32_t fence) = nullptr;
+    // Makes a frame's resource work list on the frame heap, its uniform upload space taken from the
+    // pools given (the frame's); null leaves the frame without one.
+    RenderFrameUpdateList* (*makeUpdateList)(LinearHeap& heap, UniformBufferPools* pools, int32_t frameNumber,
+                                             uint32_t fence) = nullptr;
     // Applies a list (mode 0 normal, 1 forced), adding to failed[0] / failed[1] the general and
     // device bytes it could not get: 0 applied, 1 not ready (try again), -1 out of memory.
     int32_t (*applyUpdateList)(RenderFrameUpdateList& list, int32_t mode, int32_t failed[2], int32_t frameNumber,

@@ -102,6 +102,22 @@ TEST_F(GFXParameterBindingTest, ProgramsAndComputeShadersBindOnlyWhatChanges)
     EXPECT_EQ(nullptr, Bound().shaders[d3d11rec::kPixelStage]);
 }
 
+// Clearing the device context's state (a swap chain resize does) leaves nothing bound; once the
+// caches forget too, the same program binds its shaders again instead of counting as bound.
+TEST_F(GFXParameterBindingTest, AfterAResetTheSameProgramBindsItsShadersAgain)
+{
+    mpContext->SetProgram(mpProgram);
+    mpContext->Reset();
+    EXPECT_EQ(nullptr, Bound().shaders[d3d11rec::kVertexStage]);
+    EXPECT_EQ(nullptr, mpContext->mpCurrentProgram);
+    d3d11rec::CallCursor cursor;
+    mpContext->SetProgram(mpProgram);
+    EXPECT_EQ((Calls{"VSSetShader", "PSSetShader"}), CallNames(cursor));
+    const d3d11rec::ContextSnapshot bound = Bound();
+    EXPECT_EQ(mpVertex->mpShader, bound.shaders[d3d11rec::kVertexStage]);
+    EXPECT_EQ(mpPixel->mpShader, bound.shaders[d3d11rec::kPixelStage]);
+}
+
 TEST_F(GFXParameterBindingTest, UniformDataGoesToAPooledBufferOfItsSizeBucket)
 {
     struct BucketCase

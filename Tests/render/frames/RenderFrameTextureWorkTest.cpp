@@ -4,6 +4,7 @@
 
 #include "../TextureFixture.h"
 #include "core/memory/LinearHeap.h"
+#include "render/GFXTransientPools.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/RenderThread.h"
@@ -290,6 +291,26 @@ TEST_F(RenderFrameTextureThreadedTest, TheRenderStartConnectsTexturesToTheFrameL
     EXPECT_EQ(GetTextureRequestHooks().lockDevice, nullptr);
     EXPECT_EQ(GetRenderThreadHooks().makeUpdateList, nullptr);
     EXPECT_EQ(GetAsyncLoadHooks().render.mRequestResident, nullptr);
+}
+
+// The frame lists the render start makes cut their uniform upload space from the pools they are
+// given (the frame slot's): without them no draw of the frame would have its uniform blocks.
+TEST_F(RenderFrameTextureThreadedTest, TheRenderStartsFrameListsTakeUniformSpaceFromTheFramesPools)
+{
+    ConnectFrameUpdates();
+    {
+        GFXTransientFrameLists pools;
+        LinearHeap heap(0x10000, -1, eMiscAlloc);
+        RenderFrameUpdateList* list = GetRenderThreadHooks().makeUpdateList(heap, &pools, 2, 0);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetUniformBufferPools(), &pools);
+        UniformUploadSpace space;
+        ASSERT_TRUE(list->AllocateUploadSpace(space, 100));
+        EXPECT_NE(space.mpBuffer, nullptr);
+        EXPECT_NE(space.mpWrite, nullptr);
+        EXPECT_EQ(pools.mLists[eGFXTransient_ParameterBuffer].GetCount(), 1);
+    }
+    DisconnectFrameUpdates();
 }
 
 TEST_F(RenderFrameTextureThreadedTest, TheDevicesTextureQualityReachesStreaming)

@@ -134,10 +134,33 @@ void GFXPlatformContext_DX11::InvalidateRenderState()
     mCurrentRenderState = kNoRenderState;
 }
 
+void GFXPlatformContext_DX11::ForgetBindings()
+{
+    for (auto& stage : mShaderResourceViews)
+        for (ID3D11ShaderResourceView*& view : stage)
+            view = nullptr;
+    for (ID3D11UnorderedAccessView*& view : mPixelUnorderedAccessViews)
+        view = nullptr;
+    for (ID3D11UnorderedAccessView*& view : mComputeUnorderedAccessViews)
+        view = nullptr;
+    for (uint32_t& mark : mHighWater)
+        mark = 0;
+    mScissor = GFXScissorRect{};
+    for (ID3D11RenderTargetView*& target : mRenderTargets)
+        target = nullptr;
+    mpDepthStencilView = nullptr;
+    mpCurrentVertexBinding = nullptr;
+    mpCurrentProgram = nullptr;
+    mpCurrentComputeShader = nullptr;
+    for (ID3D11DeviceChild*& shader : mBoundShaders)
+        shader = nullptr;
+    InvalidateRenderState();
+}
+
 void GFXPlatformContext_DX11::Reset()
 {
     mpContext->ClearState();
-    InvalidateRenderState();
+    ForgetBindings();
 }
 
 int32_t BeginDeviceObjectCreation()

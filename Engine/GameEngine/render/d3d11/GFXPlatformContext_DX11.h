@@ -119,7 +119,11 @@ public:
     void UnbindResources();
     // Forgets the current render state, so the next draw binds its own.
     void InvalidateRenderState();
-    // Clears the device context's state and forgets the current render state.
+    // Forgets every binding cache (views, targets, vertex binding, programs, shaders, render state)
+    // without a device call: for after the device context's state was cleared behind them, so that
+    // the next draw binds all it needs again.
+    void ForgetBindings();
+    // Clears the device context's state and forgets every binding cache.
     void Reset();
 
     // ---- programs and parameters --------------------------------------------------------------

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Checks the frame dumps of the road frame case.
+
+    road_frame_check.py background PNG
+        The picture is of one colour, not black: prints it as R,G,B (0-255).
+    road_frame_check.py cursors PNG BACKGROUND CURSOR...
+        Each CURSOR is X,Y,SIZE,R,G,B: the square of SIZE pixels whose top left pixel is (X, Y) has
+        that colour (each channel within 2) in every pixel; every pixel outside the squares is
+        BACKGROUND (R,G,B) exactly; the picture is not black.
+
+Prints the first fault and exits with 1; exits with 0 when the picture is as described.
+"""
+
+import struct
+import sys
+import zlib
+
+TOLERANCE = 2
+
+
+def read_png(path):
+    """The picture's width, height and rows of (r, g, b) tuples (8-bit RGB or RGBA only)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos = 8
+    width = height = channels = None
+    compressed = b""
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace != 0:
+                raise ValueError(f"unsupported PNG form: depth {depth}, colour type {colour}, interlace {interlace}")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            compressed += body
+        elif kind == b"IEND":
+            break
+    if width is None:
+        raise ValueError("no IHDR chunk")
+    raw = zlib.decompress(compressed)
+    stride = width * channels
+    if len(raw) != height * (stride + 1):
+        raise ValueError(f"{len(raw)} bytes of pixels for {width} x {height}")
+    rows = []
+    previous = bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            upper_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - upper_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upper_left)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else upper_left)
+                line[i] = (line[i] + predictor) & 0xFF
+            elif kind != 0:
+                raise ValueError(f"row {y} has filter {kind}")
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def numbers(text, count):
+    values = [int(v) for v in text.split(",")]
+    if len(values) != count:
+        raise ValueError(f"'{text}' is not {count} numbers")
+    return values
+
+
+def check(path, background, cursors):
+    width, height, rows = read_png(path)
+    if all(pixel == (0, 0, 0) for row in rows for pixel in row):
+        return "the picture is black"
+    inside = [[None] * width for _ in range(height)]
+    for x0, y0, size, *colour in cursors:
+        if x0 < 0 or y0 < 0 or x0 + size > width or y0 + size > height:
+            return f"the cursor square at ({x0}, {y0}) of {size} does not fit the {width} x {height} picture"
+        for y in range(y0, y0 + size):
+            for x in range(x0, x0 + size):
+                inside[y][x] = tuple(colour)
+    for y in range(height):
+        for x in range(width):
+            pixel = rows[y][x]
+            wanted = inside[y][x]
+            if wanted is None and pixel != tuple(background):
+                return f"pixel ({x}, {y}) is {pixel}, outside the cursors, not the background {tuple(background)}"
+            if wanted is not None and any(abs(p - w) > TOLERANCE for p, w in zip(pixel, wanted)):
+                return f"pixel ({x}, {y}) is {pixel}, in a cursor square, not its colour {wanted} within {TOLERANCE}"
+    return None
+
+
+def one_colour(path):
+    """The colour of a picture of one colour, or the fault."""
+    _, _, rows = read_png(path)
+    colours = {pixel for row in rows for pixel in row}
+    if len(colours) != 1:
+        return None, f"{len(colours)} colours, not one"
+    colour = colours.pop()
+    if colour == (0, 0, 0):
+        return None, "the picture is black"
+    return colour, None
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("background", "cursors") or (argv[1] == "cursors" and len(argv) < 4):
+        print(__doc__.strip(), file=sys.stderr)
+        return 1
+    try:
+        if argv[1] == "background":
+            colour, fault = one_colour(argv[2])
+            if colour is not None:
+                print(",".join(str(c) for c in colour))
+        else:
+            background = numbers(argv[3], 3)
+            cursors = [numbers(text, 6) for text in argv[4:]]
+            fault = check(argv[2], background, cursors)
+    except (OSError, ValueError, zlib.error) as error:
+        fault = str(error)
+    if fault is not None:
+        print(f"{argv[2]}: {fault}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
