@@ -92,6 +92,7 @@ bool Presenter::Make()
     Core& core = *mCore;
     Destroy();
     mStale = false;
+    mMinimised = false;
     if (core.surface == VK_NULL_HANDLE)
         return false; // the window has closed
     VkSurfaceCapabilitiesKHR capabilities{};
@@ -106,8 +107,10 @@ bool Presenter::Make()
     if (extent.width == UINT32_MAX)
         extent = {std::clamp(mExtent.width, capabilities.minImageExtent.width, capabilities.maxImageExtent.width),
                   std::clamp(mExtent.height, capabilities.minImageExtent.height, capabilities.maxImageExtent.height)};
-    if (extent.width == 0 || extent.height == 0)
-        return false; // minimised: nothing to show until it has a size again
+    // Minimised: nothing to show in until it has a size again.
+    mMinimised = extent.width == 0 || extent.height == 0;
+    if (mMinimised)
+        return false;
     if ((capabilities.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) == 0)
     {
         Note("its surface's images take no transfers");
@@ -239,13 +242,14 @@ HRESULT Presenter::Show(Resource& backBuffer)
     // A window that has closed shows nothing, and misses nothing.
     if (mCore->surface == VK_NULL_HANDLE)
         return mCore->lost ? DXGI_ERROR_DEVICE_REMOVED : S_OK;
-    bool reached = false;
-    const HRESULT result = Deliver(backBuffer, reached);
-    ++(reached ? mReached : mMissed);
+    Outcome outcome = Outcome::Missed;
+    const HRESULT result = Deliver(backBuffer, outcome);
+    if (outcome != Outcome::NothingToShowIn)
+        ++(outcome == Outcome::Reached ? mReached : mMissed);
     return result;
 }
 
-HRESULT Presenter::Deliver(Resource& backBuffer, bool& reached)
+HRESULT Presenter::Deliver(Resource& backBuffer, Outcome& outcome)
 {
     Core& core = *mCore;
     if (core.lost)
@@ -255,7 +259,11 @@ HRESULT Presenter::Deliver(Resource& backBuffer, bool& reached)
     if (mExtent.width == 0)
         mExtent = {backBuffer.width, backBuffer.height};
     if ((mSwapchain == VK_NULL_HANDLE || mStale) && !Make())
+    {
+        if (mMinimised)
+            outcome = Outcome::NothingToShowIn;
         return S_OK;
+    }
     if ((OptimalFeatures(core.physical, backBuffer.vkFormat) & VK_FORMAT_FEATURE_BLIT_SRC_BIT) == 0 ||
         (OptimalFeatures(core.physical, mFormat) & VK_FORMAT_FEATURE_BLIT_DST_BIT) == 0)
     {
@@ -312,7 +320,8 @@ HRESULT Presenter::Deliver(Resource& backBuffer, bool& reached)
         core.lost = true;
         return DXGI_ERROR_DEVICE_REMOVED;
     }
-    reached = result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR;
+    if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR)
+        outcome = Outcome::Reached;
     if (result != VK_SUCCESS)
         mStale = true;
     return S_OK;

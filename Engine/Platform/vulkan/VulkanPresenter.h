@@ -28,7 +28,8 @@ public:
 
     // Shows the back buffer in the window. S_OK also when the window shows nothing this time (no
     // size, out of date twice, no image in time, closed); DXGI_ERROR_DEVICE_REMOVED once the device
-    // is lost. Presents that did not reach the open window are counted, and said at the end.
+    // is lost. Presents that did not reach the open window (of some size) are counted, and said at
+    // the end.
     HRESULT Show(Resource& backBuffer);
     // Makes the swap chain again at the surface's size (the back buffers were resized).
     void Remake();
@@ -40,7 +41,13 @@ private:
         uint64_t serial = 0; // the submission that waits for it
     };
 
-    HRESULT Deliver(Resource& backBuffer, bool& reached);
+    enum class Outcome
+    {
+        Reached,
+        Missed,
+        NothingToShowIn, // a window of no size
+    };
+    HRESULT Deliver(Resource& backBuffer, Outcome& outcome);
     // False when there is nothing to present to now (no size) or the surface refuses.
     bool Make();
     void Destroy();
@@ -64,6 +71,7 @@ private:
     uint64_t mReached = 0;
     uint64_t mMissed = 0;
     bool mStale = false;
+    bool mMinimised = false;
     bool mNoted = false;
 };
 } // namespace vkdev
