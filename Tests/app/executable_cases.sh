@@ -220,9 +220,11 @@ vulkan_frame_dump)
 vulkan_window)
   # The Vulkan device in a real window on an X display of its own (xvfb-run): ten frames drawn from
   # the scene (the first two engine frames draw none, on every device) each present through a Vulkan
-  # swap chain on the window's surface, every present reaching the window; the validation layer
-  # (enabled by the loader, its warnings and errors written to a file) says nothing; and the frame
-  # dump still reads the back buffer, whose picture is the recording device's.
+  # swap chain on the window's surface, every present reaching the window, while the game goes
+  # fullscreen and back (the back buffers are resized, the window's swap chain made again and found
+  # suboptimal once the window shrinks); the validation layer (enabled by the loader, its warnings
+  # and errors written to a file) says nothing; and the frame dump still reads the back buffer,
+  # whose picture is the recording device's.
   if ! command -v xvfb-run >/dev/null; then
     echo "SKIPPED ($case_name): xvfb-run is missing: scripts/setup.sh installs it (Debian's xvfb)"
     exit 77
@@ -231,6 +233,14 @@ vulkan_window)
   printf '%s\n' 'khronos_validation.report_flags = error,warn' \
     'khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG' \
     "khronos_validation.log_filename = $work/validation.txt" >"$work/vk_layer_settings.txt"
+  cat >>"$game/_boot.lua" <<'LUA'
+ThreadStart(function()
+  for i = 1, 2 do WaitForNextFrame() end
+  FullScreen(true)
+  for i = 1, 3 do WaitForNextFrame() end
+  FullScreen(false)
+end)
+LUA
   run=("$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 12 --trace Render)
   VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation VK_LAYER_SETTINGS_PATH=$work SDL_VIDEODRIVER=x11 \
     xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}" --device vulkan --window --frame-dump "10:$work/window-10.png" \
