@@ -63,7 +63,7 @@ BenchDevice& GetBenchDevice()
         BenchDevice bench;
         setenv("LP_NUM_THREADS", "2", 0);
         std::string missing;
-        if (FAILED(vkdev::Core::Make(false, bench.core, missing)))
+        if (FAILED(vkdev::Core::Make(false, false, bench.core, missing)))
             return bench;
         bench.device = new vkdev::Device(bench.core, D3D_FEATURE_LEVEL_11_1);
         bench.device->GetImmediateContext1(&bench.context);

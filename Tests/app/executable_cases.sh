@@ -274,6 +274,50 @@ LUA
   verdict=$(python3 "$check" cursors "$work/vulkan.png" "$background" "${squares[@]}") ||
     fail "the Vulkan device's picture: $verdict (background $background, cursors ${squares[*]})"
   ;;
+vulkan_window)
+  # The Vulkan device in a real window on an X display of its own (xvfb-run): ten frames drawn from
+  # the scene (the first two engine frames draw none, on every device) each present through a Vulkan
+  # swap chain on the window's surface, every present reaching the window, while the game goes
+  # fullscreen and back (the back buffers are resized, the window's swap chain made again and found
+  # suboptimal once the window shrinks); the validation layer (enabled by the loader, its warnings
+  # and errors written to a file) says nothing; and the frame dump still reads the back buffer,
+  # whose picture is the recording device's.
+  if ! command -v xvfb-run >/dev/null; then
+    echo "SKIPPED ($case_name): xvfb-run is missing: scripts/setup.sh installs it (Debian's xvfb)"
+    exit 77
+  fi
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  printf '%s\n' 'khronos_validation.report_flags = error,warn' \
+    'khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG' \
+    "khronos_validation.log_filename = $work/validation.txt" >"$work/vk_layer_settings.txt"
+  cat >>"$game/_boot.lua" <<'LUA'
+ThreadStart(function()
+  for i = 1, 2 do WaitForNextFrame() end
+  FullScreen(true)
+  for i = 1, 3 do WaitForNextFrame() end
+  FullScreen(false)
+end)
+LUA
+  run=("$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 12 --trace Render)
+  VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation VK_LAYER_SETTINGS_PATH=$work SDL_VIDEODRIVER=x11 \
+    xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}" --device vulkan --window --frame-dump "10:$work/window-10.png" \
+    2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends the window's run with 2, got $rc: $(cat "$work/stderr")"
+  "${run[@]}" --frame-dump "10:$work/recording-10.png" 2>"$work/stderr-recording"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the recording device's run ends with 2, got $rc: $(cat "$work/stderr-recording")"
+  stopped='s/^engine: trace \[Render\] the render thread stopped: [0-9]* frames submitted, \([0-9]*\) drawn from a scene, \([0-9]*\) presented through the swap chain$/\1 \2/p'
+  [ "$(sed -n "$stopped" "$work/stderr" | tail -n 1)" = "10 10" ] ||
+    fail "ten frames drawn and presented in the window: $(cat "$work/stderr")"
+  [ "$(sed -n "$stopped" "$work/stderr-recording" | tail -n 1)" = "10 10" ] ||
+    fail "ten frames drawn and presented on the recording device: $(cat "$work/stderr-recording")"
+  [ -e "$work/validation.txt" ] || fail "the validation layer did not run (no log file)"
+  [ ! -s "$work/validation.txt" ] || fail "the validation layer reported: $(head -c 2000 "$work/validation.txt")"
+  said=$(grep -E '^engine: (Vulkan device|no Vulkan|the Vulkan)' "$work/stderr")
+  [ -z "$said" ] || fail "the device had something to say: $said"
+  cmp -s "$work/recording-10.png" "$work/window-10.png" || fail "present 10 differs between the window and the recording device"
+  ;;
 no_vulkan_device)
   # No driver for the loader to find: a fatal start-up error naming what was missing.
   VK_ICD_FILENAMES=$work/absent.json "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 \

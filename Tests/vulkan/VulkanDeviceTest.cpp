@@ -128,6 +128,41 @@ TEST_F(VulkanDeviceTest, ClearThroughAnSrgbViewStoresTheEncodedColour)
     ExpectSrgbClearEncoded(recording.Get(), recordingContext.Get());
 }
 
+TEST_F(VulkanDeviceTest, SrgbViewsOfAStorageTextureLeaveOutTheStoreTheirFormatCannotDo)
+{
+    // sRGB formats cannot be stored to: views in them of a texture that is also an unordered-access
+    // target are made without that use, while a UNORM view keeps it. The layer has nothing to say
+    // (the fixture checks), and the sRGB target still encodes what it is cleared to.
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2D(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS, D3D11_USAGE_DEFAULT,
+                  D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS, 0);
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+    D3D11_RENDER_TARGET_VIEW_DESC targetDesc{};
+    targetDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    targetDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+    Ref<ID3D11RenderTargetView> target;
+    ASSERT_EQ(S_OK, mDevice->CreateRenderTargetView(texture.Get(), &targetDesc, target.Out()));
+    D3D11_SHADER_RESOURCE_VIEW_DESC resourceDesc{};
+    resourceDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    resourceDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    resourceDesc.Texture2D.MipLevels = 1;
+    Ref<ID3D11ShaderResourceView> resource;
+    ASSERT_EQ(S_OK, mDevice->CreateShaderResourceView(texture.Get(), &resourceDesc, resource.Out()));
+    D3D11_UNORDERED_ACCESS_VIEW_DESC storeDesc{};
+    storeDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    storeDesc.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE2D;
+    Ref<ID3D11UnorderedAccessView> store;
+    ASSERT_EQ(S_OK, mDevice->CreateUnorderedAccessView(texture.Get(), &storeDesc, store.Out()));
+    const float colour[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    mContext->ClearRenderTargetView(target.Get(), colour);
+    const std::vector<uint8_t> read = ReadTexture(texture.Get(), 0, 8 * 4, mDevice, mContext);
+    ASSERT_EQ(8u * 8u * 4u, read.size());
+    // Linear 0.5 encodes as 0.7354, 188 of 255.
+    EXPECT_NEAR(read[0], 188, 1);
+    EXPECT_EQ(read[3], 255);
+}
+
 TEST_F(VulkanDeviceTest, ClearReachesOnlyTheViewedMip)
 {
     const D3D11_TEXTURE2D_DESC desc =

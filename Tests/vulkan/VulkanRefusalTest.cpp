@@ -121,5 +121,26 @@ TEST_F(VulkanDeviceTest, BadDescriptorsAreRefusedAsTheRecordingDeviceRefusesThem
         EXPECT_EQ(memory[i].messages, vulkan[i].messages);
     }
 }
+
+TEST_F(VulkanDeviceTest, AWindowAskedForWhereTheWindowSystemHasNoSurfaceRefusesTheDevice)
+{
+    // The headless window system offers no Vulkan surface: the device is refused before any
+    // instance is made, with a line naming why, and headless devices are made as before.
+    const vkdev::Settings headless = vkdev::CurrentSettings();
+    vkdev::Settings window = headless;
+    window.window = true;
+    vkdev::Configure(window);
+    Ref<ID3D11Device1> device;
+    Ref<ID3D11DeviceContext1> context;
+    testing::internal::CaptureStderr();
+    const HRESULT result = MakeDevice(device.Out(), context.Out());
+    const std::string said = testing::internal::GetCapturedStderr();
+    vkdev::Configure(headless);
+    EXPECT_EQ(DXGI_ERROR_UNSUPPORTED, result);
+    EXPECT_FALSE(device);
+    EXPECT_NE(std::string::npos, said.find("engine: no Vulkan device: the window offers no Vulkan surface: this "
+                                           "window system has no Vulkan surface"))
+        << said;
+}
 } // namespace
 } // namespace vktest

@@ -7,66 +7,69 @@
 // come from its header; its functions only through this table.
 
 #include <SDL.h>
+#include <SDL_vulkan.h>
 
 #include <string>
 
-#define VH_SDL_FUNCTIONS(X)        \
-    X(InitSubSystem)               \
-    X(QuitSubSystem)               \
-    X(WasInit)                     \
-    X(GetError)                    \
-    X(SetError)                    \
-    X(SetHint)                     \
-    X(ResetHint)                   \
-    X(GetTicks)                    \
-    X(OpenAudioDevice)             \
-    X(PauseAudioDevice)            \
-    X(CloseAudioDevice)            \
-    X(GetNumVideoDrivers)          \
-    X(GetVideoDriver)              \
-    X(CreateWindow)                \
-    X(DestroyWindow)               \
-    X(GetWindowID)                 \
-    X(GetWindowFlags)              \
-    X(GetWindowSize)               \
-    X(SetWindowSize)               \
-    X(GetWindowPosition)           \
-    X(SetWindowPosition)           \
-    X(SetWindowTitle)              \
-    X(SetWindowBordered)           \
-    X(GetWindowBordersSize)        \
-    X(GetWindowDisplayIndex)       \
-    X(GetDisplayBounds)            \
-    X(SetWindowGrab)               \
-    X(SetWindowMouseRect)          \
-    X(WarpMouseInWindow)           \
-    X(CaptureMouse)                \
-    X(ShowCursor)                  \
-    X(GetGlobalMouseState)         \
-    X(GetMouseState)               \
-    X(GetKeyboardState)            \
-    X(GetKeyFromScancode)          \
-    X(PollEvent)                   \
-    X(PumpEvents)                  \
-    X(PushEvent)                   \
-    X(NumJoysticks)                \
-    X(IsGameController)            \
-    X(GameControllerNameForIndex)  \
-    X(GameControllerOpen)          \
-    X(GameControllerClose)         \
-    X(GameControllerUpdate)        \
-    X(GameControllerGetAttached)   \
-    X(GameControllerGetAxis)       \
-    X(GameControllerGetButton)     \
-    X(JoystickNameForIndex)        \
-    X(JoystickOpen)                \
-    X(JoystickClose)               \
-    X(JoystickInstanceID)          \
-    X(JoystickGetDeviceInstanceID) \
-    X(JoystickAttachVirtualEx)     \
-    X(JoystickDetachVirtual)       \
-    X(JoystickSetVirtualAxis)      \
-    X(JoystickSetVirtualButton)
+#define VH_SDL_FUNCTIONS(X)         \
+    X(InitSubSystem)                \
+    X(QuitSubSystem)                \
+    X(WasInit)                      \
+    X(GetError)                     \
+    X(SetError)                     \
+    X(SetHint)                      \
+    X(ResetHint)                    \
+    X(GetTicks)                     \
+    X(OpenAudioDevice)              \
+    X(PauseAudioDevice)             \
+    X(CloseAudioDevice)             \
+    X(GetNumVideoDrivers)           \
+    X(GetVideoDriver)               \
+    X(CreateWindow)                 \
+    X(DestroyWindow)                \
+    X(GetWindowID)                  \
+    X(GetWindowFlags)               \
+    X(GetWindowSize)                \
+    X(SetWindowSize)                \
+    X(GetWindowPosition)            \
+    X(SetWindowPosition)            \
+    X(SetWindowTitle)               \
+    X(SetWindowBordered)            \
+    X(GetWindowBordersSize)         \
+    X(GetWindowDisplayIndex)        \
+    X(GetDisplayBounds)             \
+    X(SetWindowGrab)                \
+    X(SetWindowMouseRect)           \
+    X(WarpMouseInWindow)            \
+    X(CaptureMouse)                 \
+    X(ShowCursor)                   \
+    X(GetGlobalMouseState)          \
+    X(GetMouseState)                \
+    X(GetKeyboardState)             \
+    X(GetKeyFromScancode)           \
+    X(PollEvent)                    \
+    X(PumpEvents)                   \
+    X(PushEvent)                    \
+    X(NumJoysticks)                 \
+    X(IsGameController)             \
+    X(GameControllerNameForIndex)   \
+    X(GameControllerOpen)           \
+    X(GameControllerClose)          \
+    X(GameControllerUpdate)         \
+    X(GameControllerGetAttached)    \
+    X(GameControllerGetAxis)        \
+    X(GameControllerGetButton)      \
+    X(JoystickNameForIndex)         \
+    X(JoystickOpen)                 \
+    X(JoystickClose)                \
+    X(JoystickInstanceID)           \
+    X(JoystickGetDeviceInstanceID)  \
+    X(JoystickAttachVirtualEx)      \
+    X(JoystickDetachVirtual)        \
+    X(JoystickSetVirtualAxis)       \
+    X(JoystickSetVirtualButton)     \
+    X(Vulkan_GetInstanceExtensions) \
+    X(Vulkan_CreateSurface)
 
 // The SDL functions the engine calls, each named without its SDL_ prefix.
 struct SdlLibrary

@@ -24,4 +24,11 @@ void SetRenderDeviceLockstep(bool lockstep)
     settings.lockstep = lockstep;
     Configure(settings);
 }
+
+void SetRenderDeviceWindow(bool window)
+{
+    Settings settings = CurrentSettings();
+    settings.window = window;
+    Configure(settings);
+}
 } // namespace vkdev

@@ -15,4 +15,8 @@ bool ChooseRenderDevice(std::string_view name, std::string& error);
 // the GPU, and a query poll that may not flush completes exactly the queries ended before the last
 // flush, as on the recording device, whose work always completes at a flush.
 void SetRenderDeviceLockstep(bool lockstep);
+// Whether the Vulkan devices made from now on show their swap chains in the window of the window
+// system in use (--window): the instance then asks for the surface extensions the window names,
+// the device for swap chains; without one (the default) they run headless.
+void SetRenderDeviceWindow(bool window);
 } // namespace vkdev

@@ -1,5 +1,7 @@
 #include "vulkan/VulkanCore.h"
 
+#include "window/WindowSystem.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -131,6 +133,31 @@ bool HasLayer(const char* name)
     return false;
 }
 
+bool HasDeviceExtension(VkPhysicalDevice physical, const char* name)
+{
+    uint32_t count = 0;
+    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> extensions(count);
+    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+    for (const VkExtensionProperties& extension : extensions)
+        if (std::strcmp(extension.extensionName, name) == 0)
+            return true;
+    return false;
+}
+
+// Whether the family can draw and compute and, when there is a surface, present to it.
+bool Serves(VkPhysicalDevice physical, uint32_t family, const VkQueueFamilyProperties& properties, VkSurfaceKHR surface)
+{
+    const VkQueueFlags wanted = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
+    if ((properties.queueFlags & wanted) != wanted)
+        return false;
+    if (surface == VK_NULL_HANDLE)
+        return true;
+    VkBool32 presents = VK_FALSE;
+    return vkGetPhysicalDeviceSurfaceSupportKHR(physical, family, surface, &presents) == VK_SUCCESS &&
+           presents == VK_TRUE && HasDeviceExtension(physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+}
+
 int TypeRank(VkPhysicalDeviceType type)
 {
     switch (type)
@@ -223,16 +250,28 @@ bool IsIntegerFormat(DXGI_FORMAT format, bool& isSigned)
     }
 }
 
-HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& missing)
+HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std::string& missing)
 {
     std::shared_ptr<Core> core = std::make_shared<Core>();
+    // A headless instance enables no surface extension at all.
+    std::vector<std::string> windowExtensions;
+    std::string failure;
+    if (window && !GetWindowSystem().GetVulkanInstanceExtensions(windowExtensions, failure))
+    {
+        missing = "the window offers no Vulkan surface: " + failure;
+        return DXGI_ERROR_UNSUPPORTED;
+    }
+    std::vector<const char*> extensions;
+    for (const std::string& name : windowExtensions)
+        extensions.push_back(name.c_str());
+    if (validation)
+        extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
     VkApplicationInfo application{};
     application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
     application.pApplicationName = "engine";
     application.pEngineName = "engine";
     application.apiVersion = VK_API_VERSION_1_1;
     const char* layers[] = {"VK_LAYER_KHRONOS_validation"};
-    const char* extensions[] = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME};
     if (validation && !HasLayer(layers[0]))
     {
         missing = "the validation layer VK_LAYER_KHRONOS_validation is not installed";
@@ -249,12 +288,12 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
     VkInstanceCreateInfo instanceInfo{};
     instanceInfo.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
     instanceInfo.pApplicationInfo = &application;
+    instanceInfo.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+    instanceInfo.ppEnabledExtensionNames = extensions.data();
     if (validation)
     {
         instanceInfo.enabledLayerCount = 1;
         instanceInfo.ppEnabledLayerNames = layers;
-        instanceInfo.enabledExtensionCount = 1;
-        instanceInfo.ppEnabledExtensionNames = extensions;
         instanceInfo.pNext = &messengerInfo;
     }
     VkResult result = vkCreateInstance(&instanceInfo, nullptr, &core->instance);
@@ -272,6 +311,16 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
         if (create)
             create(core->instance, &messengerInfo, nullptr, &core->messenger);
     }
+    const std::weak_ptr<Core> owner = core;
+    const auto beforeClose = [owner] {
+        if (const std::shared_ptr<Core> alive = owner.lock())
+            alive->ReleaseSurface();
+    };
+    if (window && !GetWindowSystem().CreateVulkanSurface(core->instance, core->surface, beforeClose, failure))
+    {
+        missing = "no Vulkan surface could be made on the window: " + failure;
+        return DXGI_ERROR_UNSUPPORTED;
+    }
 
     uint32_t count = 0;
     vkEnumeratePhysicalDevices(core->instance, &count, nullptr);
@@ -288,8 +337,7 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
         vkGetPhysicalDeviceQueueFamilyProperties(candidate, &familyCount, families.data());
         for (uint32_t i = 0; i < familyCount; ++i)
         {
-            const VkQueueFlags wanted = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
-            if ((families[i].queueFlags & wanted) == wanted && TypeRank(properties.deviceType) > bestRank)
+            if (TypeRank(properties.deviceType) > bestRank && Serves(candidate, i, families[i], core->surface))
             {
                 bestRank = TypeRank(properties.deviceType);
                 core->physical = candidate;
@@ -301,7 +349,9 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
     }
     if (core->physical == VK_NULL_HANDLE)
     {
-        missing = "no Vulkan physical device with a graphics and compute queue";
+        missing = core->surface != VK_NULL_HANDLE
+                      ? "no Vulkan physical device with a graphics and compute queue that presents to the window"
+                      : "no Vulkan physical device with a graphics and compute queue";
         return DXGI_ERROR_UNSUPPORTED;
     }
     vkGetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
@@ -338,6 +388,12 @@ HRESULT Core::Make(bool validation, std::shared_ptr<Core>& out, std::string& mis
     deviceInfo.queueCreateInfoCount = 1;
     deviceInfo.pQueueCreateInfos = &queueInfo;
     deviceInfo.pEnabledFeatures = &enabled;
+    const char* swapchainExtension = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
+    if (core->surface != VK_NULL_HANDLE)
+    {
+        deviceInfo.enabledExtensionCount = 1;
+        deviceInfo.ppEnabledExtensionNames = &swapchainExtension;
+    }
     result = vkCreateDevice(core->physical, &deviceInfo, nullptr, &core->device);
     if (result != VK_SUCCESS)
     {
@@ -378,6 +434,9 @@ Core::~Core()
             vkDestroyCommandPool(device, pool, nullptr);
         vkDestroyDevice(device, nullptr);
     }
+    // The swap chains made on it are gone with their owners, before the device.
+    if (surface != VK_NULL_HANDLE)
+        vkDestroySurfaceKHR(instance, surface, nullptr);
     if (messenger != VK_NULL_HANDLE)
     {
         auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
@@ -387,6 +446,17 @@ Core::~Core()
     }
     if (instance != VK_NULL_HANDLE)
         vkDestroyInstance(instance, nullptr);
+}
+
+void Core::ReleaseSurface()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (surface == VK_NULL_HANDLE)
+        return;
+    if (letGoOfSurface)
+        letGoOfSurface();
+    vkDestroySurfaceKHR(instance, surface, nullptr);
+    surface = VK_NULL_HANDLE;
 }
 
 VkCommandBuffer Core::Commands()
@@ -432,7 +502,7 @@ void Core::EndPass()
     passOpen = false;
 }
 
-HRESULT Core::Submit()
+HRESULT Core::Submit(VkSemaphore wait, VkSemaphore signal)
 {
     if (lost)
         return DXGI_ERROR_DEVICE_REMOVED;
@@ -465,6 +535,18 @@ HRESULT Core::Submit()
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &mRecording;
+    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    if (wait != VK_NULL_HANDLE)
+    {
+        submit.waitSemaphoreCount = 1;
+        submit.pWaitSemaphores = &wait;
+        submit.pWaitDstStageMask = &waitStage;
+    }
+    if (signal != VK_NULL_HANDLE)
+    {
+        submit.signalSemaphoreCount = 1;
+        submit.pSignalSemaphores = &signal;
+    }
     const HRESULT result = Checked(vkQueueSubmit(queue, 1, &submit, fence), lost);
     if (FAILED(result))
     {

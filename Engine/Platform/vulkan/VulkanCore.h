@@ -32,7 +32,9 @@ class Core
 {
 public:
     // Instance, physical device (the first of the most capable type), logical device and queue.
-    static HRESULT Make(bool validation, std::shared_ptr<Core>& out, std::string& missing);
+    // With `window`, also the surface of the window system's window, which the queue then presents
+    // to (the instance enables the surface extensions the window names, the device swap chains).
+    static HRESULT Make(bool validation, bool window, std::shared_ptr<Core>& out, std::string& missing);
     ~Core();
 
     std::recursive_mutex lock;
@@ -47,6 +49,13 @@ public:
     VkQueue queue = VK_NULL_HANDLE;
     VkCommandPool pool = VK_NULL_HANDLE;
     bool lost = false;
+    // The window's surface (null when headless or once the window has closed), destroyed after the
+    // device or when the window is about to close, and how the swap chain that shows its frames
+    // there now lets go of it (a surface has one at a time; empty when none does).
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    std::function<void()> letGoOfSurface;
+    // The window is closing: what presents to it lets go, then the surface goes.
+    void ReleaseSurface();
 
     // The command buffer being recorded (begun on first use), with a barrier that orders it after
     // everything recorded before.
@@ -60,8 +69,10 @@ public:
     // The serial holding the last work recorded: the one being recorded, or the last submitted.
     uint64_t LastWorkSerial() const { return mRecording != VK_NULL_HANDLE ? mSubmitted + 1 : mSubmitted; }
     uint64_t SubmittedSerial() const { return mSubmitted; }
-    // Submits what was recorded (nothing when nothing was).
-    HRESULT Submit();
+    // Submits what was recorded (nothing when nothing was). The submission may first wait for
+    // `wait` (at the transfer stage: a swap chain image being acquired) and then signal `signal`
+    // (its present waits for it).
+    HRESULT Submit(VkSemaphore wait = VK_NULL_HANDLE, VkSemaphore signal = VK_NULL_HANDLE);
     // Submits when `serial` is the one being recorded, then waits for it; false on device loss.
     bool WaitFor(uint64_t serial);
     // Whether `serial` has completed, without waiting.

@@ -5,6 +5,7 @@
 #include "d3d11/recording/MemorySwapChain.h"
 #include "vulkan/VulkanDeviceObject.h"
 #include "vulkan/VulkanObjects.h"
+#include "vulkan/VulkanWindowSwapChain.h"
 
 #include <algorithm>
 #include <array>
@@ -103,7 +104,7 @@ HRESULT MakeDevice(D3D_FEATURE_LEVEL level, ID3D11Device1** device, ID3D11Device
         settings = shared.settings;
     }
     std::shared_ptr<Core> core;
-    const HRESULT result = Core::Make(settings.validation, core, missing);
+    const HRESULT result = Core::Make(settings.validation, settings.window, core, missing);
     if (FAILED(result))
         return result;
     core->lockstep = settings.lockstep;
@@ -237,8 +238,15 @@ HRESULT Adapter::GetParent(REFIID riid, void** parent)
     *parent = nullptr;
     if (riid != IID_IDXGIFactory && riid != IID_IDXGIFactory2 && riid != IID_IDXGIObject)
         return E_NOINTERFACE;
-    // The headless factory: its swap chain's back buffer is made through the device it is given.
-    d3d11rec::MemoryFactory* factory = new (std::nothrow) d3d11rec::MemoryFactory;
+    // The headless factory: its swap chain's back buffer is made through the device it is given. With
+    // a window, the window's factory wraps its swap chains to show each present there as well.
+    IDXGIFactory2* factory = new (std::nothrow) d3d11rec::MemoryFactory;
+    if (factory && mCore->surface != VK_NULL_HANDLE)
+    {
+        IDXGIFactory2* headless = factory;
+        factory = new (std::nothrow) WindowFactory(mCore, headless);
+        headless->Release();
+    }
     if (!factory)
         return E_OUTOFMEMORY;
     HRESULT result = factory->QueryInterface(riid, parent);

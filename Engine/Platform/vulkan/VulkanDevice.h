@@ -20,6 +20,9 @@ struct Settings
     // queries ended before the last flush point: the recording device's rule, so that both devices
     // answer a run alike (--device-lockstep).
     bool lockstep = false;
+    // Swap chains show their back buffer in the window system's window through a Vulkan surface of
+    // it (--window); headless otherwise.
+    bool window = false;
 };
 
 // The settings the next devices are made with.

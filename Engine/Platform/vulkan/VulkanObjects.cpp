@@ -35,6 +35,43 @@ bool BindHostMemory(Resource& resource, VkMemoryPropertyFlags preferred)
     resource.mapped = static_cast<uint8_t*>(mapped);
     return true;
 }
+
+struct BindUsage
+{
+    UINT bind;
+    VkImageUsageFlags usage;
+    VkFormatFeatureFlags feature;
+};
+
+// The usage each bind flag gives an image, and the format feature a view needs to keep it.
+constexpr BindUsage kBindUsages[] = {
+    {D3D11_BIND_SHADER_RESOURCE, VK_IMAGE_USAGE_SAMPLED_BIT, VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT},
+    {D3D11_BIND_RENDER_TARGET, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT},
+    {D3D11_BIND_DEPTH_STENCIL, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+     VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT},
+    {D3D11_BIND_UNORDERED_ACCESS, VK_IMAGE_USAGE_STORAGE_BIT, VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT},
+};
+
+// The usage a view of the image may carry: the image's, less what the view's format cannot do (an
+// sRGB view of a storage image is sampled or rendered to, never stored to). False when that is all
+// of the image's usage, which needs no restriction.
+bool RestrictedViewUsage(const Resource& resource, VkFormat format, VkImageUsageFlags& usage)
+{
+    VkFormatProperties properties{};
+    vkGetPhysicalDeviceFormatProperties(resource.core->physical, format, &properties);
+    usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    bool restricted = false;
+    for (const BindUsage& row : kBindUsages)
+    {
+        if ((resource.bindFlags & row.bind) == 0)
+            continue;
+        if ((properties.optimalTilingFeatures & row.feature) != 0)
+            usage |= row.usage;
+        else
+            restricted = true;
+    }
+    return restricted;
+}
 } // namespace
 
 Resource::~Resource()
@@ -156,14 +193,9 @@ bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_
     imageInfo.samples = static_cast<VkSampleCountFlagBits>(sampleCount);
     imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
     imageInfo.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    if (bind & D3D11_BIND_SHADER_RESOURCE)
-        imageInfo.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (bind & D3D11_BIND_RENDER_TARGET)
-        imageInfo.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    if (bind & D3D11_BIND_DEPTH_STENCIL)
-        imageInfo.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
-    if (bind & D3D11_BIND_UNORDERED_ACCESS)
-        imageInfo.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    for (const BindUsage& row : kBindUsages)
+        if (bind & row.bind)
+            imageInfo.usage |= row.usage;
     if (!depthFormat)
         imageInfo.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     if ((misc & D3D11_RESOURCE_MISC_TEXTURECUBE) && arraySize % 6 == 0 && width == height)
@@ -220,6 +252,10 @@ bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType t
     info.subresourceRange = range;
     if (info.format == VK_FORMAT_UNDEFINED || resource.image == VK_NULL_HANDLE)
         return false;
+    VkImageViewUsageCreateInfo usage{};
+    usage.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_USAGE_CREATE_INFO;
+    if (RestrictedViewUsage(resource, info.format, usage.usage))
+        info.pNext = &usage;
     return vkCreateImageView(resource.core->device, &info, nullptr, &view) == VK_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -310,7 +311,7 @@ bool SdlWindowSystem::Open(const char* title, int32_t clientWidth, int32_t clien
         return false;
     }
     mpWindow = sdl->CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
-                                 std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
+                                 std::max(clientHeight, 1), SDL_WINDOW_SHOWN | (mbVulkan ? SDL_WINDOW_VULKAN : 0));
     if (mpWindow == nullptr)
     {
         mOpenFailure = sdl->GetError();
@@ -324,12 +325,57 @@ void SdlWindowSystem::Close()
 {
     if (mpWindow == nullptr)
         return;
+    if (std::function<void()> release = std::exchange(mBeforeVulkanClose, nullptr))
+        release();
     LoadedSdl()->SetWindowGrab(mpWindow, SDL_FALSE);
     LoadedSdl()->CaptureMouse(SDL_FALSE);
     LoadedSdl()->DestroyWindow(mpWindow);
     mpWindow = nullptr;
     mPending.clear();
     LoadedSdl()->QuitSubSystem(kSdlWindowSubsystems);
+}
+
+bool SdlWindowSystem::GetVulkanInstanceExtensions(std::vector<std::string>& names, std::string& failure) const
+{
+    if (mpWindow == nullptr || !mbVulkan)
+    {
+        failure = mpWindow == nullptr ? "the window is not open" : "the window was not opened for Vulkan";
+        return false;
+    }
+    const SdlLibrary* sdl = LoadedSdl();
+    unsigned int count = 0;
+    std::vector<const char*> found;
+    if (sdl->Vulkan_GetInstanceExtensions(mpWindow, &count, nullptr) == SDL_TRUE)
+    {
+        found.resize(count);
+        if (sdl->Vulkan_GetInstanceExtensions(mpWindow, &count, found.data()) == SDL_TRUE)
+        {
+            names.assign(found.begin(), found.begin() + count);
+            return true;
+        }
+    }
+    failure = sdl->GetError();
+    return false;
+}
+
+bool SdlWindowSystem::CreateVulkanSurface(VkInstance_T* instance, VkSurfaceKHR_T*& surface,
+                                          std::function<void()> beforeClose, std::string& failure)
+{
+    if (mpWindow == nullptr || !mbVulkan)
+    {
+        failure = mpWindow == nullptr ? "the window is not open" : "the window was not opened for Vulkan";
+        return false;
+    }
+    const SdlLibrary* sdl = LoadedSdl();
+    VkSurfaceKHR made = nullptr;
+    if (sdl->Vulkan_CreateSurface(mpWindow, instance, &made) != SDL_TRUE)
+    {
+        failure = sdl->GetError();
+        return false;
+    }
+    surface = made;
+    mBeforeVulkanClose = std::move(beforeClose);
+    return true;
 }
 
 bool SdlWindowSystem::PollMessage(WindowMessage& out)

@@ -57,6 +57,14 @@ public:
     bool IsVirtualKeyDown(uint32_t virtualKey) const override;
     bool AreMouseButtonsSwapped() const override { return false; }
 
+    // Opens the window so that Vulkan can present to it (SDL_WINDOW_VULKAN, which loads SDL's
+    // Vulkan loader with the window): asked before Open when the Vulkan render device draws there.
+    void SetVulkanWindow(bool vulkan) { mbVulkan = vulkan; }
+    // SDL's instance extensions and surface, for a window opened for Vulkan.
+    bool GetVulkanInstanceExtensions(std::vector<std::string>& names, std::string& failure) const override;
+    bool CreateVulkanSurface(VkInstance_T* instance, VkSurfaceKHR_T*& surface, std::function<void()> beforeClose,
+                             std::string& failure) override;
+
     // Records to push frame by frame (replacing any earlier script).
     void SetInputScript(std::vector<InputScriptRecord> records);
 
@@ -70,6 +78,8 @@ public:
 private:
     SDL_Window* mpWindow = nullptr;
     bool mbCapture = false;
+    bool mbVulkan = false;
+    std::function<void()> mBeforeVulkanClose;
     int32_t mShowCount = 0;
     std::deque<WindowMessage> mPending;
     std::vector<InputScriptRecord> mScript;

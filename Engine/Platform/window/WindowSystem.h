@@ -8,6 +8,13 @@
 #include "window/WindowMessage.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Vulkan's handles, as its header declares them.
+struct VkInstance_T;
+struct VkSurfaceKHR_T;
 
 struct WindowRect
 {
@@ -67,6 +74,16 @@ public:
     // Whether a Windows virtual key is held now.
     virtual bool IsVirtualKeyDown(uint32_t virtualKey) const = 0;
     virtual bool AreMouseButtonsSwapped() const = 0;
+
+    // Vulkan presentation on the open window (the Vulkan render device with --window): the
+    // instance extensions a surface of it needs, and that surface, made on an instance that enabled
+    // them. The caller destroys it, at the latest in `beforeClose`, which the window system runs
+    // once when the window is about to close while the surface may live (what presents to the
+    // window must let go of it before the window and its display connection go). False with the
+    // reason where the window offers none, as the headless one never does.
+    virtual bool GetVulkanInstanceExtensions(std::vector<std::string>& names, std::string& failure) const;
+    virtual bool CreateVulkanSurface(VkInstance_T* instance, VkSurfaceKHR_T*& surface,
+                                     std::function<void()> beforeClose, std::string& failure);
 };
 
 // The window system in use; a headless one until another is installed. Setting null goes back to

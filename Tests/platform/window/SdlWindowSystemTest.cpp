@@ -1,6 +1,7 @@
 // The SDL2 window system under SDL's dummy video driver: no display is needed, and events pushed
 // into SDL's queue come out as the window messages the headless system delivers.
 
+#include "window/HeadlessWindowSystem.h"
 #include "window/SdlWindowSystem.h"
 
 #include <SDL.h>
@@ -174,6 +175,38 @@ TEST_F(SdlWindowSystemTest, AnInputScriptReachesTheQueueInItsFrames)
     EXPECT_TRUE(messagesOfFrame(4).empty());
     EXPECT_EQ(messagesOfFrame(7), (std::vector<uint32_t>{WindowMessageId::kKeyDown}));
     EXPECT_TRUE(messagesOfFrame(8).empty());
+}
+
+// A Vulkan surface comes only from a window opened for Vulkan: the headless window system, an SDL
+// window opened without it and a closed one offer none, each saying why; SDL's dummy driver has no
+// Vulkan, so a window asked for it does not open.
+TEST_F(SdlWindowSystemTest, OnlyAWindowOpenedForVulkanOffersAVulkanSurface)
+{
+    SdlWindowSystem closed;
+    const std::pair<WindowSystem*, std::string> cases[] = {
+        {&GetHeadlessWindowSystem(), "this window system has no Vulkan surface"},
+        {&mWindow, "the window was not opened for Vulkan"},
+        {&closed, "the window is not open"},
+    };
+    for (const auto& [system, reason] : cases)
+    {
+        std::vector<std::string> names;
+        std::string failure;
+        EXPECT_FALSE(system->GetVulkanInstanceExtensions(names, failure)) << reason;
+        EXPECT_EQ(failure, reason);
+        EXPECT_TRUE(names.empty());
+        VkSurfaceKHR_T* surface = nullptr;
+        failure.clear();
+        EXPECT_FALSE(system->CreateVulkanSurface(nullptr, surface, {}, failure)) << reason;
+        EXPECT_EQ(failure, reason);
+        EXPECT_EQ(surface, nullptr);
+    }
+
+    SdlWindowSystem vulkan;
+    vulkan.SetVulkanWindow(true);
+    EXPECT_FALSE(vulkan.Open("Vulkan Window", 64, 64));
+    EXPECT_NE(std::string(vulkan.GetOpenFailure()).find("Vulkan"), std::string::npos) << vulkan.GetOpenFailure();
+    EXPECT_TRUE(mWindow.IsOpen());
 }
 
 TEST(SdlScancodes, VirtualKeys)

@@ -234,6 +234,7 @@ bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& 
     if (!vkdev::ChooseRenderDevice(options.device, error))
         return false;
     vkdev::SetRenderDeviceLockstep(options.deviceLockstep);
+    vkdev::SetRenderDeviceWindow(options.realWindow);
     d3d11choice::ClearFrameDumps();
     for (const std::string& text : options.frameDumps)
     {
@@ -344,6 +345,8 @@ bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& 
     static SdlWindowSystem sSdlWindowSystem;
     if (options.realWindow)
         SetWindowSystem(&sSdlWindowSystem);
+    // The Vulkan device shows its frames in the window through a surface of it.
+    sSdlWindowSystem.SetVulkanWindow(options.device == "vulkan");
     if (options.inputScript.empty())
         return true;
     std::ifstream file(options.inputScript, std::ios::binary);

@@ -70,9 +70,10 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
 // The game-data folder the platform mounts as its working folder ("" the current folder).
 void SetShellDataFolder(const char* folder);
 
-// The window system the options ask for, SDL2's with --window, otherwise the headless one, given
-// the records of --input-script. False with a reason when the script cannot be read, has lines
-// that do not parse, or (with --window) has a record that no SDL event stands for.
+// The window system the options ask for, SDL2's with --window (opened for Vulkan's surface when
+// the Vulkan device draws into it), otherwise the headless one, given the records of
+// --input-script. False with a reason when the script cannot be read, has lines that do not
+// parse, or (with --window) has a record that no SDL event stands for.
 bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error);
 // Whether the real window the options asked for could not be opened (its reason went to the
 // console, and the run ended after its first frame, which found no window).
