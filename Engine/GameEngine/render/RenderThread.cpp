@@ -600,6 +600,12 @@ void ThreadProc(void* argument)
             EffectParameterBindings bindings(GetGFXPlatformContext());
             bindings.BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber, RenderThread::GetFrameCounter());
             context.mpParameterBindings = &bindings;
+            // A frame's commands are recorded between these two: the platform context starts from
+            // nothing bound, and the end returns its caches, recycles the frame's uniform buffers and
+            // issues the frame's fence, which resources used by the frame wait on.
+            const bool recording = graph != nullptr || (overlay == 2 && ownGraph != nullptr);
+            if (recording)
+                BeginFrameRecording();
             if (graph != nullptr)
             {
                 // The frame's target table lives for this pass only: its textures go back to the
@@ -630,6 +636,8 @@ void ThreadProc(void* argument)
             }
             else if (ownGraph != nullptr)
                 ownGraph->Clear();
+            if (recording)
+                EndFrameRecording();
             if (frame != nullptr)
                 frame->mpUpdateList = nullptr;
             if (presentAsked && !noPresent)
