@@ -6,12 +6,17 @@
 // surface handed to the device texture), beside memcpy of the same bytes into 1,000 blocks and 100
 // surfaces. The recording is outside the timing. A third figure is the floor the device sets: the
 // same 1,000 buffers mapped with discard, written and unmapped, and the same 100 surfaces updated,
-// by a bare loop of device calls with nothing of the list around them.
+// by a bare loop of device calls with nothing of the list around them. A fourth is the copies the
+// list itself must make, bare: each 256-byte block from its recorded block into the buffer's CPU
+// copy (a flushed buffer keeps one) and from there into the buffer's memory, and each surface once,
+// from its recorded block (which its lock takes as it is) into the texture's memory.
 //
 // BatchCacheHit: a mesh batch asking again for a block the cache holds (its reference released and
 // the slot found again by the values' hash and bytes), over 1,000 distinct blocks, beside
 // std::unordered_map keyed by the same 104-byte blocks; the third figure is the 104-byte FNV-1
-// hash alone, which the cache's hash must be.
+// hash alone, which the cache's hash must be; the fourth the least a hit that must hash its values
+// that way can do: that hash, one probe of a flat table indexed by it, the 104 bytes compared and
+// the use count given back and taken again, in a bare loop.
 
 #include "core/memory/LinearHeap.h"
 #include "d3d11/D3D11.h"
@@ -216,6 +221,39 @@ void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)
 }
 BENCHMARK(BM_FrameBufferUpdates_DeviceMaps)->Unit(benchmark::kMicrosecond);
 
+void BM_FrameBufferUpdates_ListCopies(benchmark::State& state)
+{
+    const size_t count = BenchSize(kFrameUpdateCount);
+    const size_t textureCount = BenchSize(kFrameTextureCount);
+    std::vector<uint8_t> source(count * kFrameUpdateBytes, 7);
+    std::vector<uint8_t> surfaceSource(textureCount * kFrameTextureBytes, 9);
+    std::vector<std::unique_ptr<uint8_t[]>> cpuCopies;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    for (size_t i = 0; i < count; ++i)
+    {
+        cpuCopies.emplace_back(new uint8_t[kFrameUpdateBytes]);
+        blocks.emplace_back(new uint8_t[kFrameUpdateBytes]);
+    }
+    std::vector<std::unique_ptr<uint8_t[]>> surfaces;
+    for (size_t i = 0; i < textureCount; ++i)
+        surfaces.emplace_back(new uint8_t[kFrameTextureBytes]);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::memcpy(cpuCopies[i].get(), source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+            benchmark::ClobberMemory();
+            std::memcpy(blocks[i].get(), cpuCopies[i].get(), kFrameUpdateBytes);
+        }
+        for (size_t i = 0; i < textureCount; ++i)
+            std::memcpy(surfaces[i].get(), surfaceSource.data() + i * kFrameTextureBytes, kFrameTextureBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * (count * kFrameUpdateBytes + textureCount * kFrameTextureBytes)));
+}
+BENCHMARK(BM_FrameBufferUpdates_ListCopies)->Unit(benchmark::kMicrosecond);
+
 using BatchBlock = std::array<float, kBatchValueWords>;
 
 std::vector<BatchBlock> MakeBatchBlocks()
@@ -318,4 +356,61 @@ void BM_BatchCacheHit_FNVHashOnly(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * blocks.size()));
 }
 BENCHMARK(BM_BatchCacheHit_FNVHashOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_BatchCacheHit_HashProbeFloor(benchmark::State& state)
+{
+    struct Entry
+    {
+        uint32_t hash = 0;
+        uint32_t index = UINT32_MAX; // none: empty
+    };
+    struct Held
+    {
+        BatchBlock values;
+        uint32_t uses = 2;
+    };
+    const std::vector<BatchBlock> blocks = MakeBatchBlocks();
+    std::vector<Held> held(blocks.size());
+    // A power of two at least twice the count, probed in order from a multiplicative mix.
+    uint32_t bits = 1;
+    while ((1u << bits) < blocks.size() * 2)
+        ++bits;
+    const uint32_t mask = (1u << bits) - 1;
+    std::vector<Entry> table(mask + 1);
+    for (uint32_t i = 0; i < blocks.size(); ++i)
+    {
+        const uint32_t hash = HashParameterBlockValues(blocks[i].data(), sizeof(BatchBlock));
+        uint32_t at = (hash * 0x9E3779B1u) >> (32 - bits);
+        while (table[at].index != UINT32_MAX)
+            at = (at + 1) & mask;
+        table[at] = Entry{hash, i};
+        held[i].values = blocks[i];
+    }
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        for (const BatchBlock& block : blocks)
+        {
+            const uint32_t hash = HashParameterBlockValues(block.data(), sizeof(BatchBlock));
+            for (uint32_t at = (hash * 0x9E3779B1u) >> (32 - bits); table[at].index != UINT32_MAX; at = (at + 1) & mask)
+            {
+                if (table[at].hash != hash)
+                    continue;
+                Held& slot = held[table[at].index];
+                if (std::memcmp(slot.values.data(), block.data(), sizeof(BatchBlock)) == 0)
+                {
+                    --slot.uses; // the reference given back
+                    ++slot.uses; // and taken again
+                    benchmark::DoNotOptimize(slot);
+                    ++found;
+                    break;
+                }
+            }
+        }
+    }
+    if (found != state.iterations() * blocks.size())
+        state.SkipWithError("a lookup missed");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * blocks.size()));
+}
+BENCHMARK(BM_BatchCacheHit_HashProbeFloor)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -7,7 +7,10 @@
 // mapped, filled and unmapped, the texture released), with nothing of the engine around it: the
 // recording device's own copies bound the engine's figure from below. Uploads: 100 surfaces of
 // 64 KiB (128x128 RGBA8) filled through a lock and uploaded when it ends, as the frame update list
-// uploads texture data, beside memcpy of the same bytes.
+// uploads texture data, beside memcpy of the same bytes; beside the two copies such a lock makes,
+// bare (the pixels into a block of the lock's layout, that block into the surface's memory); and
+// beside the device work alone (the pixels copied into a block kept for the run, and that block
+// handed to the device texture), which bounds the engine's figure from below.
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
@@ -260,6 +263,53 @@ void BM_TextureUploads_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kTextureUploadBytes));
 }
 
+void BM_TextureUploads_TwoCopies(benchmark::State& state)
+{
+    TextureBenchScene* scene = GetTextureBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    const size_t count = BenchSize(kStreamedTextureCount);
+    std::vector<uint8_t> block(kTextureUploadBytes);
+    std::vector<uint8_t> surface(kTextureUploadBytes);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::memcpy(block.data(), scene->pixels.data(), kTextureUploadBytes);
+            benchmark::ClobberMemory();
+            std::memcpy(surface.data(), block.data(), kTextureUploadBytes);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kTextureUploadBytes));
+}
+
+void BM_TextureUploads_DeviceCalls(benchmark::State& state)
+{
+    TextureBenchScene* scene = GetTextureBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    ID3D11DeviceContext1* context = GetGFXPlatformContext()->mpContext;
+    ID3D11Resource* texture = scene->upload->GetD3DTexture();
+    const size_t count = BenchSize(kStreamedTextureCount);
+    std::vector<uint8_t> block(kTextureUploadBytes);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::memcpy(block.data(), scene->pixels.data(), kTextureUploadBytes);
+            context->UpdateSubresource(texture, 0, nullptr, block.data(), 128 * 4, kTextureUploadBytes);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kTextureUploadBytes));
+}
+
 } // namespace
 
 BENCHMARK(BM_TextureStreaming_Engine)->Unit(benchmark::kMillisecond);
@@ -267,3 +317,5 @@ BENCHMARK(BM_TextureStreaming_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureStreaming_DeviceCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureUploads_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextureUploads_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextureUploads_TwoCopies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextureUploads_DeviceCalls)->Unit(benchmark::kMicrosecond);
