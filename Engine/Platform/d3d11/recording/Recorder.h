@@ -134,11 +134,16 @@ private:
     ContextSnapshot mSnapshot;
     std::vector<std::pair<const void*, UINT>> mMapped; // few at once: a list searched in order
 
-    // Objects this context saw alive since the census last lost one, by a hash of their address: a
-    // check found here takes no lock. Read and written only by the thread holding the context.
-    static constexpr size_t kLiveCacheSize = 128;
-    std::array<const void*, kLiveCacheSize> mLiveCache{};
-    uint64_t mLiveCacheReleases = 0;
+    // Objects this context saw alive, by a hash of their address, each with the census's release
+    // count its answer held at: a check found here under the same count takes no lock. Room for a
+    // frame's worth of buffers; read and written only by the thread holding the context.
+    struct LiveEntry
+    {
+        const void* object = nullptr;
+        uint64_t releases = 0;
+    };
+    static constexpr size_t kLiveCacheSize = 4096;
+    std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
 
     std::atomic<uint64_t> mOwner{0};
     std::atomic<pthread_t> mOwnerHandle{};

@@ -38,6 +38,19 @@ void Refuse(const char* call, const char* why)
 {
     AddMessage(std::string(call) + ": " + why);
 }
+
+// The calling thread as an owner claim records it, found once per thread rather than per call.
+struct ThisThread
+{
+    uint64_t id = os::Thread::CurrentThreadId();
+    pthread_t handle = pthread_self();
+};
+
+const ThisThread& CurrentThread()
+{
+    thread_local const ThisThread current;
+    return current;
+}
 } // namespace
 
 // Claims the immediate context for the calling thread for the length of one call. A second thread
@@ -58,7 +71,8 @@ private:
 // handle and call are only for the message of a collision.
 void RecorderContext::ClaimOwner(const char* call)
 {
-    uint64_t me = os::Thread::CurrentThreadId();
+    const ThisThread& thread = CurrentThread();
+    const uint64_t me = thread.id;
     uint64_t expected = 0;
     if (!mOwner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_acquire))
     {
@@ -76,7 +90,7 @@ void RecorderContext::ClaimOwner(const char* call)
         ++mOwnerDepth;
         return;
     }
-    mOwnerHandle.store(pthread_self(), std::memory_order_release);
+    mOwnerHandle.store(thread.handle, std::memory_order_release);
     mOwnerCall.store(call, std::memory_order_release);
     mOwnerDepth = 1;
 }
@@ -128,27 +142,20 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
 }
 
 // An object seen alive stays alive until the census loses some object, which every release that
-// empties a census entry announces by moving censusReleases; a context that sees it move forgets
-// what it saw. An object is cached only when the census answered under the count the cache holds
-// for, so an answer never outlives the release that would have changed it.
+// empties a census entry announces by moving censusReleases. An entry holds the count the census
+// answered under, so it stops matching as soon as the count moves: an answer never outlives the
+// release that would have changed it.
 bool RecorderContext::KnownLive(const void* object)
 {
-    State& state = GetState();
-    const uint64_t releases = state.censusReleases.load(std::memory_order_acquire);
-    if (releases != mLiveCacheReleases)
-    {
-        mLiveCache.fill(nullptr);
-        mLiveCacheReleases = releases;
-    }
+    const uint64_t releases = GetState().censusReleases.load(std::memory_order_acquire);
     const uintptr_t address = reinterpret_cast<uintptr_t>(object);
-    const void*& cached = mLiveCache[((address >> 4) ^ (address >> 11)) % kLiveCacheSize];
-    if (cached == object)
+    LiveEntry& entry = mLiveCache[((address >> 4) ^ (address >> 16)) % kLiveCacheSize];
+    if (entry.object == object && entry.releases == releases)
         return true;
     uint64_t answeredAt = 0;
     if (!IsLive(object, answeredAt))
         return false;
-    if (answeredAt == mLiveCacheReleases)
-        cached = object;
+    entry = LiveEntry{object, answeredAt};
     return true;
 }
 
