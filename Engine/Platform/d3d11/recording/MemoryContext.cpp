@@ -220,9 +220,7 @@ void MemoryContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount, 
 
 void MemoryContext::SubmitWork()
 {
-    State& state = GetState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    SubmitWorkLocked(state);
+    d3d11rec::SubmitWork(GetState());
 }
 
 HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
@@ -311,9 +309,7 @@ void MemoryContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource
                         source + static_cast<size_t>(slice - blocks.front) * depthPitch +
                             static_cast<size_t>(row - blocks.top) * rowPitch,
                         rowBytes);
-    State& state = GetState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    sub->lastWrite = SubmitWorkLocked(state);
+    sub->lastWrite = d3d11rec::SubmitWork(GetState());
 }
 
 void MemoryContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
@@ -322,9 +318,7 @@ void MemoryContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* so
     MemoryResource* from = AsMemoryResource(source);
     if (!to || !from || to == from || to->subresources.size() != from->subresources.size())
         return;
-    State& state = GetState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    uint64_t work = SubmitWorkLocked(state);
+    uint64_t work = d3d11rec::SubmitWork(GetState());
     for (size_t i = 0; i < to->subresources.size(); ++i)
         if (to->subresources[i].bytes.Size() == from->subresources[i].bytes.Size())
         {
@@ -348,9 +342,7 @@ void MemoryContext::CopySubresourceRegion(ID3D11Resource* destination, UINT dest
     if (blocks.right <= blocks.left || blocks.bottom <= blocks.top || blocks.back <= blocks.front)
         return;
     CopyRegion(*toSub, x / blockSize, y / blockSize, z, *fromSub, blocks, BytesPerBlockOf(*from));
-    State& state = GetState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    toSub->lastWrite = SubmitWorkLocked(state);
+    toSub->lastWrite = d3d11rec::SubmitWork(GetState());
 }
 
 void MemoryContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
@@ -398,7 +390,7 @@ void MemoryContext::End(ID3D11Asynchronous* async)
     MemoryQuery* query = static_cast<MemoryQuery*>(implementation);
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
-    query->endedWork = SubmitWorkLocked(state);
+    query->endedWork = d3d11rec::SubmitWork(state);
     query->ended = true;
     state.queryWork.push_back(query->endedWork);
 }

@@ -10,11 +10,12 @@
 #include "d3d11/recording/ContextSnapshot.h"
 #include "d3d11/recording/RecordingState.h"
 
+#include <array>
 #include <atomic>
 #include <initializer_list>
 #include <pthread.h>
-#include <set>
 #include <utility>
+#include <vector>
 
 namespace d3d11rec
 {
@@ -23,10 +24,13 @@ class RecorderDevice;
 // The identifier under which the recorder's device and context answer with themselves.
 extern const IID kRecorderObjectId;
 
-// Logs a call (or counts it, by the log mode) and counts it as a device call.
-void LogCall(const char* name, std::initializer_list<uint64_t> arguments = {});
+// Logs a call (or counts it, by the log mode) and counts it as a device call. Only the full log
+// takes the state's lock.
+void LogCall(CallName call, std::initializer_list<uint64_t> arguments = {});
 // Whether an object made through a recorder is still alive.
 bool IsLive(const void* object);
+// The same, with the census's release count the answer holds for (State::censusReleases).
+bool IsLive(const void* object, uint64_t& releases);
 // Puts an object made by the implementation in the census until its last Release.
 void Enroll(ID3D11DeviceChild* object, ObjectKind kind);
 void EnrollDevice(ID3D11Device* device);
@@ -121,13 +125,25 @@ private:
     template <class T, size_t N>
     bool SetRange(const char* name, std::array<T*, N>& slots, UINT start, UINT count, T* const* objects);
     bool CheckLive(const char* call, const void* object);
+    bool KnownLive(const void* object);
     bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
     bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
 
     RecorderDevice& mDevice;
     ID3D11DeviceContext1* mInner;
     ContextSnapshot mSnapshot;
-    std::set<std::pair<const void*, UINT>> mMapped;
+    std::vector<std::pair<const void*, UINT>> mMapped; // few at once: a list searched in order
+
+    // Objects this context saw alive, by a hash of their address, each with the census's release
+    // count its answer held at: a check found here under the same count takes no lock. Room for a
+    // frame's worth of buffers; read and written only by the thread holding the context.
+    struct LiveEntry
+    {
+        const void* object = nullptr;
+        uint64_t releases = 0;
+    };
+    static constexpr size_t kLiveCacheSize = 4096;
+    std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
 
     std::atomic<uint64_t> mOwner{0};
     std::atomic<pthread_t> mOwnerHandle{};
@@ -191,8 +207,7 @@ private:
 
     // Checks, injects, creates and enrolls one object: the shared path of every Create call.
     template <class Interface, class Make>
-    HRESULT Create(ObjectKind kind, const char* call, const char* refusal, uint64_t bytes, Interface** out,
-                   Make&& make);
+    HRESULT Create(ObjectKind kind, CallName call, const char* refusal, uint64_t bytes, Interface** out, Make&& make);
 
     std::atomic<ULONG> mReferences{1};
     ID3D11Device1* mInner;

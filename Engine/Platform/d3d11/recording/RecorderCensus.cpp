@@ -41,6 +41,7 @@ public:
             {
                 std::lock_guard<std::mutex> guard(state.lock);
                 state.census.erase(mObject);
+                state.censusReleases.fetch_add(1, std::memory_order_release);
             }
             delete this;
         }
@@ -53,31 +54,33 @@ private:
 };
 } // namespace
 
-void LogCall(const char* name, std::initializer_list<uint64_t> arguments)
+void LogCall(CallName call, std::initializer_list<uint64_t> arguments)
 {
     State& state = GetState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    ++state.counters.deviceCalls;
-    auto counted = state.callCounts.find(std::string_view(name));
-    if (counted != state.callCounts.end())
-        ++counted->second;
-    else
-        state.callCounts.emplace(name, 1);
-    if (state.logMode == LogMode::CountOnly)
+    state.callCounts[call.Index()].fetch_add(1, std::memory_order_relaxed);
+    if (state.logMode.load(std::memory_order_relaxed) == LogMode::CountOnly)
         return;
     CallRecord record;
     record.thread = os::Thread::CurrentThreadId();
-    record.name = name;
+    record.name = call.Text();
     for (uint64_t argument : arguments)
         if (record.argumentCount < record.arguments.size())
             record.arguments[record.argumentCount++] = argument;
+    std::lock_guard<std::mutex> guard(state.lock);
     state.log.push_back(record);
 }
 
 bool IsLive(const void* object)
 {
+    uint64_t releases = 0;
+    return IsLive(object, releases);
+}
+
+bool IsLive(const void* object, uint64_t& releases)
+{
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
+    releases = state.censusReleases.load(std::memory_order_relaxed);
     return state.census.count(object) != 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "os/Thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,19 @@ void Refuse(const char* call, const char* why)
 {
     AddMessage(std::string(call) + ": " + why);
 }
+
+// The calling thread as an owner claim records it, found once per thread rather than per call.
+struct ThisThread
+{
+    uint64_t id = os::Thread::CurrentThreadId();
+    pthread_t handle = pthread_self();
+};
+
+const ThisThread& CurrentThread()
+{
+    thread_local const ThisThread current;
+    return current;
+}
 } // namespace
 
 // Claims the immediate context for the calling thread for the length of one call. A second thread
@@ -52,11 +66,15 @@ private:
     RecorderContext& mContext;
 };
 
+// The claim takes the context with acquire and hands it on with release, so that what one holder
+// left in the context (its snapshot, maps, live cache) is what the next holder sees. The holder's
+// handle and call are only for the message of a collision.
 void RecorderContext::ClaimOwner(const char* call)
 {
-    uint64_t me = os::Thread::CurrentThreadId();
+    const ThisThread& thread = CurrentThread();
+    const uint64_t me = thread.id;
     uint64_t expected = 0;
-    if (!mOwner.compare_exchange_strong(expected, me))
+    if (!mOwner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_acquire))
     {
         if (expected != me)
         {
@@ -72,15 +90,15 @@ void RecorderContext::ClaimOwner(const char* call)
         ++mOwnerDepth;
         return;
     }
-    mOwnerHandle.store(pthread_self());
-    mOwnerCall.store(call);
+    mOwnerHandle.store(thread.handle, std::memory_order_release);
+    mOwnerCall.store(call, std::memory_order_release);
     mOwnerDepth = 1;
 }
 
 void RecorderContext::ReleaseOwner()
 {
     if (--mOwnerDepth == 0)
-        mOwner.store(0);
+        mOwner.store(0, std::memory_order_release);
 }
 
 RecorderContext::~RecorderContext()
@@ -123,9 +141,27 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
     return mInner->SetPrivateDataInterface(name, data);
 }
 
+// An object seen alive stays alive until the census loses some object, which every release that
+// empties a census entry announces by moving censusReleases. An entry holds the count the census
+// answered under, so it stops matching as soon as the count moves: an answer never outlives the
+// release that would have changed it.
+bool RecorderContext::KnownLive(const void* object)
+{
+    const uint64_t releases = GetState().censusReleases.load(std::memory_order_acquire);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(object);
+    LiveEntry& entry = mLiveCache[((address >> 4) ^ (address >> 16)) % kLiveCacheSize];
+    if (entry.object == object && entry.releases == releases)
+        return true;
+    uint64_t answeredAt = 0;
+    if (!IsLive(object, answeredAt))
+        return false;
+    entry = LiveEntry{object, answeredAt};
+    return true;
+}
+
 bool RecorderContext::CheckLive(const char* call, const void* object)
 {
-    if (!object || IsLive(object))
+    if (!object || KnownLive(object))
         return true;
     Refuse(call, "an object used after its last Release (or not made by this device)");
     return false;
@@ -364,7 +400,7 @@ void RecorderContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount
                                                                 UINT uavCount, ID3D11UnorderedAccessView* const* uavs,
                                                                 const UINT* initialCounts)
 {
-    const char* call = "OMSetRenderTargetsAndUnorderedAccessViews";
+    constexpr const char* call = "OMSetRenderTargetsAndUnorderedAccessViews";
     OwnerScope owner(*this, call);
     LogCall(call, {targetCount, Address(depthStencil), uavStart, uavCount,
                    Address(uavCount != D3D11_KEEP_UNORDERED_ACCESS_VIEWS && uavCount && uavs ? uavs[0] : nullptr)});
@@ -401,11 +437,7 @@ namespace
 void CountDraw(bool dispatch)
 {
     State& state = GetState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (dispatch)
-        ++state.counters.dispatches;
-    else
-        ++state.counters.draws;
+    (dispatch ? state.dispatches : state.draws).fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -500,7 +532,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
         ++state.counters.refusedMaps;
         return E_INVALIDARG;
     };
-    if (!resource || !mapped || !IsLive(resource))
+    if (!resource || !mapped || !KnownLive(resource))
         return refuse("no live resource to map, or nowhere to put the mapping");
     ResourceFacts facts;
     if (!ReadResourceFacts(resource, facts) || subresource >= facts.SubresourceCount())
@@ -509,22 +541,23 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
         return refuse(why);
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
-    if (mMapped.count({resource, subresource}))
+    const std::pair<const void*, UINT> key{resource, subresource};
+    if (std::find(mMapped.begin(), mMapped.end(), key) != mMapped.end())
         return refuse("the subresource is already mapped");
+    if (state.mapFailuresArmed.load(std::memory_order_acquire))
     {
         std::lock_guard<std::mutex> guard(state.lock);
         if (state.injection.mapFailures)
         {
-            --state.injection.mapFailures;
+            state.mapFailuresArmed.store(--state.injection.mapFailures != 0, std::memory_order_release);
             return state.injection.mapResult;
         }
     }
     HRESULT result = mInner->Map(resource, subresource, mapType, mapFlags, mapped);
     if (result == S_OK)
     {
-        mMapped.insert({resource, subresource});
-        std::lock_guard<std::mutex> guard(state.lock);
-        ++state.counters.maps;
+        mMapped.push_back(key);
+        state.maps.fetch_add(1, std::memory_order_relaxed);
     }
     return result;
 }
@@ -533,11 +566,14 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     OwnerScope owner(*this, "Unmap");
     LogCall("Unmap", {Address(resource), subresource});
-    if (!mMapped.erase({resource, subresource}))
+    auto found = std::find(mMapped.begin(), mMapped.end(), std::pair<const void*, UINT>{resource, subresource});
+    if (found == mMapped.end())
     {
         Refuse("Unmap", "the subresource is not mapped");
         return;
     }
+    *found = mMapped.back();
+    mMapped.pop_back();
     mInner->Unmap(resource, subresource);
 }
 
@@ -648,7 +684,7 @@ void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT de
                                             UINT z, ID3D11Resource* source, UINT sourceSubresource,
                                             const D3D11_BOX* sourceBox)
 {
-    const char* call = "CopySubresourceRegion";
+    constexpr const char* call = "CopySubresourceRegion";
     OwnerScope owner(*this, call);
     LogCall(call, {Address(destination), destinationSubresource, x, y, z, Address(source), sourceSubresource,
                    Address(sourceBox)});

@@ -112,7 +112,7 @@ ULONG RecorderDevice::Release()
 }
 
 template <class Interface, class Make>
-HRESULT RecorderDevice::Create(ObjectKind kind, const char* call, const char* refusal, uint64_t bytes, Interface** out,
+HRESULT RecorderDevice::Create(ObjectKind kind, CallName call, const char* refusal, uint64_t bytes, Interface** out,
                                Make&& make)
 {
     LogCall(call, {Address(out)});
@@ -120,7 +120,7 @@ HRESULT RecorderDevice::Create(ObjectKind kind, const char* call, const char* re
         *out = nullptr;
     if (refusal)
     {
-        AddMessage(std::string(call) + ": " + refusal);
+        AddMessage(std::string(call.Text()) + ": " + refusal);
         return E_INVALIDARG;
     }
     if (!out)

@@ -128,6 +128,7 @@ void FailMaps(HRESULT result, uint32_t count)
     Locked([&](State& state) {
         state.injection.mapResult = result;
         state.injection.mapFailures = count;
+        state.mapFailuresArmed.store(count != 0);
     });
 }
 
@@ -141,7 +142,7 @@ void FailGetData(HRESULT result, uint32_t count)
 
 void SetLogMode(LogMode mode)
 {
-    Locked([&](State& state) { state.logMode = mode; });
+    Locked([&](State& state) { state.logMode.store(mode); });
 }
 
 CallCursor::CallCursor()
@@ -163,10 +164,7 @@ std::vector<CallRecord> CallCursor::Take()
 uint32_t CallCount(const char* name)
 {
     uint32_t count = 0;
-    Locked([&](State& state) {
-        auto found = state.callCounts.find(std::string_view(name));
-        count = found == state.callCounts.end() ? 0 : found->second;
-    });
+    Locked([&](State& state) { count = CallCountOf(state, name); });
     return count;
 }
 
@@ -197,7 +195,7 @@ void ClearMessages()
 Counters GetCounters()
 {
     Counters counters;
-    Locked([&](State& state) { counters = state.counters; });
+    Locked([&](State& state) { counters = CountersLocked(state); });
     return counters;
 }
 

@@ -71,20 +71,43 @@ void ResetState()
     state.options = AllOptions();
     state.fenceMode = FenceMode::OnFlush;
     state.presentsLate = 0;
-    state.logMode = LogMode::Full;
+    state.logMode.store(LogMode::Full);
     state.log.clear();
-    state.callCounts.clear();
+    for (std::atomic<uint32_t>& count : state.callCounts)
+        count.store(0);
     state.messages.clear();
     state.counters = Counters{};
+    state.draws.store(0);
+    state.dispatches.store(0);
+    state.maps.store(0);
     state.injection = Injection{};
+    state.mapFailuresArmed.store(false);
     state.workAtPresent.clear();
     state.queryWork.clear();
     state.completed = state.submitted;
 }
 
-uint64_t SubmitWorkLocked(State& state)
+Counters CountersLocked(const State& state)
 {
-    return ++state.submitted;
+    Counters counters = state.counters;
+    counters.draws = state.draws.load();
+    counters.dispatches = state.dispatches.load();
+    counters.maps = state.maps.load();
+    counters.deviceCalls = 0;
+    for (const std::atomic<uint32_t>& count : state.callCounts)
+        counters.deviceCalls += count.load();
+    return counters;
+}
+
+uint32_t CallCountOf(const State& state, std::string_view name)
+{
+    size_t index = FindCallName(name);
+    return index < kCallNameCount ? state.callCounts[index].load() : 0;
+}
+
+uint64_t SubmitWork(State& state)
+{
+    return state.submitted.fetch_add(1) + 1;
 }
 
 void CompleteWorkLocked(State& state, uint64_t upTo)

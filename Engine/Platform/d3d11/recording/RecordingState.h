@@ -4,11 +4,15 @@
 // control: the adapter configuration the next device is made with, the call log, the census of live
 // objects, validation messages, counters, injected failures and the GPU timeline (what work has
 // completed, by the fence mode). One device is expected at a time; everything here is guarded by
-// one lock because devices are made and objects released on any thread.
+// one lock because devices are made and objects released on any thread, except what every call of
+// the context touches (the log mode, the per-call and draw counts, the submitted work, the census's
+// release count): those are atomics, so that a call with nothing to log takes no lock.
 
 #include "d3d11/D3D11.h"
+#include "d3d11/recording/CallNames.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -88,13 +92,13 @@ struct Counters
     std::array<uint32_t, kObjectKindCount> created{};
     std::array<uint32_t, kObjectKindCount> failedCreations{};
     uint64_t failedBytes = 0;
-    uint32_t draws = 0;
-    uint32_t dispatches = 0;
+    uint32_t draws = 0;      // kept in State::draws until read
+    uint32_t dispatches = 0; // kept in State::dispatches until read
     uint32_t presents = 0;
     uint32_t flushes = 0;
-    uint32_t maps = 0;
+    uint32_t maps = 0; // kept in State::maps until read
     uint32_t refusedMaps = 0;
-    uint32_t deviceCalls = 0;
+    uint32_t deviceCalls = 0; // the sum of State::callCounts when read
 };
 
 struct Injection
@@ -118,19 +122,28 @@ struct State
     D3D11_FEATURE_DATA_D3D11_OPTIONS options{};
     FenceMode fenceMode = FenceMode::OnFlush;
     uint32_t presentsLate = 0;
-    LogMode logMode = LogMode::Full;
+    std::atomic<LogMode> logMode{LogMode::Full};
     std::vector<CallRecord> log;
-    std::map<std::string, uint32_t, std::less<>> callCounts; // found by name without a copy
+    std::array<std::atomic<uint32_t>, kCallNameCount> callCounts{}; // by CallName::Index
     std::vector<std::string> messages;
     std::map<const void*, CensusEntry> census;
+    // Goes up after every object leaves the census: a context that saw an object alive may trust
+    // that until this moves.
+    std::atomic<uint64_t> censusReleases{0};
     // Buffers of live swap chains: their views may also take the sRGB member of their format.
     std::vector<const void*> swapChainBuffers;
     uint64_t nextSerial = 1;
     Counters counters;
+    std::atomic<uint32_t> draws{0};
+    std::atomic<uint32_t> dispatches{0};
+    std::atomic<uint32_t> maps{0};
     Injection injection;
+    // Whether injection.mapFailures is above zero, read without the lock by every map.
+    std::atomic<bool> mapFailuresArmed{false};
 
-    // GPU timeline: every piece of work gets the next number; work up to `completed` is done.
-    uint64_t submitted = 0;
+    // GPU timeline: every piece of work gets the next number; work up to `completed` (guarded by the
+    // lock) is done.
+    std::atomic<uint64_t> submitted{0};
     uint64_t completed = 0;
     std::vector<uint64_t> workAtPresent; // submitted work at each present not yet completed
     std::vector<uint64_t> queryWork;     // per ended query (1-based issue order), its work number
@@ -145,7 +158,12 @@ void AddMessage(std::string message);
 // fences complete on flush, full log, nothing injected, nothing logged or counted.
 void ResetState();
 
-// GPU timeline, the lock held by the caller.
-uint64_t SubmitWorkLocked(State& state);
+// The counters with the ones kept apart filled in, the lock held by the caller.
+Counters CountersLocked(const State& state);
+// How many times a call of that name was counted (0 for a name never logged).
+uint32_t CallCountOf(const State& state, std::string_view name);
+
+// GPU timeline. Submitting needs no lock; completing needs the lock held by the caller.
+uint64_t SubmitWork(State& state);
 void CompleteWorkLocked(State& state, uint64_t upTo);
 } // namespace d3d11rec
