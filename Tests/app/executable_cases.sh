@@ -217,6 +217,28 @@ vulkan_frame_dump)
   cmp -s "$work/recording-5.png" "$work/vulkan-5.png" || fail "present 5 differs between the devices"
   cmp -s "$work/recording-28.png" "$work/vulkan-28.png" || fail "present 28 differs between the devices"
   ;;
+device_parity)
+  # The sample game on each device, both in lockstep, the recording device answering adapter
+  # questions as the Vulkan adapter, with the device log on: the logs of the first 60 presented
+  # frames (the calls in order, objects named in the order the log first names them, the answers of
+  # polls, maps and support questions) are equal line for line. 62 frames present 60 times.
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  for device in recording vulkan; do
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 62 --device $device --device-lockstep \
+      --device-adapter vulkan --device-log "$work/$device.log" 2>"$work/stderr-$device"
+    rc=$?
+    [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
+    [ "$(grep -c '^frame ' "$work/$device.log")" -ge 60 ] || fail "the $device device logged fewer than 60 frames"
+    sed '/^frame 61$/,$d' "$work/$device.log" >"$work/$device-60.log"
+  done
+  log=$work/vulkan-60.log
+  grep -q '^Draw' "$log" || fail "no draw was logged"
+  grep -q '^  made #[0-9]' "$log" || fail "no object is named by its creation index"
+  grep -q '^CheckFormatSupport' "$log" || fail "no support question was logged"
+  grep -qE '^[A-Za-z0-9]+( .*)? #[0-9]+' "$log" || fail "no call names an object"
+  diff "$work/recording-60.log" "$log" >"$work/diff" ||
+    fail "the devices' logs differ: $(head -20 "$work/diff")"
+  ;;
 no_vulkan_device)
   # No driver for the loader to find: a fatal start-up error naming what was missing.
   VK_ICD_FILENAMES=$work/absent.json "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 \

@@ -67,10 +67,11 @@ inline void MakeDevice(Made& made)
 }
 
 // Runs the same calls on a Vulkan device in lockstep (validation layer on: no message may come)
-// and then on a recording device; `run` makes its objects on the device it is given and returns
-// the answers it collected.
+// and then on a recording device, which may be told to answer adapter questions as the Vulkan
+// adapter; `run` makes its objects on the device it is given and returns the answers it collected.
 template <class Run>
-void RunOnBothDevices(Run&& run, std::vector<HRESULT>& vulkan, std::vector<HRESULT>& recording)
+void RunOnBothDevices(Run&& run, std::vector<HRESULT>& vulkan, std::vector<HRESULT>& recording,
+                      bool recordingAnswersAsVulkan = false)
 {
     {
         ASSERT_TRUE(UseTestRenderDevice("vulkan"));
@@ -86,6 +87,11 @@ void RunOnBothDevices(Run&& run, std::vector<HRESULT>& vulkan, std::vector<HRESU
 
     ASSERT_TRUE(UseTestRenderDevice("recording"));
     d3d11rec::ResetRecording();
+    std::string error;
+    if (recordingAnswersAsVulkan)
+    {
+        ASSERT_TRUE(vkdev::AnswerAsVulkanAdapter(error)) << error;
+    }
     {
         Made made;
         MakeDevice(made);

@@ -14,16 +14,16 @@ namespace stagingmaps
 {
 enum class Step
 {
-    CopyTexture,   // the whole source texture into staging texture A
-    CopyMip1,      // the source's mip 1 into A's mip 1
-    CopyBuffer,    // the source buffer into staging buffer B
-    CopyFromA,     // A into a DEFAULT texture: A is read by pending work
-    End,           // ends query `target`
-    Flush,         // the context's Flush
-    Present,       // the swap chain's Present
-    PollNoFlush,   // GetData with DONOTFLUSH on query `target`
-    MapNoWait,     // Map of `target` (0: A's mip 0, 1: A's mip 1, 2: B) with DO_NOT_WAIT, Unmap if mapped
-    MapWait,       // the same map without the flag: it waits and must succeed
+    CopyTexture, // the whole source texture into staging texture A
+    CopyMip1,    // the source's mip 1 into A's mip 1
+    CopyBuffer,  // the source buffer into staging buffer B
+    CopyFromA,   // A into a DEFAULT texture: A is read by pending work
+    End,         // ends query `target`
+    Flush,       // the context's Flush
+    Present,     // the swap chain's Present
+    PollNoFlush, // GetData with DONOTFLUSH on query `target`
+    MapNoWait,   // Map of `target` (0: A's mip 0, 1: A's mip 1, 2: B) with DO_NOT_WAIT, Unmap if mapped
+    MapWait,     // the same map without the flag: it waits and must succeed
 };
 
 struct Row

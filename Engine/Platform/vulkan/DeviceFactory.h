@@ -15,4 +15,8 @@ bool ChooseRenderDevice(std::string_view name, std::string& error);
 // the GPU, and a query poll that may not flush completes exactly the queries ended before the last
 // flush, as on the recording device, whose work always completes at a flush.
 void SetRenderDeviceLockstep(bool lockstep);
+// The recording devices made from now on answer adapter questions as the Vulkan device's adapter
+// (--device-adapter vulkan): a parity run of both devices then makes the same calls. False with the
+// reason when there is no Vulkan device to ask.
+bool AnswerAsVulkanAdapter(std::string& error);
 } // namespace vkdev

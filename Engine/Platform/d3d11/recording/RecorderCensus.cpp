@@ -2,6 +2,8 @@
 
 #include "d3d11/recording/Recorder.h"
 
+#include "d3d11/recording/DeviceLog.h"
+
 #include "os/Thread.h"
 
 #include <new>
@@ -63,6 +65,8 @@ void LogCall(const char* name, std::initializer_list<uint64_t> arguments)
         ++counted->second;
     else
         state.callCounts.emplace(name, 1);
+    if (DeviceLogOn())
+        DeviceLogCall(state, name, arguments);
     if (state.logMode == LogMode::CountOnly)
         return;
     CallRecord record;
@@ -92,7 +96,10 @@ void EnrollObject(Object* object, ObjectKind kind)
     {
         State& state = GetState();
         std::lock_guard<std::mutex> guard(state.lock);
-        state.census[object] = CensusEntry{kind, state.nextSerial++};
+        const uint64_t serial = state.nextSerial++;
+        state.census[object] = CensusEntry{kind, serial};
+        if (DeviceLogOn())
+            DeviceLogMade(serial);
     }
     object->SetPrivateDataInterface(kCensusTokenName, token);
     token->Release();
