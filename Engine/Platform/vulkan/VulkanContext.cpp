@@ -565,7 +565,7 @@ void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinatio
     if (to->usage == D3D11_USAGE_STAGING)
     {
         CatchUpFlushPoints();
-        NoteStagingWrite(*to, destinationSubresource, ++mLockstepEvents);
+        NoteStagingWrite(*to, to->IsBuffer() ? 0 : destinationSubresource, ++mLockstepEvents);
     }
 }
 
