@@ -238,6 +238,15 @@ device_parity)
   grep -qE '^[A-Za-z0-9]+( .*)? #[0-9]+' "$log" || fail "no call names an object"
   diff "$work/recording-60.log" "$log" >"$work/diff" ||
     fail "the devices' logs differ: $(head -20 "$work/diff")"
+  # Without a driver there are no adapter answers to take, and a log that cannot be written is
+  # refused: both end the run at start with the reason.
+  VK_ICD_FILENAMES=$work/no-driver.json "$engine" "${unattended[@]}" --frame-limit 3 --device-adapter vulkan \
+    2>"$work/stderr"
+  [ $? -eq 1 ] || fail "no Vulkan adapter to answer as ends with 1"
+  grep -q "^engine: no Vulkan device to take adapter answers from" "$work/stderr" || fail "no reason: $(cat "$work/stderr")"
+  "$engine" "${unattended[@]}" --frame-limit 3 --device-log "$work/no-folder/calls.log" 2>"$work/stderr"
+  [ $? -eq 1 ] || fail "a device log that cannot be written ends with 1"
+  grep -q "cannot write $work/no-folder/calls.log" "$work/stderr" || fail "no reason: $(cat "$work/stderr")"
   ;;
 no_vulkan_device)
   # No driver for the loader to find: a fatal start-up error naming what was missing.
