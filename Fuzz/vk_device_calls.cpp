@@ -6,7 +6,9 @@
 // refused (by the recorder's rules or the device) or runs with no message from the validation layer;
 // a creation answers made, refused or out of memory; a map made, refused or still drawing; after each
 // input every object it made is gone. With VK_DEVICE_CALLS_FUZZ_SEEDS=<folder> set, seeds are first
-// written there: a draw into a target of its own, and a buffer read back through a staging copy.
+// written there: a draw into a target of its own, a buffer read back through a staging copy, and the
+// findings kept as regression inputs (Tests/vulkanlockstep/DeviceCallRegressionsTest.cpp makes
+// their calls directly).
 // Needs a Vulkan driver with the validation layer (VK_ICD_FILENAMES names Mesa's in the tests).
 
 #include "FuzzSupport.h"
@@ -688,8 +690,11 @@ void WriteSeeds(const char* folder)
         9,  1,  0, 0, 1, 0,             // Map READ with DO_NOT_WAIT
         9,  1,  0, 0, 1, 1, 0,          // Map READ, waiting
     };
+    // Found: an unordered-access view of a 3D texture without a description was a 2D view of a 3D image.
+    const std::vector<uint8_t> volumeUav = {86, 86, 86, 86, 86, 136, 136, 136, 136, 255, 255, 255, 255, 255, 255};
     WriteSeedBytes(folder, 0, ".bin", draw);
     WriteSeedBytes(folder, 1, ".bin", readBack);
+    WriteSeedBytes(folder, 2, ".bin", volumeUav);
 }
 
 // Any message of the validation layer ends the run, naming them all.
