@@ -17,8 +17,10 @@ set(FUZZ_BUILDER_SOURCES_music_scenes ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleC
 set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonTestSupport.h)
 set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/CompiledShaderWriter.h)
 # The shader targets drive the recording device through its test control and take their seeds from
-# the test shader writer, as the test programs do.
-set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read frame_graph_build debug_draw)
+# the test shader writer, as the test programs do; the Vulkan device's call target draws with the
+# test shaders behind the same recorder.
+set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read frame_graph_build debug_draw
+  vk_device_calls)
 # The assembler's text target takes its seeds from the text shaders beside it; the container target
 # also assembles them and translates what passes the checks for the Vulkan device.
 set(FUZZ_DXBCASM_TARGETS dxbcasm_text dxbc_container)
@@ -48,6 +50,8 @@ set(FUZZ_LAYER_voice_data engine_sound)
 # The post-effect values and immediate drawing need only the render layer.
 set(FUZZ_LAYER_post_values engine_render)
 set(FUZZ_LAYER_debug_draw engine_render)
+# The Vulkan device's call target needs the device alone (and the streams its fuzz support names).
+set(FUZZ_LAYER_vk_device_calls engine_streams vhvulkan)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})

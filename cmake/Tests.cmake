@@ -354,7 +354,7 @@ if(TARGET test_app)
       dialog_data dialog_run dialog_run_from_project dialog_run_from_callback dialog_choice dialog_choice_b legacy_dialog line walking input_script input_mapper
       click_after_move window_without_display headless_without_sdl window_without_sdl play_script
       store_clients save_load road road_voice scene_sound corrupt_save refused_bank enciphered_magic saves_side_by_side
-      shader_pack effect_preload vulkan_frame_dump vulkan_road_frame vulkan_window no_vulkan_device)
+      shader_pack effect_preload vulkan_frame_dump vulkan_road_frame vulkan_window device_parity no_vulkan_device)
       add_test(NAME app.executable.${case}
         COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})
       set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable

@@ -79,6 +79,12 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     ASSERT_TRUE(Parse({"--device", "vulkan", "--device-lockstep", "--data", "game"}, lockstep, error)) << error;
     EXPECT_TRUE(lockstep.deviceLockstep);
     EXPECT_EQ(lockstep.dataFolder, "game");
+    EXPECT_TRUE(lockstep.deviceAdapter.empty());
+    EXPECT_TRUE(lockstep.deviceLog.empty());
+    EngineLaunchOptions parity;
+    ASSERT_TRUE(Parse({"--device-adapter", "vulkan", "--device-log", "calls.txt"}, parity, error)) << error;
+    EXPECT_EQ(parity.deviceAdapter, "vulkan");
+    EXPECT_EQ(parity.deviceLog, "calls.txt");
 
     EngineLaunchOptions afterSeparator;
     ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));
@@ -113,6 +119,10 @@ TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
         {"--frame-dump", "30"},
         {"--frame-dump", "0:road.png"},
         {"--frame-dump", "30:"},
+        {"--device-adapter"},
+        {"--device-adapter", "metal"},
+        {"--device-log"},
+        {"--device-log", ""},
     };
     for (const auto& arguments : cases)
     {

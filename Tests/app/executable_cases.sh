@@ -318,6 +318,37 @@ LUA
   [ -z "$said" ] || fail "the device had something to say: $said"
   cmp -s "$work/recording-10.png" "$work/window-10.png" || fail "present 10 differs between the window and the recording device"
   ;;
+device_parity)
+  # The sample game on each device, both in lockstep, the recording device answering adapter
+  # questions as the Vulkan adapter, with the device log on: the logs of the first 60 presented
+  # frames (the calls in order, objects named in the order the log first names them, the answers of
+  # polls, maps and support questions) are equal line for line. 62 frames present 60 times.
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  for device in recording vulkan; do
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 62 --device $device --device-lockstep \
+      --device-adapter vulkan --device-log "$work/$device.log" 2>"$work/stderr-$device"
+    rc=$?
+    [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
+    [ "$(grep -c '^frame ' "$work/$device.log")" -ge 60 ] || fail "the $device device logged fewer than 60 frames"
+    sed '/^frame 61$/,$d' "$work/$device.log" >"$work/$device-60.log"
+  done
+  log=$work/vulkan-60.log
+  grep -q '^Draw' "$log" || fail "no draw was logged"
+  grep -q '^  made #[0-9]' "$log" || fail "no object is named by its creation index"
+  grep -q '^CheckFormatSupport' "$log" || fail "no support question was logged"
+  grep -qE '^[A-Za-z0-9]+( .*)? #[0-9]+' "$log" || fail "no call names an object"
+  diff "$work/recording-60.log" "$log" >"$work/diff" ||
+    fail "the devices' logs differ: $(head -20 "$work/diff")"
+  # Without a driver there are no adapter answers to take, and a log that cannot be written is
+  # refused: both end the run at start with the reason.
+  VK_ICD_FILENAMES=$work/no-driver.json "$engine" "${unattended[@]}" --frame-limit 3 --device-adapter vulkan \
+    2>"$work/stderr"
+  [ $? -eq 1 ] || fail "no Vulkan adapter to answer as ends with 1"
+  grep -q "^engine: no Vulkan device to take adapter answers from" "$work/stderr" || fail "no reason: $(cat "$work/stderr")"
+  "$engine" "${unattended[@]}" --frame-limit 3 --device-log "$work/no-folder/calls.log" 2>"$work/stderr"
+  [ $? -eq 1 ] || fail "a device log that cannot be written ends with 1"
+  grep -q "cannot write $work/no-folder/calls.log" "$work/stderr" || fail "no reason: $(cat "$work/stderr")"
+  ;;
 no_vulkan_device)
   # No driver for the loader to find: a fatal start-up error naming what was missing.
   VK_ICD_FILENAMES=$work/absent.json "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30 \

@@ -39,6 +39,18 @@ void SetImplementation(const Implementation* implementation);
 // The one installed, or the recording device's.
 const Implementation& CurrentImplementation();
 
+// The recording devices made from now on answer adapter questions as a device of `implementation`
+// does: the adapter's description, vendor, device, memory and software flag, the highest feature
+// level, the options and each format's support; then runs on both devices make the same calls.
+// Makes one device of it to ask; false with the reason when it cannot.
+bool AnswerAsAdapterOf(const Implementation& implementation, std::string& error);
+
+// The device log (--device-log): the calls of every device, frame by frame, into `file`, objects
+// named by their creation index and the devices' answers included (d3d11/recording/DeviceLog.h).
+// False with the reason when the file cannot be written.
+bool StartDeviceLog(const std::string& file, std::string& error);
+void StopDeviceLog();
+
 struct FrameDump
 {
     uint32_t present = 0; // 1 for the first present

@@ -18,6 +18,11 @@ bool ChooseRenderDevice(std::string_view name, std::string& error)
     return true;
 }
 
+bool AnswerAsVulkanAdapter(std::string& error)
+{
+    return d3d11choice::AnswerAsAdapterOf(GetImplementation(), error);
+}
+
 void SetRenderDeviceLockstep(bool lockstep)
 {
     Settings settings = CurrentSettings();

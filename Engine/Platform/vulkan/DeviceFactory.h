@@ -19,4 +19,8 @@ void SetRenderDeviceLockstep(bool lockstep);
 // system in use (--window): the instance then asks for the surface extensions the window names,
 // the device for swap chains; without one (the default) they run headless.
 void SetRenderDeviceWindow(bool window);
+// The recording devices made from now on answer adapter questions as the Vulkan device's adapter
+// (--device-adapter vulkan): a parity run of both devices then makes the same calls. False with the
+// reason when there is no Vulkan device to ask.
+bool AnswerAsVulkanAdapter(std::string& error);
 } // namespace vkdev

@@ -335,6 +335,18 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
     Lock guard(core.lock);
     if (core.lost)
         return DXGI_ERROR_DEVICE_REMOVED;
+    if (core.lockstep)
+    {
+        // The answer is the recording device's; once it says ready, the map waits for the GPU
+        // whatever the flags (the work is at most one flush point old).
+        if (owner->usage == D3D11_USAGE_STAGING)
+        {
+            const HRESULT answer = LockstepStagingAnswer(*owner, subresource, mapFlags);
+            if (answer != S_OK)
+                return answer;
+        }
+        mapFlags &= ~static_cast<UINT>(D3D11_MAP_FLAG_DO_NOT_WAIT);
+    }
     // Reads wait for the last write; writes wait for every use (a staging resource has no ring).
     const uint64_t waitFor =
         d3d11rec::MapReads(mapType) && !d3d11rec::MapWrites(mapType) ? owner->lastWrite : owner->lastUse;
@@ -428,6 +440,14 @@ void Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
     const UINT count = std::min(to->mipLevels * to->arraySize, from->mipLevels * from->arraySize);
     for (UINT i = 0; i < count; ++i)
         CopySubresourceRegion(destination, i, 0, 0, 0, source, i, nullptr);
+    // One copy for the timeline: waiting for any of its subresources completes them all.
+    if (to->usage == D3D11_USAGE_STAGING && count != 0)
+    {
+        Lock guard(mCore->lock);
+        const uint64_t event = ++mLockstepEvents;
+        for (UINT i = 0; i < count; ++i)
+            NoteStagingWrite(*to, i, event);
+    }
 }
 
 void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y, UINT z,
@@ -542,6 +562,44 @@ void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinatio
     const uint64_t serial = core.RecordingSerial();
     to->lastWrite = to->lastUse = serial;
     from->lastUse = serial;
+    if (to->usage == D3D11_USAGE_STAGING)
+    {
+        CatchUpFlushPoints();
+        NoteStagingWrite(*to, to->IsBuffer() ? 0 : destinationSubresource, ++mLockstepEvents);
+    }
+}
+
+void Context::CatchUpFlushPoints()
+{
+    if (mCore->FlushPoints() == mLockstepFlushPoints)
+        return;
+    mLockstepFlushPoints = mCore->FlushPoints();
+    mLockstepCompleted = mLockstepEvents;
+}
+
+void Context::NoteStagingWrite(Resource& resource, UINT subresource, uint64_t event)
+{
+    if (resource.lockstepWrites.size() <= subresource)
+        resource.lockstepWrites.resize(static_cast<size_t>(subresource) + 1, 0);
+    resource.lockstepWrites[subresource] = event;
+}
+
+HRESULT Context::LockstepStagingAnswer(const Resource& resource, UINT subresource, UINT mapFlags)
+{
+    CatchUpFlushPoints();
+    const uint64_t written = subresource < resource.lockstepWrites.size() ? resource.lockstepWrites[subresource] : 0;
+    if (written <= mLockstepCompleted)
+        return S_OK;
+    if (mapFlags & D3D11_MAP_FLAG_DO_NOT_WAIT)
+    {
+        // The copy must still reach the GPU, or a polling caller waits for ever.
+        if (resource.lastWrite > mCore->SubmittedSerial())
+            mCore->Submit();
+        return DXGI_ERROR_WAS_STILL_DRAWING;
+    }
+    // Waiting finishes the work up to the copy, and with it the queries ended before it.
+    mLockstepCompleted = written;
+    return S_OK;
 }
 
 void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
@@ -622,7 +680,8 @@ void Context::End(ID3D11Asynchronous* async)
     Query* query = static_cast<Query*>(implementation);
     Lock guard(mCore->lock);
     query->endedSerial = mCore->LastWorkSerial();
-    query->endedFlushPoints = mCore->FlushPoints();
+    CatchUpFlushPoints();
+    query->lockstepEvent = ++mLockstepEvents;
     query->ended = true;
 }
 
@@ -644,7 +703,8 @@ HRESULT Context::GetData(ID3D11Asynchronous* async, void* data, UINT dataSize, U
         // A poll that may flush is a flush point; one that may not finds what the last one completed.
         if (mayFlush && FAILED(core.FlushPoint()))
             return DXGI_ERROR_DEVICE_REMOVED;
-        if (query->endedFlushPoints >= core.FlushPoints())
+        CatchUpFlushPoints();
+        if (query->lockstepEvent > mLockstepCompleted)
             return S_FALSE;
     }
     else

@@ -141,8 +141,18 @@ private:
     void BindConstants(UINT stage, UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* firsts,
                        const UINT* counts);
 
+    // Lockstep keeps the recording device's timeline: ends of queries and copies into STAGING
+    // resources are numbered in the order made; a flush point completes every one made before it,
+    // and a map that waits for a copy completes those up to that copy.
+    void CatchUpFlushPoints();
+    void NoteStagingWrite(Resource& resource, UINT subresource, uint64_t event);
+    HRESULT LockstepStagingAnswer(const Resource& resource, UINT subresource, UINT mapFlags);
+
     Device& mDevice;
     std::shared_ptr<Core> mCore;
+    uint64_t mLockstepEvents = 0;
+    uint64_t mLockstepCompleted = 0;
+    uint64_t mLockstepFlushPoints = 0;
     d3d11rec::PrivateInterfaces mPrivate;
     std::array<IUnknown*, kSlotCount> mSlots{};
     // Constant ranges (first constant, count) per stage and slot: 0 and 4096 for whole-buffer binds.

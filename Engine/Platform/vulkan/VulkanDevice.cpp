@@ -552,6 +552,13 @@ HRESULT Device::CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_
     D3D11_UNORDERED_ACCESS_VIEW_DESC kept{};
     if (desc)
         kept = *desc;
+    else if (viewed->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D)
+    {
+        // Every depth slice of the top mip: a 2D view of a 3D image is not one Vulkan makes.
+        kept.Format = viewed->format;
+        kept.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE3D;
+        kept.Texture3D = {0, 0, ~0u};
+    }
     else
     {
         kept.Format = viewed->format;

@@ -68,6 +68,8 @@ public:
     // The last serial that wrote it and the last that used it at all.
     uint64_t lastWrite = 0;
     uint64_t lastUse = 0;
+    // STAGING resources in lockstep: per subresource, the numbered copy that last wrote it.
+    std::vector<uint64_t> lockstepWrites;
 
     // DYNAMIC textures: the area a map hands out, uploaded at Unmap.
     std::vector<uint8_t> mapArea;
@@ -266,7 +268,7 @@ public:
     void GetDesc(D3D11_QUERY_DESC* desc) override { *desc = mDesc; }
     UINT GetDataSize() override { return mDesc.Query == D3D11_QUERY_EVENT ? sizeof(BOOL) : sizeof(UINT64); }
     uint64_t endedSerial = 0;
-    uint64_t endedFlushPoints = 0; // the core's flush points when it ended (lockstep)
+    uint64_t lockstepEvent = 0; // its place among the context's numbered events (lockstep)
     bool ended = false;
 
 private:

@@ -41,6 +41,11 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--device", "NAME", "the render device: recording (the default; memory only) or vulkan"},
     {"--device-lockstep", nullptr,
      "the render device's Flush and Present wait for the GPU (both devices answer alike)"},
+    {"--device-adapter", "NAME",
+     "the adapter the recording device answers as (description, memory, options, format support): recording "
+     "(its own, the default) or vulkan"},
+    {"--device-log", "FILE",
+     "write the render device's calls frame by frame to FILE, objects named by creation index, answers included"},
     {"--frame-dump", "N:FILE", "write the back buffer at the N-th present to FILE as PNG (repeatable)"},
     {"--window", nullptr, "open a real window (SDL2), not the headless one; if none opens the run ends with 1"},
     {"--input-script", "FILE", "window messages by frame (frame, message, wParam, lParam); SDL events with --window"},
@@ -176,6 +181,16 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             options.device = ok ? value : "";
             ok = options.device == "recording" || options.device == "vulkan";
         }
+        else if (option == "--device-adapter")
+        {
+            options.deviceAdapter = ok ? value : "";
+            ok = options.deviceAdapter == "recording" || options.deviceAdapter == "vulkan";
+        }
+        else if (option == "--device-log")
+        {
+            options.deviceLog = ok ? value : "";
+            ok = !options.deviceLog.empty();
+        }
         else if (option == "--frame-dump")
         {
             d3d11choice::FrameDump dump;
@@ -191,12 +206,14 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         }
         if (!ok)
         {
-            error = "option " + option +
-                    (value == nullptr                 ? " needs a value"
-                     : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
-                     : option == "--frame-dump"       ? " needs a value: N:FILE, N a present of 1 or more"
-                     : option == "--device"           ? " needs a value: recording or vulkan"
-                                            : " needs a value: a number of 0 or more (a whole one for a count)");
+            error =
+                "option " + option +
+                (value == nullptr                 ? " needs a value"
+                 : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
+                 : option == "--frame-dump"       ? " needs a value: N:FILE, N a present of 1 or more"
+                 : option == "--device"           ? " needs a value: recording or vulkan"
+                 : option == "--device-adapter"   ? " needs a value: recording or vulkan"
+                                                  : " needs a value: a number of 0 or more (a whole one for a count)");
             return false;
         }
         ++i;
@@ -235,6 +252,10 @@ bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& 
         return false;
     vkdev::SetRenderDeviceLockstep(options.deviceLockstep);
     vkdev::SetRenderDeviceWindow(options.realWindow);
+    if (options.deviceAdapter == "vulkan" && !vkdev::AnswerAsVulkanAdapter(error))
+        return false;
+    if (!options.deviceLog.empty() && !d3d11choice::StartDeviceLog(options.deviceLog, error))
+        return false;
     d3d11choice::ClearFrameDumps();
     for (const std::string& text : options.frameDumps)
     {

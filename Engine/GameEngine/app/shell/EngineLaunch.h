@@ -24,6 +24,8 @@ struct EngineLaunchOptions
     std::string frameGraphDumpFile;      // ... to "frame_graph_<N>.txt" (in the data folder)
     std::string device = "recording";    // --device: the render device, recording or vulkan
     bool deviceLockstep = false;         // --device-lockstep: Flush and Present wait for the GPU
+    std::string deviceAdapter;           // --device-adapter: the recording device answers as recording or vulkan
+    std::string deviceLog;               // --device-log FILE: the device calls frame by frame
     std::vector<std::string> frameDumps; // --frame-dump N:FILE (repeatable): the back buffer at the Nth present
     bool showHelp = false;               // --help: print the options and run nothing
     bool unknownOption = false;          // the refusal was for an option the engine does not take

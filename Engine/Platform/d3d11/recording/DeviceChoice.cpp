@@ -86,6 +86,72 @@ Dumps& GetDumps()
 }
 } // namespace
 
+bool AnswerAsAdapterOf(const Implementation& implementation, std::string& error)
+{
+    const D3D_FEATURE_LEVEL level = implementation.highestLevel();
+    ID3D11Device1* device = nullptr;
+    ID3D11DeviceContext1* context = nullptr;
+    std::string missing;
+    const HRESULT made =
+        level == 0 ? DXGI_ERROR_UNSUPPORTED : implementation.makeDevice(level, &device, &context, missing);
+    if (FAILED(made) || !device || !context)
+    {
+        error = std::string("no ") + implementation.name + " device to take adapter answers from" +
+                (missing.empty() ? "" : ": " + missing);
+        if (context)
+            context->Release();
+        if (device)
+            device->Release();
+        return false;
+    }
+    d3d11rec::AdapterConfig config;
+    config.highestLevel = level;
+    IDXGIDevice* dxgi = nullptr;
+    IDXGIAdapter* adapter = nullptr;
+    IDXGIAdapter1* adapter1 = nullptr;
+    DXGI_ADAPTER_DESC1 desc{};
+    bool described = SUCCEEDED(device->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgi))) &&
+                     SUCCEEDED(dxgi->GetAdapter(&adapter)) &&
+                     SUCCEEDED(adapter->QueryInterface(IID_IDXGIAdapter1, reinterpret_cast<void**>(&adapter1))) &&
+                     SUCCEEDED(adapter1->GetDesc1(&desc));
+    for (IUnknown* object : std::initializer_list<IUnknown*>{adapter1, adapter, dxgi})
+        if (object)
+            object->Release();
+    if (described)
+    {
+        config.description.assign(desc.Description);
+        config.vendorId = desc.VendorId;
+        config.deviceId = desc.DeviceId;
+        config.dedicatedVideoMemory = desc.DedicatedVideoMemory;
+        config.sharedSystemMemory = desc.SharedSystemMemory;
+        config.software = (desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0;
+    }
+    D3D11_FEATURE_DATA_D3D11_OPTIONS options{};
+    const bool optionsRead =
+        SUCCEEDED(device->CheckFeatureSupport(D3D11_FEATURE_D3D11_OPTIONS, &options, sizeof(options)));
+    // Every format the interfaces name, DXGI_FORMAT_UNKNOWN to the last.
+    std::vector<uint32_t> support(static_cast<size_t>(DXGI_FORMAT_B4G4R4A4_UNORM) + 1, 0);
+    for (size_t format = 0; format < support.size(); ++format)
+    {
+        UINT bits = 0;
+        if (SUCCEEDED(device->CheckFormatSupport(static_cast<DXGI_FORMAT>(format), &bits)))
+            support[format] = bits;
+    }
+    context->Release();
+    device->Release();
+    if (!described || !optionsRead)
+    {
+        error = std::string("the ") + implementation.name + " device does not describe its adapter";
+        return false;
+    }
+    d3d11rec::State& state = d3d11rec::GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.adapters = {config};
+    state.options = options;
+    state.formatSupport = std::move(support);
+    return true;
+}
+
 void SetImplementation(const Implementation* implementation)
 {
     gImplementation.store(implementation, std::memory_order_release);

@@ -97,7 +97,7 @@ HRESULT MemoryAdapter::GetDesc1(DXGI_ADAPTER_DESC1* desc)
     desc->VendorId = mConfig.vendorId;
     desc->DeviceId = mConfig.deviceId;
     desc->DedicatedVideoMemory = static_cast<SIZE_T>(mConfig.dedicatedVideoMemory);
-    desc->SharedSystemMemory = static_cast<SIZE_T>(8ull << 30);
+    desc->SharedSystemMemory = static_cast<SIZE_T>(mConfig.sharedSystemMemory);
     desc->Flags = mConfig.software ? DXGI_ADAPTER_FLAG_SOFTWARE : DXGI_ADAPTER_FLAG_NONE;
     return S_OK;
 }
@@ -304,11 +304,22 @@ HRESULT MemoryDevice::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** qu
     return HandOut(new (std::nothrow) MemoryQuery(*desc), query);
 }
 
+UINT MemoryDevice::AnsweredSupport(DXGI_FORMAT format)
+{
+    {
+        State& state = GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (!state.formatSupport.empty())
+            return static_cast<size_t>(format) < state.formatSupport.size() ? state.formatSupport[format] : 0;
+    }
+    return d3d11formats::FormatSupport(format);
+}
+
 HRESULT MemoryDevice::CheckFormatSupport(DXGI_FORMAT format, UINT* support)
 {
     if (!support)
         return E_INVALIDARG;
-    *support = d3d11formats::FormatSupport(format);
+    *support = AnsweredSupport(format);
     return *support ? S_OK : E_FAIL;
 }
 
@@ -316,7 +327,7 @@ HRESULT MemoryDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sam
 {
     if (!qualityLevels)
         return E_INVALIDARG;
-    UINT support = d3d11formats::FormatSupport(format);
+    UINT support = AnsweredSupport(format);
     bool multisampled = (support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET) != 0;
     bool countKnown = sampleCount == 1 || sampleCount == 2 || sampleCount == 4 || sampleCount == 8;
     *qualityLevels = support && countKnown && (sampleCount == 1 || multisampled) ? 1 : 0;
@@ -337,7 +348,7 @@ HRESULT MemoryDevice::CheckFeatureSupport(D3D11_FEATURE feature, void* data, UIN
     if (feature == D3D11_FEATURE_FORMAT_SUPPORT && dataSize == sizeof(D3D11_FEATURE_DATA_FORMAT_SUPPORT))
     {
         auto* query = static_cast<D3D11_FEATURE_DATA_FORMAT_SUPPORT*>(data);
-        query->OutFormatSupport = d3d11formats::FormatSupport(query->InFormat);
+        query->OutFormatSupport = AnsweredSupport(query->InFormat);
         return query->OutFormatSupport ? S_OK : E_FAIL;
     }
     return E_INVALIDARG;

@@ -82,6 +82,9 @@ public:
 private:
     ~MemoryDevice();
 
+    // The format table's support, or another device's when the recording answers as it does.
+    static UINT AnsweredSupport(DXGI_FORMAT format);
+
     std::atomic<ULONG> mReferences{1};
     D3D_FEATURE_LEVEL mLevel;
     MemoryAdapter* mAdapter;

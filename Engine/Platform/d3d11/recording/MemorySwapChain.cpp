@@ -5,6 +5,7 @@
 #include "d3d11/recording/RecordingControl.h"
 
 #include "d3d11/DeviceChoice.h"
+#include "d3d11/recording/DeviceLog.h"
 #include "d3d11/recording/Recorder.h"
 
 #include <algorithm>
@@ -234,6 +235,7 @@ HRESULT MemorySwapChain::Present(UINT syncInterval, UINT)
             return presented;
     }
     NotePresent();
+    DeviceLogPresent();
     d3d11choice::NotePresentForDumps(mBuffer);
     return S_OK;
 }

@@ -2,6 +2,8 @@
 
 #include "d3d11/recording/Recorder.h"
 
+#include "d3d11/recording/DeviceLog.h"
+
 #include "os/Thread.h"
 
 #include <new>
@@ -58,6 +60,11 @@ void LogCall(CallName call, std::initializer_list<uint64_t> arguments)
 {
     State& state = GetState();
     state.callCounts[call.Index()].fetch_add(1, std::memory_order_relaxed);
+    if (DeviceLogOn())
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        DeviceLogCall(state, call.Text(), arguments);
+    }
     if (state.logMode.load(std::memory_order_relaxed) == LogMode::CountOnly)
         return;
     CallRecord record;
@@ -95,7 +102,10 @@ void EnrollObject(Object* object, ObjectKind kind)
     {
         State& state = GetState();
         std::lock_guard<std::mutex> guard(state.lock);
-        state.census[object] = CensusEntry{kind, state.nextSerial++};
+        const uint64_t serial = state.nextSerial++;
+        state.census[object] = CensusEntry{kind, serial};
+        if (DeviceLogOn())
+            DeviceLogMade(serial);
     }
     object->SetPrivateDataInterface(kCensusTokenName, token);
     token->Release();

@@ -1,3 +1,4 @@
+#include "d3d11/recording/DeviceLog.h"
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MapRules.h"
 #include "d3d11/recording/Recorder.h"
@@ -554,6 +555,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
         }
     }
     HRESULT result = mInner->Map(resource, subresource, mapType, mapFlags, mapped);
+    DeviceLogAnswer(result);
     if (result == S_OK)
     {
         mMapped.push_back(key);
@@ -784,7 +786,9 @@ HRESULT RecorderContext::GetData(ID3D11Asynchronous* async, void* data, UINT dat
             return state.injection.getDataResult;
         }
     }
-    return mInner->GetData(async, data, dataSize, getDataFlags);
+    const HRESULT answer = mInner->GetData(async, data, dataSize, getDataFlags);
+    DeviceLogAnswer(answer);
+    return answer;
 }
 
 void RecorderContext::Flush()

@@ -1,4 +1,5 @@
 #include "d3d11/recording/DescriptorRules.h"
+#include "d3d11/recording/DeviceLog.h"
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/Recorder.h"
@@ -224,13 +225,15 @@ HRESULT RecorderDevice::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elemen
                   [&] { return mInner->CreateInputLayout(elements, elementCount, bytecode, bytecodeLength, layout); });
 }
 
-#define D3D11REC_CREATE_SHADER(Stage, Kind)                                                                         \
-    HRESULT RecorderDevice::Create##Stage##Shader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage, \
-                                                  ID3D11##Stage##Shader** shader)                                   \
-    {                                                                                                               \
-        return Create(ObjectKind::Kind, "Create" #Stage "Shader",                                                   \
-                      CheckShaderBytecode(dxbc::ProgramType::Stage, bytecode, length), length, shader,              \
-                      [&] { return mInner->Create##Stage##Shader(bytecode, length, linkage, shader); });            \
+#define D3D11REC_CREATE_SHADER(Stage, Kind)                                                                            \
+    HRESULT RecorderDevice::Create##Stage##Shader(const void* bytecode, SIZE_T length, ID3D11ClassLinkage* linkage,    \
+                                                  ID3D11##Stage##Shader** shader)                                      \
+    {                                                                                                                  \
+        const HRESULT made = Create(ObjectKind::Kind, "Create" #Stage "Shader",                                        \
+                                    CheckShaderBytecode(dxbc::ProgramType::Stage, bytecode, length), length, shader,   \
+                                    [&] { return mInner->Create##Stage##Shader(bytecode, length, linkage, shader); }); \
+        DeviceLogGiven(bytecode, length);                                                                              \
+        return made;                                                                                                   \
     }
 D3D11REC_CREATE_SHADER(Vertex, VertexShader)
 D3D11REC_CREATE_SHADER(Geometry, GeometryShader)
@@ -273,19 +276,25 @@ HRESULT RecorderDevice::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** 
 HRESULT RecorderDevice::CheckFormatSupport(DXGI_FORMAT format, UINT* support)
 {
     LogCall("CheckFormatSupport", {format});
-    return mInner->CheckFormatSupport(format, support);
+    const HRESULT answer = mInner->CheckFormatSupport(format, support);
+    DeviceLogAnswer(answer, support, support ? sizeof(*support) : 0);
+    return answer;
 }
 
 HRESULT RecorderDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* qualityLevels)
 {
     LogCall("CheckMultisampleQualityLevels", {format, sampleCount});
-    return mInner->CheckMultisampleQualityLevels(format, sampleCount, qualityLevels);
+    const HRESULT answer = mInner->CheckMultisampleQualityLevels(format, sampleCount, qualityLevels);
+    DeviceLogAnswer(answer, qualityLevels, qualityLevels ? sizeof(*qualityLevels) : 0);
+    return answer;
 }
 
 HRESULT RecorderDevice::CheckFeatureSupport(D3D11_FEATURE feature, void* data, UINT dataSize)
 {
     LogCall("CheckFeatureSupport", {feature, dataSize});
-    return mInner->CheckFeatureSupport(feature, data, dataSize);
+    const HRESULT answer = mInner->CheckFeatureSupport(feature, data, dataSize);
+    DeviceLogAnswer(answer, SUCCEEDED(answer) ? data : nullptr, dataSize);
+    return answer;
 }
 
 D3D_FEATURE_LEVEL RecorderDevice::GetFeatureLevel()

@@ -69,6 +69,7 @@ void ResetState()
     std::lock_guard<std::mutex> guard(state.lock);
     state.adapters = {AdapterConfig{}};
     state.options = AllOptions();
+    state.formatSupport.clear();
     state.fenceMode = FenceMode::OnFlush;
     state.presentsLate = 0;
     state.logMode.store(LogMode::Full);

@@ -56,6 +56,7 @@ struct AdapterConfig
     uint32_t vendorId = 0x10de;
     uint32_t deviceId = 0x1000;
     uint64_t dedicatedVideoMemory = 4ull << 30;
+    uint64_t sharedSystemMemory = 8ull << 30;
     bool software = false;
     D3D_FEATURE_LEVEL highestLevel = D3D_FEATURE_LEVEL_11_1;
 };
@@ -120,6 +121,8 @@ struct State
     std::mutex lock;
     std::vector<AdapterConfig> adapters{AdapterConfig{}};
     D3D11_FEATURE_DATA_D3D11_OPTIONS options{};
+    // Each format's support as another device answers it, by format; empty: the format table's.
+    std::vector<uint32_t> formatSupport;
     FenceMode fenceMode = FenceMode::OnFlush;
     uint32_t presentsLate = 0;
     std::atomic<LogMode> logMode{LogMode::Full};

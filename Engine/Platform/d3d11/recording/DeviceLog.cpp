@@ -1,0 +1,228 @@
+// The device log: calls kept through the frame with their objects by census serial (an address may
+// come back for a new object, a serial never does), named and written at the present.
+
+#include "d3d11/recording/DeviceLog.h"
+
+#include "d3d11/DeviceChoice.h"
+#include "os/Thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace d3d11rec
+{
+std::atomic<bool> gDeviceLogOn{false};
+
+namespace
+{
+struct LoggedCall
+{
+    uint64_t thread = 0;
+    const char* name = "";
+    std::vector<uint64_t> arguments; // the census serial of an object argument
+    uint32_t objectArguments = 0;    // bit i: argument i was a live object
+    uint64_t made = 0;               // the serial of the object it made
+    std::string after;               // answers and given bytes, as written
+};
+
+struct DeviceLog
+{
+    std::mutex fileLock; // the file, the names and the frame count; not held with the state's lock
+    std::FILE* file = nullptr;
+    uint32_t frames = 0;
+    std::unordered_map<uint64_t, uint64_t> names; // by serial
+    uint64_t nextName = 1;
+    std::vector<LoggedCall> frame; // the calls of the frame so far, under the state's lock
+};
+
+DeviceLog& GetDeviceLog()
+{
+    static DeviceLog sLog;
+    return sLog;
+}
+
+// Addresses of user memory lie in this range; counts, flags and formats below it, negative numbers
+// widened to 64 bits above it.
+bool LooksLikeAddress(uint64_t value)
+{
+    return value >= (1ull << 32) && value < (1ull << 48);
+}
+
+void AppendLogNumber(std::string& text, const char* format, uint64_t value)
+{
+    char number[32];
+    std::snprintf(number, sizeof(number), format, value);
+    text += number;
+}
+
+// The calling thread's last call of the frame, or null.
+LoggedCall* LastCallOfThisThread(DeviceLog& log)
+{
+    const uint64_t thread = os::Thread::CurrentThreadId();
+    for (auto call = log.frame.rbegin(); call != log.frame.rend(); ++call)
+        if (call->thread == thread)
+            return &*call;
+    return nullptr;
+}
+
+// A call as written, its objects named by `name` (null: every object "#", for sorting).
+template <class Name>
+std::string CallText(const LoggedCall& call, Name&& name)
+{
+    std::string text = call.name;
+    for (size_t i = 0; i < call.arguments.size(); ++i)
+    {
+        const uint64_t argument = call.arguments[i];
+        if (call.objectArguments & (1u << i))
+            AppendLogNumber(text, " #%" PRIu64, name(argument));
+        else if (LooksLikeAddress(argument))
+            text += " &";
+        else
+            AppendLogNumber(text, " %" PRIu64, argument);
+    }
+    text += '\n';
+    if (call.made)
+        AppendLogNumber(text, "  made #%" PRIu64 "\n", name(call.made));
+    return text + call.after;
+}
+
+// FNV-1a: a checksum of the bytes a call was given, the same on every run.
+uint64_t Checksum(const void* data, size_t size)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 0x100000001b3ull;
+    return hash;
+}
+} // namespace
+
+void DeviceLogCall(State& state, const char* name, std::initializer_list<uint64_t> arguments)
+{
+    LoggedCall call;
+    call.thread = os::Thread::CurrentThreadId();
+    call.name = name;
+    call.arguments.assign(arguments.begin(), arguments.end());
+    for (size_t i = 0; i < call.arguments.size() && i < 32; ++i)
+    {
+        auto object = state.census.find(reinterpret_cast<const void*>(static_cast<uintptr_t>(call.arguments[i])));
+        if (object == state.census.end())
+            continue;
+        call.arguments[i] = object->second.serial;
+        call.objectArguments |= 1u << i;
+    }
+    GetDeviceLog().frame.push_back(std::move(call));
+}
+
+void DeviceLogMade(uint64_t serial)
+{
+    if (LoggedCall* call = LastCallOfThisThread(GetDeviceLog()))
+        call->made = serial;
+}
+
+void DeviceLogAnswer(HRESULT answer, const void* data, size_t size)
+{
+    if (!DeviceLogOn())
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    LoggedCall* call = LastCallOfThisThread(GetDeviceLog());
+    if (!call)
+        return;
+    AppendLogNumber(call->after, "  answer 0x%08" PRIx64, static_cast<uint32_t>(answer));
+    if (data && size)
+    {
+        call->after += ' ';
+        for (size_t i = 0; i < size; ++i)
+            AppendLogNumber(call->after, "%02" PRIx64, static_cast<const uint8_t*>(data)[i]);
+    }
+    call->after += '\n';
+}
+
+void DeviceLogGiven(const void* data, size_t size)
+{
+    if (!DeviceLogOn() || !data)
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (LoggedCall* call = LastCallOfThisThread(GetDeviceLog()))
+        AppendLogNumber(call->after, "  given %016" PRIx64 "\n", Checksum(data, size));
+}
+
+void DeviceLogPresent()
+{
+    if (!DeviceLogOn())
+        return;
+    DeviceLog& log = GetDeviceLog();
+    std::vector<LoggedCall> calls;
+    {
+        State& state = GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        calls.swap(log.frame);
+    }
+    // The presenting thread's calls in order, then the other threads' sorted by their text.
+    const uint64_t thread = os::Thread::CurrentThreadId();
+    auto others = std::stable_partition(calls.begin(), calls.end(),
+                                        [thread](const LoggedCall& call) { return call.thread == thread; });
+    auto unnamed = [](uint64_t) { return uint64_t{0}; };
+    std::stable_sort(others, calls.end(), [&](const LoggedCall& a, const LoggedCall& b) {
+        return CallText(a, unnamed) < CallText(b, unnamed);
+    });
+
+    std::lock_guard<std::mutex> guard(log.fileLock);
+    if (!log.file)
+        return;
+    auto name = [&](uint64_t serial) {
+        auto found = log.names.find(serial);
+        return found != log.names.end() ? found->second : (log.names[serial] = log.nextName++);
+    };
+    std::string text;
+    AppendLogNumber(text, "frame %" PRIu64 "\n", ++log.frames);
+    for (const LoggedCall& call : calls)
+        text += CallText(call, name);
+    std::fwrite(text.data(), 1, text.size(), log.file);
+    std::fflush(log.file);
+}
+} // namespace d3d11rec
+
+namespace d3d11choice
+{
+bool StartDeviceLog(const std::string& file, std::string& error)
+{
+    StopDeviceLog();
+    d3d11rec::DeviceLog& log = d3d11rec::GetDeviceLog();
+    {
+        std::lock_guard<std::mutex> guard(log.fileLock);
+        log.file = std::fopen(file.c_str(), "wb");
+        if (!log.file)
+        {
+            error = "--device-log cannot write " + file + ": " + std::strerror(errno);
+            return false;
+        }
+        log.frames = 0;
+        log.names.clear();
+        log.nextName = 1;
+    }
+    {
+        d3d11rec::State& state = d3d11rec::GetState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        log.frame.clear();
+    }
+    d3d11rec::gDeviceLogOn.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void StopDeviceLog()
+{
+    d3d11rec::gDeviceLogOn.store(false, std::memory_order_relaxed);
+    d3d11rec::DeviceLog& log = d3d11rec::GetDeviceLog();
+    std::lock_guard<std::mutex> guard(log.fileLock);
+    if (log.file)
+        std::fclose(log.file);
+    log.file = nullptr;
+}
+} // namespace d3d11choice
