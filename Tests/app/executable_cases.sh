@@ -83,6 +83,44 @@ loaded_step_trace() {
     Default_Dialog_Item.prop
 }
 
+# The road frame's boot: the camera E2ECam shows the scene on a background colour of the run's own,
+# and three software cursors of "e2e_cursor.d3dtx" take a colour, a place and a size of 48 each;
+# the script writes each cursor's square (device position, size, 8-bit colour) to cursors.txt.
+add_road_frame_boot() {
+  cat >>"$game/_boot.lua" <<'LUA'
+PropertyCreate(GetPreferences(), "Background Color", "Color", {r = 0.5, g = 0.25, b = 0.75, a = 1})
+E2EAfterScenes = function()
+  AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
+  CameraActivate("E2ECam")
+end
+-- Colours of 0, 0.5 and 1 a channel: the engine draws in linear space into an sRGB target, whose
+-- round trip keeps these within a step.
+local cursors = {{x = 0.05, y = 0.1, r = 1, g = 0.5, b = 0}, {x = 0.15, y = 0.2, r = 0, g = 0.5, b = 1},
+  {x = 0.25, y = 0.1, r = 0.5, g = 1, b = 0.5}}
+CursorEnableMultiple(true, #cursors)
+for i, c in ipairs(cursors) do
+  local index = i - 1
+  CursorSetTexture("e2e_cursor.d3dtx", index)
+  CursorSetColor(c.r, c.g, c.b, 1, index)
+  CursorSetPos({x = c.x, y = c.y}, index)
+  CursorSetSize(48, index)
+  CursorSetOffset(0, 0, index)
+  CursorHide(false, index)
+end
+-- Each cursor's square as the check reads it: its device position, size and 8-bit colour.
+ThreadStart(function()
+  WaitForNextFrame()
+  local out = io.open("cursors.txt", "w")
+  for i, c in ipairs(cursors) do
+    local p = CursorGetDevicePos(i - 1)
+    local function byte(v) return math.floor(v * 255 + 0.5) end
+    out:write(string.format("%d,%d,48,%d,%d,%d\n", p.x, p.y, byte(c.r), byte(c.g), byte(c.b)))
+  end
+  out:close()
+end)
+LUA
+}
+
 # Starts the engine in real time in the background and waits for its boot; sets $pid.
 start_interactive() {
   "$engine" "${unattended[@]}" &
@@ -226,38 +264,7 @@ vulkan_road_frame)
   # sample pack's programs, and nothing else but the clear value: the colour the recording device's
   # dump of the same run holds everywhere (that device keeps clears and copies and draws nothing).
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
-  cat >>"$game/_boot.lua" <<'LUA'
-PropertyCreate(GetPreferences(), "Background Color", "Color", {r = 0.5, g = 0.25, b = 0.75, a = 1})
-E2EAfterScenes = function()
-  AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
-  CameraActivate("E2ECam")
-end
--- Colours of 0, 0.5 and 1 a channel: the engine draws in linear space into an sRGB target, whose
--- round trip keeps these within a step.
-local cursors = {{x = 0.05, y = 0.1, r = 1, g = 0.5, b = 0}, {x = 0.15, y = 0.2, r = 0, g = 0.5, b = 1},
-  {x = 0.25, y = 0.1, r = 0.5, g = 1, b = 0.5}}
-CursorEnableMultiple(true, #cursors)
-for i, c in ipairs(cursors) do
-  local index = i - 1
-  CursorSetTexture("e2e_cursor.d3dtx", index)
-  CursorSetColor(c.r, c.g, c.b, 1, index)
-  CursorSetPos({x = c.x, y = c.y}, index)
-  CursorSetSize(48, index)
-  CursorSetOffset(0, 0, index)
-  CursorHide(false, index)
-end
--- Each cursor's square as the check reads it: its device position, size and 8-bit colour.
-ThreadStart(function()
-  WaitForNextFrame()
-  local out = io.open("cursors.txt", "w")
-  for i, c in ipairs(cursors) do
-    local p = CursorGetDevicePos(i - 1)
-    local function byte(v) return math.floor(v * 255 + 0.5) end
-    out:write(string.format("%d,%d,48,%d,%d,%d\n", p.x, p.y, byte(c.r), byte(c.g), byte(c.b)))
-  end
-  out:close()
-end)
-LUA
+  add_road_frame_boot
   for device in recording vulkan; do
     rm -f "$game/cursors.txt"
     "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 40 --device $device --device-lockstep \
@@ -322,10 +329,12 @@ device_parity)
   # The sample game on each device, both in lockstep, the recording device answering adapter
   # questions as the Vulkan adapter, with the device log on: the logs of the first 60 presented
   # frames (the calls in order, objects named in the order the log first names them, the answers of
-  # polls, maps and support questions) are equal line for line. 62 frames present 60 times.
+  # polls, maps and support questions) are equal line for line. 65 frames present at least 60 times.
+  # The road frame's boot, so that frames draw (the scene through its camera, and the cursors).
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  add_road_frame_boot
   for device in recording vulkan; do
-    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 62 --device $device --device-lockstep \
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 65 --device $device --device-lockstep \
       --device-adapter vulkan --device-log "$work/$device.log" 2>"$work/stderr-$device"
     rc=$?
     [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
