@@ -171,6 +171,68 @@ TEST(SoundChannelFlush, AMessageThatDoesNotFitStopsTheFlushAndKeepsWhatWasNotSen
     EXPECT_EQ(small.buffer.mSize, 0u);
 }
 
+TEST(SoundChannelFlush, ChannelsChangingOnlyParametersSendThemInOrderAsFarAsTheyFit)
+{
+    // Volume, pitch and pan (surround off, so the surround bits stay unsent), and an event
+    // parameter after them.
+    const auto changing = [](int32_t id) {
+        ChannelState channel;
+        channel.mId = id;
+        channel.mVolume = 0.5f;
+        channel.mPitch = 2.0f;
+        channel.mPan = -0.25f;
+        channel.mDirty = ChannelState::eDirty_Pan | ChannelState::eDirty_Pitch | ChannelState::eDirty_Volume |
+                         ChannelState::eDirty_SurroundDirection;
+        channel.SetEventParameter(Symbol("Intensity"), 0.5f);
+        return channel;
+    };
+    constexpr uint64_t kParameter = 16 + 12;
+    constexpr uint64_t kEventParameter = 16 + 24;
+    const struct
+    {
+        uint64_t room;
+        size_t flushed;
+        std::vector<std::string> sent;
+        uint32_t firstKept;
+        size_t firstNamesKept;
+    } cases[] = {
+        // Both channels whole.
+        {2 * (3 * kParameter + kEventParameter),
+         2,
+         {"param 2", "param 3", "param 5", "ChangeChannelEventParameter", "param 2", "param 3", "param 5",
+          "ChangeChannelEventParameter"},
+         0,
+         0},
+        // The three parameters fit, the event parameter does not.
+        {3 * kParameter, 0, {"param 2", "param 3", "param 5"}, ChannelState::eDirty_SurroundDirection, 1},
+        // Not all three together: one by one, as far as they fit.
+        {2 * kParameter + 8,
+         0,
+         {"param 2", "param 3"},
+         ChannelState::eDirty_Pan | ChannelState::eDirty_SurroundDirection,
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.room);
+        ChannelState first = changing(1);
+        ChannelState second = changing(2);
+        BufferStorage storage(c.room);
+        const ChannelFlushResult result = FlushChannelsInto(storage.buffer, {&first, &second}, nullptr);
+        EXPECT_EQ(result.mFlushed, c.flushed);
+        const auto messages = Decode(storage.buffer);
+        EXPECT_EQ(Names(messages), c.sent);
+        EXPECT_EQ(messages[0].At<int32_t>(0), 1);
+        EXPECT_EQ(messages[0].At<float>(8), 0.5f);
+        EXPECT_EQ(messages[1].At<float>(8), 2.0f);
+        if (c.flushed == 0)
+        {
+            EXPECT_EQ(first.mDirty, c.firstKept);
+            EXPECT_EQ(first.mChangedEventParameters.size(), c.firstNamesKept);
+        }
+    }
+}
+
 } // namespace
 
 namespace

@@ -20,15 +20,32 @@ struct MessageBuffer
     {
         if (payloadSize > mCapacity || mSize + kHeaderSize + payloadSize > mCapacity)
             return false;
-        uint8_t* at = mpData + mSize;
-        const uint64_t header[2] = {id.GetCRC(), payloadSize};
-        std::memcpy(at, header, kHeaderSize);
-        if (payloadSize != 0)
-            std::memcpy(at + kHeaderSize, payload, payloadSize);
+        PutMessage(mpData + mSize, id, payload, payloadSize);
         mSize += kHeaderSize + payloadSize;
         return true;
     }
     bool PostEmpty(Symbol id) { return Post(id, nullptr, 0); }
+
+    // Room at the end for messages of `bytes` in all, headers included, which the caller then
+    // writes whole with PutMessage (a group of known sizes checked once); null, the buffer
+    // unchanged, when they do not fit.
+    uint8_t* Extend(uint64_t bytes)
+    {
+        if (bytes > mCapacity || mSize + bytes > mCapacity)
+            return nullptr;
+        uint8_t* at = mpData + mSize;
+        mSize += bytes;
+        return at;
+    }
+    // Writes one message at `at`; answers where the next one goes.
+    static uint8_t* PutMessage(uint8_t* at, Symbol id, const void* payload, uint64_t payloadSize)
+    {
+        const uint64_t header[2] = {id.GetCRC(), payloadSize};
+        std::memcpy(at, header, kHeaderSize);
+        if (payloadSize != 0)
+            std::memcpy(at + kHeaderSize, payload, payloadSize);
+        return at + kHeaderSize + payloadSize;
+    }
 
     // Walks the messages: cursor starts null and is left on the payload of the message returned.
     // Ends (false) at the end of the bytes in use, and at a message whose header or payload would

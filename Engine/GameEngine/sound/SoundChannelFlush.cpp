@@ -6,7 +6,10 @@
 #include "sound/SoundChannelState.h"
 #include "sound/SoundCommandPosting.h"
 
+#include <bit>
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 using SoundSystemInternal::MainThread::ChannelState;
 
@@ -15,133 +18,199 @@ namespace
 
 using SoundSystemInternal::AudioThread::SnapshotDefinition;
 
-struct FloatParameterRow
+// How a dirty bit's message is made.
+enum class ChangeMessage : uint8_t
+{
+    eParameter,
+    ePause,
+    eLooped,
+    eBus,
+    eSnapshot,
+    eEffect,
+    ePosition,
+};
+
+struct ChangeRow
 {
     uint32_t bit;
-    int32_t parameter;
+    ChangeMessage message;
+    // The parameter or effect number.
+    int32_t code;
     float ChannelState::*value;
+    bool ChannelState::*flag;
 };
 
-// The float parameters in the order they are sent, before the panning ones.
-constexpr FloatParameterRow kLeadingParameters[] = {
-    {ChannelState::eDirty_Time, eChannelParameter_Time, &ChannelState::mTime},
-    {ChannelState::eDirty_Volume, eChannelParameter_Volume, &ChannelState::mVolume},
-    {ChannelState::eDirty_Tolerance, eChannelParameter_Tolerance, &ChannelState::mTolerance},
-    {ChannelState::eDirty_Pitch, eChannelParameter_Pitch, &ChannelState::mPitch},
-    {ChannelState::eDirty_ReverbWetLevel, eChannelParameter_ReverbWetLevel, &ChannelState::mReverbWetLevel},
-    {ChannelState::eDirty_MinDistance, eChannelParameter_MinDistance, &ChannelState::mMinDistance},
-    {ChannelState::eDirty_MaxDistance, eChannelParameter_MaxDistance, &ChannelState::mMaxDistance},
-    {ChannelState::eDirty_LowPassCutoff, eChannelParameter_LowPassCutoff, &ChannelState::mLowPassCutoff},
-    {ChannelState::eDirty_HighPassCutoff, eChannelParameter_HighPassCutoff, &ChannelState::mHighPassCutoff},
-};
-constexpr FloatParameterRow kSurroundParameters[] = {
-    {ChannelState::eDirty_SurroundDirection, eChannelParameter_SurroundDirection, &ChannelState::mSurroundDirection},
-    {ChannelState::eDirty_SurroundExtent, eChannelParameter_SurroundExtent, &ChannelState::mSurroundExtent},
-    {ChannelState::eDirty_LfeSend, eChannelParameter_LfeSend, &ChannelState::mLfeSend},
-};
-constexpr FloatParameterRow kPlainPan[] = {
-    {ChannelState::eDirty_Pan, eChannelParameter_Pan, &ChannelState::mPan},
+// Every message a changed channel can send, in the order they go. Of the panning rows only the
+// surround ones or the plain pan go, and the snapshot intensity only with a snapshot (see
+// SendableBits).
+constexpr ChangeRow kChangeRows[] = {
+    {ChannelState::eDirty_Paused, ChangeMessage::ePause, 0, nullptr, &ChannelState::mbPaused},
+    {ChannelState::eDirty_Looped, ChangeMessage::eLooped, 0, nullptr, &ChannelState::mbLooped},
+    {ChannelState::eDirty_Time, ChangeMessage::eParameter, eChannelParameter_Time, &ChannelState::mTime, nullptr},
+    {ChannelState::eDirty_Volume, ChangeMessage::eParameter, eChannelParameter_Volume, &ChannelState::mVolume, nullptr},
+    {ChannelState::eDirty_Tolerance, ChangeMessage::eParameter, eChannelParameter_Tolerance, &ChannelState::mTolerance,
+     nullptr},
+    {ChannelState::eDirty_Pitch, ChangeMessage::eParameter, eChannelParameter_Pitch, &ChannelState::mPitch, nullptr},
+    {ChannelState::eDirty_ReverbWetLevel, ChangeMessage::eParameter, eChannelParameter_ReverbWetLevel,
+     &ChannelState::mReverbWetLevel, nullptr},
+    {ChannelState::eDirty_MinDistance, ChangeMessage::eParameter, eChannelParameter_MinDistance,
+     &ChannelState::mMinDistance, nullptr},
+    {ChannelState::eDirty_MaxDistance, ChangeMessage::eParameter, eChannelParameter_MaxDistance,
+     &ChannelState::mMaxDistance, nullptr},
+    {ChannelState::eDirty_LowPassCutoff, ChangeMessage::eParameter, eChannelParameter_LowPassCutoff,
+     &ChannelState::mLowPassCutoff, nullptr},
+    {ChannelState::eDirty_HighPassCutoff, ChangeMessage::eParameter, eChannelParameter_HighPassCutoff,
+     &ChannelState::mHighPassCutoff, nullptr},
+    {ChannelState::eDirty_SurroundDirection, ChangeMessage::eParameter, eChannelParameter_SurroundDirection,
+     &ChannelState::mSurroundDirection, nullptr},
+    {ChannelState::eDirty_SurroundExtent, ChangeMessage::eParameter, eChannelParameter_SurroundExtent,
+     &ChannelState::mSurroundExtent, nullptr},
+    {ChannelState::eDirty_LfeSend, ChangeMessage::eParameter, eChannelParameter_LfeSend, &ChannelState::mLfeSend,
+     nullptr},
+    {ChannelState::eDirty_Pan, ChangeMessage::eParameter, eChannelParameter_Pan, &ChannelState::mPan, nullptr},
+    {ChannelState::eDirty_Bus, ChangeMessage::eBus, 0, nullptr, nullptr},
+    {ChannelState::eDirty_Snapshot, ChangeMessage::eSnapshot, 0, nullptr, nullptr},
+    {ChannelState::eDirty_SnapshotIntensity, ChangeMessage::eParameter, eChannelParameter_SnapshotIntensity,
+     &ChannelState::mSnapshotIntensity, nullptr},
+    {ChannelState::eDirty_SurroundPanning, ChangeMessage::eEffect, eChannelEffect_Pan, nullptr,
+     &ChannelState::mbSurroundPanning},
+    {ChannelState::eDirty_LowPassEnabled, ChangeMessage::eEffect, eChannelEffect_LowPass, nullptr,
+     &ChannelState::mbLowPassEnabled},
+    {ChannelState::eDirty_HighPassEnabled, ChangeMessage::eEffect, eChannelEffect_HighPass, nullptr,
+     &ChannelState::mbHighPassEnabled},
+    {ChannelState::eDirty_Position, ChangeMessage::ePosition, 0, nullptr, nullptr},
 };
 
-struct EffectRow
+// The row of each dirty bit, so that a channel's changes are found from its set bits alone.
+struct RowOfBit
 {
-    uint32_t bit;
-    int32_t effect;
-    bool ChannelState::*enabled;
+    uint8_t row[32] = {};
 };
-constexpr EffectRow kEffects[] = {
-    {ChannelState::eDirty_SurroundPanning, eChannelEffect_Pan, &ChannelState::mbSurroundPanning},
-    {ChannelState::eDirty_LowPassEnabled, eChannelEffect_LowPass, &ChannelState::mbLowPassEnabled},
-    {ChannelState::eDirty_HighPassEnabled, eChannelEffect_HighPass, &ChannelState::mbHighPassEnabled},
-};
-
-// The messages of one changed channel; stops at the first that does not fit.
-class ChannelSender
+constexpr RowOfBit MakeRowOfBit()
 {
-public:
-    ChannelSender(SoundCommandPosting& posting, ChannelState& channel) : mPosting(posting), mChannel(channel) {}
+    RowOfBit table;
+    for (size_t row = 0; row < std::size(kChangeRows); ++row)
+        table.row[std::countr_zero(kChangeRows[row].bit)] = static_cast<uint8_t>(row);
+    return table;
+}
+constexpr RowOfBit kRowOfBit = MakeRowOfBit();
 
-    template <class Post>
-    void Send(uint32_t bit, Post&& post)
+constexpr uint32_t RowBits()
+{
+    uint32_t bits = 0;
+    for (const ChangeRow& row : kChangeRows)
+        bits |= row.bit;
+    return bits;
+}
+// The rows whose message is a "ChangeChannelParameter", as a set of row numbers.
+constexpr uint32_t ParameterRows()
+{
+    uint32_t rows = 0;
+    for (size_t row = 0; row < std::size(kChangeRows); ++row)
+        if (kChangeRows[row].message == ChangeMessage::eParameter)
+            rows |= 1u << row;
+    return rows;
+}
+constexpr uint32_t kParameterRows = ParameterRows();
+static_assert(std::size(kChangeRows) <= 32);
+// Every dirty bit but new and stop has its message.
+static_assert(RowBits() == (0xFFFFFFu & ~static_cast<uint32_t>(ChannelState::eDirty_New | ChannelState::eDirty_Stop)));
+
+constexpr uint32_t kSurroundBits =
+    ChannelState::eDirty_SurroundDirection | ChannelState::eDirty_SurroundExtent | ChannelState::eDirty_LfeSend;
+
+// The dirty bits of the channel whose messages go now.
+uint32_t SendableBits(const ChannelState& channel)
+{
+    uint32_t bits = channel.mDirty & ~(ChannelState::eDirty_New | ChannelState::eDirty_Stop);
+    bits &= channel.mbSurroundPanning ? ~static_cast<uint32_t>(ChannelState::eDirty_Pan) : ~kSurroundBits;
+    if (channel.mSnapshot.GetCRC() == 0)
+        bits &= ~static_cast<uint32_t>(ChannelState::eDirty_SnapshotIntensity);
+    return bits;
+}
+
+bool SendSnapshot(SoundCommandPosting& posting, const ChannelState& channel)
+{
+    SnapshotDefinition* definition = CopySnapshotValues(channel.mSnapshot);
+    if (PostChannelSnapshot(posting, channel.mId, definition, channel.mSnapshotIntensity))
+        return true;
+    if (definition != nullptr)
+        PtrModifyRefCount(definition, -1);
+    return false;
+}
+
+// The posting of the flush, with the message id most changes go under, hashed once.
+struct ChangePosting
+{
+    SoundCommandPosting& posting;
+    Symbol parameterMessage;
+};
+
+bool SendChange(ChangePosting& out, const ChannelState& channel, const ChangeRow& row)
+{
+    const int32_t id = channel.mId;
+    switch (row.message)
     {
-        if (mbRefused || (mChannel.mDirty & bit) == 0)
-            return;
-        if (post())
-            mSent |= bit;
-        else
-            mbRefused = true;
+    case ChangeMessage::eParameter:
+        return PostChannelParameter(out.posting, out.parameterMessage, id, row.code, channel.*row.value);
+    case ChangeMessage::ePause: return PostPauseChannel(out.posting, id, channel.*row.flag);
+    case ChangeMessage::eLooped: return PostSetChannelLooped(out.posting, id, channel.*row.flag);
+    case ChangeMessage::eBus: return PostChannelBus(out.posting, id, channel.mBus);
+    case ChangeMessage::eSnapshot: return SendSnapshot(out.posting, channel);
+    case ChangeMessage::eEffect: return PostChannelEffectEnabled(out.posting, id, row.code, channel.*row.flag);
+    case ChangeMessage::ePosition: return PostChannel3dPosition(out.posting, id, channel.mPosition);
     }
-    template <size_t N>
-    void SendParameters(const FloatParameterRow (&rows)[N])
+    return false;
+}
+
+// The messages of the dirty bits of a channel that neither starts nor stops, then those of its
+// changed event parameters; false when one did not fit (what got out is then cleared from the
+// channel).
+bool SendChanges(ChangePosting& out, ChannelState& channel)
+{
+    // The set bits, as rows: sent in row order, visiting only the rows that have something to send.
+    uint32_t rows = 0;
+    for (uint32_t bits = SendableBits(channel); bits != 0; bits &= bits - 1)
+        rows |= 1u << kRowOfBit.row[std::countr_zero(bits)];
+    uint32_t sent = 0;
+    // Only parameters (the usual change): room for all of them at once, each then written without
+    // a check of its own. When they do not fit together they go one by one below.
+    if (rows != 0 && (rows & ~kParameterRows) == 0)
     {
-        for (const FloatParameterRow& row : rows)
-            Send(row.bit,
-                 [&] { return PostChannelParameter(mPosting, mChannel.mId, row.parameter, mChannel.*row.value); });
-    }
-    // The changed event parameters that have a value; answers how many names were handled.
-    size_t SendEventParameters()
-    {
-        size_t handled = 0;
-        for (; !mbRefused && handled < mChannel.mChangedEventParameters.size(); ++handled)
+        const uint64_t bytes = static_cast<uint64_t>(std::popcount(rows)) * kChannelParameterMessageSize;
+        if (uint8_t* at = out.posting.Extend(bytes))
         {
-            const Symbol name = mChannel.mChangedEventParameters[handled];
-            auto value = mChannel.mEventParameters.find(name);
-            if (value != mChannel.mEventParameters.end() &&
-                !PostChannelEventParameter(mPosting, mChannel.mId, name, value->second))
+            for (; rows != 0; rows &= rows - 1)
             {
-                mbRefused = true;
-                break;
+                const ChangeRow& row = kChangeRows[std::countr_zero(rows)];
+                at = PutChannelParameter(at, out.parameterMessage, channel.mId, row.code, channel.*row.value);
+                sent |= row.bit;
             }
         }
-        return handled;
     }
-
-    bool IsRefused() const { return mbRefused; }
-    uint32_t GetSent() const { return mSent; }
-
-private:
-    SoundCommandPosting& mPosting;
-    ChannelState& mChannel;
-    uint32_t mSent = 0;
-    bool mbRefused = false;
-};
-
-// The messages of the dirty bits of a channel that neither starts nor stops; false when one did not
-// fit (what got out is then cleared from the channel).
-bool SendChanges(SoundCommandPosting& posting, ChannelState& channel)
-{
-    ChannelSender sender(posting, channel);
-    const int32_t id = channel.mId;
-    sender.Send(ChannelState::eDirty_Paused, [&] { return PostPauseChannel(posting, id, channel.mbPaused); });
-    sender.Send(ChannelState::eDirty_Looped, [&] { return PostSetChannelLooped(posting, id, channel.mbLooped); });
-    sender.SendParameters(kLeadingParameters);
-    if (channel.mbSurroundPanning)
-        sender.SendParameters(kSurroundParameters);
-    else
-        sender.SendParameters(kPlainPan);
-    sender.Send(ChannelState::eDirty_Bus, [&] { return PostChannelBus(posting, id, channel.mBus); });
-    sender.Send(ChannelState::eDirty_Snapshot, [&] {
-        SnapshotDefinition* definition = CopySnapshotValues(channel.mSnapshot);
-        if (PostChannelSnapshot(posting, id, definition, channel.mSnapshotIntensity))
-            return true;
-        if (definition != nullptr)
-            PtrModifyRefCount(definition, -1);
-        return false;
-    });
-    if (channel.mSnapshot.GetCRC() != 0)
-        sender.Send(ChannelState::eDirty_SnapshotIntensity, [&] {
-            return PostChannelParameter(posting, id, eChannelParameter_SnapshotIntensity, channel.mSnapshotIntensity);
-        });
-    for (const EffectRow& row : kEffects)
-        sender.Send(row.bit, [&] { return PostChannelEffectEnabled(posting, id, row.effect, channel.*row.enabled); });
-    sender.Send(ChannelState::eDirty_Position, [&] { return PostChannel3dPosition(posting, id, channel.mPosition); });
-    const size_t handled = sender.SendEventParameters();
-    if (!sender.IsRefused())
-        return true;
-    channel.mDirty &= ~sender.GetSent();
-    channel.mChangedEventParameters.erase(channel.mChangedEventParameters.begin(),
-                                          channel.mChangedEventParameters.begin() + static_cast<ptrdiff_t>(handled));
-    return false;
+    for (; rows != 0; rows &= rows - 1)
+    {
+        const ChangeRow& row = kChangeRows[std::countr_zero(rows)];
+        if (!SendChange(out, channel, row))
+        {
+            channel.mDirty &= ~sent;
+            return false;
+        }
+        sent |= row.bit;
+    }
+    std::vector<Symbol>& names = channel.mChangedEventParameters;
+    for (size_t handled = 0; handled < names.size(); ++handled)
+    {
+        const auto value = channel.mEventParameters.find(names[handled]);
+        if (value != channel.mEventParameters.end() &&
+            !PostChannelEventParameter(out.posting, channel.mId, names[handled], value->second))
+        {
+            channel.mDirty &= ~sent;
+            names.erase(names.begin(), names.begin() + static_cast<ptrdiff_t>(handled));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -150,6 +219,7 @@ ChannelFlushResult FlushChannels(SoundCommandPosting& posting, const std::vector
                                  const DialogWaveMap* waves)
 {
     ChannelFlushResult result;
+    ChangePosting changes{posting, ChannelParameterMessage()};
     for (; result.mFlushed < channels.size(); ++result.mFlushed)
     {
         ChannelState& channel = *channels[result.mFlushed];
@@ -168,7 +238,7 @@ ChannelFlushResult FlushChannels(SoundCommandPosting& posting, const std::vector
                 break;
             continue;
         }
-        if (!SendChanges(posting, channel))
+        if (!SendChanges(changes, channel))
             break;
     }
     return result;

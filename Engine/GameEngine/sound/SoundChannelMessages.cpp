@@ -182,7 +182,12 @@ bool PostChannelEffectEnabled(SoundCommandPosting& posting, int32_t id, int32_t 
 
 bool PostChannelParameter(SoundCommandPosting& posting, int32_t id, int32_t parameter, float value)
 {
-    return Payload<12>().Put(0, id).Put(4, parameter).Put(8, value).PostTo(posting, IdChangeChannelParameter());
+    return PostChannelParameter(posting, IdChangeChannelParameter(), id, parameter, value);
+}
+
+Symbol ChannelParameterMessage()
+{
+    return IdChangeChannelParameter();
 }
 
 bool PostChannelEventParameter(SoundCommandPosting& posting, int32_t id, Symbol name, float value)

@@ -6,8 +6,10 @@
 
 #include "core/math/Vector3.h"
 #include "core/text/Symbol.h"
+#include "sound/SoundCommandPosting.h"
 
 #include <cstdint>
+#include <cstring>
 
 class SoundCommandPosting;
 struct SoundStreamDescription;
@@ -91,6 +93,34 @@ bool PostPauseChannel(SoundCommandPosting& posting, int32_t id, bool paused);
 bool PostSetChannelLooped(SoundCommandPosting& posting, int32_t id, bool looped);
 bool PostChannelEffectEnabled(SoundCommandPosting& posting, int32_t id, int32_t effect, bool enabled);
 bool PostChannelParameter(SoundCommandPosting& posting, int32_t id, int32_t parameter, float value);
+// The id of "ChangeChannelParameter", hashed once.
+Symbol ChannelParameterMessage();
+// "ChangeChannelParameter" under its id as ChannelParameterMessage gives it, posted, or written at `at`
+// (room from SoundCommandPosting::Extend; answers where the next message goes). Inline, because the
+// flush sends a few per changed channel.
+inline constexpr uint64_t kChangeChannelParameterBytesSize = 12;
+inline constexpr uint64_t kChannelParameterMessageSize = MessageBuffer::kHeaderSize + kChangeChannelParameterBytesSize;
+struct ChangeChannelParameterBytes
+{
+    ChangeChannelParameterBytes(int32_t id, int32_t parameter, float value)
+    {
+        std::memcpy(bytes, &id, sizeof(id));
+        std::memcpy(bytes + 4, &parameter, sizeof(parameter));
+        std::memcpy(bytes + 8, &value, sizeof(value));
+    }
+    uint8_t bytes[kChangeChannelParameterBytesSize];
+};
+inline bool PostChannelParameter(SoundCommandPosting& posting, Symbol message, int32_t id, int32_t parameter,
+                                 float value)
+{
+    const ChangeChannelParameterBytes payload(id, parameter, value);
+    return posting.Post(message, payload.bytes, sizeof(payload.bytes));
+}
+inline uint8_t* PutChannelParameter(uint8_t* at, Symbol message, int32_t id, int32_t parameter, float value)
+{
+    const ChangeChannelParameterBytes payload(id, parameter, value);
+    return MessageBuffer::PutMessage(at, message, payload.bytes, sizeof(payload.bytes));
+}
 bool PostChannelEventParameter(SoundCommandPosting& posting, int32_t id, Symbol name, float value);
 bool PostChannel3dPosition(SoundCommandPosting& posting, int32_t id, const Vector3& position);
 bool PostChannelBus(SoundCommandPosting& posting, int32_t id, Symbol bus);

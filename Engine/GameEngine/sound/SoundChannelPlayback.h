@@ -49,31 +49,20 @@ struct ChannelPlayback
     // parameter tracks go.
     void Detach();
 
-    std::atomic<int32_t> mRefCount{0};
+    // The fields are grouped by use: first what the channel update reads every frame (two cache
+    // lines), then the tracks, then what only starts and some kinds of sound read.
 
+    std::atomic<int32_t> mRefCount{0};
+    float mVolume = 1.0f;
     // From the request.
     SoundReference mReference;
     // The sound's property set (a handle of any type; read only when it is a loaded property set).
     HandleBase mhProperties;
-    // The agent playing the sound, as its weak-pointer base (the agent's type is the scene's).
-    WeakPtr<WeakPointerID> mpAgent;
     Ptr<PlaybackController> mpController;
     Ptr<PlaybackController> mpParentController;
-    ChoreResource* mpChoreResource = nullptr;
+    // The agent playing the sound, as its weak-pointer base (the agent's type is the scene's).
+    WeakPtr<WeakPointerID> mpAgent;
     Symbol mBus;
-    Vector3 mPosition;
-    bool mbPositionGiven = false;
-    float mVolume = 1.0f;
-    bool mbDirect = false;
-    bool mb3D = false;
-    bool mbLengthPending = false;
-    bool mbLanguage = false;
-    // A voice line played by a dialog event: the wave's name, or the line id whose "<id>.wav" it is,
-    // and the owner the wave map is searched under when the agent is gone.
-    Symbol mDialogWave;
-    Symbol mDialogSpeaker;
-    int32_t mLineId = 0;
-
     // Its own.
     float mPitchBase = 1.0f;
     // -1: the sound's own distances.
@@ -81,9 +70,24 @@ struct ChannelPlayback
     float mMaxDistance = -1.0f;
     // A pending seek; -1: none.
     float mStartOffset = -1.0f;
+    bool mbDirect = false;
+    bool mb3D = false;
+    bool mbPositionGiven = false;
+    bool mbLengthPending = false;
+    bool mbLanguage = false;
     // The chore resource's contribution curve, when it has one.
     std::shared_ptr<const SoundTrackValue> mpContributionCurve;
+
     ParameterTrack mTracks[eTrack_Count];
+
+    // From the request, read by starts, positional sounds and event sounds.
+    ChoreResource* mpChoreResource = nullptr;
+    Vector3 mPosition;
+    // A voice line played by a dialog event: the wave's name, or the line id whose "<id>.wav" it is,
+    // and the owner the wave map is searched under when the agent is gone.
+    Symbol mDialogWave;
+    Symbol mDialogSpeaker;
+    int32_t mLineId = 0;
     std::vector<ParameterTrack> mEventParameterTracks;
     // Values read from agent properties, by parameter name.
     std::map<Symbol, float> mEventParameterValues;

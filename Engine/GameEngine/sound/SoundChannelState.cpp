@@ -54,30 +54,6 @@ void ChannelState::EncodeParameters(uint8_t (&record)[kParameterRecordSize]) con
     std::memcpy(record, static_cast<const void*>(&parameters), sizeof(record));
 }
 
-void ChannelState::SetBus(Symbol bus)
-{
-    if (mBus == bus)
-        return;
-    mBus = bus;
-    mDirty |= eDirty_Bus;
-}
-
-void ChannelState::SetSnapshot(Symbol snapshot)
-{
-    if (mSnapshot == snapshot)
-        return;
-    mSnapshot = snapshot;
-    mDirty |= eDirty_Snapshot;
-}
-
-void ChannelState::SetSurroundPanning(bool on)
-{
-    if (mbSurroundPanning == on)
-        return;
-    mbSurroundPanning = on;
-    mDirty |= eDirty_SurroundPanning | eDirty_Pan | eDirty_SurroundDirection | eDirty_SurroundExtent | eDirty_LfeSend;
-}
-
 void ChannelState::SetPosition(const Vector3& position)
 {
     const Vector3 move = position - mPosition;
@@ -85,41 +61,6 @@ void ChannelState::SetPosition(const Vector3& position)
         return;
     mPosition = position;
     mDirty |= eDirty_Position;
-}
-
-void ChannelState::RequestStop()
-{
-    if (mbStopRequested)
-        return;
-    mbStopRequested = true;
-    mDirty |= eDirty_Stop;
-}
-
-void ChannelState::RaiseTolerance(float tolerance)
-{
-    if (tolerance < mTolerance || tolerance - mTolerance <= kEpsilon)
-        return;
-    mTolerance = tolerance;
-    mDirty |= eDirty_Tolerance;
-}
-
-void ChannelState::SyncTime(float time, bool force)
-{
-    if (time < 0.0f)
-        return;
-    const uint64_t now = GetPerformanceCounter();
-    const uint64_t last = static_cast<uint64_t>(mLastSyncTime);
-    if (now > last)
-        mPredictedTime += static_cast<float>(static_cast<double>(now - last) * GetSecondsPerCycle());
-    if (!force && std::fabs(mPredictedTime - time) < mTolerance)
-        mTime = time;
-    else if (std::fabs(time - mTime) > kEpsilon)
-    {
-        mTime = time;
-        mDirty |= eDirty_Time;
-    }
-    mPredictedTime = time;
-    mLastSyncTime = static_cast<int64_t>(now);
 }
 
 void ChannelState::SetEventParameter(Symbol name, float value)

@@ -5,6 +5,7 @@
 // drives it. The channel update recomputes the values every frame through the setters, which mark
 // only real changes; the flush turns the marks into messages.
 
+#include "core/diag/EngineClock.h"
 #include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
@@ -86,21 +87,49 @@ public:
     void SetLooped(bool looped) { SetBool(mbLooped, looped, eDirty_Looped); }
     void SetLowPassEnabled(bool enabled) { SetBool(mbLowPassEnabled, enabled, eDirty_LowPassEnabled); }
     void SetHighPassEnabled(bool enabled) { SetBool(mbHighPassEnabled, enabled, eDirty_HighPassEnabled); }
-    void SetBus(Symbol bus);
-    void SetSnapshot(Symbol snapshot);
+    void SetBus(Symbol bus) { SetSymbol(mBus, bus, eDirty_Bus); }
+    void SetSnapshot(Symbol snapshot) { SetSymbol(mSnapshot, snapshot, eDirty_Snapshot); }
     // Switching marks the pan, direction, extent and LFE send too: the newly relevant values go again.
-    void SetSurroundPanning(bool on);
+    void SetSurroundPanning(bool on)
+    {
+        SetBool(mbSurroundPanning, on,
+                eDirty_SurroundPanning | eDirty_Pan | eDirty_SurroundDirection | eDirty_SurroundExtent |
+                    eDirty_LfeSend);
+    }
     // Stored when the squared distance to the stored position exceeds the epsilon.
     void SetPosition(const Vector3& position);
     // Sets stop requested once; later calls do nothing.
-    void RequestStop();
+    void RequestStop() { SetBool(mbStopRequested, true, eDirty_Stop); }
     // The tolerance only grows: stored when x is at least the stored one and moved by more than the
     // epsilon.
-    void RaiseTolerance(float tolerance);
+    void RaiseTolerance(float tolerance)
+    {
+        if (tolerance < mTolerance || tolerance - mTolerance <= kEpsilon)
+            return;
+        mTolerance = tolerance;
+        mDirty |= eDirty_Tolerance;
+    }
     // Compares the timeline position x with the time predicted by the wall clock since the last
     // sync; within the tolerance (and unless forced) the position is taken silently, beyond it the
     // audio thread is told to seek. Negative positions are ignored.
-    void SyncTime(float time, bool force);
+    void SyncTime(float time, bool force)
+    {
+        if (time < 0.0f)
+            return;
+        const uint64_t now = GetPerformanceCounter();
+        const uint64_t last = static_cast<uint64_t>(mLastSyncTime);
+        if (now > last)
+            mPredictedTime += static_cast<float>(static_cast<double>(now - last) * GetSecondsPerCycle());
+        if (!force && Distance(mPredictedTime, time) < mTolerance)
+            mTime = time;
+        else if (Distance(time, mTime) > kEpsilon)
+        {
+            mTime = time;
+            mDirty |= eDirty_Time;
+        }
+        mPredictedTime = time;
+        mLastSyncTime = static_cast<int64_t>(now);
+    }
     // Stored (inserted at 0 first) when it differs at all; the name then joins the changed list once.
     void SetEventParameter(Symbol name, float value);
 
@@ -112,15 +141,29 @@ public:
 
     bool HasChanges() const { return mDirty != 0 || !mChangedEventParameters.empty(); }
 
-    // The parameter record, in its stored order.
+    // The fields are grouped by use, not in the order of the parameter record (EncodeParameters
+    // writes that): first what the channel update reads and writes every frame, which with the id
+    // of the channel store's entry fills two cache lines, then what only some channels use.
+
+    // Null: the channel is to be stopped.
+    Ptr<ChannelPlayback> mpPlayback;
+    int64_t mLastSyncTime = 0;
     int32_t mId = -1;
     uint32_t mDirty = 0;
-    int64_t mLastSyncTime = 0;
     float mTime = 0.0f;
     float mPredictedTime = 0.0f;
     float mVolume = 1.0f;
     float mPitch = 1.0f;
     float mTolerance = 0.5f;
+    // The last blended value of the pitch track.
+    float mPitchTrackValue = 1.0f;
+    float mSnapshotIntensity = 0.0f;
+    float mPan = 0.0f;
+    float mReverbWetLevel = 1.0f;
+    float mLowPassCutoff = -1.0f;
+    float mHighPassCutoff = -1.0f;
+    Symbol mBus;
+    Symbol mSnapshot;
     bool mbStopRequested = false;
     bool mbPaused = false;
     bool mbLooped = false;
@@ -129,32 +172,24 @@ public:
     // Not stopped for lack of a loaded sound (streams).
     bool mbKeepAlive = false;
     bool mbPositional = false;
-    Vector3 mPosition;
-    Symbol mBus;
-    Symbol mSnapshot;
     bool mbSurroundPanning = false;
     bool mbLowPassEnabled = false;
     bool mbHighPassEnabled = false;
-    float mSnapshotIntensity = 0.0f;
-    float mPan = 0.0f;
+    // Names whose value changed since the last flush, in order of change.
+    std::vector<Symbol> mChangedEventParameters;
+
+    // Positional and surround-panned channels.
+    Vector3 mPosition;
     float mSurroundDirection = 0.0f;
     float mSurroundExtent = 0.0f;
     float mLfeSend = 0.0f;
-    float mReverbWetLevel = 1.0f;
     float mMinDistance = -1.0f;
     float mMaxDistance = -1.0f;
-    float mLowPassCutoff = -1.0f;
-    float mHighPassCutoff = -1.0f;
-
-    // Names whose value changed since the last flush, in order of change.
-    std::vector<Symbol> mChangedEventParameters;
+    // Event channels.
     std::map<Symbol, float> mEventParameters;
-    // The last blended value of the pitch track.
-    float mPitchTrackValue = 1.0f;
-    // Null: the channel is to be stopped.
-    Ptr<ChannelPlayback> mpPlayback;
 
 private:
+    static float Distance(float a, float b) { return a > b ? a - b : b - a; }
     void SetFloat(float& field, float value, uint32_t bit)
     {
         if (field >= value - kEpsilon && field <= value + kEpsilon)
@@ -163,6 +198,13 @@ private:
         mDirty |= bit;
     }
     void SetBool(bool& field, bool value, uint32_t bit)
+    {
+        if (field == value)
+            return;
+        field = value;
+        mDirty |= bit;
+    }
+    void SetSymbol(Symbol& field, Symbol value, uint32_t bit)
     {
         if (field == value)
             return;

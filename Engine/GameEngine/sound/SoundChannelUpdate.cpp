@@ -47,15 +47,14 @@ struct SoundPropertyKeys
     Symbol sfxBus{"sfx"};
 };
 
-const SoundPropertyKeys& Keys()
-{
-    static const SoundPropertyKeys keys;
-    return keys;
-}
+// Hashed before the engine starts, so that the update reads them without a guard.
+const SoundPropertyKeys kUpdateKeys;
 
 PropertySet* LoadedPropertySet(const HandleBase& handle)
 {
-    if (handle.IsEmpty() || handle.GetTypeDescription() != GetMetaClassDescription<PropertySet>() || !handle.IsLoaded())
+    // Most sounds have none: answered without a call.
+    if (handle.IsNull() || handle.IsEmpty() || handle.GetTypeDescription() != GetMetaClassDescription<PropertySet>() ||
+        !handle.IsLoaded())
         return nullptr;
     return static_cast<PropertySet*>(handle.GetObject());
 }
@@ -87,7 +86,7 @@ LowLevelProperties ReadLowLevelProperties(PropertySet* properties)
     LowLevelProperties values;
     if (properties == nullptr)
         return values;
-    const SoundPropertyKeys& keys = Keys();
+    const SoundPropertyKeys& keys = kUpdateKeys;
     values.pitchCents = ReadKey<int32_t>(properties, keys.pitchCents, values.pitchCents);
     values.playIn3d = ReadKey<bool>(properties, keys.playIn3d, values.playIn3d);
     values.minDistance = ReadKey<float>(properties, keys.minDistance, values.minDistance);
@@ -97,6 +96,17 @@ LowLevelProperties ReadLowLevelProperties(PropertySet* properties)
     values.lowPassFrequency = ReadKey<float>(properties, keys.lowPassFrequency, values.lowPassFrequency);
     values.highPassFrequency = ReadKey<float>(properties, keys.highPassFrequency, values.highPassFrequency);
     return values;
+}
+
+// The hooks the scene layer fills (one object for the program's life), found once.
+const SoundSceneHooks& kUpdateSceneHooks = GetSoundSceneHooks();
+
+// A track's value. Most tracks of a sound are not animated: those answer without a call.
+inline float EvaluateTrack(const ParameterTrack& track, const PlaybackController* controller, float defaultValue)
+{
+    if (track.mContributions.empty() && (controller == nullptr || !track.mpMainValue))
+        return defaultValue;
+    return track.Evaluate(controller, defaultValue);
 }
 
 float DecibelsToGain(float decibels)
@@ -136,7 +146,7 @@ void UpdatePosition(ChannelState& channel, const ChannelPlayback& playback)
     }
     Vector3 position;
     WeakPointerID* agent = playback.mpAgent.Get();
-    const auto query = GetSoundSceneHooks().scene.agentWorldPosition;
+    const auto query = kUpdateSceneHooks.scene.agentWorldPosition;
     if (agent != nullptr && query != nullptr && query(agent, position))
         channel.SetPosition(position);
 }
@@ -155,16 +165,16 @@ Symbol ChooseBus(const ChannelUpdateContext& context, const ChannelPlayback& pla
     {
         if (IsBus(context, playback.mBus))
             return playback.mBus;
-        const Symbol override = ReadKey<Symbol>(properties, Keys().busOverride, Symbol());
+        const Symbol override = ReadKey<Symbol>(properties, kUpdateKeys.busOverride, Symbol());
         return IsBus(context, override) ? override : Symbol();
     }
     if (controller.mFlags.Test(PlaybackController::eController_Voice))
-        return Keys().voiceBus;
+        return kUpdateKeys.voiceBus;
     if (controller.mFlags.Test(PlaybackController::eController_Music))
-        return Keys().musicBus;
+        return kUpdateKeys.musicBus;
     if (controller.mFlags.Test(PlaybackController::eController_Ambient))
-        return Keys().ambientBus;
-    return Keys().sfxBus;
+        return kUpdateKeys.ambientBus;
+    return kUpdateKeys.sfxBus;
 }
 
 Symbol ChooseSnapshot(Symbol bus, PropertySet* properties, const PlaybackController& controller)
@@ -172,12 +182,12 @@ Symbol ChooseSnapshot(Symbol bus, PropertySet* properties, const PlaybackControl
     if (properties != nullptr)
     {
         using SnapshotHandle = Handle<SoundBusSnapshot::Snapshot>;
-        const SnapshotHandle* override = properties->GetKeyValue<SnapshotHandle>(Keys().snapshotOverride);
+        const SnapshotHandle* override = properties->GetKeyValue<SnapshotHandle>(kUpdateKeys.snapshotOverride);
         if (override != nullptr && !override->IsEmpty() && override->GetObject() != nullptr)
             return override->GetObjectName();
     }
     Scene* scene = controller.GetScene();
-    const auto suiteOf = GetSoundSceneHooks().scene.sceneSnapshotSuite;
+    const auto suiteOf = kUpdateSceneHooks.scene.sceneSnapshotSuite;
     const SoundBusSnapshot::SnapshotSuite* suite = scene != nullptr && suiteOf != nullptr ? suiteOf(scene) : nullptr;
     if (suite == nullptr)
         return Symbol();
@@ -191,65 +201,78 @@ void UpdateLowLevel(ChannelState& channel, ChannelPlayback& playback, const Chan
                     const PlaybackController& controller, PropertySet* properties)
 {
     const PlaybackController* parent = playback.mpParentController.Get();
-    const LowLevelProperties own = ReadLowLevelProperties(properties);
+    const ParameterTrack* tracks = playback.mTracks;
 
-    const float centsFactor =
-        own.pitchCents == 0 ? 1.0f : std::pow(10.0f, static_cast<float>(own.pitchCents) * 0.30103f * 0.00083333335f);
-    const bool positional = playback.mb3D || own.playIn3d;
-    const float minDistance = playback.mMinDistance >= 0.0f ? playback.mMinDistance : own.minDistance;
-    const float maxDistance = playback.mMaxDistance >= 0.0f ? playback.mMaxDistance : own.maxDistance;
-    const bool lowPass = own.lowPass;
-    const bool highPass = own.highPass;
-    const float lowPassFrequency = own.lowPassFrequency;
-    const float highPassFrequency = own.highPassFrequency;
-
-    // The pitch track blends towards its sample by the sample's contribution.
-    const ParameterTrack& pitchTrack = playback.mTracks[ChannelPlayback::eTrack_Pitch];
-    if (pitchTrack.mpMainValue)
-    {
-        const SoundTrackSample sample =
-            pitchTrack.mpMainValue->Sample(parent != nullptr ? parent->mEffectiveTime : 0.0f);
-        channel.mPitchTrackValue +=
-            (sample.mValue - channel.mPitchTrackValue) * sample.mContribution + sample.mAdditive;
-    }
-    channel.SetPitch(playback.mPitchBase * centsFactor * channel.mPitchTrackValue * pitchTrack.Evaluate(nullptr, 1.0f));
-
-    const ParameterTrack& direction = playback.mTracks[ChannelPlayback::eTrack_SurroundDirection];
-    const ParameterTrack& extent = playback.mTracks[ChannelPlayback::eTrack_SurroundExtent];
+    // The tracks first, so that no value is held across their calls.
+    const ParameterTrack& pitchTrack = tracks[ChannelPlayback::eTrack_Pitch];
+    const bool pitchSampled = pitchTrack.mpMainValue != nullptr;
+    const SoundTrackSample pitchSample =
+        pitchSampled ? pitchTrack.mpMainValue->Sample(parent != nullptr ? parent->mEffectiveTime : 0.0f)
+                     : SoundTrackSample();
+    const float pitchContributions = EvaluateTrack(pitchTrack, nullptr, 1.0f);
+    const ParameterTrack& direction = tracks[ChannelPlayback::eTrack_SurroundDirection];
+    const ParameterTrack& extent = tracks[ChannelPlayback::eTrack_SurroundExtent];
     const bool surround = direction.mpMainValue && extent.mpMainValue && direction.mpMainValue->GetKeyCount() >= 1 &&
                           extent.mpMainValue->GetKeyCount() > 0;
+    float pan = 0.0f;
+    float surroundDirection = 0.0f;
+    float surroundExtent = 0.0f;
+    float lfeSend = 0.0f;
+    if (surround)
+    {
+        surroundDirection = EvaluateTrack(direction, parent, 0.0f);
+        surroundExtent = EvaluateTrack(extent, parent, 0.0f);
+        lfeSend = EvaluateTrack(tracks[ChannelPlayback::eTrack_LfeSend], parent, 1.0f);
+    }
+    else
+        pan = EvaluateTrack(tracks[ChannelPlayback::eTrack_Pan], parent, 0.0f);
+    const float reverbAmount =
+        context.mbMixerMode ? EvaluateTrack(tracks[ChannelPlayback::eTrack_ReverbWetLevel], parent, 1.0f) : 1.0f;
+    const float lowPassAmount = EvaluateTrack(tracks[ChannelPlayback::eTrack_LowPassCutoff], parent, 1.0f);
+    const float highPassAmount = EvaluateTrack(tracks[ChannelPlayback::eTrack_HighPassCutoff], parent, 1.0f);
+
+    const LowLevelProperties own = ReadLowLevelProperties(properties);
+    const float centsFactor =
+        own.pitchCents == 0 ? 1.0f : std::pow(10.0f, static_cast<float>(own.pitchCents) * 0.30103f * 0.00083333335f);
+
+    // The pitch track blends towards its sample by the sample's contribution.
+    if (pitchSampled)
+        channel.mPitchTrackValue +=
+            (pitchSample.mValue - channel.mPitchTrackValue) * pitchSample.mContribution + pitchSample.mAdditive;
+    channel.SetPitch(playback.mPitchBase * centsFactor * channel.mPitchTrackValue * pitchContributions);
+
     channel.SetSurroundPanning(surround);
     if (surround)
     {
-        channel.SetSurround(direction.Evaluate(parent, 0.0f), extent.Evaluate(parent, 0.0f));
-        channel.SetLfeSend(playback.mTracks[ChannelPlayback::eTrack_LfeSend].Evaluate(parent, 1.0f));
+        channel.SetSurround(surroundDirection, surroundExtent);
+        channel.SetLfeSend(lfeSend);
     }
     else
-        channel.SetPan(playback.mTracks[ChannelPlayback::eTrack_Pan].Evaluate(parent, 0.0f));
+        channel.SetPan(pan);
 
     if (context.mbMixerMode)
-        channel.SetReverbWetLevel(DecibelsToGain(ReadKey<float>(properties, Keys().reverbWetDb, 0.0f)) *
-                                  playback.mTracks[ChannelPlayback::eTrack_ReverbWetLevel].Evaluate(parent, 1.0f));
-    else if (const auto scale = GetSoundSceneHooks().scene.sceneReverbScale)
+        channel.SetReverbWetLevel(DecibelsToGain(ReadKey<float>(properties, kUpdateKeys.reverbWetDb, 0.0f)) *
+                                  reverbAmount);
+    else if (const auto scale = kUpdateSceneHooks.scene.sceneReverbScale)
         channel.SetReverbWetLevel(scale(playback));
 
-    channel.SetLowPassEnabled(lowPass);
-    channel.SetHighPassEnabled(highPass);
-    const float lowPassAmount = playback.mTracks[ChannelPlayback::eTrack_LowPassCutoff].Evaluate(parent, 1.0f);
-    channel.SetLowPassCutoff((1.0f - lowPassAmount) * (kOpenLowPass - lowPassFrequency) + lowPassFrequency);
-    channel.SetHighPassCutoff(playback.mTracks[ChannelPlayback::eTrack_HighPassCutoff].Evaluate(parent, 1.0f) *
-                              highPassFrequency);
+    channel.SetLowPassEnabled(own.lowPass);
+    channel.SetHighPassEnabled(own.highPass);
+    channel.SetLowPassCutoff((1.0f - lowPassAmount) * (kOpenLowPass - own.lowPassFrequency) + own.lowPassFrequency);
+    channel.SetHighPassCutoff(highPassAmount * own.highPassFrequency);
 
     const Symbol bus = ChooseBus(context, playback, properties, controller);
     channel.SetBus(bus);
     if (context.mbMixerMode)
         channel.SetSnapshot(ChooseSnapshot(bus, properties, controller));
     channel.SetLooped(controller.mFlags.Test(PlaybackController::eController_Looping));
+    const bool positional = playback.mb3D || own.playIn3d;
     channel.mbPositional = positional;
     if (positional)
     {
         UpdatePosition(channel, playback);
-        channel.SetDistances(minDistance, maxDistance);
+        channel.SetDistances(playback.mMinDistance >= 0.0f ? playback.mMinDistance : own.minDistance,
+                             playback.mMaxDistance >= 0.0f ? playback.mMaxDistance : own.maxDistance);
     }
 }
 
@@ -271,20 +294,20 @@ void ReadAgentParameters(ChannelPlayback& playback, PropertySet* names, Symbol l
 void UpdateEventParameters(ChannelState& channel, ChannelPlayback& playback)
 {
     UpdatePosition(channel, playback);
-    const SoundSceneHooks& hooks = GetSoundSceneHooks();
+    const SoundSceneHooks& hooks = kUpdateSceneHooks;
     if (playback.mpChoreResource != nullptr && hooks.chores.resourceProperties != nullptr)
     {
         PropertySet* lists = hooks.chores.resourceProperties(playback.mpChoreResource);
-        ReadAgentParameters(playback, lists, Keys().logicProperties,
+        ReadAgentParameters(playback, lists, kUpdateKeys.logicProperties,
                             hooks.scene.logicProperties != nullptr ? hooks.scene.logicProperties() : nullptr);
         WeakPointerID* agent = playback.mpAgent.Get();
         ReadAgentParameters(
-            playback, lists, Keys().agentProperties,
+            playback, lists, kUpdateKeys.agentProperties,
             agent != nullptr && hooks.scene.agentProperties != nullptr ? hooks.scene.agentProperties(agent) : nullptr);
     }
     const PlaybackController* parent = playback.mpParentController.Get();
     for (const ParameterTrack& track : playback.mEventParameterTracks)
-        channel.SetEventParameter(track.mName, track.Evaluate(parent, 1.0f));
+        channel.SetEventParameter(track.mName, EvaluateTrack(track, parent, 1.0f));
     for (const auto& [name, value] : playback.mEventParameterValues)
         channel.SetEventParameter(name, value);
 }
@@ -332,12 +355,13 @@ void ChannelState::UpdateFromPlayback(const ChannelUpdateContext& context, bool 
 
     const PlaybackController* parent = playback->mpParentController.Get();
     const float unscaled = controller->mEffectiveSoundVolume * ContributionScale(*playback) *
-                           playback->mTracks[ChannelPlayback::eTrack_Volume].Evaluate(parent, 1.0f) *
-                           playback->mTracks[ChannelPlayback::eTrack_LangResVolume].Evaluate(parent, 1.0f) *
+                           EvaluateTrack(playback->mTracks[ChannelPlayback::eTrack_Volume], parent, 1.0f) *
+                           EvaluateTrack(playback->mTracks[ChannelPlayback::eTrack_LangResVolume], parent, 1.0f) *
                            playback->mVolume;
     PropertySet* properties = LoadedPropertySet(playback->mhProperties);
     const float volume =
-        unscaled * (properties != nullptr ? DecibelsToGain(ReadKey<float>(properties, Keys().volumeDb, 0.0f)) : 1.0f);
+        unscaled *
+        (properties != nullptr ? DecibelsToGain(ReadKey<float>(properties, kUpdateKeys.volumeDb, 0.0f)) : 1.0f);
     SetVolume(volume >= kAudibleVolume ? volume : 0.0f);
     SetSnapshotIntensity(unscaled);
 

@@ -27,6 +27,13 @@ public:
         return Refuse();
     }
     bool IsStopped() const { return mbStopped; }
+    // Room for a group of messages of known sizes (MessageBuffer::Extend), to be written whole; null
+    // when the group does not fit, the posting going on: the caller then posts them one by one,
+    // which stops it where they stop fitting.
+    uint8_t* Extend(uint64_t bytes)
+    {
+        return !mbStopped && mpCommands != nullptr ? mpCommands->Extend(bytes) : nullptr;
+    }
 
     // A group of messages that goes whole or not at all: Mark before the first, Rewind to the mark
     // when a later one did not fit (the posting stays stopped).

@@ -52,9 +52,10 @@ public:
     // Drops the main value and the contributions (with their controllers).
     void Clear();
 
-    Symbol mName;
+    // What an evaluation reads first; the name last.
     std::shared_ptr<const SoundTrackValue> mpMainValue;
     std::vector<Contribution> mContributions;
+    Symbol mName;
 };
 
 // value + additive part: what a sampled animated value contributes.

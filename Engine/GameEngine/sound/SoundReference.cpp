@@ -51,12 +51,3 @@ bool operator==(const SoundReference& a, const SoundReference& b)
         return a.mEventName == b.mEventName;
     return a.mhSound == b.mhSound;
 }
-
-bool SoundReference::IsPlayable() const
-{
-    if (mKind == eKind_None)
-        return false;
-    if (mKind == eKind_EventByName)
-        return mEventName.GetCRC() != 0;
-    return mhSound.GetObject() != nullptr;
-}

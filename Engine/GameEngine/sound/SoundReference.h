@@ -29,8 +29,16 @@ struct SoundReference
     // Equal kinds and, for an event by name, equal names, otherwise equal handles.
     friend bool operator==(const SoundReference& a, const SoundReference& b);
 
-    // Not kind 0, and either the handle's object loads (on demand) or it names an event.
-    bool IsPlayable() const;
+    // Not kind 0, and either the handle's object loads (on demand) or it names an event. Inline: every
+    // channel asks it every frame.
+    bool IsPlayable() const
+    {
+        if (mKind == eKind_None)
+            return false;
+        if (mKind == eKind_EventByName)
+            return mEventName.GetCRC() != 0;
+        return mhSound.GetObject() != nullptr;
+    }
 
     HandleBase mhSound;
     Symbol mEventName;

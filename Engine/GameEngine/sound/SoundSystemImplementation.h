@@ -12,6 +12,7 @@
 #include "sound/DialogWaveMap.h"
 #include "sound/MessageQueue.h"
 #include "sound/SoundChannelState.h"
+#include "sound/SoundChannelStore.h"
 #include "sound/SoundEventBankPosting.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundMainThreadBus.h"
@@ -108,7 +109,7 @@ public:
     // A new channel playing the playback, with the next id, its values computed and marked new;
     // announced to the audio thread by the next frame's flush.
     SoundSystemInternal::MainThread::ChannelState* CreateChannelForPlayback(ChannelPlayback* playback);
-    std::map<int32_t, SoundSystemInternal::MainThread::ChannelState> mChannels;
+    SoundSystemInternal::MainThread::ChannelStore mChannels;
     // The frame's working list of changed channels (kept to spare an allocation per frame).
     std::vector<SoundSystemInternal::MainThread::ChannelState*> mChangedChannels;
 

@@ -36,6 +36,10 @@ namespace
 using fmodstandin::SoundHookFile;
 
 constexpr uint32_t kSoundDecodeChunkFrames = 4096;
+// A whole decode sizes its buffer by the length the file announces, up to this many samples (32 MB;
+// stereo at 48 kHz, about 87 seconds): a damaged header may announce anything, and a longer sound
+// grows its buffer as its frames arrive.
+constexpr uint64_t kSoundTrustedAnnouncedSamples = uint64_t{1} << 23;
 constexpr int32_t kSoundMaxChannels = 32;
 // A file names at most this many cue points that are read; the rest are left out.
 constexpr uint32_t kSoundMaxCuePoints = 4096;
@@ -279,10 +283,19 @@ FMOD_RESULT SoundDecoder::DecodeAll(std::vector<float>& out, uint64_t& chargedBy
     const size_t channels = static_cast<size_t>(mFormat.channels);
     uint64_t charged = 0;
     uint64_t frames = 0;
+    // One frame past the announced length, so that the read that finds the end of a sound of
+    // exactly that length needs no larger buffer: the frames are decoded in place, never copied.
+    uint64_t capacity = std::min<uint64_t>(mFormat.frames, kSoundTrustedAnnouncedSamples / channels) + 1;
+    out.resize(static_cast<size_t>(capacity) * channels);
     for (;;)
     {
-        out.resize(static_cast<size_t>(frames + kSoundDecodeChunkFrames) * channels);
-        const uint32_t got = Read(out.data() + frames * channels, kSoundDecodeChunkFrames);
+        if (frames == capacity)
+        {
+            capacity += std::max<uint64_t>(capacity, kSoundDecodeChunkFrames);
+            out.resize(static_cast<size_t>(capacity) * channels);
+        }
+        const auto want = static_cast<uint32_t>(std::min<uint64_t>(kSoundDecodeChunkFrames, capacity - frames));
+        const uint32_t got = Read(out.data() + frames * channels, want);
         const uint64_t bytes = uint64_t{got} * channels * sizeof(float);
         if (got == 0)
             break;
@@ -298,7 +311,9 @@ FMOD_RESULT SoundDecoder::DecodeAll(std::vector<float>& out, uint64_t& chargedBy
         frames += got;
     }
     out.resize(static_cast<size_t>(frames) * channels);
-    out.shrink_to_fit();
+    // The spare frame stays; a buffer that grew past the sound is cut to it.
+    if (out.capacity() - out.size() > channels)
+        out.shrink_to_fit();
     if (frames == 0)
     {
         why = "no frame of the file can be decoded";
