@@ -8,7 +8,10 @@
 #include "core/jobs/CallbackQueues.h"
 #include "support/WorkerServices.h"
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -105,5 +108,43 @@ TEST_F(PrefsSaveThreaded, AnAutorunExecutableNeverWritesPreferences)
         SetExecutablePath(c.path);
         EXPECT_EQ(SavePrefs(), c.saves) << c.path;
         WaitForAsyncSavePrefs();
+    }
+}
+
+// Preferences saved as they already stand on disk store nothing new: the file keeps its inode and
+// its time. A changed value is written, and is what a later read finds.
+TEST_F(PrefsSaveThreaded, AnUnchangedSaveLeavesTheFileAndAChangedOneIsWritten)
+{
+    const std::filesystem::path file = mFolder.mPath / "user" / "prefs.prop";
+    struct FileState
+    {
+        ino_t inode;
+        std::filesystem::file_time_type time;
+    };
+    const auto stateOfFile = [&] {
+        struct stat info = {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0);
+        return FileState{info.st_ino, std::filesystem::last_write_time(file)};
+    };
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    mPrefs.SetKeyValue(Symbol("Volume Music"), 0.5f);
+    const struct
+    {
+        float volume; // the value saved
+        bool written;
+    } cases[] = {{0.5f, true}, {0.5f, false}, {0.5f, false}, {0.25f, true}, {0.25f, false}};
+    for (const auto& c : cases)
+    {
+        std::filesystem::last_write_time(file, anHourAgo);
+        const FileState before = stateOfFile();
+        mPrefs.SetKeyValue(Symbol("Volume Music"), c.volume);
+        ASSERT_TRUE(SavePrefs()) << c.volume;
+        WaitForAsyncSavePrefs();
+        const FileState after = stateOfFile();
+        EXPECT_EQ(after.inode != before.inode, c.written) << c.volume;
+        EXPECT_EQ(after.time != anHourAgo, c.written) << c.volume;
+        PropertySet stored = Stored();
+        ASSERT_NE(Value<float>(stored, "Volume Music"), nullptr);
+        EXPECT_EQ(*Value<float>(stored, "Volume Music"), c.volume);
     }
 }

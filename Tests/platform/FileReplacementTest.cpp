@@ -212,3 +212,41 @@ TEST_F(FileReplacementTest, AFolderIsListedOnceAndItsLockedLeftoversTriedAgain)
     EXPECT_FALSE(std::filesystem::exists(late));
     EXPECT_EQ(Contents("a.bin"), "new");
 }
+
+TEST_F(FileReplacementTest, BytesEqualToTheFileLeaveItUntouched)
+{
+    struct Case
+    {
+        const char* before;
+        std::string written;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"same bytes", "same bytes", false},
+        {"same bytes", "same bytez", true},     // as long, one byte apart
+        {"same bytes", "same bytes and", true}, // longer
+        {"", "", false},
+        {"", "x", true},
+        // Past the first compared block.
+        {nullptr, std::string(10000, 'a') + "b", false},
+        {nullptr, std::string(10000, 'a') + "c", true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string before = c.before != nullptr ? std::string(c.before) : std::string(10000, 'a') + "b";
+        std::ofstream(PathOf("prefs.prop"), std::ios::binary) << before;
+        const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(PathOf("prefs.prop"), anHourAgo);
+        struct stat old = {};
+        ASSERT_EQ(stat(PathOf("prefs.prop").c_str(), &old), 0);
+
+        ASSERT_TRUE(os::ReplaceFileContents(PathOf("prefs.prop").c_str(), c.written.data(), c.written.size()))
+            << c.written;
+        struct stat now = {};
+        ASSERT_EQ(stat(PathOf("prefs.prop").c_str(), &now), 0);
+        EXPECT_EQ(Contents("prefs.prop"), c.written);
+        EXPECT_EQ(now.st_ino != old.st_ino, c.replaced) << c.written;
+        EXPECT_EQ(std::filesystem::last_write_time(PathOf("prefs.prop")) != anHourAgo, c.replaced) << c.written;
+        EXPECT_EQ(Entries(), 1u) << c.written;
+    }
+}

@@ -1,4 +1,5 @@
 #include "StreamTestSupport.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/Compression.h"
@@ -13,6 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -151,6 +157,44 @@ TEST_F(StreamJobsThreaded, LargeCopiesGoInPiecesAndReportTheTotal)
     copy.mSize = 20000;
     JobHandle<DataStreamOp> c = SubmitPiecewiseCopy(failing, copy, 4096, false);
     EXPECT_EQ(Wait(c), 2);
+}
+
+// A file written whole by a copy is in place once the copy is done, while the copy's handle is
+// still held: the write jobs let go of their target as they finish, so the last one installs it.
+TEST_F(StreamJobsThreaded, AFileWrittenWholeByACopyIsInPlaceWhenTheCopyIsDone)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("streams_copy_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "save.bin").string();
+    const struct
+    {
+        uint32_t size; // 4096-byte pieces: one, or several
+        bool throughAsyncRead;
+    } cases[] = {{3000, false}, {4096 * 5 + 123, false}, {4096 * 5 + 123, true}};
+    for (const auto& c : cases)
+    {
+        std::ofstream(path, std::ios::binary) << "old bytes";
+        const std::vector<uint8_t> bytes = PatternBytes(c.size, 5);
+        Ptr<DataStream> source = JobMemoryWith(bytes);
+        DataStreamCopyOp copy;
+        copy.mpDest = OpenFileHandle(String(path.c_str()), 3, DataStreamFile_Win::kReplaceWhole);
+        ASSERT_TRUE(copy.mpDest);
+        copy.mSize = bytes.size();
+        copy.mbFinal = true;
+        JobHandle<DataStreamOp> done = SubmitPiecewiseCopy(source, copy, 4096, c.throughAsyncRead);
+        copy.mpDest = nullptr;
+        ASSERT_FALSE(done.IsEmpty());
+        EXPECT_EQ(Wait(done), 0);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << c.size;
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "no temporary file is left beside it";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(StreamJobsThreaded, SubStreamAsyncOperationsStayInTheirRange)

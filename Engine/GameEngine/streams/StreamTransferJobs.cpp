@@ -151,6 +151,7 @@ Job* WriteCopyJob::Execute(JobWorker*)
     const DataStreamOp* source = GetDependencyResult(this);
     if (dependencyState != 0 || source == nullptr)
     {
+        mpDest = nullptr;
         SetState(dependencyState != 0 ? dependencyState : int32_t(eStreamJobState_Failed));
         return nullptr;
     }
@@ -165,6 +166,10 @@ Job* WriteCopyJob::Execute(JobWorker*)
         // The dependency and its buffer go when this job finishes.
         mOp.mpBuffer = nullptr;
     }
+    // The target is let go here, before the job counts as done, not when its handle goes (on the
+    // thread that waited for it): a file written whole is then installed by this worker, its
+    // flushes off the waiting thread, and before anyone is told the write finished.
+    mpDest = nullptr;
     SetState(ok ? eStreamJobState_Done : eStreamJobState_Failed);
     return nullptr;
 }

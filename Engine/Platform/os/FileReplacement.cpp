@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,38 @@ mode_t NewFileMode(unsigned requested)
     return static_cast<mode_t>(requested) & ~mask;
 }
 
+// Files no larger than this are compared with the new bytes before a commit; larger ones (bundles,
+// big saves) are replaced without reading them back.
+constexpr off_t kComparedFileBytes = 1 << 20;
+
+// True when the file at the target's path already holds exactly the temporary file's bytes. Every
+// file the engine writes goes through a flushed replacement, so bytes found equal under the name
+// are already on disk: rewriting them would cost two flushes and store nothing new.
+bool TargetHoldsTheSameBytes(const FileReplacement& replacement)
+{
+    struct stat written;
+    struct stat existing;
+    if (replacement.file < 0 || ::fstat(replacement.file, &written) != 0 ||
+        ::stat(replacement.target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) ||
+        written.st_size != existing.st_size || written.st_size > kComparedFileBytes)
+        return false;
+    const int target = ::open(replacement.target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (target < 0)
+        return false;
+    char ours[4096];
+    char theirs[sizeof(ours)];
+    bool same = true;
+    for (off_t at = 0; same && at < written.st_size;)
+    {
+        const size_t want = static_cast<size_t>(std::min<off_t>(sizeof(ours), written.st_size - at));
+        same = ::pread(replacement.file, ours, want, at) == static_cast<ssize_t>(want) &&
+               ::pread(target, theirs, want, at) == static_cast<ssize_t>(want) && std::memcmp(ours, theirs, want) == 0;
+        at += static_cast<off_t>(want);
+    }
+    ::close(target);
+    return same;
+}
+
 // Removes the temporary file, keeping the errno of the step that failed.
 bool FailReplacement(FileReplacement& replacement)
 {
@@ -178,6 +211,12 @@ bool InstallFileReplacement(FileReplacement& replacement)
 
 bool CommitFileReplacement(FileReplacement& replacement)
 {
+    // Nothing new to store: the file keeps its bytes, its name and its times.
+    if (TargetHoldsTheSameBytes(replacement))
+    {
+        AbandonFileReplacement(replacement);
+        return true;
+    }
     return FlushFileReplacement(replacement) && InstallFileReplacement(replacement);
 }
 

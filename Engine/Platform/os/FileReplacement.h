@@ -31,7 +31,8 @@ bool FlushFileReplacement(FileReplacement& replacement);
 // After the flush: renames the temporary file over the target, closes it, then syncs the folder
 // (a folder that cannot be synced only weakens durability: the replacement stands).
 bool InstallFileReplacement(FileReplacement& replacement);
-// Both steps.
+// Both steps; but when the target already holds exactly the written bytes (a file of at most 1 MB
+// saved again unchanged), the temporary file is removed instead and the target left untouched.
 bool CommitFileReplacement(FileReplacement& replacement);
 // Closes and removes the temporary file; the target keeps its old bytes.
 void AbandonFileReplacement(FileReplacement& replacement);

@@ -144,6 +144,12 @@ JobScheduler::JobScheduler(int32_t groupCountHint) : mState(new State)
 JobScheduler::~JobScheduler()
 {
     State& s = *mState;
+    // Every worker is woken before the first is joined, so that they all wind down at once rather
+    // than one after the other while the process waits.
+    for (int32_t gi = 0; gi < s.groupCount; ++gi)
+        for (int32_t wi = 0; wi < kMaxWorkers; ++wi)
+            if (s.groups[gi].workers[wi].thread != nullptr)
+                s.groups[gi].workers[wi].Wake();
     for (int32_t gi = 0; gi < s.groupCount; ++gi)
     {
         for (int32_t wi = 0; wi < kMaxWorkers; ++wi)
@@ -151,7 +157,6 @@ JobScheduler::~JobScheduler()
             JobWorker* w = &s.groups[gi].workers[wi];
             if (w->thread == nullptr)
                 continue;
-            w->Wake();
             w->thread->Join();
             delete w->thread;
             w->thread = nullptr;
