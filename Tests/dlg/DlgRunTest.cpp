@@ -173,6 +173,46 @@ TEST_F(DlgRunFrameTest, AStopAskedForDuringTheUpdateWaitsForTheEndOfThePass)
     EXPECT_EQ(DlgManager::Get()->GetInstance(second), nullptr);
 }
 
+DlgExecutor* gDlgRunOwnExecutor = nullptr;
+int32_t gDlgRunSelfStops = 0;
+
+// Stops the run whose end callbacks call it, at once, from inside its executor's pass.
+void StopOwnDlgRunNow(int32_t id)
+{
+    ++gDlgRunSelfStops;
+    gDlgRunOwnExecutor->StopInstance(id, true, false);
+}
+
+TEST_F(DlgRunFrameTest, ARunStoppedAtOnceDuringItsOwnStepLeavesAndTheRunsAfterItStillStep)
+{
+    // A plain executor stops at once also during its pass: the run leaves the array while its
+    // step is still on the stack, and the pass goes on with the runs after it.
+    MakeWaitChain(10.0f);
+    DlgNode* t = Add<DlgNodeMarker>(mDialog, "T", nullptr);
+    DlgExecutor executor;
+    gDlgRunOwnExecutor = &executor;
+    gDlgRunSelfStops = 0;
+    const auto start = [&](const DlgObjID& node) {
+        return executor.StartInstance(Ptr<DlgContext>(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute)), node,
+                                      false);
+    };
+    const int32_t stopping = start(t->mDlgObjID);
+    const int32_t waiting = start(mDialog.GetObject()->FindNodeByName(Symbol("S"))->mDlgObjID);
+    ASSERT_NE(executor.FindInstance(stopping), nullptr);
+    executor.FindInstance(stopping)->GetEndCallbacks().AddCallback(new (std::nothrow)
+                                                                       FunctionImpl<int32_t>(&StopOwnDlgRunNow));
+    executor.UpdateInstances();
+    EXPECT_EQ(gDlgRunSelfStops, 1);
+    EXPECT_EQ(executor.FindInstance(stopping), nullptr);
+    EXPECT_EQ(executor.GetInstanceCount(), 1);
+    DlgInstance* left = executor.FindInstance(waiting);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left->GetCurrentNodeInstance(), nullptr);
+    EXPECT_EQ(left->GetCurrentNodeInstance()->GetNode()->mName, Symbol("W"));
+    executor.StopAllNow();
+    gDlgRunOwnExecutor = nullptr;
+}
+
 TEST_F(DlgRunFrameTest, ARunStartedFromANodeCallbackWaitsForTheNextPass)
 {
     // Every node of every run starts another run: each pass plays only the runs it began with.

@@ -169,6 +169,8 @@ private:
     DCArray<int32_t> mIDsToStop;
     DCArray<int32_t> mIDsToFinish;
     int32_t mPassDepth = 0;
+    // The instances that left the array while a pass walked it, released when the pass ends.
+    DCArray<Ptr<DlgInstance>> mLeftDuringPass;
 };
 
 // An executor is deleted by its one owner: holding one through Ptr counts nothing.
