@@ -102,6 +102,25 @@ TEST_F(DlgRunFrameTest, AWaitHoldsTheRunUntilItsTimePasses)
               (Trace{"dialog begin", "begin S 0", "end S 1", "begin W 0", "end W 1", "begin X 0", "dialog end"}));
 }
 
+TEST_F(DlgRunFrameTest, AWaitingNodesVisibilityScriptRunsAtEveryStep)
+{
+    // Once the node's visitors ran its test decides nothing more, yet a script in it still runs at
+    // every step: what the script does is its own.
+    DlgNodeWait* w = MakeWaitChain(10.0f);
+    RunLua("gVisTests = 0 function CountVisTest() gVisTests = gVisTests + 1 return true end");
+    w->mVisCond.mScriptVisCond = "CountVisTest()";
+    Start(mDialog, "S");
+    Frame();
+    const int entered = std::stoi(RunLua("return gVisTests"));
+    EXPECT_GE(entered, 1);
+    for (int step = 1; step <= 3; ++step)
+    {
+        Tick(0.1);
+        Frame();
+        EXPECT_EQ(std::stoi(RunLua("return gVisTests")), entered + step);
+    }
+}
+
 TEST_F(DlgRunFrameTest, APausedRunIsSkippedUntilResumedAndItsWaitStopsCounting)
 {
     MakeWaitChain(0.5f);

@@ -210,15 +210,6 @@ void DlgExecutor::TakeInstanceSnapshot(InstanceSnapshot& out) const
     out.mbInPlace = mInstanceCount == mInstances.GetSize() && mSharedIDCount == 0;
 }
 
-DlgInstance* DlgExecutor::FindSnapshotInstance(const InstanceSnapshot& snapshot, int32_t entry) const
-{
-    // Runs started since were appended and a shared id's first instance keeps its place: until an
-    // instance leaves, the place still holds what the lookup would find.
-    if (snapshot.mbInPlace && snapshot.mRemovals == mRemovals)
-        return mInstances[entry].Get();
-    return FindInstance(snapshot.mIDs[entry]);
-}
-
 void DlgExecutor::Pause(int32_t id)
 {
     Ptr<DlgInstance> instance = GetInstance(id);
@@ -278,7 +269,8 @@ void DlgExecutor::UpdateInstances()
                 finished = true;
                 break;
             }
-            if (!instance->ProcessNextRequest(mask) || ++applied == kDlgMaxAppliedRequestsPerPass)
+            if (!instance->HasRequest() || !instance->ProcessNextRequest(mask) ||
+                ++applied == kDlgMaxAppliedRequestsPerPass)
                 break;
         }
         const bool looping = applied == kDlgMaxAppliedRequestsPerPass || instance->EndedAsLoop();
