@@ -141,10 +141,8 @@ void DlgContext::RunVisitors()
     mbVisited = true;
 }
 
-void DlgContext::RunVisitorsOnce()
+void DlgContext::RunVisitorsFirstTime()
 {
-    if (mbVisited)
-        return;
     if (mVisitors.GetSize() == 0)
         mbVisited = true;
     else
@@ -184,10 +182,8 @@ DlgRequestList* DlgContext::FetchRequestList()
     return mpRequestList;
 }
 
-bool DlgContext::IsRunPaused()
+bool DlgContext::ReadRunPausedKey()
 {
-    if (mpRunPropsHolder == nullptr || !mpRunPropsHolder->mbPauseKeySet)
-        return false;
     PropertySet* props = GetRunProps();
     const bool* paused = props != nullptr ? props->GetKeyValue<bool>(DlgRunKeys::kIsPaused) : nullptr;
     return paused != nullptr && *paused;

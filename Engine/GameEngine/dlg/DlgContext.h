@@ -90,7 +90,12 @@ public:
 
     Ptr<DlgContextVisitor> AddVisitor(DlgContextVisitorFactory& factory);
     void RunVisitors();
-    void RunVisitorsOnce();
+    // Inline: a waiting node asks at every step, and its visitors have long run.
+    void RunVisitorsOnce()
+    {
+        if (!mbVisited)
+            RunVisitorsFirstTime();
+    }
 
     void SetDlgHandle(const Handle<Dlg>& dialog);
     const Handle<Dlg>& GetDlgHandle() const { return mhDlg; }
@@ -105,7 +110,7 @@ public:
     PropertySet* GetStateProps() const;
 
     // Whether the run property set holds "is_paused" true; SetRunPaused is its one writer.
-    bool IsRunPaused();
+    bool IsRunPaused() { return mpRunPropsHolder != nullptr && mpRunPropsHolder->mbPauseKeySet && ReadRunPausedKey(); }
     void SetRunPaused(bool paused);
 
     // The run's note of DlgRunPropsHolder::mbChoiceSetsSeenEmpty (false without a holder).
@@ -142,6 +147,8 @@ private:
     // The run's set from its holder (made there on first use), kept from then on.
     PropertySet* FetchRunProps();
     DlgRequestList* FetchRequestList();
+    void RunVisitorsFirstTime();
+    bool ReadRunPausedKey();
     // Into the set ordered by address; a visitor already there is not added twice.
     void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
 
