@@ -382,6 +382,62 @@ TEST_F(DlgChoicesRunTest, PausingTheRunPausesItsOfferedTimedChoices)
     EXPECT_FALSE(clock->mbPaused);
 }
 
+TEST_F(DlgChoicesRunTest, AChoiceOfferedAfterPassesThatSawNoOfferIsTakenAtTheNextPass)
+{
+    // S -> W (until its input is set) -> C (A, no conditions) -> W2 (forever). While the run waits,
+    // the pre-pass sees its sets empty and then skips them; the offer made afterwards is taken all
+    // the same, also when the sets were cleared meanwhile (the pre-pass makes them again).
+    struct Case
+    {
+        int waited;
+        bool cleared;
+    };
+    for (const Case row : {Case{1, false}, Case{3, false}, Case{2, true}})
+    {
+        SCOPED_TRACE(testing::Message() << row.waited << (row.cleared ? " cleared" : ""));
+        mDialog = MakeDialog("choices_run.dlog");
+        Dlg& dialog = *mDialog.GetObject();
+        DlgNode* s = E2EDialog::AddNode<DlgNodeStart>(dialog, "S", nullptr, nullptr);
+        auto* w = E2EDialog::AddNode<DlgNodeWait>(dialog, "W", s, nullptr);
+        w->AddCondition(new (std::nothrow) DlgConditionInput());
+        auto* c = E2EDialog::AddNode<DlgNodeChoices>(dialog, "C", w, nullptr);
+        auto* w2 = E2EDialog::AddNode<DlgNodeWait>(dialog, "W2", c, nullptr);
+        auto* forever = new (std::nothrow) DlgConditionTime();
+        forever->mDurationClass = DlgConditionTime::eIndefinitely;
+        w2->AddCondition(forever);
+        AddChoiceWithChain(dialog, c, "A", false);
+        const int32_t id = Start(mDialog, "S");
+        for (int i = 0; i < row.waited; ++i)
+            Frame();
+        Ptr<DlgInstance> run = DlgManager::Get()->GetInstance(id);
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->ChoiceSetsSeenEmpty());
+        if (row.cleared)
+        {
+            ClearDlgChoices(run.Get());
+            EXPECT_FALSE(run->GetRunProps()->ExistKey(DlgChoiceKeys::kActive, false));
+            Frame();
+            EXPECT_NE(run->GetRunProps()->GetKeyValue<PropertySet>(DlgChoiceKeys::kActive), nullptr);
+            EXPECT_NE(run->GetRunProps()->GetKeyValue<PropertySet>(DlgChoiceKeys::kPending), nullptr);
+            EXPECT_TRUE(run->ChoiceSetsSeenEmpty());
+        }
+        auto* waiting = dynamic_cast<DlgConditionSetInstance*>(run->GetCurrentNodeInstance().Get());
+        ASSERT_NE(waiting, nullptr);
+        int32_t input = -1;
+        ASSERT_TRUE(waiting->FindInputCondition(input));
+        SetDlgInputConditionState(input, true);
+        Frame();
+        EXPECT_FALSE(run->ChoiceSetsSeenEmpty());
+        TakeTrace();
+        Frame();
+        EXPECT_EQ(TakeTrace(), (Trace{"taken A 0 0", "begin TA 0", "end TA 1", "dialog end"}));
+        EXPECT_EQ(DlgManager::Get()->GetInstance(id), nullptr);
+        run = nullptr;
+        DlgManager::Get()->ClearRuntimeState();
+        ObjCacheMgr::Get()->DropObjectByAddress(ResourceAddress{Symbol("choices_run.dlog")});
+    }
+}
+
 TEST_F(DlgChoicesRunTest, WithoutAnOfferTheListIsEmptyAndAnEmptyActiveSetIsLeft)
 {
     MakeChoicesDialog({});

@@ -89,6 +89,106 @@ TEST_F(DlgLookupTest, PathsRunFromTheDialogThroughFoldersChainsAndChildren)
     EXPECT_EQ(path.GetSize(), 2);
 }
 
+// The path search as a plain recursion: depth first, a node's children (in its child sets' order)
+// before its next node, a child's first node after the child, each id stepped into costing one step
+// of the budget; the search ends, unanswered, once the budget is spent.
+bool ReferencePathDown(const Dlg& dialog, std::vector<DlgObjID>& path, const DlgObjID& target, int32_t& budget)
+{
+    if (path.back() == target)
+        return true;
+    DCArray<DlgObjID> next;
+    if (DlgNode* node = dialog.FindNode(path.back()))
+    {
+        node->CollectObjectIDs(next, false);
+        if (!node->mNext.IsNull())
+            next.Push(node->mNext.mDlgObjID);
+    }
+    else if (DlgChild* child = dialog.FindChild(path.back()))
+    {
+        next.Push(child->mLink.mDlgObjID);
+    }
+    for (int32_t i = 0; i < next.GetSize(); ++i)
+    {
+        if (--budget < 0)
+            return false;
+        path.push_back(next[i]);
+        if (ReferencePathDown(dialog, path, target, budget))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+// From the dialog through each folder's chains, as FindPath starts.
+bool ReferencePath(const Dlg& dialog, std::vector<DlgObjID>& path, const DlgObjID& target)
+{
+    int32_t budget = 2 * dialog.GetStepLimit();
+    path.assign(1, dialog.mDlgObjID);
+    if (dialog.mDlgObjID == target)
+        return true;
+    for (int32_t f = 0; f < dialog.GetNumFolders(); ++f)
+    {
+        DlgFolder* folder = dialog.GetFolder(f);
+        path.push_back(folder->mDlgObjID);
+        if (folder->mDlgObjID == target)
+            return true;
+        for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
+        {
+            path.push_back(folder->GetChild(i)->mLink.mDlgObjID);
+            if (ReferencePathDown(dialog, path, target, budget))
+                return true;
+            path.pop_back();
+        }
+        path.pop_back();
+    }
+    path.clear();
+    return false;
+}
+
+TEST_F(DlgLookupTest, EveryObjectsPathIsTheFirstOfADepthFirstSearchWithinTheBudget)
+{
+    // Every node and child as target, and an id of nothing, in the dialog as read and with links
+    // that make cycles (the budget then ends searches that go round them).
+    struct Case
+    {
+        const char* mpNode; // null: the dialog as read
+        const char* mpNext;
+    };
+    const Case cases[] = {{nullptr, nullptr}, {"J", "EA"}, {"X", "S"}, {"SB", "C"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpNode != nullptr ? c.mpNode : "as read");
+        SetUp();
+        if (c.mpNode != nullptr)
+            mDialog.FindNodeByName(Symbol(c.mpNode))->mNext.mDlgObjID = Id(c.mpNext);
+        DCArray<DlgObjID> targets;
+        targets.Push(Id("nowhere"));
+        for (int32_t n = 0; n < mDialog.GetNumNodes(); ++n)
+        {
+            targets.Push(mDialog.GetNode(n)->mDlgObjID);
+            mDialog.GetNode(n)->CollectObjectIDs(targets, false);
+        }
+        int32_t found = 0;
+        for (int32_t t = 0; t < targets.GetSize(); ++t)
+        {
+            SCOPED_TRACE(t);
+            std::vector<DlgObjID> expected;
+            const bool reachable = ReferencePath(mDialog, expected, targets[t]);
+            DCArray<DlgObjID> path;
+            ASSERT_EQ(mDialog.FindPath(path, targets[t]), reachable);
+            ASSERT_EQ(path.GetSize(), static_cast<int32_t>(expected.size()));
+            for (int32_t i = 0; i < path.GetSize(); ++i)
+                EXPECT_EQ(path[i], expected[static_cast<size_t>(i)]) << i;
+            found += reachable ? 1 : 0;
+        }
+        // As read, every object but "nowhere" is found; a cycle spends the budget before some.
+        if (c.mpNode == nullptr)
+            EXPECT_EQ(found, targets.GetSize() - 1);
+        else
+            EXPECT_GT(found, 0);
+    }
+}
+
 TEST_F(DlgLookupTest, CollectNodesWalksChildrenBeforeTheNextNode)
 {
     DCArray<DlgNode*> nodes;

@@ -102,6 +102,25 @@ TEST_F(DlgRunFrameTest, AWaitHoldsTheRunUntilItsTimePasses)
               (Trace{"dialog begin", "begin S 0", "end S 1", "begin W 0", "end W 1", "begin X 0", "dialog end"}));
 }
 
+TEST_F(DlgRunFrameTest, AWaitingNodesVisibilityScriptRunsAtEveryStep)
+{
+    // Once the node's visitors ran its test decides nothing more, yet a script in it still runs at
+    // every step: what the script does is its own.
+    DlgNodeWait* w = MakeWaitChain(10.0f);
+    RunLua("gVisTests = 0 function CountVisTest() gVisTests = gVisTests + 1 return true end");
+    w->mVisCond.mScriptVisCond = "CountVisTest()";
+    Start(mDialog, "S");
+    Frame();
+    const int entered = std::stoi(RunLua("return gVisTests"));
+    EXPECT_GE(entered, 1);
+    for (int step = 1; step <= 3; ++step)
+    {
+        Tick(0.1);
+        Frame();
+        EXPECT_EQ(std::stoi(RunLua("return gVisTests")), entered + step);
+    }
+}
+
 TEST_F(DlgRunFrameTest, APausedRunIsSkippedUntilResumedAndItsWaitStopsCounting)
 {
     MakeWaitChain(0.5f);
@@ -171,6 +190,46 @@ TEST_F(DlgRunFrameTest, AStopAskedForDuringTheUpdateWaitsForTheEndOfThePass)
     EXPECT_FALSE(DlgManager::Get()->IsUpdating());
     EXPECT_EQ(DlgManager::Get()->GetInstance(gDlgRunStopTarget), nullptr);
     EXPECT_EQ(DlgManager::Get()->GetInstance(second), nullptr);
+}
+
+DlgExecutor* gDlgRunOwnExecutor = nullptr;
+int32_t gDlgRunSelfStops = 0;
+
+// Stops the run whose end callbacks call it, at once, from inside its executor's pass.
+void StopOwnDlgRunNow(int32_t id)
+{
+    ++gDlgRunSelfStops;
+    gDlgRunOwnExecutor->StopInstance(id, true, false);
+}
+
+TEST_F(DlgRunFrameTest, ARunStoppedAtOnceDuringItsOwnStepLeavesAndTheRunsAfterItStillStep)
+{
+    // A plain executor stops at once also during its pass: the run leaves the array while its
+    // step is still on the stack, and the pass goes on with the runs after it.
+    MakeWaitChain(10.0f);
+    DlgNode* t = Add<DlgNodeMarker>(mDialog, "T", nullptr);
+    DlgExecutor executor;
+    gDlgRunOwnExecutor = &executor;
+    gDlgRunSelfStops = 0;
+    const auto start = [&](const DlgObjID& node) {
+        return executor.StartInstance(Ptr<DlgContext>(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute)), node,
+                                      false);
+    };
+    const int32_t stopping = start(t->mDlgObjID);
+    const int32_t waiting = start(mDialog.GetObject()->FindNodeByName(Symbol("S"))->mDlgObjID);
+    ASSERT_NE(executor.FindInstance(stopping), nullptr);
+    executor.FindInstance(stopping)->GetEndCallbacks().AddCallback(new (std::nothrow)
+                                                                       FunctionImpl<int32_t>(&StopOwnDlgRunNow));
+    executor.UpdateInstances();
+    EXPECT_EQ(gDlgRunSelfStops, 1);
+    EXPECT_EQ(executor.FindInstance(stopping), nullptr);
+    EXPECT_EQ(executor.GetInstanceCount(), 1);
+    DlgInstance* left = executor.FindInstance(waiting);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left->GetCurrentNodeInstance(), nullptr);
+    EXPECT_EQ(left->GetCurrentNodeInstance()->GetNode()->mName, Symbol("W"));
+    executor.StopAllNow();
+    gDlgRunOwnExecutor = nullptr;
 }
 
 TEST_F(DlgRunFrameTest, ARunStartedFromANodeCallbackWaitsForTheNextPass)

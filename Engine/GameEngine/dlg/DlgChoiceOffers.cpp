@@ -133,6 +133,9 @@ PropertySet* FindOrMakeChoiceSet(PropertySet& run, const Symbol& key, const Meta
 
 PropertySet* GetChoiceSet(DlgContext* pContext, const Symbol& key)
 {
+    // Whoever is handed a set may fill it: the pre-pass looks into the run's sets again.
+    if (pContext != nullptr)
+        pContext->SetChoiceSetsSeenEmpty(false);
     PropertySet* run = pContext != nullptr ? pContext->GetRunProps() : nullptr;
     return run != nullptr ? FindOrMakeChoiceSet(*run, key, GetMetaClassDescription<PropertySet>()) : nullptr;
 }
@@ -187,16 +190,24 @@ void GetDlgChoices(DlgContext* pContext, DlgChoiceList& out)
 
 void ProcessChoiceSelection(DlgContext* pContext)
 {
+    // Sets seen empty and handed to no one since are empty still: a run offering no choices (most
+    // runs, at most passes) has nothing to take, and the pass reads none of its sets' records.
+    if (pContext == nullptr || pContext->ChoiceSetsSeenEmpty())
+        return;
     // Both sets of the run, found through one read of its property set.
-    PropertySet* runProps = pContext != nullptr ? pContext->GetRunProps() : nullptr;
+    PropertySet* runProps = pContext->GetRunProps();
     if (runProps == nullptr)
         return;
     const MetaClassDescription* setType = GetMetaClassDescription<PropertySet>();
     PropertySet* active = FindOrMakeChoiceSet(*runProps, DlgChoiceKeys::kActive, setType);
     PropertySet* pending = FindOrMakeChoiceSet(*runProps, DlgChoiceKeys::kPending, setType);
-    // A run offering no choices (most runs, at most passes) has nothing to take.
-    if (active == nullptr || pending == nullptr || active->GetKeyMap().empty())
+    if (active == nullptr || pending == nullptr)
         return;
+    if (active->GetKeyMap().empty())
+    {
+        pContext->SetChoiceSetsSeenEmpty(true);
+        return;
+    }
     TakeSatisfiedChoices(pContext, active, pending);
 }
 
@@ -267,6 +278,8 @@ void ClearDlgChoices(DlgContext* pContext)
     PropertySet* run = pContext != nullptr ? pContext->GetRunProps() : nullptr;
     if (run == nullptr)
         return;
+    // The sets go: the next pre-pass makes them again.
+    pContext->SetChoiceSetsSeenEmpty(false);
     for (const Symbol* key : {&DlgChoiceKeys::kActive, &DlgChoiceKeys::kPending})
     {
         if (!run->ExistKey(*key, false))

@@ -26,7 +26,8 @@ inline const Symbol kPending{"dlg pending instance choices"};
 using DlgChoiceList = DCArray<Ptr<DlgChoiceInstance>>;
 
 // The choice set under the key in the context's run property set, made empty when missing; null
-// without a run property set.
+// without a run property set. A set is changed only through a pointer just had from here: the
+// pre-pass skips a run whose sets it saw empty until one of them is handed out again.
 PropertySet* GetChoiceSet(DlgContext* pContext, const Symbol& key);
 // The node's offered choices in the set, made empty when missing; null when no memory.
 DlgChoiceList* GetChoiceSetEntry(PropertySet& set, const DlgObjID& nodeID);

@@ -103,12 +103,6 @@ DlgContext::~DlgContext()
     ReleaseHolder(mpRequestListHolder);
 }
 
-void PtrModifyRefCount(DlgContext* context, int delta)
-{
-    if (context->mRefCount.fetch_add(delta) + delta == 0)
-        delete context;
-}
-
 void DlgContext::Accept(const Ptr<DlgContextVisitor>&) {}
 
 PropertySet* DlgContext::GetStateProps() const
@@ -147,10 +141,8 @@ void DlgContext::RunVisitors()
     mbVisited = true;
 }
 
-void DlgContext::RunVisitorsOnce()
+void DlgContext::RunVisitorsFirstTime()
 {
-    if (mbVisited)
-        return;
     if (mVisitors.GetSize() == 0)
         mbVisited = true;
     else
@@ -183,11 +175,27 @@ PropertySet* DlgContext::FetchRunProps()
     return mpRunProps;
 }
 
-DlgRequestList* DlgContext::GetRequestList()
+DlgRequestList* DlgContext::FetchRequestList()
 {
     if (mpRequestList == nullptr && mpRequestListHolder != nullptr)
         mpRequestList = mpRequestListHolder->GetRequestList();
     return mpRequestList;
+}
+
+bool DlgContext::ReadRunPausedKey()
+{
+    PropertySet* props = GetRunProps();
+    const bool* paused = props != nullptr ? props->GetKeyValue<bool>(DlgRunKeys::kIsPaused) : nullptr;
+    return paused != nullptr && *paused;
+}
+
+void DlgContext::SetRunPaused(bool paused)
+{
+    if (PropertySet* props = GetRunProps())
+    {
+        props->SetKeyValue(DlgRunKeys::kIsPaused, paused);
+        mpRunPropsHolder->mbPauseKeySet = true;
+    }
 }
 
 void DlgContext::SetNodeCountRemaining(int32_t count)

@@ -57,6 +57,12 @@ public:
     int32_t mRefCount = 0;
     // Whether the run was ever given a node budget: without one, taking a node looks up nothing.
     bool mbNodeCountSet = false;
+    // Whether "is_paused" was ever written: every pass asks each run, and a run never paused
+    // answers without a look into its set.
+    bool mbPauseKeySet = false;
+    // Whether the choice pre-pass found the run's two choice sets there with nothing on offer,
+    // and no one has been handed them since (dlg/DlgChoiceOffers.cpp).
+    bool mbChoiceSetsSeenEmpty = false;
 
 private:
     PropertySet* mpRunProps = nullptr;
@@ -84,7 +90,12 @@ public:
 
     Ptr<DlgContextVisitor> AddVisitor(DlgContextVisitorFactory& factory);
     void RunVisitors();
-    void RunVisitorsOnce();
+    // Inline: a waiting node asks at every step, and its visitors have long run.
+    void RunVisitorsOnce()
+    {
+        if (!mbVisited)
+            RunVisitorsFirstTime();
+    }
 
     void SetDlgHandle(const Handle<Dlg>& dialog);
     const Handle<Dlg>& GetDlgHandle() const { return mhDlg; }
@@ -93,10 +104,22 @@ public:
 
     // Every pass reads the run's set several times: once made, it is read in place.
     PropertySet* GetRunProps() { return mpRunProps != nullptr ? mpRunProps : FetchRunProps(); }
-    DlgRequestList* GetRequestList();
+    DlgRequestList* GetRequestList() { return mpRequestList != nullptr ? mpRequestList : FetchRequestList(); }
     // The set given at construction, else the manager's runtime state set as it is now (a script
     // may release the runtime sets while the run goes on); null when there is none.
     PropertySet* GetStateProps() const;
+
+    // Whether the run property set holds "is_paused" true; SetRunPaused is its one writer.
+    bool IsRunPaused() { return mpRunPropsHolder != nullptr && mpRunPropsHolder->mbPauseKeySet && ReadRunPausedKey(); }
+    void SetRunPaused(bool paused);
+
+    // The run's note of DlgRunPropsHolder::mbChoiceSetsSeenEmpty (false without a holder).
+    bool ChoiceSetsSeenEmpty() const { return mpRunPropsHolder != nullptr && mpRunPropsHolder->mbChoiceSetsSeenEmpty; }
+    void SetChoiceSetsSeenEmpty(bool seen)
+    {
+        if (mpRunPropsHolder != nullptr)
+            mpRunPropsHolder->mbChoiceSetsSeenEmpty = seen;
+    }
 
     void SetNodeCountRemaining(int32_t count);
     int32_t GetNodeCountRemaining();
@@ -123,6 +146,9 @@ public:
 private:
     // The run's set from its holder (made there on first use), kept from then on.
     PropertySet* FetchRunProps();
+    DlgRequestList* FetchRequestList();
+    void RunVisitorsFirstTime();
+    bool ReadRunPausedKey();
     // Into the set ordered by address; a visitor already there is not added twice.
     void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
 
@@ -142,7 +168,12 @@ private:
     LuaRef mUserTable;
 };
 
-void PtrModifyRefCount(DlgContext* context, int delta);
+// Inline: a dialog pass takes and drops a hold on every run and node it steps.
+inline void PtrModifyRefCount(DlgContext* context, int delta)
+{
+    if (context->mRefCount.fetch_add(delta) + delta == 0)
+        delete context;
+}
 
 // The handle's dialog, loaded when needed; null for an empty handle or one that does not load.
 Dlg* LoadDlg(const Handle<Dlg>& dialog);

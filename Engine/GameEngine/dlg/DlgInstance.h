@@ -39,6 +39,12 @@ public:
     // 1 finished, 2 running, 4 stopped after a node.
     int32_t Advance();
     bool ProcessNextRequest(int32_t mask);
+    // Whether a request waits in the run's list: without one, ProcessNextRequest applies nothing.
+    bool HasRequest()
+    {
+        const DlgRequestList* requests = GetRequestList();
+        return requests != nullptr && requests->GetCount() > 0;
+    }
     bool CanApplyNextRequest(int32_t mask);
 
     void StopCurrentNode();

@@ -144,11 +144,13 @@ void DlgManager::Update()
 void DlgManager::ProcessChoiceSelections()
 {
     // Each run is found again when its turn comes: a taken choice may run callbacks that stop or
-    // start runs. The run holds itself while its choice is taken; the lookup need not.
+    // start runs. The run holds itself while its choice is taken; the lookup need not. A run whose
+    // choice sets were seen empty and handed to no one since has nothing to take.
     InstanceSnapshot snapshot;
     TakeInstanceSnapshot(snapshot);
     for (int32_t i = 0; i < snapshot.mIDs.GetSize(); ++i)
-        if (DlgInstance* instance = FindSnapshotInstance(snapshot, i))
+        if (DlgInstance* instance = FindSnapshotInstance(snapshot, i);
+            instance != nullptr && !instance->ChoiceSetsSeenEmpty())
             ProcessChoiceSelection(instance);
 }
 

@@ -150,9 +150,19 @@ void DlgNodeInstance::ApplyStopRequest()
 
 bool DlgNodeInstance::RunStepPrologue(bool testVisibility)
 {
-    DlgNode* node = GetNode();
-    if (node == nullptr || !testVisibility || EvaluateVisibility(node, this))
-        RunVisitorsOnce();
+    // The test decides only whether the visitors run: once they have, it is made only when it may
+    // set something off (a waiting node steps every frame).
+    if (!WasVisited())
+    {
+        DlgNode* node = GetNode();
+        if (node == nullptr || !testVisibility || EvaluateVisibility(node, this))
+            RunVisitorsOnce();
+    }
+    else if (testVisibility && VisibilityTestHasEffects())
+    {
+        if (DlgNode* node = GetNode())
+            EvaluateVisibility(node, this);
+    }
     ApplyStopRequest();
     return mState != eDlgNodeState_Terminated;
 }

@@ -9,23 +9,6 @@
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNode.h"
 #include "dlg/DlgNodeInstance.h"
-#include "properties/PropertySet.h"
-
-namespace
-{
-bool IsDlgRunPaused(DlgInstance& instance)
-{
-    PropertySet* props = instance.GetRunProps();
-    const bool* paused = props != nullptr ? props->GetKeyValue<bool>(DlgRunKeys::kIsPaused) : nullptr;
-    return paused != nullptr && *paused;
-}
-
-void SetDlgRunPaused(DlgInstance& instance, bool paused)
-{
-    if (PropertySet* props = instance.GetRunProps())
-        props->SetKeyValue(DlgRunKeys::kIsPaused, paused);
-}
-} // namespace
 
 DlgExecutor::~DlgExecutor()
 {
@@ -152,6 +135,9 @@ void DlgExecutor::AddInstance(const Ptr<DlgInstance>& instance)
 void DlgExecutor::RemoveInstanceAt(int32_t index)
 {
     const int32_t id = mInstances[index]->GetID();
+    // A pass steps its runs without holding them: one that leaves meanwhile lives to its end.
+    if (mPassDepth > 0)
+        mLeftDuringPass.Push(mInstances[index]);
     mInstances[index] = nullptr;
     --mInstanceCount;
     ++mRemovals;
@@ -224,21 +210,12 @@ void DlgExecutor::TakeInstanceSnapshot(InstanceSnapshot& out) const
     out.mbInPlace = mInstanceCount == mInstances.GetSize() && mSharedIDCount == 0;
 }
 
-DlgInstance* DlgExecutor::FindSnapshotInstance(const InstanceSnapshot& snapshot, int32_t entry) const
-{
-    // Runs started since were appended and a shared id's first instance keeps its place: until an
-    // instance leaves, the place still holds what the lookup would find.
-    if (snapshot.mbInPlace && snapshot.mRemovals == mRemovals)
-        return mInstances[entry].Get();
-    return FindInstance(snapshot.mIDs[entry]);
-}
-
 void DlgExecutor::Pause(int32_t id)
 {
     Ptr<DlgInstance> instance = GetInstance(id);
     if (instance == nullptr)
         return;
-    SetDlgRunPaused(*instance, true);
+    instance->SetRunPaused(true);
     instance->GetInnermostInstance()->PauseCurrentNode();
     PauseDlgChoices(instance.Get(), true);
 }
@@ -250,7 +227,7 @@ void DlgExecutor::Resume(int32_t id)
         return;
     instance->GetInnermostInstance()->ResumeCurrentNode();
     PauseDlgChoices(instance.Get(), false);
-    SetDlgRunPaused(*instance, false);
+    instance->SetRunPaused(false);
 }
 
 void DlgExecutor::StopAfterNodeCompletes(int32_t id, bool flag)
@@ -279,8 +256,9 @@ void DlgExecutor::UpdateInstances()
     const int32_t running = mInstances.GetSize();
     for (int32_t i = 0; i < running; ++i)
     {
-        const Ptr<DlgInstance> instance = mInstances[i];
-        if (instance == nullptr || IsDlgRunPaused(*instance))
+        // Not held: a run that leaves the array during the pass is kept alive until it ends.
+        DlgInstance* const instance = mInstances[i].Get();
+        if (instance == nullptr || instance->IsRunPaused())
             continue;
         int32_t applied = 0;
         bool finished = false;
@@ -291,7 +269,8 @@ void DlgExecutor::UpdateInstances()
                 finished = true;
                 break;
             }
-            if (!instance->ProcessNextRequest(mask) || ++applied == kDlgMaxAppliedRequestsPerPass)
+            if (!instance->HasRequest() || !instance->ProcessNextRequest(mask) ||
+                ++applied == kDlgMaxAppliedRequestsPerPass)
                 break;
         }
         const bool looping = applied == kDlgMaxAppliedRequestsPerPass || instance->EndedAsLoop();
@@ -306,7 +285,8 @@ void DlgExecutor::UpdateInstances()
                       instance->GetID());
         }
     }
-    --mPassDepth;
+    if (--mPassDepth == 0)
+        mLeftDuringPass.Truncate(0);
     for (int32_t i = 0; i < mIDsToFinish.GetSize(); ++i)
         StopInstanceNow(mIDsToFinish[i]);
     const DCArray<int32_t> toStop = mIDsToStop;

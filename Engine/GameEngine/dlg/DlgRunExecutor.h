@@ -132,7 +132,14 @@ public:
     // The instance FindInstance finds now for the entry's id. While no instance has left since the
     // snapshot, that is the one still at the entry's place when the snapshot had no gaps and no
     // shared ids: it is read there, without the index by id.
-    DlgInstance* FindSnapshotInstance(const InstanceSnapshot& snapshot, int32_t entry) const;
+    DlgInstance* FindSnapshotInstance(const InstanceSnapshot& snapshot, int32_t entry) const
+    {
+        // Runs started since were appended and a shared id's first instance keeps its place: until
+        // an instance leaves, the place still holds what the lookup would find.
+        if (snapshot.mbInPlace && snapshot.mRemovals == mRemovals)
+            return mInstances[entry].Get();
+        return FindInstance(snapshot.mIDs[entry]);
+    }
 
     int32_t mFlags = 0;
 
@@ -169,6 +176,8 @@ private:
     DCArray<int32_t> mIDsToStop;
     DCArray<int32_t> mIDsToFinish;
     int32_t mPassDepth = 0;
+    // The instances that left the array while a pass walked it, released when the pass ends.
+    DCArray<Ptr<DlgInstance>> mLeftDuringPass;
 };
 
 // An executor is deleted by its one owner: holding one through Ptr counts nothing.

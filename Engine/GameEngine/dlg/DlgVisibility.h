@@ -43,6 +43,15 @@ public:
     void SaveDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext);
 
     bool IsDiedOff() const { return mbDiedOff; }
+    // Whether EvaluateVisibility may change anything beyond its answer: a rule, a downstream demand
+    // and a script run code of their own; the died-off state it loads feeds only the answer.
+    bool VisibilityTestHasEffects() const
+    {
+        const DlgVisibilityConditions* conditions = mpConditions.Get();
+        return conditions != nullptr &&
+               (conditions->mFlags.Test(DlgVisibilityConditions::eHasVisRule) ||
+                conditions->mDownstreamVisCond.mNodeTypeFlags.mFlags != 0 || !conditions->mScriptVisCond.empty());
+    }
     // Whether MarkDiedOff would mark anything: the object has conditions that die off.
     bool CanDieOff() const
     {

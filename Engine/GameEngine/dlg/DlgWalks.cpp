@@ -100,41 +100,64 @@ DlgChild* Dlg::FindChildLinkingTo(const DlgObjID& nodeID) const
 
 namespace
 {
-// One level of the path search: its candidates are flat[mFirst .. mFirst + mCount), the next to
-// try at mNext.
+// A node of the path search with more than one id to step into: its ids are
+// flat[mFirst .. mFirst + mCount), the next to try at mNext, and the path held mPathSize ids
+// when the node was its last.
 struct DlgPathFrame
 {
     int32_t mFirst;
     int32_t mCount;
     int32_t mNext;
+    int32_t mPathSize;
 };
-
-// Appends what the search steps into from the id: a node's children and then its next node, a
-// child's first node; nothing for anything else.
-int32_t AppendPathCandidates(const Dlg& dialog, const DlgObjID& id, DCArray<DlgObjID>& flat)
-{
-    const int32_t before = flat.GetSize();
-    if (DlgNode* node = dialog.FindNode(id))
-    {
-        node->CollectObjectIDs(flat, false);
-        if (!node->mNext.IsNull())
-            flat.Push(node->mNext.mDlgObjID);
-    }
-    else if (DlgChild* child = dialog.FindChild(id))
-    {
-        flat.Push(child->mLink.mDlgObjID);
-    }
-    return flat.GetSize() - before;
-}
 
 // The working arrays of a path search, kept across its starts.
 struct DlgPathBuffers
 {
     DCArray<DlgObjID> mFlat;
     DCArray<DlgPathFrame> mFrames;
+    // The null id's value, read once per search rather than at every step.
+    Symbol mNullID = DlgObjID::GetNullID().mID;
 };
 
-// Depth first from the path's last id; on failure the path is as it was.
+// How many ids the search may step into from the id: a node's children (in its child sets'
+// order) and then its next node, or a child's first node; none for anything else. Several are
+// appended to flat; a lone one (a chain's next node, mostly) is given in `single` instead.
+int32_t CollectPathCandidates(const Dlg& dialog, const DlgObjID& id, const Symbol& nullID, DCArray<DlgObjID>& flat,
+                              DlgObjID& single)
+{
+    if (DlgNode* node = dialog.FindNode(id))
+    {
+        const bool hasNext = !(node->mNext.mDlgObjID.mID == nullID);
+        if (node->mChildSetMap.empty())
+        {
+            if (hasNext)
+                single = node->mNext.mDlgObjID;
+            return hasNext ? 1 : 0;
+        }
+        const int32_t first = flat.GetSize();
+        node->CollectObjectIDs(flat, false);
+        if (hasNext)
+            flat.Push(node->mNext.mDlgObjID);
+        const int32_t count = flat.GetSize() - first;
+        if (count == 1)
+        {
+            single = flat[first];
+            flat.Truncate(first);
+        }
+        return count;
+    }
+    if (DlgChild* child = dialog.FindChild(id))
+    {
+        single = child->mLink.mDlgObjID;
+        return 1;
+    }
+    return 0;
+}
+
+// Depth first from the path's last id, each id stepped into costing one from the budget; on
+// failure the path is as it was. Only nodes with a choice of ids keep a frame: a chain is walked
+// id by id, and a dead end goes back to the last frame with ids left.
 bool SearchPathDown(const Dlg& dialog, DCArray<DlgObjID>& path, const DlgObjID& target, int32_t& budget,
                     DlgPathBuffers& buffers)
 {
@@ -143,31 +166,56 @@ bool SearchPathDown(const Dlg& dialog, DCArray<DlgObjID>& path, const DlgObjID& 
     const int32_t base = path.GetSize();
     DCArray<DlgObjID>& flat = buffers.mFlat;
     DCArray<DlgPathFrame>& frames = buffers.mFrames;
+    const Symbol nullID = buffers.mNullID;
     flat.Truncate(0);
     frames.Truncate(0);
-    frames.Push(DlgPathFrame{0, AppendPathCandidates(dialog, path[base - 1], flat), 0});
-    while (frames.GetSize() > 0)
+    // Counted in a local: the arrays' stores cannot change it behind the loop's back.
+    int32_t left = budget;
+    bool found = false;
+    DlgObjID at = path[base - 1];
+    while (true)
     {
-        DlgPathFrame& top = frames[frames.GetSize() - 1];
-        if (top.mNext >= top.mCount)
-        {
-            flat.Truncate(top.mFirst);
-            frames.RemoveLast();
-            if (path.GetSize() > base)
-                path.RemoveLast();
-            continue;
-        }
-        const DlgObjID id = flat[top.mFirst + top.mNext++];
-        if (--budget < 0)
-            break;
-        path.Push(id);
-        if (id == target)
-            return true;
+        DlgObjID next = at;
         const int32_t first = flat.GetSize();
-        frames.Push(DlgPathFrame{first, AppendPathCandidates(dialog, id, flat), 0});
+        const int32_t count = CollectPathCandidates(dialog, at, nullID, flat, next);
+        if (count > 1)
+        {
+            frames.Push(DlgPathFrame{first, count, 1, path.GetSize()});
+            next = flat[first];
+        }
+        else if (count == 0)
+        {
+            bool resumed = false;
+            while (frames.GetSize() > 0)
+            {
+                DlgPathFrame& top = frames[frames.GetSize() - 1];
+                if (top.mNext < top.mCount)
+                {
+                    next = flat[top.mFirst + top.mNext++];
+                    path.Truncate(top.mPathSize);
+                    resumed = true;
+                    break;
+                }
+                flat.Truncate(top.mFirst);
+                frames.RemoveLast();
+            }
+            if (!resumed)
+                break;
+        }
+        if (--left < 0)
+            break;
+        path.Push(next);
+        if (next == target)
+        {
+            found = true;
+            break;
+        }
+        at = next;
     }
-    path.Truncate(base);
-    return false;
+    budget = left;
+    if (!found)
+        path.Truncate(base);
+    return found;
 }
 } // namespace
 
