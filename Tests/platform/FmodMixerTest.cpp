@@ -674,6 +674,88 @@ TEST_F(FmodCaptureMixer, UpdatesMixTheOutputClocksTimeIntoTheCapture)
     EXPECT_EQ(AudibleFrames(stereo), 48000u);
 }
 
+std::atomic<double> gSecondClockSeconds{0.0};
+
+double SecondCaptureTestClock()
+{
+    return gSecondClockSeconds.load();
+}
+
+// Clocks swapped under a running mix, ahead of and behind the first one: each new clock is
+// followed from what was mixed, neither catching up the gap between the two nor waiting it out.
+TEST_F(FmodCaptureMixer, AClockSwappedUnderTheMixIsFollowedFromWhatWasMixed)
+{
+    constexpr uint64_t kPeriod = fmodstandin::OutputDevice::kPeriodFrames;
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    gCaptureClockSeconds.store(100.5);
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    uint64_t mixed = FramesMixed();
+    ASSERT_EQ(mixed, 23u * kPeriod);
+    const double swappedTo[] = {7.0, 2000.0};
+    for (const double start : swappedTo)
+    {
+        SCOPED_TRACE(start);
+        gSecondClockSeconds.store(start);
+        fmodstandin::SetOutputClock(&SecondCaptureTestClock);
+        ASSERT_EQ(mStudio->update(), FMOD_OK);
+        EXPECT_EQ(FramesMixed(), mixed);
+        // The part period left over before the swap is still due: 23 periods were 0.49067 s.
+        gSecondClockSeconds.store(start + 0.25);
+        ASSERT_EQ(mStudio->update(), FMOD_OK);
+        mixed = (mixed + 12000) / kPeriod * kPeriod;
+        EXPECT_EQ(FramesMixed(), mixed);
+        // Back on the first clock, which stood still meanwhile.
+        fmodstandin::SetOutputClock(&CaptureTestClock);
+        ASSERT_EQ(mStudio->update(), FMOD_OK);
+        EXPECT_EQ(FramesMixed(), mixed);
+    }
+}
+
+// The engine installs its clock after the output opened on the steady one: the mix keeps to the
+// installed clock's time from the first update that reads it, wherever its readings lie.
+class FmodCaptureMixerOpenedOnSteadyClock : public FmodCaptureMixer
+{
+protected:
+    void SetUp() override
+    {
+        FmodCaptureMixer::SetUp();
+        fmodstandin::SetOutputClock(nullptr);
+        ASSERT_EQ(mStudio->release(), FMOD_OK);
+        mStudio = nullptr;
+        FmodMixer::SetUp();
+        fmodstandin::SetOutputClock(&CaptureTestClock);
+    }
+};
+
+TEST_F(FmodCaptureMixerOpenedOnSteadyClock, TheInstalledClocksTimeIsMixedIntoTheCapture)
+{
+    std::string error;
+    ASSERT_TRUE(fmodstandin::StartOutputCapture(mPath, error)) << error;
+    FMOD::Sound* sound = Load("late.wav", 48000, WaveSineFloats(440.0, 48000, 48000), FMOD_LOOP_OFF);
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+
+    constexpr uint64_t kPeriod = fmodstandin::OutputDevice::kPeriodFrames;
+    const double readings[] = {100.0, 100.5, 101.25};
+    const uint64_t expected[] = {0, 23 * kPeriod, 58 * kPeriod};
+    for (size_t step = 0; step < std::size(readings); ++step)
+    {
+        gCaptureClockSeconds.store(readings[step]);
+        ASSERT_EQ(mStudio->update(), FMOD_OK);
+        EXPECT_EQ(FramesMixed(), expected[step]) << readings[step];
+    }
+    EXPECT_TRUE(fmodstandin::FinishOutputCapture());
+    // The capture holds what was mixed: the whole second of the sound, then silence.
+    std::ifstream in(mPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint64_t frames = 58 * kPeriod;
+    ASSERT_EQ(bytes.size(), 44 + frames * 8);
+    std::vector<float> stereo(frames * 2);
+    std::memcpy(stereo.data(), bytes.data() + 44, frames * 8);
+    EXPECT_EQ(AudibleFrames(stereo), 48000u);
+}
+
 TEST(FmodCapture, AFileThatCannotBeWrittenIsRefusedWithItsName)
 {
     std::string error;

@@ -29,11 +29,16 @@ bool WantsHeadlessOutput()
 
 std::atomic<OutputClock> gOutputClock{nullptr};
 
-double OutputSecondsNow()
+double SteadySeconds()
 {
-    if (const OutputClock clock = gOutputClock.load(std::memory_order_acquire))
-        return clock();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The clock in use now: the installed one, or the steady clock.
+OutputClock CurrentOutputClock()
+{
+    const OutputClock clock = gOutputClock.load(std::memory_order_acquire);
+    return clock != nullptr ? clock : &SteadySeconds;
 }
 
 } // namespace
@@ -52,7 +57,8 @@ bool OutputDevice::Open()
         mbHeadless = true;
         mSampleRate = kOutputRate;
         mChannels = kOutputChannels;
-        mOpenedAt = OutputSecondsNow() - static_cast<double>(mFramesMixed.load()) / mSampleRate;
+        mOpenClock = CurrentOutputClock();
+        mOpenedAt = mOpenClock() - static_cast<double>(mFramesMixed.load()) / mSampleRate;
         return true;
     }
     const SdlLibrary* sdl = LoadSdl();
@@ -111,7 +117,16 @@ void OutputDevice::Advance()
     if (!mbHeadless)
         return;
     const double mixedSeconds = static_cast<double>(mFramesMixed.load()) / mSampleRate;
-    double elapsed = OutputSecondsNow() - mOpenedAt;
+    const OutputClock clock = CurrentOutputClock();
+    const double now = clock();
+    if (clock != mOpenClock)
+    {
+        // The opening time was read on another clock, whose readings say nothing of this one's:
+        // the mix goes on from where it is, on the new clock, with nothing lost or repeated.
+        mOpenClock = clock;
+        mOpenedAt = now - mixedSeconds;
+    }
+    double elapsed = now - mOpenedAt;
     if (!(elapsed - mixedSeconds <= kLongestAdvanceSeconds))
     {
         mOpenedAt += elapsed - mixedSeconds - kLongestAdvanceSeconds;

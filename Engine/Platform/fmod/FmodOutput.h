@@ -16,6 +16,8 @@ namespace fmodstandin
 
 // The clock a headless output mixes by, in seconds; null (the default) for the steady clock. The
 // engine installs its own, so that a run on a fixed step hears exactly the time its frames took.
+// An output that opened on another clock than the one its next advance reads goes on from what it
+// has mixed, on the clock now in place (two clocks' readings are never compared).
 using OutputClock = double (*)();
 void SetOutputClock(OutputClock clock);
 
@@ -49,8 +51,8 @@ public:
     uint64_t GetFramesMixed() const { return mFramesMixed.load(); }
 
     static constexpr int32_t kPeriodFrames = 1024;
-    // A clock that jumps further than this between two advances (its source swapped) is followed
-    // from where it landed: the updating thread never mixes a long jump's worth in one call.
+    // A clock that jumps further than this between two advances is followed from where it landed:
+    // the updating thread never mixes a long jump's worth in one call.
     static constexpr double kLongestAdvanceSeconds = 10.0;
 
 private:
@@ -58,7 +60,9 @@ private:
 
     uint32_t mDevice = 0;
     bool mbHeadless = false;
+    // The reading of mOpenClock at which the mix's first frame was due.
     double mOpenedAt = 0.0;
+    OutputClock mOpenClock = nullptr;
     int32_t mSampleRate = 48000;
     int32_t mChannels = 2;
     std::atomic<uint64_t> mFramesMixed{0};
