@@ -1,6 +1,7 @@
 #include "RecordingDeviceFixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -193,5 +194,196 @@ TEST_F(RecordingDeviceTest, CopySubresourceRegionMovesTheBoxOnly)
     D3D11_BOX tooWide{0, 0, 0, 4, 1, 1};
     mContext->CopySubresourceRegion(target.Get(), 0, 2, 0, 0, source.Get(), 0, &tooWide);
     ExpectMessages(1);
+}
+// Bytes unlike their neighbours, so that a byte in the wrong place shows.
+std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed)
+{
+    std::vector<uint8_t> out(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(i * 7 + seed);
+    return out;
+}
+
+struct TextureShape
+{
+    UINT width, height, depth; // depth 0: a 2D texture
+    DXGI_FORMAT format;
+    UINT rowBytes, rows; // of the tight layout
+};
+
+Ref<ID3D11Resource> MakeTexture(ID3D11Device* device, const TextureShape& shape, D3D11_USAGE usage, UINT bind, UINT cpu,
+                                const void* initial)
+{
+    const UINT slices = shape.depth ? shape.depth : 1;
+    D3D11_SUBRESOURCE_DATA data{initial, shape.rowBytes, shape.rowBytes * shape.rows};
+    Ref<ID3D11Resource> resource;
+    if (shape.depth == 0)
+    {
+        D3D11_TEXTURE2D_DESC desc{shape.width, shape.height, 1, 1, shape.format, {1, 0}, usage, bind, cpu, 0};
+        EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, initial ? &data : nullptr,
+                                                reinterpret_cast<ID3D11Texture2D**>(resource.Out())));
+    }
+    else
+    {
+        D3D11_TEXTURE3D_DESC desc{shape.width, shape.height, slices, 1, shape.format, usage, bind, cpu, 0};
+        EXPECT_EQ(S_OK, device->CreateTexture3D(&desc, initial ? &data : nullptr,
+                                                reinterpret_cast<ID3D11Texture3D**>(resource.Out())));
+    }
+    return resource;
+}
+
+// Rows whose bytes are whole multiples of 256 map at the tight pitches, others at padded ones; either
+// way the caller sees the contents at the pitches the map gives, and its writes land tight.
+TEST_F(RecordingDeviceTest, MapsReadAndWriteAtTheirPitchesWhateverTheRowSize)
+{
+    const TextureShape shapes[] = {
+        {64, 3, 0, DXGI_FORMAT_R8G8B8A8_UNORM, 256, 3}, // rows at the map's pitch
+        {5, 3, 0, DXGI_FORMAT_R8G8B8A8_UNORM, 20, 3},   // padded rows
+        {256, 8, 0, DXGI_FORMAT_BC1_UNORM, 512, 2},     // block rows at the map's pitch
+        {64, 2, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 256, 2}, // slices at the map's pitch
+        {5, 2, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 20, 2},   // padded rows in slices
+    };
+    for (const TextureShape& shape : shapes)
+    {
+        const UINT slices = shape.depth ? shape.depth : 1;
+        const size_t tight = static_cast<size_t>(shape.rowBytes) * shape.rows * slices;
+        const std::vector<uint8_t> before = Pattern(tight, 1);
+        const std::vector<uint8_t> after = Pattern(tight, 100);
+        Ref<ID3D11Resource> texture = MakeTexture(mDevice.Get(), shape, D3D11_USAGE_STAGING, 0,
+                                                  D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE, before.data());
+        ASSERT_TRUE(texture) << shape.width;
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(S_OK, mContext->Map(texture.Get(), 0, D3D11_MAP_READ_WRITE, 0, &mapped));
+        EXPECT_EQ((shape.rowBytes + 255) / 256 * 256, mapped.RowPitch) << shape.width;
+        EXPECT_EQ(mapped.RowPitch * shape.rows, mapped.DepthPitch) << shape.width;
+        auto* bytes = static_cast<uint8_t*>(mapped.pData);
+        for (UINT slice = 0; slice < slices; ++slice)
+            for (UINT row = 0; row < shape.rows; ++row)
+            {
+                const size_t tightRow = (static_cast<size_t>(slice) * shape.rows + row) * shape.rowBytes;
+                uint8_t* mappedRow = bytes + slice * mapped.DepthPitch + row * mapped.RowPitch;
+                EXPECT_EQ(0, std::memcmp(before.data() + tightRow, mappedRow, shape.rowBytes))
+                    << shape.width << " slice " << slice << " row " << row;
+                std::memcpy(mappedRow, after.data() + tightRow, shape.rowBytes);
+            }
+        mContext->Unmap(texture.Get(), 0);
+        EXPECT_EQ(after, d3d11rec::ReadBack(texture.Get(), 0)) << shape.width;
+
+        ASSERT_EQ(S_OK, mContext->Map(texture.Get(), 0, D3D11_MAP_READ, 0, &mapped));
+        EXPECT_EQ(0, std::memcmp(after.data() + shape.rowBytes,
+                                 static_cast<const uint8_t*>(mapped.pData) + mapped.RowPitch, shape.rowBytes))
+            << shape.width;
+        mContext->Unmap(texture.Get(), 0);
+    }
+}
+
+// A discard hands out poison, never the old contents, whether the map gives the bytes themselves or
+// an area of its own; what the caller leaves unwritten keeps the poison.
+TEST_F(RecordingDeviceTest, DiscardNeverShowsTheOldContents)
+{
+    const TextureShape shapes[] = {
+        {64, 2, 0, DXGI_FORMAT_R8G8B8A8_UNORM, 256, 2},
+        {5, 2, 0, DXGI_FORMAT_R8G8B8A8_UNORM, 20, 2},
+    };
+    for (const TextureShape& shape : shapes)
+    {
+        const std::vector<uint8_t> old(static_cast<size_t>(shape.rowBytes) * shape.rows, 7);
+        Ref<ID3D11Resource> texture = MakeTexture(mDevice.Get(), shape, D3D11_USAGE_DYNAMIC, D3D11_BIND_SHADER_RESOURCE,
+                                                  D3D11_CPU_ACCESS_WRITE, old.data());
+        ASSERT_TRUE(texture) << shape.width;
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(S_OK, mContext->Map(texture.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+        auto* bytes = static_cast<uint8_t*>(mapped.pData);
+        for (UINT row = 0; row < shape.rows; ++row)
+            EXPECT_EQ(
+                std::vector<uint8_t>(shape.rowBytes, 0xdb),
+                std::vector<uint8_t>(bytes + row * mapped.RowPitch, bytes + row * mapped.RowPitch + shape.rowBytes))
+                << shape.width << " row " << row;
+        std::memset(bytes, 3, shape.rowBytes);
+        mContext->Unmap(texture.Get(), 0);
+        std::vector<uint8_t> expected(old.size(), 0xdb);
+        std::memset(expected.data(), 3, shape.rowBytes);
+        EXPECT_EQ(expected, d3d11rec::ReadBack(texture.Get(), 0)) << shape.width;
+    }
+}
+
+// Updates and copies land where the box says, whether source rows and slices lie back to back or at
+// pitches of their own.
+TEST_F(RecordingDeviceTest, UpdatesAndCopiesLandAtAnyPitch)
+{
+    // An 8 x 4 x 3 RGBA8 volume: rows of 32 bytes, slices of 128.
+    const TextureShape volume{8, 4, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 32, 4};
+    struct Case
+    {
+        bool whole;
+        D3D11_BOX box; // in texels
+        UINT rowPitch, depthPitch;
+    };
+    const Case cases[] = {
+        {true, {}, 32, 128},                 // tight: one copy
+        {true, {}, 48, 192},                 // padded source rows
+        {true, {}, 32, 160},                 // tight rows, padded source slices
+        {false, {0, 1, 0, 8, 3, 3}, 32, 64}, // whole rows, part of each slice
+        {false, {2, 1, 1, 6, 3, 3}, 16, 32}, // part of each row
+        {false, {0, 2, 1, 8, 3, 2}, 0, 0},   // one whole row, pitches left to the device
+    };
+    for (const Case& c : cases)
+    {
+        const D3D11_BOX box = c.whole ? D3D11_BOX{0, 0, 0, 8, 4, 3} : c.box;
+        const UINT rowBytes = (box.right - box.left) * 4;
+        const UINT rowPitch = c.rowPitch ? c.rowPitch : rowBytes;
+        const UINT depthPitch = c.depthPitch ? c.depthPitch : rowPitch * (box.bottom - box.top);
+        const std::vector<uint8_t> source = Pattern(static_cast<size_t>(depthPitch) * (box.back - box.front), 5);
+        std::vector<uint8_t> expected(32 * 4 * 3, 0);
+        for (UINT z = box.front; z < box.back; ++z)
+            for (UINT y = box.top; y < box.bottom; ++y)
+                std::memcpy(expected.data() + z * 128 + y * 32 + box.left * 4,
+                            source.data() + (z - box.front) * depthPitch + (y - box.top) * rowPitch, rowBytes);
+
+        Ref<ID3D11Resource> target =
+            MakeTexture(mDevice.Get(), volume, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, nullptr);
+        mContext->UpdateSubresource(target.Get(), 0, c.whole ? nullptr : &box, source.data(), c.rowPitch, c.depthPitch);
+        EXPECT_EQ(expected, d3d11rec::ReadBack(target.Get(), 0)) << box.left << " " << box.top << " " << rowPitch;
+
+        // The same box copied from there to where it lies in another volume.
+        Ref<ID3D11Resource> copy =
+            MakeTexture(mDevice.Get(), volume, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, nullptr);
+        mContext->CopySubresourceRegion(copy.Get(), 0, box.left, box.top, box.front, target.Get(), 0,
+                                        c.whole ? nullptr : &box);
+        EXPECT_EQ(expected, d3d11rec::ReadBack(copy.Get(), 0)) << box.left << " " << box.top << " " << rowPitch;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RECORDING_MAP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECORDING_MAP_TEST_ASAN 1
+#endif
+#endif
+
+using RecordingMapDeathTest = RecordingDeviceTest;
+
+// Whether the map gave the bytes themselves (a buffer) or an area of its own (padded texture rows),
+// a write through its pointer after Unmap is caught.
+TEST_F(RecordingMapDeathTest, AMappingUsedAfterUnmapIsCaughtUnderAddressSanitizer)
+{
+#ifndef RECORDING_MAP_TEST_ASAN
+    GTEST_SKIP() << "only an AddressSanitizer build catches it";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Ref<ID3D11Buffer> buffer = MakeBuffer(64, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    const TextureShape padded{5, 3, 0, DXGI_FORMAT_R8G8B8A8_UNORM, 20, 3};
+    Ref<ID3D11Resource> texture = MakeTexture(mDevice.Get(), padded, D3D11_USAGE_DYNAMIC, D3D11_BIND_SHADER_RESOURCE,
+                                              D3D11_CPU_ACCESS_WRITE, nullptr);
+    for (ID3D11Resource* resource : {static_cast<ID3D11Resource*>(buffer.Get()), texture.Get()})
+    {
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(S_OK, mContext->Map(resource, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+        mContext->Unmap(resource, 0);
+        volatile uint8_t* stale = static_cast<uint8_t*>(mapped.pData);
+        EXPECT_DEATH(stale[1] = 1, "heap-use-after-free");
+    }
+#endif
 }
 } // namespace

@@ -32,25 +32,81 @@ Subresource* FindSubresource(ID3D11Resource* resource, UINT index, MemoryResourc
     return &memory->subresources[index];
 }
 
+// Sanitizer builds move a mapped subresource's bytes at Unmap, so that the pointer the map gave
+// points at freed memory and any use of it after Unmap is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCatchUseAfterUnmap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCatchUseAfterUnmap = true;
+#else
+constexpr bool kCatchUseAfterUnmap = false;
+#endif
+#else
+constexpr bool kCatchUseAfterUnmap = false;
+#endif
+
+// Copies `slices` slices of `rows` rows of `rowBytes` each between two layouts given by their row
+// and slice pitches: one copy when both keep the rows back to back, one a slice when only the rows
+// are, else one a row.
+void CopyRows(uint8_t* to, size_t toRowPitch, size_t toSlicePitch, const uint8_t* from, size_t fromRowPitch,
+              size_t fromSlicePitch, size_t rowBytes, uint32_t rows, uint32_t slices)
+{
+    if (rows == 1 || (toRowPitch == rowBytes && fromRowPitch == rowBytes))
+    {
+        const size_t sliceBytes = rowBytes * rows;
+        if (slices == 1 || (toSlicePitch == sliceBytes && fromSlicePitch == sliceBytes))
+        {
+            std::memmove(to, from, sliceBytes * slices);
+            return;
+        }
+        for (uint32_t slice = 0; slice < slices; ++slice)
+            std::memmove(to + slice * toSlicePitch, from + slice * fromSlicePitch, sliceBytes);
+        return;
+    }
+    for (uint32_t slice = 0; slice < slices; ++slice)
+        for (uint32_t row = 0; row < rows; ++row)
+            std::memmove(to + slice * toSlicePitch + row * toRowPitch,
+                         from + slice * fromSlicePitch + row * fromRowPitch, rowBytes);
+}
+
 // Copies a region of block rows between two tight subresources: `blockBox` in blocks (or bytes for
-// buffers) of the source, to block position (x, y, z) of the destination.
+// buffers) of the source, to block position (x, y, z) of the destination. Rows that would fall
+// outside either subresource are not copied.
 void CopyRegion(Subresource& destination, uint32_t x, uint32_t y, uint32_t z, Subresource& source,
                 const D3D11_BOX& blockBox, uint32_t bytesPerBlock)
 {
+    const size_t rowBytes = static_cast<size_t>(blockBox.right - blockBox.left) * bytesPerBlock;
+    const uint32_t rows = blockBox.bottom - blockBox.top;
+    const uint32_t slices = blockBox.back - blockBox.front;
+    const size_t fromSlicePitch = static_cast<size_t>(source.rows) * source.rowBytes;
+    const size_t toSlicePitch = static_cast<size_t>(destination.rows) * destination.rowBytes;
+    const size_t from = blockBox.front * fromSlicePitch + static_cast<size_t>(blockBox.top) * source.rowBytes +
+                        static_cast<size_t>(blockBox.left) * bytesPerBlock;
+    const size_t to =
+        z * toSlicePitch + static_cast<size_t>(y) * destination.rowBytes + static_cast<size_t>(x) * bytesPerBlock;
+    const size_t fromEnd = from + (slices - 1) * fromSlicePitch + (rows - 1) * size_t{source.rowBytes} + rowBytes;
+    const size_t toEnd = to + (slices - 1) * toSlicePitch + (rows - 1) * size_t{destination.rowBytes} + rowBytes;
     const uint8_t* fromBytes = source.bytes.Data();
+    if (fromEnd <= source.bytes.Size() && toEnd <= destination.bytes.Size())
+    {
+        // A copy over every byte of the destination needs none of what it held.
+        const bool whole =
+            to == 0 && rowBytes == destination.rowBytes && rows == destination.rows && slices == destination.depth;
+        uint8_t* toBytes = whole ? destination.bytes.DataToOverwrite() : destination.bytes.Data();
+        CopyRows(toBytes + to, destination.rowBytes, toSlicePitch, fromBytes + from, source.rowBytes, fromSlicePitch,
+                 rowBytes, rows, slices);
+        return;
+    }
     uint8_t* toBytes = destination.bytes.Data();
-    uint32_t rowBytes = (blockBox.right - blockBox.left) * bytesPerBlock;
-    for (uint32_t slice = blockBox.front; slice < blockBox.back; ++slice)
-        for (uint32_t row = blockBox.top; row < blockBox.bottom; ++row)
+    for (uint32_t slice = 0; slice < slices; ++slice)
+        for (uint32_t row = 0; row < rows; ++row)
         {
-            size_t from = (static_cast<size_t>(slice) * source.rows + row) * source.rowBytes +
-                          static_cast<size_t>(blockBox.left) * bytesPerBlock;
-            size_t to = (static_cast<size_t>(z + slice - blockBox.front) * destination.rows + y + row - blockBox.top) *
-                            destination.rowBytes +
-                        static_cast<size_t>(x) * bytesPerBlock;
-            if (from + rowBytes > source.bytes.Size() || to + rowBytes > destination.bytes.Size())
+            size_t rowFrom = from + slice * fromSlicePitch + static_cast<size_t>(row) * source.rowBytes;
+            size_t rowTo = to + slice * toSlicePitch + static_cast<size_t>(row) * destination.rowBytes;
+            if (rowFrom + rowBytes > source.bytes.Size() || rowTo + rowBytes > destination.bytes.Size())
                 return;
-            std::memmove(toBytes + to, fromBytes + from, rowBytes);
+            std::memmove(toBytes + rowTo, fromBytes + rowFrom, rowBytes);
         }
 }
 
@@ -245,18 +301,27 @@ HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP
     }
     sub->mapRowPitch = owner->paddedMapPitch ? (sub->rowBytes + 255u) / 256u * 256u : sub->rowBytes;
     sub->mapDepthPitch = owner->paddedMapPitch ? sub->mapRowPitch * sub->rows : sub->rowBytes;
-    sub->mapArea.assign(static_cast<size_t>(sub->mapRowPitch) * sub->rows * sub->depth, kDiscardPoison);
-    if (mapType != D3D11_MAP_WRITE_DISCARD)
+    const size_t slicePitch = static_cast<size_t>(sub->rowBytes) * sub->rows;
+    const bool discard = mapType == D3D11_MAP_WRITE_DISCARD;
+    if (sub->mapRowPitch == sub->rowBytes)
     {
-        const uint8_t* bytes = sub->bytes.Data();
-        for (uint32_t slice = 0; slice < sub->depth; ++slice)
-            for (uint32_t row = 0; row < sub->rows; ++row)
-                std::memcpy(sub->mapArea.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->mapRowPitch,
-                            bytes + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes, sub->rowBytes);
+        // The rows lie at the map's pitches already: the caller works on the bytes themselves, and a
+        // discard shows the poison rather than what they held.
+        uint8_t* bytes = discard ? sub->bytes.DataToOverwrite() : sub->bytes.Data();
+        if (discard && sub->bytes.Size() != 0)
+            std::memset(bytes, kDiscardPoison, sub->bytes.Size());
+        mapped->pData = bytes;
+    }
+    else
+    {
+        sub->mapArea.assign(static_cast<size_t>(sub->mapDepthPitch) * sub->depth, kDiscardPoison);
+        if (!discard)
+            CopyRows(sub->mapArea.data(), sub->mapRowPitch, sub->mapDepthPitch, sub->bytes.Data(), sub->rowBytes,
+                     slicePitch, sub->rowBytes, sub->rows, sub->depth);
+        mapped->pData = sub->mapArea.data();
     }
     sub->mapped = true;
     sub->mapType = mapType;
-    mapped->pData = sub->mapArea.data();
     mapped->RowPitch = sub->mapRowPitch;
     mapped->DepthPitch = sub->mapDepthPitch;
     return S_OK;
@@ -267,19 +332,20 @@ void MemoryContext::Unmap(ID3D11Resource* resource, UINT subresource)
     Subresource* sub = FindSubresource(resource, subresource);
     if (!sub || !sub->mapped)
         return;
-    if (MapWrites(sub->mapType))
+    sub->mapped = false;
+    if (sub->mapArea.empty())
     {
-        // Every row goes back whole.
-        uint8_t* bytes = sub->bytes.DataToOverwrite();
-        for (uint32_t slice = 0; slice < sub->depth; ++slice)
-            for (uint32_t row = 0; row < sub->rows; ++row)
-                std::memcpy(bytes + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes,
-                            sub->mapArea.data() + (static_cast<size_t>(slice) * sub->rows + row) * sub->mapRowPitch,
-                            sub->rowBytes);
+        // The map gave the bytes themselves; a sanitizer build moves them so that the pointer dies.
+        if (kCatchUseAfterUnmap)
+            sub->bytes.MoveToFreshBlock();
+        return;
     }
+    // Every row goes back whole.
+    if (MapWrites(sub->mapType))
+        CopyRows(sub->bytes.DataToOverwrite(), sub->rowBytes, static_cast<size_t>(sub->rowBytes) * sub->rows,
+                 sub->mapArea.data(), sub->mapRowPitch, sub->mapDepthPitch, sub->rowBytes, sub->rows, sub->depth);
     // The pointer the map gave is dead from here on.
     std::vector<uint8_t>().swap(sub->mapArea);
-    sub->mapped = false;
 }
 
 void MemoryContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
@@ -298,17 +364,14 @@ void MemoryContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource
         rowPitch = rowBytes;
     if (depthPitch == 0)
         depthPitch = rowPitch * (blocks.bottom - blocks.top);
-    const uint8_t* source = static_cast<const uint8_t*>(data);
     const bool whole = blocks.left == 0 && blocks.top == 0 && blocks.front == 0 && rowBytes == sub->rowBytes &&
                        blocks.bottom == sub->rows && blocks.back == sub->depth;
     uint8_t* bytes = whole ? sub->bytes.DataToOverwrite() : sub->bytes.Data();
-    for (uint32_t slice = blocks.front; slice < blocks.back; ++slice)
-        for (uint32_t row = blocks.top; row < blocks.bottom; ++row)
-            std::memcpy(bytes + (static_cast<size_t>(slice) * sub->rows + row) * sub->rowBytes +
-                            static_cast<size_t>(blocks.left) * bytesPerBlock,
-                        source + static_cast<size_t>(slice - blocks.front) * depthPitch +
-                            static_cast<size_t>(row - blocks.top) * rowPitch,
-                        rowBytes);
+    const size_t slicePitch = static_cast<size_t>(sub->rowBytes) * sub->rows;
+    CopyRows(bytes + blocks.front * slicePitch + static_cast<size_t>(blocks.top) * sub->rowBytes +
+                 static_cast<size_t>(blocks.left) * bytesPerBlock,
+             sub->rowBytes, slicePitch, static_cast<const uint8_t*>(data), rowPitch, depthPitch, rowBytes,
+             blocks.bottom - blocks.top, blocks.back - blocks.front);
     sub->lastWrite = d3d11rec::SubmitWork(GetState());
 }
 

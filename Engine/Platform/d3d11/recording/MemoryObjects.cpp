@@ -94,6 +94,19 @@ void TexelBytes::CopyFrom(const TexelBytes& other)
         std::memcpy(mData, other.mData, mSize);
 }
 
+bool TexelBytes::MoveToFreshBlock()
+{
+    if (mData == nullptr)
+        return true;
+    auto* moved = static_cast<uint8_t*>(std::malloc(mSize));
+    if (!moved)
+        return false;
+    std::memcpy(moved, mData, mSize);
+    std::free(mData);
+    mData = moved;
+    return true;
+}
+
 std::vector<uint8_t> TexelBytes::ToVector() const
 {
     if (mUniformBytes == 0)

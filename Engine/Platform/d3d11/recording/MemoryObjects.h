@@ -1,9 +1,11 @@
 #pragma once
 
 // The memory device's objects. Resources keep real bytes per subresource, tightly packed (rows of
-// whole blocks, no padding); a mapping hands out a separate area with the padded pitches and copies
-// it back at Unmap, after which the area is gone. Views keep a reference to their resource; states,
-// shaders and input layouts keep their descriptions; queries are fences on the GPU timeline.
+// whole blocks, no padding). A mapping whose pitches are the tight ones (every buffer, and textures
+// whose rows are whole multiples of 256 bytes) hands out those bytes themselves; any other hands out
+// a separate area with the padded pitches and copies it back at Unmap, after which the area is gone.
+// Views keep a reference to their resource; states, shaders and input layouts keep their
+// descriptions; queries are fences on the GPU timeline.
 
 #include "d3d11/recording/ComObject.h"
 
@@ -41,6 +43,10 @@ public:
     bool IsUniform() const { return mUniformBytes != 0; }
     // Takes the bytes of another store of the same size; a kept clear stays kept.
     void CopyFrom(const TexelBytes& other);
+    // Moves the bytes to a block of their own, so that a pointer into the old block points at freed
+    // memory (what lets AddressSanitizer catch a mapping used after Unmap); false, and unmoved, when
+    // memory ran out.
+    bool MoveToFreshBlock();
     std::vector<uint8_t> ToVector() const;
 
 private:
@@ -60,7 +66,7 @@ struct Subresource
     uint64_t lastWrite = 0; // the GPU work that last wrote it (0: none)
     bool mapped = false;
     D3D11_MAP mapType = D3D11_MAP_READ;
-    std::vector<uint8_t> mapArea;
+    std::vector<uint8_t> mapArea; // only while a map's pitches differ from the tight ones
     uint32_t mapRowPitch = 0;
     uint32_t mapDepthPitch = 0;
 };
