@@ -586,3 +586,64 @@ TEST(FrameDumpOption, ReadsPresentAndFile)
 }
 } // namespace
 } // namespace vktest
+
+namespace vktest
+{
+// A texture made without data reads back as zeros in every subresource, as on the recording device,
+// even where a texture released just before left its bytes in the memory it may be given.
+TEST_F(VulkanDeviceTest, TexturesMadeWithoutDataStartAsZeros)
+{
+    struct Case
+    {
+        DXGI_FORMAT format;
+        UINT bind;
+        UINT mips;
+        UINT bytesPerBlock; // of a 4 x 4 block when compressed, else of a texel
+        bool compressed;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 3, 4, false},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE, 1, 4, false},
+        {DXGI_FORMAT_R32_FLOAT, D3D11_BIND_UNORDERED_ACCESS, 2, 4, false},
+        {DXGI_FORMAT_BC1_UNORM, D3D11_BIND_SHADER_RESOURCE, 3, 8, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " bind " << c.bind);
+        const D3D11_TEXTURE2D_DESC desc = Texture2D(32, 32, c.format, D3D11_USAGE_DEFAULT, c.bind, 0, c.mips);
+        {
+            // A texture of the same size filled with a pattern, released before the one under test.
+            std::vector<uint8_t> pattern(32 * 32 * 4, 0xab);
+            std::vector<D3D11_SUBRESOURCE_DATA> data(c.mips, {pattern.data(), 32 * 4, 0});
+            Ref<ID3D11Texture2D> earlier;
+            ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, data.data(), earlier.Out()));
+            mContext->Flush();
+        }
+        Ref<ID3D11Texture2D> texture;
+        ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+        for (UINT mip = 0; mip < c.mips; ++mip)
+        {
+            const UINT edge = 32u >> mip;
+            const UINT rows = c.compressed ? std::max(1u, edge / 4) : edge;
+            const UINT rowBytes = (c.compressed ? std::max(1u, edge / 4) : edge) * c.bytesPerBlock;
+            D3D11_TEXTURE2D_DESC stagingDesc = desc;
+            stagingDesc.Usage = D3D11_USAGE_STAGING;
+            stagingDesc.BindFlags = 0;
+            stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+            Ref<ID3D11Texture2D> staging;
+            ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&stagingDesc, nullptr, staging.Out()));
+            mContext->CopySubresourceRegion(staging.Get(), mip, 0, 0, 0, texture.Get(), mip, nullptr);
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            ASSERT_EQ(S_OK, mContext->Map(staging.Get(), mip, D3D11_MAP_READ, 0, &mapped));
+            size_t nonZero = 0;
+            for (UINT row = 0; row < rows; ++row)
+            {
+                const uint8_t* start = static_cast<const uint8_t*>(mapped.pData) + row * mapped.RowPitch;
+                nonZero += static_cast<size_t>(std::count_if(start, start + rowBytes, [](uint8_t b) { return b != 0; }));
+            }
+            mContext->Unmap(staging.Get(), mip);
+            EXPECT_EQ(nonZero, 0u) << "mip " << mip;
+        }
+    }
+}
+} // namespace vktest

@@ -384,6 +384,8 @@ HRESULT MakeTexture(const std::shared_ptr<Core>& core, const Desc& desc, D3D11_R
         for (UINT i = 0; i < created->mipLevels * created->arraySize; ++i)
             RecordUpload(*created, i, nullptr, initialData[i].pSysMem, initialData[i].SysMemPitch,
                          initialData[i].SysMemSlicePitch);
+    else
+        ClearToZero(*created);
     *out = created;
     return S_OK;
 }

@@ -259,6 +259,51 @@ bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType t
     return vkCreateImageView(resource.core->device, &info, nullptr, &view) == VK_SUCCESS;
 }
 
+void ClearToZero(Resource& resource)
+{
+    Core& core = *resource.core;
+    if (resource.InHostMemory())
+    {
+        VkDeviceSize end = 0;
+        for (const HostSubresource& sub : resource.hostSubresources)
+            end = std::max<VkDeviceSize>(end, sub.offset + static_cast<VkDeviceSize>(sub.slicePitch) * sub.depth);
+        std::memset(resource.mapped, 0, static_cast<size_t>(end));
+        return;
+    }
+    if (resource.blockSize > 1)
+    {
+        // Block-compressed images cannot be cleared: each subresource gets a copy of zero blocks.
+        const uint32_t blocksWide = (resource.MipWidth(0) + resource.blockSize - 1) / resource.blockSize;
+        const uint32_t blockRows = (resource.MipHeight(0) + resource.blockSize - 1) / resource.blockSize;
+        const std::vector<uint8_t> zeros(static_cast<size_t>(blocksWide) * resource.bytesPerBlock * blockRows *
+                                         resource.MipDepth(0));
+        for (UINT subresource = 0; subresource < resource.mipLevels * resource.arraySize; ++subresource)
+            RecordUpload(resource, subresource, nullptr, zeros.data(), 0, 0);
+        return;
+    }
+    VkCommandBuffer commands = core.Commands();
+    if (commands == VK_NULL_HANDLE)
+        return;
+    const VkImageSubresourceRange range{resource.Aspects(), 0, resource.mipLevels, 0, resource.arraySize};
+    if (IsDepthFormat(resource.vkFormat))
+    {
+        const VkClearDepthStencilValue zero{0.0f, 0};
+        vkCmdClearDepthStencilImage(commands, resource.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+    }
+    else
+    {
+        const VkClearColorValue zero{};
+        vkCmdClearColorImage(commands, resource.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+    }
+    VkMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier,
+                         0, nullptr, 0, nullptr);
+    resource.lastWrite = resource.lastUse = core.RecordingSerial();
+}
+
 void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
                   UINT depthPitch)
 {

@@ -276,6 +276,9 @@ private:
     D3D11_QUERY_DESC mDesc;
 };
 
+// Sets every byte of a texture made without data to zero, as the recording device's textures
+// start: new memory never shows what an earlier object left there.
+void ClearToZero(Resource& resource);
 // Copies the caller's rows into a tight staging area and records its copy into a subresource.
 void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
                   UINT depthPitch);
