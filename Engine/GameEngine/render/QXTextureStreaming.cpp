@@ -14,6 +14,7 @@
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/AsyncHeap.h"
 #include "core/thread/FrameTimer.h"
+#include "d3d11/HandedOverWork.h"
 #include "render/RenderThread.h"
 #include "render/TextureRequestHooks.h"
 #include "render/config/RenderDevice.h"
@@ -40,8 +41,11 @@ bool KeepsAllMips(int32_t type)
            type == eTxPrefilteredEnvCubeMapHDR || type == eTxPrefilteredEnvCubeMapHDRScaled;
 }
 
+// Runs when the read ends, so its uploads fall among the render thread's calls where the scheduler
+// puts them.
 void RegionsLoaded(void* texture)
 {
+    const d3d11choice::HandedOverWork handedOver;
     static_cast<QXTexture*>(texture)->OnRegionsLoaded();
 }
 

@@ -17,6 +17,7 @@
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
+#include "render/RenderFrameUpdateList.h"
 #include "render/RenderResourceManager.h"
 #include "render/RenderTargetPool.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
@@ -204,6 +205,7 @@ struct RenderThreadState
 std::atomic<RenderThreadState*> gpState{nullptr};
 std::atomic<int32_t> gFrameCounter{RenderThread::kFirstFrameNumber};
 std::atomic<bool> gThreaded{true};
+std::atomic<bool> gLockstep{false};
 
 RenderThreadState* State()
 {
@@ -496,7 +498,8 @@ void ThreadProc(void* argument)
         }
 
         const double dt = SecondsSince(lastIteration);
-        if (dt < kIdlePassSeconds && !received)
+        const bool lockstep = gLockstep.load(std::memory_order_relaxed);
+        if ((dt < kIdlePassSeconds || lockstep) && !received)
         {
             if (held != nullptr && state.mbFlushRequested.load(std::memory_order_acquire))
             {
@@ -555,8 +558,9 @@ void ThreadProc(void* argument)
         bool deferred = false;
         if (frame != nullptr && frame->mpUpdateList != nullptr && hooks.applyUpdateList != nullptr)
         {
-            const int32_t result =
-                hooks.applyUpdateList(*frame->mpUpdateList, 0, frame->mFailed, frame->mFrameNumber, fence);
+            const int32_t result = hooks.applyUpdateList(*frame->mpUpdateList,
+                                                         lockstep ? eRenderFrameApply_Force : eRenderFrameApply_Normal,
+                                                         frame->mFailed, frame->mFrameNumber, fence);
             if (result < 0)
             {
                 deferred = true;
@@ -954,6 +958,11 @@ void RenderThread::SetMultithreadEnabled(bool on)
 bool RenderThread::IsMultithreadEnabled()
 {
     return gThreaded.load(std::memory_order_acquire);
+}
+
+void RenderThread::SetLockstep(bool on)
+{
+    gLockstep.store(on, std::memory_order_relaxed);
 }
 
 bool RenderThread::CanUseDevice()

@@ -88,6 +88,11 @@ public:
     static void UnlockDevice();
     static void SetMultithreadEnabled(bool on);
     static bool IsMultithreadEnabled();
+    // In lockstep (--device-lockstep: the device's work completes at its flushes and presents) the
+    // passes follow the submitted frames alone: none on a timer while no frame comes, and a frame's
+    // waits (streaming textures, creations, jobs) complete within its pass rather than over retries,
+    // so what the device is asked does not depend on how long anything took.
+    static void SetLockstep(bool on);
 
     // True on the render thread; on the main thread unless threaded rendering is on, a render thread
     // exists and the game side does not own the device; false on every other thread.

@@ -13,6 +13,7 @@
 #include "d3d11/DeviceChoice.h"
 #include "fmod/FmodCapture.h"
 #include "galaxy/GalaxyStandIn.h"
+#include "render/RenderThread.h"
 #include "steam/SteamStandIn.h"
 #include "vulkan/DeviceFactory.h"
 
@@ -251,6 +252,7 @@ bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& 
     if (!vkdev::ChooseRenderDevice(options.device, error))
         return false;
     vkdev::SetRenderDeviceLockstep(options.deviceLockstep);
+    RenderThread::SetLockstep(options.deviceLockstep);
     vkdev::SetRenderDeviceWindow(options.realWindow);
     if (options.deviceAdapter == "vulkan" && !vkdev::AnswerAsVulkanAdapter(error))
         return false;

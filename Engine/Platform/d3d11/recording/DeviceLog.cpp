@@ -4,6 +4,7 @@
 #include "d3d11/recording/DeviceLog.h"
 
 #include "d3d11/DeviceChoice.h"
+#include "d3d11/HandedOverWork.h"
 #include "os/Thread.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace
 struct LoggedCall
 {
     uint64_t thread = 0;
+    uint64_t handOver = 0; // the piece of handed-over work it was made in; 0: the thread's own order
     const char* name = "";
     std::vector<uint64_t> arguments; // the census serial of an object argument
     uint32_t objectArguments = 0;    // bit i: argument i was a live object
@@ -45,6 +47,11 @@ DeviceLog& GetDeviceLog()
     static DeviceLog sLog;
     return sLog;
 }
+
+// The piece of handed-over work the calling thread is in (0: none), and how deeply.
+thread_local uint64_t tHandOver = 0;
+thread_local uint32_t tHandOverDepth = 0;
+std::atomic<uint64_t> gNextHandOver{1};
 
 // Addresses of user memory lie in this range; counts, flags and formats below it, negative numbers
 // widened to 64 bits above it.
@@ -70,7 +77,7 @@ LoggedCall* LastCallOfThisThread(DeviceLog& log)
     return nullptr;
 }
 
-// A call as written, its objects named by `name` (null: every object "#", for sorting).
+// A call as written, its objects named by `name`.
 template <class Name>
 std::string CallText(const LoggedCall& call, Name&& name)
 {
@@ -105,6 +112,7 @@ void DeviceLogCall(State& state, const char* name, std::initializer_list<uint64_
 {
     LoggedCall call;
     call.thread = os::Thread::CurrentThreadId();
+    call.handOver = tHandOver;
     call.name = name;
     call.arguments.assign(arguments.begin(), arguments.end());
     for (size_t i = 0; i < call.arguments.size() && i < 32; ++i)
@@ -164,14 +172,28 @@ void DeviceLogPresent()
         std::lock_guard<std::mutex> guard(state.lock);
         calls.swap(log.frame);
     }
-    // The presenting thread's calls in order, then the other threads' sorted by their text.
+    // The presenting thread's own calls in order; then the rest in pieces sorted by their text: each
+    // piece of handed-over work with its calls in order, each other call of another thread alone.
     const uint64_t thread = os::Thread::CurrentThreadId();
-    auto others = std::stable_partition(calls.begin(), calls.end(),
-                                        [thread](const LoggedCall& call) { return call.thread == thread; });
-    auto unnamed = [](uint64_t) { return uint64_t{0}; };
-    std::stable_sort(others, calls.end(), [&](const LoggedCall& a, const LoggedCall& b) {
-        return CallText(a, unnamed) < CallText(b, unnamed);
+    auto others = std::stable_partition(calls.begin(), calls.end(), [thread](const LoggedCall& call) {
+        return call.thread == thread && call.handOver == 0;
     });
+    struct Piece
+    {
+        std::string text; // for sorting: objects by the names they have so far, the others "#0"
+        std::vector<const LoggedCall*> calls;
+    };
+    std::vector<Piece> pieces;
+    std::unordered_map<uint64_t, size_t> pieceOfHandOver;
+    for (auto call = others; call != calls.end(); ++call)
+    {
+        size_t index = pieces.size();
+        if (call->handOver != 0)
+            index = pieceOfHandOver.try_emplace(call->handOver, pieces.size()).first->second;
+        if (index == pieces.size())
+            pieces.emplace_back();
+        pieces[index].calls.push_back(&*call);
+    }
 
     std::lock_guard<std::mutex> guard(log.fileLock);
     if (!log.file)
@@ -182,8 +204,21 @@ void DeviceLogPresent()
     };
     std::string text;
     AppendLogNumber(text, "frame %" PRIu64 "\n", ++log.frames);
-    for (const LoggedCall& call : calls)
-        text += CallText(call, name);
+    for (auto call = calls.begin(); call != others; ++call)
+        text += CallText(*call, name);
+    // Named objects keep pieces that differ only in them apart; objects not yet named get their
+    // names in the order written, so pieces equal but for those read the same in either order.
+    auto known = [&](uint64_t serial) {
+        auto found = log.names.find(serial);
+        return found != log.names.end() ? found->second : uint64_t{0};
+    };
+    for (Piece& piece : pieces)
+        for (const LoggedCall* call : piece.calls)
+            piece.text += CallText(*call, known);
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.text < b.text; });
+    for (const Piece& piece : pieces)
+        for (const LoggedCall* call : piece.calls)
+            text += CallText(*call, name);
     std::fwrite(text.data(), 1, text.size(), log.file);
     std::fflush(log.file);
 }
@@ -214,6 +249,18 @@ bool StartDeviceLog(const std::string& file, std::string& error)
     }
     d3d11rec::gDeviceLogOn.store(true, std::memory_order_relaxed);
     return true;
+}
+
+HandedOverWork::HandedOverWork()
+{
+    if (d3d11rec::tHandOverDepth++ == 0)
+        d3d11rec::tHandOver = d3d11rec::gNextHandOver.fetch_add(1, std::memory_order_relaxed);
+}
+
+HandedOverWork::~HandedOverWork()
+{
+    if (--d3d11rec::tHandOverDepth == 0)
+        d3d11rec::tHandOver = 0;
 }
 
 void StopDeviceLog()
