@@ -639,7 +639,8 @@ TEST_F(VulkanDeviceTest, TexturesMadeWithoutDataStartAsZeros)
             for (UINT row = 0; row < rows; ++row)
             {
                 const uint8_t* start = static_cast<const uint8_t*>(mapped.pData) + row * mapped.RowPitch;
-                nonZero += static_cast<size_t>(std::count_if(start, start + rowBytes, [](uint8_t b) { return b != 0; }));
+                nonZero +=
+                    static_cast<size_t>(std::count_if(start, start + rowBytes, [](uint8_t b) { return b != 0; }));
             }
             mContext->Unmap(staging.Get(), mip);
             EXPECT_EQ(nonZero, 0u) << "mip " << mip;
