@@ -122,10 +122,10 @@ protected:
         mContext->Unmap(mConstants.Get(), 0);
     }
 
-    void SetRasterizer(D3D11_CULL_MODE cull)
+    void SetRasterizer(D3D11_CULL_MODE cull, D3D11_FILL_MODE fill = D3D11_FILL_SOLID)
     {
         D3D11_RASTERIZER_DESC desc{};
-        desc.FillMode = D3D11_FILL_SOLID;
+        desc.FillMode = fill;
         desc.CullMode = cull;
         desc.DepthClipEnable = TRUE;
         ASSERT_EQ(S_OK, mDevice->CreateRasterizerState(&desc, mRasterizer.Out()));
@@ -231,6 +231,23 @@ TEST_F(VulkanDrawTest, WindingAndCullKeepTheEngineConvention)
         EXPECT_TRUE(Same(centre, c.drawn ? ColourTexel(kWhite) : ColourTexel(kClear)))
             << (c.clockwise ? "clockwise" : "counter-clockwise") << " cull " << c.cull;
     }
+}
+
+TEST_F(VulkanDrawTest, WireframeDrawsOnlyTheEdges)
+{
+    MakeTarget(256, 256, kClear);
+    UsePrograms("colour_cb_ps.asm");
+    SetVertices(ClockwiseTriangle());
+    SetPixelConstant(kWhite);
+    SetRasterizer(D3D11_CULL_NONE, D3D11_FILL_WIREFRAME);
+    mContext->Draw(3, 0);
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_TRUE(Same(At(pixels, 128, 128), ColourTexel(kClear))) << "the inside stays clear";
+    // The bottom edge runs along y = 192 (clip -0.5): a line of one pixel on one of its two rows.
+    const bool bottomDrawn =
+        Same(At(pixels, 128, 191), ColourTexel(kWhite)) || Same(At(pixels, 128, 192), ColourTexel(kWhite));
+    EXPECT_TRUE(bottomDrawn) << "the bottom edge";
+    EXPECT_TRUE(Same(At(pixels, 128, 180), ColourTexel(kClear))) << "just above the bottom edge";
 }
 
 TEST_F(VulkanDrawTest, TextureSampledPerQuadrant)

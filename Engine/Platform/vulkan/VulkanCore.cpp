@@ -370,6 +370,7 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
     enabled.geometryShader = core->features.geometryShader;
     enabled.tessellationShader = core->features.tessellationShader;
     enabled.depthClamp = core->features.depthClamp;
+    enabled.fillModeNonSolid = core->features.fillModeNonSolid;
     enabled.samplerAnisotropy = core->features.samplerAnisotropy;
     enabled.fragmentStoresAndAtomics = core->features.fragmentStoresAndAtomics;
     enabled.shaderStorageImageExtendedFormats = core->features.shaderStorageImageExtendedFormats;

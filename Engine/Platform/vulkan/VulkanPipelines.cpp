@@ -417,7 +417,10 @@ VkPipeline Pipelines::MakeGraphics(const GraphicsKey& key, const InputLayout* la
     VkPipelineRasterizationStateCreateInfo rasterization{};
     rasterization.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     rasterization.depthClampEnable = !raster.DepthClipEnable && mCore->features.depthClamp;
-    rasterization.polygonMode = VK_POLYGON_MODE_FILL;
+    // Wireframe draws the triangles' edges where the device can; otherwise they are filled.
+    rasterization.polygonMode = raster.FillMode == D3D11_FILL_WIREFRAME && mCore->features.fillModeNonSolid
+                                    ? VK_POLYGON_MODE_LINE
+                                    : VK_POLYGON_MODE_FILL;
     rasterization.cullMode = raster.CullMode == D3D11_CULL_FRONT  ? VK_CULL_MODE_FRONT_BIT
                              : raster.CullMode == D3D11_CULL_BACK ? VK_CULL_MODE_BACK_BIT
                                                                   : VK_CULL_MODE_NONE;
