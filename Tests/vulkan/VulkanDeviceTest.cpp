@@ -423,6 +423,37 @@ TEST_F(VulkanDeviceTest, DiscardMapsGoRoundTheRingWithoutLosingWrites)
     EXPECT_EQ(expected, ReadBuffer(gathered.Get(), 16 * 200));
 }
 
+TEST_F(VulkanDeviceTest, DiscardMapsOfABufferReadThroughViewsStayInPlaceAndLoseNoWrite)
+{
+    D3D11_BUFFER_DESC desc{
+        64, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE, 0, 0};
+    Ref<ID3D11Buffer> buffer;
+    ASSERT_EQ(S_OK, mDevice->CreateBuffer(&desc, nullptr, buffer.Out()));
+    D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+    viewDesc.Format = DXGI_FORMAT_R32_UINT;
+    viewDesc.ViewDimension = D3D11_SRV_DIMENSION_BUFFER;
+    viewDesc.Buffer = D3D11_BUFFER_SRV{{0}, {16}};
+    Ref<ID3D11ShaderResourceView> view;
+    ASSERT_EQ(S_OK, mDevice->CreateShaderResourceView(buffer.Get(), &viewDesc, view.Out()));
+    D3D11_BUFFER_DESC copyDesc{64 * 5, D3D11_USAGE_DEFAULT, 0, 0, 0, 0};
+    Ref<ID3D11Buffer> gathered;
+    ASSERT_EQ(S_OK, mDevice->CreateBuffer(&copyDesc, nullptr, gathered.Out()));
+    std::vector<uint8_t> expected(64 * 5);
+    for (UINT i = 0; i < 5; ++i)
+    {
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(S_OK, mContext->Map(buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+        std::memset(mapped.pData, static_cast<int>(i + 1), 64);
+        std::memset(expected.data() + i * 64, static_cast<int>(i + 1), 64);
+        mContext->Unmap(buffer.Get(), 0);
+        uint64_t offset = 1;
+        ASSERT_TRUE(vkdev::CurrentDynamicOffset(buffer.Get(), offset));
+        EXPECT_EQ(0u, offset) << "the place the view names, at map " << i;
+        mContext->CopySubresourceRegion(gathered.Get(), 0, i * 64, 0, 0, buffer.Get(), 0, nullptr);
+    }
+    EXPECT_EQ(expected, ReadBuffer(gathered.Get(), 64 * 5));
+}
+
 TEST_F(VulkanDeviceTest, StagingReadWaitsForTheFrameAndDoNotWaitSaysStillDrawing)
 {
     const D3D11_TEXTURE2D_DESC desc =

@@ -126,6 +126,10 @@ bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
                                     limits.minTexelBufferOffsetAlignment, 256});
         sliceSize = AlignUp(desc.ByteWidth, alignment);
         sliceCount = static_cast<uint32_t>(std::clamp<VkDeviceSize>(kRingBytes / sliceSize, 3, kMaxSlices));
+        // Views of a buffer name one place in it, so a buffer that shaders read or write through
+        // views keeps one slice: a discard then waits for the work that uses it instead of moving.
+        if (bindFlags & (D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS))
+            sliceCount = 1;
     }
     sliceBusyUntil.assign(sliceCount, 0);
     VkBufferCreateInfo info{};
