@@ -13,6 +13,14 @@
 
 namespace d3d11rec
 {
+// Identifiers compared as their 16 bytes at once (they have no padding): every query of a memory
+// object compares several, and the field-by-field comparison costs more than the query's other work.
+inline bool SameId(REFIID a, REFIID b)
+{
+    static_assert(sizeof(IID) == 16, "an identifier is 16 bytes with no padding");
+    return __builtin_memcmp(&a, &b, sizeof(IID)) == 0;
+}
+
 template <class Interface>
 struct InterfaceChain;
 
@@ -23,7 +31,7 @@ struct InterfaceChain;
         static bool Answers(REFIID riid)                       \
         {                                                      \
             for (const IID* id : {&IID_IUnknown, __VA_ARGS__}) \
-                if (*id == riid)                               \
+                if (SameId(*id, riid))                         \
                     return true;                               \
             return false;                                      \
         }                                                      \
@@ -96,7 +104,7 @@ public:
     {
         if (!object)
             return E_POINTER;
-        if (riid == kMemoryObjectId)
+        if (SameId(riid, kMemoryObjectId))
         {
             *object = Implementation();
             return *object ? S_OK : E_NOINTERFACE;

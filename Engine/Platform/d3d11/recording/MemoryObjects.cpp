@@ -158,6 +158,7 @@ MemoryBuffer::MemoryBuffer(const D3D11_BUFFER_DESC& desc) : mDesc(desc)
     sub.rows = 1;
     sub.depth = 1;
     outOfMemory = !sub.bytes.Allocate(desc.ByteWidth);
+    facts = FactsOf(mDesc);
 }
 
 void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT mipLevels,
@@ -189,6 +190,7 @@ MemoryTexture2D::MemoryTexture2D(const D3D11_TEXTURE2D_DESC& desc) : mDesc(desc)
     cpuAccess = desc.CPUAccessFlags;
     bindFlags = desc.BindFlags;
     LayOutTexture(*this, desc.Format, desc.Width, desc.Height, 1, mDesc.MipLevels, desc.ArraySize);
+    facts = FactsOf(mDesc);
 }
 
 MemoryTexture3D::MemoryTexture3D(const D3D11_TEXTURE3D_DESC& desc) : mDesc(desc)
@@ -200,6 +202,7 @@ MemoryTexture3D::MemoryTexture3D(const D3D11_TEXTURE3D_DESC& desc) : mDesc(desc)
     cpuAccess = desc.CPUAccessFlags;
     bindFlags = desc.BindFlags;
     LayOutTexture(*this, desc.Format, desc.Width, desc.Height, desc.Depth, mDesc.MipLevels, 1);
+    facts = FactsOf(mDesc);
 }
 
 MemoryInputLayout::MemoryInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count)

@@ -8,6 +8,7 @@
 // descriptions; queries are fences on the GPU timeline.
 
 #include "d3d11/recording/ComObject.h"
+#include "d3d11/recording/ResourceFacts.h"
 
 #include <cstdint>
 #include <string>
@@ -84,6 +85,7 @@ public:
     bool paddedMapPitch = true;               // textures pad mapped rows to 256 bytes; buffers do not
     std::vector<Subresource> subresources;
     bool outOfMemory = false; // a subresource's bytes could not be had: the creation fails
+    ResourceFacts facts;      // of the description GetDesc gives, which never changes
     uint64_t ByteSize() const;
 };
 

@@ -149,14 +149,24 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
 bool RecorderContext::KnownLive(const void* object)
 {
     const uint64_t releases = GetState().censusReleases.load(std::memory_order_acquire);
-    const uintptr_t address = reinterpret_cast<uintptr_t>(object);
-    LiveEntry& entry = mLiveCache[((address >> 4) ^ (address >> 16)) % kLiveCacheSize];
-    if (entry.object == object && entry.releases == releases)
-        return true;
+    // Two ways a set, the set chosen by Fibonacci hashing (the product's top bits): a frame's
+    // objects outnumber a quarter of the slots, so a single way would leave one object in four
+    // evicting another every frame, and folded address bits would map the regular stride of objects
+    // made one after another onto few sets for some object sizes.
+    static_assert((kLiveCacheSize & (kLiveCacheSize - 1)) == 0 && kLiveCacheSize >= 4,
+                  "sets of two, a power of two of them");
+    constexpr unsigned kSetBits = __builtin_ctzll(kLiveCacheSize / 2);
+    const uint64_t address = reinterpret_cast<uintptr_t>(object);
+    LiveEntry* set = &mLiveCache[2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits))];
+    for (int way = 0; way < 2; ++way)
+        if (set[way].object == object && set[way].releases == releases)
+            return true;
     uint64_t answeredAt = 0;
     if (!IsLive(object, answeredAt))
         return false;
-    entry = LiveEntry{object, answeredAt};
+    // The newest answer goes first and the one it displaces stays as the second way.
+    set[1] = set[0];
+    set[0] = LiveEntry{object, answeredAt};
     return true;
 }
 

@@ -28,6 +28,12 @@ struct ResourceFacts
     UINT MipDepth(UINT mip) const;
 };
 
-// False for a null resource or one of no known dimension.
+// The facts a description gives (the mip count as given: a resource resolves 0 before).
+ResourceFacts FactsOf(const D3D11_BUFFER_DESC& desc);
+ResourceFacts FactsOf(const D3D11_TEXTURE2D_DESC& desc);
+ResourceFacts FactsOf(const D3D11_TEXTURE3D_DESC& desc);
+
+// False for a null resource or one of no known dimension. The memory device's own resources give
+// the facts they keep; any other resource is asked for its description.
 bool ReadResourceFacts(ID3D11Resource* resource, ResourceFacts& facts);
 } // namespace d3d11rec
