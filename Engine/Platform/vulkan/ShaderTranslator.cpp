@@ -198,6 +198,10 @@ public:
             {
                 if (last - at < 2 || RegisterKind((m_words[at + 1] >> 12) & 0xFF) != kind)
                     return "a resource, sampler, UAV or constant buffer declared on a register of another kind";
+                // Each of these declarations has one form; a longer one would hide the instructions
+                // after it here while vkd3d-shader reads it as its form and compiles what follows.
+                if (length != DeclarationLength(opcode) + (m_words[at + 1] >> 31))
+                    return "a resource, sampler, UAV or constant buffer declaration of the wrong length";
                 if (!FirstOperandIndices(at, last, indices, &count) || count != (kind == kKindConstantBuffer ? 2 : 1) ||
                     indices[0] >= kSlots[kind])
                     return "a declaration of a register beyond the device's slots";
@@ -273,6 +277,19 @@ private:
         case 0x9d:
         case 0x9e: return kKindUav; // typed, raw, structured
         default: return -1;
+        }
+    }
+
+    // The words of a declaration of DeclaredKind: the opcode, the register's operand token, its
+    // indices (a constant buffer's slot and size), then a return type or a structure stride.
+    static uint32_t DeclarationLength(uint32_t opcode)
+    {
+        switch (opcode)
+        {
+        case 0xa1: // raw resource
+        case 0x5a: // sampler
+        case 0x9d: return 3; // raw UAV
+        default: return 4;   // constant buffer, typed and structured resources and UAVs
         }
     }
 

@@ -582,6 +582,7 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"result_into_immediate_buffer.bin", "cannot be written"},
         {"resource_of_no_shape.bin", "of no known shape"},
         {"output_declaration_too_long.bin", "declaration of the wrong length"},
+        {"constant_buffer_declaration_too_long.bin", "constant buffer declaration of the wrong length"},
         {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
         {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
         // The walk itself once read one word past such a program.
