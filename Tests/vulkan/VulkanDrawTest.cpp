@@ -233,6 +233,24 @@ TEST_F(VulkanDrawTest, WindingAndCullKeepTheEngineConvention)
     }
 }
 
+TEST_F(VulkanDrawTest, ADrawWhoseVertexInputsNoLayoutFeedsIsDropped)
+{
+    MakeTarget(64, 64, kClear);
+    UsePrograms("colour_cb_ps.asm");
+    SetVertices(ClockwiseTriangle());
+    SetPixelConstant(kWhite);
+    SetRasterizer(D3D11_CULL_NONE);
+    // No input layout: the program's POSITION and COLOR come from nowhere (the teardown holds that
+    // the validation layer saw nothing).
+    mContext->IASetInputLayout(nullptr);
+    mContext->Draw(3, 0);
+    EXPECT_TRUE(Same(At(Pixels(), 32, 32), ColourTexel(kClear))) << "dropped";
+    // With the layout bound again the same draw is made.
+    mContext->IASetInputLayout(mLayout.Get());
+    mContext->Draw(3, 0);
+    EXPECT_TRUE(Same(At(Pixels(), 32, 32), ColourTexel(kWhite))) << "drawn";
+}
+
 TEST_F(VulkanDrawTest, WireframeDrawsOnlyTheEdges)
 {
     MakeTarget(256, 256, kClear);

@@ -189,6 +189,13 @@ public:
                 if (type != kRegInput && type != kRegOutput && (type < 0x19 || type > 0x1b))
                     return "an index range over registers that are no inputs or outputs";
             }
+            else if (opcode == 0x9f || opcode == 0xa0)
+            {
+                // Thread-group shared memory (raw, structured) is declared on g# alone: on another
+                // register it would retype that register for vkd3d-shader's later reads of it.
+                if (length < 2 || ((m_words[at + 1] >> 12) & 0xFF) != kRegGroupShared)
+                    return "thread-group shared memory declared on a register of another kind";
+            }
             else if (opcode == kOpDclIndexableTemp)
             {
                 if (length != 4 || m_words[at + 2] > kMaxTemps || m_words[at + 3] == 0 || m_words[at + 3] > 4)
@@ -286,8 +293,8 @@ private:
     {
         switch (opcode)
         {
-        case 0xa1: // raw resource
-        case 0x5a: // sampler
+        case 0xa1:           // raw resource
+        case 0x5a:           // sampler
         case 0x9d: return 3; // raw UAV
         default: return 4;   // constant buffer, typed and structured resources and UAVs
         }

@@ -254,6 +254,27 @@ bool Context::BindStage(UINT stage, const ShaderProgram& program, VkPipelineBind
     return true;
 }
 
+namespace
+{
+bool InputsFed(const ShaderProgram& vertex, const InputLayout* layout)
+{
+    if (!vertex.translated)
+        return true;
+    for (const vkshader::SignatureInput& input : vertex.translated->inputs)
+    {
+        if (input.systemValue != 0)
+            continue;
+        bool fed = false;
+        if (layout)
+            for (const VkVertexInputAttributeDescription& attribute : layout->attributes)
+                fed = fed || attribute.location == input.reg;
+        if (!fed)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool Context::PrepareDraw(bool indexed)
 {
     Core& core = *mCore;
@@ -274,6 +295,11 @@ bool Context::PrepareDraw(bool indexed)
         return false;
     const D3D11_VIEWPORT& viewport = mViewports[0];
     if (!(viewport.Width > 0.0f) || !(viewport.Height > 0.0f))
+        return false;
+    // Every input the vertex program reads, but those the input assembler makes itself, needs an
+    // attribute of the bound input layout at its location (a layout made for another program, or
+    // none, may leave one out).
+    if (mPipelineDirty && !InputsFed(*vertex, mInputLayout))
         return false;
     if (mPassDirty || !core.passOpen || core.Recording() != mPassCommands)
     {

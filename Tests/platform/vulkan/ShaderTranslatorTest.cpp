@@ -583,6 +583,7 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"resource_of_no_shape.bin", "of no known shape"},
         {"output_declaration_too_long.bin", "declaration of the wrong length"},
         {"constant_buffer_declaration_too_long.bin", "constant buffer declaration of the wrong length"},
+        {"shared_memory_on_input.bin", "thread-group shared memory declared on a register of another kind"},
         {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
         {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
         // The walk itself once read one word past such a program.
