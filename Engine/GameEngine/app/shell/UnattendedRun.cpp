@@ -136,9 +136,10 @@ void UnattendedRun::Start(const UnattendedRunOptions& options)
     if (options.fixedStepSeconds > 0.0)
     {
         // A clock of its own that only the loop moves; it starts where the real one is, so that
-        // stamps taken before still read as the past.
-        gVirtualTicks.store(static_cast<uint64_t>(static_cast<double>(GetPerformanceCounter()) * GetSecondsPerCycle() *
-                                                  static_cast<double>(kVirtualTicksPerSecond)));
+        // stamps taken before still read as the past, on the next whole millisecond: the frame
+        // timer measures in whole milliseconds, so a start between two of them would shift which
+        // frames measure a step of 1/30 s as 33 ms and which as 34, and a run would not repeat.
+        gVirtualTicks.store((GetPerformanceCounterMilliseconds() + 1) * (kVirtualTicksPerSecond / 1000));
         SetEngineClockSource(&ReadVirtualClock, kVirtualTicksPerSecond);
     }
     gRun.startTicks = GetPerformanceCounter();

@@ -34,6 +34,13 @@ double GetSecondsPerCycle()
     return 1.0 / static_cast<double>(TicksPerSecond(gClock.load(std::memory_order_acquire)));
 }
 
+uint64_t GetPerformanceCounterMilliseconds()
+{
+    const ClockState* clock = gClock.load(std::memory_order_acquire);
+    const unsigned __int128 ticks = clock->mSource();
+    return static_cast<uint64_t>(ticks * 1000u / TicksPerSecond(clock));
+}
+
 double ElapsedSecondsSince(uint64_t start)
 {
     const ClockState* clock = gClock.load(std::memory_order_acquire);

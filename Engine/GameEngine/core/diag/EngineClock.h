@@ -12,6 +12,9 @@ using EngineClockSource = uint64_t (*)();
 uint64_t GetPerformanceCounter();
 // Seconds per tick of GetPerformanceCounter.
 double GetSecondsPerCycle();
+// The counter value now in whole milliseconds, rounded down exactly (no floating-point step, so a
+// clock standing on a millisecond reads that millisecond).
+uint64_t GetPerformanceCounterMilliseconds();
 // Seconds from the counter value `start` to now (0 when the counter reads earlier than start).
 double ElapsedSecondsSince(uint64_t start);
 

@@ -147,8 +147,7 @@ void FrameTimer::ResetForTest()
 
 uint32_t GetMillisecondTime()
 {
-    const double milliseconds = static_cast<double>(GetPerformanceCounter()) * GetSecondsPerCycle() * 1000.0;
-    return static_cast<uint32_t>(static_cast<uint64_t>(milliseconds));
+    return static_cast<uint32_t>(GetPerformanceCounterMilliseconds());
 }
 
 uint64_t GetCyclesPerSecond()
