@@ -146,15 +146,25 @@ void QXEffectCache::Destroy()
         while (QXEffectProgram* program = next)
         {
             next = program->mpNext;
-            __builtin_prefetch(next);
-            program->ReleaseJob();
-            if (!program->IsCompute())
-                for (uint32_t i = 0; i < program->mPassCount; ++i)
-                {
-                    DeletePlatformProgram(program->mpPasses[i].mpPlatformProgram);
-                    program->mpPasses[i].mpPlatformProgram = nullptr;
-                }
-            program->mpPackStream = nullptr;
+            if (next != nullptr)
+            {
+                __builtin_prefetch(next);
+                __builtin_prefetch(&next->mpNext);
+                __builtin_prefetch(&next->mState);
+            }
+            // A Released program holds no device objects and, idle, waits for no job: its destructor
+            // (which still waits for a completion call in flight) is all it needs. Every other one
+            // has its creation ended before its platform programs go.
+            if (program->mState != eEffectProgramState_Released || !program->IsIdle())
+            {
+                program->ReleaseJob();
+                if (!program->IsCompute())
+                    for (uint32_t i = 0; i < program->mPassCount; ++i)
+                    {
+                        DeletePlatformProgram(program->mpPasses[i].mpPlatformProgram);
+                        program->mpPasses[i].mpPlatformProgram = nullptr;
+                    }
+            }
             program->~QXEffectProgram();
         }
     }
@@ -519,8 +529,9 @@ QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatu
     if (block == nullptr)
         return nullptr;
     uint8_t* arrays = block + kProgramRecordBytes + kProgramNodeBytes;
-    auto* program = ::new (block) QXEffectProgram();
-    ::new (OwnNodeOf(program)) QXEffectProgramNode();
+    // Default-initialised: every member has its initial value, so the block is not zeroed first.
+    auto* program = ::new (block) QXEffectProgram;
+    ::new (OwnNodeOf(program)) QXEffectProgramNode;
     program->mpSet = set;
     program->mDynamicSet = dynamicSet;
     program->mPassCount = static_cast<uint8_t>(passCount);
@@ -534,13 +545,13 @@ QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatu
     {
         program->mpComputePasses = reinterpret_cast<QXEffectComputePass*>(passes);
         for (uint32_t i = 0; i < passCount; ++i)
-            ::new (&program->mpComputePasses[i]) QXEffectComputePass();
+            ::new (&program->mpComputePasses[i]) QXEffectComputePass;
     }
     else
     {
         program->mpPasses = reinterpret_cast<QXEffectPass*>(passes);
         for (uint32_t i = 0; i < passCount; ++i)
-            ::new (&program->mpPasses[i]) QXEffectPass();
+            ::new (&program->mpPasses[i]) QXEffectPass;
     }
     return program;
 }
