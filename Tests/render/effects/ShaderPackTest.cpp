@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace shader_pack_test
 {
@@ -246,6 +247,50 @@ TEST_F(ShaderPackTest, EveryRecordOfALargePackKeepsItsOwnOverridesPassesAndSet)
     ASSERT_TRUE(Load(pack));
     EXPECT_EQ(Cache().GetSetCount(), static_cast<int32_t>(kPrograms));
     EXPECT_EQ(StateCount(eEffectProgramState_Released), static_cast<int32_t>(kPrograms));
+}
+
+TEST_F(ShaderPackTest, NewProgramsJoinTheReleasedListInFileOrderAfterThoseOfEarlierPacks)
+{
+    // Two packs, the second spanning several holds of the cache's locks and repeating one program
+    // of the first (skipped): the list runs in load order both ways, every program Released.
+    auto packOf = [](uint64_t firstKey, uint32_t count) {
+        Pack pack;
+        pack.shaders = {VertexShader(0x1)};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Program program = GraphicsProgram(0, 0, 0, -1);
+            program.materialKey = firstKey + i;
+            pack.programs.push_back(program);
+        }
+        return pack;
+    };
+    ASSERT_TRUE(Load(packOf(1, 3)));
+    Pack second = packOf(100, 150);
+    second.programs.insert(second.programs.begin() + 70, packOf(2, 1).programs[0]);
+    ASSERT_TRUE(Load(second));
+
+    std::vector<uint64_t> expected = {1, 2, 3};
+    for (uint64_t key = 100; key < 250; ++key)
+        expected.push_back(key);
+    const QXEffectList<QXEffectProgram>& list = Cache().GetStateList(eEffectProgramState_Released);
+    ASSERT_EQ(list.mCount, static_cast<int32_t>(expected.size()));
+    std::vector<uint64_t> forward;
+    const QXEffectProgram* previous = nullptr;
+    for (const QXEffectProgram* program = list.mpHead; program != nullptr; program = program->mpNext)
+    {
+        EXPECT_EQ(program->mpPrev, previous);
+        EXPECT_EQ(program->mState, eEffectProgramState_Released);
+        forward.push_back(program->mpSet->mMaterialKey);
+        previous = program;
+    }
+    EXPECT_EQ(list.mpTail, previous);
+    EXPECT_EQ(forward, expected);
+    std::vector<uint64_t> backward;
+    for (const QXEffectProgram* program = list.mpTail; program != nullptr; program = program->mpPrev)
+        backward.insert(backward.begin(), program->mpSet->mMaterialKey);
+    EXPECT_EQ(backward, expected);
+    // The first pack's program stayed where it was: the repeated record made nothing.
+    EXPECT_EQ(Find(0, 0, 0, 0, 2), list.mpHead->mpNext);
 }
 
 TEST_F(ShaderPackTest, SkippedComputeRecordsKeepTheOffsetsOfTheRecordsAfterThem)

@@ -139,17 +139,32 @@ void QXEffectCache::Destroy()
     cache->mInputLayouts.Clear();
     for (QXEffectList<QXEffectProgram>& list : cache->mStateLists)
     {
-        while (QXEffectProgram* program = list.mpHead)
+        // Every list goes whole, so its programs are not unlinked one by one; the next record is
+        // fetched while this one is taken down.
+        QXEffectProgram* next = list.mpHead;
+        list = QXEffectList<QXEffectProgram>();
+        while (QXEffectProgram* program = next)
         {
-            cache->Unlink(program);
-            program->ReleaseJob();
-            if (!program->IsCompute())
-                for (uint32_t i = 0; i < program->mPassCount; ++i)
-                {
-                    DeletePlatformProgram(program->mpPasses[i].mpPlatformProgram);
-                    program->mpPasses[i].mpPlatformProgram = nullptr;
-                }
-            program->mpPackStream = nullptr;
+            next = program->mpNext;
+            if (next != nullptr)
+            {
+                __builtin_prefetch(next);
+                __builtin_prefetch(&next->mpNext);
+                __builtin_prefetch(&next->mState);
+            }
+            // A Released program holds no device objects and, idle, waits for no job: its destructor
+            // (which still waits for a completion call in flight) is all it needs. Every other one
+            // has its creation ended before its platform programs go.
+            if (program->mState != eEffectProgramState_Released || !program->IsIdle())
+            {
+                program->ReleaseJob();
+                if (!program->IsCompute())
+                    for (uint32_t i = 0; i < program->mPassCount; ++i)
+                    {
+                        DeletePlatformProgram(program->mpPasses[i].mpPlatformProgram);
+                        program->mpPasses[i].mpPlatformProgram = nullptr;
+                    }
+            }
             program->~QXEffectProgram();
         }
     }
@@ -186,11 +201,16 @@ uint64_t QXEffectCache::GetLoadedPackage(uint32_t index)
     return index < gLoadedPackages.size() ? gLoadedPackages[index] : 0;
 }
 
-void* QXEffectCache::HeapAlloc(size_t size, uint32_t alignment)
+void* QXEffectCache::HeapAllocUninitialised(size_t size, uint32_t alignment)
 {
     mHeapLock.Enter();
     ScopedLock lock(&mHeapLock);
-    void* block = mHeap.Alloc(static_cast<int32_t>(size), alignment);
+    return mHeap.Alloc(static_cast<int32_t>(size), alignment);
+}
+
+void* QXEffectCache::HeapAlloc(size_t size, uint32_t alignment)
+{
+    void* block = HeapAllocUninitialised(size, alignment);
     if (block != nullptr)
         std::memset(block, 0, size);
     return block;
@@ -231,11 +251,21 @@ void QXEffectCache::LinkSetNode(SetNode* node, uint64_t hash, QXEffectVariantSet
     ++mSetNodeCount;
 }
 
+void QXEffectCache::PrefetchSetBucket(uint64_t hash) const
+{
+    __builtin_prefetch(&mpSetBuckets[hash % kSetBucketCount]);
+}
+
 QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const EffectVariantKey& key, bool create)
+{
+    return FindVariantSet(effectType, key, HashVariantKey(effectType, key), create);
+}
+
+QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const EffectVariantKey& key, uint64_t hash,
+                                                  bool create)
 {
     mSetLock.Enter();
     ScopedLock lock(&mSetLock);
-    const uint64_t hash = HashVariantKey(effectType, key);
     if (QXEffectVariantSet* set = FindSetNode(hash))
         return set;
     EffectVariantKey resolved = key;
@@ -291,8 +321,13 @@ void QXEffectCache::AddProgramNode(QXEffectVariantSet* set, DynamicFeatureSet ke
 {
     auto* node =
         static_cast<QXEffectProgramNode*>(HeapAlloc(sizeof(QXEffectProgramNode), alignof(QXEffectProgramNode)));
-    if (node == nullptr)
-        return;
+    if (node != nullptr)
+        LinkProgramNode(node, set, key, program);
+}
+
+void QXEffectCache::LinkProgramNode(QXEffectProgramNode* node, QXEffectVariantSet* set, DynamicFeatureSet key,
+                                    QXEffectProgram* program)
+{
     node->mKey = key;
     node->mpProgram = program;
     QXEffectProgramNode*& head = set->mpBuckets[key % set->mBucketCount];
@@ -464,19 +499,39 @@ QXEffectShader* QXEffectCache::NewShader(uint32_t stage, const EffectParameterMa
     return shader;
 }
 
+namespace
+{
+constexpr size_t RoundUp16(size_t bytes)
+{
+    return (bytes + 15) & ~size_t{15};
+}
+// A program's block: the record, the node that indexes it in its set, then its arrays, each part
+// 16-byte aligned.
+constexpr size_t kProgramRecordBytes = RoundUp16(sizeof(QXEffectProgram));
+constexpr size_t kProgramNodeBytes = RoundUp16(sizeof(QXEffectProgramNode));
+static_assert(alignof(QXEffectProgramNode) <= 16, "the node follows the record 16-byte aligned");
+
+QXEffectProgramNode* OwnNodeOf(QXEffectProgram* program)
+{
+    return reinterpret_cast<QXEffectProgramNode*>(reinterpret_cast<uint8_t*>(program) + kProgramRecordBytes);
+}
+} // namespace
+
 QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, uint32_t passCount,
                                            uint32_t overrideCount, bool compute, const Ptr<DataStream>& packStream)
 {
-    // The record and its arrays in one block, the arrays 16-byte aligned after the record.
-    const size_t recordBytes = (sizeof(QXEffectProgram) + 15) & ~size_t{15};
-    const size_t overrideBytes = (sizeof(QXEffectSamplerOverride) * overrideCount + 15) & ~size_t{15};
+    const size_t overrideBytes = RoundUp16(sizeof(QXEffectSamplerOverride) * overrideCount);
     const size_t passBytes = compute ? sizeof(QXEffectComputePass) * passCount : sizeof(QXEffectPass) * passCount;
     constexpr uint32_t alignment = alignof(QXEffectProgram) > 16 ? alignof(QXEffectProgram) : 16;
-    auto* block = static_cast<uint8_t*>(HeapAlloc(recordBytes + overrideBytes + passBytes + 16, alignment));
+    // Not zeroed: every part is constructed below, and a pack's programs are written once each.
+    auto* block = static_cast<uint8_t*>(
+        HeapAllocUninitialised(kProgramRecordBytes + kProgramNodeBytes + overrideBytes + passBytes, alignment));
     if (block == nullptr)
         return nullptr;
-    uint8_t* arrays = block + recordBytes;
-    auto* program = ::new (block) QXEffectProgram();
+    uint8_t* arrays = block + kProgramRecordBytes + kProgramNodeBytes;
+    // Default-initialised: every member has its initial value, so the block is not zeroed first.
+    auto* program = ::new (block) QXEffectProgram;
+    ::new (OwnNodeOf(program)) QXEffectProgramNode;
     program->mpSet = set;
     program->mDynamicSet = dynamicSet;
     program->mPassCount = static_cast<uint8_t>(passCount);
@@ -490,33 +545,60 @@ QXEffectProgram* QXEffectCache::NewProgram(QXEffectVariantSet* set, DynamicFeatu
     {
         program->mpComputePasses = reinterpret_cast<QXEffectComputePass*>(passes);
         for (uint32_t i = 0; i < passCount; ++i)
-            ::new (&program->mpComputePasses[i]) QXEffectComputePass();
+            ::new (&program->mpComputePasses[i]) QXEffectComputePass;
     }
     else
     {
         program->mpPasses = reinterpret_cast<QXEffectPass*>(passes);
         for (uint32_t i = 0; i < passCount; ++i)
-            ::new (&program->mpPasses[i]) QXEffectPass();
+            ::new (&program->mpPasses[i]) QXEffectPass;
     }
     return program;
 }
 
-void QXEffectCache::PublishPrograms(QXEffectProgram* first)
+QXEffectProgram* QXEffectCache::NewPackProgram(QXEffectPackPrograms& programs, QXEffectVariantSet* set,
+                                               DynamicFeatureSet dynamicSet, uint32_t passCount, uint32_t overrideCount,
+                                               bool compute, const Ptr<DataStream>& packStream)
 {
+    QXEffectProgram* program = NewProgram(set, dynamicSet, passCount, overrideCount, compute, packStream);
+    if (program == nullptr)
+        return nullptr;
+    // Chained and indexed now, while the record and its set are in the processor's cache; the
+    // publication then only splices the chain and links the nodes.
+    program->mState = eEffectProgramState_Released;
+    program->mpPrev = programs.mpTail;
+    (programs.mpTail != nullptr ? programs.mpTail->mpNext : programs.mpHead) = program;
+    programs.mpTail = program;
+    QXEffectProgramNode* node = OwnNodeOf(program);
+    node->mKey = dynamicSet;
+    node->mpProgram = program;
+    programs.mpIndex[programs.mCount++] = {node, &set->mpBuckets[dynamicSet % set->mBucketCount]};
+    return program;
+}
+
+void QXEffectCache::PublishPrograms(QXEffectPackPrograms& programs)
+{
+    if (programs.mpHead == nullptr)
+        return;
     mProgramLock.Enter();
     ScopedLock lock(&mProgramLock);
-    // Held across the loop: each program's index node comes from the heap.
-    mHeapLock.Enter();
-    ScopedLock heapLock(&mHeapLock);
-    QXEffectProgram* program = first;
-    while (program != nullptr)
+    QXEffectList<QXEffectProgram>& released = mStateLists[eEffectProgramState_Released];
+    programs.mpHead->mpPrev = released.mpTail;
+    (released.mpTail != nullptr ? released.mpTail->mpNext : released.mpHead) = programs.mpHead;
+    released.mpTail = programs.mpTail;
+    released.mCount += programs.mCount;
+    // The nodes and buckets lie far apart in the heap: fetched a few entries ahead of their linking.
+    constexpr int32_t kAhead = 8;
+    for (int32_t i = 0; i < programs.mCount; ++i)
     {
-        QXEffectProgram* next = program->mpNext;
-        program->mpPrev = program->mpNext = nullptr;
-        program->mState = eEffectProgramState_None;
-        SetProgramState(program, eEffectProgramState_Released);
-        AddProgramNode(program->mpSet, program->mDynamicSet, program);
-        program = next;
+        if (i + kAhead < programs.mCount)
+        {
+            __builtin_prefetch(programs.mpIndex[i + kAhead].mpNode, 1);
+            __builtin_prefetch(programs.mpIndex[i + kAhead].mppBucket, 1);
+        }
+        const QXEffectPackPrograms::Index& entry = programs.mpIndex[i];
+        entry.mpNode->mpNext = *entry.mppBucket;
+        *entry.mppBucket = entry.mpNode;
     }
 }
 
@@ -556,7 +638,7 @@ QXEffectProgram* QXEffectCache::AddStubProgram(QXEffectVariantSet* set, DynamicF
     mProgramLock.Enter();
     ScopedLock lock(&mProgramLock);
     SetProgramState(program, eEffectProgramState_Ready);
-    AddProgramNode(set, dynamicSet, program);
+    LinkProgramNode(OwnNodeOf(program), set, dynamicSet, program);
     return program;
 }
 

@@ -47,6 +47,22 @@ struct QXEffectList
     T* mpTail = nullptr;
 };
 
+// The new programs of a pack being loaded: chained in file order and marked Released, but reachable
+// by nobody until PublishPrograms puts them at the tail of the Released list and in their sets.
+struct QXEffectPackPrograms
+{
+    // Where a program's index node goes: to the front of a bucket of its set.
+    struct Index
+    {
+        QXEffectProgramNode* mpNode;
+        QXEffectProgramNode** mppBucket;
+    };
+    QXEffectProgram* mpHead = nullptr;
+    QXEffectProgram* mpTail = nullptr;
+    int32_t mCount = 0;
+    Index* mpIndex = nullptr; // the loader's room for one entry per program it may add
+};
+
 class QXEffectCache
 {
 public:
@@ -72,6 +88,8 @@ public:
     // The set of the key; the static features are resolved against the type's rules on a miss, and the
     // unresolved key is aliased to the set found. Creation is for the pack loader only.
     QXEffectVariantSet* FindVariantSet(int32_t effectType, const EffectVariantKey& key, bool create);
+    // The same with the key's HashVariantKey computed ahead by the caller.
+    QXEffectVariantSet* FindVariantSet(int32_t effectType, const EffectVariantKey& key, uint64_t hash, bool create);
     // The program of the dynamic set (resolved on a miss and aliased). Null when missing, or failed
     // three times. Touches a Ready program's place in the least-recently-used order.
     QXEffectProgram* FindProgramInSet(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, bool preload);
@@ -133,13 +151,20 @@ public:
 
     // ---- pack loading (LoadShaderPack) -------------------------------------------------------------------
     QXEffectShader* NewShader(uint32_t stage, const EffectParameterMask& mask, uint32_t offset, uint32_t size);
+    // Starts bringing the set-table bucket of a HashVariantKey into the processor's cache: the loader
+    // hashes a run of records before looking them up, so the lookups need not wait on the table.
+    void PrefetchSetBucket(uint64_t hash) const;
     // A program record with its passes and overrides at their defaults, in no list.
     QXEffectProgram* NewProgram(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet, uint32_t passCount,
                                 uint32_t overrideCount, bool compute, const Ptr<DataStream>& packStream);
     // Whether the set holds a program under exactly this dynamic set (no resolution).
     bool HasProgramExactly(QXEffectVariantSet* set, DynamicFeatureSet dynamicSet);
-    // Publishes the programs (linked through mpNext, in file order): Released, indexed in their sets.
-    void PublishPrograms(QXEffectProgram* first);
+    // NewProgram for a record of the pack being loaded, added to the pack's new programs.
+    QXEffectProgram* NewPackProgram(QXEffectPackPrograms& programs, QXEffectVariantSet* set,
+                                    DynamicFeatureSet dynamicSet, uint32_t passCount, uint32_t overrideCount,
+                                    bool compute, const Ptr<DataStream>& packStream);
+    // Publishes the pack's new programs: Released, in file order, and indexed in their sets.
+    void PublishPrograms(QXEffectPackPrograms& programs);
     // Holds the set, program and heap locks, in the order every path takes them, across a run of
     // pack records: the loader's lookups and allocations then re-enter locks already held instead of
     // taking each afresh, and other threads wait at most one run. EndPackBatch lets them go.
@@ -181,12 +206,16 @@ private:
     };
 
     void* HeapAlloc(size_t size, uint32_t alignment);
+    // The same without zeroing, for records whose constructors set every field.
+    void* HeapAllocUninitialised(size_t size, uint32_t alignment);
     static void LoadShaderPackages(const char* pattern);
     QXEffectVariantSet* FindSetNode(uint64_t hash) const;
     void AddSetNode(uint64_t hash, QXEffectVariantSet* set);
     void LinkSetNode(SetNode* node, uint64_t hash, QXEffectVariantSet* set);
     QXEffectProgram* FindProgramNode(const QXEffectVariantSet* set, DynamicFeatureSet key) const;
     void AddProgramNode(QXEffectVariantSet* set, DynamicFeatureSet key, QXEffectProgram* program);
+    static void LinkProgramNode(QXEffectProgramNode* node, QXEffectVariantSet* set, DynamicFeatureSet key,
+                                QXEffectProgram* program);
     void Unlink(QXEffectProgram* program);
     void Append(QXEffectProgram* program, int32_t state);
     JobHandleBase QueueProgramCreation(QXEffectProgram* program, float deadline, int32_t priority);

@@ -7,6 +7,7 @@
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -65,10 +66,9 @@ struct ProgramHeader
     bool mbCompute = false;
 };
 
-bool ReadProgramHeader(TableReader& reader, uint32_t index, ProgramHeader& out)
+// The fixed part of a record the caller knows to lie inside the tables; the reader ends on its body.
+void ParseProgramHeader(TableReader& reader, ProgramHeader& out)
 {
-    if (!reader.Has(kShaderPackProgramFixedSize))
-        return RefuseData(kCategory, "Shader pack program %u runs past the tables", index);
     out.mEffectType = static_cast<int32_t>(reader.U32());
     for (uint32_t& word : out.mFeatures.mWords)
         word = reader.U32();
@@ -77,6 +77,21 @@ bool ReadProgramHeader(TableReader& reader, uint32_t index, ProgramHeader& out)
     out.mPassCount = reader.U32();
     out.mOverrideCount = reader.U32();
     out.mBodyStart = reader.mPosition;
+    const EffectTypeDesc* desc = GetEffectTypeDesc(out.mEffectType);
+    out.mbCompute = desc != nullptr && desc->mCategory == kEffectCategoryCompute;
+}
+
+size_t ProgramBodySize(const ProgramHeader& header)
+{
+    const size_t passSize = header.mbCompute ? kShaderPackComputePassSize : kShaderPackGraphicsPassSize;
+    return size_t{header.mOverrideCount} * kShaderPackOverrideSize + size_t{header.mPassCount} * passSize;
+}
+
+bool ReadProgramHeader(TableReader& reader, uint32_t index, ProgramHeader& out)
+{
+    if (!reader.Has(kShaderPackProgramFixedSize))
+        return RefuseData(kCategory, "Shader pack program %u runs past the tables", index);
+    ParseProgramHeader(reader, out);
     if (out.mEffectType < 0 || out.mEffectType >= kEffectTypeCount)
         return RefuseData(kCategory, "Shader pack program %u has effect type %d", index, out.mEffectType);
     if (out.mQuality < 0 || out.mQuality >= kEffectQualityCount)
@@ -84,10 +99,7 @@ bool ReadProgramHeader(TableReader& reader, uint32_t index, ProgramHeader& out)
     if (out.mPassCount > kShaderPackMaxPasses || out.mOverrideCount > kShaderPackMaxOverrides)
         return RefuseData(kCategory, "Shader pack program %u has %u passes and %u sampler overrides", index,
                           out.mPassCount, out.mOverrideCount);
-    const EffectTypeDesc* desc = GetEffectTypeDesc(out.mEffectType);
-    out.mbCompute = desc != nullptr && desc->mCategory == kEffectCategoryCompute;
-    const size_t passSize = out.mbCompute ? kShaderPackComputePassSize : kShaderPackGraphicsPassSize;
-    if (!reader.Has(size_t{out.mOverrideCount} * kShaderPackOverrideSize + size_t{out.mPassCount} * passSize))
+    if (!reader.Has(ProgramBodySize(out)))
         return RefuseData(kCategory, "Shader pack program %u runs past the tables", index);
     return true;
 }
@@ -219,73 +231,88 @@ bool LoadShaderPack(const Ptr<DataStream>& packStream)
         return record.mpShader;
     };
 
-    QXEffectProgram* first = nullptr;
-    QXEffectProgram* last = nullptr;
-    cache->BeginPackBatch();
-    for (uint32_t index = 0; index < header.mProgramCount; ++index)
+    struct PendingRecord
     {
-        if (index != 0 && index % kProgramsPerBatch == 0)
+        ProgramHeader mHeader;
+        EffectVariantKey mKey;
+        uint64_t mHash;
+    };
+    PendingRecord run[kProgramsPerBatch];
+    size_t nextHeader = reader.mPosition;
+    QXEffectPackPrograms made;
+    // One index entry per record at most; written before it is read, so left uninitialised.
+    std::unique_ptr<QXEffectPackPrograms::Index[]> index(
+        header.mProgramCount != 0 ? new (std::nothrow) QXEffectPackPrograms::Index[header.mProgramCount] : nullptr);
+    if (header.mProgramCount != 0 && !index)
+        return RefuseData(kCategory, "No memory to index a shader pack's %u programs", header.mProgramCount);
+    made.mpIndex = index.get();
+    for (uint32_t runStart = 0; runStart < header.mProgramCount; runStart += kProgramsPerBatch)
+    {
+        const uint32_t runLength = std::min(header.mProgramCount - runStart, kProgramsPerBatch);
+        // The run's set keys are hashed first, outside the locks, each starting the fetch of its
+        // bucket of the large set table, so that the lookups below do not wait on memory one by one.
+        TableReader ahead{tables.get(), tableBytes, nextHeader};
+        for (uint32_t r = 0; r < runLength; ++r)
         {
-            cache->EndPackBatch();
-            cache->BeginPackBatch();
+            PendingRecord& pending = run[r];
+            ParseProgramHeader(ahead, pending.mHeader);
+            ahead.mPosition += ProgramBodySize(pending.mHeader);
+            pending.mKey = EffectVariantKey{pending.mHeader.mFeatures.GetStaticPart(), pending.mHeader.mQuality,
+                                            pending.mHeader.mMaterialKey};
+            pending.mHash = QXEffectCache::HashVariantKey(pending.mHeader.mEffectType, pending.mKey);
+            cache->PrefetchSetBucket(pending.mHash);
         }
-        ProgramHeader program;
-        ReadProgramHeader(reader, index, program);
-        const size_t passSize = program.mbCompute ? kShaderPackComputePassSize : kShaderPackGraphicsPassSize;
-        const size_t bodySize =
-            size_t{program.mOverrideCount} * kShaderPackOverrideSize + program.mPassCount * passSize;
-        const EffectVariantKey key{program.mFeatures.GetStaticPart(), program.mQuality, program.mMaterialKey};
-        QXEffectVariantSet* set = cache->FindVariantSet(program.mEffectType, key, true);
-        const DynamicFeatureSet dynamicSet = program.mFeatures.GetDynamicPart();
-        if (set == nullptr || cache->HasProgramExactly(set, dynamicSet))
+        nextHeader = ahead.mPosition;
+        cache->BeginPackBatch();
+        for (uint32_t r = 0; r < runLength; ++r)
         {
-            reader.mPosition += bodySize; // an earlier pack's program stays
-            continue;
-        }
-        QXEffectProgram* made =
-            cache->NewProgram(set, dynamicSet, program.mPassCount, program.mOverrideCount, program.mbCompute, stream);
-        if (made == nullptr)
-        {
-            reader.mPosition += bodySize;
-            continue;
-        }
-        for (uint32_t i = 0; i < program.mOverrideCount; ++i)
-        {
-            QXEffectSamplerOverride& entry = made->mpSamplerOverrides[i];
-            entry.mTextureSlot = reader.U32();
-            entry.mSamplerState = reader.U32();
-            entry.mMask = reader.U32();
-        }
-        for (uint32_t i = 0; i < program.mPassCount; ++i)
-        {
-            if (program.mbCompute)
-            {
-                QXEffectComputePass& pass = made->mpComputePasses[i];
-                for (uint32_t& size : pass.mGroupSize)
-                    size = reader.U32();
-                pass.mpShader = shaderOf(reader.U32());
-                if (pass.mpShader != nullptr)
-                    OrParameterMask(pass.mParameterMask, pass.mpShader->mParameterMask);
-                OrParameterMask(made->mParameterMask, pass.mParameterMask);
+            const ProgramHeader& program = run[r].mHeader;
+            QXEffectVariantSet* set = cache->FindVariantSet(program.mEffectType, run[r].mKey, run[r].mHash, true);
+            const DynamicFeatureSet dynamicSet = program.mFeatures.GetDynamicPart();
+            // An earlier pack's program under the same dynamic set stays.
+            if (set == nullptr || cache->HasProgramExactly(set, dynamicSet))
                 continue;
-            }
-            QXEffectPass& pass = made->mpPasses[i];
-            for (uint32_t& value : pass.mRenderStateValue)
-                value = reader.U32();
-            for (uint32_t& mask : pass.mRenderStateMask)
-                mask = reader.U32();
-            for (QXEffectShader*& shader : pass.mpShaders)
+            QXEffectProgram* added = cache->NewPackProgram(made, set, dynamicSet, program.mPassCount,
+                                                           program.mOverrideCount, program.mbCompute, stream);
+            if (added == nullptr)
+                continue;
+            reader.mPosition = program.mBodyStart;
+            for (uint32_t i = 0; i < program.mOverrideCount; ++i)
             {
-                shader = shaderOf(reader.U32());
-                if (shader != nullptr)
-                    OrParameterMask(pass.mParameterMask, shader->mParameterMask);
+                QXEffectSamplerOverride& entry = added->mpSamplerOverrides[i];
+                entry.mTextureSlot = reader.U32();
+                entry.mSamplerState = reader.U32();
+                entry.mMask = reader.U32();
             }
-            OrParameterMask(made->mParameterMask, pass.mParameterMask);
+            for (uint32_t i = 0; i < program.mPassCount; ++i)
+            {
+                if (program.mbCompute)
+                {
+                    QXEffectComputePass& pass = added->mpComputePasses[i];
+                    for (uint32_t& size : pass.mGroupSize)
+                        size = reader.U32();
+                    pass.mpShader = shaderOf(reader.U32());
+                    if (pass.mpShader != nullptr)
+                        OrParameterMask(pass.mParameterMask, pass.mpShader->mParameterMask);
+                    OrParameterMask(added->mParameterMask, pass.mParameterMask);
+                    continue;
+                }
+                QXEffectPass& pass = added->mpPasses[i];
+                for (uint32_t& value : pass.mRenderStateValue)
+                    value = reader.U32();
+                for (uint32_t& mask : pass.mRenderStateMask)
+                    mask = reader.U32();
+                for (QXEffectShader*& shader : pass.mpShaders)
+                {
+                    shader = shaderOf(reader.U32());
+                    if (shader != nullptr)
+                        OrParameterMask(pass.mParameterMask, shader->mParameterMask);
+                }
+                OrParameterMask(added->mParameterMask, pass.mParameterMask);
+            }
         }
-        (last != nullptr ? last->mpNext : first) = made;
-        last = made;
+        cache->EndPackBatch();
     }
-    cache->EndPackBatch();
-    cache->PublishPrograms(first);
+    cache->PublishPrograms(made);
     return true;
 }
