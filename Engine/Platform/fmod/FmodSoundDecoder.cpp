@@ -1,10 +1,10 @@
 #include "fmod/FmodSoundDecoder.h"
 
+#include "fmod/FmodFiniteSamples.h"
 #include "fmod/FmodMemory.h"
 #include "fmod/SndfileLibrary.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -252,12 +252,8 @@ uint32_t SoundDecoder::Read(float* out, uint32_t count)
         return 0;
     const sf_count_t got = LoadSndfile()->readf_float(static_cast<SNDFILE*>(mSndfile), out, count);
     const uint32_t frames = got > 0 ? static_cast<uint32_t>(got) : 0;
-    // A file of float samples may hold NaNs and infinities; one would poison the whole mix (and the
-    // filters' state after it), so they are heard as silence.
-    const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(mFormat.channels);
-    for (size_t i = 0; i < samples; ++i)
-        if (!std::isfinite(out[i]))
-            out[i] = 0.0f;
+    // Checked while the frames just decoded are still in the cache.
+    SilenceNonFiniteSamples(out, static_cast<size_t>(frames) * static_cast<size_t>(mFormat.channels));
     mPosition += frames;
     return frames;
 }
