@@ -268,7 +268,7 @@ bool SoundDecoder::Seek(uint32_t frame)
     return true;
 }
 
-FMOD_RESULT SoundDecoder::DecodeAll(std::vector<float>& out, uint64_t& chargedBytes, std::string& why)
+FMOD_RESULT SoundDecoder::DecodeAll(DecodedSamples& out, uint64_t& chargedBytes, std::string& why)
 {
     out.clear();
     if (!Seek(0))
@@ -281,6 +281,8 @@ FMOD_RESULT SoundDecoder::DecodeAll(std::vector<float>& out, uint64_t& chargedBy
     uint64_t frames = 0;
     // One frame past the announced length, so that the read that finds the end of a sound of
     // exactly that length needs no larger buffer: the frames are decoded in place, never copied.
+    // The storage grows unset (DecodedSamples): only frames the decoder wrote are counted, and it
+    // is cut to them at the end, so no unset float is ever read.
     uint64_t capacity = std::min<uint64_t>(mFormat.frames, kSoundTrustedAnnouncedSamples / channels) + 1;
     out.resize(static_cast<size_t>(capacity) * channels);
     for (;;)
