@@ -1,6 +1,13 @@
 // Ogg Vorbis decoding: a 2-second stereo file at 48 kHz opened whole through the FMOD stand-in (its
 // bytes served by file hooks from memory, decoded into float frames at the open), beside libsndfile's
 // own sf_open_virtual and sf_readf_float over the same bytes in memory, which the stand-in uses.
+//
+// Both sides end each decode holding frames of their own, as a sound owns its frames: the stand-in
+// allocates a sound's storage at the open and frees it at the release, so libsndfile's side reads
+// each decode into fresh storage too, sized by the length the file announces and left unset until
+// the decode writes it (as the stand-in's is), and frees it when the decode is done with. Reading
+// every decode into one buffer kept across decodes would leave out the allocation and the first
+// touch of its pages, which no sound can skip.
 
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodSound.h"
@@ -11,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,16 +147,18 @@ FMOD_RESULT DecodeBenchHookSeek(void* handle, uint32_t position, void*)
     return frames;
 }
 
-[[gnu::noinline]] sf_count_t DecodeBenchWithLibsndfile(std::vector<float>& frames)
+[[gnu::noinline]] sf_count_t DecodeBenchWithLibsndfile()
 {
     DecodeBenchMemory memory{DecodeBenchVorbis(), 0};
     SF_INFO info = {};
     SNDFILE* in = sf_open_virtual(&gDecodeBenchIo, SFM_READ, &info, &memory);
     if (in == nullptr)
         return 0;
-    frames.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t read = sf_readf_float(in, frames.data(), info.frames);
+    const auto frames =
+        std::make_unique_for_overwrite<float[]>(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    const sf_count_t read = sf_readf_float(in, frames.get(), info.frames);
     sf_close(in);
+    benchmark::DoNotOptimize(frames.get());
     return read;
 }
 
@@ -184,7 +194,6 @@ BENCHMARK(BM_DecodeVorbis_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeVorbis_SfReadfFloat(benchmark::State& state)
 {
-    std::vector<float> frames(static_cast<size_t>(kDecodeBenchFrames) * kDecodeBenchChannels);
     // The file is encoded once, outside the timing.
     if (DecodeBenchVorbis().empty())
     {
@@ -193,12 +202,13 @@ void BM_DecodeVorbis_SfReadfFloat(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        if (DecodeBenchWithLibsndfile(frames) != kDecodeBenchFrames)
+        const sf_count_t frames = DecodeBenchWithLibsndfile();
+        if (frames != kDecodeBenchFrames)
         {
             state.SkipWithError("libsndfile did not read the file whole");
             break;
         }
-        benchmark::DoNotOptimize(frames.data());
+        benchmark::DoNotOptimize(frames);
     }
 }
 BENCHMARK(BM_DecodeVorbis_SfReadfFloat)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Sounds whose float samples hold NaNs or infinities: those samples are heard as silence, so that one
 // bad file cannot poison the whole mix.
+#include "fmod/FmodFiniteSamples.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodMixer.h"
 #include "fmod/FmodSoundData.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -104,6 +106,40 @@ TEST_F(FmodNonFiniteSamples, AUserStreamsNaNsAndInfinitiesAreHeardAsSilence)
     ASSERT_EQ(fmodstandin::ReadSoundFrames(stream, 0, frames.data(), static_cast<uint32_t>(frames.size())),
               frames.size());
     EXPECT_EQ(frames, kNonFiniteHeard);
+}
+
+// Samples checked in runs of lengths around the blocks checked at once, with a NaN or an infinity at
+// each place a block's sums could hide it, or none: only those become silence, and every other
+// sample keeps its bits (negative zero, the smallest and the largest finite floats among them, whose
+// sums overflow without any sample being infinite).
+TEST(FmodFiniteSampleRuns, EachNaNOrInfinityAnywhereInARunIsSilencedAndNothingElseChanges)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float finite[] = {-0.0f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::max(),
+                            0.25f,
+                            -1.0f};
+    for (size_t count : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 259u})
+        for (size_t at = 0; at <= count; ++at)
+            for (float bad : {nan, -nan, inf, -inf})
+            {
+                std::vector<float> samples(count);
+                for (size_t i = 0; i < count; ++i)
+                    samples[i] = finite[i % std::size(finite)];
+                std::vector<float> heard = samples;
+                // A place past the run: every sample is finite.
+                if (at < count)
+                {
+                    samples[at] = bad;
+                    heard[at] = 0.0f;
+                }
+                fmodstandin::SilenceNonFiniteSamples(samples.data(), samples.size());
+                ASSERT_EQ(std::memcmp(samples.data(), heard.data(), count * sizeof(float)), 0)
+                    << count << " samples, " << bad << " at " << at;
+            }
 }
 
 } // namespace

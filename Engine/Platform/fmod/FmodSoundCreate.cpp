@@ -25,7 +25,7 @@ struct SoundOpening
     FMOD_RESULT result = FMOD_OK;
     std::string why;
     fmodstandin::SoundFormat format;
-    std::vector<float> samples;
+    fmodstandin::DecodedSamples samples;
     std::unique_ptr<SoundDecoder> stream;
     uint64_t chargedBytes = 0;
 };

@@ -1,10 +1,10 @@
 #include "fmod/FmodSoundDecoder.h"
 
+#include "fmod/FmodFiniteSamples.h"
 #include "fmod/FmodMemory.h"
 #include "fmod/SndfileLibrary.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -252,12 +252,8 @@ uint32_t SoundDecoder::Read(float* out, uint32_t count)
         return 0;
     const sf_count_t got = LoadSndfile()->readf_float(static_cast<SNDFILE*>(mSndfile), out, count);
     const uint32_t frames = got > 0 ? static_cast<uint32_t>(got) : 0;
-    // A file of float samples may hold NaNs and infinities; one would poison the whole mix (and the
-    // filters' state after it), so they are heard as silence.
-    const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(mFormat.channels);
-    for (size_t i = 0; i < samples; ++i)
-        if (!std::isfinite(out[i]))
-            out[i] = 0.0f;
+    // Checked while the frames just decoded are still in the cache.
+    SilenceNonFiniteSamples(out, static_cast<size_t>(frames) * static_cast<size_t>(mFormat.channels));
     mPosition += frames;
     return frames;
 }
@@ -272,7 +268,7 @@ bool SoundDecoder::Seek(uint32_t frame)
     return true;
 }
 
-FMOD_RESULT SoundDecoder::DecodeAll(std::vector<float>& out, uint64_t& chargedBytes, std::string& why)
+FMOD_RESULT SoundDecoder::DecodeAll(DecodedSamples& out, uint64_t& chargedBytes, std::string& why)
 {
     out.clear();
     if (!Seek(0))
@@ -285,6 +281,8 @@ FMOD_RESULT SoundDecoder::DecodeAll(std::vector<float>& out, uint64_t& chargedBy
     uint64_t frames = 0;
     // One frame past the announced length, so that the read that finds the end of a sound of
     // exactly that length needs no larger buffer: the frames are decoded in place, never copied.
+    // The storage grows unset (DecodedSamples): only frames the decoder wrote are counted, and it
+    // is cut to them at the end, so no unset float is ever read.
     uint64_t capacity = std::min<uint64_t>(mFormat.frames, kSoundTrustedAnnouncedSamples / channels) + 1;
     out.resize(static_cast<size_t>(capacity) * channels);
     for (;;)

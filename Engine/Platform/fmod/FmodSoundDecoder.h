@@ -6,6 +6,7 @@
 // a file without a frame or one that libsndfile cannot read is a format error. A decoder either
 // decodes the whole file at once (a sample) or keeps it open and decodes as it is read (a stream).
 
+#include "fmod/FmodDecodedSamples.h"
 #include "fmod/FmodTypes.h"
 
 #include <atomic>
@@ -68,7 +69,7 @@ public:
     // grows (the bytes counted are added to `chargedBytes`). The length becomes the frames decoded
     // (a file cut short holds fewer than its header says). FMOD_OK; FMOD_ERR_MEMORY when the pool
     // has no room (nothing is kept or counted); FMOD_ERR_FORMAT when no frame could be decoded.
-    FMOD_RESULT DecodeAll(std::vector<float>& out, uint64_t& chargedBytes, std::string& why);
+    FMOD_RESULT DecodeAll(DecodedSamples& out, uint64_t& chargedBytes, std::string& why);
 
 private:
     SoundDecoder() = default;

@@ -33,7 +33,7 @@ struct SoundState : Object
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     SoundFormat format;
     // A sample's decoded frames (interleaved floats); empty for a stream.
-    std::vector<float> samples;
+    DecodedSamples samples;
     // A sound opened from memory: its copied bytes, read by the open and by a stream as it plays
     // (declared before the stream, which reads them until it is gone).
     std::shared_ptr<const std::string> memory;
