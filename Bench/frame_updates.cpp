@@ -4,12 +4,17 @@
 // its own (the render thread's step: the CPU copy written, the buffer queued and flushed to the
 // device), and 100 recorded uploads of 64 KiB, each to a 128x128 RGBA8 texture of its own (the
 // surface handed to the device texture), beside memcpy of the same bytes into 1,000 blocks and 100
-// surfaces. The recording is outside the timing. A third figure is the floor the device sets: the
-// same 1,000 buffers mapped with discard, written and unmapped, and the same 100 surfaces updated,
-// by a bare loop of device calls with nothing of the list around them. A fourth is the copies the
-// list itself must make, bare: each 256-byte block from its recorded block into the buffer's CPU
-// copy (a flushed buffer keeps one) and from there into the buffer's memory, and each surface once,
-// from its recorded block (which its lock takes as it is) into the texture's memory.
+// surfaces. The recording is outside the timing, and so is its twin on every other side: each
+// block and surface is first copied into a recorded block of its own, as the recording does, so
+// that every side copies from bytes just written into destinations last written a round before
+// (the recording leaves the caches that way, and a copy out of a cold source into warm
+// destinations would cost less than the same copy after it). A third figure is the floor the
+// device sets: the same 1,000 buffers mapped with discard, written and unmapped, and the same 100
+// surfaces updated, by a bare loop of device calls with nothing of the list around them. A fourth
+// is the copies the list itself must make, bare: each 256-byte block from its recorded block into
+// the buffer's CPU copy (a flushed buffer keeps one) and from there into the buffer's memory, and
+// each surface once, from its recorded block (which its lock takes as it is) into the texture's
+// memory.
 //
 // BatchCacheHit: a mesh batch asking again for a block the cache holds (its reference released and
 // the slot found again by the values' hash and bytes), over 1,000 distinct blocks, beside
@@ -52,6 +57,27 @@ constexpr size_t kFrameTextureCount = 100;
 constexpr uint32_t kFrameTextureSide = 128;
 constexpr uint32_t kFrameTextureBytes = kFrameTextureSide * kFrameTextureSide * 4; // 64 KiB of RGBA8
 constexpr size_t kBatchKeyCount = 1000;
+
+// The recorded blocks of the sides without a list: each block and surface copied in one at a
+// time, outside the timing, as the recording fills its blocks.
+struct RecordedCopies
+{
+    std::vector<uint8_t> blocks;
+    std::vector<uint8_t> surfaces;
+
+    RecordedCopies(size_t count, size_t textureCount)
+        : blocks(count * kFrameUpdateBytes), surfaces(textureCount * kFrameTextureBytes)
+    {
+    }
+    void Record(const uint8_t* blockSource, const uint8_t* surfaceSource)
+    {
+        for (size_t at = 0; at < blocks.size(); at += kFrameUpdateBytes)
+            std::memcpy(blocks.data() + at, blockSource + at, kFrameUpdateBytes);
+        for (size_t at = 0; at < surfaces.size(); at += kFrameTextureBytes)
+            std::memcpy(surfaces.data() + at, surfaceSource + at, kFrameTextureBytes);
+        benchmark::ClobberMemory();
+    }
+};
 
 bool StartFrameUpdateDevice()
 {
@@ -174,12 +200,16 @@ void BM_FrameBufferUpdates_Memcpy(benchmark::State& state)
     std::vector<std::unique_ptr<uint8_t[]>> surfaces;
     for (size_t i = 0; i < textureCount; ++i)
         surfaces.emplace_back(new uint8_t[kFrameTextureBytes]);
+    RecordedCopies recorded(count, textureCount);
     for (auto _ : state)
     {
+        state.PauseTiming();
+        recorded.Record(source.data(), surfaceSource.data());
+        state.ResumeTiming();
         for (size_t i = 0; i < count; ++i)
-            std::memcpy(blocks[i].get(), source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+            std::memcpy(blocks[i].get(), recorded.blocks.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
         for (size_t i = 0; i < textureCount; ++i)
-            std::memcpy(surfaces[i].get(), surfaceSource.data() + i * kFrameTextureBytes, kFrameTextureBytes);
+            std::memcpy(surfaces[i].get(), recorded.surfaces.data() + i * kFrameTextureBytes, kFrameTextureBytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(
@@ -198,21 +228,25 @@ void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)
     ID3D11DeviceContext1* device = GetGFXPlatformContext()->mpContext;
     const size_t count = scene->buffers.size();
     const size_t textureCount = scene->textures.size();
+    RecordedCopies recorded(count, textureCount);
     for (auto _ : state)
     {
+        state.PauseTiming();
+        recorded.Record(scene->source.data(), scene->surfaces.data());
+        state.ResumeTiming();
         for (size_t i = 0; i < count; ++i)
         {
             ID3D11Buffer* buffer = scene->buffers[i]->mpPlatformBuffer->mpBuffer;
             D3D11_MAPPED_SUBRESOURCE mapped{};
             if (SUCCEEDED(device->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
             {
-                std::memcpy(mapped.pData, scene->source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+                std::memcpy(mapped.pData, recorded.blocks.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
                 device->Unmap(buffer, 0);
             }
         }
         for (size_t i = 0; i < textureCount; ++i)
             device->UpdateSubresource(scene->textures[i]->GetD3DTexture(), 0, nullptr,
-                                      scene->surfaces.data() + i * kFrameTextureBytes, kFrameTextureSide * 4,
+                                      recorded.surfaces.data() + i * kFrameTextureBytes, kFrameTextureSide * 4,
                                       kFrameTextureBytes);
         benchmark::ClobberMemory();
     }
@@ -237,16 +271,20 @@ void BM_FrameBufferUpdates_ListCopies(benchmark::State& state)
     std::vector<std::unique_ptr<uint8_t[]>> surfaces;
     for (size_t i = 0; i < textureCount; ++i)
         surfaces.emplace_back(new uint8_t[kFrameTextureBytes]);
+    RecordedCopies recorded(count, textureCount);
     for (auto _ : state)
     {
+        state.PauseTiming();
+        recorded.Record(source.data(), surfaceSource.data());
+        state.ResumeTiming();
         for (size_t i = 0; i < count; ++i)
         {
-            std::memcpy(cpuCopies[i].get(), source.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
+            std::memcpy(cpuCopies[i].get(), recorded.blocks.data() + i * kFrameUpdateBytes, kFrameUpdateBytes);
             benchmark::ClobberMemory();
             std::memcpy(blocks[i].get(), cpuCopies[i].get(), kFrameUpdateBytes);
         }
         for (size_t i = 0; i < textureCount; ++i)
-            std::memcpy(surfaces[i].get(), surfaceSource.data() + i * kFrameTextureBytes, kFrameTextureBytes);
+            std::memcpy(surfaces[i].get(), recorded.surfaces.data() + i * kFrameTextureBytes, kFrameTextureBytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(

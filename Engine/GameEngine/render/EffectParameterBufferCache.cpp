@@ -54,15 +54,13 @@ void GetCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t valueW
 {
     cache.Release(ref);
     const uint32_t hash = HashParameterBlockValues(values, valueWords * 4);
-    EffectParameterBufferCache::Page* page = nullptr;
-    EffectParameterSlotRef found = cache.Find(hash, values, &page);
-    if (page != nullptr)
+    const EffectParameterSlotRef held = cache.Acquire(hash, values, group);
+    if (!held.IsNone())
     {
-        cache.AddUse(found, *page, group);
-        ref = found;
+        ref = held;
         return;
     }
-    found = cache.Allocate(hash, values);
+    EffectParameterSlotRef found = cache.Allocate(hash, values);
     if (found.IsNone())
         return;
     void* write = cache.GetWritePointer(found, list);
@@ -81,10 +79,16 @@ void GetCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t valueW
 
 uint32_t HashParameterBlockValues(const void* values, uint32_t bytes)
 {
+    // Each step needs the one before, so no loop is faster than a multiply and an XOR in a row per
+    // byte; eight steps a round leave the loop's own count out of all but one step in eight.
     const auto* p = static_cast<const unsigned char*>(values);
     uint32_t hash = 0;
-    for (uint32_t i = 0; i < bytes; ++i)
-        hash = (hash * kParameterHashPrime) ^ p[i];
+    for (; bytes >= 8; bytes -= 8, p += 8)
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; ++k)
+            hash = (hash * kParameterHashPrime) ^ p[k];
+    for (uint32_t k = 0; k < bytes; ++k)
+        hash = (hash * kParameterHashPrime) ^ p[k];
     return hash;
 }
 
@@ -115,8 +119,6 @@ EffectParameterBufferCache::SubCache::~SubCache()
             page->mpBuffer->ModifyRefCount(-1);
         delete page;
     }
-    mPagesById.clear();
-    mSlotByHash.clear();
 }
 
 EffectParameterBufferCache::Page* EffectParameterBufferCache::SubCache::FindPage(uint16_t id) const
@@ -124,40 +126,108 @@ EffectParameterBufferCache::Page* EffectParameterBufferCache::SubCache::FindPage
     return id < mPagesById.size() ? mPagesById[id] : nullptr;
 }
 
-EffectParameterBufferCache::Slot* EffectParameterBufferCache::SubCache::SlotOf(EffectParameterSlotRef ref) const
+int32_t EffectParameterBufferCache::SubCache::IndexOf(EffectParameterSlotRef ref) const
 {
-    if (ref.IsNone() || ref.mSlot >= kParameterBufferPageSlots)
-        return nullptr;
-    Page* page = FindPage(ref.mPage);
-    return page != nullptr ? &page->mSlots[ref.mSlot] : nullptr;
+    // None is page 0xFFFF, never made: no page of that id exists.
+    if (ref.mPage >= mPagesById.size() || ref.mSlot >= kParameterBufferPageSlots)
+        return -1;
+    return int32_t(ref.mPage) * kParameterBufferPageSlots + ref.mSlot;
 }
 
 const EffectParameterBufferCache::Slot* EffectParameterBufferCache::SubCache::GetSlot(EffectParameterSlotRef ref) const
 {
-    return SlotOf(ref);
+    const int32_t index = IndexOf(ref);
+    return index >= 0 ? &mSlots[size_t(index)] : nullptr;
 }
 
-EffectParameterSlotRef EffectParameterBufferCache::SubCache::Find(uint32_t hash, const void* values, Page** found) const
+int32_t EffectParameterBufferCache::SubCache::FindValues(uint32_t hash, const void* values) const
 {
-    auto it = mSlotByHash.find(hash);
-    if (it == mSlotByHash.end())
-        return {};
-    // Equal hashes do not make equal blocks: the values decide.
-    for (EffectParameterSlotRef ref = it->second; !ref.IsNone() && ref.mSlot < kParameterBufferPageSlots;)
+    if (mIndex.empty())
+        return -1;
+    const uint32_t mask = uint32_t(mIndex.size()) - 1;
+    // Equal hashes do not make equal blocks: the values decide, and a block of the same hash but
+    // other values lies further along the probe.
+    for (uint32_t at = HomeOf(hash); mIndex[at].mSlot >= 0; at = (at + 1) & mask)
     {
-        Page* page = FindPage(ref.mPage);
-        if (page == nullptr)
-            break;
-        const Slot& slot = page->mSlots[ref.mSlot];
-        if (std::memcmp(slot.mValues, values, size_t(mValueWords) * 4) == 0)
-        {
-            if (found != nullptr)
-                *found = page;
-            return ref;
-        }
-        ref = slot.mNextSameHash;
+        const IndexEntry& entry = mIndex[at];
+        if (entry.mHash == hash &&
+            std::memcmp(mSlots[size_t(entry.mSlot)].mValues, values, size_t(mValueWords) * 4) == 0)
+            return entry.mSlot;
     }
-    return {};
+    return -1;
+}
+
+EffectParameterSlotRef EffectParameterBufferCache::SubCache::Find(uint32_t hash, const void* values) const
+{
+    const int32_t index = FindValues(hash, values);
+    return index >= 0 ? RefOf(index) : EffectParameterSlotRef{};
+}
+
+EffectParameterSlotRef EffectParameterBufferCache::SubCache::Acquire(uint32_t hash, const void* values,
+                                                                     EffectParameterGroup* group)
+{
+    // A slot the index names is in use: its use is taken here without asking again.
+    const int32_t index = FindValues(hash, values);
+    if (index < 0)
+        return {};
+    ++mSlots[size_t(index)].mUseCount;
+    Bind(index, group);
+    return RefOf(index);
+}
+
+int32_t EffectParameterBufferCache::SubCache::FindIndexEntry(uint32_t hash, int32_t slot) const
+{
+    if (mIndex.empty())
+        return -1;
+    const uint32_t mask = uint32_t(mIndex.size()) - 1;
+    for (uint32_t at = HomeOf(hash); mIndex[at].mSlot >= 0; at = (at + 1) & mask)
+        if (mIndex[at].mSlot == slot)
+            return int32_t(at);
+    return -1;
+}
+
+void EffectParameterBufferCache::SubCache::Insert(uint32_t hash, int32_t slot)
+{
+    const uint32_t mask = uint32_t(mIndex.size()) - 1;
+    uint32_t at = HomeOf(hash);
+    while (mIndex[at].mSlot >= 0)
+        at = (at + 1) & mask;
+    mIndex[at] = IndexEntry{hash, slot};
+    ++mIndexed;
+}
+
+void EffectParameterBufferCache::SubCache::EraseIndexEntry(uint32_t hole)
+{
+    // Linear probing without tombstones: each later entry of the run that may sit in the hole (its
+    // home is not between the hole and itself) moves into it, leaving a new hole further on.
+    const uint32_t mask = uint32_t(mIndex.size()) - 1;
+    for (uint32_t at = (hole + 1) & mask; mIndex[at].mSlot >= 0; at = (at + 1) & mask)
+    {
+        const uint32_t home = HomeOf(mIndex[at].mHash);
+        const bool staysBehind = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (staysBehind)
+            continue;
+        mIndex[hole] = mIndex[at];
+        hole = at;
+    }
+    mIndex[hole] = IndexEntry{};
+    --mIndexed;
+}
+
+void EffectParameterBufferCache::SubCache::GrowIndex(size_t slots)
+{
+    uint32_t bits = 6;
+    while ((size_t(1) << bits) < slots * 2)
+        ++bits;
+    if ((size_t(1) << bits) <= mIndex.size())
+        return;
+    std::vector<IndexEntry> old(size_t(1) << bits);
+    old.swap(mIndex);
+    mIndexShift = 32 - bits;
+    mIndexed = 0;
+    for (const IndexEntry& entry : old)
+        if (entry.mSlot >= 0)
+            Insert(entry.mHash, entry.mSlot);
 }
 
 EffectParameterSlotRef EffectParameterBufferCache::SubCache::Allocate(uint32_t hash, const void* values)
@@ -178,106 +248,86 @@ EffectParameterSlotRef EffectParameterBufferCache::SubCache::Allocate(uint32_t h
             delete page;
             return {};
         }
+        const size_t first = mSlots.size();
+        mSlots.resize(first + kParameterBufferPageSlots);
+        mPagesById.push_back(page);
+        GrowIndex(mSlots.size());
         page->mpBuffer->ModifyRefCount(1);
         page->mpBuffer->SetSize(kParameterBufferPageSlots * mSlotWords, eEffectParameterBufferUsage_Flushed);
         for (int32_t i = 0; i < kParameterBufferPageSlots; ++i)
-            page->mSlots[i].mNextFree = static_cast<int16_t>(i + 1 < kParameterBufferPageSlots ? i + 1 : -1);
+            mSlots[first + size_t(i)].mNextFree = static_cast<int16_t>(i + 1 < kParameterBufferPageSlots ? i + 1 : -1);
         page->mFreeHead = 0;
         page->mId = mNextPageId++;
         mPages.AddTail(page);
-        mPagesById.push_back(page);
     }
     const int16_t index = page->mFreeHead;
-    Slot& slot = page->mSlots[index];
+    const int32_t flat = int32_t(page->mId) * kParameterBufferPageSlots + index;
+    Slot& slot = mSlots[size_t(flat)];
     page->mFreeHead = slot.mNextFree;
     slot.mNextFree = -1;
     slot.mHash = hash;
     slot.mUseCount = 0;
     std::memcpy(slot.mValues, values, size_t(mValueWords) * 4);
-    const EffectParameterSlotRef ref{page->mId, static_cast<uint16_t>(index)};
-    auto [it, inserted] = mSlotByHash.emplace(hash, ref);
-    // A second block of the same hash is chained in front of the first.
-    slot.mNextSameHash = inserted ? EffectParameterSlotRef{} : it->second;
-    it->second = ref;
-    return ref;
+    Insert(hash, flat);
+    return EffectParameterSlotRef{page->mId, static_cast<uint16_t>(index)};
 }
 
 void* EffectParameterBufferCache::SubCache::GetWritePointer(EffectParameterSlotRef ref, RenderFrameUpdateList& list)
 {
-    Page* page = ref.IsNone() ? nullptr : FindPage(ref.mPage);
-    if (page == nullptr || ref.mSlot >= kParameterBufferPageSlots)
+    if (IndexOf(ref) < 0)
         return nullptr;
-    return list.UpdateBuffer(page->mpBuffer, uint32_t(ref.mSlot) * mSlotWords * 4, mBlockWords * 4, mParameterType);
+    return list.UpdateBuffer(mPagesById[ref.mPage]->mpBuffer, uint32_t(ref.mSlot) * mSlotWords * 4, mBlockWords * 4,
+                             mParameterType);
 }
 
-void EffectParameterBufferCache::SubCache::Bind(EffectParameterSlotRef ref, const Page& page,
-                                                EffectParameterGroup* group) const
+void EffectParameterBufferCache::SubCache::Bind(int32_t index, EffectParameterGroup* group) const
 {
     if (group != nullptr)
-        group->SetBuffer(mParameterType, page.mpBuffer, uint32_t(ref.mSlot) * mSlotWords);
+        group->SetBuffer(mParameterType, mPagesById[size_t(index / kParameterBufferPageSlots)]->mpBuffer,
+                         uint32_t(index % kParameterBufferPageSlots) * mSlotWords);
+}
+
+bool EffectParameterBufferCache::SubCache::InUse(int32_t index) const
+{
+    // The last slot of a free chain links to -1 as a slot in use does; a slot in use without a use
+    // yet (just allocated) is the one the index still names.
+    const Slot& slot = mSlots[size_t(index)];
+    return slot.mUseCount > 0 || (slot.mNextFree == -1 && FindIndexEntry(slot.mHash, index) >= 0);
 }
 
 bool EffectParameterBufferCache::SubCache::AddUse(EffectParameterSlotRef ref, EffectParameterGroup* group)
 {
-    Page* page = ref.IsNone() ? nullptr : FindPage(ref.mPage);
-    if (page == nullptr || ref.mSlot >= kParameterBufferPageSlots)
+    const int32_t index = IndexOf(ref);
+    if (index < 0 || !InUse(index))
         return false;
-    AddUse(ref, *page, group);
+    ++mSlots[size_t(index)].mUseCount;
+    Bind(index, group);
     return true;
-}
-
-void EffectParameterBufferCache::SubCache::AddUse(EffectParameterSlotRef ref, Page& page, EffectParameterGroup* group)
-{
-    ++page.mSlots[ref.mSlot].mUseCount;
-    Bind(ref, page, group);
 }
 
 void EffectParameterBufferCache::SubCache::Release(EffectParameterSlotRef& ref)
 {
-    Page* page = ref.IsNone() || ref.mSlot >= kParameterBufferPageSlots ? nullptr : FindPage(ref.mPage);
+    const int32_t index = IndexOf(ref);
     const EffectParameterSlotRef released = ref;
     ref = EffectParameterSlotRef{};
-    if (page == nullptr)
+    if (index < 0)
         return;
-    Slot& slot = page->mSlots[released.mSlot];
-    if (slot.mNextFree != -1)
-        return; // a free slot has no use to drop
-    if (slot.mUseCount > 0)
-        --slot.mUseCount;
-    if (slot.mUseCount > 0)
-        return;
-    // Unlink from its hash's chain.
-    auto it = mSlotByHash.find(slot.mHash);
-    if (it != mSlotByHash.end())
+    Slot& slot = mSlots[size_t(index)];
+    if (slot.mUseCount > 1)
     {
-        if (it->second == released)
-        {
-            if (slot.mNextSameHash.IsNone())
-                mSlotByHash.erase(it);
-            else
-                it->second = slot.mNextSameHash;
-        }
-        else
-        {
-            for (EffectParameterSlotRef at = it->second; !at.IsNone();)
-            {
-                Slot* previous = SlotOf(at);
-                if (previous == nullptr)
-                    break;
-                if (previous->mNextSameHash == released)
-                {
-                    previous->mNextSameHash = slot.mNextSameHash;
-                    break;
-                }
-                at = previous->mNextSameHash;
-            }
-        }
+        --slot.mUseCount;
+        return;
     }
+    const int32_t entry = slot.mNextFree == -1 ? FindIndexEntry(slot.mHash, index) : -1;
+    if (entry < 0)
+        return; // a free slot has no use to drop
+    EraseIndexEntry(uint32_t(entry));
+    Page& page = *mPagesById[released.mPage];
+    slot.mUseCount = 0;
     slot.mHash = 0;
-    slot.mNextSameHash = EffectParameterSlotRef{};
     std::memset(slot.mValues, 0, sizeof(slot.mValues));
-    slot.mNextFree = page->mFreeHead;
-    page->mFreeHead = static_cast<int16_t>(released.mSlot);
+    slot.mNextFree = page.mFreeHead;
+    page.mFreeHead = static_cast<int16_t>(released.mSlot);
 }
 
 // ---- the cache --------------------------------------------------------------------------------------

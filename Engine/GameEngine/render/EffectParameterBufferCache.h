@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class EffectParameterGroup;
@@ -49,20 +48,17 @@ public:
         int16_t mNextFree = -1; // -1 ends the free chain (and marks a slot in use)
         uint32_t mUseCount = 0;
         uint32_t mHash = 0;
-        // The next slot of the same hash, whose values differ.
-        EffectParameterSlotRef mNextSameHash;
         uint32_t mValues[kBatchValueWords] = {};
     };
 
     struct Page : ListNode<Page, 0>
     {
         QXEffectParameterBuffer* mpBuffer = nullptr; // one reference held
-        Slot mSlots[kParameterBufferPageSlots];
         int16_t mFreeHead = 0;
         uint16_t mId = 0;
     };
 
-    // One sub-cache: the pages, the first slot of each hash, the next page id.
+    // One sub-cache: the pages, their slots, the slots findable by hash, the next page id.
     class SubCache
     {
     public:
@@ -71,12 +67,13 @@ public:
         SubCache(const SubCache&) = delete;
         SubCache& operator=(const SubCache&) = delete;
 
-        // The slot holding exactly these values (and its page, when asked for), or none.
-        EffectParameterSlotRef Find(uint32_t hash, const void* values, Page** page = nullptr) const;
-        // Adds one use to a slot that exists and binds its range in the group (which may be null).
+        // The slot holding exactly these values, or none.
+        EffectParameterSlotRef Find(uint32_t hash, const void* values) const;
+        // The same slot with one use added and its range bound in the group (which may be null);
+        // none, and nothing changed, when no slot holds the values.
+        EffectParameterSlotRef Acquire(uint32_t hash, const void* values, EffectParameterGroup* group);
+        // Adds one use to a slot in use and binds its range in the group (which may be null).
         bool AddUse(EffectParameterSlotRef ref, EffectParameterGroup* group);
-        // The same on the slot's page, found already.
-        void AddUse(EffectParameterSlotRef ref, Page& page, EffectParameterGroup* group);
         // A write pointer for the slot's block, from the update list; null when the slot does not
         // exist or no memory.
         void* GetWritePointer(EffectParameterSlotRef ref, RenderFrameUpdateList& list);
@@ -91,14 +88,37 @@ public:
         const LinkedList<Page, 0>& GetPages() const { return mPages; }
         uint32_t GetSlotWords() const { return mSlotWords; }
         uint32_t GetBlockWords() const { return mBlockWords; }
-        size_t GetHashCount() const { return mSlotByHash.size(); }
+        // The slots in use, each findable by its hash.
+        size_t GetHashCount() const { return mIndexed; }
         const Slot* GetSlot(EffectParameterSlotRef ref) const;
 
     private:
-        Slot* SlotOf(EffectParameterSlotRef ref) const;
-        void Bind(EffectParameterSlotRef ref, const Page& page, EffectParameterGroup* group) const;
-        // Frees a slot that was just allocated and never used.
-        void Unallocate(EffectParameterSlotRef ref);
+        // A slot's place in the flat slot array (page id x 256 + slot), or -1 for none or no such page.
+        int32_t IndexOf(EffectParameterSlotRef ref) const;
+        static EffectParameterSlotRef RefOf(int32_t index)
+        {
+            return EffectParameterSlotRef{uint16_t(index / kParameterBufferPageSlots),
+                                          uint16_t(index % kParameterBufferPageSlots)};
+        }
+        // The flat index of the slot holding exactly these values, or -1.
+        int32_t FindValues(uint32_t hash, const void* values) const;
+        void Bind(int32_t index, EffectParameterGroup* group) const;
+        // The hash index: open addressing, linear probing, at most half full. An entry names a slot
+        // in use by its flat index and keeps its hash, so a probe past another block reads no slot.
+        struct IndexEntry
+        {
+            uint32_t mHash = 0;
+            int32_t mSlot = -1; // -1: empty
+        };
+        uint32_t HomeOf(uint32_t hash) const { return (hash * 0x9E3779B1u) >> mIndexShift; }
+        // The index entry of a slot in use, or -1.
+        int32_t FindIndexEntry(uint32_t hash, int32_t slot) const;
+        void Insert(uint32_t hash, int32_t slot);
+        void EraseIndexEntry(uint32_t at);
+        // Makes the index room for this many slots, keeping it at most half full.
+        void GrowIndex(size_t slots);
+        // Whether the slot holds a block (rather than waiting on its page's free chain).
+        bool InUse(int32_t index) const;
 
         int32_t mParameterType;
         uint32_t mValueWords;
@@ -107,7 +127,11 @@ public:
         LinkedList<Page, 0> mPages;
         // The pages by id: ids are handed out from 0 in order and a page lives as long as the cache.
         std::vector<Page*> mPagesById;
-        std::unordered_map<uint32_t, EffectParameterSlotRef> mSlotByHash;
+        // Every page's slots, the page of id p holding [p x 256, p x 256 + 256).
+        std::vector<Slot> mSlots;
+        std::vector<IndexEntry> mIndex;
+        uint32_t mIndexShift = 32;
+        size_t mIndexed = 0;
         uint16_t mNextPageId = 0;
     };
 

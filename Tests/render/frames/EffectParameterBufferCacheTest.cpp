@@ -67,6 +67,18 @@ TEST_F(EffectParameterBufferCacheTest, HashIsTheFNV1StepFromZero)
     EXPECT_EQ(HashParameterBlockValues(one, 0), 0u);
     EXPECT_EQ(HashParameterBlockValues(one, 1), 1u);
     EXPECT_EQ(HashParameterBlockValues(two, 2), 0x01000191u) << "(1 x 0x01000193) xor 2";
+
+    // Every length, around the eight-byte rounds, is the same chain of steps, high bytes included.
+    uint8_t bytes[104];
+    for (uint32_t i = 0; i < 104; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 37 + 200);
+    for (uint32_t length : {7u, 8u, 9u, 15u, 16u, 17u, 104u})
+    {
+        uint32_t expected = 0;
+        for (uint32_t i = 0; i < length; ++i)
+            expected = expected * 16777619u ^ bytes[i];
+        EXPECT_EQ(HashParameterBlockValues(bytes, length), expected) << length << " bytes";
+    }
 }
 
 TEST_F(EffectParameterBufferCacheTest, EqualBlocksShareASlotUntilTheLastUseGoes)
@@ -128,6 +140,49 @@ TEST_F(EffectParameterBufferCacheTest, TwoBlocksWithEqualHashesAndDifferentBytes
     EffectParameterSlotRef c = Get(second);
     EXPECT_FALSE(c.IsNone());
     EXPECT_NE(c, a);
+}
+
+TEST_F(EffectParameterBufferCacheTest, BlocksStayFindableWhileOthersComeAndGoOverSeveralPages)
+{
+    // 600 blocks over three pages grow the hash index twice; releasing every third one moves
+    // the entries behind it along their probes, and every block left must still be found.
+    std::vector<EffectParameterSlotRef> refs;
+    for (uint32_t i = 0; i < 600; ++i)
+        refs.push_back(Get(ValuesNumbered(i)));
+    for (uint32_t i = 0; i < 600; i += 3)
+        mpCache->Release(refs[i]);
+    EXPECT_EQ(mpCache->GetBatchCache().GetHashCount(), 400u);
+    const int32_t written = mFrame.list->GetBufferUpdates().GetCount();
+    for (uint32_t i = 0; i < 600; ++i)
+    {
+        if (i % 3 == 0)
+            continue;
+        const EffectParameterSlotRef again = Get(ValuesNumbered(i));
+        EXPECT_EQ(again, refs[i]) << "block " << i;
+        EXPECT_EQ(UseCount(again), 2u) << "block " << i;
+    }
+    EXPECT_EQ(mFrame.list->GetBufferUpdates().GetCount(), written) << "a found block is not written again";
+    for (uint32_t i = 0; i < 600; i += 3)
+        EXPECT_TRUE(mpCache->GetBatchCache()
+                        .Find(HashParameterBlockValues(ValuesNumbered(i).data(), 104), ValuesNumbered(i).data())
+                        .IsNone())
+            << "block " << i;
+}
+
+TEST_F(EffectParameterBufferCacheTest, AStaleReferenceToAFreeSlotChangesNothing)
+{
+    // Slot 255, the end of page 0's free chain, links to -1 like a slot in use.
+    std::vector<EffectParameterSlotRef> refs;
+    for (uint32_t i = 0; i < 256; ++i)
+        refs.push_back(Get(ValuesNumbered(i)));
+    EffectParameterSlotRef last = refs[255];
+    EffectParameterSlotRef stale = last;
+    mpCache->Release(last);
+    mpCache->Release(stale);
+    EXPECT_TRUE(stale.IsNone());
+    EXPECT_FALSE(mpCache->GetBatchCache().AddUse(refs[255], nullptr)) << "no use is added to a free slot";
+    EXPECT_EQ(Get(ValuesNumbered(1000)), (EffectParameterSlotRef{0, 255})) << "freed once, handed out once";
+    EXPECT_EQ(Get(ValuesNumbered(1001)), (EffectParameterSlotRef{1, 0}));
 }
 
 TEST_F(EffectParameterBufferCacheTest, TheBlockIsPackedIntoItsSlotsRangeAndBoundInTheGroup)
