@@ -3,6 +3,7 @@
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/MemorySwapChain.h"
+#include "d3d11/recording/RecycledBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,8 @@ MemoryDevice::~MemoryDevice()
     mContext.ClearState();
     if (mAdapter)
         mAdapter->Release();
+    // The blocks released resources handed back go with the device that used them.
+    FreeRecycledBlocks();
 }
 
 HRESULT MemoryDevice::QueryInterface(REFIID riid, void** object)

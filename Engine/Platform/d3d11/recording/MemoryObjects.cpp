@@ -1,6 +1,7 @@
 #include "d3d11/recording/MemoryObjects.h"
 
 #include "d3d11/recording/FormatTable.h"
+#include "d3d11/recording/RecycledBlocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,31 @@ namespace d3d11rec
 {
 const IID kMemoryObjectId = {0x7e3d11ffu, 0xd311, 0x4e11, {0x80, 0x00, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79}};
 
+namespace
+{
+// Every whole texel of `size` bytes becomes `texel`: a texel of one repeated byte is a memset, any
+// other is written once and the filled part copied onto what follows it, doubling each time.
+void FillRepeating(uint8_t* out, size_t size, const uint8_t* texel, uint32_t texelBytes)
+{
+    const size_t whole = texelBytes != 0 ? size / texelBytes * texelBytes : 0;
+    if (whole == 0)
+        return;
+    if (std::all_of(texel, texel + texelBytes, [&](uint8_t byte) { return byte == texel[0]; }))
+    {
+        std::memset(out, texel[0], whole);
+        return;
+    }
+    std::memcpy(out, texel, texelBytes);
+    size_t filled = texelBytes;
+    while (filled < whole)
+    {
+        const size_t step = std::min(filled, whole - filled);
+        std::memcpy(out + filled, out, step);
+        filled += step;
+    }
+}
+} // namespace
+
 TexelBytes::TexelBytes(TexelBytes&& other) noexcept
 {
     *this = std::move(other);
@@ -20,7 +46,7 @@ TexelBytes& TexelBytes::operator=(TexelBytes&& other) noexcept
 {
     if (this != &other)
     {
-        std::free(mData);
+        RecycleBlock(mData, mSize);
         mData = std::exchange(other.mData, nullptr);
         mSize = std::exchange(other.mSize, 0);
         std::memcpy(mUniform, other.mUniform, sizeof(mUniform));
@@ -31,17 +57,30 @@ TexelBytes& TexelBytes::operator=(TexelBytes&& other) noexcept
 
 TexelBytes::~TexelBytes()
 {
-    std::free(mData);
+    RecycleBlock(mData, mSize);
 }
 
-bool TexelBytes::Allocate(size_t size)
+bool TexelBytes::Allocate(size_t size, bool zeroed)
 {
-    std::free(mData);
+    RecycleBlock(mData, mSize);
     mData = nullptr;
     mSize = 0;
     mUniformBytes = 0;
     if (size == 0)
         return true;
+    // A kept block of this size holds its last owner's bytes: it reads as zeros by keeping zero as
+    // the texel, written out only when something reads the bytes before overwriting them all.
+    if (void* kept = TakeRecycledBlock(size))
+    {
+        mData = static_cast<uint8_t*>(kept);
+        mSize = size;
+        if (zeroed)
+        {
+            std::memset(mUniform, 0, sizeof(mUniform));
+            mUniformBytes = 1;
+        }
+        return true;
+    }
     // calloc rather than new + memset: a large block arrives as zero pages nobody has touched.
     mData = static_cast<uint8_t*>(std::calloc(size, 1));
     if (!mData)
@@ -52,10 +91,8 @@ bool TexelBytes::Allocate(size_t size)
 
 void TexelBytes::Materialise()
 {
-    const uint32_t texel = mUniformBytes;
+    FillRepeating(mData, mSize, mUniform, mUniformBytes);
     mUniformBytes = 0;
-    for (size_t i = 0; i + texel <= mSize; i += texel)
-        std::memcpy(mData + i, mUniform, texel);
 }
 
 uint8_t* TexelBytes::Data()
@@ -112,8 +149,7 @@ std::vector<uint8_t> TexelBytes::ToVector() const
     if (mUniformBytes == 0)
         return std::vector<uint8_t>(mData, mData + mSize);
     std::vector<uint8_t> out(mSize);
-    for (size_t i = 0; i + mUniformBytes <= mSize; i += mUniformBytes)
-        std::memcpy(out.data() + i, mUniform, mUniformBytes);
+    FillRepeating(out.data(), mSize, mUniform, mUniformBytes);
     return out;
 }
 
@@ -176,7 +212,8 @@ void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UIN
             sub.depth = std::max(1u, depth >> mip);
             sub.rowBytes = info ? d3d11formats::RowBytes(*info, w) : 0;
             sub.rows = info ? d3d11formats::BlockRows(*info, h) : 0;
-            if (!sub.bytes.Allocate(static_cast<size_t>(sub.rowBytes) * sub.rows * sub.depth))
+            if (!sub.bytes.Allocate(static_cast<size_t>(sub.rowBytes) * sub.rows * sub.depth,
+                                    resource.usage != D3D11_USAGE_STAGING))
                 resource.outOfMemory = true;
         }
 }

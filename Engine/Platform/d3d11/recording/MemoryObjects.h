@@ -16,10 +16,12 @@
 
 namespace d3d11rec
 {
-// The bytes of a subresource. They come zeroed from the allocator (a large block is fresh pages that
-// stay untouched until written), and a clear of the whole subresource to one texel is kept as that
-// texel until something needs the bytes: Data() writes it out first. Reading Size() or keeping the
-// clear never touches the bytes.
+// The bytes of a subresource. They read as zeros at first (but see LayOutTexture): a large block is
+// one a released resource of the same size handed back (see RecycledBlocks.h) holding zero as a kept
+// texel, or else fresh pages from calloc that stay untouched until written. A clear of the whole
+// subresource to one texel
+// is kept as that texel until something needs the bytes: Data() writes it out first. Reading Size()
+// or keeping the clear never touches the bytes.
 class TexelBytes
 {
 public:
@@ -30,8 +32,9 @@ public:
     TexelBytes& operator=(const TexelBytes&) = delete;
     ~TexelBytes();
 
-    // Zeroed bytes of this size (the old ones are gone); false, and empty, when memory ran out.
-    bool Allocate(size_t size);
+    // Bytes of this size (the old ones are gone) reading as zeros; without `zeroed`, a kept block's
+    // bytes are left as its last owner left them. False, and empty, when memory ran out.
+    bool Allocate(size_t size, bool zeroed = true);
     size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
     // The bytes themselves, with a kept clear written out.
@@ -104,7 +107,11 @@ private:
     D3D11_BUFFER_DESC mDesc;
 };
 
-// Lays out the subresources of a texture (mips inner, array slices outer).
+// Lays out the subresources of a texture (mips inner, array slices outer). A staging texture's bytes
+// start as whatever the blocks it gets held, as Direct3D leaves them undefined: only the CPU reaches
+// them, through maps whose callers write what they mean to read (a texture streamed from a file is
+// written whole), and zeroing megabytes that are about to be overwritten would cost as much as the
+// copy itself. Every other texture reads as zeros until written.
 void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT mipLevels,
                    UINT arraySize);
 
