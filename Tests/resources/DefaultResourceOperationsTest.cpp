@@ -18,6 +18,7 @@
 #include "support/TestFolderLocation.h"
 #include "support/WorkerServices.h"
 
+#include <filesystem>
 #include <map>
 
 namespace
@@ -447,6 +448,52 @@ TEST_F(DefaultResourceOperationsThreadedTest, StoredBytesWrittenByAJobReportThro
     GetCallbackQueues()->CancelToken(token, 0);
     EXPECT_EQ(gAsyncCompletions, 2);
     EXPECT_EQ(ReadBack(location, "bytes-async.bin"), 42);
+}
+
+// What a completion found in the folder of its save: the file under its name with the stored
+// number's bytes, and no temporary file of a replacement beside it.
+struct FolderSaveSeen
+{
+    std::filesystem::path folder;
+    uintmax_t expectedBytes = 0;
+    bool inPlace = false;
+    int leftovers = -1;
+};
+void LookAtTheFolder(void* data)
+{
+    auto* seen = static_cast<FolderSaveSeen*>(data);
+    std::error_code error;
+    seen->inPlace = std::filesystem::file_size(seen->folder / "in-place.bin", error) == seen->expectedBytes && !error;
+    seen->leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seen->folder))
+        seen->leftovers += entry.path().filename().string().rfind(".in-place.bin.", 0) == 0 ? 1 : 0;
+}
+
+// The flush, rename and folder sync of a file replaced whole run once the write is over, off the
+// write job; the save's completion still comes only after them, the file in place under its name.
+TEST_F(DefaultResourceOperationsThreadedTest, AnAsynchronousSaveToAFolderIsInPlaceWhenItsCompletionRuns)
+{
+    FolderMount folder;
+    WorkerServices workers;
+    ResourceSaveRequest save;
+    save.mName = Symbol("in-place.bin");
+    save.mpLocation = folder.mpLocation;
+    CallbackToken token;
+    for (int32_t value : {61, 62})
+    {
+        FolderSaveSeen seen;
+        seen.folder = folder.mFolder.mPath;
+        Ptr<DataStream> bytes = StoredNumber(value);
+        seen.expectedBytes = bytes->GetSize();
+        ASSERT_TRUE(SaveStoredBytesToLocationAsync(bytes, &save, &token, &LookAtTheFolder, &seen));
+        bytes = nullptr;
+        GetCallbackQueues()->CancelToken(token, 0);
+        EXPECT_TRUE(seen.inPlace) << value;
+        EXPECT_EQ(seen.leftovers, 0) << value;
+    }
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("in-place.bin"), IntType());
+    ASSERT_NE(handle.GetObject(), nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(handle.GetObject()), 62);
 }
 
 TEST_F(DefaultResourceOperationsThreadedTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)
