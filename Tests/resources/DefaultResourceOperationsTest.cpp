@@ -475,6 +475,8 @@ TEST_F(DefaultResourceOperationsThreadedTest, AnAsynchronousSaveToAFolderIsInPla
 {
     FolderMount folder;
     WorkerServices workers;
+    // A folder location writes the files it knows of: the first is made as a save makes it.
+    ASSERT_TRUE(folder.mpLocation->Create(String("in-place.bin"), ResourceOpenMode::Write));
     ResourceSaveRequest save;
     save.mName = Symbol("in-place.bin");
     save.mpLocation = folder.mpLocation;
