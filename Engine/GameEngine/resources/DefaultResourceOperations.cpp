@@ -49,15 +49,16 @@ bool OpenForWrite(ResourceSaveRequest& request, Ptr<DataStream>& stream)
 
 // Holds a written stream's reference until its copy has finished, whatever its state (which it
 // passes on), then lets go of it. A file replaced whole is flushed, renamed and its folder synced
-// when its stream goes: through this job that happens on a memory-class worker, as a meta stream's
-// save does in the job that closes it, and not in the transfer-class write job, behind which every
-// read would wait for the disk (the effect packs read at start-up while the session store is
-// first saved, for one).
+// when its stream goes, which can take the disk tens of milliseconds: in the write job that held the
+// transfer class, behind which every read waits (the effect packs read at start-up while the new
+// session store is first saved, for one). This job runs in the slow-medium class instead, which no
+// file of this platform reads through (their medium kind is 0), so neither reads nor the jobs of
+// the memory class (a single slot on one processor) wait for a flush.
 class ReleaseWrittenStreamJob : public Job
 {
 public:
     explicit ReleaseWrittenStreamJob(Ptr<DataStream> stream)
-        : Job(eJobFlag_StoreDependency, eStreamJobClass_Memory), mpStream(std::move(stream))
+        : Job(eJobFlag_StoreDependency, eStreamJobClass_SlowMedium), mpStream(std::move(stream))
     {
     }
 
@@ -210,7 +211,9 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
         return false;
     JobHandleBase copy =
         MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0, eDataStreamPriority_Default, 0.0f);
-    queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
+    // Left to the copy, the file would go with whichever reference went last: this function's own
+    // when the copy was quicker, and the caller would wait for the disk.
+    queues->PostOnCompletionWithToken(*pToken, ReleaseAfterCopy(copy, target), completion, pObj, 0);
     return true;
 }
 
