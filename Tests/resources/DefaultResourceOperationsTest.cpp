@@ -459,18 +459,20 @@ struct FolderSaveSeen
     bool inPlace = false;
     int leftovers = -1;
 };
-void LookAtTheFolder(void* data)
+FolderSaveSeen gFolderSaveSeen;
+void LookAtTheFolder(void*)
 {
-    auto* seen = static_cast<FolderSaveSeen*>(data);
+    FolderSaveSeen& seen = gFolderSaveSeen;
     std::error_code error;
-    seen->inPlace = std::filesystem::file_size(seen->folder / "in-place.bin", error) == seen->expectedBytes && !error;
-    seen->leftovers = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(seen->folder))
-        seen->leftovers += entry.path().filename().string().rfind(".in-place.bin.", 0) == 0 ? 1 : 0;
+    seen.inPlace = std::filesystem::file_size(seen.folder / "in-place.bin", error) == seen.expectedBytes && !error;
+    seen.leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seen.folder))
+        seen.leftovers += entry.path().filename().string().rfind(".in-place.bin.", 0) == 0 ? 1 : 0;
 }
 
 // The flush, rename and folder sync of a file replaced whole run once the write is over, off the
 // write job; the save's completion still comes only after them, the file in place under its name.
+// Both forms: stored bytes, and an object serialised by the job that closes its meta stream.
 TEST_F(DefaultResourceOperationsThreadedTest, AnAsynchronousSaveToAFolderIsInPlaceWhenItsCompletionRuns)
 {
     FolderMount folder;
@@ -481,21 +483,29 @@ TEST_F(DefaultResourceOperationsThreadedTest, AnAsynchronousSaveToAFolderIsInPla
     save.mName = Symbol("in-place.bin");
     save.mpLocation = folder.mpLocation;
     CallbackToken token;
-    for (int32_t value : {61, 62})
+    const struct
     {
-        FolderSaveSeen seen;
-        seen.folder = folder.mFolder.mPath;
-        Ptr<DataStream> bytes = StoredNumber(value);
-        seen.expectedBytes = bytes->GetSize();
-        ASSERT_TRUE(SaveStoredBytesToLocationAsync(bytes, &save, &token, &LookAtTheFolder, &seen));
+        int32_t value;
+        bool storedBytes;
+    } cases[] = {{61, true}, {62, true}, {63, false}, {64, false}};
+    for (const auto& c : cases)
+    {
+        gFolderSaveSeen = FolderSaveSeen();
+        gFolderSaveSeen.folder = folder.mFolder.mPath;
+        Ptr<DataStream> bytes = StoredNumber(c.value);
+        gFolderSaveSeen.expectedBytes = bytes->GetSize();
+        int32_t value = c.value;
+        ASSERT_TRUE(c.storedBytes
+                        ? SaveStoredBytesToLocationAsync(bytes, &save, &token, &LookAtTheFolder, nullptr)
+                        : SaveResourceToLocationAsync(&value, IntType(), nullptr, &save, &token, &LookAtTheFolder));
         bytes = nullptr;
         GetCallbackQueues()->CancelToken(token, 0);
-        EXPECT_TRUE(seen.inPlace) << value;
-        EXPECT_EQ(seen.leftovers, 0) << value;
+        EXPECT_TRUE(gFolderSaveSeen.inPlace) << c.value;
+        EXPECT_EQ(gFolderSaveSeen.leftovers, 0) << c.value;
     }
     HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("in-place.bin"), IntType());
     ASSERT_NE(handle.GetObject(), nullptr);
-    EXPECT_EQ(*static_cast<int32_t*>(handle.GetObject()), 62);
+    EXPECT_EQ(*static_cast<int32_t*>(handle.GetObject()), 64);
 }
 
 TEST_F(DefaultResourceOperationsThreadedTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)
