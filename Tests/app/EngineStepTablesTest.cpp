@@ -65,9 +65,9 @@ TEST(EngineStepTablesTest, TablesNumberEveryStepInOrder)
 TEST(EngineStepTablesTest, EmptyRowsBelongToThePlatformOrThePreferences)
 {
     const char* const expected[] = {
-        "init 16",     "init 33",     "init 35",     "init 36",     "init 37",    "init 38",
-        "init 39",     "init 59",     "init 62",     "shutdown 3",  "shutdown 4", "shutdown 8",
-        "shutdown 14", "shutdown 27", "shutdown 31", "shutdown 45", "frame 8",
+        "init 16",     "init 33",     "init 35",     "init 36",       "init 37",     "init 38",
+        "init 39",     "init 59",     "init 62",     "shutdown 3",    "shutdown 4",  "shutdown 8",
+        "shutdown 14", "shutdown 27", "shutdown 31", "shutdown 38.1", "shutdown 45", "frame 8",
     };
     std::set<std::string> empty;
     for (EngineStepTable table : {EngineStepTable::Initialize, EngineStepTable::InitializeRender,

@@ -8,6 +8,7 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformSettings.h"
+#include "app/prefs/AsyncSavePrefs.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/EngineSteps.h"
@@ -169,23 +170,36 @@ bool ReadUsageCountsAndStop(int& result)
     result = UnattendedRun::kExitLimit;
     return true;
 }
+
+// The preference saves still in flight as the steps after their wait begin.
+int32_t gPrefsSavesAfterTheirWait = -1;
+void CountPrefsSavesAfterTheirWait(EngineStepTable table, const EngineStep& step)
+{
+    if (table == EngineStepTable::Shutdown && std::string(step.id) == "39")
+        gPrefsSavesAfterTheirWait = GetAsyncSavePrefsCount();
+}
 } // namespace
 
 // The preferences are saved in the platform's user folder at shutdown and read again by the next
-// run: each run counts one launch, and each clean shutdown one more.
+// run: each run counts one launch, and each clean shutdown one more. The save at shutdown goes on
+// while the event stores save theirs, and is over before the steps after its wait.
 TEST_F(GameEngineMainTest, UsageCountsSurviveFromRunToRunInTheUserFolder)
 {
     int32_t launches[2] = {};
     int32_t shutdowns[2] = {};
+    SetEngineStepTraceHook(&CountPrefsSavesAfterTheirWait);
     for (int run = 0; run < 2; ++run)
     {
+        gPrefsSavesAfterTheirWait = -1;
         UnattendedRun::Start(FixedFrames(0));
         SetMessageLoopPassHook(&ReadUsageCountsAndStop);
         EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
         launches[run] = gLaunches;
         shutdowns[run] = gShutdowns;
         UnattendedRun::Stop();
+        EXPECT_EQ(gPrefsSavesAfterTheirWait, 0) << run;
     }
+    SetEngineStepTraceHook(nullptr);
     EXPECT_GE(launches[0], 1);
     EXPECT_EQ(launches[1], launches[0] + 1);
     EXPECT_EQ(shutdowns[1], shutdowns[0] + 1);

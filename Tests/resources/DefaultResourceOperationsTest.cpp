@@ -18,6 +18,7 @@
 #include "support/TestFolderLocation.h"
 #include "support/WorkerServices.h"
 
+#include <filesystem>
 #include <map>
 
 namespace
@@ -447,6 +448,64 @@ TEST_F(DefaultResourceOperationsThreadedTest, StoredBytesWrittenByAJobReportThro
     GetCallbackQueues()->CancelToken(token, 0);
     EXPECT_EQ(gAsyncCompletions, 2);
     EXPECT_EQ(ReadBack(location, "bytes-async.bin"), 42);
+}
+
+// What a completion found in the folder of its save: the file under its name with the stored
+// number's bytes, and no temporary file of a replacement beside it.
+struct FolderSaveSeen
+{
+    std::filesystem::path folder;
+    uintmax_t expectedBytes = 0;
+    bool inPlace = false;
+    int leftovers = -1;
+};
+FolderSaveSeen gFolderSaveSeen;
+void LookAtTheFolder(void*)
+{
+    FolderSaveSeen& seen = gFolderSaveSeen;
+    std::error_code error;
+    seen.inPlace = std::filesystem::file_size(seen.folder / "in-place.bin", error) == seen.expectedBytes && !error;
+    seen.leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seen.folder))
+        seen.leftovers += entry.path().filename().string().rfind(".in-place.bin.", 0) == 0 ? 1 : 0;
+}
+
+// The flush, rename and folder sync of a file replaced whole run once the write is over, off the
+// write job; the save's completion still comes only after them, the file in place under its name.
+// Both forms: stored bytes, and an object serialised by the job that closes its meta stream.
+TEST_F(DefaultResourceOperationsThreadedTest, AnAsynchronousSaveToAFolderIsInPlaceWhenItsCompletionRuns)
+{
+    FolderMount folder;
+    WorkerServices workers;
+    // A folder location writes the files it knows of: the first is made as a save makes it.
+    ASSERT_TRUE(folder.mpLocation->Create(String("in-place.bin"), ResourceOpenMode::Write));
+    ResourceSaveRequest save;
+    save.mName = Symbol("in-place.bin");
+    save.mpLocation = folder.mpLocation;
+    CallbackToken token;
+    const struct
+    {
+        int32_t value;
+        bool storedBytes;
+    } cases[] = {{61, true}, {62, true}, {63, false}, {64, false}};
+    for (const auto& c : cases)
+    {
+        gFolderSaveSeen = FolderSaveSeen();
+        gFolderSaveSeen.folder = folder.mFolder.mPath;
+        Ptr<DataStream> bytes = StoredNumber(c.value);
+        gFolderSaveSeen.expectedBytes = bytes->GetSize();
+        int32_t value = c.value;
+        ASSERT_TRUE(c.storedBytes
+                        ? SaveStoredBytesToLocationAsync(bytes, &save, &token, &LookAtTheFolder, nullptr)
+                        : SaveResourceToLocationAsync(&value, IntType(), nullptr, &save, &token, &LookAtTheFolder));
+        bytes = nullptr;
+        GetCallbackQueues()->CancelToken(token, 0);
+        EXPECT_TRUE(gFolderSaveSeen.inPlace) << c.value;
+        EXPECT_EQ(gFolderSaveSeen.leftovers, 0) << c.value;
+    }
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("in-place.bin"), IntType());
+    ASSERT_NE(handle.GetObject(), nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(handle.GetObject()), 64);
 }
 
 TEST_F(DefaultResourceOperationsThreadedTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)

@@ -14,6 +14,7 @@
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
 #include "streams/MetaStream.h"
+#include "streams/StreamJobs.h"
 
 #include <memory>
 #include <new>
@@ -44,6 +45,52 @@ bool OpenForWrite(ResourceSaveRequest& request, Ptr<DataStream>& stream)
     // Creating the resource anew is how a location prepares a write here.
     stream = request.mpLocation->Open(request.mName, ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
     return static_cast<bool>(stream);
+}
+
+// Holds a written stream's reference until its copy has finished, whatever its state (which it
+// passes on), then lets go of it. A file replaced whole is flushed, renamed and its folder synced
+// when its stream goes, which can take the disk tens of milliseconds: in the write job that held the
+// transfer class, behind which every read waits (the effect packs read at start-up while the new
+// session store is first saved, for one). This job runs in the slow-medium class instead, which no
+// file of this platform reads through (their medium kind is 0), so neither reads nor the jobs of
+// the memory class (a single slot on one processor) wait for a flush.
+class ReleaseWrittenStreamJob : public Job
+{
+public:
+    explicit ReleaseWrittenStreamJob(Ptr<DataStream> stream)
+        : Job(eJobFlag_StoreDependency, eStreamJobClass_SlowMedium), mpStream(std::move(stream))
+    {
+    }
+
+    Job* Execute(JobWorker*) override
+    {
+        mpStream = nullptr;
+        JobScheduler* scheduler = JobScheduler::Get();
+        SetState(scheduler != nullptr ? scheduler->GetState(dependency) : eJobState_Success);
+        return nullptr;
+    }
+
+    void* GetResult() override
+    {
+        JobScheduler* scheduler = JobScheduler::Get();
+        return scheduler != nullptr ? scheduler->GetResult(dependency) : nullptr;
+    }
+
+private:
+    Ptr<DataStream> mpStream;
+};
+
+// The handle that finishes once the copy has and the stream is let go of; the copy itself (the
+// stream then goes with the write job) when the job cannot be made.
+JobHandleBase ReleaseAfterCopy(const JobHandleBase& copy, Ptr<DataStream>& target)
+{
+    JobScheduler* scheduler = JobScheduler::Get();
+    auto* job = scheduler != nullptr ? new (std::nothrow) ReleaseWrittenStreamJob(target) : nullptr;
+    if (job == nullptr)
+        return copy;
+    // Ours is then the only reference left beside the write jobs' own.
+    target = nullptr;
+    return scheduler->EnqueueJob(copy, job);
 }
 
 // After a write that went elsewhere, the request names the location that now holds the data.
@@ -164,7 +211,9 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
         return false;
     JobHandleBase copy =
         MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0, eDataStreamPriority_Default, 0.0f);
-    queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
+    // Left to the copy, the file would go with whichever reference went last: this function's own
+    // when the copy was quicker, and the caller would wait for the disk.
+    queues->PostOnCompletionWithToken(*pToken, ReleaseAfterCopy(copy, target), completion, pObj, 0);
     return true;
 }
 
@@ -205,9 +254,10 @@ bool SaveStoredBytesToLocationAsync(const Ptr<DataStream>& bytes, ResourceSaveRe
     op.mSize = bytes->GetSize();
     op.mbFinal = true;
     JobHandleBase copy = bytes->AsyncCopy(op);
+    op.mpDest = nullptr;
     if (copy.IsEmpty())
         return false;
-    queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
+    queues->PostOnCompletionWithToken(*pToken, ReleaseAfterCopy(copy, target), completion, pObj, 0);
     return true;
 }
 

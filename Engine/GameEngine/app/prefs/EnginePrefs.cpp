@@ -303,6 +303,11 @@ void StartEnginePrefs()
 void StopEnginePrefs()
 {
     WaitForAsyncSavePrefs();
+    StopEnginePrefsLeavingSavesInFlight();
+}
+
+void StopEnginePrefsLeavingSavesInFlight()
+{
     GetScriptHostHooks().prefs.savePrefs = nullptr;
     SetUserControlPreferenceQuery(nullptr);
     ClearProjectNameCache();

@@ -50,3 +50,7 @@ float GetTimedTextSecondsPerLetter();
 // for saves in flight.
 void StartEnginePrefs();
 void StopEnginePrefs();
+// The stop without the wait: no new save can be asked for, those in flight go on. Shutdown waits
+// for them later (WaitForAsyncSavePrefs), once the event stores' saves are under way too, so that
+// the two files' flushes to disk overlap instead of following each other.
+void StopEnginePrefsLeavingSavesInFlight();

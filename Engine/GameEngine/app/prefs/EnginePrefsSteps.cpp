@@ -62,9 +62,14 @@ bool StepDestroyEngineCommands()
     DestroyEngineCommands();
     return true;
 }
+bool StepStopPrefsLeavingSavesInFlight()
+{
+    StopEnginePrefsLeavingSavesInFlight();
+    return true;
+}
 bool StepWaitForPrefsSaves()
 {
-    StopEnginePrefs();
+    WaitForAsyncSavePrefs();
     return true;
 }
 
@@ -84,7 +89,8 @@ const EngineStepFill kEnginePrefsSteps[] = {
     {EngineStepTable::Shutdown, "4", &StepRecordUsageShutdown},
     {EngineStepTable::Shutdown, "8", &StepSavePrefs},
     {EngineStepTable::Shutdown, "14", &StepDestroyEngineCommands},
-    {EngineStepTable::Shutdown, "31", &StepWaitForPrefsSaves},
+    {EngineStepTable::Shutdown, "31", &StepStopPrefsLeavingSavesInFlight},
+    {EngineStepTable::Shutdown, "38.1", &StepWaitForPrefsSaves},
 };
 } // namespace
 

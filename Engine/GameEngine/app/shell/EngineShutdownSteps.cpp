@@ -292,7 +292,7 @@ const EngineStep kShutdownSteps[] = {
     {"28", "AsyncLoadQueue::Shutdown", "resources", &StopLifeRowsOfStep<28>, nullptr},
     {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},
     {"30", "PlaybackController::FlushDeleted", "script", &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
-    {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
+    {"31", "preference hooks released, saves in flight go on", "prefs", nullptr, nullptr},
     {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound", &ShutdownSoundSystem, nullptr},
     {"33", "note categories emptied", "language", &EngineStepCall<&NoteCategories::Clear>, nullptr},
     {"34", "VHGMail::Shutdown", "network", &ShutdownMail, nullptr},
@@ -301,6 +301,9 @@ const EngineStep kShutdownSteps[] = {
     {"36.1", "SyncFs::Shutdown", "network", &EngineStepCall<&ShutdownSyncFs>, nullptr},
     {"37", "Http, credentials, network resources, documents, cloud sync", "network", &ShutdownNetworkServices, nullptr},
     {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "network", &ShutdownEventLogs, nullptr},
+    // The preferences' save went on meanwhile: its flush to disk overlapped the stores' own. Still
+    // before the job scheduler stops, which would cancel a save not yet run.
+    {"38.1", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
     {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},
     {"41", "ObjCacheMgr::Shutdown", "resources", &StopLifeRowsOfStep<41>, nullptr},
