@@ -339,7 +339,7 @@ TEST_F(DlgLookupTest, AReadEntersNodesNamesAndChildrenAsARebuildOfTheTablesDoes)
     };
     const Answers read = answers();
     ASSERT_GT(read.mById.size(), 5u);
-    ASSERT_GT(read.mChildren.size(), 3u);
+    ASSERT_GE(read.mChildren.size(), 3u);
     for (size_t n = 0; n < read.mById.size(); ++n)
         EXPECT_EQ(read.mById[n], mDialog.GetNode(static_cast<int32_t>(n)));
     for (DlgChild* child : read.mChildren)

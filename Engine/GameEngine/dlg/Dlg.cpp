@@ -36,7 +36,7 @@ MetaClassDescription* Dlg::GetMetaClassDescription()
 void Dlg::Clear(bool clearLines)
 {
     ClearChildOwnerTable();
-    mNameTable.clear();
+    mNameTable.Clear();
     mNodeTable.Clear();
     for (int32_t i = 0; i < mNodes.GetSize(); ++i)
         delete mNodes[i].Get();
@@ -87,19 +87,19 @@ void Dlg::AddNode(DlgNode* pNode)
 
 void Dlg::RegisterNode(DlgNode* pNode, int32_t listIndex)
 {
-    mNodeTable.Set(pNode->mDlgObjID.mID.GetCRC(), pNode, listIndex);
-    NameEntry& name = mNameTable[pNode->mName.GetCRC()];
-    if (name.mCount++ == 0)
-        name.mpFirst = pNode;
+    if (pNode == nullptr)
+        return;
+    // The last node of an id wins; a name keeps its first node.
+    DlgNodeEntry* id = mNodeTable.Enter(pNode->mDlgObjID.mID.GetCRC(), pNode);
+    id->mpNode = pNode;
+    id->mListIndex = listIndex;
+    ++mNameTable.Enter(pNode->mName.GetCRC(), pNode)->mCount;
 }
 
 void Dlg::RegisterListedNodes()
 {
-    // Made afresh from the list, in list order (the last node of an id wins, a name keeps its first
-    // node); the name table is a new one, so that its entries are allocated one after another
-    // rather than between the nodes' own blocks.
-    std::unordered_map<uint64_t, NameEntry> nameTable;
-    mNameTable.swap(nameTable);
+    // Made afresh from the list, in list order.
+    mNameTable.Clear();
     mNodeTable.Clear();
     mNodeTable.Reserve(static_cast<size_t>(mNodes.GetSize()));
     for (int32_t n = 0; n < mNodes.GetSize(); ++n)
@@ -146,16 +146,16 @@ void Dlg::RebuildIDTables()
 
 DlgNode* Dlg::FindNode(const DlgObjID& id) const
 {
-    const DlgNodeTable::Entry* found = mNodeTable.Find(id.mID.GetCRC());
+    const DlgNodeEntry* found = mNodeTable.Find(id.mID.GetCRC());
     return found != nullptr ? found->mpNode : nullptr;
 }
 
 DlgNode* Dlg::FindNodeByName(const Symbol& name) const
 {
-    auto found = mNameTable.find(name.GetCRC());
-    if (found == mNameTable.end() || found->second.mCount == 0)
+    const DlgNameEntry* found = mNameTable.Find(name.GetCRC());
+    if (found == nullptr || found->mCount == 0)
         return nullptr;
-    const NameEntry& entry = found->second;
+    const DlgNameEntry& entry = *found;
     if (entry.mCount > 1 && !name.IsEmpty() && !entry.mbReportChecked)
     {
         entry.mbReportChecked = true;
@@ -166,7 +166,7 @@ DlgNode* Dlg::FindNodeByName(const Symbol& name) const
             EngineLog(LogLevel::Ordinary, "Dlg", "%s: more than one node is named %s; the first is used\n",
                       mName.c_str(), name.AsString());
     }
-    return entry.mpFirst;
+    return entry.mpNode;
 }
 
 bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** ppFolder) const

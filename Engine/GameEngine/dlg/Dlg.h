@@ -205,18 +205,10 @@ private:
     void RegisterFolderChildren(DlgFolder* pFolder);
     void RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch);
 
-    // Ids are Symbols: keyed by their 64-bit value. An entry keeps the node's place in the node
-    // list too, so a walk over many nodes keeps its per-node marks in a plain array.
-    DlgNodeTable mNodeTable;
-    // The first node registered under a name and how many were; whether a duplicated name was
-    // checked for its once-per-process report (so later lookups skip the shared set).
-    struct NameEntry
-    {
-        DlgNode* mpFirst = nullptr;
-        int32_t mCount = 0;
-        mutable bool mbReportChecked = false;
-    };
-    std::unordered_map<uint64_t, NameEntry> mNameTable;
+    // Ids and names are Symbols: keyed by their 64-bit value. An id's entry keeps the node's place
+    // in the node list too, so a walk over many nodes keeps its per-node marks in a plain array.
+    DlgNodeTable<DlgNodeEntry> mNodeTable;
+    DlgNodeTable<DlgNameEntry> mNameTable;
     std::unordered_map<uint64_t, DlgObjID> mChildOwners;
     // Child id -> child, filled with the owner table (a child lookup is one hash lookup).
     std::unordered_map<uint64_t, DlgChild*> mChildTable;

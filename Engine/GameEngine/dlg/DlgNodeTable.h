@@ -1,8 +1,8 @@
 #pragma once
 
-// A dialog's node table: node id CRC -> the node and its place in the node list. The entries live
-// in one block of open-addressed slots, at most three quarters full, so entering ten thousand nodes
-// allocates nothing per node and lookups read one array rather than a node per entry.
+// A dialog's tables of nodes by a Symbol's CRC (node ids, node names). The entries live in one block
+// of open-addressed slots, at most three quarters full, so entering ten thousand nodes allocates
+// nothing per node and lookups read one array rather than a block per entry.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,17 +10,31 @@
 
 class DlgNode;
 
+// A node by its id: the node and its place in the node list.
+struct DlgNodeEntry
+{
+    uint64_t mCrc = 0;
+    // Null in an unused slot (any CRC, 0 included, may name a node).
+    DlgNode* mpNode = nullptr;
+    int32_t mListIndex = 0;
+};
+
+// The nodes of a name: the first registered and how many were; whether a duplicated name was
+// checked for its once-per-process report (so later lookups skip the shared set).
+struct DlgNameEntry
+{
+    uint64_t mCrc = 0;
+    // The first node; null in an unused slot.
+    DlgNode* mpNode = nullptr;
+    int32_t mCount = 0;
+    mutable bool mbReportChecked = false;
+};
+
+// Entry has mCrc and mpNode, which is null exactly in an unused slot.
+template <class Entry>
 class DlgNodeTable
 {
 public:
-    struct Entry
-    {
-        uint64_t mCrc = 0;
-        // Null in an unused slot (any CRC, 0 included, may name a node).
-        DlgNode* mpNode = nullptr;
-        int32_t mListIndex = 0;
-    };
-
     size_t Size() const { return mCount; }
 
     // Forgets every entry and lets go of the slots.
@@ -37,17 +51,23 @@ public:
             Resize(SlotsFor(count));
     }
 
-    // Enters the node under the CRC; the node entered before under the same CRC gives way.
-    void Set(uint64_t crc, DlgNode* pNode, int32_t listIndex)
+    // The entry of the CRC; when there was none, a new one holding the node (its other fields
+    // default-made). Null, and nothing entered, for a null node.
+    Entry* Enter(uint64_t crc, DlgNode* pNode)
     {
         if (pNode == nullptr)
-            return;
+            return nullptr;
         if (!Fits(mCount + 1))
             Resize(SlotsFor(mCount + 1));
         Entry& slot = mSlots[Probe(crc)];
         if (slot.mpNode == nullptr)
+        {
+            slot = Entry{};
+            slot.mCrc = crc;
+            slot.mpNode = pNode;
             ++mCount;
-        slot = Entry{crc, pNode, listIndex};
+        }
+        return &slot;
     }
 
     // The entry of the CRC, or null.

@@ -320,7 +320,7 @@ bool Dlg::HasChainCycle(const std::vector<uint64_t>& nextCrcs) const
     std::vector<Mark> marks(static_cast<size_t>(count), Mark{-1, 0});
     for (int32_t n = 0; n < count; ++n)
     {
-        const DlgNodeTable::Entry* found = mNodeTable.Find(nextCrcs[static_cast<size_t>(n)]);
+        const DlgNodeEntry* found = mNodeTable.Find(nextCrcs[static_cast<size_t>(n)]);
         if (found != nullptr && found->mListIndex < count)
             marks[static_cast<size_t>(n)].mNext = found->mListIndex;
     }
