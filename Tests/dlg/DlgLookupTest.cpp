@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "DlgTestSupport.h"
 #include "support/ConsoleCapture.h"
 
@@ -296,6 +298,62 @@ TEST_F(DlgLookupTest, ChildrenOwnersAndNeighboursResolveById)
     Set<DlgObjID, DlgObjIDLess> children;
     mDialog.GetChildIDs(Id("C"), children);
     EXPECT_EQ(children.size(), 2u);
+}
+
+TEST_F(DlgLookupTest, AReadEntersNodesNamesAndChildrenAsARebuildOfTheTablesDoes)
+{
+    // Every id, name and child the read dialog holds, as its tables answer for them.
+    struct Answers
+    {
+        std::vector<DlgNode*> mById;
+        std::vector<DlgNode*> mByName;
+        std::vector<DlgChild*> mChildren;
+        std::vector<DlgObjID> mChildOwners;
+        int32_t mStepLimit = 0;
+        bool mbCycle = false;
+    };
+    const auto answers = [this]() {
+        Answers out;
+        Set<DlgChild*> children;
+        for (int32_t n = 0; n < mDialog.GetNumNodes(); ++n)
+        {
+            DlgNode* node = mDialog.GetNode(n);
+            out.mById.push_back(mDialog.FindNode(node->mDlgObjID));
+            out.mByName.push_back(mDialog.FindNodeByName(node->mName));
+            children.clear();
+            node->CollectChildren(children);
+            for (DlgChild* child : children)
+            {
+                out.mChildren.push_back(mDialog.FindChild(child->mDlgObjID));
+                out.mChildOwners.push_back(mDialog.GetParentNodeID(child->mDlgObjID));
+            }
+        }
+        for (int32_t f = 0; f < mDialog.GetNumFolders(); ++f)
+        {
+            for (int32_t i = 0; i < mDialog.GetFolder(f)->GetNumChildren(); ++i)
+                out.mChildren.push_back(mDialog.FindChild(mDialog.GetFolder(f)->GetChild(i)->mDlgObjID));
+        }
+        out.mStepLimit = mDialog.GetStepLimit();
+        out.mbCycle = mDialog.HasChainCycle();
+        return out;
+    };
+    const Answers read = answers();
+    ASSERT_GT(read.mById.size(), 5u);
+    ASSERT_GE(read.mChildren.size(), 3u);
+    for (size_t n = 0; n < read.mById.size(); ++n)
+        EXPECT_EQ(read.mById[n], mDialog.GetNode(static_cast<int32_t>(n)));
+    for (DlgChild* child : read.mChildren)
+        EXPECT_NE(child, nullptr);
+
+    mDialog.RebuildIDTables();
+    const Answers rebuilt = answers();
+    EXPECT_EQ(rebuilt.mById, read.mById);
+    EXPECT_EQ(rebuilt.mByName, read.mByName);
+    EXPECT_EQ(rebuilt.mChildren, read.mChildren);
+    EXPECT_EQ(rebuilt.mChildOwners, read.mChildOwners);
+    EXPECT_EQ(rebuilt.mStepLimit, read.mStepLimit);
+    EXPECT_FALSE(read.mbCycle);
+    EXPECT_FALSE(rebuilt.mbCycle);
 }
 
 TEST_F(DlgLookupTest, ADuplicatedNameKeepsTheFirstNodeAndIsReportedOnce)

@@ -35,6 +35,17 @@ TEST(PropertyValue, StoresUpToFortyBytesInlineAndLargerInAHeapBlockOfTheirSize)
         const bool inside = address >= self && address < self + sizeof(PropertyValue);
         EXPECT_EQ(inside, c.inlineStorage) << c.type->mClassSize;
         EXPECT_EQ(PropertyValue::IsInline(c.type), c.inlineStorage);
+        // Where the object lives never shows in the type a value gives back, nor in a copy's.
+        EXPECT_EQ(value.GetType(), c.type);
+        PropertyValue copy(value);
+        EXPECT_EQ(copy.GetType(), c.type);
+        const auto* copyAddress = static_cast<const unsigned char*>(copy.GetValuePtr());
+        const auto* copySelf = reinterpret_cast<const unsigned char*>(&copy);
+        EXPECT_EQ(copyAddress >= copySelf && copyAddress < copySelf + sizeof(PropertyValue), c.inlineStorage);
+        value.Clear();
+        EXPECT_TRUE(value.IsEmpty());
+        EXPECT_EQ(value.GetType(), nullptr);
+        EXPECT_EQ(value.GetValuePtr(), nullptr);
     }
 }
 

@@ -36,8 +36,8 @@ MetaClassDescription* Dlg::GetMetaClassDescription()
 void Dlg::Clear(bool clearLines)
 {
     ClearChildOwnerTable();
-    mNameTable.clear();
-    mNodeTable.clear();
+    mNameTable.Clear();
+    mNodeTable.Clear();
     for (int32_t i = 0; i < mNodes.GetSize(); ++i)
         delete mNodes[i].Get();
     mNodes.Truncate(0);
@@ -87,22 +87,48 @@ void Dlg::AddNode(DlgNode* pNode)
 
 void Dlg::RegisterNode(DlgNode* pNode, int32_t listIndex)
 {
-    mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = NodeEntry{pNode, listIndex};
-    mNameTable[pNode->mName.GetCRC()].mNodes.Push(pNode);
+    if (pNode == nullptr)
+        return;
+    // The last node of an id wins; a name keeps its first node.
+    DlgNodeEntry* id = mNodeTable.Enter(pNode->mDlgObjID.mID.GetCRC(), pNode);
+    id->mpNode = pNode;
+    id->mListIndex = listIndex;
+    ++mNameTable.Enter(pNode->mName.GetCRC(), pNode)->mCount;
 }
 
 void Dlg::RegisterListedNodes()
 {
-    // Made afresh from the list, in list order (the last node of an id wins, a name keeps its nodes
-    // in list order), into new tables: their entries are allocated one after another rather than
-    // between the nodes' own blocks, so lookups over many nodes stay close together in memory.
-    std::unordered_map<uint64_t, NodeEntry> nodeTable;
-    std::unordered_map<uint64_t, NameEntry> nameTable;
-    nodeTable.reserve(static_cast<size_t>(mNodes.GetSize()));
-    mNodeTable.swap(nodeTable);
-    mNameTable.swap(nameTable);
+    // Made afresh from the list, in list order.
+    mNameTable.Clear();
+    mNodeTable.Clear();
+    mNodeTable.Reserve(static_cast<size_t>(mNodes.GetSize()));
     for (int32_t n = 0; n < mNodes.GetSize(); ++n)
         RegisterNode(mNodes[n].Get(), n);
+}
+
+void Dlg::RegisterFolderChildren(DlgFolder* pFolder)
+{
+    for (int32_t i = 0; i < pFolder->GetNumChildren(); ++i)
+    {
+        DlgChild* child = pFolder->GetChild(i);
+        SetChildOwner(child->mDlgObjID, pFolder->mDlgObjID);
+        mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+    }
+    mChildCount += pFolder->GetNumChildren();
+}
+
+void Dlg::RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch)
+{
+    if (!pNode->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+        return;
+    scratch.clear();
+    pNode->CollectChildren(scratch);
+    for (DlgChild* child : scratch)
+    {
+        SetChildOwner(child->mDlgObjID, pNode->mDlgObjID);
+        mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+    }
+    mChildCount += static_cast<int32_t>(scratch.size());
 }
 
 void Dlg::RebuildIDTables()
@@ -110,48 +136,27 @@ void Dlg::RebuildIDTables()
     RegisterListedNodes();
     mChildCount = 0;
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
-    {
-        DlgFolder* folder = mFolders[f].Get();
-        for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
-        {
-            DlgChild* child = folder->GetChild(i);
-            SetChildOwner(child->mDlgObjID, folder->mDlgObjID);
-            mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
-        }
-        mChildCount += folder->GetNumChildren();
-    }
+        RegisterFolderChildren(mFolders[f].Get());
     Set<DlgChild*> children;
     for (int32_t n = 0; n < mNodes.GetSize(); ++n)
-    {
-        DlgNode* node = mNodes[n].Get();
-        if (!node->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
-            continue;
-        children.clear();
-        node->CollectChildren(children);
-        for (DlgChild* child : children)
-        {
-            SetChildOwner(child->mDlgObjID, node->mDlgObjID);
-            mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
-        }
-        mChildCount += static_cast<int32_t>(children.size());
-    }
+        RegisterNodeChildren(mNodes[n].Get(), children);
 }
 
 // --- Lookups -------------------------------------------------------------------------------------------
 
 DlgNode* Dlg::FindNode(const DlgObjID& id) const
 {
-    auto found = mNodeTable.find(id.mID.GetCRC());
-    return found != mNodeTable.end() ? found->second.mpNode : nullptr;
+    const DlgNodeEntry* found = mNodeTable.Find(id.mID.GetCRC());
+    return found != nullptr ? found->mpNode : nullptr;
 }
 
 DlgNode* Dlg::FindNodeByName(const Symbol& name) const
 {
-    auto found = mNameTable.find(name.GetCRC());
-    if (found == mNameTable.end() || found->second.mNodes.GetSize() == 0)
+    const DlgNameEntry* found = mNameTable.Find(name.GetCRC());
+    if (found == nullptr || found->mCount == 0)
         return nullptr;
-    const NameEntry& entry = found->second;
-    if (entry.mNodes.GetSize() > 1 && !name.IsEmpty() && !entry.mbReportChecked)
+    const DlgNameEntry& entry = *found;
+    if (entry.mCount > 1 && !name.IsEmpty() && !entry.mbReportChecked)
     {
         entry.mbReportChecked = true;
         static std::mutex sReportedLock;
@@ -161,7 +166,7 @@ DlgNode* Dlg::FindNodeByName(const Symbol& name) const
             EngineLog(LogLevel::Ordinary, "Dlg", "%s: more than one node is named %s; the first is used\n",
                       mName.c_str(), name.AsString());
     }
-    return entry.mNodes[0];
+    return entry.mpNode;
 }
 
 bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** ppFolder) const

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/Set.h"
@@ -17,6 +18,7 @@
 #include "core/object/ListNode.h"
 #include "dlg/DlgFolder.h"
 #include "dlg/DlgNode.h"
+#include "dlg/DlgNodeTable.h"
 #include "dlg/JiraRecordManager.h"
 #include "dlg/TaskOwner.h"
 #include "language/LanguageDB.h"
@@ -142,6 +144,9 @@ public:
     void UpdateAllObjectPropParents();
     // Whether the chain links (mNext) of the loaded nodes form a cycle.
     bool HasChainCycle() const;
+    // The same given each listed node's next id CRC, in list order (a read notes them while each
+    // node is at hand, so the test need not visit the nodes again).
+    bool HasChainCycle(const std::vector<uint64_t>& nextCrcs) const;
     // Most steps any walk may take.
     int32_t GetStepLimit() const { return mNodes.GetSize() + mFolders.GetSize() + mChildCount + 1; }
 
@@ -195,23 +200,15 @@ private:
     void RegisterNode(DlgNode* pNode, int32_t listIndex);
     // The id and name tables made afresh from the node list.
     void RegisterListedNodes();
+    // Enters the children of a folder, and of a node with child sets, into the child tables
+    // (`scratch` is working space).
+    void RegisterFolderChildren(DlgFolder* pFolder);
+    void RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch);
 
-    // Ids are Symbols: keyed by their 64-bit value. An entry keeps the node's place in the node
-    // list too, so a walk over many nodes keeps its per-node marks in a plain array.
-    struct NodeEntry
-    {
-        DlgNode* mpNode;
-        int32_t mListIndex;
-    };
-    std::unordered_map<uint64_t, NodeEntry> mNodeTable;
-    // The nodes of a name in registration order; whether a duplicated name was checked for its
-    // once-per-process report (so later lookups skip the shared set).
-    struct NameEntry
-    {
-        DCArray<DlgNode*> mNodes;
-        mutable bool mbReportChecked = false;
-    };
-    std::unordered_map<uint64_t, NameEntry> mNameTable;
+    // Ids and names are Symbols: keyed by their 64-bit value. An id's entry keeps the node's place
+    // in the node list too, so a walk over many nodes keeps its per-node marks in a plain array.
+    DlgNodeTable<DlgNodeEntry> mNodeTable;
+    DlgNodeTable<DlgNameEntry> mNameTable;
     std::unordered_map<uint64_t, DlgObjID> mChildOwners;
     // Child id -> child, filled with the owner table (a child lookup is one hash lookup).
     std::unordered_map<uint64_t, DlgChild*> mChildTable;

@@ -30,15 +30,18 @@ DlgNode* Dlg::ReadNode(MetaStream& stream, int32_t* pResult)
         *pResult = RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: a node names an unregistered class", mName.c_str());
         return nullptr;
     }
-    if (!type->IsDerivedFrom(::GetMetaClassDescription<DlgNode>()))
-    {
-        *pResult = RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: a node names a class that is not a node", mName.c_str());
-        return nullptr;
-    }
+    // NewDerivedFrom tests the derivation itself; which of its refusals it was matters only when
+    // there is one.
     void* whole = nullptr;
     DlgNode* node = NewDerivedFrom<DlgNode>(type, &whole);
     if (node == nullptr)
     {
+        if (!type->IsDerivedFrom(::GetMetaClassDescription<DlgNode>()))
+        {
+            *pResult =
+                RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: a node names a class that is not a node", mName.c_str());
+            return nullptr;
+        }
         *pResult = eMetaOp_OutOfMemory;
         return nullptr;
     }
@@ -102,20 +105,32 @@ int32_t Dlg::Serialize(MetaStream& stream)
         return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: %d nodes do not fit in the bytes left", mName.c_str(), nodes);
     if (!mNodes.AddCapacity(nodes))
         return eMetaOp_OutOfMemory;
-    // The nodes are listed as they are read and entered into the tables once all are in.
+    // Each node enters the tables, and notes its next for the cycle test, as it is read, while it
+    // is at hand: nothing afterwards visits the nodes again. The tables end as RebuildIDTables
+    // makes them (folder children first, then nodes and their children in list order).
+    mNodeTable.Reserve(static_cast<size_t>(nodes));
+    for (int32_t f = 0; f < mFolders.GetSize(); ++f)
+        RegisterFolderChildren(mFolders[f].Get());
+    std::vector<uint64_t> nextCrcs;
+    nextCrcs.reserve(static_cast<size_t>(nodes));
+    Set<DlgChild*> children;
     for (int32_t i = 0; i < nodes; ++i)
     {
         int32_t result = eMetaOp_Succeed;
         DlgNode* node = ReadNode(stream, &result);
         if (node == nullptr)
         {
-            RegisterListedNodes();
+            // A dialog read in part keeps its listed nodes in the node and name tables only.
+            ClearChildOwnerTable();
+            mChildCount = 0;
             return result;
         }
         mNodes.Push(Ptr<DlgNode>(node));
+        RegisterNode(node, i);
+        RegisterNodeChildren(node, children);
+        nextCrcs.push_back(node->mNext.mDlgObjID.mID.GetCRC());
     }
-    RebuildIDTables();
-    if (HasChainCycle())
+    if (HasChainCycle(nextCrcs))
         return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: the chain links of its nodes form a cycle", mName.c_str());
 
     if (mFlags.Test(eFlag_LanguageSideFile))

@@ -298,6 +298,15 @@ int32_t Dlg::ClassifyDownstream(const DlgObjID& id) const
 
 bool Dlg::HasChainCycle() const
 {
+    std::vector<uint64_t> nextCrcs;
+    nextCrcs.reserve(static_cast<size_t>(mNodes.GetSize()));
+    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
+        nextCrcs.push_back(mNodes[n]->mNext.mDlgObjID.mID.GetCRC());
+    return HasChainCycle(nextCrcs);
+}
+
+bool Dlg::HasChainCycle(const std::vector<uint64_t>& nextCrcs) const
+{
     // Every node's next is resolved first, in one pass over the list: those id lookups do not wait
     // on one another, where a walk's steps do. The walks then run over places in the list: each
     // node is stamped with the walk that reached it first, and a walk that meets its own stamp went
@@ -307,13 +316,13 @@ bool Dlg::HasChainCycle() const
         int32_t mNext; // the list place of the node's next; -1 for none
         int32_t mStamp;
     };
-    const int32_t count = mNodes.GetSize();
+    const int32_t count = static_cast<int32_t>(nextCrcs.size());
     std::vector<Mark> marks(static_cast<size_t>(count), Mark{-1, 0});
     for (int32_t n = 0; n < count; ++n)
     {
-        auto found = mNodeTable.find(mNodes[n]->mNext.mDlgObjID.mID.GetCRC());
-        if (found != mNodeTable.end())
-            marks[static_cast<size_t>(n)].mNext = found->second.mListIndex;
+        const DlgNodeEntry* found = mNodeTable.Find(nextCrcs[static_cast<size_t>(n)]);
+        if (found != nullptr && found->mListIndex < count)
+            marks[static_cast<size_t>(n)].mNext = found->mListIndex;
     }
     for (int32_t n = 0; n < count; ++n)
     {

@@ -369,14 +369,6 @@ void* PropertySet::GetValuePtrInParents(uint64_t crc, int32_t depth)
     return nullptr;
 }
 
-void* PropertySet::GetKeyValuePtr(Symbol key, bool searchParents)
-{
-    const uint64_t crc = key.GetCRC();
-    if (KeyInfo* info = FindLocalByCrc(crc))
-        return info->mValue.GetValuePtr();
-    return searchParents ? GetValuePtrInParents(crc, 0) : nullptr;
-}
-
 bool PropertySet::ExistKey(Symbol key, bool searchParents)
 {
     if (FindLocalKeyInfo(key) != nullptr)

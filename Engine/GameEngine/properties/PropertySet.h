@@ -182,7 +182,14 @@ public:
     // The local key record, or null.
     KeyInfo* FindLocalKeyInfo(Symbol key) const;
     KeyInfo* CreateKeyInfo(Symbol key);
-    void* GetKeyValuePtr(Symbol key, bool searchParents);
+    // The value of the key, here or (when asked) through parents; null when not found. A local
+    // hit, the usual answer, takes no call.
+    void* GetKeyValuePtr(Symbol key, bool searchParents)
+    {
+        if (KeyInfo* info = FindLocalByCrc(key.GetCRC()))
+            return info->mValue.GetValuePtr();
+        return searchParents ? GetValuePtrInParents(key.GetCRC(), 0) : nullptr;
+    }
     bool ExistKey(Symbol key, bool searchParents);
     bool ExistKeyInParents(Symbol key);
     bool IsKeyOnlyLocal(Symbol key) { return !ExistKeyInParents(key); }

@@ -6,6 +6,8 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 
+static_assert(alignof(MetaClassDescription) > 1, "a description's address leaves its lowest bit for the heap mark");
+
 bool PropertyValue::IsInline(const MetaClassDescription* pType)
 {
     return pType->mClassSize <= static_cast<int32_t>(kInlineBytes);
@@ -13,25 +15,26 @@ bool PropertyValue::IsInline(const MetaClassDescription* pType)
 
 PropertyValue::PropertyValue(const PropertyValue& other)
 {
-    SetType(other.GetValuePtr(), other.mpType);
+    SetType(other.GetValuePtr(), other.GetType());
 }
 
 PropertyValue& PropertyValue::operator=(const PropertyValue& other)
 {
     if (this != &other)
-        SetType(other.GetValuePtr(), other.mpType);
+        SetType(other.GetValuePtr(), other.GetType());
     return *this;
 }
 
 void PropertyValue::Clear()
 {
-    MetaClassDescription* type = mpType;
-    if (type == nullptr)
+    if (mTypeBits == 0)
         return;
+    MetaClassDescription* type = GetType();
+    const bool onHeap = (mTypeBits & kHeapBit) != 0;
     void* object = GetValuePtr();
-    mpType = nullptr;
+    mTypeBits = 0;
     type->Destroy(object);
-    if (!IsInline(type))
+    if (onHeap)
         ::operator delete(object);
 }
 
@@ -66,7 +69,7 @@ bool PropertyValue::SetType(const void* pValue, MetaClassDescription* pType)
     // The source may live inside the value being replaced (its own storage, or memory the old
     // object owns, such as a container's elements or an embedded set's keys): copy it out first.
     void* staged = nullptr;
-    if (pValue != nullptr && mpType != nullptr && MayOwn(pValue))
+    if (pValue != nullptr && mTypeBits != 0 && MayOwn(pValue))
     {
         staged = CopyToHeap(pValue, pType);
         if (staged == nullptr)
@@ -84,7 +87,7 @@ bool PropertyValue::SetType(const void* pValue, MetaClassDescription* pType)
             pType->CopyConstruct(mStorage, pValue);
         else
             pType->Construct(mStorage);
-        mpType = pType;
+        SetTypeBits(pType, false);
     }
     else
     {
@@ -98,7 +101,7 @@ bool PropertyValue::SetType(const void* pValue, MetaClassDescription* pType)
             else
                 pType->Construct(block);
             mpHeap = block;
-            mpType = pType;
+            SetTypeBits(pType, true);
         }
     }
     FreeHeapCopy(staged, pType);
@@ -108,13 +111,13 @@ bool PropertyValue::SetType(const void* pValue, MetaClassDescription* pType)
 bool PropertyValue::MayOwn(const void* pValue) const
 {
     const unsigned char* address = static_cast<const unsigned char*>(pValue);
-    if (!IsInline(mpType))
+    if ((mTypeBits & kHeapBit) != 0)
         return true;
     if (address >= mStorage && address < mStorage + kInlineBytes)
         return true;
     // Objects with members (containers among them) may own memory the source lives in; plain
     // values (numbers, symbols, strings) cannot hold another value.
-    return mpType->mpFirstMember != nullptr;
+    return GetType()->mpFirstMember != nullptr;
 }
 
 bool PropertyValue::IsPropertySetType(const MetaClassDescription* pType)
@@ -128,5 +131,5 @@ bool PropertyValue::IsPropertySetType(const MetaClassDescription* pType)
 
 PropertySet* PropertyValue::GetPropertySet() const
 {
-    return IsPropertySetType(mpType) ? static_cast<PropertySet*>(GetValuePtr()) : nullptr;
+    return IsPropertySetType(GetType()) ? static_cast<PropertySet*>(GetValuePtr()) : nullptr;
 }

@@ -27,14 +27,14 @@ public:
     // heap block of a large type cannot be had.
     bool SetType(const void* pValue, MetaClassDescription* pType);
 
-    MetaClassDescription* GetType() const { return mpType; }
-    bool IsEmpty() const { return mpType == nullptr; }
+    MetaClassDescription* GetType() const { return reinterpret_cast<MetaClassDescription*>(mTypeBits & ~kHeapBit); }
+    bool IsEmpty() const { return mTypeBits == 0; }
     // The object's address: the inline storage, the heap block, or null for an empty value.
     void* GetValuePtr() const
     {
-        if (mpType == nullptr)
-            return nullptr;
-        return IsInline(mpType) ? const_cast<unsigned char*>(mStorage) : mpHeap;
+        if ((mTypeBits & kHeapBit) != 0)
+            return mpHeap;
+        return mTypeBits != 0 ? const_cast<unsigned char*>(mStorage) : nullptr;
     }
     // The held object as a property set (the set's own type, or two descriptions both marked as
     // script enums, flag 0x200), else null.
@@ -48,7 +48,17 @@ private:
     // Whether the held object may own the memory at pValue (so a copy must be staged first).
     bool MayOwn(const void* pValue) const;
 
-    MetaClassDescription* mpType = nullptr;
+    // Set to the type, or by whether the object is on the heap: a read of the value never looks
+    // at the type's size.
+    void SetTypeBits(MetaClassDescription* pType, bool onHeap)
+    {
+        mTypeBits = reinterpret_cast<uintptr_t>(pType) | (onHeap ? kHeapBit : 0);
+    }
+
+    // The type's address, its lowest bit (never set in a description's address) set when the
+    // object is in a heap block; 0 for an empty value.
+    static constexpr uintptr_t kHeapBit = 1;
+    uintptr_t mTypeBits = 0;
     union
     {
         alignas(8) unsigned char mStorage[kInlineBytes];
