@@ -109,6 +109,37 @@ void FinishOnGpu(BenchDevice& bench)
     }
 }
 
+// The groups of draws, each after a blend state and new constants.
+void RecordDraws(ID3D11DeviceContext1* context, BenchDevice& bench)
+{
+    float colour[4] = {0, 0, 0, 1};
+    for (int group = 0; group < kGroups; ++group)
+    {
+        context->OMSetBlendState(bench.blends[group & 1], nullptr, 0xffffffffu);
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        context->Map(bench.constants, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        colour[0] = static_cast<float>(group) / kGroups;
+        std::memcpy(mapped.pData, colour, sizeof(colour));
+        context->Unmap(bench.constants, 0);
+        for (int draw = 0; draw < kDrawsPerGroup; ++draw)
+            context->Draw(3, 0);
+    }
+}
+
+// The depth-stencil description the context draws with when no state is bound.
+D3D11_DEPTH_STENCIL_DESC DefaultDepthStencil()
+{
+    D3D11_DEPTH_STENCIL_DESC desc{};
+    desc.DepthEnable = TRUE;
+    desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    desc.DepthFunc = D3D11_COMPARISON_LESS;
+    desc.StencilReadMask = 0xff;
+    desc.StencilWriteMask = 0xff;
+    desc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS};
+    desc.BackFace = desc.FrontFace;
+    return desc;
+}
+
 void BM_VulkanDraws_Engine(benchmark::State& state)
 {
     BenchDevice& bench = GetBenchDevice();
@@ -126,20 +157,13 @@ void BM_VulkanDraws_Engine(benchmark::State& state)
     context->PSSetShader(bench.pixel, nullptr, 0);
     context->PSSetConstantBuffers(0, 1, &bench.constants);
     context->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    float colour[4] = {0, 0, 0, 1};
+    // Once untimed, so that the pipelines are made before the timing, as the hand-written side
+    // makes its own before its loop.
+    RecordDraws(context, bench);
+    FinishOnGpu(bench);
     for (auto _ : state)
     {
-        for (int group = 0; group < kGroups; ++group)
-        {
-            context->OMSetBlendState(bench.blends[group & 1], nullptr, 0xffffffffu);
-            D3D11_MAPPED_SUBRESOURCE mapped{};
-            context->Map(bench.constants, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
-            colour[0] = static_cast<float>(group) / kGroups;
-            std::memcpy(mapped.pData, colour, sizeof(colour));
-            context->Unmap(bench.constants, 0);
-            for (int draw = 0; draw < kDrawsPerGroup; ++draw)
-                context->Draw(3, 0);
-        }
+        RecordDraws(context, bench);
         state.PauseTiming();
         FinishOnGpu(bench);
         state.ResumeTiming();
@@ -178,7 +202,7 @@ void BM_VulkanDraws_HandWritten(benchmark::State& state)
         key.vertex = vertex;
         key.pixel = pixel;
         key.blend = BlendDesc(i == 1);
-        key.depthStencil.DepthFunc = D3D11_COMPARISON_LESS;
+        key.depthStencil = DefaultDepthStencil();
         key.rasterizer.FillMode = D3D11_FILL_SOLID;
         key.rasterizer.CullMode = D3D11_CULL_BACK;
         key.rasterizer.DepthClipEnable = TRUE;

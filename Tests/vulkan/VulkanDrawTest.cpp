@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vktest
@@ -407,6 +408,152 @@ TEST_F(VulkanDrawTest, DiscardMapBetweenDrawsGivesEachDrawItsColour)
     const std::vector<uint8_t> pixels = Pixels();
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Near(At(pixels, 32 * i + 16, 16), ColourTexel(colours[i]), 1)) << "draw " << i;
+}
+
+// Two draws over the left half of the target with one thing changed between them: the second
+// draws with the change. A draw after which nothing changed records only itself, so each change
+// must reach the next draw on its own.
+TEST_F(VulkanDrawTest, ADrawAfterOneChangeDrawsWithIt)
+{
+    const float dim[4] = {0.25f, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    const D3D11_VIEWPORT left{0, 0, 32, 32, 0, 1};
+    const D3D11_VIEWPORT right{32, 0, 32, 32, 0, 1};
+    // The source scaled by the blend factor, added to the target.
+    D3D11_BLEND_DESC factorDesc{};
+    factorDesc.RenderTarget[0] = {TRUE,
+                                  D3D11_BLEND_BLEND_FACTOR,
+                                  D3D11_BLEND_ONE,
+                                  D3D11_BLEND_OP_ADD,
+                                  D3D11_BLEND_ONE,
+                                  D3D11_BLEND_ZERO,
+                                  D3D11_BLEND_OP_ADD,
+                                  D3D11_COLOR_WRITE_ENABLE_ALL};
+    Ref<ID3D11BlendState> factorBlend;
+    ASSERT_EQ(S_OK, mDevice->CreateBlendState(&factorDesc, factorBlend.Out()));
+    // The source added to the target.
+    D3D11_BLEND_DESC addDesc = factorDesc;
+    addDesc.RenderTarget[0].SrcBlend = D3D11_BLEND_ONE;
+    Ref<ID3D11BlendState> addBlend;
+    ASSERT_EQ(S_OK, mDevice->CreateBlendState(&addDesc, addBlend.Out()));
+    // A second constant buffer holding green.
+    std::array<float, 64> greenData{};
+    std::copy(std::begin(green), std::end(green), greenData.begin());
+    const D3D11_BUFFER_DESC greenBufferDesc{
+        sizeof(greenData), D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA greenInitial{greenData.data(), 0, 0};
+    Ref<ID3D11Buffer> greenBuffer;
+    ASSERT_EQ(S_OK, mDevice->CreateBuffer(&greenBufferDesc, &greenInitial, greenBuffer.Out()));
+    const float one[4] = {1, 1, 1, 1};
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const Texel cleared = ColourTexel(kClear);
+    const Texel drawn = ColourTexel(dim);
+    // The first draw replaces the clear, unless blending by the factor adds to it.
+    const Texel added = {Channel8(0.5f), 0, 0, 255};
+    const Texel halfAdded = {Channel8(0.375f), 0, Channel8(0.25f), 255};
+    struct Case
+    {
+        const char* change;
+        std::function<void()> before; // bound before the first draw too
+        std::function<void()> between;
+        Texel left;
+        Texel right;
+    };
+    const Case cases[] = {
+        {"a discard map", nullptr, [&] { SetPixelConstant(green); }, ColourTexel(green), cleared},
+        {"the viewport", nullptr, [&] { mContext->RSSetViewports(1, &right); }, drawn, drawn},
+        {"the blend state", nullptr, [&] { mContext->OMSetBlendState(addBlend.Get(), nullptr, 0xffffffffu); }, added,
+         cleared},
+        {"the blend factor", [&] { mContext->OMSetBlendState(factorBlend.Get(), one, 0xffffffffu); },
+         [&] { mContext->OMSetBlendState(factorBlend.Get(), half, 0xffffffffu); }, halfAdded, cleared},
+        {"the constant buffer bound", nullptr,
+         [&] {
+             ID3D11Buffer* buffers[] = {greenBuffer.Get()};
+             mContext->PSSetConstantBuffers(0, 1, buffers);
+         },
+         ColourTexel(green), cleared},
+    };
+    for (const Case& c : cases)
+    {
+        MakeTarget(64, 32, kClear);
+        UsePrograms("colour_cb_ps.asm");
+        SetRasterizer(D3D11_CULL_NONE);
+        // One triangle over the whole viewport.
+        SetVertices(
+            {{{-1, -1, 0.5f, 1}, {1, 1, 1, 1}}, {{-1, 3, 0.5f, 1}, {1, 1, 1, 1}}, {{3, -1, 0.5f, 1}, {1, 1, 1, 1}}});
+        mContext->RSSetViewports(1, &left);
+        mConstants.Reset();
+        SetPixelConstant(dim);
+        mContext->OMSetBlendState(nullptr, nullptr, 0xffffffffu);
+        if (c.before)
+            c.before();
+        mContext->Draw(3, 0);
+        c.between();
+        mContext->Draw(3, 0);
+        const std::vector<uint8_t> pixels = Pixels();
+        EXPECT_TRUE(Near(At(pixels, 16, 16), c.left, 1)) << c.change << ": left";
+        EXPECT_TRUE(Near(At(pixels, 48, 16), c.right, 1)) << c.change << ": right";
+    }
+}
+
+// Two blend states taken in turn within one pass, each draw into its own quarter: each draws with
+// its own state, though both pipelines were met a moment before.
+TEST_F(VulkanDrawTest, BlendStatesTakenInTurnEachDrawWithTheirOwn)
+{
+    D3D11_BLEND_DESC hidden{};
+    hidden.RenderTarget[0].SrcBlend = D3D11_BLEND_ONE;
+    hidden.RenderTarget[0].DestBlend = D3D11_BLEND_ZERO;
+    hidden.RenderTarget[0].BlendOp = D3D11_BLEND_OP_ADD;
+    hidden.RenderTarget[0].SrcBlendAlpha = D3D11_BLEND_ONE;
+    hidden.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_ZERO;
+    hidden.RenderTarget[0].BlendOpAlpha = D3D11_BLEND_OP_ADD;
+    hidden.RenderTarget[0].RenderTargetWriteMask = 0;
+    Ref<ID3D11BlendState> hiding;
+    ASSERT_EQ(S_OK, mDevice->CreateBlendState(&hidden, hiding.Out()));
+    MakeTarget(128, 32, kClear);
+    UsePrograms("colour_cb_ps.asm");
+    SetRasterizer(D3D11_CULL_NONE);
+    SetVertices(
+        {{{-1, -1, 0.5f, 1}, {1, 1, 1, 1}}, {{-1, 3, 0.5f, 1}, {1, 1, 1, 1}}, {{3, -1, 0.5f, 1}, {1, 1, 1, 1}}});
+    SetPixelConstant(kWhite);
+    for (int i = 0; i < 4; ++i)
+    {
+        mContext->OMSetBlendState(i % 2 ? hiding.Get() : nullptr, nullptr, 0xffffffffu);
+        const D3D11_VIEWPORT quarter{32.0f * i, 0, 32, 32, 0, 1};
+        mContext->RSSetViewports(1, &quarter);
+        mContext->Draw(3, 0);
+    }
+    const std::vector<uint8_t> pixels = Pixels();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Same(At(pixels, 32 * i + 16, 16), ColourTexel(i % 2 ? kClear : kWhite))) << "quarter " << i;
+}
+
+// An indexed draw right after a plain one, nothing changed between: the indexed one binds its
+// index buffer (the plain one had no need of it) and draws the triangle its indices name.
+TEST_F(VulkanDrawTest, AnIndexedDrawAfterAPlainOneBindsItsIndices)
+{
+    MakeTarget(64, 32, kClear);
+    UsePrograms("colour_cb_ps.asm");
+    SetRasterizer(D3D11_CULL_NONE);
+    // A triangle over the left quarter's centre, then one over the right quarter's.
+    SetVertices({{{-1, -1, 0.5f, 1}, {1, 1, 1, 1}},
+                 {{-1, 3, 0.5f, 1}, {1, 1, 1, 1}},
+                 {{0, -1, 0.5f, 1}, {1, 1, 1, 1}},
+                 {{1, -1, 0.5f, 1}, {1, 1, 1, 1}},
+                 {{1, 3, 0.5f, 1}, {1, 1, 1, 1}},
+                 {{0, -1, 0.5f, 1}, {1, 1, 1, 1}}});
+    SetPixelConstant(kWhite);
+    const uint16_t indices[] = {3, 4, 5};
+    const D3D11_BUFFER_DESC indexDesc{sizeof(indices), D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA indexData{indices, 0, 0};
+    Ref<ID3D11Buffer> indexBuffer;
+    ASSERT_EQ(S_OK, mDevice->CreateBuffer(&indexDesc, &indexData, indexBuffer.Out()));
+    mContext->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R16_UINT, 0);
+    mContext->Draw(3, 0);
+    mContext->DrawIndexed(3, 0, 0);
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_TRUE(Same(At(pixels, 16, 16), ColourTexel(kWhite))) << "the plain draw";
+    EXPECT_TRUE(Same(At(pixels, 48, 16), ColourTexel(kWhite))) << "the indexed draw";
 }
 
 // A constant buffer bound by first constant and count: the draw reads the range bound.

@@ -99,9 +99,10 @@ void Context::Bind(UINT slot, IUnknown* object)
 
 void Context::MarkDirty(UINT slot)
 {
+    mDrawsReady = 0;
     if (slot < kConstantBase)
     {
-        mPipelineDirty = true;
+        mPipelineDirty = mProgramsDirty = true;
         mStageDirty[slot - kShaderBase] = true;
     }
     else if (slot < kResourceBase)
@@ -119,7 +120,10 @@ void Context::MarkDirty(UINT slot)
     else if (slot <= kIndexSlot)
         mVertexDirty = true;
     else
+    {
         mPipelineDirty = true;
+        mProgramsDirty |= slot == kLayoutSlot;
+    }
 }
 
 template <class T>
@@ -141,6 +145,7 @@ void Context::BindConstants(UINT stage, UINT start, UINT count, ID3D11Buffer* co
     for (UINT i = 0; i < count; ++i)
         mConstantRanges[stage][start + i] = {firsts ? firsts[i] : 0, counts ? counts[i] : 4096};
     mStageDirty[stage] = true;
+    mDrawsReady = 0;
 }
 
 #define VKDEV_STAGE_BODIES(Stage, ShaderInterface, index)                                                              \
@@ -200,6 +205,7 @@ void Context::IASetVertexBuffers(UINT start, UINT count, ID3D11Buffer* const* bu
         mOffsets[start + i] = offsets ? offsets[i] : 0;
     }
     mVertexDirty = true;
+    mDrawsReady = 0;
 }
 
 void Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
@@ -208,6 +214,7 @@ void Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT of
     mIndexFormat = format;
     mIndexOffset = offset;
     mVertexDirty = true;
+    mDrawsReady = 0;
 }
 
 namespace
@@ -253,8 +260,11 @@ void Context::RSSetState(ID3D11RasterizerState* state)
     D3D11_RASTERIZER_DESC desc = DefaultRasterizer();
     if (state)
         state->GetDesc(&desc);
+    if (std::memcmp(&desc, &mRasterDesc, sizeof(desc)) == 0)
+        return;
     mDynamicDirty |= desc.ScissorEnable != mRasterDesc.ScissorEnable;
-    mPipelineDirty |= std::memcmp(&desc, &mRasterDesc, sizeof(desc)) != 0;
+    mPipelineDirty = true;
+    mDrawsReady = 0;
     mRasterDesc = desc;
 }
 
@@ -264,6 +274,7 @@ void Context::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports)
         return;
     mViewports.assign(viewports, viewports + count);
     mDynamicDirty = true;
+    mDrawsReady = 0;
 }
 
 void Context::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
@@ -272,6 +283,7 @@ void Context::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
         return;
     mScissors.assign(rects, rects + count);
     mDynamicDirty = true;
+    mDrawsReady = 0;
 }
 
 void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
@@ -281,27 +293,45 @@ void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4
         blendFactor ? std::array<FLOAT, 4>{blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]}
                     : std::array<FLOAT, 4>{1.0f, 1.0f, 1.0f, 1.0f};
     // Only a new blend factor is set again in the command buffer.
-    mDynamicDirty |= factor != mBlendFactor;
+    const bool newFactor = factor != mBlendFactor;
+    mDynamicDirty |= newFactor;
     mBlendFactor = factor;
-    mPipelineDirty |= mSampleMask != sampleMask;
-    mSampleMask = sampleMask;
-    D3D11_BLEND_DESC desc = DefaultBlend();
+    // Zeroed first: descriptions are compared and keyed as bytes, padding included.
+    D3D11_BLEND_DESC desc{};
     if (state)
         state->GetDesc(&desc);
-    mPipelineDirty |= std::memcmp(&desc, &mBlendDesc, sizeof(desc)) != 0;
-    mBlendDesc = desc;
+    else
+        desc = DefaultBlend();
+    if (mSampleMask != sampleMask || std::memcmp(&desc, &mBlendDesc, sizeof(desc)) != 0)
+    {
+        mPipelineDirty = true;
+        mSampleMask = sampleMask;
+        mBlendDesc = desc;
+    }
+    else if (!newFactor)
+        return;
+    mDrawsReady = 0;
 }
 
 void Context::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
 {
     Bind(kDepthStateSlot, state);
-    mDynamicDirty |= mStencilRef != stencilRef;
+    const bool newReference = mStencilRef != stencilRef;
+    mDynamicDirty |= newReference;
     mStencilRef = stencilRef;
-    D3D11_DEPTH_STENCIL_DESC desc = DefaultDepthStencil();
+    D3D11_DEPTH_STENCIL_DESC desc{};
     if (state)
         state->GetDesc(&desc);
-    mPipelineDirty |= std::memcmp(&desc, &mDepthDesc, sizeof(desc)) != 0;
-    mDepthDesc = desc;
+    else
+        desc = DefaultDepthStencil();
+    if (std::memcmp(&desc, &mDepthDesc, sizeof(desc)) != 0)
+    {
+        mPipelineDirty = true;
+        mDepthDesc = desc;
+    }
+    else if (!newReference)
+        return;
+    mDrawsReady = 0;
 }
 
 void Context::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depthStencil)
@@ -363,6 +393,8 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
             if (FAILED(ready) || ready == DXGI_ERROR_WAS_STILL_DRAWING)
                 return ready;
             owner->currentSlice = next;
+            // The buffer may be bound: draws find it at its new offset.
+            mDrawsReady = 0;
         }
         else if (mapType != D3D11_MAP_WRITE_NO_OVERWRITE)
         {
@@ -746,7 +778,8 @@ void Context::ClearState()
     mBlendDesc = DefaultBlend();
     mDepthDesc = DefaultDepthStencil();
     mRasterDesc = DefaultRasterizer();
-    mPipelineDirty = mPassDirty = mVertexDirty = mDynamicDirty = true;
+    mPipelineDirty = mProgramsDirty = mPassDirty = mVertexDirty = mDynamicDirty = true;
     mStageDirty.fill(true);
+    mDrawsReady = 0;
 }
 } // namespace vkdev

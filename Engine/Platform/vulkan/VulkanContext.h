@@ -7,9 +7,9 @@
 // Draws record into a render pass over the bound targets, begun at the first draw after the targets
 // change or anything else was recorded; the pipeline, descriptor sets and vertex buffers are bound
 // again only when what they are made from changed (a WRITE_DISCARD map of a bound constant buffer
-// changes only a dynamic offset). A draw that cannot be made (no vertex shader, a geometry, hull or
-// domain shader bound, a resource the shader reads unbound, no viewport, no target) is dropped.
-// Its reference count is the device's.
+// changes only a dynamic offset); a draw after which nothing changed records the draw alone. A
+// draw that cannot be made (no vertex shader, a geometry, hull or domain shader bound, a resource
+// the shader reads unbound, no viewport, no target) is dropped. Its reference count is the device's.
 
 #include "d3d11/recording/ComObject.h"
 #include "vulkan/VulkanPipelines.h"
@@ -59,7 +59,10 @@ public:
     void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override
     {
-        mPipelineDirty |= mTopology != topology;
+        if (mTopology == topology)
+            return;
+        mPipelineDirty = true;
+        mDrawsReady = 0;
         mTopology = topology;
     }
     void RSSetState(ID3D11RasterizerState* state) override;
@@ -134,6 +137,7 @@ private:
     bool BindStage(UINT stage, const ShaderProgram& program, VkPipelineBindPoint point, VkPipelineLayout layout,
                    uint32_t setIndex, VkCommandBuffer commands);
     bool WriteSet(UINT stage, const ShaderProgram& program, VkDescriptorSet set);
+    VkPipeline FindPipeline(const GraphicsKey& key);
     template <class View>
     void ClearUav(View* view, const VkClearColorValue& value, uint32_t fillWord);
     template <class T>
@@ -175,10 +179,16 @@ private:
     D3D11_DEPTH_STENCIL_DESC mDepthDesc{};
     D3D11_RASTERIZER_DESC mRasterDesc{};
     bool mPipelineDirty = true;
+    bool mProgramsDirty = true; // the shader or input layout slots changed
     bool mPassDirty = true;
     bool mVertexDirty = true;
     bool mDynamicDirty = true;
     std::array<bool, kStages> mStageDirty{};
+    // What the last draw in the open pass left ready: kDrawReady when nothing it was made from has
+    // changed since, kIndexedReady when the index buffer was bound for it too. Any change clears it.
+    static constexpr uint8_t kDrawReady = 1;
+    static constexpr uint8_t kIndexedReady = 2;
+    uint8_t mDrawsReady = 0;
     VkCommandBuffer mPassCommands = VK_NULL_HANDLE; // the command buffer holding the open pass
     VkExtent2D mPassExtent{};
     PassKey mPassKey{};
@@ -190,6 +200,16 @@ private:
     const ShaderProgram* mLayoutVertex = nullptr; // the programs mLayout was made for
     const ShaderProgram* mLayoutPixel = nullptr;
     VkPipeline mPipeline = VK_NULL_HANDLE;
+    // The pipelines of the last few keys, so that switching between a few states (two blend
+    // states in turn, say) finds its pipeline by comparing keys instead of hashing one.
+    struct RecentPipeline
+    {
+        GraphicsKey key;
+        VkPipeline pipeline = VK_NULL_HANDLE;
+    };
+    static constexpr size_t kRecentPipelines = 4;
+    std::array<RecentPipeline, kRecentPipelines> mRecentPipelines{};
+    size_t mRecentNext = 0;
     VkPipeline mBoundPipeline = VK_NULL_HANDLE;
     VkPipelineLayout mBoundLayout = VK_NULL_HANDLE;
     struct StageSet

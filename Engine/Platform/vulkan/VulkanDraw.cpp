@@ -275,12 +275,31 @@ bool InputsFed(const ShaderProgram& vertex, const InputLayout* layout)
 }
 } // namespace
 
+VkPipeline Context::FindPipeline(const GraphicsKey& key)
+{
+    for (const RecentPipeline& recent : mRecentPipelines)
+        if (recent.pipeline != VK_NULL_HANDLE && std::memcmp(&recent.key, &key, sizeof(key)) == 0)
+            return recent.pipeline;
+    const VkPipeline pipeline = mPipelines.Graphics(key, mInputLayout);
+    if (pipeline != VK_NULL_HANDLE)
+    {
+        mRecentPipelines[mRecentNext] = RecentPipeline{key, pipeline};
+        mRecentNext = (mRecentNext + 1) % kRecentPipelines;
+    }
+    return pipeline;
+}
+
 bool Context::PrepareDraw(bool indexed)
 {
     Core& core = *mCore;
     if (core.lost)
         return false;
-    if (mPipelineDirty)
+    // Nothing changed since the last draw of this pass: what it bound still holds.
+    const uint8_t wanted = indexed ? kIndexedReady : kDrawReady;
+    if ((mDrawsReady & wanted) && core.passOpen && core.Recording() == mPassCommands)
+        return true;
+    mDrawsReady = 0;
+    if (mProgramsDirty)
     {
         for (UINT stage = 0; stage < kStages; ++stage)
             mPrograms[stage] = Implementation<ShaderProgram>(mSlots[kShaderBase + stage]);
@@ -299,8 +318,9 @@ bool Context::PrepareDraw(bool indexed)
     // Every input the vertex program reads, but those the input assembler makes itself, needs an
     // attribute of the bound input layout at its location (a layout made for another program, or
     // none, may leave one out).
-    if (mPipelineDirty && !InputsFed(*vertex, mInputLayout))
+    if (mProgramsDirty && !InputsFed(*vertex, mInputLayout))
         return false;
+    mProgramsDirty = false;
     if (mPassDirty || !core.passOpen || core.Recording() != mPassCommands)
     {
         if (!BeginPass())
@@ -328,7 +348,7 @@ bool Context::PrepareDraw(bool indexed)
         std::copy(std::begin(mPassKey.colours), std::end(mPassKey.colours), key.colours);
         key.depth = mPassKey.depth;
         key.samples = mPassKey.samples;
-        mPipeline = mPipelines.Graphics(key, mInputLayout);
+        mPipeline = FindPipeline(key);
         if (mLayout == VK_NULL_HANDLE || vertex != mLayoutVertex || pixel != mLayoutPixel)
         {
             mLayout = mPipelines.GraphicsLayout(vertex, pixel);
@@ -419,6 +439,7 @@ bool Context::PrepareDraw(bool indexed)
         vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, mStencilRef);
         mDynamicDirty = false;
     }
+    mDrawsReady = indexed ? kDrawReady | kIndexedReady : kDrawReady;
     return true;
 }
 
