@@ -205,6 +205,39 @@ TEST_F(VulkanDrawTest, TriangleIsTheVertexColourTimesTheConstant)
     EXPECT_TRUE(Same(At(pixels, 70, 66), cleared)) << "narrow near the top";
 }
 
+// A layout made after another is released may take its address; the pipeline drawn with must still
+// be the new layout's. The second layout feeds the colour from the position's bytes.
+TEST_F(VulkanDrawTest, ALayoutMadeAfterAReleasedOneDrawsWithItsOwnElements)
+{
+    MakeTarget(256, 256, kClear);
+    UsePrograms("colour_cb_ps.asm");
+    SetVertices(ClockwiseTriangle());
+    SetPixelConstant(kWhite);
+    mContext->Draw(3, 0);
+    EXPECT_TRUE(Near(At(Pixels(), 128, 160), ColourTexel(kWhite), 1)) << "the first layout's colour";
+
+    const D3D11_INPUT_ELEMENT_DESC colourFromPosition[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    const std::vector<uint8_t> vertex = AssembleFile("passthrough_vs.asm");
+    mContext->IASetInputLayout(nullptr);
+    const void* released = mLayout.Get();
+    mLayout.Reset();
+    // The first layout goes once the work that drew with it is over: reading the target waits for it.
+    Pixels();
+    ASSERT_EQ(S_OK, mDevice->CreateInputLayout(colourFromPosition, 2, vertex.data(), vertex.size(), mLayout.Out()));
+    const bool sameAddress = mLayout.Get() == released;
+    mContext->IASetInputLayout(mLayout.Get());
+    mContext->ClearRenderTargetView(mTargetView.Get(), kClear);
+    mContext->Draw(3, 0);
+    // At (128, 160) the position is about (0, -0.25, 0.5, 1): no red, no green, half blue.
+    const Texel texel = At(Pixels(), 128, 160);
+    EXPECT_TRUE(Near(texel, Texel{0, 0, 128, 255}, 2))
+        << int(texel[0]) << " " << int(texel[1]) << " " << int(texel[2]) << " " << int(texel[3])
+        << (sameAddress ? " (the second layout took the first one's address)" : "");
+}
+
 TEST_F(VulkanDrawTest, WindingAndCullKeepTheEngineConvention)
 {
     struct Case

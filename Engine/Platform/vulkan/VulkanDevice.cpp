@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -737,6 +738,8 @@ HRESULT Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT
     InputLayout* made = new (std::nothrow) InputLayout;
     if (!made)
         return E_OUTOFMEMORY;
+    static std::atomic<uint64_t> sLayoutSerials{0};
+    made->serial = sLayoutSerials.fetch_add(1, std::memory_order_relaxed) + 1;
     std::array<uint32_t, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> appendAt{};
     std::vector<bool> fed(inputs.size(), false);
     const char* fault = nullptr;

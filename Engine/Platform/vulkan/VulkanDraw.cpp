@@ -334,7 +334,7 @@ bool Context::PrepareDraw(bool indexed)
         std::memset(&key, 0, sizeof(key));
         key.vertex = vertex;
         key.pixel = pixel;
-        key.layout = mInputLayout;
+        key.layout = mInputLayout ? mInputLayout->serial : 0;
         if (mInputLayout)
             for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot)
                 if (mInputLayout->slotMask & (1u << slot))

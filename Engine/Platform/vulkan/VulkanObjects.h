@@ -233,6 +233,9 @@ class InputLayout final : public VulkanObject<ID3D11InputLayout>
 {
 public:
     std::vector<VkVertexInputAttributeDescription> attributes;
+    // Never shared by two layouts of the process: pipelines are keyed by it, not by the address,
+    // which a layout made after this one is released may take.
+    uint64_t serial = 0;
     uint32_t slotMask = 0;      // the input slots it reads
     uint32_t instancedMask = 0; // the slots read per instance
 

@@ -19,7 +19,7 @@ struct GraphicsKey
 {
     const ShaderProgram* vertex;
     const ShaderProgram* pixel;
-    const InputLayout* layout;
+    uint64_t layout; // the input layout's serial, 0 for none
     uint32_t strides[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
     D3D11_BLEND_DESC blend;
     D3D11_DEPTH_STENCIL_DESC depthStencil;
