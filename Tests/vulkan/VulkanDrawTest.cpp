@@ -238,6 +238,30 @@ TEST_F(VulkanDrawTest, ALayoutMadeAfterAReleasedOneDrawsWithItsOwnElements)
         << (sameAddress ? " (the second layout took the first one's address)" : "");
 }
 
+// A second target bound beside one the pixel program writes keeps its contents (and the device
+// asks Vulkan to write nothing there, so no undefined values reach it).
+TEST_F(VulkanDrawTest, ATargetThePixelProgramDoesNotWriteKeepsItsContents)
+{
+    MakeTarget(64, 64, kClear);
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2D(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0);
+    Ref<ID3D11Texture2D> second;
+    Ref<ID3D11RenderTargetView> secondView;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, second.Out()));
+    ASSERT_EQ(S_OK, mDevice->CreateRenderTargetView(second.Get(), nullptr, secondView.Out()));
+    const float secondClear[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    mContext->ClearRenderTargetView(secondView.Get(), secondClear);
+    ID3D11RenderTargetView* views[] = {mTargetView.Get(), secondView.Get()};
+    mContext->OMSetRenderTargets(2, views, nullptr);
+    UsePrograms("colour_cb_ps.asm");
+    SetVertices(ClockwiseTriangle());
+    SetPixelConstant(kWhite);
+    mContext->Draw(3, 0);
+    EXPECT_TRUE(Near(At(Pixels(), 32, 40), ColourTexel(kWhite), 1)) << "the written target";
+    const std::vector<uint8_t> kept = ReadTexture(second.Get(), 0, 64 * 4);
+    EXPECT_TRUE(Same(At(kept, 32, 40), ColourTexel(secondClear))) << "the target no output writes";
+}
+
 TEST_F(VulkanDrawTest, WindingAndCullKeepTheEngineConvention)
 {
     struct Case

@@ -212,6 +212,9 @@ struct ShaderProgram
     std::vector<VkDescriptorType> types; // per translated binding
     uint32_t dynamicCount = 0;           // constant buffers: one dynamic offset each
     dxbc::ProgramType programType = dxbc::ProgramType::Vertex;
+    // A pixel program's colour outputs (SV_Target registers), one bit a render target: a target it
+    // does not write keeps its contents.
+    uint8_t targetsWritten = 0;
     std::vector<uint8_t> bytes; // the blob it was made from
 };
 

@@ -1,10 +1,13 @@
 #include "vulkan/VulkanPipelines.h"
 
+#include "d3d11/DxbcSignatureReader.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <strings.h>
 
 namespace vkdev
 {
@@ -181,6 +184,31 @@ Pipelines::~Pipelines()
         vkDestroyDescriptorPool(device, mPool, nullptr);
 }
 
+namespace
+{
+// The render targets a pixel program's output signature names (SV_Target0 to 7). A blob whose
+// signature cannot be read counts as writing them all, as it was drawn before it was read here.
+uint8_t TargetsWritten(const uint8_t* bytes, size_t length)
+{
+    dxbc::ContainerView container;
+    dxbc::ChunkView chunk;
+    dxbc::SignatureView signature;
+    if (dxbc::ReadContainer(bytes, length, &container) != dxbc::ContainerFault::None ||
+        !container.Find(dxbc::kOutputSignature, &chunk) ||
+        dxbc::ReadSignature(chunk, &signature) != dxbc::SignatureFault::None)
+        return 0xff;
+    uint8_t written = 0;
+    for (uint32_t i = 0; i < signature.count; ++i)
+    {
+        const dxbc::SignatureElementView element = signature.Element(i);
+        if (strcasecmp(element.semantic, "SV_Target") == 0 && element.reg < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT &&
+            element.mask != 0)
+            written |= static_cast<uint8_t>(1u << element.reg);
+    }
+    return written;
+}
+} // namespace
+
 HRESULT Pipelines::Program(dxbc::ProgramType stage, const void* bytecode, size_t length, ShaderProgram** out)
 {
     *out = nullptr;
@@ -232,6 +260,8 @@ HRESULT Pipelines::Program(dxbc::ProgramType stage, const void* bytecode, size_t
     auto program = std::make_unique<ShaderProgram>();
     program->translated = translated;
     program->programType = stage;
+    if (stage == dxbc::ProgramType::Pixel)
+        program->targetsWritten = TargetsWritten(bytes, length);
     program->bytes.assign(bytes, bytes + length);
     program->stage = StageBit(stage);
     const bool drawn =
@@ -473,7 +503,9 @@ VkPipeline Pipelines::MakeGraphics(const GraphicsKey& key, const InputLayout* la
         state.srcAlphaBlendFactor = FactorOf(target.SrcBlendAlpha, true);
         state.dstAlphaBlendFactor = FactorOf(target.DestBlendAlpha, true);
         state.alphaBlendOp = BlendOpOf(target.BlendOpAlpha);
-        state.colorWriteMask = target.RenderTargetWriteMask & 0xf;
+        // A target the pixel program writes nothing to (or a draw without one) keeps its contents.
+        const bool written = key.pixel != nullptr && (key.pixel->targetsWritten & (1u << i)) != 0;
+        state.colorWriteMask = written ? target.RenderTargetWriteMask & 0xf : 0;
     }
     VkPipelineColorBlendStateCreateInfo blend{};
     blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
