@@ -14,9 +14,11 @@
 #include "support/ConsoleCapture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace effect_cache_test
 {
@@ -248,6 +250,43 @@ TEST_F(EffectCacheThreadedTest, RequestsNamingOneMissingProgramAreToldOnceBetwee
             missing.push_back(text);
     ASSERT_EQ(missing.size(), 2u);
     EXPECT_NE(missing[0], missing[1]);
+}
+
+TEST_F(EffectCacheThreadedTest, DestroyingWithCreationsInFlightTakesEveryProgramDownOnce)
+{
+    constexpr int32_t kQualities = 4;
+    constexpr int32_t kCreationClass = 1; // the class the cache's creation jobs run in
+    for (int round = 0; round < 8; ++round)
+    {
+        Pack pack;
+        pack.shaders = {VertexShader(), PixelShader()};
+        for (int32_t quality = 0; quality < kQualities; ++quality)
+            pack.programs.push_back(GraphicsProgram(0, quality, 0, 1));
+        ASSERT_TRUE(Load(pack));
+        // Creations queued behind a paused job class, which starts again while the cache goes: their
+        // jobs move the programs between the state lists as the cache is taken down.
+        JobScheduler::Get()->PausePriority(kCreationClass);
+        for (int32_t quality = 0; quality < kQualities; ++quality)
+        {
+            QXEffectProgram* program = QXEffectCache::GetProgram(nullptr, 1, 0, 0, 0, quality);
+            ASSERT_NE(program, nullptr) << quality;
+            ASSERT_FALSE(program->IsIdle()) << quality;
+        }
+        std::thread resume([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            JobScheduler::Get()->ResumePriority(kCreationClass);
+        });
+        QXEffectCache::Destroy();
+        resume.join();
+        ASSERT_EQ(QXEffectCache::Get(), nullptr);
+        // Nothing a program or its shaders made outlives the cache.
+        for (const d3d11rec::CensusEntry& entry : d3d11rec::Census())
+        {
+            EXPECT_NE(entry.kind, d3d11rec::ObjectKind::VertexShader) << round;
+            EXPECT_NE(entry.kind, d3d11rec::ObjectKind::PixelShader) << round;
+        }
+        ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+    }
 }
 
 TEST_F(EffectCacheThreadedTest, BucketCountsFollowTheDynamicFeatureCount)

@@ -135,6 +135,20 @@ void QXEffectCache::Destroy()
     QXEffectCache* cache = gpEffectCache;
     if (cache == nullptr)
         return;
+    // A creation job that finishes moves its program to another state list under the program lock:
+    // every one still running ends before the lists are taken down without that lock, or a program
+    // moved behind the walk would be taken down twice.
+    std::vector<QXEffectProgram*> running;
+    {
+        cache->mProgramLock.Enter();
+        ScopedLock lock(&cache->mProgramLock);
+        for (const QXEffectList<QXEffectProgram>& list : cache->mStateLists)
+            for (QXEffectProgram* program = list.mpHead; program != nullptr; program = program->mpNext)
+                if (!program->IsIdle())
+                    running.push_back(program);
+    }
+    for (QXEffectProgram* program : running)
+        program->ReleaseJob();
     // The input layouts go before the vertex shaders they were made for.
     cache->mInputLayouts.Clear();
     for (QXEffectList<QXEffectProgram>& list : cache->mStateLists)
