@@ -1,7 +1,8 @@
 // The render thread and the hand-off of frames: frame numbers, the limit of three frames on the render
 // side, device ownership and locking (with stacked frames too), frames handed back for lack of memory
-// and drawn again in order, the overlay pass's answers, and threaded rendering switched off. The
-// render thread is slowed only by latches the test opens; nothing sleeps.
+// and drawn again in order, frames not ready arming a wake and kept ahead of later ones, the overlay
+// pass's answers, and threaded rendering switched off. The render thread is slowed only by latches
+// the test opens; nothing sleeps.
 
 #include "core/memory/LinearHeap.h"
 #include "core/thread/ThreadContext.h"
@@ -36,10 +37,16 @@ struct Harness
 {
     std::mutex lock;
     std::vector<std::string> log;
-    std::counting_semaphore<1024> gate{0}; // opened one draw (or apply) at a time by the test
-    std::atomic<int32_t> gatedFrame{-1};   // the frame whose draw or apply waits at the gate (-1 none)
-    std::atomic<bool> gateApply{false};    // the gate sits in the resource work rather than the draw
-    std::atomic<int32_t> failFrame{-1};    // this frame's first apply runs out of memory
+    std::counting_semaphore<1024> gate{0};  // opened one draw (or apply) at a time by the test
+    std::atomic<int32_t> gatedFrame{-1};    // the frame whose draw or apply waits at the gate (-1 none)
+    std::atomic<bool> gateApply{false};     // the gate sits in the resource work rather than the draw
+    std::atomic<int32_t> failFrame{-1};     // this frame's first apply runs out of memory
+    std::atomic<int32_t> notReadyFrame{-1}; // this frame's applies answer "not ready" until `ready`
+    std::atomic<bool> ready{false};
+    std::counting_semaphore<1024> armed{0}; // one count each time the render thread arms a wake
+    std::atomic<int32_t> armedFrame{-1};
+    std::atomic<Job* (*)(void*, int32_t)> wake{nullptr};
+    std::atomic<void*> wakeData{nullptr};
     int32_t failBytes[2] = {0, 0};
     std::atomic<int32_t> overlayFrame{-1}; // passes of frames from this number on get the answers below
     int32_t overlayAnswers[3] = {0, 0, 0};
@@ -75,6 +82,8 @@ int32_t ApplyUpdates(RenderFrameUpdateList& list, int32_t mode, int32_t failed[2
     int32_t gated = frameNumber;
     if (gHarness->gateApply && gHarness->gatedFrame.compare_exchange_strong(gated, -1))
         gHarness->gate.acquire(); // the first apply only
+    if (frameNumber == gHarness->notReadyFrame && !gHarness->ready)
+        return 1;
     int32_t expected = frameNumber;
     if (gHarness->failFrame.compare_exchange_strong(expected, -1))
     {
@@ -84,6 +93,15 @@ int32_t ApplyUpdates(RenderFrameUpdateList& list, int32_t mode, int32_t failed[2
         return -1;
     }
     return 0;
+}
+
+bool ArmWake(RenderFrameUpdateList& list, Job* (*wake)(void*, int32_t), void* data)
+{
+    gHarness->armedFrame = reinterpret_cast<TestUpdates&>(list).frameNumber;
+    gHarness->wake = wake;
+    gHarness->wakeData = data;
+    gHarness->armed.release();
+    return true;
 }
 
 void Purge(uint64_t general, uint64_t device)
@@ -169,6 +187,7 @@ protected:
         hooks = RenderThreadHooks{};
         hooks.makeUpdateList = &MakeUpdates;
         hooks.applyUpdateList = &ApplyUpdates;
+        hooks.wakeWhenReady = &ArmWake;
         hooks.purge = &Purge;
         hooks.overlayPass = &Overlay;
         hooks.present = &Present;
@@ -408,6 +427,26 @@ TEST_F(RenderThreadThreadedTest, FramesHandedBackForMemoryAreDrawnAgainInOrderAf
         EXPECT_EQ(mHarness.purges[0].first, c.purgedGeneral) << c.generalBytes;
         EXPECT_EQ(mHarness.purges[0].second, 0u) << "no device-memory budget";
     }
+}
+
+TEST_F(RenderThreadThreadedTest, AFrameNotReadyArmsAWakeOnItsListAndStaysAheadOfTheFramesAfterIt)
+{
+    const int32_t first = RenderThread::GetCurrentFrameNumber();
+    mHarness.notReadyFrame = first;
+    BuildAndSubmit();
+    // The render thread applied the frame, found it not ready and armed a wake on that frame's list.
+    mHarness.armed.acquire();
+    EXPECT_EQ(mHarness.armedFrame, first);
+    const int32_t second = BuildAndSubmit();
+    EXPECT_TRUE(Draws(mHarness.Log()).empty()) << "nothing is drawn while the first frame is not ready";
+
+    mHarness.ready = true;
+    ASSERT_NE(mHarness.wake.load(), nullptr);
+    EXPECT_EQ(mHarness.wake.load()(mHarness.wakeData, 0), nullptr);
+    RenderThread::LockDevice();
+    EXPECT_EQ(Draws(mHarness.Log()),
+              (std::vector<std::string>{"draw " + std::to_string(first), "draw " + std::to_string(second)}));
+    EXPECT_EQ(RenderThread::GetFramesInFlight(), 0);
 }
 
 TEST_F(RenderThreadThreadedTest, OverlayAnswersDrawTheirOwnGraphOrRedrawTheHeldFrame)

@@ -37,6 +37,11 @@ void ReArmFrameUpdateList(RenderFrameUpdateList& list)
     list.ReArmCreations();
 }
 
+bool WakeWhenFrameUpdatesReady(RenderFrameUpdateList& list, Job* (*wake)(void* data, int32_t state), void* data)
+{
+    return list.WakeWhenReady(wake, data);
+}
+
 bool UpdateTextureOnCurrentFrame(QXTexture* texture, int32_t mode, float mipValue)
 {
     RenderFrameUpdateList* list = RenderThread::GetCurrentUpdateList();
@@ -69,6 +74,7 @@ void ConnectFrameUpdates()
     frames.makeUpdateList = &MakeFrameUpdateList;
     frames.applyUpdateList = &ApplyFrameUpdateList;
     frames.rearmUpdateList = &ReArmFrameUpdateList;
+    frames.wakeWhenReady = &WakeWhenFrameUpdatesReady;
 
     TextureRequestHooks textures;
     textures.updateTexture = &UpdateTextureOnCurrentFrame;
@@ -90,4 +96,5 @@ void DisconnectFrameUpdates()
     frames.makeUpdateList = nullptr;
     frames.applyUpdateList = nullptr;
     frames.rearmUpdateList = nullptr;
+    frames.wakeWhenReady = nullptr;
 }

@@ -268,9 +268,12 @@ int32_t RenderFrameUpdateList::ApplyCreationWaits(bool force)
         JobOwnerBase* creation = entry->mpCreation;
         if (creation != nullptr)
         {
+            // Finish rather than IsIdle: a creation whose job has finished counts as done at once,
+            // not only after the job's completion callback has run on the finishing thread, so a
+            // wake set off by that job finds the creation ready.
             if (force)
                 creation->Wait();
-            else if (!creation->IsIdle())
+            else if (creation->Finish() != 0)
                 return eRenderFrameApply_NotReady;
         }
         mCreationWaits.Remove(entry);
@@ -389,6 +392,26 @@ void RenderFrameUpdateList::ExecuteResourceCopies(int32_t frameNumber)
         if (entry.mpDestination->GetPlatformBuffer() != nullptr && entry.mpSource->GetPlatformBuffer() != nullptr)
             CopyPlatformBuffer(entry.mpDestination->GetPlatformBuffer(), entry.mpSource->GetPlatformBuffer());
     });
+}
+
+bool RenderFrameUpdateList::WakeWhenReady(Job* (*wake)(void* data, int32_t state), void* data)
+{
+    JobScheduler* scheduler = JobScheduler::Get();
+    if (scheduler == nullptr || wake == nullptr)
+        return false;
+    // Applications stop at the first creation or job still running, so the head of each list is
+    // what the last one waited for; an empty handle (finished meanwhile) calls wake at once.
+    if (CreationWait* entry = mCreationWaits.GetHead(); entry != nullptr && entry->mpCreation != nullptr)
+    {
+        scheduler->OnCompletion(entry->mpCreation->AcquireHandle(), wake, data);
+        return true;
+    }
+    if (JobWait* entry = mJobWaits.GetHead(); entry != nullptr && !entry->mHandle.IsEmpty())
+    {
+        scheduler->OnCompletion(entry->mHandle, wake, data);
+        return true;
+    }
+    return false;
 }
 
 void RenderFrameUpdateList::ReArmCreations()

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+class Job;
 class JobOwnerBase;
 class LinearHeap;
 class QXEffectParameterBuffer;
@@ -200,6 +201,11 @@ public:
     // For a frame handed back for lack of memory: failed creations still running, or whose retry
     // answers true, go back to the waits; the others are dropped.
     void ReArmCreations();
+    // After an application that was not ready: calls wake(data) once the creation or job it stopped
+    // at has finished, from the finishing thread, or at once on this thread when it has finished
+    // already. False when the list waits for neither (a texture still streaming, or no job
+    // scheduler): nothing then says when to apply it again.
+    bool WakeWhenReady(Job* (*wake)(void* data, int32_t state), void* data);
 
     // ---- the global texture request list -------------------------------------------------------------
     // Serves the requests newest first until `budgetSeconds` have passed (the newest is always

@@ -3,12 +3,12 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/LinearHeap.h"
+#include "core/thread/SyncEvent.h"
 #include "core/thread/SyncSemaphore.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
 #include "os/Clock.h"
 #include "os/CriticalSection.h"
-#include "os/Sleep.h"
 #include "render/FrameTargetTable.h"
 #include "render/GFXPlatform.h"
 #include "render/GFXResourceManager.h"
@@ -61,6 +61,21 @@ enum QueueIndex : int32_t
 double SecondsSince(uint64_t ticks)
 {
     return static_cast<double>(os::MonotonicTicks() - ticks) / static_cast<double>(os::MonotonicFrequency());
+}
+
+// What the render thread waits on while a frame is not ready: set when the job or creation the
+// frame waits for finishes. A completion armed for a frame may run after the render thread has
+// gone (its job seen finished before its callbacks ran), so the event lives as long as the process.
+SyncEvent& RetryWake()
+{
+    static SyncEvent* sWake = new SyncEvent(false);
+    return *sWake;
+}
+
+Job* SetRetryWake(void*, int32_t)
+{
+    RetryWake().Set();
+    return nullptr;
 }
 } // namespace
 
@@ -476,7 +491,9 @@ void ThreadProc(void* argument)
         bool received;
         if (retry != nullptr)
         {
-            os::SleepMilliseconds(kRetryDelayMs);
+            // Tried again as soon as what it waits for has finished, at the latest after the delay
+            // (a streaming texture tells nobody when it is done).
+            RetryWake().WaitFor(kRetryDelayMs);
             received = true;
         }
         else
@@ -570,6 +587,10 @@ void ThreadProc(void* argument)
             {
                 retry = frame;
                 frame = nullptr;
+                // Cleared before arming: a completion from now on ends the wait of the next pass.
+                RetryWake().Reset();
+                if (hooks.wakeWhenReady != nullptr)
+                    hooks.wakeWhenReady(*retry->mpUpdateList, &SetRetryWake, nullptr);
             }
         }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class Job;
 class LinearHeap;
 class RenderFrameGraph;
 class RenderFrameTargets;
@@ -32,6 +33,11 @@ struct RenderThreadHooks
                                uint32_t fence) = nullptr;
     // After a purge: the list tries its failed buffer creations again.
     void (*rearmUpdateList)(RenderFrameUpdateList& list) = nullptr;
+    // After an application answered 1: arranges for wake(data) to be called (on any thread) once what
+    // the list waits for has finished, or at once when it has; false when nothing will call it. The
+    // render thread applies a frame that was not ready again when woken, at the latest after its
+    // retry delay; null leaves only the delay.
+    bool (*wakeWhenReady)(RenderFrameUpdateList& list, Job* (*wake)(void* data, int32_t state), void* data) = nullptr;
     // The overlay pass into the render thread's own graph: 0 nothing of its own, 1 redraw the held
     // frame, 2 draw its own graph.
     int32_t (*overlayPass)(RenderFrameGraph& graph, float dt, bool received, float sinceNewFrame) = nullptr;

@@ -326,6 +326,74 @@ TEST_F(RenderFrameUpdateListThreadedTest, CreationWaitsAreNotReadyThenFailedOnes
     EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
 }
 
+// Counts the wakes a list sets off, from whichever thread.
+std::atomic<int32_t> gWakes{0};
+Job* CountWake(void* data, int32_t)
+{
+    gWakes.fetch_add(1);
+    if (data != nullptr)
+        static_cast<std::latch*>(data)->count_down();
+    return nullptr;
+}
+
+TEST_F(RenderFrameUpdateListThreadedTest, AListNotReadyWakesWhenTheCreationOrJobItStoppedAtFinishes)
+{
+    struct Case
+    {
+        const char* name;
+        bool creation; // the list waits for a creation, else for a job
+    };
+    for (const Case& c : {Case{"creation", true}, Case{"job", false}})
+    {
+        TestFrame frame;
+        std::latch release(1);
+        JobOwnerBase owner;
+        JobHandleBase handle = Submit(release, eJobState_Success);
+        if (c.creation)
+        {
+            owner.AssignJob(handle);
+            ASSERT_TRUE(frame.list->AddBufferCreation(&owner, nullptr, nullptr));
+        }
+        else
+            ASSERT_TRUE(frame.list->WaitForJob(handle, false));
+        EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_NotReady) << c.name;
+        gWakes = 0;
+        std::latch woken(1);
+        EXPECT_TRUE(frame.list->WakeWhenReady(&CountWake, &woken)) << c.name;
+        EXPECT_EQ(gWakes, 0) << c.name << ": not before the job has finished";
+        release.count_down();
+        woken.wait();
+        EXPECT_EQ(gWakes, 1) << c.name;
+        // Woken by the job's end, the list is ready, whether or not the owner has been told yet.
+        EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done) << c.name;
+        JobScheduler::Get()->Wait(handle);
+    }
+}
+
+TEST_F(RenderFrameUpdateListThreadedTest, AWakeArmedAfterTheJobFinishedComesAtOnce)
+{
+    TestFrame frame;
+    std::latch release(1);
+    JobOwnerBase owner;
+    owner.AssignJob(Submit(release, eJobState_Success));
+    ASSERT_TRUE(frame.list->AddBufferCreation(&owner, nullptr, nullptr));
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_NotReady);
+    release.count_down();
+    owner.Wait();
+    gWakes = 0;
+    EXPECT_TRUE(frame.list->WakeWhenReady(&CountWake, nullptr));
+    EXPECT_EQ(gWakes, 1) << "called on this thread before the arming returned";
+}
+
+TEST_F(RenderFrameUpdateListThreadedTest, AListWaitingForNoJobArmsNoWake)
+{
+    TestFrame frame;
+    gWakes = 0;
+    EXPECT_FALSE(frame.list->WakeWhenReady(&CountWake, nullptr));
+    EXPECT_FALSE(frame.list->WakeWhenReady(nullptr, nullptr));
+    EXPECT_EQ(gWakes, 0);
+}
+
 TEST_F(RenderFrameUpdateListTest, WithoutJobWorkersWaitsAreDoneAtOnce)
 {
     TestFrame frame;
