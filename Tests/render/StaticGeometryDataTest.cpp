@@ -58,6 +58,16 @@ TEST(StaticGeometryDataTest, ColourStreamsAndQuads)
     const std::vector<float> colours = Floats(0);
     EXPECT_EQ(Word(colours, 0), 0xFF000000u);
     EXPECT_EQ(Word(colours, 65534), 0xFF000000u);
+    // Both colour streams hold opaque black in every word (the buffer starts as other bytes).
+    for (uint32_t slot : {0u, 1u})
+    {
+        const std::vector<float> stream = Floats(slot);
+        size_t other = 0;
+        for (size_t i = 0; i < stream.size(); ++i)
+            other += Word(stream, i) != 0xFF000000u ? 1 : 0;
+        EXPECT_EQ(stream.size(), 65535u) << slot;
+        EXPECT_EQ(other, 0u) << slot;
+    }
 
     const std::vector<float> corners = Floats(3);
     EXPECT_EQ(corners, (std::vector<float>{-1, -1, 1, -1, 1, 1, -1, 1}));

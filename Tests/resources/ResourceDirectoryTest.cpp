@@ -66,6 +66,10 @@ TEST_F(ResourceDirectoryTest, FolderCreationMakesEveryMissingFolder)
     const std::string nested = mFolder.mPath.string() + "/one//two/three";
     ASSERT_TRUE(ResourceDirectory::CreatePlatformDirectory(String(nested.c_str()), true));
     EXPECT_TRUE(fs::is_directory(mFolder.mPath / "one" / "two" / "three"));
+    // A folder that is there already is taken as it is, with what it holds.
+    WriteTextFile(mFolder.mPath / "one" / "two" / "three" / "kept.txt", "k");
+    ASSERT_TRUE(ResourceDirectory::CreatePlatformDirectory(String(nested.c_str()), true));
+    EXPECT_TRUE(fs::is_regular_file(mFolder.mPath / "one" / "two" / "three" / "kept.txt"));
     // Degenerate paths still give a directory: the walk ends at the end of the text.
     for (const char* path : {"", "/", "//"})
     {

@@ -270,8 +270,10 @@ void MetaClassDescription::Initialize(const char* pTypeName)
     {
         // Telemetry: which types a run describes, at level 0 (kept in the open event, not handed to
         // the logs: a registration of hundreds of types sends nothing).
+        // The key is hashed once, not again for each of the nine hundred types a life describes.
+        static const Symbol kInitializedKey("Meta Class Initialized");
         EventLogger::BeginEvent("Engine/GameEngine/Meta", 613);
-        EventLogger::AddValue(Symbol("Meta Class Initialized"), Symbol(mHash), 0, 0);
+        EventLogger::AddValue(kInitializedKey, Symbol(mHash), 0, 0);
         EventLogger::EndEvent();
     }
 }

@@ -1,5 +1,6 @@
 #include "render/StaticGeometryData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,15 +79,27 @@ void WriteStaticGeometryVertices(uint32_t slot, void* pVertices)
     const StaticGeometryLayout layout = GetStaticGeometryLayout(slot);
     if (layout.mStride == 0 || pVertices == nullptr)
         return;
+    // The colour streams are one word repeated over the whole buffer (a quarter of a megabyte each):
+    // the words written so far are copied behind themselves, doubling each time, so that the block
+    // copy moves them rather than a store per word. Every other slot starts from zeros that its
+    // writer overwrites.
+    if (slot == eStaticGeometry_ColorStream || slot == eStaticGeometry_ColorStreamSecond)
+    {
+        uint8_t* bytes = static_cast<uint8_t*>(pVertices);
+        const size_t total = size_t(kColorVertices) * sizeof(kOpaqueBlack);
+        std::memcpy(bytes, &kOpaqueBlack, sizeof(kOpaqueBlack));
+        for (size_t done = sizeof(kOpaqueBlack); done < total;)
+        {
+            const size_t step = std::min(done, total - done);
+            std::memcpy(bytes + done, bytes, step);
+            done += step;
+        }
+        return;
+    }
     std::memset(pVertices, 0, size_t(layout.mStride) * layout.mVertexCount);
     VertexWriter w(pVertices);
     switch (slot)
     {
-    case eStaticGeometry_ColorStream:
-    case eStaticGeometry_ColorStreamSecond:
-        for (uint32_t i = 0; i < kColorVertices; ++i)
-            w.U(kOpaqueBlack);
-        break;
     case eStaticGeometry_Corners: w.F(-1).F(-1).F(1).F(-1).F(1).F(1).F(-1).F(1); break;
     case eStaticGeometry_UnitQuad:
         w.F(0).F(0).F(0).F(0);

@@ -99,7 +99,10 @@ Ptr<ResourceDirectory> ResourceDirectory_Win::CreateFolder(const String& path, b
         text += '/';
     if (text.size() >= kMaxFolderPathBytes)
         return nullptr;
-    if (createFolders)
+    // A folder that is there already (the usual case: the user and temporary folders of every start)
+    // needs no creation: one look instead of a refused creation for each folder on its path.
+    struct stat info;
+    if (createFolders && (stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
     {
         // Every prefix up to a separator, from the second character on; failures are ignored.
         for (size_t i = 1; i < text.size(); ++i)
