@@ -3,6 +3,7 @@
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/ResourceFacts.h"
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -109,6 +110,14 @@ TEST_F(RecordingDeviceTest, KeptResourceFactsMatchTheDescription)
         ExpectSameFacts(kept, described, c.name);
         ExpectSameFacts(d3d11rec::AsMemoryResource(c.made)->facts, described, c.name);
         EXPECT_EQ(c.subresources, kept.SubresourceCount()) << c.name;
+        // Found in place: the kept facts themselves, and for the foreign copy the scratch it filled.
+        std::optional<d3d11rec::ResourceFacts> scratch;
+        EXPECT_EQ(&d3d11rec::AsMemoryResource(c.made)->facts, d3d11rec::FindResourceFacts(c.made, scratch)) << c.name;
+        EXPECT_FALSE(scratch.has_value()) << c.name;
+        const d3d11rec::ResourceFacts* found = d3d11rec::FindResourceFacts(c.foreign.Get(), scratch);
+        ASSERT_TRUE(scratch.has_value()) << c.name;
+        EXPECT_EQ(&*scratch, found) << c.name;
+        ExpectSameFacts(*found, described, c.name);
     }
 }
 
@@ -129,6 +138,9 @@ TEST_F(RecordingDeviceTest, ForeignResourcesAreRefused)
     d3d11rec::ResourceFacts facts;
     EXPECT_FALSE(d3d11rec::ReadResourceFacts(unknown.Get(), facts));
     EXPECT_FALSE(d3d11rec::ReadResourceFacts(nullptr, facts));
+    std::optional<d3d11rec::ResourceFacts> scratch;
+    EXPECT_EQ(nullptr, d3d11rec::FindResourceFacts(unknown.Get(), scratch));
+    EXPECT_EQ(nullptr, d3d11rec::FindResourceFacts(nullptr, scratch));
 }
 
 // Identifiers are the same only when all 16 bytes are: one differing byte anywhere tells them apart.
