@@ -1,5 +1,6 @@
 #include "RecordingDeviceFixture.h"
 
+#include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/ResourceFacts.h"
 
@@ -167,5 +168,40 @@ TEST(RecordingInterfaceIds, SameIdComparesEveryByte)
         EXPECT_EQ(c.same, d3d11rec::SameId(c.other, base)) << c.name;
         EXPECT_EQ(c.same, base == c.other) << c.name;
     }
+}
+// A format is found by its value, as what the table lists for it: every value found is the format
+// asked for, the common ones with their block layout, and values the table lacks (past the indexed
+// range too) are not found.
+TEST(RecordingFormatTable, FindsEachListedFormatByItsValue)
+{
+    size_t listed = 0;
+    for (uint32_t value = 0; value < 1024; ++value)
+        if (const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(value)))
+        {
+            EXPECT_EQ(value, static_cast<uint32_t>(info->format));
+            ++listed;
+        }
+    EXPECT_GT(listed, 50u);
+    struct Case
+    {
+        DXGI_FORMAT format;
+        uint8_t bytesPerBlock;
+        uint8_t blockSize;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1},      {DXGI_FORMAT_B8G8R8A8_UNORM, 4, 1}, {DXGI_FORMAT_R16_FLOAT, 2, 1},
+        {DXGI_FORMAT_R32G32B32A32_FLOAT, 16, 1}, {DXGI_FORMAT_BC1_UNORM, 8, 4},      {DXGI_FORMAT_BC3_UNORM, 16, 4},
+    };
+    for (const Case& c : cases)
+    {
+        const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(c.format);
+        ASSERT_NE(nullptr, info) << c.format;
+        EXPECT_EQ(c.bytesPerBlock, info->bytesPerBlock) << c.format;
+        EXPECT_EQ(c.blockSize, info->blockSize) << c.format;
+    }
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(DXGI_FORMAT_UNKNOWN));
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(255)));
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(256)));
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(0x7fffffff)));
 }
 } // namespace
