@@ -1,8 +1,10 @@
 #include "RecordingDeviceFixture.h"
 
+#include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/ResourceFacts.h"
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -109,6 +111,14 @@ TEST_F(RecordingDeviceTest, KeptResourceFactsMatchTheDescription)
         ExpectSameFacts(kept, described, c.name);
         ExpectSameFacts(d3d11rec::AsMemoryResource(c.made)->facts, described, c.name);
         EXPECT_EQ(c.subresources, kept.SubresourceCount()) << c.name;
+        // Found in place: the kept facts themselves, and for the foreign copy the scratch it filled.
+        std::optional<d3d11rec::ResourceFacts> scratch;
+        EXPECT_EQ(&d3d11rec::AsMemoryResource(c.made)->facts, d3d11rec::FindResourceFacts(c.made, scratch)) << c.name;
+        EXPECT_FALSE(scratch.has_value()) << c.name;
+        const d3d11rec::ResourceFacts* found = d3d11rec::FindResourceFacts(c.foreign.Get(), scratch);
+        ASSERT_TRUE(scratch.has_value()) << c.name;
+        EXPECT_EQ(&*scratch, found) << c.name;
+        ExpectSameFacts(*found, described, c.name);
     }
 }
 
@@ -129,6 +139,9 @@ TEST_F(RecordingDeviceTest, ForeignResourcesAreRefused)
     d3d11rec::ResourceFacts facts;
     EXPECT_FALSE(d3d11rec::ReadResourceFacts(unknown.Get(), facts));
     EXPECT_FALSE(d3d11rec::ReadResourceFacts(nullptr, facts));
+    std::optional<d3d11rec::ResourceFacts> scratch;
+    EXPECT_EQ(nullptr, d3d11rec::FindResourceFacts(unknown.Get(), scratch));
+    EXPECT_EQ(nullptr, d3d11rec::FindResourceFacts(nullptr, scratch));
 }
 
 // Identifiers are the same only when all 16 bytes are: one differing byte anywhere tells them apart.
@@ -155,5 +168,40 @@ TEST(RecordingInterfaceIds, SameIdComparesEveryByte)
         EXPECT_EQ(c.same, d3d11rec::SameId(c.other, base)) << c.name;
         EXPECT_EQ(c.same, base == c.other) << c.name;
     }
+}
+// A format is found by its value, as what the table lists for it: every value found is the format
+// asked for, the common ones with their block layout, and values the table lacks (past the indexed
+// range too) are not found.
+TEST(RecordingFormatTable, FindsEachListedFormatByItsValue)
+{
+    size_t listed = 0;
+    for (uint32_t value = 0; value < 1024; ++value)
+        if (const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(value)))
+        {
+            EXPECT_EQ(value, static_cast<uint32_t>(info->format));
+            ++listed;
+        }
+    EXPECT_GT(listed, 50u);
+    struct Case
+    {
+        DXGI_FORMAT format;
+        uint8_t bytesPerBlock;
+        uint8_t blockSize;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1},      {DXGI_FORMAT_B8G8R8A8_UNORM, 4, 1}, {DXGI_FORMAT_R16_FLOAT, 2, 1},
+        {DXGI_FORMAT_R32G32B32A32_FLOAT, 16, 1}, {DXGI_FORMAT_BC1_UNORM, 8, 4},      {DXGI_FORMAT_BC3_UNORM, 16, 4},
+    };
+    for (const Case& c : cases)
+    {
+        const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(c.format);
+        ASSERT_NE(nullptr, info) << c.format;
+        EXPECT_EQ(c.bytesPerBlock, info->bytesPerBlock) << c.format;
+        EXPECT_EQ(c.blockSize, info->blockSize) << c.format;
+    }
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(DXGI_FORMAT_UNKNOWN));
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(255)));
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(256)));
+    EXPECT_EQ(nullptr, d3d11formats::FindFormat(static_cast<DXGI_FORMAT>(0x7fffffff)));
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "d3d11/recording/FormatTable.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace d3d11formats
 {
@@ -16,6 +18,9 @@ constexpr uint8_t S = kExtraSrgb;
 constexpr uint8_t V = kExtraDisplay;
 constexpr uint8_t U = kExtraTypedUav;
 constexpr uint8_t X = kExtraIndex;
+
+// Format values below this are found by index (every format the table lists is).
+constexpr size_t kFormatIndexSize = 256;
 
 // clang-format off
 constexpr FormatInfo kFormats[] = {
@@ -158,6 +163,21 @@ uint32_t KindSupport(FormatKind kind)
 
 const FormatInfo* FindFormat(DXGI_FORMAT format)
 {
+    // Every texture update and copy asks, so the table is indexed by format value once rather than
+    // searched each time; the first entry of a format is the one found, as a search would.
+    static const std::array<const FormatInfo*, kFormatIndexSize> sByValue = [] {
+        std::array<const FormatInfo*, kFormatIndexSize> index{};
+        for (const FormatInfo& info : kFormats)
+        {
+            const auto value = static_cast<uint32_t>(info.format);
+            if (value < index.size() && !index[value])
+                index[value] = &info;
+        }
+        return index;
+    }();
+    const auto value = static_cast<uint32_t>(format);
+    if (value < sByValue.size())
+        return sByValue[value];
     for (const FormatInfo& info : kFormats)
         if (info.format == format)
             return &info;

@@ -545,10 +545,11 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     };
     if (!resource || !mapped || !KnownLive(resource))
         return refuse("no live resource to map, or nowhere to put the mapping");
-    ResourceFacts facts;
-    if (!ReadResourceFacts(resource, facts) || subresource >= facts.SubresourceCount())
+    std::optional<ResourceFacts> scratch;
+    const ResourceFacts* facts = FindResourceFacts(resource, scratch);
+    if (!facts || subresource >= facts->SubresourceCount())
         return refuse("subresource out of range");
-    if (const char* why = MapRefusal(facts.usage, facts.cpuAccess, mapType))
+    if (const char* why = MapRefusal(facts->usage, facts->cpuAccess, mapType))
         return refuse(why);
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
@@ -593,12 +594,14 @@ bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, U
 {
     if (!resource || !CheckLive(call, resource))
         return false;
-    ResourceFacts facts;
-    if (!ReadResourceFacts(resource, facts) || subresource >= facts.SubresourceCount())
+    std::optional<ResourceFacts> scratch;
+    const ResourceFacts* found = FindResourceFacts(resource, scratch);
+    if (!found || subresource >= found->SubresourceCount())
     {
         Refuse(call, "subresource out of range");
         return false;
     }
+    const ResourceFacts& facts = *found;
     if (facts.usage != D3D11_USAGE_DEFAULT)
     {
         Refuse(call, "only DEFAULT resources are updated this way");

@@ -83,28 +83,41 @@ bool ReadFactsOf(ID3D11Resource* resource, REFIID id, ResourceFacts& facts)
 }
 } // namespace
 
-bool ReadResourceFacts(ID3D11Resource* resource, ResourceFacts& facts)
+const ResourceFacts* FindResourceFacts(ID3D11Resource* resource, std::optional<ResourceFacts>& scratch)
 {
     if (!resource)
-        return false;
-    // Every map and update asks, so the device's own resources answer from what they keep rather
-    // than through an interface query and a description copied out each time.
+        return nullptr;
+    // The device's own resources answer from what they keep rather than through an interface query
+    // and a description copied out.
     if (const MemoryResource* memory = AsMemoryResource(resource))
-    {
-        facts = memory->facts;
-        return facts.dimension != D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    }
+        return memory->facts.dimension != D3D11_RESOURCE_DIMENSION_UNKNOWN ? &memory->facts : nullptr;
     D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
     resource->GetType(&dimension);
+    bool read = false;
+    ResourceFacts& facts = scratch.emplace();
     switch (dimension)
     {
     case D3D11_RESOURCE_DIMENSION_BUFFER:
-        return ReadFactsOf<ID3D11Buffer, D3D11_BUFFER_DESC>(resource, IID_ID3D11Buffer, facts);
+        read = ReadFactsOf<ID3D11Buffer, D3D11_BUFFER_DESC>(resource, IID_ID3D11Buffer, facts);
+        break;
     case D3D11_RESOURCE_DIMENSION_TEXTURE2D:
-        return ReadFactsOf<ID3D11Texture2D, D3D11_TEXTURE2D_DESC>(resource, IID_ID3D11Texture2D, facts);
+        read = ReadFactsOf<ID3D11Texture2D, D3D11_TEXTURE2D_DESC>(resource, IID_ID3D11Texture2D, facts);
+        break;
     case D3D11_RESOURCE_DIMENSION_TEXTURE3D:
-        return ReadFactsOf<ID3D11Texture3D, D3D11_TEXTURE3D_DESC>(resource, IID_ID3D11Texture3D, facts);
-    default: return false;
+        read = ReadFactsOf<ID3D11Texture3D, D3D11_TEXTURE3D_DESC>(resource, IID_ID3D11Texture3D, facts);
+        break;
+    default: break;
     }
+    return read ? &facts : nullptr;
+}
+
+bool ReadResourceFacts(ID3D11Resource* resource, ResourceFacts& facts)
+{
+    std::optional<ResourceFacts> scratch;
+    const ResourceFacts* found = FindResourceFacts(resource, scratch);
+    if (!found)
+        return false;
+    facts = *found;
+    return true;
 }
 } // namespace d3d11rec

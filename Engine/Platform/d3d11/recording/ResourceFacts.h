@@ -4,6 +4,8 @@
 
 #include "d3d11/D3D11.h"
 
+#include <optional>
+
 namespace d3d11rec
 {
 struct ResourceFacts
@@ -36,4 +38,8 @@ ResourceFacts FactsOf(const D3D11_TEXTURE3D_DESC& desc);
 // False for a null resource or one of no known dimension. The memory device's own resources give
 // the facts they keep; any other resource is asked for its description.
 bool ReadResourceFacts(ID3D11Resource* resource, ResourceFacts& facts);
+// The same facts where they lie: those a memory device's resource keeps, else `scratch` made from
+// the description; null where ReadResourceFacts is false. Every map and update asks, and the facts
+// kept are read in place rather than copied out (or a scratch copy made) each time.
+const ResourceFacts* FindResourceFacts(ID3D11Resource* resource, std::optional<ResourceFacts>& scratch);
 } // namespace d3d11rec
