@@ -42,7 +42,6 @@ struct BenchDevice
     ID3D11RenderTargetView* targetView = nullptr;
     ID3D11BlendState* blends[2] = {};
     ID3D11Buffer* constants = nullptr;
-    ID3D11Query* done = nullptr;
     bool ready = false;
 };
 
@@ -83,7 +82,6 @@ BenchDevice& GetBenchDevice()
             256, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
         const D3D11_BLEND_DESC blendOff = BlendDesc(false);
         const D3D11_BLEND_DESC blendOn = BlendDesc(true);
-        const D3D11_QUERY_DESC queryDesc{D3D11_QUERY_EVENT, 0};
         bench.ready = bench.device->CreateVertexShader(bench.vertexBlob.data(), bench.vertexBlob.size(), nullptr,
                                                        &bench.vertex) == S_OK &&
                       bench.device->CreatePixelShader(bench.pixelBlob.data(), bench.pixelBlob.size(), nullptr,
@@ -92,25 +90,25 @@ BenchDevice& GetBenchDevice()
                       bench.device->CreateRenderTargetView(bench.target, nullptr, &bench.targetView) == S_OK &&
                       bench.device->CreateBlendState(&blendOff, &bench.blends[0]) == S_OK &&
                       bench.device->CreateBlendState(&blendOn, &bench.blends[1]) == S_OK &&
-                      bench.device->CreateBuffer(&constantDesc, nullptr, &bench.constants) == S_OK &&
-                      bench.device->CreateQuery(&queryDesc, &bench.done) == S_OK;
+                      bench.device->CreateBuffer(&constantDesc, nullptr, &bench.constants) == S_OK;
         return bench;
     }();
     return made;
 }
 
-// Submits the work recorded and waits for it (outside the timing).
+// Submits the work recorded and waits for it (outside the timing), sleeping on the submission's
+// fence as the hand-written side does. Polling a query instead would keep the processor from the
+// driver's threads, which then finish their work inside the next timing.
 void FinishOnGpu(BenchDevice& bench)
 {
-    bench.context->End(bench.done);
-    BOOL finished = FALSE;
-    while (bench.context->GetData(bench.done, &finished, sizeof(finished), 0) == S_FALSE)
-    {
-    }
+    vkdev::Core& core = *bench.core;
+    std::lock_guard<vkdev::CoreLock> hold(core.lock);
+    core.WaitFor(core.LastWorkSerial());
 }
 
-// The groups of draws, each after a blend state and new constants.
-void RecordDraws(ID3D11DeviceContext1* context, BenchDevice& bench)
+// The groups of draws, each after a blend state and new constants. Out of line (as the hand-written
+// side's), so that an instruction count can take the recording alone.
+[[gnu::noinline]] void RecordDraws(ID3D11DeviceContext1* context, BenchDevice& bench)
 {
     float colour[4] = {0, 0, 0, 1};
     for (int group = 0; group < kGroups; ++group)
@@ -171,6 +169,59 @@ void BM_VulkanDraws_Engine(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kGroups * kDrawsPerGroup);
 }
 BENCHMARK(BM_VulkanDraws_Engine);
+
+// What the hand-written side records with: the same pipelines and render pass as the context's, a
+// framebuffer over the target, and one descriptor set over the ring of constants.
+struct HandWritten
+{
+    VkRenderPass pass = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkPipeline pipelines[2] = {};
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    uint32_t setIndex = 0;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    const vkdev::Resource* constants = nullptr;
+};
+
+// The hand-written side's command buffer, as the context's records it: the render pass and its
+// dynamic state, then per group the pipeline, the constants written into the next slice of the
+// ring and bound by a dynamic offset, and the draws. Out of line, as the context's side, so that
+// an instruction count can take the recording alone.
+[[gnu::noinline]] void RecordHandWritten(VkCommandBuffer commands, const HandWritten& with)
+{
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(commands, &begin);
+    const VkRect2D area{{0, 0}, {kTargetSize, kTargetSize}};
+    VkRenderPassBeginInfo passBegin{};
+    passBegin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    passBegin.renderPass = with.pass;
+    passBegin.framebuffer = with.framebuffer;
+    passBegin.renderArea = area;
+    vkCmdBeginRenderPass(commands, &passBegin, VK_SUBPASS_CONTENTS_INLINE);
+    const VkViewport viewport{0, kTargetSize, kTargetSize, -static_cast<float>(kTargetSize), 0, 1};
+    vkCmdSetViewport(commands, 0, 1, &viewport);
+    vkCmdSetScissor(commands, 0, 1, &area);
+    const float blendConstants[4] = {1, 1, 1, 1};
+    vkCmdSetBlendConstants(commands, blendConstants);
+    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
+    const vkdev::Resource& constants = *with.constants;
+    float colour[4] = {0, 0, 0, 1};
+    for (int group = 0; group < kGroups; ++group)
+    {
+        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.pipelines[group & 1]);
+        const uint32_t offset = static_cast<uint32_t>(constants.sliceSize) * (group % constants.sliceCount);
+        colour[0] = static_cast<float>(group) / kGroups;
+        std::memcpy(constants.mapped + offset, colour, sizeof(colour));
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.layout, with.setIndex, 1, &with.set, 1,
+                                &offset);
+        for (int draw = 0; draw < kDrawsPerGroup; ++draw)
+            vkCmdDraw(commands, 3, 1, 0, 0);
+    }
+    vkCmdEndRenderPass(commands);
+    vkEndCommandBuffer(commands);
+}
 
 void BM_VulkanDraws_HandWritten(benchmark::State& state)
 {
@@ -271,40 +322,12 @@ void BM_VulkanDraws_HandWritten(benchmark::State& state)
     VkFence fence = VK_NULL_HANDLE;
     vkCreateFence(device, &fenceInfo, nullptr, &fence);
 
-    const uint32_t setIndex = vkshader::DescriptorSetOf(dxbc::ProgramType::Pixel);
-    const VkViewport viewport{0, kTargetSize, kTargetSize, -static_cast<float>(kTargetSize), 0, 1};
-    const VkRect2D area{{0, 0}, {kTargetSize, kTargetSize}};
-    const float blendConstants[4] = {1, 1, 1, 1};
-    float colour[4] = {0, 0, 0, 1};
+    const HandWritten with{
+        pass, framebuffer, {pipeline[0], pipeline[1]}, layout, vkshader::DescriptorSetOf(dxbc::ProgramType::Pixel),
+        set,  constants};
     for (auto _ : state)
     {
-        VkCommandBufferBeginInfo begin{};
-        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-        vkBeginCommandBuffer(commands, &begin);
-        VkRenderPassBeginInfo passBegin{};
-        passBegin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-        passBegin.renderPass = pass;
-        passBegin.framebuffer = framebuffer;
-        passBegin.renderArea = area;
-        vkCmdBeginRenderPass(commands, &passBegin, VK_SUBPASS_CONTENTS_INLINE);
-        vkCmdSetViewport(commands, 0, 1, &viewport);
-        vkCmdSetScissor(commands, 0, 1, &area);
-        vkCmdSetBlendConstants(commands, blendConstants);
-        vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
-        for (int group = 0; group < kGroups; ++group)
-        {
-            vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline[group & 1]);
-            // The next slice of the ring holds this group's constants.
-            const uint32_t offset = static_cast<uint32_t>(constants->sliceSize) * (group % constants->sliceCount);
-            colour[0] = static_cast<float>(group) / kGroups;
-            std::memcpy(constants->mapped + offset, colour, sizeof(colour));
-            vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, setIndex, 1, &set, 1, &offset);
-            for (int draw = 0; draw < kDrawsPerGroup; ++draw)
-                vkCmdDraw(commands, 3, 1, 0, 0);
-        }
-        vkCmdEndRenderPass(commands);
-        vkEndCommandBuffer(commands);
+        RecordHandWritten(commands, with);
         state.PauseTiming();
         VkSubmitInfo submit{};
         submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;

@@ -12,7 +12,7 @@ namespace vkdev
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<CoreLock>;
 
 // The resource a view looks at, or null (no reference kept: the view holds one).
 template <class View>

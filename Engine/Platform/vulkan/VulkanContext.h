@@ -132,6 +132,9 @@ private:
     void MarkDirty(UINT slot);
     // Everything a draw needs recorded into the open render pass; false drops the draw.
     bool PrepareDraw(bool indexed);
+    // Nothing changed since the last draw of the open pass (`wanted`: kDrawReady, or kIndexedReady
+    // for an indexed draw): what it bound still holds, and the draw alone is recorded.
+    bool DrawsReady(uint8_t wanted) const;
     bool BeginPass();
     VkCommandBuffer PrepareDispatch();
     bool BindStage(UINT stage, const ShaderProgram& program, VkPipelineBindPoint point, VkPipelineLayout layout,

@@ -451,7 +451,7 @@ Core::~Core()
 
 void Core::ReleaseSurface()
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    std::lock_guard<CoreLock> guard(lock);
     if (surface == VK_NULL_HANDLE)
         return;
     if (letGoOfSurface)

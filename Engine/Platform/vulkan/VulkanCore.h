@@ -8,6 +8,7 @@
 // on any thread while the immediate context records.
 
 #include "d3d11/D3D11.h"
+#include "vulkan/CoreLock.h"
 
 #include <vulkan/vulkan.h>
 
@@ -37,7 +38,7 @@ public:
     static HRESULT Make(bool validation, bool window, std::shared_ptr<Core>& out, std::string& missing);
     ~Core();
 
-    std::recursive_mutex lock;
+    CoreLock lock;
     VkInstance instance = VK_NULL_HANDLE;
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
     VkPhysicalDevice physical = VK_NULL_HANDLE;
@@ -61,7 +62,7 @@ public:
     // everything recorded before.
     VkCommandBuffer Commands();
     // The command buffer being recorded, with no barrier: for draws inside the open render pass.
-    VkCommandBuffer Recording() { return mRecording; }
+    VkCommandBuffer Recording() const { return mRecording; }
     // A render pass the context began and has not ended: anything recorded outside draws ends it.
     bool passOpen = false;
     void EndPass();

@@ -19,7 +19,7 @@ namespace vkdev
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<CoreLock>;
 
 struct Shared
 {
@@ -856,7 +856,7 @@ Sampler::~Sampler()
 {
     if (sampler == VK_NULL_HANDLE)
         return;
-    std::lock_guard<std::recursive_mutex> guard(core->lock);
+    std::lock_guard<CoreLock> guard(core->lock);
     VkDevice device = core->device;
     VkSampler own = sampler;
     core->Defer([device, own] { vkDestroySampler(device, own, nullptr); });

@@ -12,7 +12,7 @@ namespace vkdev
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<CoreLock>;
 
 template <class T>
 T* Implementation(IUnknown* object)
@@ -289,14 +289,18 @@ VkPipeline Context::FindPipeline(const GraphicsKey& key)
     return pipeline;
 }
 
+bool Context::DrawsReady(uint8_t wanted) const
+{
+    const Core& core = *mCore;
+    return (mDrawsReady & wanted) && !core.lost && core.passOpen && core.Recording() == mPassCommands;
+}
+
 bool Context::PrepareDraw(bool indexed)
 {
     Core& core = *mCore;
     if (core.lost)
         return false;
-    // Nothing changed since the last draw of this pass: what it bound still holds.
-    const uint8_t wanted = indexed ? kIndexedReady : kDrawReady;
-    if ((mDrawsReady & wanted) && core.passOpen && core.Recording() == mPassCommands)
+    if (DrawsReady(indexed ? kIndexedReady : kDrawReady))
         return true;
     mDrawsReady = 0;
     if (mProgramsDirty)
@@ -453,7 +457,7 @@ void Context::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT startVert
     if (vertexCount == 0 || instanceCount == 0)
         return;
     Lock guard(mCore->lock);
-    if (PrepareDraw(false))
+    if (DrawsReady(kDrawReady) || PrepareDraw(false))
         vkCmdDraw(mPassCommands, vertexCount, instanceCount, startVertex, startInstance);
 }
 
@@ -468,7 +472,7 @@ void Context::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT sta
     if (indexCount == 0 || instanceCount == 0)
         return;
     Lock guard(mCore->lock);
-    if (PrepareDraw(true))
+    if (DrawsReady(kIndexedReady) || PrepareDraw(true))
         vkCmdDrawIndexed(mPassCommands, indexCount, instanceCount, startIndex, baseVertex, startInstance);
 }
 

@@ -78,7 +78,7 @@ Resource::~Resource()
 {
     if (!core)
         return;
-    std::lock_guard<std::recursive_mutex> guard(core->lock);
+    std::lock_guard<CoreLock> guard(core->lock);
     VkDevice device = core->device;
     VkBuffer ownBuffer = buffer;
     VkImage ownImage = image;

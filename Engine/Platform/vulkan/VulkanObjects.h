@@ -11,6 +11,8 @@
 #include "vulkan/ShaderTranslator.h"
 #include "vulkan/VulkanCore.h"
 
+#include <cstring>
+
 namespace vkdev
 {
 // The identifier under which an object of this device answers with its implementation (no
@@ -99,7 +101,8 @@ class VulkanObject : public d3d11rec::ComObject<Interface>
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (object && riid == kVulkanObjectId)
+        // Compared as 16 bytes at once: the context asks this on every map and bind.
+        if (object && std::memcmp(&riid, &kVulkanObjectId, sizeof(IID)) == 0)
         {
             *object = Self();
             return *object ? S_OK : E_NOINTERFACE;
@@ -158,7 +161,7 @@ public:
     {
         if ((imageView != VK_NULL_HANDLE || bufferView != VK_NULL_HANDLE) && core)
         {
-            std::lock_guard<std::recursive_mutex> guard(core->lock);
+            std::lock_guard<CoreLock> guard(core->lock);
             VkDevice device = core->device;
             VkImageView own = imageView;
             VkBufferView ownBuffer = bufferView;

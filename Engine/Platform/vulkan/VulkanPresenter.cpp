@@ -9,7 +9,7 @@ namespace vkdev
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<CoreLock>;
 
 // How long a present waits for an image before the window skips that frame.
 constexpr uint64_t kAcquireTimeoutNs = 2'000'000'000;

@@ -9,7 +9,7 @@ namespace vkdev
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<CoreLock>;
 } // namespace
 
 WindowFactory::WindowFactory(std::shared_ptr<Core> core, IDXGIFactory2* headless)
