@@ -6,18 +6,40 @@
 // allocates a sound's storage at the open and frees it at the release, so libsndfile's side reads
 // each decode into fresh storage too, sized by the length the file announces and left unset until
 // the decode writes it (as the stand-in's is), and frees it when the decode is done with. Reading
-// every decode into one buffer kept across decodes would leave out the allocation and the first
-// touch of its pages, which no sound can skip.
+// every decode into one buffer kept across decodes would leave out the allocation, which no sound
+// can skip.
+//
+// Both sides allocate alike: one block of the announced length (the stand-in's one frame longer, so
+// that the read finding the end needs no larger block) through operator new and malloc. The block
+// is above glibc's default mmap threshold, but this program fixes the C library's thresholds for
+// all its benchmarks (Bench/dcarray.cpp), so the block comes from the heap and every decode of
+// either side reuses the same heap pages: no mapping, no page fault, whichever side runs first.
+// Each side decodes once before its timing, so that the stand-in's loading of libsndfile and the
+// heap's first growth are timed by neither.
+//
+// The sides run the same instructions, yet their wall times move with the machine's load: on a
+// shared machine other processes may take turns on the benchmark's processor, making a decode's
+// wall time two to four times as long for seconds, and even its processor time can grow by more
+// than half while the machine is busy. Each decode is therefore timed by the processor time the
+// whole process spends on it (CLOCK_PROCESS_CPUTIME_ID): every thread's work and the kernel's on
+// its behalf (page faults, mappings) count, the turns of other processes do not. And each side is
+// timed in many short rounds of a fixed number of decodes, which a run with
+// --benchmark_enable_random_interleaving (as scripts/bench.sh runs it) alternates with the other
+// side's, so that a busy phase falls on both medians alike rather than on most of one side's few
+// long rounds.
 
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodSound.h"
 #include "fmod/FmodStudio.h"
+
+#include "BenchScale.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +50,18 @@ namespace
 constexpr int32_t kDecodeBenchRate = 48000;
 constexpr int32_t kDecodeBenchChannels = 2;
 constexpr int32_t kDecodeBenchFrames = 2 * kDecodeBenchRate;
+
+// Rounds of each side and decodes a round (some 25 ms of decoding): rounds this short alternate
+// often enough that both sides sample the same phases of a busy machine, and 150 of them keep each
+// side's median off the edge between a quiet phase's times and a busy one's. These override the
+// command line's repetitions and minimum time; a smoke run does one round of one decode.
+void DecodeBenchRounds(benchmark::internal::Benchmark* bench)
+{
+    bench->Repetitions(static_cast<int>(BenchSize(150)))
+        ->Iterations(static_cast<benchmark::IterationCount>(BenchSize(8)))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
 
 struct DecodeBenchMemory
 {
@@ -135,6 +169,14 @@ FMOD_RESULT DecodeBenchHookSeek(void* handle, uint32_t position, void*)
     return FMOD_OK;
 }
 
+// The processor time every thread of the process has used, in seconds.
+double DecodeBenchProcessSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // One decode each way, apart so that instruction counts (callgrind) can be read per decode.
 [[gnu::noinline]] uint32_t DecodeBenchThroughStandIn(FMOD::System* system)
 {
@@ -180,7 +222,9 @@ void BM_DecodeVorbis_Engine(benchmark::State& state)
     DecodeBenchThroughStandIn(system);
     for (auto _ : state)
     {
+        const double start = DecodeBenchProcessSeconds();
         const uint32_t frames = DecodeBenchThroughStandIn(system);
+        state.SetIterationTime(DecodeBenchProcessSeconds() - start);
         if (frames != static_cast<uint32_t>(kDecodeBenchFrames))
         {
             state.SkipWithError("the stand-in did not decode the file whole");
@@ -190,7 +234,7 @@ void BM_DecodeVorbis_Engine(benchmark::State& state)
     }
     studio->release();
 }
-BENCHMARK(BM_DecodeVorbis_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeVorbis_Engine)->Apply(&DecodeBenchRounds);
 
 void BM_DecodeVorbis_SfReadfFloat(benchmark::State& state)
 {
@@ -200,9 +244,13 @@ void BM_DecodeVorbis_SfReadfFloat(benchmark::State& state)
         state.SkipWithError("libsndfile could not encode Vorbis");
         return;
     }
+    // Untimed, as the stand-in's first decode is.
+    DecodeBenchWithLibsndfile();
     for (auto _ : state)
     {
+        const double start = DecodeBenchProcessSeconds();
         const sf_count_t frames = DecodeBenchWithLibsndfile();
+        state.SetIterationTime(DecodeBenchProcessSeconds() - start);
         if (frames != kDecodeBenchFrames)
         {
             state.SkipWithError("libsndfile did not read the file whole");
@@ -211,6 +259,6 @@ void BM_DecodeVorbis_SfReadfFloat(benchmark::State& state)
         benchmark::DoNotOptimize(frames);
     }
 }
-BENCHMARK(BM_DecodeVorbis_SfReadfFloat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeVorbis_SfReadfFloat)->Apply(&DecodeBenchRounds);
 
 } // namespace
