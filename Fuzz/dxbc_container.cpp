@@ -134,6 +134,14 @@ void CreateLayoutFor(const dxbc::ContainerView& container, const std::vector<uin
 }
 } // namespace
 
+// The translator library loses a small block while translating some programs it accepts (no
+// pointer to it comes back: its messages and SPIR-V are freed); leaks of the engine's own stay
+// reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvkd3d-shader.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (const char* folder = std::getenv("DXBC_CONTAINER_FUZZ_SEEDS"))
