@@ -38,8 +38,15 @@ void Dlg::Clear(bool clearLines)
     ClearChildOwnerTable();
     mNameTable.Clear();
     mNodeTable.Clear();
-    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+    // A node's destructor is found through the node: the nodes a few places on are fetched ahead
+    // (see SerializeComplete).
+    const int32_t nodes = mNodes.GetSize();
+    for (int32_t i = 0; i < nodes; ++i)
+    {
+        if (i + kDlgNodeFetchAhead < nodes)
+            __builtin_prefetch(mNodes[i + kDlgNodeFetchAhead].Get());
         delete mNodes[i].Get();
+    }
     mNodes.Truncate(0);
     for (int32_t i = 0; i < mFolders.GetSize(); ++i)
         delete mFolders[i].Get();
@@ -89,11 +96,24 @@ void Dlg::RegisterNode(DlgNode* pNode, int32_t listIndex)
 {
     if (pNode == nullptr)
         return;
+    RegisterNodeKeys(pNode, pNode->mDlgObjID.mID.GetCRC(), pNode->mName.GetCRC(), listIndex);
+}
+
+void Dlg::RegisterNodeKeys(DlgNode* pNode, uint64_t idCrc, uint64_t nameCrc, int32_t listIndex)
+{
     // The last node of an id wins; a name keeps its first node.
-    DlgNodeEntry* id = mNodeTable.Enter(pNode->mDlgObjID.mID.GetCRC(), pNode);
+    DlgNodeEntry* id = mNodeTable.Enter(idCrc, pNode);
     id->mpNode = pNode;
     id->mListIndex = listIndex;
-    ++mNameTable.Enter(pNode->mName.GetCRC(), pNode)->mCount;
+    ++mNameTable.Enter(nameCrc, pNode)->mCount;
+}
+
+void Dlg::RegisterReadNodes(const DlgNodeKeys* pKeys)
+{
+    const int32_t count = mNodes.GetSize();
+    mNodeTable.Reserve(static_cast<size_t>(count));
+    for (int32_t n = 0; n < count; ++n)
+        RegisterNodeKeys(mNodes[n].Get(), pKeys[n].mId, pKeys[n].mName, n);
 }
 
 void Dlg::RegisterListedNodes()

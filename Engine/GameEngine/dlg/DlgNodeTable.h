@@ -30,6 +30,19 @@ struct DlgNameEntry
     mutable bool mbReportChecked = false;
 };
 
+// What a read notes of each listed node while the node is at hand (its id, name and next id
+// CRCs), so that the tables and the chain-cycle test can be made without visiting the nodes again.
+struct DlgNodeKeys
+{
+    uint64_t mId;
+    uint64_t mName;
+    uint64_t mNext;
+};
+
+// How many places ahead a pass over a dialog's node list fetches the node it will come to: each
+// node is a block of its own, and a pass that reaches a node through its class waits for it.
+constexpr int32_t kDlgNodeFetchAhead = 4;
+
 // Entry has mCrc and mpNode, which is null exactly in an unused slot.
 template <class Entry>
 class DlgNodeTable
