@@ -110,10 +110,16 @@ void Dlg::RegisterNodeKeys(DlgNode* pNode, uint64_t idCrc, uint64_t nameCrc, int
 
 void Dlg::RegisterReadNodes(const DlgNodeKeys* pKeys)
 {
+    // The id slots are scattered over a table larger than the nearest cache: the slot of the id a
+    // few places on is asked for ahead, so that the waits for several slots overlap.
     const int32_t count = mNodes.GetSize();
     mNodeTable.Reserve(static_cast<size_t>(count));
     for (int32_t n = 0; n < count; ++n)
+    {
+        if (n + kDlgNodeFetchAhead < count)
+            mNodeTable.Prefetch(pKeys[n + kDlgNodeFetchAhead].mId);
         RegisterNodeKeys(mNodes[n].Get(), pKeys[n].mId, pKeys[n].mName, n);
+    }
 }
 
 void Dlg::RegisterListedNodes()
@@ -137,18 +143,26 @@ void Dlg::RegisterFolderChildren(DlgFolder* pFolder)
     mChildCount += pFolder->GetNumChildren();
 }
 
-void Dlg::RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch)
+void Dlg::NoteNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch, std::vector<NodeChildNote>& notes)
 {
     if (!pNode->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
         return;
     scratch.clear();
     pNode->CollectChildren(scratch);
     for (DlgChild* child : scratch)
+        notes.push_back({child->mDlgObjID.mID.GetCRC(), child, pNode->mDlgObjID});
+}
+
+void Dlg::RegisterNodeChildren(const std::vector<NodeChildNote>& notes)
+{
+    mChildOwners.reserve(mChildOwners.size() + notes.size());
+    mChildTable.reserve(mChildTable.size() + notes.size());
+    for (const NodeChildNote& note : notes)
     {
-        SetChildOwner(child->mDlgObjID, pNode->mDlgObjID);
-        mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        mChildOwners[note.mCrc] = note.mOwner;
+        mChildTable[note.mCrc] = note.mpChild;
     }
-    mChildCount += static_cast<int32_t>(scratch.size());
+    mChildCount += static_cast<int32_t>(notes.size());
 }
 
 void Dlg::RebuildIDTables()
@@ -158,8 +172,10 @@ void Dlg::RebuildIDTables()
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
         RegisterFolderChildren(mFolders[f].Get());
     Set<DlgChild*> children;
+    std::vector<NodeChildNote> notes;
     for (int32_t n = 0; n < mNodes.GetSize(); ++n)
-        RegisterNodeChildren(mNodes[n].Get(), children);
+        NoteNodeChildren(mNodes[n].Get(), children, notes);
+    RegisterNodeChildren(notes);
 }
 
 // --- Lookups -------------------------------------------------------------------------------------------

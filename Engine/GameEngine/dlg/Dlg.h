@@ -206,10 +206,19 @@ private:
     void RegisterReadNodes(const DlgNodeKeys* pKeys);
     // The id and name tables made afresh from the node list.
     void RegisterListedNodes();
-    // Enters the children of a folder, and of a node with child sets, into the child tables
-    // (`scratch` is working space).
+    // Enters the children of a folder into the child tables.
     void RegisterFolderChildren(DlgFolder* pFolder);
-    void RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch);
+    // A child in a node's child sets, noted with its owner while the node is at hand; the notes of
+    // many nodes enter the child tables together, which then grow once.
+    struct NodeChildNote
+    {
+        uint64_t mCrc;
+        DlgChild* mpChild;
+        DlgObjID mOwner;
+    };
+    // Notes the children of a node with child sets (`scratch` is working space).
+    static void NoteNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch, std::vector<NodeChildNote>& notes);
+    void RegisterNodeChildren(const std::vector<NodeChildNote>& notes);
 
     // Ids and names are Symbols: keyed by their 64-bit value. An id's entry keeps the node's place
     // in the node list too, so a walk over many nodes keeps its per-node marks in a plain array.

@@ -111,7 +111,8 @@ int32_t Dlg::Serialize(MetaStream& stream)
     // The keys the id and name tables and the cycle test need are noted as each node is read,
     // while it is at hand, into plain arrays: nothing afterwards visits the nodes again. The
     // tables are filled from them after the last node, when the read's other work no longer pushes
-    // the table slots out of the cache between one entry and the next. The tables end as
+    // the table slots out of the cache between one entry and the next; the children of the nodes
+    // are noted with their owners likewise, so that the child tables grow once. The tables end as
     // RebuildIDTables makes them (folder children first, then nodes and their children in list
     // order).
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
@@ -120,6 +121,7 @@ int32_t Dlg::Serialize(MetaStream& stream)
     if (keys == nullptr)
         return eMetaOp_OutOfMemory;
     Set<DlgChild*> children;
+    std::vector<NodeChildNote> childNotes;
     for (int32_t i = 0; i < nodes; ++i)
     {
         int32_t result = eMetaOp_Succeed;
@@ -133,11 +135,12 @@ int32_t Dlg::Serialize(MetaStream& stream)
             return result;
         }
         mNodes.Push(Ptr<DlgNode>(node));
-        RegisterNodeChildren(node, children);
+        NoteNodeChildren(node, children, childNotes);
         keys[static_cast<size_t>(i)] = {node->mDlgObjID.mID.GetCRC(), node->mName.GetCRC(),
                                         node->mNext.mDlgObjID.mID.GetCRC()};
     }
     RegisterReadNodes(keys.get());
+    RegisterNodeChildren(childNotes);
     if (HasChainCycle(keys.get(), nodes, true))
         return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: the chain links of its nodes form a cycle", mName.c_str());
 
