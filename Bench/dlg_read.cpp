@@ -1,6 +1,7 @@
 // Reading a generated 10,000-node dialog from its bytes beside the member-wise serialiser alone on
-// the same objects: the same records read into new objects of the stored classes, without the
-// dialog's lists, id tables, derivation and count checks or the chain-cycle test.
+// the same objects: the same records read into new objects of the stored classes, held in a list
+// made for each read as the dialog's node list is, without the dialog's id tables, derivation and
+// count checks or the chain-cycle test.
 
 #include <benchmark/benchmark.h>
 
@@ -60,8 +61,7 @@ void BM_DlgRead_Engine(benchmark::State& state)
         EngineDlgRead(f, state);
 }
 
-[[gnu::noinline]] void MemberWiseDlgRead(const DlgReadFixture& f, benchmark::State& state,
-                                         std::vector<std::pair<MetaClassDescription*, void*>>& objects)
+[[gnu::noinline]] void MemberWiseDlgRead(const DlgReadFixture& f, benchmark::State& state)
 {
     Dlg members;
     MetaStream stream;
@@ -74,6 +74,9 @@ void BM_DlgRead_Engine(benchmark::State& state)
         SerializeDescribedObject(stream, GetMetaClassDescription<DlgFolder>(), &folder);
     int32_t nodes = 0;
     stream.SerializeInt32(&nodes);
+    // The records' list is made for each read, as a dialog's node list is.
+    std::vector<std::pair<MetaClassDescription*, void*>> objects;
+    objects.reserve(static_cast<size_t>(nodes));
     for (int32_t i = 0; i < nodes; ++i)
     {
         Symbol className;
@@ -93,16 +96,13 @@ void BM_DlgRead_Engine(benchmark::State& state)
         state.SkipWithError("the records did not read whole");
     for (auto& [type, node] : objects)
         type->Delete(node);
-    objects.clear();
 }
 
 void BM_DlgRead_MemberWise(benchmark::State& state)
 {
     const DlgReadFixture& f = ReadDlgFixture();
-    std::vector<std::pair<MetaClassDescription*, void*>> objects;
-    objects.reserve(static_cast<size_t>(f.mNodes) + 1);
     for (auto _ : state)
-        MemberWiseDlgRead(f, state, objects);
+        MemberWiseDlgRead(f, state);
 }
 } // namespace
 
