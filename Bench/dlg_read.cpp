@@ -1,6 +1,7 @@
 // Reading a generated 10,000-node dialog from its bytes beside the member-wise serialiser alone on
-// the same objects: the same records read into new objects of the stored classes, without the
-// dialog's lists, id tables, derivation and count checks or the chain-cycle test.
+// the same objects: the same records read into new objects of the stored classes, held in a list
+// made for each read as the dialog's node list is, without the dialog's id tables, derivation and
+// count checks or the chain-cycle test.
 
 #include <benchmark/benchmark.h>
 
@@ -42,59 +43,66 @@ DlgReadFixture& ReadDlgFixture()
     return sFixture;
 }
 
+// One read of either side, kept out of line so that an instruction count sees one read alone.
+[[gnu::noinline]] void EngineDlgRead(const DlgReadFixture& f, benchmark::State& state)
+{
+    Dlg dialog;
+    MetaStream stream;
+    stream.Attach(f.Source(), eMetaStreamMode_Read, MetaStreamParams());
+    benchmark::DoNotOptimize(MetaSerializeObject(&stream, &dialog, GetMetaClassDescription<Dlg>()));
+    if (dialog.GetNumNodes() != f.mNodes)
+        state.SkipWithError("the dialog did not read whole");
+}
+
 void BM_DlgRead_Engine(benchmark::State& state)
 {
     const DlgReadFixture& f = ReadDlgFixture();
     for (auto _ : state)
+        EngineDlgRead(f, state);
+}
+
+[[gnu::noinline]] void MemberWiseDlgRead(const DlgReadFixture& f, benchmark::State& state)
+{
+    Dlg members;
+    MetaStream stream;
+    stream.Attach(f.Source(), eMetaStreamMode_Read, MetaStreamParams());
+    MetaOperation_SerializeDefault(&members, GetMetaClassDescription<Dlg>(), nullptr, &stream);
+    int32_t folders = 0;
+    stream.SerializeInt32(&folders);
+    std::vector<DlgFolder> folderObjects(static_cast<size_t>(folders));
+    for (DlgFolder& folder : folderObjects)
+        SerializeDescribedObject(stream, GetMetaClassDescription<DlgFolder>(), &folder);
+    int32_t nodes = 0;
+    stream.SerializeInt32(&nodes);
+    // The records' list is made for each read, as a dialog's node list is.
+    std::vector<std::pair<MetaClassDescription*, void*>> objects;
+    objects.reserve(static_cast<size_t>(nodes));
+    for (int32_t i = 0; i < nodes; ++i)
     {
-        Dlg dialog;
-        MetaStream stream;
-        stream.Attach(f.Source(), eMetaStreamMode_Read, MetaStreamParams());
-        benchmark::DoNotOptimize(MetaSerializeObject(&stream, &dialog, GetMetaClassDescription<Dlg>()));
-        if (dialog.GetNumNodes() != f.mNodes)
-            state.SkipWithError("the dialog did not read whole");
+        Symbol className;
+        stream.SerializeSymbol(&className);
+        MetaClassDescription* type = FindMetaClassDescription(className);
+        void* node = type->New();
+        SerializeDescribedObject(stream, type, node);
+        objects.emplace_back(type, node);
     }
+    // The second pass, as the engine's read runs it.
+    MetaOperation_SerializeCompleteDefault(&members, GetMetaClassDescription<Dlg>(), nullptr, &stream);
+    for (DlgFolder& folder : folderObjects)
+        SerializeCompleteDescribedObject(stream, GetMetaClassDescription<DlgFolder>(), &folder);
+    for (auto& [type, node] : objects)
+        SerializeCompleteDescribedObject(stream, type, node);
+    if (static_cast<int32_t>(objects.size()) != f.mNodes)
+        state.SkipWithError("the records did not read whole");
+    for (auto& [type, node] : objects)
+        type->Delete(node);
 }
 
 void BM_DlgRead_MemberWise(benchmark::State& state)
 {
     const DlgReadFixture& f = ReadDlgFixture();
-    std::vector<std::pair<MetaClassDescription*, void*>> objects;
-    objects.reserve(static_cast<size_t>(f.mNodes) + 1);
     for (auto _ : state)
-    {
-        Dlg members;
-        MetaStream stream;
-        stream.Attach(f.Source(), eMetaStreamMode_Read, MetaStreamParams());
-        MetaOperation_SerializeDefault(&members, GetMetaClassDescription<Dlg>(), nullptr, &stream);
-        int32_t folders = 0;
-        stream.SerializeInt32(&folders);
-        std::vector<DlgFolder> folderObjects(static_cast<size_t>(folders));
-        for (DlgFolder& folder : folderObjects)
-            SerializeDescribedObject(stream, GetMetaClassDescription<DlgFolder>(), &folder);
-        int32_t nodes = 0;
-        stream.SerializeInt32(&nodes);
-        for (int32_t i = 0; i < nodes; ++i)
-        {
-            Symbol className;
-            stream.SerializeSymbol(&className);
-            MetaClassDescription* type = FindMetaClassDescription(className);
-            void* node = type->New();
-            SerializeDescribedObject(stream, type, node);
-            objects.emplace_back(type, node);
-        }
-        // The second pass, as the engine's read runs it.
-        MetaOperation_SerializeCompleteDefault(&members, GetMetaClassDescription<Dlg>(), nullptr, &stream);
-        for (DlgFolder& folder : folderObjects)
-            SerializeCompleteDescribedObject(stream, GetMetaClassDescription<DlgFolder>(), &folder);
-        for (auto& [type, node] : objects)
-            SerializeCompleteDescribedObject(stream, type, node);
-        if (static_cast<int32_t>(objects.size()) != f.mNodes)
-            state.SkipWithError("the records did not read whole");
-        for (auto& [type, node] : objects)
-            type->Delete(node);
-        objects.clear();
-    }
+        MemberWiseDlgRead(f, state);
 }
 } // namespace
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "DlgTestSupport.h"
 #include "dlg/DlgRuleSerialize.h"
 #include "scene/logic/Rules.h"
@@ -138,6 +141,43 @@ TEST(DlgFormatTest, BadNodeRecordsAndCountsFailTheRead)
     }
 }
 
+TEST(DlgFormatTest, ADialogReadInPartFindsItsListedNodesOnly)
+{
+    // Three exits under a folder child; the third record names an unregistered class.
+    Dlg dialog;
+    DlgFolder* folder = dialog.AddFolder(Symbol("f"), E2EDialog::ID("f"), false);
+    DlgFolderChild* head = folder->AddFolderChild(E2EDialog::ID("head"), DlgObjID());
+    DlgNode* a = E2EDialog::AddNode<DlgNodeExit>(dialog, "a", nullptr, head);
+    DlgNode* b = E2EDialog::AddNode<DlgNodeExit>(dialog, "b", a, nullptr);
+    E2EDialog::AddNode<DlgNodeExit>(dialog, "c", b, nullptr);
+    dialog.RebuildIDTables();
+    Bytes bytes = DlgTest::Write(dialog);
+    const uint64_t exitName = Symbol("DlgNodeExit").GetCRC();
+    const uint64_t unknown = Symbol("DlgNodeNoSuchKind").GetCRC();
+    int32_t seen = 0;
+    for (size_t at = SectionStart(bytes); at + 8 <= bytes.size() && seen < 3; ++at)
+    {
+        if (ReadU64(bytes, at) != exitName || ++seen < 3)
+            continue;
+        for (int i = 0; i < 8; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(unknown >> (8 * i));
+    }
+    ASSERT_EQ(seen, 3);
+    Dlg read;
+    EXPECT_EQ(DlgTest::Read(bytes, read), eMetaOp_Fail);
+    ASSERT_EQ(read.GetNumNodes(), 2);
+    for (const char* name : {"a", "b"})
+    {
+        SCOPED_TRACE(name);
+        DlgNode* node = read.FindNode(E2EDialog::ID(name));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(read.FindNodeByName(Symbol(name)), node);
+    }
+    EXPECT_EQ(read.FindNode(E2EDialog::ID("c")), nullptr);
+    EXPECT_EQ(read.FindNodeByName(Symbol("c")), nullptr);
+    EXPECT_EQ(read.FindChild(E2EDialog::ID("head")), nullptr);
+}
+
 TEST(DlgFormatTest, AChainCycleFailsTheLoadWhileBrokenLinksLoad)
 {
     Dlg cyclic;
@@ -154,6 +194,43 @@ TEST(DlgFormatTest, AChainCycleFailsTheLoadWhileBrokenLinksLoad)
     Dlg readBroken;
     EXPECT_EQ(DlgTest::Read(DlgTest::Write(broken), readBroken), eMetaOp_Succeed);
     EXPECT_EQ(readBroken.GetNumNodes(), 1);
+}
+
+TEST(DlgFormatTest, TheReadsCycleTestFollowsEachNextToTheNodeItsIdNames)
+{
+    // Nodes in list order as (id, next); a repeated id names the last node listed with it, so a
+    // next that is the id of the following node need not lead there.
+    struct Case
+    {
+        const char* mpName;
+        std::vector<std::pair<const char*, const char*>> mNodes;
+        bool mbCycle;
+    };
+    const Case cases[] = {
+        {"a chain in list order", {{"a", "b"}, {"b", "c"}, {"c", ""}}, false},
+        {"a chain back to its first node", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, true},
+        {"a chain out of list order", {{"c", ""}, {"a", "b"}, {"b", "c"}}, false},
+        {"a node of its own", {{"a", "a"}}, true},
+        // b names its second node, whose next comes back to a.
+        {"a repeated id past the next node", {{"a", "b"}, {"b", ""}, {"b", "a"}}, true},
+        // b names its second node, which ends the chain; the first b's next would be a cycle.
+        {"a repeated id that ends the chain", {{"b", "a"}, {"a", "b"}, {"b", ""}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpName);
+        Dlg dialog;
+        for (const auto& [id, next] : c.mNodes)
+        {
+            DlgNode* node = E2EDialog::AddNode<DlgNodeExit>(dialog, id, nullptr, nullptr);
+            if (*next != 0)
+                node->mNext.mDlgObjID = E2EDialog::ID(next);
+        }
+        Dlg read;
+        EXPECT_EQ(DlgTest::Read(DlgTest::Write(dialog), read), c.mbCycle ? eMetaOp_Fail : eMetaOp_Succeed);
+        EXPECT_EQ(read.GetNumNodes(), static_cast<int32_t>(c.mNodes.size()));
+        EXPECT_EQ(read.HasChainCycle(), c.mbCycle);
+    }
 }
 
 TEST(DlgFormatTest, ChildSetsAndConditionSetsRefuseForeignClasses)

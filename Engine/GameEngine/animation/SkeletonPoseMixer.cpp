@@ -8,6 +8,7 @@
 #include "animation/PoseSkeleton.h"
 #include "animation/SkeletonPoseCompoundValue.h"
 #include "animation/TransitionMap.h"
+#include "animation/compressed/PackedLanes.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "meta/MetaDescriptionTables.h"
 
@@ -107,20 +108,43 @@ Transform ComposeAdditive(const Transform& out, const Transform& entry)
 }
 
 // The rows are kept four bones to a block (each row's four lanes side by side), so the blends below
-// work a block at a time on local copies, lanes innermost: every lane does exactly the per-bone
-// arithmetic in the same order, and the lane loops, free of aliasing, run as vector operations.
+// work a block at a time, a row of four lanes to a packed register: every lane does exactly the
+// per-bone arithmetic in the same order (packed IEEE operations round each lane as the scalar one
+// would, and contraction is off), and the block stays in registers between its steps.
 constexpr int32_t kPoseLanes = 4;
-using PoseBlock = float[SkeletonPose::kGroupFloats];
+using PoseBlock = PackedLanes[SkeletonPose::kRowCount];
+
+void LoadPoseBlock(const float* rows, int32_t block, PoseBlock& out)
+{
+    for (int32_t row = 0; row < SkeletonPose::kRowCount; ++row)
+        out[row] = LoadPackedLanes(rows + SkeletonPose::kGroupFloats * block + kPoseLanes * row);
+}
+
+void StorePoseBlock(float* rows, int32_t block, const PoseBlock& in)
+{
+    for (int32_t row = 0; row < SkeletonPose::kRowCount; ++row)
+        StorePackedLanes(rows + SkeletonPose::kGroupFloats * block + kPoseLanes * row, in[row]);
+}
+
+PackedLanes PoseFloorLanes(PackedLanes v)
+{
+    const PackedLanes floor = {kPoseFloor, kPoseFloor, kPoseFloor, kPoseFloor};
+    return v > floor ? v : floor;
+}
 
 // The weighted average of a priority group's entry poses (rotations sign-aligned, not normalised).
+// The group's rows are `rows` when given (the caller's, written whole), else the scratch's.
 bool BlendPosePriorityGroup(SkeletonPose* const* entries, int32_t count, SkeletonPose& group,
-                            const PoseSkeleton& skeleton, FrameTempScope& scope, const float* total)
+                            const PoseSkeleton& skeleton, FrameTempScope& scope, const float* total, float* rows)
 {
     group = SkeletonPose(&skeleton);
     // The first entry writes every row and contribution of the group.
     if (!(count > 0 ? group.AllocateMainUncleared(scope) : group.AllocateMain(scope)))
         return false;
+    if (rows != nullptr && count > 0)
+        group.mpPose = rows;
     const int32_t blocks = group.mBoneCapacity / kPoseLanes;
+    const PackedLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
     bool allFull = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -129,62 +153,53 @@ bool BlendPosePriorityGroup(SkeletonPose* const* entries, int32_t count, Skeleto
         for (int32_t k = 0; k < blocks; ++k)
         {
             PoseBlock r;
+            LoadPoseBlock(e.mpPose, k, r);
+            const PackedLanes contribution = LoadPackedLanes(e.mpContribution + kPoseLanes * k);
+            const PackedLanes w = contribution * (one / PoseFloorLanes(LoadPackedLanes(total + kPoseLanes * k)));
             PoseBlock g;
-            std::memcpy(r, e.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
-            float contribution[kPoseLanes];
-            float groupContribution[kPoseLanes];
-            float w[kPoseLanes];
-            std::memcpy(contribution, e.mpContribution + kPoseLanes * k, sizeof(contribution));
-            for (int32_t l = 0; l < kPoseLanes; ++l)
-                w[l] = contribution[l] * (1.0f / PoseFloor(total[kPoseLanes * k + l]));
+            PackedLanes groupContribution;
             if (i == 0)
             {
                 for (int32_t row = 0; row < SkeletonPose::kRowCount; ++row)
-                    for (int32_t l = 0; l < kPoseLanes; ++l)
-                        g[4 * row + l] = r[4 * row + l] * w[l];
-                std::memcpy(groupContribution, contribution, sizeof(groupContribution));
+                    g[row] = r[row] * w;
+                groupContribution = contribution;
             }
             else
             {
-                std::memcpy(g, group.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
-                std::memcpy(groupContribution, group.mpContribution + kPoseLanes * k, sizeof(groupContribution));
-                for (int32_t l = 0; l < kPoseLanes; ++l)
-                    groupContribution[l] =
-                        contribution[l] > groupContribution[l] ? contribution[l] : groupContribution[l];
+                LoadPoseBlock(group.mpPose, k, g);
+                groupContribution = LoadPackedLanes(group.mpContribution + kPoseLanes * k);
+                groupContribution = contribution > groupContribution ? contribution : groupContribution;
                 for (int32_t row = 0; row < 3; ++row)
-                    for (int32_t l = 0; l < kPoseLanes; ++l)
-                        g[4 * row + l] += r[4 * row + l] * w[l];
-                float term[4][kPoseLanes];
-                float dot[kPoseLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+                    g[row] = g[row] + r[row] * w;
+                PackedLanes term[4];
+                PackedLanes dot = {0.0f, 0.0f, 0.0f, 0.0f};
                 for (int32_t c = 0; c < 4; ++c)
-                    for (int32_t l = 0; l < kPoseLanes; ++l)
-                    {
-                        term[c][l] = r[4 * (3 + c) + l] * w[l];
-                        dot[l] += g[4 * (3 + c) + l] * term[c][l];
-                    }
-                float sign[kPoseLanes];
-                for (int32_t l = 0; l < kPoseLanes; ++l)
-                    sign[l] = dot[l] < 0.0f ? -1.0f : 1.0f;
+                {
+                    term[c] = r[3 + c] * w;
+                    dot = dot + g[3 + c] * term[c];
+                }
+                const PackedLanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+                const PackedLanes sign = dot < zero ? -one : one;
                 for (int32_t c = 0; c < 4; ++c)
-                    for (int32_t l = 0; l < kPoseLanes; ++l)
-                        g[4 * (3 + c) + l] += sign[l] * term[c][l];
+                    g[3 + c] = g[3 + c] + sign * term[c];
             }
-            std::memcpy(group.mpPose + SkeletonPose::kGroupFloats * k, g, sizeof(PoseBlock));
-            std::memcpy(group.mpContribution + kPoseLanes * k, groupContribution, sizeof(groupContribution));
+            StorePoseBlock(group.mpPose, k, g);
+            StorePackedLanes(group.mpContribution + kPoseLanes * k, groupContribution);
         }
     }
     group.mCoverage = allFull ? ePoseCoverage_Full : ePoseCoverage_Partial;
     return true;
 }
 
-// Folds the groups from the lowest reached up into out's main rows and contributions. r and x are
-// two scratch arrays of the capacity.
+// Folds the groups from the lowest reached up into out's main rows and contributions (the lowest
+// group's rows may be out's own). r and x are two scratch arrays of the capacity.
 void FoldPosePriorityGroups(SkeletonPose* groups, int32_t count, SkeletonPose& out, uint32_t mixerFlags, float* r,
                             float* x, float* inverse)
 {
     const int32_t capacity = out.mBoneCapacity;
     const SkeletonPose& lowest = groups[count - 1];
-    std::memcpy(out.mpPose, lowest.mpPose, sizeof(float) * SkeletonPose::kRowCount * capacity);
+    if (lowest.mpPose != out.mpPose)
+        std::memcpy(out.mpPose, lowest.mpPose, sizeof(float) * SkeletonPose::kRowCount * capacity);
     const bool normalised = (mixerFlags & eMixer_Normalised) != 0;
     for (int32_t b = 0; b < capacity; ++b)
     {
@@ -192,56 +207,51 @@ void FoldPosePriorityGroups(SkeletonPose* groups, int32_t count, SkeletonPose& o
         inverse[b] = 1.0f / PoseFloor(out.mpContribution[b]);
     }
     const int32_t blocks = capacity / kPoseLanes;
+    const PackedLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const PackedLanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int32_t i = count - 2; i >= 0; --i)
     {
         const SkeletonPose& g = groups[i];
         for (int32_t k = 0; k < blocks; ++k)
         {
             const int32_t first = kPoseLanes * k;
-            float t[kPoseLanes];
-            for (int32_t l = 0; l < kPoseLanes; ++l)
+            const PackedLanes a = LoadPackedLanes(g.mpContribution + first);
+            PackedLanes t;
+            if (normalised)
             {
-                const float a = g.mpContribution[first + l];
-                if (normalised)
-                {
-                    r[first + l] = PoseFloor(r[first + l] + a);
-                    t[l] = a / r[first + l];
-                }
-                else
-                {
-                    t[l] = a * inverse[first + l];
-                    x[first + l] = x[first + l] > a ? x[first + l] : a;
-                }
+                const PackedLanes sum = PoseFloorLanes(LoadPackedLanes(r + first) + a);
+                StorePackedLanes(r + first, sum);
+                t = a / sum;
+            }
+            else
+            {
+                t = a * LoadPackedLanes(inverse + first);
+                const PackedLanes largest = LoadPackedLanes(x + first);
+                StorePackedLanes(x + first, largest > a ? largest : a);
             }
             PoseBlock o;
             PoseBlock gr;
-            std::memcpy(o, out.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
-            std::memcpy(gr, g.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
+            LoadPoseBlock(out.mpPose, k, o);
+            LoadPoseBlock(g.mpPose, k, gr);
             for (int32_t row = 0; row < 3; ++row)
-                for (int32_t l = 0; l < kPoseLanes; ++l)
-                    o[4 * row + l] += (gr[4 * row + l] - o[4 * row + l]) * t[l];
-            float dot[kPoseLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+                o[row] = o[row] + (gr[row] - o[row]) * t;
+            PackedLanes dot = zero;
             for (int32_t c = 3; c < 7; ++c)
-                for (int32_t l = 0; l < kPoseLanes; ++l)
-                    dot[l] += o[4 * c + l] * gr[4 * c + l];
-            float e[kPoseLanes];
-            for (int32_t l = 0; l < kPoseLanes; ++l)
-                e[l] = dot[l] >= 0.0f ? 1.0f : -1.0f;
-            float length[kPoseLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+                dot = dot + o[c] * gr[c];
+            const PackedLanes e = dot >= zero ? one : -one;
+            PackedLanes length = zero;
             for (int32_t c = 3; c < 7; ++c)
-                for (int32_t l = 0; l < kPoseLanes; ++l)
-                {
-                    float& v = o[4 * c + l];
-                    v = e[l] * v + (gr[4 * c + l] - e[l] * v) * t[l];
-                    length[l] += v * v;
-                }
-            float n[kPoseLanes];
-            for (int32_t l = 0; l < kPoseLanes; ++l)
-                n[l] = 1.0f / std::sqrt(PoseFloor(length[l]));
+            {
+                o[c] = e * o[c] + (gr[c] - e * o[c]) * t;
+                length = length + o[c] * o[c];
+            }
+            const PackedLanes floored = PoseFloorLanes(length);
+            const PackedLanes root = {__builtin_sqrtf(floored[0]), __builtin_sqrtf(floored[1]),
+                                      __builtin_sqrtf(floored[2]), __builtin_sqrtf(floored[3])};
+            const PackedLanes n = one / root;
             for (int32_t c = 3; c < 7; ++c)
-                for (int32_t l = 0; l < kPoseLanes; ++l)
-                    o[4 * c + l] *= n[l];
-            std::memcpy(out.mpPose + SkeletonPose::kGroupFloats * k, o, sizeof(PoseBlock));
+                o[c] = o[c] * n;
+            StorePoseBlock(out.mpPose, k, o);
         }
     }
     std::memcpy(out.mpContribution, normalised ? r : x, sizeof(float) * capacity);
@@ -439,11 +449,14 @@ void AnimationMixer<SkeletonPose>::ComputeValue(void* pOutput, PlaybackControlle
     std::memset(total, 0, sizeof(float) * capacity);
 
     // Closes the current group into groups[closed]; answers whether the walk stops there.
+    // The last group closed (mayStop false) is the lowest the fold starts from: it is blended
+    // straight into out's rows, which the fold would otherwise copy it into.
     auto closeGroup = [&](bool mayStop) {
         SkeletonPose& group = groups.Data()[closed];
         for (int32_t i = 0; i < counted; ++i)
             groupMembers.Data()[i] = &entryPoses.Data()[i];
-        if (!BlendPosePriorityGroup(groupMembers.Data(), counted, group, skeleton, scope, total))
+        if (!BlendPosePriorityGroup(groupMembers.Data(), counted, group, skeleton, scope, total,
+                                    mayStop ? nullptr : out->mpPose))
             return false;
         ++closed;
         if (group.mCoverage == ePoseCoverage_Full)

@@ -38,8 +38,15 @@ void Dlg::Clear(bool clearLines)
     ClearChildOwnerTable();
     mNameTable.Clear();
     mNodeTable.Clear();
-    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+    // A node's destructor is found through the node: the nodes a few places on are fetched ahead
+    // (see SerializeComplete).
+    const int32_t nodes = mNodes.GetSize();
+    for (int32_t i = 0; i < nodes; ++i)
+    {
+        if (i + kDlgNodeFetchAhead < nodes)
+            __builtin_prefetch(mNodes[i + kDlgNodeFetchAhead].Get());
         delete mNodes[i].Get();
+    }
     mNodes.Truncate(0);
     for (int32_t i = 0; i < mFolders.GetSize(); ++i)
         delete mFolders[i].Get();
@@ -89,11 +96,30 @@ void Dlg::RegisterNode(DlgNode* pNode, int32_t listIndex)
 {
     if (pNode == nullptr)
         return;
+    RegisterNodeKeys(pNode, pNode->mDlgObjID.mID.GetCRC(), pNode->mName.GetCRC(), listIndex);
+}
+
+void Dlg::RegisterNodeKeys(DlgNode* pNode, uint64_t idCrc, uint64_t nameCrc, int32_t listIndex)
+{
     // The last node of an id wins; a name keeps its first node.
-    DlgNodeEntry* id = mNodeTable.Enter(pNode->mDlgObjID.mID.GetCRC(), pNode);
+    DlgNodeEntry* id = mNodeTable.Enter(idCrc, pNode);
     id->mpNode = pNode;
     id->mListIndex = listIndex;
-    ++mNameTable.Enter(pNode->mName.GetCRC(), pNode)->mCount;
+    ++mNameTable.Enter(nameCrc, pNode)->mCount;
+}
+
+void Dlg::RegisterReadNodes(const DlgNodeKeys* pKeys)
+{
+    // The id slots are scattered over a table larger than the nearest cache: the slot of the id a
+    // few places on is asked for ahead, so that the waits for several slots overlap.
+    const int32_t count = mNodes.GetSize();
+    mNodeTable.Reserve(static_cast<size_t>(count));
+    for (int32_t n = 0; n < count; ++n)
+    {
+        if (n + kDlgNodeFetchAhead < count)
+            mNodeTable.Prefetch(pKeys[n + kDlgNodeFetchAhead].mId);
+        RegisterNodeKeys(mNodes[n].Get(), pKeys[n].mId, pKeys[n].mName, n);
+    }
 }
 
 void Dlg::RegisterListedNodes()
@@ -117,18 +143,26 @@ void Dlg::RegisterFolderChildren(DlgFolder* pFolder)
     mChildCount += pFolder->GetNumChildren();
 }
 
-void Dlg::RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch)
+void Dlg::NoteNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch, std::vector<NodeChildNote>& notes)
 {
     if (!pNode->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
         return;
     scratch.clear();
     pNode->CollectChildren(scratch);
     for (DlgChild* child : scratch)
+        notes.push_back({child->mDlgObjID.mID.GetCRC(), child, pNode->mDlgObjID});
+}
+
+void Dlg::RegisterNodeChildren(const std::vector<NodeChildNote>& notes)
+{
+    mChildOwners.reserve(mChildOwners.size() + notes.size());
+    mChildTable.reserve(mChildTable.size() + notes.size());
+    for (const NodeChildNote& note : notes)
     {
-        SetChildOwner(child->mDlgObjID, pNode->mDlgObjID);
-        mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        mChildOwners[note.mCrc] = note.mOwner;
+        mChildTable[note.mCrc] = note.mpChild;
     }
-    mChildCount += static_cast<int32_t>(scratch.size());
+    mChildCount += static_cast<int32_t>(notes.size());
 }
 
 void Dlg::RebuildIDTables()
@@ -138,8 +172,10 @@ void Dlg::RebuildIDTables()
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
         RegisterFolderChildren(mFolders[f].Get());
     Set<DlgChild*> children;
+    std::vector<NodeChildNote> notes;
     for (int32_t n = 0; n < mNodes.GetSize(); ++n)
-        RegisterNodeChildren(mNodes[n].Get(), children);
+        NoteNodeChildren(mNodes[n].Get(), children, notes);
+    RegisterNodeChildren(notes);
 }
 
 // --- Lookups -------------------------------------------------------------------------------------------

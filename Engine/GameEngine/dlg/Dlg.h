@@ -144,9 +144,11 @@ public:
     void UpdateAllObjectPropParents();
     // Whether the chain links (mNext) of the loaded nodes form a cycle.
     bool HasChainCycle() const;
-    // The same given each listed node's next id CRC, in list order (a read notes them while each
-    // node is at hand, so the test need not visit the nodes again).
-    bool HasChainCycle(const std::vector<uint64_t>& nextCrcs) const;
+    // The same given the keys of the first `count` listed nodes, in list order (a read notes them
+    // while each node is at hand, so the test need not visit the nodes again). idsEntered: the
+    // keys' ids are those the nodes entered the id table with (then a next that is the id of the
+    // following node is known to be that node when no two nodes share an id).
+    bool HasChainCycle(const DlgNodeKeys* pKeys, int32_t count, bool idsEntered) const;
     // Most steps any walk may take.
     int32_t GetStepLimit() const { return mNodes.GetSize() + mFolders.GetSize() + mChildCount + 1; }
 
@@ -198,12 +200,25 @@ private:
 
     // Enters a listed node into the id and name tables; listIndex is its place in the node list.
     void RegisterNode(DlgNode* pNode, int32_t listIndex);
+    // The same given the node's id and name CRCs, without reading the node.
+    void RegisterNodeKeys(DlgNode* pNode, uint64_t idCrc, uint64_t nameCrc, int32_t listIndex);
+    // Enters every listed node (none of them entered yet) given their keys in list order.
+    void RegisterReadNodes(const DlgNodeKeys* pKeys);
     // The id and name tables made afresh from the node list.
     void RegisterListedNodes();
-    // Enters the children of a folder, and of a node with child sets, into the child tables
-    // (`scratch` is working space).
+    // Enters the children of a folder into the child tables.
     void RegisterFolderChildren(DlgFolder* pFolder);
-    void RegisterNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch);
+    // A child in a node's child sets, noted with its owner while the node is at hand; the notes of
+    // many nodes enter the child tables together, which then grow once.
+    struct NodeChildNote
+    {
+        uint64_t mCrc;
+        DlgChild* mpChild;
+        DlgObjID mOwner;
+    };
+    // Notes the children of a node with child sets (`scratch` is working space).
+    static void NoteNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch, std::vector<NodeChildNote>& notes);
+    void RegisterNodeChildren(const std::vector<NodeChildNote>& notes);
 
     // Ids and names are Symbols: keyed by their 64-bit value. An id's entry keeps the node's place
     // in the node list too, so a walk over many nodes keeps its per-node marks in a plain array.

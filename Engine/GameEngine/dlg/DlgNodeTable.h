@@ -30,6 +30,19 @@ struct DlgNameEntry
     mutable bool mbReportChecked = false;
 };
 
+// What a read notes of each listed node while the node is at hand (its id, name and next id
+// CRCs), so that the tables and the chain-cycle test can be made without visiting the nodes again.
+struct DlgNodeKeys
+{
+    uint64_t mId;
+    uint64_t mName;
+    uint64_t mNext;
+};
+
+// How many places ahead a pass over a dialog's node list fetches the node it will come to: each
+// node is a block of its own, and a pass that reaches a node through its class waits for it.
+constexpr int32_t kDlgNodeFetchAhead = 4;
+
 // Entry has mCrc and mpNode, which is null exactly in an unused slot.
 template <class Entry>
 class DlgNodeTable
@@ -70,6 +83,13 @@ public:
         return &slot;
     }
 
+    // Asks for the slot where the search for the CRC starts, ahead of an Enter or Find of it.
+    void Prefetch(uint64_t crc) const
+    {
+        if (!mSlots.empty())
+            __builtin_prefetch(&mSlots[Home(crc)]);
+    }
+
     // The entry of the CRC, or null.
     const Entry* Find(uint64_t crc) const
     {
@@ -92,10 +112,12 @@ private:
 
     // The slot that holds the CRC, or the unused slot where it would go. Ids chosen by hand can
     // have CRCs that differ in few bits: the CRC is mixed before its top bits pick the first slot.
+    size_t Home(uint64_t crc) const { return static_cast<size_t>((crc * 0x9E3779B97F4A7C15ull) >> mShift); }
+
     size_t Probe(uint64_t crc) const
     {
         const size_t mask = mSlots.size() - 1;
-        size_t slot = static_cast<size_t>((crc * 0x9E3779B97F4A7C15ull) >> mShift);
+        size_t slot = Home(crc);
         while (mSlots[slot].mpNode != nullptr && mSlots[slot].mCrc != crc)
             slot = (slot + 1) & mask;
         return slot;

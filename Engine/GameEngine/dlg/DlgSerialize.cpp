@@ -2,6 +2,9 @@
 // records (each the class-name Symbol and the node through its own class), then, after a read, the
 // id tables, the language side file and the preload handle.
 
+#include <memory>
+#include <new>
+
 #include "core/diag/Diagnostics.h"
 #include "core/thread/ThreadContext.h"
 #include "dlg/Dlg.h"
@@ -105,15 +108,20 @@ int32_t Dlg::Serialize(MetaStream& stream)
         return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: %d nodes do not fit in the bytes left", mName.c_str(), nodes);
     if (!mNodes.AddCapacity(nodes))
         return eMetaOp_OutOfMemory;
-    // Each node enters the tables, and notes its next for the cycle test, as it is read, while it
-    // is at hand: nothing afterwards visits the nodes again. The tables end as RebuildIDTables
-    // makes them (folder children first, then nodes and their children in list order).
-    mNodeTable.Reserve(static_cast<size_t>(nodes));
+    // The keys the id and name tables and the cycle test need are noted as each node is read,
+    // while it is at hand, into plain arrays: nothing afterwards visits the nodes again. The
+    // tables are filled from them after the last node, when the read's other work no longer pushes
+    // the table slots out of the cache between one entry and the next; the children of the nodes
+    // are noted with their owners likewise, so that the child tables grow once. The tables end as
+    // RebuildIDTables makes them (folder children first, then nodes and their children in list
+    // order).
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
         RegisterFolderChildren(mFolders[f].Get());
-    std::vector<uint64_t> nextCrcs;
-    nextCrcs.reserve(static_cast<size_t>(nodes));
+    const std::unique_ptr<DlgNodeKeys[]> keys(new (std::nothrow) DlgNodeKeys[static_cast<size_t>(nodes)]);
+    if (keys == nullptr)
+        return eMetaOp_OutOfMemory;
     Set<DlgChild*> children;
+    std::vector<NodeChildNote> childNotes;
     for (int32_t i = 0; i < nodes; ++i)
     {
         int32_t result = eMetaOp_Succeed;
@@ -121,16 +129,19 @@ int32_t Dlg::Serialize(MetaStream& stream)
         if (node == nullptr)
         {
             // A dialog read in part keeps its listed nodes in the node and name tables only.
+            RegisterReadNodes(keys.get());
             ClearChildOwnerTable();
             mChildCount = 0;
             return result;
         }
         mNodes.Push(Ptr<DlgNode>(node));
-        RegisterNode(node, i);
-        RegisterNodeChildren(node, children);
-        nextCrcs.push_back(node->mNext.mDlgObjID.mID.GetCRC());
+        NoteNodeChildren(node, children, childNotes);
+        keys[static_cast<size_t>(i)] = {node->mDlgObjID.mID.GetCRC(), node->mName.GetCRC(),
+                                        node->mNext.mDlgObjID.mID.GetCRC()};
     }
-    if (HasChainCycle(nextCrcs))
+    RegisterReadNodes(keys.get());
+    RegisterNodeChildren(childNotes);
+    if (HasChainCycle(keys.get(), nodes, true))
         return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: the chain links of its nodes form a cycle", mName.c_str());
 
     if (mFlags.Test(eFlag_LanguageSideFile))
@@ -150,10 +161,18 @@ int32_t Dlg::SerializeComplete(MetaStream& stream)
     bool ok = MetaOperation_SerializeCompleteDefault(this, own, nullptr, &stream) == eMetaOp_Succeed;
     for (int32_t i = 0; i < mFolders.GetSize(); ++i)
         ok = SerializeCompleteDescribedObject(stream, mFolders[i]->GetMetaClassDescription(), mFolders[i].Get()) && ok;
-    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+    // Each node's class is asked of the node itself, so every node begins with a wait for memory:
+    // the nodes a few places on are fetched ahead, so that those waits overlap the work on the
+    // nodes before them rather than follow it.
+    const int32_t nodes = mNodes.GetSize();
+    for (int32_t i = 0; i < nodes; ++i)
+    {
+        if (i + kDlgNodeFetchAhead < nodes)
+            __builtin_prefetch(mNodes[i + kDlgNodeFetchAhead].Get());
         ok = SerializeCompleteDescribedObject(stream, mNodes[i]->GetMetaClassDescription(),
                                               mNodes[i]->GetObjectPointer()) &&
              ok;
+    }
     if (stream.IsRead())
         ReloadLangDB(GetCurLanguage());
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;

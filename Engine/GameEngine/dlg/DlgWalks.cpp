@@ -298,29 +298,37 @@ int32_t Dlg::ClassifyDownstream(const DlgObjID& id) const
 
 bool Dlg::HasChainCycle() const
 {
-    std::vector<uint64_t> nextCrcs;
-    nextCrcs.reserve(static_cast<size_t>(mNodes.GetSize()));
-    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
-        nextCrcs.push_back(mNodes[n]->mNext.mDlgObjID.mID.GetCRC());
-    return HasChainCycle(nextCrcs);
+    // The ids of the nodes now may differ from those they entered the table with: each next is
+    // looked up.
+    const int32_t count = mNodes.GetSize();
+    std::vector<DlgNodeKeys> keys(static_cast<size_t>(count), DlgNodeKeys{0, 0, 0});
+    for (int32_t n = 0; n < count; ++n)
+        keys[static_cast<size_t>(n)].mNext = mNodes[n]->mNext.mDlgObjID.mID.GetCRC();
+    return HasChainCycle(keys.data(), count, false);
 }
 
-bool Dlg::HasChainCycle(const std::vector<uint64_t>& nextCrcs) const
+bool Dlg::HasChainCycle(const DlgNodeKeys* pKeys, int32_t count, bool idsEntered) const
 {
     // Every node's next is resolved first, in one pass over the list: those id lookups do not wait
-    // on one another, where a walk's steps do. The walks then run over places in the list: each
-    // node is stamped with the walk that reached it first, and a walk that meets its own stamp went
-    // round a cycle.
+    // on one another, where a walk's steps do. When every id entered the table once, a next that is
+    // the id of the node after it in the list (the usual layout of a chain) is that node, known
+    // without a lookup. The walks then run over places in the list: each node is stamped with the
+    // walk that reached it first, and a walk that meets its own stamp went round a cycle.
     struct Mark
     {
         int32_t mNext; // the list place of the node's next; -1 for none
         int32_t mStamp;
     };
-    const int32_t count = static_cast<int32_t>(nextCrcs.size());
     std::vector<Mark> marks(static_cast<size_t>(count), Mark{-1, 0});
+    const bool distinctIds = idsEntered && mNodeTable.Size() == static_cast<size_t>(count);
     for (int32_t n = 0; n < count; ++n)
     {
-        const DlgNodeEntry* found = mNodeTable.Find(nextCrcs[static_cast<size_t>(n)]);
+        if (distinctIds && n + 1 < count && pKeys[n].mNext == pKeys[n + 1].mId)
+        {
+            marks[static_cast<size_t>(n)].mNext = n + 1;
+            continue;
+        }
+        const DlgNodeEntry* found = mNodeTable.Find(pKeys[n].mNext);
         if (found != nullptr && found->mListIndex < count)
             marks[static_cast<size_t>(n)].mNext = found->mListIndex;
     }
