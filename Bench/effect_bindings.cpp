@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -291,10 +292,15 @@ struct FloorCall
     uint32_t constants;
 };
 
-// The device calls of one hand-loop pass from empty slots (false when a call of another kind or of
-// more than one slot shows up: the floor would then not replay what the loop does).
-bool CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls)
+// The device calls of one hand-loop pass from empty slots; the name of the first call of another
+// kind or of more than one slot when one shows up (the floor would then not replay what the loop
+// does), else null.
+const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls)
 {
+    // A first pass makes the views and samplers the loop binds, as the sides' own first passes do,
+    // so that the captured pass holds only binding calls.
+    scene.context->UnbindResources();
+    RunHandLoop(scene);
     scene.context->UnbindResources();
     d3d11rec::SetLogMode(d3d11rec::LogMode::Full);
     d3d11rec::CallCursor cursor;
@@ -318,14 +324,14 @@ bool CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls)
         else if (std::strcmp(record.name, "PSSetSamplers") == 0 && record.argumentCount == 3)
             call.kind = FloorCall::ePixelSampler;
         else
-            return false;
+            return record.name;
         if (record.arguments[1] != 1)
-            return false;
+            return record.name;
         call.slot = static_cast<uint32_t>(record.arguments[0]);
         call.object = reinterpret_cast<void*>(static_cast<uintptr_t>(record.arguments[2]));
         calls.push_back(call);
     }
-    return true;
+    return nullptr;
 }
 
 void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
@@ -337,9 +343,10 @@ void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
         return;
     }
     std::vector<FloorCall> calls;
-    if (!CaptureFloorCalls(*scene, calls))
+    if (const char* stray = CaptureFloorCalls(*scene, calls))
     {
-        state.SkipWithError("the hand loop made a device call the floor does not replay");
+        const std::string message = std::string("the hand loop made a device call the floor does not replay: ") + stray;
+        state.SkipWithError(message.c_str());
         return;
     }
     ID3D11DeviceContext1* device = scene->context->mpContext;
