@@ -2,6 +2,7 @@
 // frame with its stand-ins beside a plain loop calling the same step functions.
 #include <benchmark/benchmark.h>
 
+#include "BenchTempFolder.h"
 #include "RenderHandOffFloor.h"
 
 #include "app/GameEngine.h"
@@ -42,8 +43,9 @@ namespace
 // A small game in a lower-case temporary folder: a set description and two scripts.
 const std::string& ShellBenchGameFolder()
 {
+    static const BenchTempFolder temp("gameengine-bench-shell");
     static const std::string folder = [] {
-        const std::string path = "/tmp/gameengine-bench-shell-" + std::to_string(getpid());
+        const std::string& path = temp.Path();
         std::filesystem::create_directories(path);
         std::ofstream(path + "/_resgame.lua") << "local set = CreateSetDescription('Game')\n"
                                                  "set.logicalDestination = '<>'\nset.enableMode = 'constant'\n"

@@ -8,6 +8,8 @@
 // not measured. The end benchmarks measure that afterwards instead: a run whose boot frame is its
 // last, from the boot line to the process being gone.
 
+#include "../BenchTempFolder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +51,9 @@ inline pid_t SpawnSampleStartProgram(const char* const* arguments)
 // empty when MakeE2EData is missing or failed.
 inline const std::string& SampleGameFolder()
 {
+    static const BenchTempFolder temp("gameengine-bench-sample");
     static const std::string folder = [] {
-        const std::string path = "/tmp/gameengine-bench-sample-" + std::to_string(getpid());
+        const std::string& path = temp.Path();
         const std::string maker = SampleStartProgramFolder() + "/MakeE2EData";
         const char* arguments[] = {maker.c_str(), path.c_str(), nullptr};
         const pid_t child = access(maker.c_str(), X_OK) == 0 ? SpawnSampleStartProgram(arguments) : 0;
