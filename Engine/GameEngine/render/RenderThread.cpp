@@ -49,6 +49,10 @@ constexpr uint32_t kRetryDelayMs = 4;
 constexpr double kIdlePassSeconds = 0.05;
 constexpr int32_t kEffectCreationLimit = 50;
 constexpr int32_t kExecutedHistory = 64;
+// The two threads hand a frame over through a handful of shared words; each group that one side
+// writes while the other reads lives on a cache line of its own, so that a write by one side moves
+// only the line that really changed hands, not the flags or counts the other side reads every pass.
+constexpr size_t kCacheLine = 64;
 
 enum QueueIndex : int32_t
 {
@@ -58,9 +62,14 @@ enum QueueIndex : int32_t
     eQueue_Submitted = 2,
 };
 
+double SecondsBetween(uint64_t from, uint64_t to)
+{
+    return static_cast<double>(to - from) / static_cast<double>(os::MonotonicFrequency());
+}
+
 double SecondsSince(uint64_t ticks)
 {
-    return static_cast<double>(os::MonotonicTicks() - ticks) / static_cast<double>(os::MonotonicFrequency());
+    return SecondsBetween(ticks, os::MonotonicTicks());
 }
 
 // What the render thread waits on while a frame is not ready: set when the job or creation the
@@ -79,7 +88,7 @@ Job* SetRetryWake(void*, int32_t)
 }
 } // namespace
 
-struct RenderThread::FrameSlot
+struct alignas(kCacheLine) RenderThread::FrameSlot
 {
     FrameSlot* mpPrev = nullptr;
     FrameSlot* mpNext = nullptr;
@@ -172,10 +181,23 @@ struct FrameList
     }
 };
 
-struct FrameQueue
+struct alignas(kCacheLine) FrameQueue
 {
     FrameList mList;
     CriticalSection mLock;
+    // The free queue's line also carries the count of frames on the render side: the render thread
+    // changes it as it returns a frame there and the game thread as it submits one, right after
+    // taking a slot from that queue, so the count travels with the queue instead of on a line of
+    // its own.
+    std::atomic<int32_t> mFramesInFlight{0};
+    // The deferred queue's line also carries its length, so that a submit sees whether frames were
+    // handed back without taking a second queue lock (changed under the deferred queue's lock).
+    std::atomic<int32_t> mHandedBack{0};
+};
+
+struct alignas(kCacheLine) PaddedSemaphore : SyncSemaphore
+{
+    using SyncSemaphore::SyncSemaphore;
 };
 
 struct ExecutionRecord
@@ -187,39 +209,50 @@ struct ExecutionRecord
 struct RenderThreadState
 {
     FrameSlot mSlots[RenderThread::kSlotCount];
-    LinearHeap mThreadHeap{kThreadHeapPageSize, -1, eMiscAlloc};
-    // The built-in entries of every frame's target table, kept while the view and table stay.
-    FrameTargetBuiltIns mBuiltInTargets;
-    ExecutionRecord mRecords[4];
-    uint32_t mRecordIndex = 0;
-    FrameSlot* mStack[RenderThread::kSlotCount] = {};
-    int32_t mTop = 0;
     FrameQueue mQueues[3];
-    FrameList mReserve;
-    int32_t mLockDepth = 0;
-    SyncSemaphore mSubmitted{0};
-    SyncSemaphore mFree{RenderThread::kMaxFramesInFlight};
-    SyncSemaphore mDevice{0};
-    std::atomic<int32_t> mFramesInFlight{0};
-    std::atomic<uint32_t> mLastCompletedFence{0};
+    PaddedSemaphore mSubmitted{0};
+    PaddedSemaphore mFree{RenderThread::kMaxFramesInFlight};
+    PaddedSemaphore mDevice{0};
+
+    // The game side's own: written every frame, never read by the render thread.
+    alignas(kCacheLine) FrameSlot* mStack[RenderThread::kSlotCount] = {};
+    int32_t mTop = 0;
     int32_t mBusyDepth = 0;
-    std::atomic<bool> mbRunning{false};
+    int32_t mLockDepth = 0;
+    FrameList mReserve;
+
+    // Read by the render thread every pass, written by the game side only when it asks for
+    // something (or by the side taking the device).
+    alignas(kCacheLine) std::atomic<bool> mbRunning{false};
     std::atomic<bool> mbDeviceRequested{false};
     std::atomic<bool> mbFlushRequested{false};
     std::atomic<bool> mbGameOwnsDevice{true};
     std::atomic<bool> mbRenderOwnsDevice{false};
     Thread* mpThread = nullptr;
 
+    // Written by the render thread every pass; the game side reads the fence once a frame.
+    alignas(kCacheLine) std::atomic<uint32_t> mLastCompletedFence{0};
     std::atomic<int64_t> mExecuted{0};
     std::atomic<int64_t> mPresented{0};
+    ExecutionRecord mRecords[4];
+    uint32_t mRecordIndex = 0;
     std::atomic<int32_t> mExecutedNumbers[kExecutedHistory] = {};
 
+    // The render thread's own.
+    alignas(kCacheLine) LinearHeap mThreadHeap{kThreadHeapPageSize, -1, eMiscAlloc};
+    // The built-in entries of every frame's target table, kept while the view and table stay.
+    FrameTargetBuiltIns mBuiltInTargets;
+
     FrameSlot* Current() { return mStack[mTop]; }
+    std::atomic<int32_t>& FramesInFlight() { return mQueues[eQueue_Free].mFramesInFlight; }
+    std::atomic<int32_t>& HandedBack() { return mQueues[eQueue_Deferred].mHandedBack; }
 };
 
 std::atomic<RenderThreadState*> gpState{nullptr};
-std::atomic<int32_t> gFrameCounter{RenderThread::kFirstFrameNumber};
-std::atomic<bool> gThreaded{true};
+// On a line of its own: the game side counts it up every frame, and the flags beside it are read by
+// the render thread every pass.
+alignas(kCacheLine) std::atomic<int32_t> gFrameCounter{RenderThread::kFirstFrameNumber};
+alignas(kCacheLine) std::atomic<bool> gThreaded{true};
 std::atomic<bool> gLockstep{false};
 
 RenderThreadState* State()
@@ -239,6 +272,8 @@ void MoveFrames(RenderThreadState& state, int32_t queue, FrameList& list)
     for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
         slot->mQueueIndex = queue;
     target.mList.Append(list);
+    if (queue == eQueue_Deferred)
+        target.mHandedBack.store(target.mList.mCount, std::memory_order_release);
     target.mLock.Leave();
 }
 
@@ -250,6 +285,8 @@ int32_t SwapQueue(RenderThreadState& state, int32_t queue, FrameList& list)
     for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
         slot->mQueueIndex = eQueue_None;
     const int32_t count = list.mCount;
+    if (queue == eQueue_Deferred)
+        source.mHandedBack.store(source.mList.mCount, std::memory_order_release);
     source.mLock.Leave();
     return count;
 }
@@ -271,14 +308,18 @@ void ReturnFrameToFree(RenderThreadState& state, FrameSlot* slot)
     queue.mLock.Enter();
     slot->mQueueIndex = eQueue_Free;
     queue.mList.PushBack(slot);
+    // While the line is ours: the count shares it with the queue.
+    queue.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
     queue.mLock.Leave();
     state.mFree.Release(1);
-    state.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void GiveDeviceToRenderThread(RenderThreadState& state)
 {
-    state.mbDeviceRequested.store(false, std::memory_order_release);
+    // Cleared only when set: the render thread reads the flag every pass, and a store of the same
+    // value every frame would still take its cache line away from it.
+    if (state.mbDeviceRequested.load(std::memory_order_relaxed))
+        state.mbDeviceRequested.store(false, std::memory_order_release);
     if (state.mbGameOwnsDevice.load(std::memory_order_acquire))
     {
         state.mbGameOwnsDevice.store(false, std::memory_order_release);
@@ -357,17 +398,15 @@ bool TrySubmitList(RenderThreadState& state, FrameList& list)
     if (count <= 0)
         return true;
     FrameQueue& submitted = state.mQueues[eQueue_Submitted];
-    FrameQueue& deferred = state.mQueues[eQueue_Deferred];
     submitted.mLock.Enter();
-    deferred.mLock.Enter();
-    const bool handedBack = deferred.mList.mCount > 0;
-    deferred.mLock.Leave();
-    if (handedBack)
+    // The render thread hands frames back only under the submitted queue's lock, so under it the
+    // deferred queue's length is exact without taking that queue's lock as well.
+    if (state.HandedBack().load(std::memory_order_acquire) > 0)
     {
         submitted.mLock.Leave();
         return false;
     }
-    state.mFramesInFlight.fetch_add(count, std::memory_order_acq_rel);
+    state.FramesInFlight().fetch_add(count, std::memory_order_acq_rel);
     for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
         slot->mQueueIndex = eQueue_Submitted;
     submitted.mList.Append(list);
@@ -380,6 +419,10 @@ bool TrySubmitList(RenderThreadState& state, FrameList& list)
 // slots are free again, and purges memory for them. False when there were none.
 bool TakeHandedBackFrames(RenderThreadState& state, FrameList& list)
 {
+    // Nearly every frame finds none: a look at the queue's length spares its lock then. One handed
+    // back after the look is seen by the submit, which looks again under the submitted queue's lock.
+    if (state.HandedBack().load(std::memory_order_acquire) == 0)
+        return false;
     FrameList back;
     const int32_t count = SwapQueue(state, eQueue_Deferred, back);
     if (count <= 0)
@@ -514,7 +557,10 @@ void ThreadProc(void* argument)
             received = popped != nullptr;
         }
 
-        const double dt = SecondsSince(lastIteration);
+        // One clock read a pass: the pass's time since the last iteration and since the last new
+        // frame, and the new marks, all come from it.
+        const uint64_t now = os::MonotonicTicks();
+        const double dt = SecondsBetween(lastIteration, now);
         const bool lockstep = gLockstep.load(std::memory_order_relaxed);
         if ((dt < kIdlePassSeconds || lockstep) && !received)
         {
@@ -527,7 +573,7 @@ void ThreadProc(void* argument)
                 GiveBackFromRenderSide(state);
             continue;
         }
-        lastIteration = os::MonotonicTicks();
+        lastIteration = now;
 
         FrameSlot* frame = nullptr;
         if (retry != nullptr)
@@ -554,11 +600,11 @@ void ThreadProc(void* argument)
             ownGraph->Setup();
             if (hooks.overlayPass != nullptr)
                 overlay = hooks.overlayPass(*ownGraph, static_cast<float>(dt), received,
-                                            static_cast<float>(SecondsSince(lastNewFrame)));
+                                            static_cast<float>(SecondsBetween(lastNewFrame, now)));
             ownGraph->Finish();
         }
         if (received)
-            lastNewFrame = os::MonotonicTicks();
+            lastNewFrame = now;
 
         if (!state.mbRenderOwnsDevice.load(std::memory_order_acquire))
         {
@@ -679,7 +725,9 @@ void ThreadProc(void* argument)
                           !frame->mpGraph->IsNoPresent() && !state.mbFlushRequested.load(std::memory_order_acquire);
 
         const uint32_t completedFence = GetCompletedGPUFence(false);
-        state.mLastCompletedFence.store(completedFence, std::memory_order_release);
+        // Stored only when it moved: the game side reads it every frame.
+        if (state.mLastCompletedFence.load(std::memory_order_relaxed) != completedFence)
+            state.mLastCompletedFence.store(completedFence, std::memory_order_release);
         int32_t completedFrame = lastPresented;
         if (held != nullptr)
             completedFrame = held->mFrameNumber - 1;
@@ -717,7 +765,7 @@ void ThreadProc(void* argument)
             for (int32_t i = 0; i < taken; ++i)
                 state.mSubmitted.Wait();
             state.mFree.Release(count);
-            state.mFramesInFlight.fetch_sub(count, std::memory_order_acq_rel);
+            state.FramesInFlight().fetch_sub(count, std::memory_order_acq_rel);
         }
         else if (hold)
         {
@@ -934,7 +982,7 @@ void RenderThread::LockDevice()
         (!gThreaded.load(std::memory_order_acquire) || state->mbGameOwnsDevice.load(std::memory_order_acquire)))
         return;
     state->mLockDepth += 1;
-    if (state->mFramesInFlight.load(std::memory_order_acquire) > 0)
+    if (state->FramesInFlight().load(std::memory_order_acquire) > 0)
     {
         state->mbFlushRequested.store(true, std::memory_order_release);
         GiveDeviceToRenderThread(*state);
@@ -1001,7 +1049,7 @@ bool RenderThread::CanUseDevice()
 int32_t RenderThread::GetFramesInFlight()
 {
     RenderThreadState* state = State();
-    return state != nullptr ? state->mFramesInFlight.load(std::memory_order_acquire) : 0;
+    return state != nullptr ? state->FramesInFlight().load(std::memory_order_acquire) : 0;
 }
 
 int32_t RenderThread::GetFrameCounter()

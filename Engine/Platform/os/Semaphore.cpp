@@ -78,9 +78,14 @@ bool Semaphore::TakeOne()
     return false;
 }
 
-// Before sleeping, a waiter spins briefly: between two busy threads handing counts back and forth
-// the count usually arrives within a few microseconds, and taking it then costs neither a sleep nor
-// the releaser's wake through the system.
+// Before sleeping, a waiter looks for a count a little longer: between two busy threads handing
+// counts back and forth the count usually arrives within a few microseconds, and taking it then
+// costs neither a sleep nor the releaser's wake through the system. A short run of processor pauses
+// catches a count that is nearly there; the rest of the look gives the processor away between
+// looks. A long pause loop does not pay: on a virtual machine whose host is busy a pausing
+// processor keeps its host core from the thread that is to release (or has the host take the
+// processor away), so the count comes later than it would have to a waiter that yields, and the
+// waiter sleeps all the same.
 bool Semaphore::SpinForOne()
 {
     for (int32_t i = 0; i < kSpinTries; ++i)
@@ -88,6 +93,12 @@ bool Semaphore::SpinForOne()
         if (CountOf(mState.load(std::memory_order_relaxed)) > 0 && TakeOne())
             return true;
         CpuPause();
+    }
+    for (int32_t i = 0; i < kYieldTries; ++i)
+    {
+        if (CountOf(mState.load(std::memory_order_relaxed)) > 0 && TakeOne())
+            return true;
+        YieldThread();
     }
     return false;
 }

@@ -26,8 +26,10 @@ public:
     bool Release(int32_t count);
 
 private:
-    // Processor pauses a waiter spends looking for a count before it sleeps (a few microseconds).
-    static constexpr int32_t kSpinTries = 256;
+    // A waiter looks for a count before it sleeps: this many processor pauses, then this many
+    // yields of its processor (a few microseconds in all when nothing else is ready to run).
+    static constexpr int32_t kSpinTries = 32;
+    static constexpr int32_t kYieldTries = 32;
 
     // The count (low 32 bits, slept on as a plain 32-bit word) and the number of sleepers (high 32
     // bits) in one word, changed without a lock. A sleeper counts itself before it looks at the
