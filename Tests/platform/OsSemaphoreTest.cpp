@@ -30,13 +30,19 @@ TEST(OsSemaphore, CountsUpToItsMaximum)
     EXPECT_FALSE(semaphore.TryWait());
 }
 
+// The threaded cases run with each way of looking for a count before sleeping: a waiter that finds
+// one while pausing or yielding takes it as surely as one woken from its sleep.
+class OsSemaphoreThreaded : public ::testing::TestWithParam<os::Semaphore::WaitStyle>
+{
+};
+
 // Many threads release single counts and batches while as many wait (blocking and with a long
 // limit): every count is taken exactly once and nobody sleeps through a Release.
-TEST(OsSemaphoreThreaded, ManyThreadsLoseNoRelease)
+TEST_P(OsSemaphoreThreaded, ManyThreadsLoseNoRelease)
 {
     constexpr int kThreads = 8;
     constexpr int kPerThread = 20000;
-    os::Semaphore semaphore(0, kThreads * kPerThread);
+    os::Semaphore semaphore(0, kThreads * kPerThread, GetParam());
     std::atomic<int> taken{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -68,10 +74,10 @@ TEST(OsSemaphoreThreaded, ManyThreadsLoseNoRelease)
 
 // Two threads hand one count back and forth: each Release meets a thread that is asleep or about to
 // look, so a missed wake-up would stop the ping-pong.
-TEST(OsSemaphoreThreaded, APingPongNeverStalls)
+TEST_P(OsSemaphoreThreaded, APingPongNeverStalls)
 {
-    os::Semaphore ping(0, 1);
-    os::Semaphore pong(0, 1);
+    os::Semaphore ping(0, 1, GetParam());
+    os::Semaphore pong(0, 1, GetParam());
     constexpr int kRounds = 50000;
     std::thread other([&] {
         for (int i = 0; i < kRounds; ++i)
@@ -93,7 +99,7 @@ TEST(OsSemaphoreThreaded, APingPongNeverStalls)
 // A waiter often destroys the semaphore as soon as it has taken its count ("done, you may go"): the
 // Release that gave it must not touch the semaphore after handing the count over. A sanitizer build
 // reports the access when it happens; every count must still arrive.
-TEST(OsSemaphoreThreaded, AWaiterMayDestroyTheSemaphoreOnceItHasTheCount)
+TEST_P(OsSemaphoreThreaded, AWaiterMayDestroyTheSemaphoreOnceItHasTheCount)
 {
     constexpr int kRounds = 2000;
     std::atomic<os::Semaphore*> handed{nullptr};
@@ -108,7 +114,7 @@ TEST(OsSemaphoreThreaded, AWaiterMayDestroyTheSemaphoreOnceItHasTheCount)
     });
     for (int i = 0; i < kRounds; ++i)
     {
-        auto* semaphore = new os::Semaphore(0, 1);
+        auto* semaphore = new os::Semaphore(0, 1, GetParam());
         handed.store(semaphore, std::memory_order_release);
         ASSERT_TRUE(semaphore->WaitFor(10000)) << i;
         delete semaphore;
@@ -116,5 +122,11 @@ TEST(OsSemaphoreThreaded, AWaiterMayDestroyTheSemaphoreOnceItHasTheCount)
     stop.store(true, std::memory_order_release);
     releaser.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(WaitStyles, OsSemaphoreThreaded,
+                         ::testing::Values(os::Semaphore::WaitStyle::Pause, os::Semaphore::WaitStyle::PauseThenYield),
+                         [](const ::testing::TestParamInfo<os::Semaphore::WaitStyle>& info) {
+                             return info.param == os::Semaphore::WaitStyle::Pause ? "Pause" : "PauseThenYield";
+                         });
 
 } // namespace

@@ -195,9 +195,13 @@ struct alignas(kCacheLine) FrameQueue
     std::atomic<int32_t> mHandedBack{0};
 };
 
+// The hand-off's semaphores pass a count between the game and render threads every frame.
 struct alignas(kCacheLine) PaddedSemaphore : SyncSemaphore
 {
-    using SyncSemaphore::SyncSemaphore;
+    explicit PaddedSemaphore(int32_t initialCount)
+        : SyncSemaphore(initialCount, os::Semaphore::WaitStyle::PauseThenYield)
+    {
+    }
 };
 
 struct ExecutionRecord

@@ -56,7 +56,10 @@ void FutexWake(std::atomic<uint64_t>& state, int32_t count)
 }
 } // namespace
 
-Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount) : mMaximum(maximumCount < 1 ? 1 : maximumCount)
+Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount, WaitStyle style)
+    : mMaximum(maximumCount < 1 ? 1 : maximumCount),
+      mPauses(style == WaitStyle::Pause ? kPauseOnlyTries : kPauseThenYieldPauses),
+      mYields(style == WaitStyle::Pause ? 0 : kPauseThenYieldYields)
 {
     int32_t count = initialCount < 0 ? 0 : initialCount;
     if (count > mMaximum)
@@ -80,21 +83,19 @@ bool Semaphore::TakeOne()
 
 // Before sleeping, a waiter looks for a count a little longer: between two busy threads handing
 // counts back and forth the count usually arrives within a few microseconds, and taking it then
-// costs neither a sleep nor the releaser's wake through the system. A short run of processor pauses
-// catches a count that is nearly there; the rest of the look gives the processor away between
-// looks. A long pause loop does not pay: on a virtual machine whose host is busy a pausing
-// processor keeps its host core from the thread that is to release (or has the host take the
-// processor away), so the count comes later than it would have to a waiter that yields, and the
-// waiter sleeps all the same.
+// costs neither a sleep nor the releaser's wake through the system. Pauses catch a count that is
+// nearly there; yields (in the hand-off style) give the processor away between looks, since on a
+// virtual machine whose host is busy a pausing processor keeps its host core from the thread that is
+// to release, so the count comes later than it would have to a waiter that yields.
 bool Semaphore::SpinForOne()
 {
-    for (int32_t i = 0; i < kSpinTries; ++i)
+    for (int32_t i = 0; i < mPauses; ++i)
     {
         if (CountOf(mState.load(std::memory_order_relaxed)) > 0 && TakeOne())
             return true;
         CpuPause();
     }
-    for (int32_t i = 0; i < kYieldTries; ++i)
+    for (int32_t i = 0; i < mYields; ++i)
     {
         if (CountOf(mState.load(std::memory_order_relaxed)) > 0 && TakeOne())
             return true;

@@ -10,7 +10,10 @@ class SyncSemaphore
 public:
     static constexpr int32_t kMaximumCount = 0x7fffffff;
 
-    explicit SyncSemaphore(int32_t initialCount = 0) : mSemaphore(initialCount, kMaximumCount) {}
+    explicit SyncSemaphore(int32_t initialCount = 0, os::Semaphore::WaitStyle style = os::Semaphore::WaitStyle::Pause)
+        : mSemaphore(initialCount, kMaximumCount, style)
+    {
+    }
     SyncSemaphore(const SyncSemaphore&) = delete;
     SyncSemaphore& operator=(const SyncSemaphore&) = delete;
 
