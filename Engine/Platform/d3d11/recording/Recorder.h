@@ -150,6 +150,8 @@ private:
     ID3D11DeviceContext1* mInner;
     ContextSnapshot mSnapshot;
     std::vector<std::pair<const void*, UINT>> mMapped; // few at once: a list searched in order
+    // The index of a mapped subresource in mMapped, or its size when not mapped.
+    size_t FindMapped(const std::pair<const void*, UINT>& key) const;
 
     // Objects this context saw alive, by a hash of their address, each with the census's release
     // count its answer held at: a check found here under the same count takes no lock. A resource's

@@ -199,7 +199,16 @@ const ResourceFacts* RecorderContext::FactsOfLive(ID3D11Resource* resource, Live
     return facts;
 }
 
-void RecorderContext::LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments)
+// A plain loop: the list holds one or two entries, too few for the unrolled search to pay off.
+size_t RecorderContext::FindMapped(const std::pair<const void*, UINT>& key) const
+{
+    size_t at = 0;
+    while (at < mMapped.size() && mMapped[at] != key)
+        ++at;
+    return at;
+}
+
+inline void RecorderContext::LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments)
 {
     if (DeviceLogOn() || state.logMode.load(std::memory_order_relaxed) != LogMode::CountOnly)
         return LogCall(call, arguments);
@@ -595,7 +604,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
     const std::pair<const void*, UINT> key{resource, subresource};
-    if (std::find(mMapped.begin(), mMapped.end(), key) != mMapped.end())
+    if (FindMapped(key) != mMapped.size())
         return refuse("the subresource is already mapped");
     if (state.mapFailuresArmed.load(std::memory_order_acquire))
     {
@@ -622,13 +631,13 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     OwnerScope owner(*this, "Unmap");
     LogOwnedCall(GetState(), "Unmap", {Address(resource), subresource});
-    auto found = std::find(mMapped.begin(), mMapped.end(), std::pair<const void*, UINT>{resource, subresource});
-    if (found == mMapped.end())
+    const size_t found = FindMapped({resource, subresource});
+    if (found == mMapped.size())
     {
         Refuse("Unmap", "the subresource is not mapped");
         return;
     }
-    *found = mMapped.back();
+    mMapped[found] = mMapped.back();
     mMapped.pop_back();
     mInner->Unmap(resource, subresource);
 }
