@@ -81,6 +81,9 @@ void RecorderContext::ClaimOwner(const char* call)
     {
         if (mOwnerDepth++ == 0)
         {
+            // Acquire against the release that ended the last call, which came from another thread
+            // when this one has the id of a thread that held the context and has gone since.
+            static_cast<void>(mBusy.load(std::memory_order_acquire));
             mOwnerCall.store(call, std::memory_order_relaxed);
             mBusy.store(true, std::memory_order_relaxed);
         }
