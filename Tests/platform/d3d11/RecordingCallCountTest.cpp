@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -122,7 +123,81 @@ TEST_F(RecordingDeviceTest, MapsOfAResourceSeenAliveAreRefusedAfterItsLastReleas
     EXPECT_EQ(1u, d3d11rec::GetCounters().refusedMaps);
 }
 
+// What a resource's first map or update learnt of it answers its later ones: each resource is
+// asked twice, and both times allowed or refused by its own usage and access.
+TEST_F(RecordingDeviceTest, LaterMapsAndUpdatesOfAResourceAreJudgedByItsOwnFacts)
+{
+    struct Case
+    {
+        D3D11_USAGE usage;
+        UINT bind;
+        UINT cpu;
+        bool discardAllowed;
+        bool readAllowed;
+        bool updateAllowed;
+    };
+    const Case cases[] = {
+        {D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, true, false, false},
+        {D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, false, false, true},
+        {D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, false, true, false},
+    };
+    const uint8_t bytes[64] = {};
+    for (const Case& c : cases)
+    {
+        Ref<ID3D11Buffer> buffer = MakeBuffer(64, c.usage, c.bind, c.cpu);
+        ASSERT_TRUE(buffer);
+        for (int round = 0; round < 2; ++round)
+        {
+            size_t refusals = 0;
+            for (auto [type, allowed] :
+                 {std::pair{D3D11_MAP_WRITE_DISCARD, c.discardAllowed}, std::pair{D3D11_MAP_READ, c.readAllowed}})
+            {
+                D3D11_MAPPED_SUBRESOURCE mapped{};
+                const HRESULT result = mContext->Map(buffer.Get(), 0, type, 0, &mapped);
+                EXPECT_EQ(allowed ? S_OK : E_INVALIDARG, result) << c.usage << " map " << type << " round " << round;
+                if (result == S_OK)
+                    mContext->Unmap(buffer.Get(), 0);
+                refusals += allowed ? 0 : 1;
+            }
+            mContext->UpdateSubresource(buffer.Get(), 0, nullptr, bytes, 0, 0);
+            refusals += c.updateAllowed ? 0 : 1;
+            ExpectMessages(refusals);
+        }
+    }
+}
+
 using RecordingDeviceThreadedTest = RecordingDeviceTest;
+
+// Maps, unmaps and updates are counted once each in the count-only log, whichever thread holds the
+// context, as the context passes from thread to thread and back.
+TEST_F(RecordingDeviceThreadedTest, MapsAndUpdatesAreCountedWhicheverThreadHoldsTheContext)
+{
+    Ref<ID3D11Buffer> dynamic = MakeBuffer(64, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    Ref<ID3D11Buffer> fixed = MakeBuffer(64, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0);
+    const uint8_t bytes[64] = {};
+    d3d11rec::ResetRecording();
+    d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
+    auto work = [&](uint32_t pairs) {
+        for (uint32_t i = 0; i < pairs; ++i)
+        {
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            if (mContext->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) == S_OK)
+                mContext->Unmap(dynamic.Get(), 0);
+            mContext->UpdateSubresource(fixed.Get(), 0, nullptr, bytes, 0, 0);
+        }
+    };
+    work(3);
+    std::thread first([&] { work(5); });
+    first.join();
+    work(7);
+    std::thread second([&] { work(11); });
+    second.join();
+    EXPECT_EQ(26u, d3d11rec::CallCount("Map"));
+    EXPECT_EQ(26u, d3d11rec::CallCount("Unmap"));
+    EXPECT_EQ(26u, d3d11rec::CallCount("UpdateSubresource"));
+    EXPECT_EQ(26u, d3d11rec::GetCounters().maps);
+    ExpectMessages(0);
+}
 
 // The context's thread saw the object alive; another thread lets it go; the context's next use of
 // it is refused.

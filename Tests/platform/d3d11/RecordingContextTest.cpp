@@ -1,5 +1,6 @@
 #include "RecordingDeviceFixture.h"
 
+#include <future>
 #include <thread>
 
 namespace
@@ -250,6 +251,28 @@ TEST_F(RecordingDeviceDeathTest, TwoThreadsInTheImmediateContextAbortNamingBoth)
             second.join();
         },
         "two threads use the immediate context at once: thread [0-9]+ '.*' calls Draw while thread [0-9]+ '.*'");
+}
+
+// The thread that used the context last is still refused while another thread is inside a call.
+TEST_F(RecordingDeviceDeathTest, TheLastHolderArrivingDuringAnotherThreadsCallAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            mContext->Draw(3, 0);
+            std::promise<void> claimed;
+            std::promise<void> never;
+            std::thread second([&] {
+                d3d11rec::ClaimContext(mContext.Get());
+                claimed.set_value();
+                never.get_future().wait();
+            });
+            claimed.get_future().wait();
+            mContext->Draw(3, 0);
+            second.detach();
+        },
+        "two threads use the immediate context at once: thread [0-9]+ '.*' calls Draw while thread [0-9]+ '.*' is in "
+        "\\(held by a test\\)");
 }
 } // namespace
 

@@ -153,11 +153,18 @@ std::vector<uint8_t> TexelBytes::ToVector() const
     return out;
 }
 
+void SubresourceList::resize(size_t count)
+{
+    mFirst = Subresource{};
+    mRest.reset(count > 1 ? new Subresource[count - 1] : nullptr);
+    mCount = count;
+}
+
 uint64_t MemoryResource::ByteSize() const
 {
     uint64_t total = 0;
-    for (const Subresource& sub : subresources)
-        total += sub.bytes.Size();
+    for (size_t i = 0; i < subresources.size(); ++i)
+        total += subresources[i].bytes.Size();
     return total;
 }
 

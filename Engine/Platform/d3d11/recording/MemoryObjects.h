@@ -11,6 +11,7 @@
 #include "d3d11/recording/ResourceFacts.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,31 @@ struct Subresource
     uint32_t mapDepthPitch = 0;
 };
 
-// What every memory resource shares; reached from an ID3D11Resource through kMemoryObjectId.
+// The subresources of a resource, laid out once when it is made. The first one's record lies in
+// the resource itself, beside what every map reads, so that mapping a buffer follows no pointer from
+// the resource to its record; a texture's others share one block of their own.
+class SubresourceList
+{
+public:
+    SubresourceList() = default;
+    SubresourceList(const SubresourceList&) = delete;
+    SubresourceList& operator=(const SubresourceList&) = delete;
+
+    // `count` fresh records (the old ones are gone).
+    void resize(size_t count);
+    size_t size() const { return mCount; }
+    bool empty() const { return mCount == 0; }
+    Subresource& operator[](size_t index) { return index == 0 ? mFirst : mRest[index - 1]; }
+    const Subresource& operator[](size_t index) const { return index == 0 ? mFirst : mRest[index - 1]; }
+
+private:
+    Subresource mFirst;
+    std::unique_ptr<Subresource[]> mRest;
+    size_t mCount = 0;
+};
+
+// What every memory resource shares; reached from an ID3D11Resource through kMemoryObjectId. What a
+// map reads (usage, access, pitch rule, the facts, the first subresource) lies together.
 class MemoryResource
 {
 public:
@@ -86,9 +111,9 @@ public:
     UINT bindFlags = 0;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN; // UNKNOWN for buffers
     bool paddedMapPitch = true;               // textures pad mapped rows to 256 bytes; buffers do not
-    std::vector<Subresource> subresources;
-    bool outOfMemory = false; // a subresource's bytes could not be had: the creation fails
-    ResourceFacts facts;      // of the description GetDesc gives, which never changes
+    bool outOfMemory = false;                 // a subresource's bytes could not be had: the creation fails
+    ResourceFacts facts;                      // of the description GetDesc gives, which never changes
+    SubresourceList subresources;
     uint64_t ByteSize() const;
 };
 

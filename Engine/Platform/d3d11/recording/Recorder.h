@@ -9,10 +9,12 @@
 
 #include "d3d11/recording/ContextSnapshot.h"
 #include "d3d11/recording/RecordingState.h"
+#include "d3d11/recording/ResourceFacts.h"
 
 #include <array>
 #include <atomic>
 #include <initializer_list>
+#include <optional>
 #include <pthread.h>
 #include <utility>
 #include <vector>
@@ -122,10 +124,25 @@ private:
     class OwnerScope;
     friend class OwnerScope;
 
+    // The slow part of a claim: the context was last another thread's (or nobody's).
+    [[gnu::noinline]] void TakeOwner(const char* call);
+
     template <class T, size_t N>
     bool SetRange(const char* name, std::array<T*, N>& slots, UINT start, UINT count, T* const* objects);
+    struct LiveEntry;
     bool CheckLive(const char* call, const void* object);
-    bool KnownLive(const void* object);
+    bool KnownLive(const void* object)
+    {
+        return FindLive(object) != nullptr;
+    }
+    // The live cache's entry of an object seen alive, or null when it is not alive.
+    LiveEntry* FindLive(const void* object);
+    // A live resource's facts, through its entry: those it keeps are remembered there, so that the
+    // next map or update of it asks the resource nothing; null when it has none.
+    const ResourceFacts* FactsOfLive(ID3D11Resource* resource, LiveEntry& entry, std::optional<ResourceFacts>& scratch);
+    // Counts a call of the context: the context's owner is the only thread that counts these names,
+    // so the count is read and written back rather than added to atomically; the rest as LogCall.
+    void LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments);
     bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
     bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
 
@@ -133,19 +150,25 @@ private:
     ID3D11DeviceContext1* mInner;
     ContextSnapshot mSnapshot;
     std::vector<std::pair<const void*, UINT>> mMapped; // few at once: a list searched in order
+    // The index of a mapped subresource in mMapped, or its size when not mapped.
+    size_t FindMapped(const std::pair<const void*, UINT>& key) const;
 
     // Objects this context saw alive, by a hash of their address, each with the census's release
-    // count its answer held at: a check found here under the same count takes no lock. Room for a
-    // frame's worth of buffers; read and written only by the thread holding the context.
-    struct LiveEntry
+    // count its answer held at: a check found here under the same count takes no lock. A resource's
+    // entry also points at the facts it keeps, once asked: they live as long as the resource, which
+    // outlives the entry's count. Room for a frame's worth of buffers; read and written only by the
+    // thread holding the context. An entry is half a cache line, so that both ways of a set share one.
+    struct alignas(32) LiveEntry
     {
         const void* object = nullptr;
         uint64_t releases = 0;
+        const ResourceFacts* facts = nullptr;
     };
     static constexpr size_t kLiveCacheSize = 4096;
-    std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
+    alignas(64) std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
 
-    std::atomic<uint64_t> mOwner{0};
+    std::atomic<uint64_t> mOwner{0}; // the thread that took the context last (0: none yet)
+    std::atomic<bool> mBusy{false};  // whether that thread is inside a call
     std::atomic<pthread_t> mOwnerHandle{};
     std::atomic<const char*> mOwnerCall{""};
     uint32_t mOwnerDepth = 0;

@@ -35,22 +35,22 @@ bool PartialConstantUpdates()
     return state.options.ConstantBufferPartialUpdate != FALSE;
 }
 
+constexpr const char* kNotLive = "an object used after its last Release (or not made by this device)";
+
 void Refuse(const char* call, const char* why)
 {
     AddMessage(std::string(call) + ": " + why);
 }
 
-// The calling thread as an owner claim records it, found once per thread rather than per call.
-struct ThisThread
-{
-    uint64_t id = os::Thread::CurrentThreadId();
-    pthread_t handle = pthread_self();
-};
+// The calling thread's id as an owner claim records it, found once per thread rather than per
+// call; a plain thread-local (no constructor, so no guard to test) read in one instruction.
+thread_local uint64_t tThreadId = 0;
 
-const ThisThread& CurrentThread()
+uint64_t CurrentThreadId()
 {
-    thread_local const ThisThread current;
-    return current;
+    if (tThreadId == 0)
+        tThreadId = os::Thread::CurrentThreadId();
+    return tThreadId;
 }
 } // namespace
 
@@ -67,39 +67,57 @@ private:
     RecorderContext& mContext;
 };
 
-// The claim takes the context with acquire and hands it on with release, so that what one holder
-// left in the context (its snapshot, maps, live cache) is what the next holder sees. The holder's
-// handle and call are only for the message of a collision.
+// The context stays with the thread that took it last, marked busy while that thread is inside a
+// call: the render thread's calls, one after another, then touch only what they alone write, with
+// no locked instruction (each would wait for the stores of the copy before it to reach the cache).
+// Another thread takes it over only while it is not busy, with acquire against the release that
+// ended the last call, so that what one holder left in the context (its snapshot, maps, live cache)
+// is what the next holder sees. A thread arriving while the holder is busy stops the process; a
+// call begun at the very moment of a hand-over may instead be seen at the next collision. The
+// holder's handle and call are only for the message.
 void RecorderContext::ClaimOwner(const char* call)
 {
-    const ThisThread& thread = CurrentThread();
-    const uint64_t me = thread.id;
-    uint64_t expected = 0;
-    if (!mOwner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_acquire))
+    if (mOwner.load(std::memory_order_relaxed) == CurrentThreadId())
     {
-        if (expected != me)
+        if (mOwnerDepth++ == 0)
         {
-            std::fprintf(stderr,
-                         "d3d11: two threads use the immediate context at once: thread %llu '%s' calls %s while "
-                         "thread %llu '%s' is in %s\n",
-                         static_cast<unsigned long long>(me), ThreadName(pthread_self()).c_str(), call,
-                         static_cast<unsigned long long>(expected), ThreadName(mOwnerHandle.load()).c_str(),
-                         mOwnerCall.load());
-            std::fflush(stderr);
-            std::abort();
+            // Acquire against the release that ended the last call, which came from another thread
+            // when this one has the id of a thread that held the context and has gone since.
+            static_cast<void>(mBusy.load(std::memory_order_acquire));
+            mOwnerCall.store(call, std::memory_order_relaxed);
+            mBusy.store(true, std::memory_order_relaxed);
         }
-        ++mOwnerDepth;
         return;
     }
-    mOwnerHandle.store(thread.handle, std::memory_order_release);
-    mOwnerCall.store(call, std::memory_order_release);
+    TakeOwner(call);
+}
+
+void RecorderContext::TakeOwner(const char* call)
+{
+    const uint64_t me = CurrentThreadId();
+    uint64_t holder = mOwner.load(std::memory_order_acquire);
+    if ((holder != 0 && mBusy.load(std::memory_order_acquire)) ||
+        !mOwner.compare_exchange_strong(holder, me, std::memory_order_acquire, std::memory_order_acquire))
+    {
+        std::fprintf(stderr,
+                     "d3d11: two threads use the immediate context at once: thread %llu '%s' calls %s while "
+                     "thread %llu '%s' is in %s\n",
+                     static_cast<unsigned long long>(me), ThreadName(pthread_self()).c_str(), call,
+                     static_cast<unsigned long long>(holder), ThreadName(mOwnerHandle.load()).c_str(),
+                     mOwnerCall.load());
+        std::fflush(stderr);
+        std::abort();
+    }
+    mOwnerHandle.store(pthread_self(), std::memory_order_relaxed);
+    mOwnerCall.store(call, std::memory_order_relaxed);
     mOwnerDepth = 1;
+    mBusy.store(true, std::memory_order_relaxed);
 }
 
 void RecorderContext::ReleaseOwner()
 {
     if (--mOwnerDepth == 0)
-        mOwner.store(0, std::memory_order_release);
+        mBusy.store(false, std::memory_order_release);
 }
 
 RecorderContext::~RecorderContext()
@@ -146,7 +164,7 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
 // empties a census entry announces by moving censusReleases. An entry holds the count the census
 // answered under, so it stops matching as soon as the count moves: an answer never outlives the
 // release that would have changed it.
-bool RecorderContext::KnownLive(const void* object)
+RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
 {
     const uint64_t releases = GetState().censusReleases.load(std::memory_order_acquire);
     // Two ways a set, the set chosen by Fibonacci hashing (the product's top bits): a frame's
@@ -155,26 +173,60 @@ bool RecorderContext::KnownLive(const void* object)
     // made one after another onto few sets for some object sizes.
     static_assert((kLiveCacheSize & (kLiveCacheSize - 1)) == 0 && kLiveCacheSize >= 4,
                   "sets of two, a power of two of them");
+    static_assert(2 * sizeof(LiveEntry) == 64, "a set is one cache line");
     constexpr unsigned kSetBits = __builtin_ctzll(kLiveCacheSize / 2);
     const uint64_t address = reinterpret_cast<uintptr_t>(object);
     LiveEntry* set = &mLiveCache[2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits))];
     for (int way = 0; way < 2; ++way)
         if (set[way].object == object && set[way].releases == releases)
-            return true;
+            return &set[way];
     uint64_t answeredAt = 0;
     if (!IsLive(object, answeredAt))
-        return false;
+        return nullptr;
     // The newest answer goes first and the one it displaces stays as the second way.
     set[1] = set[0];
-    set[0] = LiveEntry{object, answeredAt};
-    return true;
+    set[0] = LiveEntry{object, answeredAt, nullptr};
+    return &set[0];
+}
+
+const ResourceFacts* RecorderContext::FactsOfLive(ID3D11Resource* resource, LiveEntry& entry,
+                                                  std::optional<ResourceFacts>& scratch)
+{
+    if (entry.facts)
+        return entry.facts;
+    const ResourceFacts* facts = FindResourceFacts(resource, scratch);
+    // Facts read into the scratch copy come from a description asked anew each time; only those the
+    // resource keeps are remembered.
+    if (facts && !scratch)
+        entry.facts = facts;
+    return facts;
+}
+
+// A plain loop: the list holds one or two entries, too few for the unrolled search to pay off.
+size_t RecorderContext::FindMapped(const std::pair<const void*, UINT>& key) const
+{
+    size_t at = 0;
+    while (at < mMapped.size() && mMapped[at] != key)
+        ++at;
+    return at;
+}
+
+inline void RecorderContext::LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments)
+{
+    if (DeviceLogOn() || state.logMode.load(std::memory_order_relaxed) != LogMode::CountOnly)
+        return LogCall(call, arguments);
+    // No other thread counts under this name while this one holds the context (the claim was taken
+    // with acquire and is handed on with release), and readers only load the count: an atomic add
+    // would pay for a lock the count does not need.
+    std::atomic<uint32_t>& count = state.callCounts[call.Index()];
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 bool RecorderContext::CheckLive(const char* call, const void* object)
 {
     if (!object || KnownLive(object))
         return true;
-    Refuse(call, "an object used after its last Release (or not made by this device)");
+    Refuse(call, kNotLive);
     return false;
 }
 
@@ -535,18 +587,19 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
                              D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     OwnerScope owner(*this, "Map");
-    LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
     State& state = GetState();
+    LogOwnedCall(state, "Map", {Address(resource), subresource, mapType, mapFlags});
     auto refuse = [&](const char* why) {
         Refuse("Map", why);
         std::lock_guard<std::mutex> guard(state.lock);
         ++state.counters.refusedMaps;
         return E_INVALIDARG;
     };
-    if (!resource || !mapped || !KnownLive(resource))
+    LiveEntry* live = resource && mapped ? FindLive(resource) : nullptr;
+    if (!live)
         return refuse("no live resource to map, or nowhere to put the mapping");
     std::optional<ResourceFacts> scratch;
-    const ResourceFacts* facts = FindResourceFacts(resource, scratch);
+    const ResourceFacts* facts = FactsOfLive(resource, *live, scratch);
     if (!facts || subresource >= facts->SubresourceCount())
         return refuse("subresource out of range");
     if (const char* why = MapRefusal(facts->usage, facts->cpuAccess, mapType))
@@ -554,7 +607,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
     const std::pair<const void*, UINT> key{resource, subresource};
-    if (std::find(mMapped.begin(), mMapped.end(), key) != mMapped.end())
+    if (FindMapped(key) != mMapped.size())
         return refuse("the subresource is already mapped");
     if (state.mapFailuresArmed.load(std::memory_order_acquire))
     {
@@ -566,11 +619,13 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
         }
     }
     HRESULT result = mInner->Map(resource, subresource, mapType, mapFlags, mapped);
-    DeviceLogAnswer(result);
+    if (DeviceLogOn())
+        DeviceLogAnswer(result);
     if (result == S_OK)
     {
         mMapped.push_back(key);
-        state.maps.fetch_add(1, std::memory_order_relaxed);
+        // Only the context's owner counts maps (see LogOwnedCall).
+        state.maps.store(state.maps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     return result;
 }
@@ -578,24 +633,29 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
 void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     OwnerScope owner(*this, "Unmap");
-    LogCall("Unmap", {Address(resource), subresource});
-    auto found = std::find(mMapped.begin(), mMapped.end(), std::pair<const void*, UINT>{resource, subresource});
-    if (found == mMapped.end())
+    LogOwnedCall(GetState(), "Unmap", {Address(resource), subresource});
+    const size_t found = FindMapped({resource, subresource});
+    if (found == mMapped.size())
     {
         Refuse("Unmap", "the subresource is not mapped");
         return;
     }
-    *found = mMapped.back();
+    mMapped[found] = mMapped.back();
     mMapped.pop_back();
     mInner->Unmap(resource, subresource);
 }
 
 bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box)
 {
-    if (!resource || !CheckLive(call, resource))
+    LiveEntry* live = resource ? FindLive(resource) : nullptr;
+    if (!live)
+    {
+        if (resource)
+            Refuse(call, kNotLive);
         return false;
+    }
     std::optional<ResourceFacts> scratch;
-    const ResourceFacts* found = FindResourceFacts(resource, scratch);
+    const ResourceFacts* found = FactsOfLive(resource, *live, scratch);
     if (!found || subresource >= found->SubresourceCount())
     {
         Refuse(call, "subresource out of range");
@@ -644,7 +704,7 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
                                         const void* data, UINT rowPitch, UINT depthPitch)
 {
     OwnerScope owner(*this, "UpdateSubresource");
-    LogCall("UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
+    LogOwnedCall(GetState(), "UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
     if (!data)
         return Refuse("UpdateSubresource", "no data");
     if (UpdateChecks("UpdateSubresource", resource, subresource, box))
@@ -655,7 +715,8 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
                                          const void* data, UINT rowPitch, UINT depthPitch, UINT copyFlags)
 {
     OwnerScope owner(*this, "UpdateSubresource1");
-    LogCall("UpdateSubresource1", {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
+    LogOwnedCall(GetState(), "UpdateSubresource1",
+                 {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
     if (!data)
         return Refuse("UpdateSubresource1", "no data");
     if (UpdateChecks("UpdateSubresource1", resource, subresource, box))

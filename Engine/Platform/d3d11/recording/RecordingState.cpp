@@ -108,7 +108,12 @@ uint32_t CallCountOf(const State& state, std::string_view name)
 
 uint64_t SubmitWork(State& state)
 {
-    return state.submitted.fetch_add(1) + 1;
+    // Only the immediate context submits work, and one thread at a time holds it (the recorder's
+    // claim orders one holder's calls before the next's): the count is read and written back. An
+    // atomic add would wait for every store before it, such as those of the upload just copied.
+    const uint64_t work = state.submitted.load(std::memory_order_relaxed) + 1;
+    state.submitted.store(work, std::memory_order_release);
+    return work;
 }
 
 void CompleteWorkLocked(State& state, uint64_t upTo)

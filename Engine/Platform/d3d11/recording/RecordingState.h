@@ -166,7 +166,8 @@ Counters CountersLocked(const State& state);
 // How many times a call of that name was counted (0 for a name never logged).
 uint32_t CallCountOf(const State& state, std::string_view name);
 
-// GPU timeline. Submitting needs no lock; completing needs the lock held by the caller.
+// GPU timeline. Submitting needs no lock but must come from the thread holding the immediate context;
+// completing needs the lock held by the caller.
 uint64_t SubmitWork(State& state);
 void CompleteWorkLocked(State& state, uint64_t upTo);
 } // namespace d3d11rec
