@@ -54,7 +54,17 @@ struct ChannelFade
     float Current() const;
 };
 
-class Channel
+// The moment a pass updates its channels at: one clock reading shared by every channel of the pass.
+struct ChannelPassClock
+{
+    uint64_t now = 0;
+    double secondsPerCycle = 0.0;
+
+    // Seconds from `stamp` to now, moving the stamp to now.
+    float SecondsSince(uint64_t& stamp) const;
+};
+
+class alignas(64) Channel
 {
 public:
     Channel(State& state, int32_t audioId, ChannelKind kind, const ChannelParameters& parameters, Symbol key);
@@ -118,10 +128,8 @@ public:
     float GetFadeGain() const;
     const std::map<int32_t, ChannelFade>& GetFades() const { return mFades; }
 
-    // One pass of the life cycle.
-    void RunUpdate();
-
-    std::atomic<int32_t> mRefCount{0};
+    // One pass of the life cycle, at the pass's moment.
+    void RunUpdate(const ChannelPassClock& clock);
 
 protected:
     // The only way the life state changes: a move the cycle does not allow is ignored.
@@ -129,24 +137,42 @@ protected:
     // The base suspension with the position to resume from (taken before the FMOD objects went).
     void SuspendAt(float position);
 
-    State& mOwner;
+private:
+    void UpdateWaitingToStart(uint64_t now);
+    // The fade tick of the playing, stopping and suspended states: the fades and the channel's own
+    // update move on by the seconds since the last tick.
+    [[gnu::always_inline]] void TickFades(const ChannelPassClock& clock, bool applyVolume);
+    void MoveFades(float seconds, bool applyVolume);
+    bool IsActuallyPlaying();
+
+    // The members are laid out for the pass, which visits every channel: what a playing channel's
+    // update reads comes first, in the object's first cache line together with the parameters'
+    // paused and looped flags; the play stamp and the owner come last, beside the first members of
+    // the derived class (a low-level channel's FMOD channel).
+    ChannelLifeState mState = ChannelLifeState::Created;
+    bool mbStopRequested = false;
+    bool mbSuspended = false;
+    // A fade has not reached its target yet: the tick advances the fades.
+    bool mbFadesMoving = false;
+    uint64_t mTickStamp = 0;
+
+protected:
     ChannelParameters mParameters;
 
 private:
-    void UpdateWaitingToStart();
-    // The fade tick of the playing, stopping and suspended states: seconds since the last tick.
-    float TickFades(bool applyVolume);
-    bool IsActuallyPlaying();
-
     int32_t mAudioId = 0;
     ChannelKind mKind = ChannelKind::LowLevel;
-    bool mbStopRequested = false;
-    ChannelLifeState mState = ChannelLifeState::Created;
-    bool mbSuspended = false;
     Symbol mKey;
-    uint64_t mPlayStamp = 0;
-    uint64_t mTickStamp = 0;
     std::map<int32_t, ChannelFade> mFades;
+
+public:
+    std::atomic<int32_t> mRefCount{0};
+
+private:
+    uint64_t mPlayStamp = 0;
+
+protected:
+    State& mOwner;
 };
 
 void PtrModifyRefCount(Channel* channel, int delta);

@@ -99,8 +99,9 @@ private:
     void ApplyReverbSend();
     void SetEffectParameter(ChannelEffect effect, int32_t index, float value);
 
-    FMOD::Sound* mpSound = nullptr;
+    // First: the pass asks it whether it plays, beside the base's owner.
     FMOD::Channel* mpChannel = nullptr;
+    FMOD::Sound* mpSound = nullptr;
     FMOD::DSP* mpEffects[3] = {};
     Symbol mSoundLocation;
     Symbol mCurrentBus;
