@@ -41,13 +41,6 @@ constexpr uint32_t kAllowedMoves[] = {
 
 } // namespace
 
-float ChannelPassClock::SecondsSince(uint64_t& stamp) const
-{
-    const double seconds = now > stamp ? static_cast<double>(now - stamp) * secondsPerCycle : 0.0;
-    stamp = now;
-    return static_cast<float>(seconds);
-}
-
 float ChannelFade::Current() const
 {
     if (std::fabs(duration) <= kFadeDurationEpsilon)
@@ -211,7 +204,7 @@ void Channel::UpdateWaitingToStart(uint64_t now)
     SetState(ChannelLifeState::Playing);
 }
 
-void Channel::RunUpdate(const ChannelPassClock& clock)
+void Channel::UpdateOtherStates(const ChannelPassClock& clock)
 {
     switch (mState)
     {
@@ -230,17 +223,7 @@ void Channel::RunUpdate(const ChannelPassClock& clock)
         if (!IsLoading())
             SetState(ChannelLifeState::WaitingToStart);
         break;
-    case ChannelLifeState::Playing:
-    {
-        TickFades(clock, true);
-        const bool playing = IsActuallyPlaying();
-        // The cheap tests first: a looped event channel asks FMOD whether it is one-shot.
-        if (playing && !IsPaused() && !IsLooped())
-            mParameters.time += clock.SecondsSince(mPlayStamp);
-        if (mbStopRequested || !playing)
-            SetState(ChannelLifeState::Stopping);
-        break;
-    }
+    case ChannelLifeState::Playing: UpdatePlaying(clock); break;
     case ChannelLifeState::Stopping:
         TickFades(clock, true);
         if (IsActuallyPlaying())
@@ -257,6 +240,16 @@ void Channel::RunUpdate(const ChannelPassClock& clock)
             SetState(ChannelLifeState::WaitingToStart);
         break;
     }
+}
+
+ChannelLifeState Channel::RunUpdate(const ChannelPassClock& clock)
+{
+    // Most channels of a pass are playing: their update goes first, without the dispatch.
+    if (mState == ChannelLifeState::Playing)
+        UpdatePlaying(clock);
+    else
+        UpdateOtherStates(clock);
+    return mState;
 }
 
 } // namespace AudioThread

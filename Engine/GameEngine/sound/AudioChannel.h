@@ -61,7 +61,12 @@ struct ChannelPassClock
     double secondsPerCycle = 0.0;
 
     // Seconds from `stamp` to now, moving the stamp to now.
-    float SecondsSince(uint64_t& stamp) const;
+    float SecondsSince(uint64_t& stamp) const
+    {
+        const double seconds = now > stamp ? static_cast<double>(now - stamp) * secondsPerCycle : 0.0;
+        stamp = now;
+        return static_cast<float>(seconds);
+    }
 };
 
 class alignas(64) Channel
@@ -128,16 +133,33 @@ public:
     float GetFadeGain() const;
     const std::map<int32_t, ChannelFade>& GetFades() const { return mFades; }
 
-    // One pass of the life cycle, at the pass's moment.
-    void RunUpdate(const ChannelPassClock& clock);
+    // One pass of the life cycle, at the pass's moment; the state it leaves the channel in.
+    ChannelLifeState RunUpdate(const ChannelPassClock& clock);
+    // Starts fetching the two cache lines a pass reads of this channel (the first, and the one of
+    // the play stamp and the owner, where a derived class's first members follow), so that the walk
+    // can ask for the next channels while it updates this one.
+    void PrefetchForPass() const
+    {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(&mPlayStamp, 1);
+    }
 
 protected:
+    // The playing state's update (the common case of every pass). A kind whose class is final
+    // overrides it with UpdatePlayingAs<that class>: the operations the update asks (Update,
+    // IsPlaying, IsLooped) are then called directly, one dispatch per channel and pass instead of
+    // one per operation.
+    virtual void UpdatePlaying(const ChannelPassClock& clock) { UpdatePlayingAs<Channel>(clock); }
+    template <class Kind>
+    void UpdatePlayingAs(const ChannelPassClock& clock);
+
     // The only way the life state changes: a move the cycle does not allow is ignored.
     void SetState(ChannelLifeState next);
     // The base suspension with the position to resume from (taken before the FMOD objects went).
     void SuspendAt(float position);
 
 private:
+    void UpdateOtherStates(const ChannelPassClock& clock);
     void UpdateWaitingToStart(uint64_t now);
     // The fade tick of the playing, stopping and suspended states: the fades and the channel's own
     // update move on by the seconds since the last tick.
@@ -174,6 +196,23 @@ private:
 protected:
     State& mOwner;
 };
+
+template <class Kind>
+void Channel::UpdatePlayingAs(const ChannelPassClock& clock)
+{
+    Kind& self = static_cast<Kind&>(*this);
+    const float seconds = clock.SecondsSince(mTickStamp);
+    // Most channels have no fade in motion: their tick does not walk the fades.
+    if (mbFadesMoving)
+        MoveFades(seconds, true);
+    self.Update(seconds);
+    const bool playing = mState < ChannelLifeState::Stopped && self.IsPlaying();
+    // The cheap tests first: a looped event channel asks FMOD whether it is one-shot.
+    if (playing && !IsPaused() && !self.IsLooped())
+        mParameters.time += clock.SecondsSince(mPlayStamp);
+    if (mbStopRequested || !playing)
+        SetState(ChannelLifeState::Stopping);
+}
 
 void PtrModifyRefCount(Channel* channel, int delta);
 

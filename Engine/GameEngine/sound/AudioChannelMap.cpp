@@ -13,6 +13,8 @@ namespace AudioThread
 
 namespace
 {
+constexpr int32_t kChannelFetchAhead = 2;
+
 void PostChannelReply(State& state, const char* message, int32_t channelId, bool flag)
 {
     if (state.mpReplyQueue == nullptr)
@@ -61,10 +63,19 @@ void UpdateChannels(State& state)
         // One clock reading for the whole walk.
         const ChannelPassClock clock{GetPerformanceCounter(), GetSecondsPerCycle()};
         state.mbWalkingChannels = true;
+        // The channels a few entries ahead are fetched while the current one is updated, so that
+        // their reads are under way before their turn.
+        auto ahead = state.mChannels.begin();
+        for (int32_t i = 0; i < kChannelFetchAhead && ahead != state.mChannels.end(); ++i, ++ahead)
+            ahead->second->PrefetchForPass();
         for (auto& [id, channel] : state.mChannels)
         {
-            channel->RunUpdate(clock);
-            const ChannelLifeState life = channel->GetState();
+            if (ahead != state.mChannels.end())
+            {
+                ahead->second->PrefetchForPass();
+                ++ahead;
+            }
+            const ChannelLifeState life = channel->RunUpdate(clock);
             if (life == ChannelLifeState::Stopped)
                 state.mStoppedChannels.push_back(channel);
             opening = opening || IsOpening(life);

@@ -45,7 +45,7 @@ enum class LowLevelParameter : int32_t
     SnapshotIntensity = 14,
 };
 
-class LowLevelChannel : public Channel
+class LowLevelChannel final : public Channel
 {
 public:
     // Asks the sound cache for the sound at once (at the restart when FMOD is shut down for the
@@ -90,6 +90,8 @@ public:
     int32_t GetSnapshotId() const { return mSnapshotId; }
 
 private:
+    // The pass's playing update with this class's operations called directly (the class is final).
+    void UpdatePlaying(const ChannelPassClock& clock) override { UpdatePlayingAs<LowLevelChannel>(clock); }
     SoundKey CacheKey() const { return SoundKey{GetKey(), mSoundLocation}; }
     void RequestSound();
     void GiveSoundBack();
