@@ -138,7 +138,7 @@ public:
     // Length queries whose sound is still opening, retried every pass.
     std::vector<SoundLengthQuery> mLengthQueries;
 
-    // Channels: every live one by audio-thread id, those created while the map is walked (merged
+    // Channels: every live one by audio-thread id, those created while the table is walked (merged
     // after the walk), the main thread's ids to audio-thread ids, and the pass's stopped channels.
     ChannelTable mChannels;
     ChannelTable mChannelsAddedMeanwhile;
