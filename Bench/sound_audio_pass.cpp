@@ -1,21 +1,24 @@
 // An audio-thread pass (RunAudioThreadPass: the sound cache's step, the messages, every channel's
 // update, the buses, the replies and the Studio update) over 256 looping low-level channels playing
-// one tone, beside a hand loop making the same stand-in calls: each channel asked whether it plays,
-// its time moved on, and the Studio system updated. The engine clock stands still, so the headless
-// output mixes nothing: the pass's own work is measured, not the mixing (Bench/fmod_mixing.cpp).
+// one tone, beside a hand loop making the same stand-in calls: the memory reading of the cache step,
+// each channel asked whether it plays, and the Studio update, with the clock read once and each
+// channel's time moved on. The engine clock stands still, so the headless output mixes nothing: the
+// pass's own work is measured, not the mixing (Bench/fmod_mixing.cpp).
 //
-// Every pass does the same work (the same instruction count pass after pass), but it reads about
-// eight cache lines per channel (the map node, the channel, the stand-in's handle table and
-// channel): some 130 KB, more than the first-level cache holds, while the hand loop's reads fit in
-// it. In the phases of some seconds in which memory access is slower (other work on the machine),
-// the engine's figure therefore rises more than the hand's (up to twice its quiet time, the
-// hand's 1.2-1.7 times), and another process on the same processor doubles either side's real
-// time. Timed one after the other, the two sides can land in different conditions: compare them
-// with --benchmark_enable_random_interleaving=true, which times their repetitions in turn.
+// Every pass does the same work (the same instruction count pass after pass). Per channel the
+// engine reads a quarter of a cache line of its channel table and two lines of the channel (the
+// first, and the one holding the owner and the FMOD channel; both fetched ahead of its update), some
+// 37 KB a pass, and the hand loop its two arrays, 3 KB; both read the stand-in's handle table and
+// channel records, about two lines a channel. Neither fits the first-level cache, the engine less
+// so: in phases in which memory access is slower (other work on the machine) the engine's figure
+// rises more than the hand's, and another process on the same processor doubles either side's real
+// time. Timed one after the other, the two sides can land in different conditions: compare them with
+// --benchmark_enable_random_interleaving=true, which times their repetitions in turn.
 
 #include "address/ResourceRootLocation.h"
 #include "core/diag/EngineClock.h"
 #include "fmod/FmodChannel.h"
+#include "fmod/FmodMemory.h"
 #include "fmod/FmodStudio.h"
 #include "playback/PlaybackController.h"
 #include "sound/AudioChannel.h"
@@ -157,18 +160,24 @@ void BM_SoundAudioPass_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SoundAudioPass_Engine);
 
-// The hand loop's pass: the same stand-in calls, each channel's time kept beside it.
+// The hand loop's pass: the same stand-in calls (the memory reading of the cache step, each
+// channel asked whether it plays, the Studio update), the clock read once, and each channel's time
+// kept beside it.
 [[gnu::noinline]] int32_t PassBenchHandPass(const std::vector<FMOD::Channel*>& fmodChannels, std::vector<float>& times,
                                             FMOD::Studio::System* studio)
 {
+    int32_t allocated = 0;
+    int32_t peak = 0;
+    FMOD_Memory_GetStats(&allocated, &peak, false);
     int32_t playing = 0;
     const uint64_t now = GetPerformanceCounter();
+    const double secondsPerCycle = GetSecondsPerCycle();
     for (size_t i = 0; i < fmodChannels.size(); ++i)
     {
         bool isPlaying = false;
         if (fmodChannels[i]->isPlaying(&isPlaying) == FMOD_OK && isPlaying)
         {
-            times[i] += static_cast<float>(static_cast<double>(now % 7) * GetSecondsPerCycle());
+            times[i] += static_cast<float>(static_cast<double>(now % 7) * secondsPerCycle);
             ++playing;
         }
     }

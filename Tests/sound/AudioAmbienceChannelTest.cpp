@@ -83,9 +83,8 @@ TEST_F(AmbienceChannels, APlayingRollStartsTheEventUnderNoIdAtARolledVolumeAndPa
     EXPECT_FLOAT_EQ(entry.timer, 2.0f);
     ASSERT_GE(entry.channelId, 0);
     Pass();
-    auto it = mState.mChannels.find(entry.channelId);
-    ASSERT_NE(it, mState.mChannels.end());
-    auto* event = static_cast<EventChannel*>(it->second.Get());
+    auto* event = static_cast<EventChannel*>(mState.mChannels.Find(entry.channelId));
+    ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->GetKind(), ChannelKind::Event);
     EXPECT_EQ(event->GetChannelId(), -1);
     ASSERT_EQ(event->GetFades().size(), 1u);
@@ -123,7 +122,8 @@ TEST_F(AmbienceChannels, AStillPlayingEventFadesAndASilentRollLetsItGo)
     EXPECT_EQ(entry.channelId, eventId) << "a playing event is not started again";
     EXPECT_FLOAT_EQ(entry.volumeDb, -3.0f);
     EXPECT_FLOAT_EQ(entry.timer, 2.0f);
-    auto* event = static_cast<EventChannel*>(mState.mChannels.at(eventId).Get());
+    auto* event = static_cast<EventChannel*>(mState.mChannels.Find(eventId));
+    ASSERT_NE(event, nullptr);
     ASSERT_EQ(event->GetFades().count(entry.fadeId), 1u);
     const ChannelFade& fade = event->GetFades().at(entry.fadeId);
     EXPECT_FLOAT_EQ(fade.target, -3.0f);
@@ -178,7 +178,8 @@ TEST_F(AmbienceChannels, RangesThatAreNotFiniteGiveFiniteTimersAndGains)
     EXPECT_TRUE(std::isfinite(entry.volumeDb));
     ASSERT_GE(entry.channelId, 0);
     Pass();
-    const Channel* event = mState.mChannels.at(entry.channelId).Get();
+    const Channel* event = mState.mChannels.Find(entry.channelId);
+    ASSERT_NE(event, nullptr);
     EXPECT_TRUE(std::isfinite(event->GetFadeGain()));
 }
 

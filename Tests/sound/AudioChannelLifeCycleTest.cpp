@@ -154,6 +154,62 @@ TEST_F(LowLevelChannels, FadesScaleTheVolumeInDecibelsAsTheyRun)
     EXPECT_NEAR(channel->GetParameters().time, 1.5f, 1e-3f);
 }
 
+TEST_F(LowLevelChannels, AFadeSetAfterTheLastOneEndedMovesTheVolumeAgain)
+{
+    Play(72, "tone.wav", OneShot());
+    LowLevelChannel* channel = PassUntilPlaying(72);
+    ASSERT_NE(channel, nullptr);
+    const float halfDb = 20.0f * std::log10(0.5f);
+    const int32_t fade = channel->SetFade(-1, halfDb, 0.1f);
+    float volume = 0.0f;
+    // The fade ends in the first pass; the passes after it leave the volume where it ended.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        AdvanceAudioTestClock(0.05);
+        Pass();
+        channel->GetFmodChannel()->getVolume(&volume);
+        EXPECT_NEAR(volume, pass == 0 ? std::sqrt(0.5f) : 0.5f, 1e-4f) << "pass " << pass;
+    }
+    // The same fade moved back to 0 dB over 0.1 s: halfway after 0.05 s.
+    EXPECT_EQ(channel->SetFade(fade, 0.0f, 0.1f), fade);
+    AdvanceAudioTestClock(0.05);
+    Pass();
+    channel->GetFmodChannel()->getVolume(&volume);
+    EXPECT_NEAR(volume, std::pow(10.0f, 0.05f * halfDb / 2.0f), 1e-4f);
+}
+
+TEST_F(LowLevelChannels, ChannelsThatStopLeaveTheOthersPlayingAndFoundByTheirIds)
+{
+    ChannelParameters parameters = OneShot();
+    parameters.looped = 1;
+    const int32_t ids[] = {140, 141, 142, 143, 144};
+    for (int32_t id : ids)
+        Play(id, "tone.wav", parameters);
+    for (int32_t id : ids)
+        ASSERT_NE(PassUntilPlaying(id), nullptr) << id;
+    // The first, a middle one and the last stop in the same pass.
+    for (int32_t id : {140, 142, 144})
+        Post("StopChannel", &id, 4);
+    PassUntilGone(142);
+    EXPECT_EQ(FindChannel(mState, 140), nullptr);
+    EXPECT_EQ(FindChannel(mState, 144), nullptr);
+    std::vector<int32_t> audioIds;
+    for (const auto& [audioId, channel] : mState.mChannels)
+        audioIds.push_back(audioId);
+    ASSERT_EQ(audioIds.size(), 2u);
+    EXPECT_LT(audioIds[0], audioIds[1]);
+    for (int32_t id : {141, 143})
+    {
+        LowLevelChannel* channel = ChannelOf(id);
+        ASSERT_NE(channel, nullptr) << id;
+        EXPECT_EQ(channel->GetState(), ChannelLifeState::Playing);
+        EXPECT_TRUE(channel->IsPlaying());
+    }
+    std::vector<ChannelReply> stopped = mChannelReplies.stopped;
+    std::sort(stopped.begin(), stopped.end(), [](const ChannelReply& a, const ChannelReply& b) { return a.id < b.id; });
+    EXPECT_EQ(stopped, (std::vector<ChannelReply>{{140, 0}, {142, 0}, {144, 0}}));
+}
+
 TEST_F(LowLevelChannels, ATemporaryShutdownSuspendsAChannelAndTheRestartPlaysItFromItsTime)
 {
     ChannelParameters parameters = OneShot();

@@ -141,11 +141,7 @@ protected:
                    : nullptr;
     }
     // A channel by its audio-thread id (what an ambience entry keeps).
-    Channel* AudioChannelOf(int32_t audioId)
-    {
-        const auto it = mImpl.mAudioThread.mChannels.find(audioId);
-        return it != mImpl.mAudioThread.mChannels.end() ? it->second.Get() : nullptr;
-    }
+    Channel* AudioChannelOf(int32_t audioId) { return mImpl.mAudioThread.mChannels.Find(audioId); }
     // The audio thread's event channels (the ambience's sub-channels: they have no main-thread id).
     std::vector<Channel*> EventChannels()
     {

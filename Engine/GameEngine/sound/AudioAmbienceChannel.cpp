@@ -101,13 +101,9 @@ Channel* AmbienceChannel::FindEntryChannel(const Entry& entry) const
 {
     if (entry.channelId < 0)
         return nullptr;
-    for (const auto* channels : {&mOwner.mChannels, &mOwner.mChannelsAddedMeanwhile})
-    {
-        auto it = channels->find(entry.channelId);
-        if (it != channels->end())
-            return it->second.Get();
-    }
-    return nullptr;
+    if (Channel* channel = mOwner.mChannels.Find(entry.channelId))
+        return channel;
+    return mOwner.mChannelsAddedMeanwhile.Find(entry.channelId);
 }
 
 EventChannel* AmbienceChannel::RunningEventChannel(const Entry& entry)

@@ -23,7 +23,7 @@ bool EventKindOf(ChannelKind kind, EventChannelKind& out)
     }
 }
 
-void MarkChannelsWithoutEvent(State& state, const std::map<int32_t, Ptr<Channel>>& channels)
+void MarkChannelsWithoutEvent(State& state, const ChannelTable& channels)
 {
     for (const auto& [audioId, channel] : channels)
     {

@@ -39,12 +39,6 @@ constexpr uint32_t kAllowedMoves[] = {
     Allow({ChannelLifeState::WaitingToStart, ChannelLifeState::Stopping}),
 };
 
-float SecondsSince(uint64_t& stamp, uint64_t now)
-{
-    const double seconds = now > stamp ? static_cast<double>(now - stamp) * GetSecondsPerCycle() : 0.0;
-    stamp = now;
-    return static_cast<float>(seconds);
-}
 } // namespace
 
 float ChannelFade::Current() const
@@ -55,7 +49,7 @@ float ChannelFade::Current() const
 }
 
 Channel::Channel(State& state, int32_t audioId, ChannelKind kind, const ChannelParameters& parameters, Symbol key)
-    : mOwner(state), mParameters(parameters), mAudioId(audioId), mKind(kind), mKey(key)
+    : mParameters(parameters), mAudioId(audioId), mKind(kind), mKey(key), mOwner(state)
 {
 }
 
@@ -112,6 +106,7 @@ int32_t Channel::SetFade(int32_t fadeId, float targetDb, float seconds)
     fade.target = targetDb;
     fade.elapsed = 0.0f;
     fade.duration = seconds > kShortestFade ? seconds : kShortestFade;
+    mbFadesMoving = true;
     return fadeId;
 }
 
@@ -136,13 +131,20 @@ float Channel::GetFadeGain() const
     return std::pow(10.0f, 0.05f * sum);
 }
 
-float Channel::TickFades(bool applyVolume)
+void Channel::MoveFades(float seconds, bool applyVolume)
 {
-    const float seconds = SecondsSince(mTickStamp, GetPerformanceCounter());
-    if (AdvanceFades(seconds) && applyVolume)
+    mbFadesMoving = AdvanceFades(seconds);
+    if (mbFadesMoving && applyVolume)
         SetVolume(mParameters.volume);
+}
+
+inline void Channel::TickFades(const ChannelPassClock& clock, bool applyVolume)
+{
+    const float seconds = clock.SecondsSince(mTickStamp);
+    // Most channels have no fade in motion: their tick does not walk the fades.
+    if (mbFadesMoving)
+        MoveFades(seconds, applyVolume);
     Update(seconds);
-    return seconds;
 }
 
 bool Channel::IsActuallyPlaying()
@@ -150,7 +152,7 @@ bool Channel::IsActuallyPlaying()
     return mState < ChannelLifeState::Stopped && IsPlaying();
 }
 
-void Channel::UpdateWaitingToStart()
+void Channel::UpdateWaitingToStart(uint64_t now)
 {
     const bool shutDown = mOwner.mbShutDownTemporarily;
     const bool looped = mParameters.looped != 0;
@@ -198,19 +200,19 @@ void Channel::UpdateWaitingToStart()
         return;
     if (mParameters.reportPlayed != 0)
         PostChannelPlayed(mOwner, GetChannelId(), true);
-    mPlayStamp = mTickStamp = GetPerformanceCounter();
+    mPlayStamp = mTickStamp = now;
     SetState(ChannelLifeState::Playing);
 }
 
-void Channel::RunUpdate()
+void Channel::UpdateOtherStates(const ChannelPassClock& clock)
 {
     switch (mState)
     {
     case ChannelLifeState::Created:
         SetState(ChannelLifeState::WaitingToStart);
-        UpdateWaitingToStart();
+        UpdateWaitingToStart(clock.now);
         break;
-    case ChannelLifeState::WaitingToStart: UpdateWaitingToStart(); break;
+    case ChannelLifeState::WaitingToStart: UpdateWaitingToStart(clock.now); break;
     case ChannelLifeState::Loading:
         if (HasFailed())
         {
@@ -221,18 +223,9 @@ void Channel::RunUpdate()
         if (!IsLoading())
             SetState(ChannelLifeState::WaitingToStart);
         break;
-    case ChannelLifeState::Playing:
-    {
-        TickFades(true);
-        const bool playing = IsActuallyPlaying();
-        if (!IsLooped() && playing && !IsPaused())
-            mParameters.time += SecondsSince(mPlayStamp, GetPerformanceCounter());
-        if (mbStopRequested || !playing)
-            SetState(ChannelLifeState::Stopping);
-        break;
-    }
+    case ChannelLifeState::Playing: UpdatePlaying(clock); break;
     case ChannelLifeState::Stopping:
-        TickFades(true);
+        TickFades(clock, true);
         if (IsActuallyPlaying())
             break;
         ReleaseResources();
@@ -240,13 +233,23 @@ void Channel::RunUpdate()
         break;
     case ChannelLifeState::Stopped: break;
     case ChannelLifeState::Suspended:
-        TickFades(false);
+        TickFades(clock, false);
         if (mbStopRequested)
             SetState(ChannelLifeState::Stopping);
         else if (!((mOwner.mbShutDownTemporarily && mParameters.looped != 0) || mbSuspended))
             SetState(ChannelLifeState::WaitingToStart);
         break;
     }
+}
+
+ChannelLifeState Channel::RunUpdate(const ChannelPassClock& clock)
+{
+    // Most channels of a pass are playing: their update goes first, without the dispatch.
+    if (mState == ChannelLifeState::Playing)
+        UpdatePlaying(clock);
+    else
+        UpdateOtherStates(clock);
+    return mState;
 }
 
 } // namespace AudioThread

@@ -54,7 +54,22 @@ struct ChannelFade
     float Current() const;
 };
 
-class Channel
+// The moment a pass updates its channels at: one clock reading shared by every channel of the pass.
+struct ChannelPassClock
+{
+    uint64_t now = 0;
+    double secondsPerCycle = 0.0;
+
+    // Seconds from `stamp` to now, moving the stamp to now.
+    float SecondsSince(uint64_t& stamp) const
+    {
+        const double seconds = now > stamp ? static_cast<double>(now - stamp) * secondsPerCycle : 0.0;
+        stamp = now;
+        return static_cast<float>(seconds);
+    }
+};
+
+class alignas(64) Channel
 {
 public:
     Channel(State& state, int32_t audioId, ChannelKind kind, const ChannelParameters& parameters, Symbol key);
@@ -118,36 +133,86 @@ public:
     float GetFadeGain() const;
     const std::map<int32_t, ChannelFade>& GetFades() const { return mFades; }
 
-    // One pass of the life cycle.
-    void RunUpdate();
-
-    std::atomic<int32_t> mRefCount{0};
+    // One pass of the life cycle, at the pass's moment; the state it leaves the channel in.
+    ChannelLifeState RunUpdate(const ChannelPassClock& clock);
+    // Starts fetching the two cache lines a pass reads of this channel (the first, and the one of
+    // the play stamp and the owner, where a derived class's first members follow), so that the walk
+    // can ask for the next channels while it updates this one.
+    void PrefetchForPass() const
+    {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(&mPlayStamp, 1);
+    }
 
 protected:
+    // The playing state's update (the common case of every pass). A kind whose class is final
+    // overrides it with UpdatePlayingAs<that class>: the operations the update asks (Update,
+    // IsPlaying, IsLooped) are then called directly, one dispatch per channel and pass instead of
+    // one per operation.
+    virtual void UpdatePlaying(const ChannelPassClock& clock) { UpdatePlayingAs<Channel>(clock); }
+    template <class Kind>
+    void UpdatePlayingAs(const ChannelPassClock& clock);
+
     // The only way the life state changes: a move the cycle does not allow is ignored.
     void SetState(ChannelLifeState next);
     // The base suspension with the position to resume from (taken before the FMOD objects went).
     void SuspendAt(float position);
 
-    State& mOwner;
+private:
+    void UpdateOtherStates(const ChannelPassClock& clock);
+    void UpdateWaitingToStart(uint64_t now);
+    // The fade tick of the playing, stopping and suspended states: the fades and the channel's own
+    // update move on by the seconds since the last tick.
+    [[gnu::always_inline]] void TickFades(const ChannelPassClock& clock, bool applyVolume);
+    void MoveFades(float seconds, bool applyVolume);
+    bool IsActuallyPlaying();
+
+    // The members are laid out for the pass, which visits every channel: what a playing channel's
+    // update reads comes first, in the object's first cache line together with the parameters'
+    // paused and looped flags; the play stamp and the owner come last, beside the first members of
+    // the derived class (a low-level channel's FMOD channel).
+    ChannelLifeState mState = ChannelLifeState::Created;
+    bool mbStopRequested = false;
+    bool mbSuspended = false;
+    // A fade has not reached its target yet: the tick advances the fades.
+    bool mbFadesMoving = false;
+    uint64_t mTickStamp = 0;
+
+protected:
     ChannelParameters mParameters;
 
 private:
-    void UpdateWaitingToStart();
-    // The fade tick of the playing, stopping and suspended states: seconds since the last tick.
-    float TickFades(bool applyVolume);
-    bool IsActuallyPlaying();
-
     int32_t mAudioId = 0;
     ChannelKind mKind = ChannelKind::LowLevel;
-    bool mbStopRequested = false;
-    ChannelLifeState mState = ChannelLifeState::Created;
-    bool mbSuspended = false;
     Symbol mKey;
-    uint64_t mPlayStamp = 0;
-    uint64_t mTickStamp = 0;
     std::map<int32_t, ChannelFade> mFades;
+
+public:
+    std::atomic<int32_t> mRefCount{0};
+
+private:
+    uint64_t mPlayStamp = 0;
+
+protected:
+    State& mOwner;
 };
+
+template <class Kind>
+void Channel::UpdatePlayingAs(const ChannelPassClock& clock)
+{
+    Kind& self = static_cast<Kind&>(*this);
+    const float seconds = clock.SecondsSince(mTickStamp);
+    // Most channels have no fade in motion: their tick does not walk the fades.
+    if (mbFadesMoving)
+        MoveFades(seconds, true);
+    self.Update(seconds);
+    const bool playing = mState < ChannelLifeState::Stopped && self.IsPlaying();
+    // The cheap tests first: a looped event channel asks FMOD whether it is one-shot.
+    if (playing && !IsPaused() && !self.IsLooped())
+        mParameters.time += clock.SecondsSince(mPlayStamp);
+    if (mbStopRequested || !playing)
+        SetState(ChannelLifeState::Stopping);
+}
 
 void PtrModifyRefCount(Channel* channel, int delta);
 

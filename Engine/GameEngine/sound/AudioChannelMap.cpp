@@ -1,5 +1,6 @@
 #include "sound/AudioChannelMap.h"
 
+#include "core/diag/EngineClock.h"
 #include "sound/AudioChannel.h"
 #include "sound/AudioThreadState.h"
 
@@ -12,6 +13,8 @@ namespace AudioThread
 
 namespace
 {
+constexpr int32_t kChannelFetchAhead = 2;
+
 void PostChannelReply(State& state, const char* message, int32_t channelId, bool flag)
 {
     if (state.mpReplyQueue == nullptr)
@@ -27,20 +30,14 @@ bool IsOpening(ChannelLifeState life)
     return life == ChannelLifeState::Created || life == ChannelLifeState::WaitingToStart ||
            life == ChannelLifeState::Loading;
 }
-
-Channel* FindIn(std::map<int32_t, Ptr<Channel>>& channels, int32_t audioId)
-{
-    auto it = channels.find(audioId);
-    return it == channels.end() ? nullptr : it->second.Get();
-}
 } // namespace
 
 void RegisterChannel(State& state, const Ptr<Channel>& channel)
 {
     if (!channel)
         return;
-    auto& map = state.mbWalkingChannels ? state.mChannelsAddedMeanwhile : state.mChannels;
-    map[channel->GetAudioId()] = channel;
+    ChannelTable& table = state.mbWalkingChannels ? state.mChannelsAddedMeanwhile : state.mChannels;
+    table.Insert(channel->GetAudioId(), channel);
     if (channel->GetChannelId() >= 0)
         state.mChannelIds[channel->GetChannelId()] = channel->GetAudioId();
 }
@@ -52,9 +49,9 @@ Channel* FindChannel(State& state, int32_t channelId)
     auto it = state.mChannelIds.find(channelId);
     if (it == state.mChannelIds.end())
         return nullptr;
-    if (Channel* channel = FindIn(state.mChannels, it->second))
+    if (Channel* channel = state.mChannels.Find(it->second))
         return channel;
-    return FindIn(state.mChannelsAddedMeanwhile, it->second);
+    return state.mChannelsAddedMeanwhile.Find(it->second);
 }
 
 void UpdateChannels(State& state)
@@ -63,11 +60,22 @@ void UpdateChannels(State& state)
     bool opening = false;
     if (!state.mbMixerSuspended)
     {
+        // One clock reading for the whole walk.
+        const ChannelPassClock clock{GetPerformanceCounter(), GetSecondsPerCycle()};
         state.mbWalkingChannels = true;
+        // The channels a few entries ahead are fetched while the current one is updated, so that
+        // their reads are under way before their turn.
+        auto ahead = state.mChannels.begin();
+        for (int32_t i = 0; i < kChannelFetchAhead && ahead != state.mChannels.end(); ++i, ++ahead)
+            ahead->second->PrefetchForPass();
         for (auto& [id, channel] : state.mChannels)
         {
-            channel->RunUpdate();
-            const ChannelLifeState life = channel->GetState();
+            if (ahead != state.mChannels.end())
+            {
+                ahead->second->PrefetchForPass();
+                ++ahead;
+            }
+            const ChannelLifeState life = channel->RunUpdate(clock);
             if (life == ChannelLifeState::Stopped)
                 state.mStoppedChannels.push_back(channel);
             opening = opening || IsOpening(life);
@@ -78,12 +86,9 @@ void UpdateChannels(State& state)
     {
         opening = AnyChannelOpening(state);
     }
-    for (auto& [id, channel] : state.mChannelsAddedMeanwhile)
-    {
+    for (const auto& [id, channel] : state.mChannelsAddedMeanwhile)
         opening = opening || IsOpening(channel->GetState());
-        state.mChannels[id] = std::move(channel);
-    }
-    state.mChannelsAddedMeanwhile.clear();
+    state.mChannels.TakeAll(state.mChannelsAddedMeanwhile);
     state.mbChannelsOpening.store(opening, std::memory_order_relaxed);
 }
 
@@ -108,8 +113,8 @@ void ReportStoppedChannels(State& state)
             if (id != state.mChannelIds.end() && id->second == channel->GetAudioId())
                 state.mChannelIds.erase(id);
         }
-        state.mChannels.erase(channel->GetAudioId());
     }
+    state.mChannels.EraseListed(state.mStoppedChannels);
     state.mStoppedChannels.clear();
 }
 

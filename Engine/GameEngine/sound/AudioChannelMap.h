@@ -2,7 +2,7 @@
 
 // The audio thread's channels: registration under a new audio-thread id (and the main thread's id
 // when it tracks the channel), look-up by the main thread's id, the per-pass update that collects
-// the channels that stopped and reports them, and the whole-map operations of the thread's
+// the channels that stopped and reports them, and the whole-table operations of the thread's
 // shutdown, the temporary shutdown and the listener. Audio thread only.
 
 #include "core/object/Ptr.h"
@@ -17,7 +17,7 @@ namespace AudioThread
 class Channel;
 class State;
 
-// Enters the channel in the map (or the channels added meanwhile while the map is walked); a
+// Enters the channel in the table (or the channels added meanwhile while it is walked); a
 // non-negative main-thread id then names it, replacing any channel that id named before.
 void RegisterChannel(State& state, const Ptr<Channel>& channel);
 // The live channel the main thread knows by `channelId`; null for a negative, unknown or gone id.
@@ -25,7 +25,7 @@ Channel* FindChannel(State& state, int32_t channelId);
 
 // One update of every channel in audio-thread id order (none while the mixer is suspended); those
 // that reached the stopped state are kept for ReportStoppedChannels. Channels registered meanwhile
-// join the map afterwards, so they are first updated in the next pass. Sets mbChannelsOpening to
+// join the table afterwards, so they are first updated in the next pass. Sets mbChannelsOpening to
 // whether a channel is still opening once the walk is done.
 void UpdateChannels(State& state);
 // Whether a channel is still on its way to playing (created, waiting to start or opening its sound).

@@ -45,7 +45,7 @@ enum class LowLevelParameter : int32_t
     SnapshotIntensity = 14,
 };
 
-class LowLevelChannel : public Channel
+class LowLevelChannel final : public Channel
 {
 public:
     // Asks the sound cache for the sound at once (at the restart when FMOD is shut down for the
@@ -90,6 +90,8 @@ public:
     int32_t GetSnapshotId() const { return mSnapshotId; }
 
 private:
+    // The pass's playing update with this class's operations called directly (the class is final).
+    void UpdatePlaying(const ChannelPassClock& clock) override { UpdatePlayingAs<LowLevelChannel>(clock); }
     SoundKey CacheKey() const { return SoundKey{GetKey(), mSoundLocation}; }
     void RequestSound();
     void GiveSoundBack();
@@ -99,8 +101,9 @@ private:
     void ApplyReverbSend();
     void SetEffectParameter(ChannelEffect effect, int32_t index, float value);
 
-    FMOD::Sound* mpSound = nullptr;
+    // First: the pass asks it whether it plays, beside the base's owner.
     FMOD::Channel* mpChannel = nullptr;
+    FMOD::Sound* mpSound = nullptr;
     FMOD::DSP* mpEffects[3] = {};
     Symbol mSoundLocation;
     Symbol mCurrentBus;

@@ -14,6 +14,7 @@
 #include "core/thread/SyncEvent.h"
 #include "fmod/FmodTypes.h"
 #include "sound/AudioBus.h"
+#include "sound/AudioChannelTable.h"
 #include "sound/AudioSnapshotMix.h"
 #include "sound/AudioSoundCacheHandlers.h"
 #include "sound/MessageQueue.h"
@@ -44,15 +45,6 @@ class BusHolder;
 } // namespace SoundBusSystem
 
 class DialogWaveMap;
-
-namespace SoundSystemInternal
-{
-namespace AudioThread
-{
-class Channel;
-void PtrModifyRefCount(Channel* channel, int delta);
-} // namespace AudioThread
-} // namespace SoundSystemInternal
 
 namespace SoundSystemInternal
 {
@@ -146,10 +138,10 @@ public:
     // Length queries whose sound is still opening, retried every pass.
     std::vector<SoundLengthQuery> mLengthQueries;
 
-    // Channels: every live one by audio-thread id, those created while the map is walked (merged
+    // Channels: every live one by audio-thread id, those created while the table is walked (merged
     // after the walk), the main thread's ids to audio-thread ids, and the pass's stopped channels.
-    std::map<int32_t, Ptr<Channel>> mChannels;
-    std::map<int32_t, Ptr<Channel>> mChannelsAddedMeanwhile;
+    ChannelTable mChannels;
+    ChannelTable mChannelsAddedMeanwhile;
     std::map<int32_t, int32_t> mChannelIds;
     std::vector<Ptr<Channel>> mStoppedChannels;
 
