@@ -24,6 +24,7 @@
 #include "render/effects/ShaderPack.h"
 #include "streams/DataStream.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -73,12 +74,15 @@ uint16_t EffectVariantBucketCount(int32_t dynamicFeatureCount)
 
 QXEffectCache::QXEffectCache() : mHeap(kCacheHeapPageSize, -1, eMiscAlloc)
 {
-    mpSetBuckets = new SetNode*[kSetBucketCount]();
+    // Half a megabyte of empty buckets, of which a game's sets touch a few pages: a zeroed block from
+    // the system comes as untouched zero pages, where value-initialising a new[] array would write
+    // (and so fault in) every page of it at start-up. Null pointers are all-zero bytes here.
+    mpSetBuckets = static_cast<SetNode**>(std::calloc(kSetBucketCount, sizeof(SetNode*)));
 }
 
 QXEffectCache::~QXEffectCache()
 {
-    delete[] mpSetBuckets;
+    std::free(mpSetBuckets);
 }
 
 QXEffectCache* QXEffectCache::Get()
@@ -89,7 +93,14 @@ QXEffectCache* QXEffectCache::Get()
 bool QXEffectCache::CreateEffectCache()
 {
     if (gpEffectCache == nullptr)
+    {
         gpEffectCache = new (std::nothrow) QXEffectCache();
+        if (gpEffectCache != nullptr && gpEffectCache->mpSetBuckets == nullptr)
+        {
+            delete gpEffectCache; // no memory for its buckets: no cache
+            gpEffectCache = nullptr;
+        }
+    }
     gPackagesLoaded = false;
     return gpEffectCache != nullptr;
 }
