@@ -19,7 +19,6 @@
 //
 // Main thread only; no locks.
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -371,22 +370,18 @@ private:
     }
     KeyInfo* FindLocalWithAppendedKeys(uint64_t crc) const;
     // The record with the CRC among `count` entries in ascending CRC order, or null. The search
-    // keeps the last entry whose CRC is not above the one sought without branching on the
-    // comparisons (which a branch predictor cannot guess). One comparison first leaves a window of
-    // a power of two entries (the last `step` entries, or the first ones, which hold the answer
-    // when the entry before the last `step` is above it); halving that window then takes a shift,
-    // a comparison and a conditional move per step, with no size to keep.
+    // halves the range without branching on the comparisons (which a branch predictor cannot
+    // guess), keeping the last entry whose CRC is not above the one sought.
     static KeyInfo* FindInOrder(const KeyEntry* pEntries, size_t count, uint64_t crc)
     {
         if (count == 0)
             return nullptr;
         const KeyEntry* base = pEntries;
-        size_t step = std::bit_floor(count);
-        base = base[count - step].mCrc <= crc ? base + (count - step) : base;
-        while (step > 1)
+        while (count > 1)
         {
-            step /= 2;
-            base = base[step].mCrc <= crc ? base + step : base;
+            const size_t half = count / 2;
+            base = base[half].mCrc <= crc ? base + half : base;
+            count -= half;
         }
         return base->mCrc == crc ? base->mpInfo : nullptr;
     }
