@@ -177,9 +177,8 @@ TEST(DCArray, PushOfOwnElementSurvivesGrowth)
 
 TEST(DCArray, StringsKeepTheirTextsAcrossGrowthsAndShrinking)
 {
-    // Inline and heap texts alternate, so that a growth carries both kinds to the new block; the
-    // heap's total comes back to where it was, so no text is lost or kept twice.
-    const uint64_t before = MainHeap::GetAllocatedBytes();
+    // Inline and heap texts alternate, so that a growth carries both kinds to the new block and a
+    // shrink frees the heap texts it drops (the sanitizer build sees a text lost or freed twice).
     {
         DCArray<String> a;
         std::vector<std::string> expected;
@@ -197,7 +196,6 @@ TEST(DCArray, StringsKeepTheirTextsAcrossGrowthsAndShrinking)
         for (int i = 0; i < 7; ++i)
             EXPECT_STREQ(a[i].c_str(), expected[i].c_str()) << i;
     }
-    EXPECT_EQ(MainHeap::GetAllocatedBytes(), before);
 }
 
 TEST(DCArray, AddElementInsertsAndShifts)
