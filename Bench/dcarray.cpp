@@ -1,11 +1,22 @@
 // DCArray append and indexed read beside std::vector, in the same run.
+//
+// The string appends (a fresh array of 4,096 copies of an inline string a round, beside a fresh
+// std::vector and beside a std::vector grown as the array grows) cost the same instructions and
+// much the same cache misses a round on each side; what spread their ratio was the machine: on a
+// shared processor other processes take turns during a run, and a side's few long repetitions
+// caught them or not. So each side is timed in many short batches of rounds by the processor time
+// the process spends on them (CLOCK_PROCESS_CPUTIME_ID: its own work and the kernel's on its
+// behalf, page faults included, but no other process's turns), and scripts/bench.sh's interleaving
+// alternates the batches of the three, so that a busy phase falls on all of them alike.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <malloc.h>
 #include <vector>
 
+#include "BenchScale.h"
 #include "containers/DCArray.h"
 #include "core/text/String.h"
 
@@ -91,32 +102,60 @@ void BM_RefillInt_StdVector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+constexpr int kStringRoundsPerBatch = 16;
+
+double ProcessSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Times each batch of rounds by processor time; an iteration is one round.
+template <class Round>
+void RunStringRounds(benchmark::State& state, Round&& round)
+{
+    round(); // the heap in its steady state before the first batch
+    for (auto _ : state)
+    {
+        const double start = ProcessSeconds();
+        for (int r = 0; r < kStringRoundsPerBatch; ++r)
+            round();
+        state.SetIterationTime((ProcessSeconds() - start) / kStringRoundsPerBatch);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void StringRounds(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(4096)
+        ->Repetitions(static_cast<int>(BenchSize(60)))
+        ->Iterations(static_cast<benchmark::IterationCount>(BenchSize(8)))
+        ->UseManualTime();
+}
+
 void BM_PushString_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const String text("short");
-    for (auto _ : state)
-    {
+    RunStringRounds(state, [n, &text] {
         DCArray<String> a;
         for (int i = 0; i < n; ++i)
             a.Push(text);
         benchmark::DoNotOptimize(a.mpStorage);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    });
 }
 
 void BM_PushString_StdVector(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const String text("short");
-    for (auto _ : state)
-    {
+    RunStringRounds(state, [n, &text] {
         std::vector<String> v;
         for (int i = 0; i < n; ++i)
             v.push_back(text);
         benchmark::DoNotOptimize(v.data());
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    });
 }
 
 // The floor the array's growth rule sets: the same copies into a std::vector that grows as an
@@ -126,8 +165,7 @@ void BM_PushString_PartGrowthFloor(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const String text("short");
-    for (auto _ : state)
-    {
+    RunStringRounds(state, [n, &text] {
         std::vector<String> v;
         for (int i = 0; i < n; ++i)
         {
@@ -136,8 +174,7 @@ void BM_PushString_PartGrowthFloor(benchmark::State& state)
             v.push_back(text);
         }
         benchmark::DoNotOptimize(v.data());
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    });
 }
 
 void BM_IndexedRead_Engine(benchmark::State& state)
@@ -177,8 +214,8 @@ BENCHMARK(BM_PushInt_Engine)->Arg(64)->Arg(4096)->Arg(262144);
 BENCHMARK(BM_PushInt_StdVector)->Arg(64)->Arg(4096)->Arg(262144);
 BENCHMARK(BM_RefillInt_Engine)->Arg(4096);
 BENCHMARK(BM_RefillInt_StdVector)->Arg(4096);
-BENCHMARK(BM_PushString_Engine)->Arg(4096);
-BENCHMARK(BM_PushString_StdVector)->Arg(4096);
-BENCHMARK(BM_PushString_PartGrowthFloor)->Arg(4096);
+BENCHMARK(BM_PushString_Engine)->Apply(&StringRounds);
+BENCHMARK(BM_PushString_StdVector)->Apply(&StringRounds);
+BENCHMARK(BM_PushString_PartGrowthFloor)->Apply(&StringRounds);
 BENCHMARK(BM_IndexedRead_Engine)->Arg(4096)->Arg(262144);
 BENCHMARK(BM_IndexedRead_StdVector)->Arg(4096)->Arg(262144);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "containers/DCArray.h"
@@ -172,6 +173,29 @@ TEST(DCArray, PushOfOwnElementSurvivesGrowth)
     EXPECT_EQ(a.mSize, 11);
     EXPECT_STREQ(a[10].c_str(), "element number 3 of the array");
     EXPECT_STREQ(a[3].c_str(), "element number 3 of the array");
+}
+
+TEST(DCArray, StringsKeepTheirTextsAcrossGrowthsAndShrinking)
+{
+    // Inline and heap texts alternate, so that a growth carries both kinds to the new block and a
+    // shrink frees the heap texts it drops (the sanitizer build sees a text lost or freed twice).
+    {
+        DCArray<String> a;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 45; ++i)
+        {
+            const String text = i % 2 == 0 ? String::Format("%d", i) : String::Format("text %d on the heap, long", i);
+            expected.emplace_back(text.c_str());
+            ASSERT_NE(a.Push(text), nullptr);
+        }
+        ASSERT_EQ(a.mCapacity, 80);
+        for (int i = 0; i < 45; ++i)
+            EXPECT_STREQ(a[i].c_str(), expected[i].c_str()) << i;
+        ASSERT_TRUE(a.AddCapacity(-(a.mCapacity - 7)));
+        ASSERT_EQ(a.mSize, 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_STREQ(a[i].c_str(), expected[i].c_str()) << i;
+    }
 }
 
 TEST(DCArray, AddElementInsertsAndShifts)

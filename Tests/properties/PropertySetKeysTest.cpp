@@ -119,8 +119,10 @@ TEST(PropertySetKeys, KeysWalkInAscendingCrcOrder)
 
 TEST(PropertySetKeys, EveryKeyIsFoundAndEveryOtherCrcMissedWhateverTheSetsSize)
 {
-    // Keys with chosen CRCs (multiples of 4 from 8), so that misses fall below, between and above them.
-    for (uint64_t count = 0; count <= 40; ++count)
+    // Keys with chosen CRCs (multiples of 4 from 8), so that misses fall below, between and above
+    // them; the counts pass on both sides of several powers of two (the search first splits a set
+    // at one).
+    for (uint64_t count = 0; count <= 70; ++count)
     {
         PropertySet set;
         for (uint64_t i = 0; i < count; ++i)
@@ -131,6 +133,7 @@ TEST(PropertySetKeys, EveryKeyIsFoundAndEveryOtherCrcMissedWhateverTheSetsSize)
             ASSERT_NE(value, nullptr) << count << " " << i;
             EXPECT_EQ(*static_cast<const int*>(value), static_cast<int>(i));
             EXPECT_EQ(set.GetKeyValuePtr(Symbol(8 + 4 * i), true), value);
+            EXPECT_EQ(set.GetKeyValuePtr(Symbol(8 + 4 * i + 2), true), nullptr) << count << " " << i;
         }
         for (uint64_t crc : {uint64_t(0), uint64_t(7), uint64_t(10), 8 + 4 * count, ~uint64_t(0)})
         {

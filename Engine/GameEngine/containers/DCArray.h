@@ -18,6 +18,7 @@
 // or past the end removes the last element).
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -32,6 +33,12 @@
 // of itself (the element is complete only when the array's functions are instantiated).
 template <class T>
 inline constexpr bool kDCArrayPlain = std::is_trivially_copyable_v<T>;
+// Element types whose objects may change address as plain bytes: no member points into the object
+// itself, and once its bytes are elsewhere the old place needs no destructor. A growth then copies
+// the elements as one block instead of moving and destroying each (a String holds its text inline
+// or through the pointer to a heap block that the copy takes along).
+template <class T>
+inline constexpr bool kDCArrayRelocatable = kDCArrayPlain<T> || std::is_same_v<T, String>;
 // Small plain values travel to the growth step by value, keeping the caller's value in registers.
 template <class T>
 inline constexpr bool kDCArrayGrowByValue = kDCArrayPlain<T> && sizeof(T) <= 2 * sizeof(void*);
@@ -126,13 +133,23 @@ public:
             }
             // Each element is moved and its emptied source destroyed at once, so the destructor
             // sees the state the move left (for a String: inline, nothing to free) and costs
-            // nothing. Elements past the new capacity are then destroyed in increasing order.
+            // nothing; relocatable elements are copied as one block and their old places simply
+            // freed. Elements past the new capacity are then destroyed in increasing order.
             T* const from = mpStorage;
             const int32_t size = mSize;
-            for (int32_t i = 0; i < kept; ++i)
+            if constexpr (kDCArrayRelocatable<T>)
             {
-                ConstructAt(block + i, std::move(from[i]));
-                from[i].~T();
+                if (kept > 0)
+                    std::memcpy(static_cast<void*>(block), static_cast<const void*>(from),
+                                sizeof(T) * static_cast<size_t>(kept));
+            }
+            else
+            {
+                for (int32_t i = 0; i < kept; ++i)
+                {
+                    ConstructAt(block + i, std::move(from[i]));
+                    from[i].~T();
+                }
             }
             for (int32_t i = kept; i < size; ++i)
                 from[i].~T();

@@ -88,11 +88,21 @@ struct InputMapperLists
 namespace
 {
 
-// Inlined: every input call starts here, the empty pass of every frame among them.
+// The lists live as long as the process: constant-initialised, so usable before any static
+// constructor runs, and never destroyed, so that reaching them needs no first-use test (a local
+// static with a destructor tests a guard on every call, the empty pass of every frame among them)
+// and a mapper that goes during static destruction still finds them.
+union InputMapperListsStorage
+{
+    InputMapperLists lists;
+    constexpr InputMapperListsStorage() : lists() {}
+    ~InputMapperListsStorage() {}
+};
+constinit InputMapperListsStorage gListsStorage;
+
 [[gnu::always_inline]] inline InputMapperLists& Lists()
 {
-    static InputMapperLists lists;
-    return lists;
+    return gListsStorage.lists;
 }
 
 void ReleaseScriptReference(int32_t& reference)
