@@ -161,7 +161,7 @@ void BM_PushString_StdVector(benchmark::State& state)
 // The floor the array's growth rule sets: the same copies into a std::vector that grows as an
 // appending DCArray must (a first block of 10, then by its own capacity), each growth moving the
 // elements and destroying their sources.
-void BM_PushString_PartGrowthFloor(benchmark::State& state)
+void BM_PushString_GrowthRuleFloor(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const String text("short");
@@ -216,6 +216,6 @@ BENCHMARK(BM_RefillInt_Engine)->Arg(4096);
 BENCHMARK(BM_RefillInt_StdVector)->Arg(4096);
 BENCHMARK(BM_PushString_Engine)->Apply(&StringRounds);
 BENCHMARK(BM_PushString_StdVector)->Apply(&StringRounds);
-BENCHMARK(BM_PushString_PartGrowthFloor)->Apply(&StringRounds);
+BENCHMARK(BM_PushString_GrowthRuleFloor)->Apply(&StringRounds);
 BENCHMARK(BM_IndexedRead_Engine)->Arg(4096)->Arg(262144);
 BENCHMARK(BM_IndexedRead_StdVector)->Arg(4096)->Arg(262144);
