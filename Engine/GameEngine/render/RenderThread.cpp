@@ -312,10 +312,9 @@ void ReturnFrameToFree(RenderThreadState& state, FrameSlot* slot)
     queue.mLock.Enter();
     slot->mQueueIndex = eQueue_Free;
     queue.mList.PushBack(slot);
-    // While the line is ours: the count shares it with the queue.
-    queue.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
     queue.mLock.Leave();
     state.mFree.Release(1);
+    queue.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void GiveDeviceToRenderThread(RenderThreadState& state)
