@@ -372,3 +372,16 @@ if(TARGET test_animation AND NOT ENGINE_TSAN)
   add_dependencies(test_animation MakeE2EData)
   target_compile_definitions(test_animation PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
 endif()
+
+# The semaphore and the job scheduler wait without spinning when the process has one processor:
+# their cases run again pinned to a single one.
+foreach(entry "platform|*OsSemaphore*" "core|JobScheduler*:JobCounter*")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 subsystem)
+  list(GET entry 1 filter)
+  if(TARGET test_${subsystem})
+    add_test(NAME ${subsystem}.one_processor
+      COMMAND sh ${CMAKE_SOURCE_DIR}/Tests/support/one-processor.sh $<TARGET_FILE:test_${subsystem}> --gtest_filter=${filter})
+    set_tests_properties(${subsystem}.one_processor PROPERTIES TIMEOUT ${ENGINE_TEST_TIMEOUT} LABELS threaded)
+  endif()
+endforeach()

@@ -76,6 +76,7 @@ JobScheduler::JobScheduler(int32_t groupCountHint) : mState(new State)
         groupCount = 256;
     s.groupCount = groupCount;
     s.yieldWhileSpinning = info.processorCount <= groupCount;
+    s.spinForWork = info.processorCount > 1;
     s.injectedLookTicks = kInjectedLookNanoseconds * os::MonotonicFrequency() / 1000000000u;
     s.processBarrier = os::EnableProcessBarrier();
     s.firstProcessor = info.firstProcessor;

@@ -106,6 +106,9 @@ struct JobScheduler::State
     // The workers may occupy every processor the process has: a worker spinning for work then
     // takes a processor from a thread that would feed it, so it yields between looks.
     bool yieldWhileSpinning = false;
+    // On one processor a spinning worker only takes turns from the threads that would feed it: it
+    // waits asleep instead.
+    bool spinForWork = true;
     // kInjectedLookNanoseconds in monotonic ticks.
     uint64_t injectedLookTicks = 0;
     // The system offers a barrier on every processor of the process: a worker then takes its

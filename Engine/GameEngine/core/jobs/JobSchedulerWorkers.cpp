@@ -142,6 +142,8 @@ bool JobScheduler::State::AnythingQueued() const
 
 void JobScheduler::State::SpinForWork(JobWorker* w, bool besideQueued)
 {
+    if (!spinForWork)
+        return;
     const int32_t c = w->jobClass;
     std::atomic<int32_t>& count = spinning[c];
     count.fetch_add(1, std::memory_order_seq_cst);
