@@ -373,9 +373,9 @@ if(TARGET test_animation AND NOT ENGINE_TSAN)
   target_compile_definitions(test_animation PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
 endif()
 
-# The semaphore and the job scheduler wait without spinning when the process has one processor:
+# The semaphore, the lock and the job scheduler wait without spinning when the process has one processor:
 # their cases run again pinned to a single one.
-foreach(entry "platform|*OsSemaphore*" "core|JobScheduler*:JobCounter*")
+foreach(entry "platform|*OsSemaphore*" "core|JobScheduler*:JobCounter*:CriticalSection*:ScopedLock*:Sync*")
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 subsystem)
   list(GET entry 1 filter)

@@ -1,6 +1,7 @@
 #include "os/CriticalSection.h"
 
 #include "os/Sleep.h"
+#include "os/SystemInfo.h"
 
 CriticalSection::CriticalSection(uint32_t spinCount)
 {
@@ -29,7 +30,8 @@ void CriticalSection::Initialize(uint32_t spinCount)
     mState.store(eFree, std::memory_order_relaxed);
     mOwner.store(0, std::memory_order_relaxed);
     mDepth = 0;
-    mSpinCount = spinCount;
+    // On one processor the holder cannot run while a spinner looks: a contended lock sleeps at once.
+    mSpinCount = os::HasOneProcessorOnly() ? 0 : spinCount;
     mInitialized = true;
 }
 

@@ -57,22 +57,11 @@ void FutexWake(std::atomic<uint64_t>& state, int32_t count)
 }
 } // namespace
 
-// With one processor to run on, the releaser cannot run while a waiter looks: a look before
-// sleeping only keeps it off the processor (asked once: the process's processors are set at start).
-namespace
-{
-bool OneProcessorOnly()
-{
-    static const bool one = GetLogicalProcessorCount() <= 1;
-    return one;
-}
-} // namespace
-
 Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount, WaitStyle style)
-    : mMaximum(maximumCount < 1 ? 1 : maximumCount), mPauses(OneProcessorOnly()          ? 0
+    : mMaximum(maximumCount < 1 ? 1 : maximumCount), mPauses(HasOneProcessorOnly()       ? 0
                                                              : style == WaitStyle::Pause ? kPauseOnlyTries
                                                                                          : kPauseThenYieldPauses),
-      mYields(OneProcessorOnly() || style == WaitStyle::Pause ? 0 : kPauseThenYieldYields)
+      mYields(HasOneProcessorOnly() || style == WaitStyle::Pause ? 0 : kPauseThenYieldYields)
 {
     int32_t count = initialCount < 0 ? 0 : initialCount;
     if (count > mMaximum)

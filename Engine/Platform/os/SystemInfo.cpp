@@ -44,6 +44,12 @@ int32_t GetLogicalProcessorCount()
     return online > 0 ? static_cast<int32_t>(online) : 1;
 }
 
+bool HasOneProcessorOnly()
+{
+    static const bool one = GetLogicalProcessorCount() <= 1;
+    return one;
+}
+
 size_t GetPageSize()
 {
     const long size = sysconf(_SC_PAGESIZE);

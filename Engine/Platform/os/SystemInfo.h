@@ -20,6 +20,11 @@ bool QueryMemoryStatus(MemoryStatus& status);
 // Number of logical processors the operating system lets this process use (at least 1).
 int32_t GetLogicalProcessorCount();
 
+// True when the process may use one logical processor only: a thread that waits for another then
+// gains nothing by looking again before it sleeps, as the other cannot run meanwhile. Asked once
+// (the processors a process may use are set when it starts).
+bool HasOneProcessorOnly();
+
 size_t GetPageSize();
 
 // Writes the machine's name, NUL-terminated and cut to fit; false (and an empty text) when unknown.
