@@ -16,9 +16,10 @@
 // each surface once, from its recorded block (which its lock takes as it is) into the texture's
 // memory.
 //
-// BatchCacheHit: a mesh batch asking again for a block the cache holds (its reference released and
-// the slot found again by the values' hash and bytes), over 1,000 distinct blocks, beside
-// std::unordered_map keyed by the same 104-byte blocks; the third figure is the 104-byte FNV-1
+// BatchCacheHit: a mesh batch asking again, with the reference it holds, for a block the cache holds
+// and another holder shares (the slot found again by the values' hash and bytes; the cache keeps
+// the reference's use rather than giving it back and taking it again), over 1,000 distinct blocks,
+// beside std::unordered_map keyed by the same 104-byte blocks; the third figure is the 104-byte FNV-1
 // hash alone, which the cache's hash must be; the fourth the least a hit that must hash its values
 // that way can do: that hash, one probe of a flat table indexed by it, the 104 bytes compared and
 // the use count given back and taken again, in a bare loop.

@@ -48,18 +48,13 @@ void PackToolMaterialBlock(uint32_t* out, uint32_t blockWords, const float* valu
     std::memcpy(out, values, size_t(blockWords < kToolMaterialValueWords ? blockWords : kToolMaterialValueWords) * 4);
 }
 
+// A miss: a new slot for the values, its block packed through the update list. Kept out of the
+// hit path so that a hit sets up no frame for the packing.
 template <void (*Pack)(uint32_t*, uint32_t, const float*)>
-void GetCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t valueWords, EffectParameterSlotRef& ref,
-                    EffectParameterGroup* group, RenderFrameUpdateList& list, const float* values)
+[[gnu::noinline]] void MakeCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t hash,
+                                       EffectParameterSlotRef& ref, EffectParameterGroup* group,
+                                       RenderFrameUpdateList& list, const float* values)
 {
-    cache.Release(ref);
-    const uint32_t hash = HashParameterBlockValues(values, valueWords * 4);
-    const EffectParameterSlotRef held = cache.Acquire(hash, values, group);
-    if (!held.IsNone())
-    {
-        ref = held;
-        return;
-    }
     EffectParameterSlotRef found = cache.Allocate(hash, values);
     if (found.IsNone())
         return;
@@ -74,6 +69,15 @@ void GetCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t valueW
     Pack(static_cast<uint32_t*>(write), cache.GetBlockWords(), values);
     if (cache.AddUse(found, group))
         ref = found;
+}
+
+template <void (*Pack)(uint32_t*, uint32_t, const float*)>
+void GetCachedBlock(EffectParameterBufferCache::SubCache& cache, uint32_t valueWords, EffectParameterSlotRef& ref,
+                    EffectParameterGroup* group, RenderFrameUpdateList& list, const float* values)
+{
+    const uint32_t hash = HashParameterBlockValues(values, valueWords * 4);
+    if (!cache.Reacquire(ref, hash, values, group))
+        MakeCachedBlock<Pack>(cache, hash, ref, group, list, values);
 }
 } // namespace
 
@@ -173,6 +177,28 @@ EffectParameterSlotRef EffectParameterBufferCache::SubCache::Acquire(uint32_t ha
     ++mSlots[size_t(index)].mUseCount;
     Bind(index, group);
     return RefOf(index);
+}
+
+bool EffectParameterBufferCache::SubCache::Reacquire(EffectParameterSlotRef& ref, uint32_t hash, const void* values,
+                                                     EffectParameterGroup* group)
+{
+    const int32_t found = FindValues(hash, values);
+    const bool holdsFound = found >= 0 && ref == RefOf(found);
+    // A batch asking again for the block it holds, while others share it, would give its use back
+    // and take it again: the count ends where it was, so neither is done.
+    if (holdsFound && mSlots[size_t(found)].mUseCount > 1)
+    {
+        Bind(found, group);
+        return true;
+    }
+    // The release can only free the slot it names: a slot found for other values stays in use.
+    Release(ref);
+    if (found < 0 || holdsFound)
+        return false; // not held, or its last use just went with the release
+    ++mSlots[size_t(found)].mUseCount;
+    Bind(found, group);
+    ref = RefOf(found);
+    return true;
 }
 
 int32_t EffectParameterBufferCache::SubCache::FindIndexEntry(uint32_t hash, int32_t slot) const

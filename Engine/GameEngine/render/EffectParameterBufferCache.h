@@ -72,6 +72,11 @@ public:
         // The same slot with one use added and its range bound in the group (which may be null);
         // none, and nothing changed, when no slot holds the values.
         EffectParameterSlotRef Acquire(uint32_t hash, const void* values, EffectParameterGroup* group);
+        // Releases `ref`, then takes one use of the slot holding exactly these values and binds it
+        // in the group (which may be null): true, `ref` naming that slot. False, `ref` none and
+        // nothing else changed, when no slot holds the values once `ref` is released.
+        [[gnu::always_inline]] inline bool Reacquire(EffectParameterSlotRef& ref, uint32_t hash, const void* values,
+                                                     EffectParameterGroup* group);
         // Adds one use to a slot in use and binds its range in the group (which may be null).
         bool AddUse(EffectParameterSlotRef ref, EffectParameterGroup* group);
         // A write pointer for the slot's block, from the update list; null when the slot does not
@@ -100,8 +105,9 @@ public:
             return EffectParameterSlotRef{uint16_t(index / kParameterBufferPageSlots),
                                           uint16_t(index % kParameterBufferPageSlots)};
         }
-        // The flat index of the slot holding exactly these values, or -1.
-        int32_t FindValues(uint32_t hash, const void* values) const;
+        // The flat index of the slot holding exactly these values, or -1. Inlined: a hit is little
+        // more than its hash and this probe, and calls around the probe cost it a tenth.
+        [[gnu::always_inline]] inline int32_t FindValues(uint32_t hash, const void* values) const;
         void Bind(int32_t index, EffectParameterGroup* group) const;
         // The hash index: open addressing, linear probing, at most half full. An entry names a slot
         // in use by its flat index and keeps its hash, so a probe past another block reads no slot.

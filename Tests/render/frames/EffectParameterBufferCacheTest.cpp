@@ -169,6 +169,52 @@ TEST_F(EffectParameterBufferCacheTest, BlocksStayFindableWhileOthersComeAndGoOve
             << "block " << i;
 }
 
+TEST_F(EffectParameterBufferCacheTest, AskingAgainWithTheReferenceHeldEndsAsAReleaseThenAGet)
+{
+    // A shared block keeps its slot and count and is bound again; the sole holder's release frees
+    // the slot first, so the block is made again (here in the same slot, the head of the chain)
+    // and written again.
+    struct Case
+    {
+        const char* name;
+        bool shared;
+        uint32_t uses;
+        int32_t writes;
+    };
+    const Case cases[] = {{"shared", true, 2u, 0}, {"sole holder", false, 1u, 1}};
+    uint32_t numbered = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Get(ValuesNumbered(numbered++)); // a slot before it, so the block's is not the first
+        const BatchValues values = ValuesNumbered(numbered++);
+        EffectParameterSlotRef other = c.shared ? Get(values) : EffectParameterSlotRef{};
+        EffectParameterSlotRef ref = Get(values);
+        const EffectParameterSlotRef before = ref;
+        ASSERT_FALSE(before.IsNone());
+        EXPECT_EQ(other.IsNone(), !c.shared);
+        const size_t indexed = mpCache->GetBatchCache().GetHashCount();
+
+        uint32_t block[2 + 4] = {};
+        EffectParameterHeader header{kEffectBufferBatchType, 0, 2};
+        std::memcpy(block, &header, 4);
+        EffectParameterGroup group;
+        group.mpBlock = block;
+        group.mCount = 1;
+        group.mBlockSize = 6;
+        const int32_t written = mFrame.list->GetBufferUpdates().GetCount();
+        mpCache->Get(ref, &group, *mFrame.list, values.data());
+
+        EXPECT_EQ(ref, before);
+        EXPECT_EQ(UseCount(ref), c.uses);
+        EXPECT_EQ(mpCache->GetBatchCache().GetHashCount(), indexed);
+        EXPECT_EQ(mFrame.list->GetBufferUpdates().GetCount() - written, c.writes);
+        uint64_t offset = 0;
+        std::memcpy(&offset, block + 4, sizeof(offset));
+        EXPECT_EQ(offset, uint64_t(before.mSlot) * 64u) << "bound to the slot's range";
+    }
+}
+
 TEST_F(EffectParameterBufferCacheTest, AStaleReferenceToAFreeSlotChangesNothing)
 {
     // Slot 255, the end of page 0's free chain, links to -1 like a slot in use.
