@@ -374,24 +374,25 @@ void BM_InputPassEmpty_DirectPoll(benchmark::State& state)
 BENCHMARK(BM_InputPassEmpty_DirectPoll);
 
 // The least an empty pass must do, on plain values: the devices are polled first on every frame,
-// also with input disabled, since polling is what queues their events; then, in that order, input
-// disabled (the queue is emptied and nothing else happens), mappers activated since the last pass
-// (they join the active list), a game window (the roll-over check needs one) and the queue. As the
-// poll comes first, the pass cannot end in it: whatever is checked after it turns the poll into a
-// call that returns (not a jump), which is most of what the pass costs beside the bare poll.
+// also with input disabled, since polling is what queues their events; then whether there is a game
+// window to check the roll-over in (asked of the window's slot each frame: the window comes and goes
+// outside the input code) and whether anything was switched, activated or queued since the last
+// pass. Input disabled, mappers waiting and a non-empty queue change only where the input code
+// itself changes them, so one flag set there answers all three; the pass that finds nothing clears
+// it. As the poll comes first, the pass cannot end in it: whatever is checked after it turns the
+// poll into a call that returns (not a jump), which is most of what the pass costs beside the bare
+// poll.
 struct FloorInputState
 {
-    bool inputEnabled = true;
-    void* pendingHead = nullptr;
-    void* gameWindow = nullptr;
-    std::vector<int> queue;
+    bool mayHaveWork = false;
+    bool (*hasGameWindow)() = nullptr;
 };
 
 FloorInputState gFloorInputState;
 
-[[gnu::noinline]] void RunFloorInputPass(bool hasWindow)
+[[gnu::noinline]] void RunFloorInputPass()
 {
-    benchmark::DoNotOptimize(hasWindow);
+    benchmark::ClobberMemory();
 }
 
 [[gnu::noinline]] void FloorEmptyInputPass()
@@ -399,15 +400,9 @@ FloorInputState gFloorInputState;
     Gamepads::Poll();
     UpdateCursorPositions();
     FloorInputState& input = gFloorInputState;
-    if (!input.inputEnabled)
-    {
-        input.queue.clear();
+    if (!input.mayHaveWork && input.hasGameWindow == nullptr)
         return;
-    }
-    const bool hasWindow = input.gameWindow != nullptr;
-    if (!hasWindow && input.pendingHead == nullptr && input.queue.empty())
-        return;
-    RunFloorInputPass(hasWindow);
+    RunFloorInputPass();
 }
 
 void BM_InputPassEmpty_RequiredChecksFloor(benchmark::State& state)

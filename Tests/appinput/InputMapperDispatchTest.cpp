@@ -287,4 +287,64 @@ TEST_F(InputMapperDispatch, DestroyedMapperDropsOutOfListsAndTargets)
     EXPECT_TRUE(Deliveries().empty());
 }
 
+// An empty pass remembers that it found nothing; each way work can arrive afterwards must still
+// reach the next pass: an event queued, by a script or by the poll itself, a mapper activated, and
+// input switched back on with a mapper waiting.
+void QueueThirteenFromThePoll()
+{
+    InputMapper::QueueEvent(13, 0, 0.0f, 0.0f, nullptr, -1, nullptr);
+}
+
+TEST_F(InputMapperDispatch, WorkArrivingAfterAnEmptyPassReachesTheNextPass)
+{
+    struct Case
+    {
+        const char* what;
+        void (*arrive)(RecordingMapper& waiting);
+        const char* delivered;
+        size_t activeAfter;
+    };
+    const Case cases[] = {
+        {"queued", [](RecordingMapper&) { InputMapper::QueueEvent(13, 0, 0.0f, 0.0f, nullptr, -1, nullptr); }, "A:13/0",
+         1},
+        {"polled", [](RecordingMapper&) { GetInputFrameSources().pollDevices = &QueueThirteenFromThePoll; }, "A:13/0",
+         1},
+        {"activated", [](RecordingMapper& waiting) { InputMapper::SetActive(&waiting, true); }, "", 2},
+        {"enabled",
+         [](RecordingMapper& waiting) {
+             InputMapper::SetInputEnabled(false);
+             InputMapper::SetActive(&waiting, true);
+             InputMapper::ProcessEvents();
+             InputMapper::ProcessEvents();
+             InputMapper::SetInputEnabled(true);
+         },
+         "", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Deliveries().clear();
+        GetInputFrameSources() = InputFrameSources();
+        RecordingMapper a("A");
+        RecordingMapper b("B");
+        a.Watch(13, 0);
+        b.Watch(13, 0);
+        InputMapper::SetActive(&a, true);
+        InputMapper::ProcessEvents();
+        InputMapper::ProcessEvents();
+        EXPECT_EQ(InputMapper::GetPendingMapperCount(), 0);
+        c.arrive(b);
+        InputMapper::ProcessEvents();
+        EXPECT_EQ(InputMapper::GetActiveMappers().size(), c.activeAfter);
+        std::string delivered;
+        for (const std::string& one : DeliveredTo())
+            delivered += (delivered.empty() ? "" : " ") + one;
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_EQ(InputMapper::GetQueuedEventCount(), 0);
+        GetInputFrameSources() = InputFrameSources();
+        InputMapper::SetActive(&a, false);
+        InputMapper::SetActive(&b, false);
+    }
+}
+
 } // namespace

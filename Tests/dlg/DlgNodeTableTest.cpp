@@ -78,4 +78,33 @@ TEST(DlgNodeTable, EnteringACrcAgainFindsItsEntryAndClearForgetsAll)
     EXPECT_EQ(table.Find(7)->mpNode, FakeNode(5));
     EXPECT_EQ(table.Find(7)->mCount, 0);
 }
+// Child entries mark their own use: an id may be entered with its owner alone (a child whose object
+// is not at hand) and gets its child later; every entry outlives the table's growth.
+TEST(DlgNodeTable, ChildEntriesKeepOwnerAndChildThroughGrowth)
+{
+    DlgNodeTable<DlgChildEntry> table;
+    const DlgObjID folder(Symbol("folder"));
+    const DlgObjID node(Symbol("node"));
+    // CRC 0 among them: the empty id's CRC, which a child may have.
+    table.EnterKey(0).mOwner = node;
+    EXPECT_EQ(table.Find(0)->mpChild, nullptr);
+    const size_t count = 3000;
+    for (size_t i = 1; i < count; ++i)
+    {
+        DlgChildEntry& entry = table.EnterKey(uint64_t(i) << 40);
+        entry.mOwner = i % 2 == 0 ? folder : node;
+        entry.mpChild = reinterpret_cast<DlgChild*>(static_cast<uintptr_t>(0x1000 + i * 16));
+    }
+    table.EnterKey(0).mpChild = reinterpret_cast<DlgChild*>(static_cast<uintptr_t>(0x1000));
+    EXPECT_EQ(table.Size(), count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const DlgChildEntry* entry = table.Find(uint64_t(i) << 40);
+        ASSERT_NE(entry, nullptr) << i;
+        EXPECT_EQ(entry->mOwner, i % 2 == 0 && i != 0 ? folder : node) << i;
+        EXPECT_EQ(entry->mpChild, reinterpret_cast<DlgChild*>(static_cast<uintptr_t>(0x1000 + i * 16))) << i;
+    }
+    EXPECT_EQ(table.Find(uint64_t(count) << 40), nullptr);
+    EXPECT_EQ(table.Find(1), nullptr);
+}
 } // namespace

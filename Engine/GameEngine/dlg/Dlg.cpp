@@ -112,8 +112,10 @@ void Dlg::RegisterReadNodes(const DlgNodeKeys* pKeys)
 {
     // The id slots are scattered over a table larger than the nearest cache: the slot of the id a
     // few places on is asked for ahead, so that the waits for several slots overlap.
+    // Both tables are sized once for every node (no name table holds more entries than nodes).
     const int32_t count = mNodes.GetSize();
     mNodeTable.Reserve(static_cast<size_t>(count));
+    mNameTable.Reserve(static_cast<size_t>(count));
     for (int32_t n = 0; n < count; ++n)
     {
         if (n + kDlgNodeFetchAhead < count)
@@ -137,8 +139,9 @@ void Dlg::RegisterFolderChildren(DlgFolder* pFolder)
     for (int32_t i = 0; i < pFolder->GetNumChildren(); ++i)
     {
         DlgChild* child = pFolder->GetChild(i);
-        SetChildOwner(child->mDlgObjID, pFolder->mDlgObjID);
-        mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        DlgChildEntry& entry = mChildTable.EnterKey(child->mDlgObjID.mID.GetCRC());
+        entry.mOwner = pFolder->mDlgObjID;
+        entry.mpChild = child;
     }
     mChildCount += pFolder->GetNumChildren();
 }
@@ -155,12 +158,12 @@ void Dlg::NoteNodeChildren(DlgNode* pNode, Set<DlgChild*>& scratch, std::vector<
 
 void Dlg::RegisterNodeChildren(const std::vector<NodeChildNote>& notes)
 {
-    mChildOwners.reserve(mChildOwners.size() + notes.size());
-    mChildTable.reserve(mChildTable.size() + notes.size());
+    mChildTable.Reserve(mChildTable.Size() + notes.size());
     for (const NodeChildNote& note : notes)
     {
-        mChildOwners[note.mCrc] = note.mOwner;
-        mChildTable[note.mCrc] = note.mpChild;
+        DlgChildEntry& entry = mChildTable.EnterKey(note.mCrc);
+        entry.mOwner = note.mOwner;
+        entry.mpChild = note.mpChild;
     }
     mChildCount += static_cast<int32_t>(notes.size());
 }
@@ -209,19 +212,19 @@ bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** 
 {
     *ppNode = nullptr;
     *ppFolder = nullptr;
-    auto found = mChildOwners.find(childID.mID.GetCRC());
-    if (found == mChildOwners.end())
+    const DlgChildEntry* found = mChildTable.Find(childID.mID.GetCRC());
+    if (found == nullptr)
         return false;
-    *ppNode = FindNode(found->second);
+    *ppNode = FindNode(found->mOwner);
     if (*ppNode == nullptr)
-        *ppFolder = FindFolder(found->second);
+        *ppFolder = FindFolder(found->mOwner);
     return *ppNode != nullptr || *ppFolder != nullptr;
 }
 
 DlgChild* Dlg::FindChild(const DlgObjID& id) const
 {
-    auto found = mChildTable.find(id.mID.GetCRC());
-    return found != mChildTable.end() ? found->second : nullptr;
+    const DlgChildEntry* found = mChildTable.Find(id.mID.GetCRC());
+    return found != nullptr ? found->mpChild : nullptr;
 }
 
 DlgChild* Dlg::FindChildByName(const Symbol& name) const

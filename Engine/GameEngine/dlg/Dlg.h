@@ -9,7 +9,6 @@
 // whose chain links (mNext) form a cycle. Main thread, except reading.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "containers/DCArray.h"
@@ -59,12 +58,11 @@ public:
     // Makes the id and name tables afresh from the node list and fills the child-owner table from
     // the folders and the nodes with child sets.
     void RebuildIDTables();
-    void SetChildOwner(const DlgObjID& child, const DlgObjID& owner) { mChildOwners[child.mID.GetCRC()] = owner; }
-    void ClearChildOwnerTable()
+    void SetChildOwner(const DlgObjID& child, const DlgObjID& owner)
     {
-        mChildOwners.clear();
-        mChildTable.clear();
+        mChildTable.EnterKey(child.mID.GetCRC()).mOwner = owner;
     }
+    void ClearChildOwnerTable() { mChildTable.Clear(); }
 
     // --- Lookups -----------------------------------------------------------------------------------
     DlgNode* FindNode(const DlgObjID& id) const;
@@ -224,9 +222,9 @@ private:
     // in the node list too, so a walk over many nodes keeps its per-node marks in a plain array.
     DlgNodeTable<DlgNodeEntry> mNodeTable;
     DlgNodeTable<DlgNameEntry> mNameTable;
-    std::unordered_map<uint64_t, DlgObjID> mChildOwners;
-    // Child id -> child, filled with the owner table (a child lookup is one hash lookup).
-    std::unordered_map<uint64_t, DlgChild*> mChildTable;
+    // Child id -> owner id and child: the child-owner table and the child lookup in one (a child
+    // lookup is one probe, and entering a dialog's children allocates nothing per child).
+    DlgNodeTable<DlgChildEntry> mChildTable;
     int32_t mChildCount = 0;
 };
 

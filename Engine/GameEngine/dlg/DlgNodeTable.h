@@ -1,13 +1,16 @@
 #pragma once
 
-// A dialog's tables of nodes by a Symbol's CRC (node ids, node names). The entries live in one block
-// of open-addressed slots, at most three quarters full, so entering ten thousand nodes allocates
-// nothing per node and lookups read one array rather than a block per entry.
+// A dialog's tables by a Symbol's CRC (node ids, node names, child ids). The entries live in one
+// block of open-addressed slots, at most three quarters full, so entering ten thousand nodes or
+// children allocates nothing per entry and lookups read one array rather than a block per entry.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/object/DlgObjID.h"
+
+class DlgChild;
 class DlgNode;
 
 // A node by its id: the node and its place in the node list.
@@ -17,6 +20,8 @@ struct DlgNodeEntry
     // Null in an unused slot (any CRC, 0 included, may name a node).
     DlgNode* mpNode = nullptr;
     int32_t mListIndex = 0;
+
+    bool Used() const { return mpNode != nullptr; }
 };
 
 // The nodes of a name: the first registered and how many were; whether a duplicated name was
@@ -28,6 +33,20 @@ struct DlgNameEntry
     DlgNode* mpNode = nullptr;
     int32_t mCount = 0;
     mutable bool mbReportChecked = false;
+
+    bool Used() const { return mpNode != nullptr; }
+};
+
+// A child by its id: the child (null while only its owner was entered) and the id of its owner
+// (a node with child sets or a folder).
+struct DlgChildEntry
+{
+    uint64_t mCrc = 0;
+    DlgChild* mpChild = nullptr;
+    DlgObjID mOwner;
+    bool mbUsed = false;
+
+    bool Used() const { return mbUsed; }
 };
 
 // What a read notes of each listed node while the node is at hand (its id, name and next id
@@ -43,7 +62,8 @@ struct DlgNodeKeys
 // node is a block of its own, and a pass that reaches a node through its class waits for it.
 constexpr int32_t kDlgNodeFetchAhead = 4;
 
-// Entry has mCrc and mpNode, which is null exactly in an unused slot.
+// Entry has mCrc and Used(), false exactly in an unused slot; a node table's entries have mpNode,
+// null exactly in an unused slot.
 template <class Entry>
 class DlgNodeTable
 {
@@ -73,7 +93,7 @@ public:
         if (!Fits(mCount + 1))
             Resize(SlotsFor(mCount + 1));
         Entry& slot = mSlots[Probe(crc)];
-        if (slot.mpNode == nullptr)
+        if (!slot.Used())
         {
             slot = Entry{};
             slot.mCrc = crc;
@@ -81,6 +101,23 @@ public:
             ++mCount;
         }
         return &slot;
+    }
+
+    // The entry of the CRC; when there was none, a new one, its other fields default-made (for
+    // entries that mark their use themselves).
+    Entry& EnterKey(uint64_t crc)
+    {
+        if (!Fits(mCount + 1))
+            Resize(SlotsFor(mCount + 1));
+        Entry& slot = mSlots[Probe(crc)];
+        if (!slot.Used())
+        {
+            slot = Entry{};
+            slot.mCrc = crc;
+            slot.mbUsed = true;
+            ++mCount;
+        }
+        return slot;
     }
 
     // Asks for the slot where the search for the CRC starts, ahead of an Enter or Find of it.
@@ -96,7 +133,7 @@ public:
         if (mSlots.empty())
             return nullptr;
         const Entry& slot = mSlots[Probe(crc)];
-        return slot.mpNode != nullptr ? &slot : nullptr;
+        return slot.Used() ? &slot : nullptr;
     }
 
 private:
@@ -118,7 +155,7 @@ private:
     {
         const size_t mask = mSlots.size() - 1;
         size_t slot = Home(crc);
-        while (mSlots[slot].mpNode != nullptr && mSlots[slot].mCrc != crc)
+        while (mSlots[slot].Used() && mSlots[slot].mCrc != crc)
             slot = (slot + 1) & mask;
         return slot;
     }
@@ -131,7 +168,7 @@ private:
         mShift = 64 - static_cast<uint32_t>(__builtin_ctzll(slots));
         for (const Entry& entry : old)
         {
-            if (entry.mpNode != nullptr)
+            if (entry.Used())
                 mSlots[Probe(entry.mCrc)] = entry;
         }
     }

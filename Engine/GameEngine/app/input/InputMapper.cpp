@@ -38,6 +38,11 @@ struct InputMapperLists
     List active{0, nullptr, nullptr, 2};
     std::vector<InputRawEvent> events;
     bool bInputEnabled = false;
+    // Whether the pass may have work: set wherever input is switched, a mapper waits to join the
+    // active list or an event is queued, and cleared by the pass that finds none. While it is clear
+    // the queue is empty and, with input enabled, no mapper waits; an empty frame so reads one flag
+    // after the poll, on the line of the poll's own slot, rather than three fields on two lines.
+    bool bMayHaveWork = false;
     WeakPtr<Agent> rolloverAgent;
     InputFrameSources sources;
     // The mapper whose mappings are being called, and whether it was destroyed meanwhile.
@@ -91,8 +96,9 @@ namespace
 // The lists live as long as the process: constant-initialised, so usable before any static
 // constructor runs, and never destroyed, so that reaching them needs no first-use test (a local
 // static with a destructor tests a guard on every call, the empty pass of every frame among them)
-// and a mapper that goes during static destruction still finds them.
-union InputMapperListsStorage
+// and a mapper that goes during static destruction still finds them. On a line boundary, so that
+// the flag and the slots an empty pass reads (the poll, the window) share one line.
+union alignas(64) InputMapperListsStorage
 {
     InputMapperLists lists;
     constexpr InputMapperListsStorage() : lists() {}
@@ -357,6 +363,7 @@ void InputMapper::SetActive(InputMapper* pMapper, bool active)
             lists.Unlink(pMapper);
         if (pMapper->mList != lists.pending.id)
             InputMapperLists::Append(lists.pending, pMapper);
+        lists.bMayHaveWork = true;
         return;
     }
     for (int32_t reference : pMapper->mHandlers)
@@ -436,7 +443,9 @@ void InputMapper::ShutdownAll()
 
 void InputMapper::SetInputEnabled(bool enabled)
 {
-    Lists().bInputEnabled = enabled;
+    InputMapperLists& lists = Lists();
+    lists.bInputEnabled = enabled;
+    lists.bMayHaveWork = true;
 }
 
 bool InputMapper::IsInputEnabled()
@@ -485,6 +494,7 @@ void InputMapper::QueueEvent(int32_t code, int32_t event, float x, float y, Agen
     if (lists.events.capacity() < 10)
         lists.events.reserve(10);
     InputRawEvent& record = lists.events.emplace_back();
+    lists.bMayHaveWork = true;
     record.mKey = code;
     record.mType = event;
     record.mX = x;
@@ -613,12 +623,24 @@ void InputMapper::ProcessEvents()
     const InputFrameSources& sources = lists.sources;
     if (sources.pollDevices != nullptr)
         sources.pollDevices();
+    // No window to check the roll-over in and nothing switched, activated or queued since the last
+    // pass that found nothing: the pass has no more to do.
+    if (!lists.bMayHaveWork && sources.hasGameWindow == nullptr)
+        return;
+    ProcessPendingWork();
+}
+
+void InputMapper::ProcessPendingWork()
+{
+    InputMapperLists& lists = Lists();
+    // Whatever is switched, activated or queued from here on (by the handlers too) sets it again.
+    lists.bMayHaveWork = false;
     if (!lists.bInputEnabled)
     {
         DropQueuedEvents();
         return;
     }
-    const bool hasWindow = HasGameWindowForInput(sources);
+    const bool hasWindow = HasGameWindowForInput(lists.sources);
     // Nothing to activate, no roll-over to check and nothing queued: the pass has no more to do.
     if (!hasWindow && lists.pending.head == nullptr && lists.events.empty())
         return;

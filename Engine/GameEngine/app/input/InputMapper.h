@@ -163,6 +163,10 @@ private:
     // The first mapping from `from` on that the event's code and type select, or the mapping
     // count: a scan over the array alone, since nothing between two matches can change it.
     int32_t FindMatchingMapping(const InputRawEvent& event, int32_t from) const;
+    // The checks after the poll once the state may hold work or a window may exist: input
+    // disabled, a window, mappers to activate, events queued. Out of line so that an empty frame
+    // pays for the poll and two tests alone.
+    [[gnu::noinline]] static void ProcessPendingWork();
     // The pass once there is something to do: activations, the roll-over check, the dispatch. Kept
     // out of ProcessEvents so that a frame without input pays for no more than its checks.
     [[gnu::noinline]] static void RunInputPass(bool hasWindow);
