@@ -2,7 +2,7 @@
 
 namespace d3d11rec
 {
-const char* MapRefusal(D3D11_USAGE usage, UINT cpuAccess, D3D11_MAP mapType)
+const char* MapRefusalSlow(D3D11_USAGE usage, UINT cpuAccess, D3D11_MAP mapType)
 {
     if (mapType < D3D11_MAP_READ || mapType > D3D11_MAP_WRITE_NO_OVERWRITE)
         return "unknown map type";

@@ -8,8 +8,18 @@
 
 namespace d3d11rec
 {
-// Null when allowed, else why not.
-const char* MapRefusal(D3D11_USAGE usage, UINT cpuAccess, D3D11_MAP mapType);
+// Why a map is refused, for the cases the inline check below does not settle.
+const char* MapRefusalSlow(D3D11_USAGE usage, UINT cpuAccess, D3D11_MAP mapType);
+
+// Null when allowed, else why not. A writable DYNAMIC resource mapped to write is every frame's
+// case (the recorder and the memory device both ask): answered here without a call.
+inline const char* MapRefusal(D3D11_USAGE usage, UINT cpuAccess, D3D11_MAP mapType)
+{
+    if (usage == D3D11_USAGE_DYNAMIC && (cpuAccess & D3D11_CPU_ACCESS_WRITE) != 0 &&
+        (mapType == D3D11_MAP_WRITE_DISCARD || mapType == D3D11_MAP_WRITE_NO_OVERWRITE))
+        return nullptr;
+    return MapRefusalSlow(usage, cpuAccess, mapType);
+}
 
 inline bool MapWrites(D3D11_MAP mapType)
 {

@@ -58,22 +58,24 @@ private:
     void Materialise();
     uint8_t* mData = nullptr;
     size_t mSize = 0;
+    uint32_t mUniformBytes = 0; // read by every map; the kept texel itself only when one is kept
     uint8_t mUniform[16] = {};
-    uint32_t mUniformBytes = 0;
 };
 
 struct Subresource
 {
-    TexelBytes bytes; // tight: rowBytes x rows x depth
+    // What every map and unmap reads comes first, then the bytes' pointer and size, so that mapping
+    // a buffer touches as few cache lines of its resource as it can.
+    bool mapped = false;
+    D3D11_MAP mapType = D3D11_MAP_READ;
     uint32_t rowBytes = 0;
     uint32_t rows = 0;
     uint32_t depth = 0;
-    uint64_t lastWrite = 0; // the GPU work that last wrote it (0: none)
-    bool mapped = false;
-    D3D11_MAP mapType = D3D11_MAP_READ;
-    std::vector<uint8_t> mapArea; // only while a map's pitches differ from the tight ones
     uint32_t mapRowPitch = 0;
     uint32_t mapDepthPitch = 0;
+    std::vector<uint8_t> mapArea; // only while a map's pitches differ from the tight ones
+    TexelBytes bytes;             // tight: rowBytes x rows x depth
+    uint64_t lastWrite = 0;       // the GPU work that last wrote it (0: none)
 };
 
 // The subresources of a resource, laid out once when it is made. The first one's record lies in
@@ -100,7 +102,8 @@ private:
 };
 
 // What every memory resource shares; reached from an ID3D11Resource through kMemoryObjectId. What a
-// map reads (usage, access, pitch rule, the facts, the first subresource) lies together.
+// map reads (usage, access, pitch rule, the first subresource) lies together; the facts come after,
+// since the recorder keeps what a map asks of them in its own cache.
 class MemoryResource
 {
 public:
@@ -112,8 +115,8 @@ public:
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN; // UNKNOWN for buffers
     bool paddedMapPitch = true;               // textures pad mapped rows to 256 bytes; buffers do not
     bool outOfMemory = false;                 // a subresource's bytes could not be had: the creation fails
-    ResourceFacts facts;                      // of the description GetDesc gives, which never changes
     SubresourceList subresources;
+    ResourceFacts facts; // of the description GetDesc gives, which never changes
     uint64_t ByteSize() const;
 };
 

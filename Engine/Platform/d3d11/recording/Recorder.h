@@ -140,6 +140,8 @@ private:
     // A live resource's facts, through its entry: those it keeps are remembered there, so that the
     // next map or update of it asks the resource nothing; null when it has none.
     const ResourceFacts* FactsOfLive(ID3D11Resource* resource, LiveEntry& entry, std::optional<ResourceFacts>& scratch);
+    // Null when a live resource's subresource may be mapped so, else why not.
+    const char* MapRefusalOfLive(ID3D11Resource* resource, LiveEntry& entry, UINT subresource, D3D11_MAP mapType);
     // Counts a call of the context: the context's owner is the only thread that counts these names,
     // so the count is read and written back rather than added to atomically; the rest as LogCall.
     void LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments);
@@ -163,6 +165,10 @@ private:
         const void* object = nullptr;
         uint64_t releases = 0;
         const ResourceFacts* facts = nullptr;
+        // With the facts remembered, what a map asks of them: the subresource count and a bit for
+        // each map type the resource allows, so that a map reads nothing of the resource itself.
+        uint32_t subresourceCount = 0;
+        uint8_t allowedMaps = 0;
     };
     static constexpr size_t kLiveCacheSize = 4096;
     alignas(64) std::array<LiveEntry, kLiveCacheSize> mLiveCache{};

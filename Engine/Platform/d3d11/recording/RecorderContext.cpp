@@ -198,8 +198,33 @@ const ResourceFacts* RecorderContext::FactsOfLive(ID3D11Resource* resource, Live
     // Facts read into the scratch copy come from a description asked anew each time; only those the
     // resource keeps are remembered.
     if (facts && !scratch)
+    {
         entry.facts = facts;
+        entry.subresourceCount = facts->SubresourceCount();
+        entry.allowedMaps = 0;
+        for (unsigned type = 0; type < 8; ++type)
+            if (!MapRefusal(facts->usage, facts->cpuAccess, static_cast<D3D11_MAP>(type)))
+                entry.allowedMaps |= static_cast<uint8_t>(1u << type);
+    }
     return facts;
+}
+
+const char* RecorderContext::MapRefusalOfLive(ID3D11Resource* resource, LiveEntry& entry, UINT subresource,
+                                              D3D11_MAP mapType)
+{
+    if (entry.facts)
+    {
+        if (subresource >= entry.subresourceCount)
+            return "subresource out of range";
+        if (static_cast<unsigned>(mapType) < 8 && ((entry.allowedMaps >> mapType) & 1u) != 0)
+            return nullptr;
+        return MapRefusal(entry.facts->usage, entry.facts->cpuAccess, mapType);
+    }
+    std::optional<ResourceFacts> scratch;
+    const ResourceFacts* facts = FactsOfLive(resource, entry, scratch);
+    if (!facts || subresource >= facts->SubresourceCount())
+        return "subresource out of range";
+    return MapRefusal(facts->usage, facts->cpuAccess, mapType);
 }
 
 // A plain loop: the list holds one or two entries, too few for the unrolled search to pay off.
@@ -598,11 +623,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     LiveEntry* live = resource && mapped ? FindLive(resource) : nullptr;
     if (!live)
         return refuse("no live resource to map, or nowhere to put the mapping");
-    std::optional<ResourceFacts> scratch;
-    const ResourceFacts* facts = FactsOfLive(resource, *live, scratch);
-    if (!facts || subresource >= facts->SubresourceCount())
-        return refuse("subresource out of range");
-    if (const char* why = MapRefusal(facts->usage, facts->cpuAccess, mapType))
+    if (const char* why = MapRefusalOfLive(resource, *live, subresource, mapType))
         return refuse(why);
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
