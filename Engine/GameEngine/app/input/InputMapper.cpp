@@ -1,6 +1,7 @@
 #include "app/input/InputMapper.h"
 
 #include "app/input/InputCodes.h"
+#include "app/input/InputDevicePoll.h"
 #include "app/input/PlatformInputMapper.h"
 #include "core/diag/Diagnostics.h"
 #include "resources/HandleObjectInfo.h"
@@ -621,7 +622,12 @@ void InputMapper::ProcessEvents()
 {
     InputMapperLists& lists = Lists();
     const InputFrameSources& sources = lists.sources;
-    if (sources.pollDevices != nullptr)
+    // The engine's own poll is called directly: comparing the slot with it is a branch that goes the
+    // same way every frame, where a call through the slot would be an indirect call into a function
+    // that only calls three others.
+    if (sources.pollDevices == &PollInputDevices) [[likely]]
+        PollInputDevices();
+    else if (sources.pollDevices != nullptr)
         sources.pollDevices();
     // No window to check the roll-over in and nothing switched, activated or queued since the last
     // pass that found nothing: the pass has no more to do.
