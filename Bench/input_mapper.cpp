@@ -377,9 +377,8 @@ BENCHMARK(BM_InputPassEmpty_DirectPoll);
 // outside the input code) and whether anything was switched, activated or queued since the last
 // pass. Input disabled, mappers waiting and a non-empty queue change only where the input code
 // itself changes them, so one flag set there answers all three; the pass that finds nothing clears
-// it. As the poll comes first, the pass cannot end in it: whatever is checked after it turns the
-// poll into a call that returns (not a jump), which is most of what the pass costs beside the bare
-// poll.
+// it. The poll and the checks need no call of their own: they can sit in the pass's caller, with
+// only the work they guard out of line.
 struct FloorInputState
 {
     bool mayHaveWork = false;
@@ -393,7 +392,7 @@ FloorInputState gFloorInputState;
     benchmark::ClobberMemory();
 }
 
-[[gnu::noinline]] void FloorEmptyInputPass()
+[[gnu::always_inline]] inline void FloorEmptyInputPass()
 {
     Gamepads::Poll();
     EmitRawMouseMoves();

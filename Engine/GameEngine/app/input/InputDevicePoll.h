@@ -6,9 +6,12 @@
 // indirect call and no call of a function that only calls three others. Tests put in polls of
 // their own, which the pass calls through the slot.
 
-#include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
 #include "app/input/RawMice.h"
+
+// Declared with the cursors (app/input/Cursors.h), whose header brings textures and property sets
+// along: the input mapper's header, which inlines this poll, names the one function it calls.
+void UpdateCursorPositions();
 
 [[gnu::always_inline]] inline void PollInputDevices()
 {
