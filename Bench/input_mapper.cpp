@@ -6,13 +6,16 @@
 // plain arrays doing the same matches, the same substitution, the same cached function references,
 // the same event tables through Lua's C API and a coroutine per call, and beside that loop with the
 // script thread records every call must keep (its floor). The functions are empty: the figures are
-// dispatch, not the scripts. And an input pass with nothing queued beside calling its device poll
-// and cursor refresh directly, and beside the checks every pass must make after the poll (its
+// dispatch, not the scripts. And an input pass with nothing queued, polling through the engine's own
+// device poll as the input start-up sets it, beside calling what that poll calls (the pad, the raw
+// mice, the cursors) directly, and beside the checks every pass must make after the poll (its
 // floor).
 
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
+#include "app/input/InputDevicePoll.h"
 #include "app/input/InputMapper.h"
+#include "app/input/RawMice.h"
 #include "movement/MovementStartUp.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
@@ -345,16 +348,10 @@ void BM_InputDispatch_ThreadRecordFloor(benchmark::State& state)
 }
 BENCHMARK(BM_InputDispatch_ThreadRecordFloor);
 
-void PollBenchInputDevices()
-{
-    Gamepads::Poll();
-    UpdateCursorPositions();
-}
-
 void BM_InputPassEmpty_Engine(benchmark::State& state)
 {
     BenchInputMappers mappers;
-    GetInputFrameSources().pollDevices = &PollBenchInputDevices;
+    GetInputFrameSources().pollDevices = &PollInputDevices;
     for (auto _ : state)
         InputMapper::ProcessEvents();
     GetInputFrameSources() = InputFrameSources();
@@ -367,6 +364,7 @@ void BM_InputPassEmpty_DirectPoll(benchmark::State& state)
     for (auto _ : state)
     {
         Gamepads::Poll();
+        EmitRawMouseMoves();
         UpdateCursorPositions();
         benchmark::ClobberMemory();
     }
@@ -379,9 +377,8 @@ BENCHMARK(BM_InputPassEmpty_DirectPoll);
 // outside the input code) and whether anything was switched, activated or queued since the last
 // pass. Input disabled, mappers waiting and a non-empty queue change only where the input code
 // itself changes them, so one flag set there answers all three; the pass that finds nothing clears
-// it. As the poll comes first, the pass cannot end in it: whatever is checked after it turns the
-// poll into a call that returns (not a jump), which is most of what the pass costs beside the bare
-// poll.
+// it. The poll and the checks need no call of their own: they can sit in the pass's caller, with
+// only the work they guard out of line.
 struct FloorInputState
 {
     bool mayHaveWork = false;
@@ -395,9 +392,10 @@ FloorInputState gFloorInputState;
     benchmark::ClobberMemory();
 }
 
-[[gnu::noinline]] void FloorEmptyInputPass()
+[[gnu::always_inline]] inline void FloorEmptyInputPass()
 {
     Gamepads::Poll();
+    EmitRawMouseMoves();
     UpdateCursorPositions();
     FloorInputState& input = gFloorInputState;
     if (!input.mayHaveWork && input.hasGameWindow == nullptr)
@@ -408,6 +406,9 @@ FloorInputState gFloorInputState;
 void BM_InputPassEmpty_RequiredChecksFloor(benchmark::State& state)
 {
     BenchInputMappers mappers;
+    // Nothing here writes the state, as nothing switches input in an empty frame; its address made
+    // visible keeps the compiler from taking it for constant and dropping the checks it floors.
+    benchmark::DoNotOptimize(&gFloorInputState);
     for (auto _ : state)
     {
         FloorEmptyInputPass();

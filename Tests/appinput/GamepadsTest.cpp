@@ -1,11 +1,12 @@
 // The game pad over a virtual SDL controller: trigger and sticks with their dead zones, the first
 // hat report, buttons through the platform mapping, the double press, the stick-driven cursor and
-// polls that fail.
+// polls that fail; the input pass polling the pad through the engine's own device poll.
 
 #include "InputMapperTestSupport.h"
 
 #include "app/input/Gamepads.h"
 #include "app/input/InputCodes.h"
+#include "app/input/InputDevicePoll.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/thread/FrameTimer.h"
 #include "window/Gamepad.h"
@@ -331,6 +332,36 @@ TEST_F(GamepadsTest, FailedPollQueuesNothingThatFrame)
     const std::vector<QueuedPadEvent> events = PollOnce();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].code, InputCode::kButton0 + 1);
+}
+
+// The start-up puts the engine's own device poll in the pass's slot, and the pass calls it
+// directly: what the pad reports is queued and delivered in that same pass, a pass after one that
+// found nothing included. An empty slot polls nothing.
+TEST_F(GamepadsTest, TheInputPassPollsThePadThroughTheEnginesOwnPoll)
+{
+    inputtest::RecordingMapper mapper("Pad");
+    mapper.Watch(InputCode::kTriggerMove, eInputEvent_Begin);
+    InputMapper::SetActive(&mapper, true);
+    InputMapper::ProcessEvents();
+    EXPECT_TRUE(inputtest::Deliveries().empty());
+
+    GetInputFrameSources().pollDevices = &PollInputDevices;
+    InputMapper::ProcessEvents();
+    ASSERT_EQ(DeliveredTo(), (std::vector<std::string>{"Pad:" + std::to_string(InputCode::kTriggerMove) + "/0"}));
+    EXPECT_NEAR(inputtest::Deliveries()[0].x, 0.0039, 1e-4);
+
+    inputtest::Deliveries().clear();
+    InputMapper::ProcessEvents();
+    InputMapper::ProcessEvents();
+    EXPECT_TRUE(inputtest::Deliveries().empty());
+    EXPECT_EQ(InputMapper::GetQueuedEventCount(), 0);
+
+    mPad.SetAxis(VirtualGamepad::eAxis_TriggerRight, 32767);
+    InputMapper::ProcessEvents();
+    ASSERT_EQ(inputtest::Deliveries().size(), 1u);
+    EXPECT_FLOAT_EQ(inputtest::Deliveries()[0].x, 1.0f);
+    EXPECT_EQ(InputMapper::GetQueuedEventCount(), 0);
+    InputMapper::SetActive(&mapper, false);
 }
 
 } // namespace

@@ -38,13 +38,7 @@ struct InputMapperLists
     List active{0, nullptr, nullptr, 2};
     std::vector<InputRawEvent> events;
     bool bInputEnabled = false;
-    // Whether the pass may have work: set wherever input is switched, a mapper waits to join the
-    // active list or an event is queued, and cleared by the pass that finds none. While it is clear
-    // the queue is empty and, with input enabled, no mapper waits; an empty frame so reads one flag
-    // after the poll, on the line of the poll's own slot, rather than three fields on two lines.
-    bool bMayHaveWork = false;
     WeakPtr<Agent> rolloverAgent;
-    InputFrameSources sources;
     // The mapper whose mappings are being called, and whether it was destroyed meanwhile.
     InputMapper* dispatching = nullptr;
     bool bDispatchingGone = false;
@@ -95,10 +89,9 @@ namespace
 
 // The lists live as long as the process: constant-initialised, so usable before any static
 // constructor runs, and never destroyed, so that reaching them needs no first-use test (a local
-// static with a destructor tests a guard on every call, the empty pass of every frame among them)
-// and a mapper that goes during static destruction still finds them. On a line boundary, so that
-// the flag and the slots an empty pass reads (the poll, the window) share one line.
-union alignas(64) InputMapperListsStorage
+// static with a destructor tests a guard on every call) and a mapper that goes during static
+// destruction still finds them.
+union InputMapperListsStorage
 {
     InputMapperLists lists;
     constexpr InputMapperListsStorage() : lists() {}
@@ -144,9 +137,12 @@ bool HasGameWindowForInput(const InputFrameSources& sources)
 
 } // namespace
 
+// Constant-initialised and trivially destroyed, like the lists.
+constinit InputPassGate gInputPassGate;
+
 InputFrameSources& GetInputFrameSources()
 {
-    return Lists().sources;
+    return gInputPassGate.sources;
 }
 
 String SubstituteInputAgentName(const String& functionName, const String& agentName)
@@ -363,7 +359,7 @@ void InputMapper::SetActive(InputMapper* pMapper, bool active)
             lists.Unlink(pMapper);
         if (pMapper->mList != lists.pending.id)
             InputMapperLists::Append(lists.pending, pMapper);
-        lists.bMayHaveWork = true;
+        gInputPassGate.bMayHaveWork = true;
         return;
     }
     for (int32_t reference : pMapper->mHandlers)
@@ -445,7 +441,7 @@ void InputMapper::SetInputEnabled(bool enabled)
 {
     InputMapperLists& lists = Lists();
     lists.bInputEnabled = enabled;
-    lists.bMayHaveWork = true;
+    gInputPassGate.bMayHaveWork = true;
 }
 
 bool InputMapper::IsInputEnabled()
@@ -494,7 +490,7 @@ void InputMapper::QueueEvent(int32_t code, int32_t event, float x, float y, Agen
     if (lists.events.capacity() < 10)
         lists.events.reserve(10);
     InputRawEvent& record = lists.events.emplace_back();
-    lists.bMayHaveWork = true;
+    gInputPassGate.bMayHaveWork = true;
     record.mKey = code;
     record.mType = event;
     record.mX = x;
@@ -617,30 +613,17 @@ void InputMapper::DropQueuedEvents()
     Lists().events.clear();
 }
 
-void InputMapper::ProcessEvents()
-{
-    InputMapperLists& lists = Lists();
-    const InputFrameSources& sources = lists.sources;
-    if (sources.pollDevices != nullptr)
-        sources.pollDevices();
-    // No window to check the roll-over in and nothing switched, activated or queued since the last
-    // pass that found nothing: the pass has no more to do.
-    if (!lists.bMayHaveWork && sources.hasGameWindow == nullptr)
-        return;
-    ProcessPendingWork();
-}
-
 void InputMapper::ProcessPendingWork()
 {
     InputMapperLists& lists = Lists();
     // Whatever is switched, activated or queued from here on (by the handlers too) sets it again.
-    lists.bMayHaveWork = false;
+    gInputPassGate.bMayHaveWork = false;
     if (!lists.bInputEnabled)
     {
         DropQueuedEvents();
         return;
     }
-    const bool hasWindow = HasGameWindowForInput(lists.sources);
+    const bool hasWindow = HasGameWindowForInput(gInputPassGate.sources);
     // Nothing to activate, no roll-over to check and nothing queued: the pass has no more to do.
     if (!hasWindow && lists.pending.head == nullptr && lists.events.empty())
         return;
@@ -650,7 +633,7 @@ void InputMapper::ProcessPendingWork()
 void InputMapper::RunInputPass(bool hasWindow)
 {
     InputMapperLists& lists = Lists();
-    const InputFrameSources& sources = lists.sources;
+    const InputFrameSources& sources = gInputPassGate.sources;
     int32_t px = 0;
     int32_t py = 0;
     float x = 0.0f;

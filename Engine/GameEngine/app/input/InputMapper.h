@@ -10,6 +10,7 @@
 // A mapper is inactive (in no list), pending (activated since the last ProcessEvents) or active.
 // Main thread only: window messages, the frame and script functions all run there.
 
+#include "app/input/InputDevicePoll.h"
 #include "containers/DCArray.h"
 #include "core/object/Callbacks.h"
 #include "core/object/WeakPtr.h"
@@ -64,6 +65,20 @@ struct InputFrameSources
 };
 InputFrameSources& GetInputFrameSources();
 
+// What an input pass reads before it knows whether it has any work: the sources, and whether
+// anything was switched, activated or queued since the last pass that found nothing (set wherever
+// input is switched, a mapper waits to join the active list or an event is queued; cleared by the
+// pass that finds none). While it is clear the queue is empty and, with input enabled, no mapper
+// waits. Apart from the mapper's lists so that the check of an empty frame can be inlined into the
+// pass's caller; on one line. Written by the input mapper alone (the sources through
+// GetInputFrameSources).
+struct alignas(64) InputPassGate
+{
+    InputFrameSources sources;
+    bool bMayHaveWork = false;
+};
+extern constinit InputPassGate gInputPassGate;
+
 class InputMapper
 {
 public:
@@ -112,7 +127,23 @@ public:
     // enabled, for the mapper in the target slot only when it holds one. The slot is cleared.
     static void QueueEvent(int32_t code, int32_t event, float x, float y, Agent* pAgent, int32_t controller,
                            InputMapper** ppTarget);
-    static void ProcessEvents();
+    // Polls the devices, then runs the pass if there may be work. The empty frame's part is inline
+    // (a call saved in every frame's input step); the rest is out of line.
+    static void ProcessEvents()
+    {
+        const InputPassGate& gate = gInputPassGate;
+        // The engine's own poll is called directly: comparing the slot with it is a branch that goes
+        // the same way every frame, where a call through the slot would be an indirect call into a
+        // function that only calls three others.
+        if (gate.sources.pollDevices == &PollInputDevices) [[likely]]
+            PollInputDevices();
+        else if (gate.sources.pollDevices != nullptr)
+            gate.sources.pollDevices();
+        // No window to check the roll-over in and nothing switched, activated or queued since the
+        // last pass that found nothing: the pass has no more to do.
+        if (gate.bMayHaveWork || gate.sources.hasGameWindow != nullptr) [[unlikely]]
+            ProcessPendingWork();
+    }
     static void DispatchEvent(InputMapper* pMapper, const InputRawEvent& event);
 
     static void SetInputEnabled(bool enabled);
@@ -166,7 +197,7 @@ private:
     // The checks after the poll once the state may hold work or a window may exist: input
     // disabled, a window, mappers to activate, events queued. Out of line so that an empty frame
     // pays for the poll and two tests alone.
-    [[gnu::noinline]] static void ProcessPendingWork();
+    static void ProcessPendingWork();
     // The pass once there is something to do: activations, the roll-over check, the dispatch. Kept
     // out of ProcessEvents so that a frame without input pays for no more than its checks.
     [[gnu::noinline]] static void RunInputPass(bool hasWindow);

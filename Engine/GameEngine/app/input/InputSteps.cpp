@@ -2,6 +2,7 @@
 
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
+#include "app/input/InputDevicePoll.h"
 #include "app/input/InputMapper.h"
 #include "app/input/InputScriptFunctions.h"
 #include "app/input/PlatformInputMapper.h"
@@ -14,13 +15,6 @@
 
 namespace
 {
-
-void PollInputDevices()
-{
-    Gamepads::Poll();
-    EmitRawMouseMoves();
-    UpdateCursorPositions();
-}
 
 bool HasGameWindowForInputPass()
 {
