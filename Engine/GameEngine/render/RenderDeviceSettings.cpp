@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -201,8 +202,26 @@ Color RenderDevice::GetBackgroundColor()
     Color color(
         settings.background[0].load(std::memory_order_relaxed), settings.background[1].load(std::memory_order_relaxed),
         settings.background[2].load(std::memory_order_relaxed), settings.background[3].load(std::memory_order_relaxed));
-    if (IsAboveLevel6())
-        color.GammaToLinear();
+    if (!IsAboveLevel6())
+        return color;
+    // Three powers a call, and the render thread asks for the same colour every frame: each thread
+    // keeps the last colour it converted. NaN never compares equal: nothing matches before the first
+    // conversion, and a NaN channel is converted anew.
+    struct Converted
+    {
+        float raw[4];
+        Color linear;
+    };
+    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+    thread_local Converted tLast = {{kNone, kNone, kNone, kNone}, Color()};
+    if (color.r == tLast.raw[0] && color.g == tLast.raw[1] && color.b == tLast.raw[2] && color.a == tLast.raw[3])
+        return tLast.linear;
+    tLast.raw[0] = color.r;
+    tLast.raw[1] = color.g;
+    tLast.raw[2] = color.b;
+    tLast.raw[3] = color.a;
+    color.GammaToLinear();
+    tLast.linear = color;
     return color;
 }
 

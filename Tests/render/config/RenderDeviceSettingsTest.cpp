@@ -8,6 +8,7 @@
 #include "core/text/String.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -105,6 +106,28 @@ TEST_F(RenderDeviceSettingsTest, BackgroundColourIsLinearOnThisDeviceAndKeepsIts
     EXPECT_FLOAT_EQ(color.g, linear);
     EXPECT_FLOAT_EQ(color.b, linear);
     EXPECT_EQ(color.a, 0.0f) << "the alpha is never set";
+}
+
+// Each thread remembers its last conversion: a change must never be answered with the old colour,
+// on the thread that read it nor on another.
+TEST_F(RenderDeviceSettingsTest, BackgroundColourFollowsEveryChangeOnEveryThread)
+{
+    ASSERT_TRUE(RenderDevice::IsAboveLevel6());
+    const float kSteps[] = {0.5f, 0.5f, 0.25f, 0.0f, 1.0f, 0.25f};
+    for (float step : kSteps)
+    {
+        RenderDevice::SetBackgroundColor(Color(step, 1.0f - step, step, 1.0f));
+        const Color here = RenderDevice::GetBackgroundColor();
+        Color there;
+        std::thread other([&] { there = RenderDevice::GetBackgroundColor(); });
+        other.join();
+        for (const Color& color : {here, there})
+        {
+            EXPECT_FLOAT_EQ(color.r, std::pow(step, 2.2f)) << step;
+            EXPECT_FLOAT_EQ(color.g, std::pow(1.0f - step, 2.2f)) << step;
+            EXPECT_FLOAT_EQ(color.b, std::pow(step, 2.2f)) << step;
+        }
+    }
 }
 
 TEST_F(RenderDeviceSettingsTest, TextureQualityChangesOnlyWhenItDiffersAndStaysInRange)
