@@ -4,6 +4,7 @@
 
 #include "GFXContextFixture.h"
 #include "core/jobs/JobScheduler.h"
+#include "core/memory/MainHeap.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "render/GFXPlatform.h"
@@ -157,6 +158,27 @@ TEST_F(QXGFXBufferTest, CPUCopyIsAlignedAndUploaded)
     buffer->mCount = 5;
     ASSERT_NE(buffer->AllocateCPUData(), nullptr);
     EXPECT_EQ(buffer->GetCPUDataCapacity(), 5u);
+}
+
+TEST_F(QXGFXBufferTest, ATakenBlockBecomesTheCPUCopyAndIsUploaded)
+{
+    HeldBuffer buffer(CreateVertexBuffer(3, 12, 1));
+    ASSERT_NE(buffer->AllocateCPUData(), nullptr);
+    auto* block = static_cast<uint8_t*>(MainHeap::Alloc(36, 32));
+    ASSERT_NE(block, nullptr);
+    const std::vector<uint8_t> bytes = Pattern(36, 7);
+    std::memcpy(block, bytes.data(), bytes.size());
+    buffer->TakeCPUData(block); // the old copy is freed: the sanitiser run catches a leak
+    EXPECT_EQ(buffer->GetCPUData(), block);
+    EXPECT_EQ(buffer->GetCPUDataCapacity(), 3u);
+    EXPECT_EQ(buffer->AllocateCPUData(), block) << "the taken block covers the count";
+    buffer->TakeCPUData(block);
+    EXPECT_EQ(buffer->GetCPUData(), block) << "taking its own copy again keeps it";
+    ASSERT_TRUE(buffer->UploadCPUData());
+    EXPECT_EQ(DeviceBytes(*buffer.mpBuffer), bytes);
+    buffer->TakeCPUData(nullptr);
+    EXPECT_EQ(buffer->GetCPUData(), nullptr);
+    EXPECT_EQ(buffer->GetCPUDataCapacity(), 0u);
 }
 
 TEST_F(QXGFXBufferTest, CopyFromRaisesFencesAndCopiesTheBytes)

@@ -4,6 +4,7 @@
 #include "address/ResourceAddress.h"
 #include "render/QXTexture.h"
 #include "render/config/RenderDevice.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/QXTexture_DX11.h"
 #include "render/effects/EffectParameterTypes.h"
 #include "render/materials/GFXPlatformFormat.h"
@@ -146,6 +147,46 @@ TEST_F(StaticRenderResourcesTest, CreatesEverySlotOnceAndReleasesEverything)
     EXPECT_EQ(GetFallbackDeviceTexture(), nullptr);
     EXPECT_EQ(GetToonTextureCount(), 0u);
     ReleaseStaticTextures(); // harmless
+}
+
+// The colour streams are two buffers of the same words; the quad index buffer's CPU copy is what
+// the device holds.
+TEST_F(StaticRenderResourcesTest, LargeBuffersHoldTheirContentsOnTheDevice)
+{
+    ASSERT_TRUE(CreateStaticTextures());
+    std::vector<uint8_t> colours(65535 * 4);
+    for (size_t i = 0; i < colours.size(); i += 4)
+    {
+        const uint32_t opaqueBlack = 0xFF000000u;
+        std::memcpy(colours.data() + i, &opaqueBlack, 4);
+    }
+    StaticGeometry* first = GetStaticGeometry(eStaticGeometry_ColorStream, 0);
+    StaticGeometry* second = GetStaticGeometry(eStaticGeometry_ColorStreamSecond, 0);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    ASSERT_TRUE(first->mpVertexBuffer && second->mpVertexBuffer);
+    EXPECT_NE(first->mpVertexBuffer.Get(), second->mpVertexBuffer.Get());
+    EXPECT_NE(first->mpVertexBuffer->GetPlatformBuffer(), second->mpVertexBuffer->GetPlatformBuffer());
+    for (StaticGeometry* stream : {first, second})
+    {
+        GFXPlatformBuffer* platform = stream->mpVertexBuffer->GetPlatformBuffer();
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(d3d11rec::ReadBack(platform->mpBuffer, 0), colours);
+    }
+
+    QXGFXBuffer* quads = GetStaticQuadIndexBuffer();
+    ASSERT_NE(quads, nullptr);
+    ASSERT_NE(quads->GetPlatformBuffer(), nullptr);
+    ASSERT_NE(quads->GetCPUData(), nullptr);
+    EXPECT_EQ(quads->GetCPUDataCapacity(), 98304u);
+    std::vector<uint8_t> indices(98304 * 2);
+    for (uint32_t q = 0; q < 16384; ++q)
+    {
+        const uint16_t quad[6] = {uint16_t(4 * q),     uint16_t(4 * q + 1), uint16_t(4 * q + 2),
+                                  uint16_t(4 * q + 2), uint16_t(4 * q + 3), uint16_t(4 * q)};
+        std::memcpy(indices.data() + q * sizeof(quad), quad, sizeof(quad));
+    }
+    EXPECT_EQ(std::memcmp(quads->GetCPUData(), indices.data(), indices.size()), 0);
+    EXPECT_EQ(d3d11rec::ReadBack(quads->GetPlatformBuffer()->mpBuffer, 0), indices);
 }
 
 TEST_F(StaticRenderResourcesTest, WhiteAndBlackTexturesLiveInTheObjectCache)

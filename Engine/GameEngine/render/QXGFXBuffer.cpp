@@ -168,6 +168,15 @@ void* QXGFXBuffer::AllocateCPUData()
     return mpCPUData;
 }
 
+void QXGFXBuffer::TakeCPUData(void* block)
+{
+    if (block == mpCPUData)
+        return;
+    FreeCPUData();
+    mpCPUData = block;
+    mCPUDataCapacity = block != nullptr ? mCount : 0;
+}
+
 bool QXGFXBuffer::NeedsNewBuffer(uint32_t resourceUsage, uint32_t gpuCount, uint32_t count)
 {
     return resourceUsage == 0 || resourceUsage == 4 || gpuCount < count;

@@ -36,6 +36,10 @@ public:
     bool UploadCPUData();
     // The CPU copy, made to hold at least mCount elements (32-byte aligned); null when it cannot be.
     void* AllocateCPUData();
+    // Takes `block` (from the main heap, 32-byte aligned, at least mCount x mStride bytes) as the CPU
+    // copy in place of the old one: contents written before the buffer needed them become its copy
+    // without another allocation and copy.
+    void TakeCPUData(void* block);
     // Whether an upload of `count` elements makes a new platform buffer.
     static bool NeedsNewBuffer(uint32_t resourceUsage, uint32_t gpuCount, uint32_t count);
     // The bytes of the platform buffer, or mCount x mStride before it is made.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "address/ResourceAddress.h"
+#include "core/memory/MainHeap.h"
 #include "render/LightProjection.h"
 #include "render/QXTexture.h"
 #include "render/RenderContainers.h"
@@ -132,6 +133,54 @@ bool MakeSolidColorDeviceTexture(QXTexture_DX11*& slot, const Color& color)
     return true;
 }
 
+// One block that the large static uploads use in turn (see CreateStaticTextures): each of them
+// would otherwise touch a quarter of a megabyte of fresh pages for its CPU side alone.
+class SharedUploadBlock
+{
+public:
+    SharedUploadBlock() = default;
+    SharedUploadBlock(const SharedUploadBlock&) = delete;
+    SharedUploadBlock& operator=(const SharedUploadBlock&) = delete;
+    ~SharedUploadBlock() { MainHeap::Free(mpData); }
+
+    // At least `bytes` bytes, 32-byte aligned as a CPU copy is; the block already held when it is
+    // large enough. Null when memory ran out.
+    void* Get(size_t bytes)
+    {
+        if (mpData != nullptr && mSize >= bytes)
+            return mpData;
+        MainHeap::Free(mpData);
+        mpData = MainHeap::Alloc(bytes, kCPUCopyAlignment);
+        mSize = mpData != nullptr ? bytes : 0;
+        return mpData;
+    }
+
+    // Hands the block over, cut down to the `bytes` it holds for its new owner (kept whole when it
+    // cannot be cut).
+    void* Release(size_t bytes)
+    {
+        void* block = mpData;
+        mpData = nullptr;
+        mSize = 0;
+        void* cut = block != nullptr ? MainHeap::Realloc(block, bytes) : nullptr;
+        return cut != nullptr ? cut : block;
+    }
+
+private:
+    static constexpr size_t kCPUCopyAlignment = 32;
+    void* mpData = nullptr;
+    size_t mSize = 0;
+};
+
+// A buffer made on the device from `data` (its count of elements); it keeps no CPU copy.
+Ptr<QXGFXBuffer> MakeBufferFrom(QXGFXBuffer* buffer, const void* data)
+{
+    Ptr<QXGFXBuffer> held(buffer);
+    if (buffer == nullptr || buffer->mStride == 0 || buffer->mCount == 0 || !buffer->Upload(buffer->mCount, data))
+        return Ptr<QXGFXBuffer>();
+    return held;
+}
+
 // A buffer of `count` elements filled by `write` through its CPU copy, then made on the device.
 template <class Write>
 Ptr<QXGFXBuffer> MakeFilledBuffer(QXGFXBuffer* buffer, Write&& write)
@@ -220,7 +269,9 @@ Ptr<QXGFXVertexState> MakeGeometryState(uint32_t slot, QXGFXBuffer* vertices, QX
     return state;
 }
 
-bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot)
+// The slot's geometry; its vertices come from `vertexData` when given (the buffer then keeps no
+// CPU copy), else they are written into the buffer's CPU copy.
+bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot, const void* vertexData = nullptr)
 {
     if (r.mpGeometry[slot] != nullptr)
         return true;
@@ -232,6 +283,13 @@ bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot)
         if (owner == nullptr)
             return false;
         vertices = owner->mpVertexBuffer;
+    }
+    else if (vertexData != nullptr)
+    {
+        vertices =
+            MakeBufferFrom(CreateVertexBuffer(layout.mVertexCount, layout.mStride, eResourceUsage_Static), vertexData);
+        if (!vertices)
+            return false;
     }
     else
     {
@@ -257,6 +315,49 @@ bool MakeGeometrySlot(StaticRenderResources& r, uint32_t slot)
     geometry->ModifyRefCount(1);
     r.mpGeometry[slot] = geometry;
     return true;
+}
+
+// Both colour stream slots hold the same words: they are written once, into the shared block, and
+// each slot's own buffer is made from them. Nothing reads a colour stream's CPU copy, so neither
+// keeps one.
+bool MakeColorStreams(StaticRenderResources& r, SharedUploadBlock& block)
+{
+    bool ok = true;
+    const void* words = nullptr;
+    for (uint32_t slot : {eStaticGeometry_ColorStream, eStaticGeometry_ColorStreamSecond})
+    {
+        if (r.mpGeometry[slot] != nullptr)
+            continue;
+        if (words == nullptr)
+        {
+            const StaticGeometryLayout layout = GetStaticGeometryLayout(slot);
+            void* data = block.Get(size_t(layout.mStride) * layout.mVertexCount);
+            if (data == nullptr)
+                return false;
+            WriteStaticGeometryVertices(slot, data);
+            words = data;
+        }
+        ok = MakeGeometrySlot(r, slot, words) && ok;
+    }
+    return ok;
+}
+
+// The quad indices are written into the shared block (whose pages the colour words have touched
+// already), the buffer is made from them, and the block stays as the buffer's CPU copy.
+Ptr<QXGFXBuffer> MakeQuadIndexBuffer(SharedUploadBlock& block)
+{
+    Ptr<QXGFXBuffer> buffer(CreateIndexBuffer(kStaticQuadIndexCount, eGFXPlatformFormat_U16, eResourceUsage_Static));
+    if (!buffer || buffer->mStride == 0)
+        return Ptr<QXGFXBuffer>();
+    const size_t bytes = size_t(buffer->mCount) * buffer->mStride;
+    void* data = block.Get(bytes);
+    if (data == nullptr)
+        return Ptr<QXGFXBuffer>();
+    WriteQuadIndices(static_cast<uint16_t*>(data));
+    if (!buffer->Upload(buffer->mCount, data))
+        return Ptr<QXGFXBuffer>();
+    buffer->TakeCPUData(block.Release(bytes));
+    return buffer;
 }
 
 bool MakeEffectParameterBuffer(StaticRenderResources& r)
@@ -321,12 +422,14 @@ bool CreateStaticTextures()
     ok = MakeSolidColorDeviceTexture(r.mpWhiteDevice, Color(1.0f, 1.0f, 1.0f, 1.0f)) && ok;
     ok = MakeSolidColorTexture(r.mhBlack, kBlackTextureAddress) && ok;
     ok = MakeSolidColorDeviceTexture(r.mpBlackDevice, Color(0.0f, 0.0f, 0.0f, 0.0f)) && ok;
-    ok = MakeGeometrySlot(r, eStaticGeometry_ColorStream) && ok;
-    ok = MakeGeometrySlot(r, eStaticGeometry_ColorStreamSecond) && ok;
+    // The colour streams and the quad indices are the large uploads: one block carries them in turn,
+    // so that their CPU side touches its fresh pages once.
+    SharedUploadBlock block;
+    ok = MakeColorStreams(r, block) && ok;
     if (!r.mpBevelRectIndices)
         r.mpBevelRectIndices = MakeIndexBuffer(kBevelRectIndexCount, &WriteBevelRectIndices);
     if (!r.mpQuadIndices)
-        r.mpQuadIndices = MakeIndexBuffer(kStaticQuadIndexCount, &WriteQuadIndices);
+        r.mpQuadIndices = MakeQuadIndexBuffer(block);
     ok = ok && r.mpBevelRectIndices && r.mpQuadIndices;
     static constexpr uint32_t kSlotOrder[] = {
         eStaticGeometry_BoxCorners,   eStaticGeometry_WireBox,       eStaticGeometry_SolidBox, eStaticGeometry_Corners,

@@ -29,7 +29,20 @@ HRESULT HandOut(Object* object, Interface** out)
     return S_OK;
 }
 
-// Copies the caller's initial data into each subresource, row by row at the caller's pitches.
+// A buffer at least this large whose contents are one 4-byte word repeated is kept as that word.
+constexpr size_t kKeptWordMinBytes = 4096;
+
+// Whether every 4-byte word of the bytes equals the first: each byte then equals the one four
+// bytes on, which one block compare answers (stopping at the first difference).
+bool RepeatsFirstWord(const uint8_t* bytes, size_t size)
+{
+    return size >= kKeptWordMinBytes && size % 4 == 0 && std::memcmp(bytes, bytes + 4, size - 4) == 0;
+}
+
+// Copies the caller's initial data into each subresource, row by row at the caller's pitches. A
+// large buffer of one repeated word (a default colour stream, a zeroed block) keeps the word as a
+// clear instead: its fresh pages stay untouched until something reads them, and reading them gives
+// the same bytes.
 void FillInitialData(MemoryResource& resource, const D3D11_SUBRESOURCE_DATA* initialData)
 {
     if (!initialData)
@@ -44,6 +57,11 @@ void FillInitialData(MemoryResource& resource, const D3D11_SUBRESOURCE_DATA* ini
         UINT slicePitch = initialData[i].SysMemSlicePitch ? initialData[i].SysMemSlicePitch : rowPitch * sub.rows;
         if (resource.dimension == D3D11_RESOURCE_DIMENSION_BUFFER)
         {
+            if (RepeatsFirstWord(source, sub.bytes.Size()))
+            {
+                sub.bytes.Fill(source, 4);
+                continue;
+            }
             std::memcpy(sub.bytes.DataToOverwrite(), source, sub.bytes.Size());
             continue;
         }
