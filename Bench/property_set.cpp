@@ -1,7 +1,8 @@
 // Property key lookup beside std::unordered_map over the same keys: a local hit in a set of 30
 // keys, a hit four parents up, and a miss through 40 parents of 30 keys each (the unordered_map
-// side does the same number of map probes). A set keeps its keys in a sorted index by name CRC,
-// so a lookup is a binary search per set on the way.
+// side does the same number of map probes). A set keeps its keys in a sorted index by name CRC
+// and, below 512 keys, a table of slots by CRC beside it, so a lookup is a probe of that table
+// per set on the way.
 //
 // Reading 1,000, 10,000 and 100,000 keys of mixed types (int32, float, String, bool): the engine's
 // stored form into a fresh set, beside RapidJSON parsing the same keys as a JSON object and

@@ -108,6 +108,8 @@ PropertySet::~PropertySet()
         record->ReleaseReference();
     }
     mpHandleObjectInfo = nullptr;
+    // The field holds one or the other: the table is let go of first, the record then if any.
+    DropKeySlots();
     delete mpAppendedKeys;
 }
 
@@ -145,8 +147,9 @@ void PropertySet::RemoveScriptCallbacks()
 namespace
 {
 // From this many keys on a set appends the keys it makes instead of inserting them in order (a
-// smaller index moves in about the time a lookup takes).
-constexpr size_t kAppendFrom = 512;
+// smaller index moves in about the time a lookup takes). It is where sets stop keeping a slot
+// table, since the table and the record of appended keys share their field.
+constexpr size_t kAppendFrom = PropertySet::kSlottedBelow;
 // The appended keys are sorted in when they are more than half as many as the sorted ones: the
 // index then grows by half between two sortings in, so that each key is moved a few times in all
 // however large the set grows.
@@ -211,13 +214,14 @@ PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
     const uint64_t crc = key.GetCRC();
     ForgetLookupsThrough();
     // A set that cannot have the record of its appended keys (no memory) inserts in order.
-    if (mpAppendedKeys == nullptr && mKeyMap.size() >= kAppendFrom)
+    if (!HasAppendedKeys() && mKeyMap.size() >= kAppendFrom)
     {
+        DropKeySlots();
         mpAppendedKeys = new (std::nothrow) AppendedKeys();
         if (mpAppendedKeys != nullptr)
             mpAppendedKeys->mSorted = mKeyMap.size();
     }
-    if (mpAppendedKeys == nullptr)
+    if (!HasAppendedKeys())
     {
         mKeyMap.insert(mKeyMap.begin() + static_cast<ptrdiff_t>(LowerBoundIn(mKeyMap.data(), mKeyMap.size(), crc)),
                        KeyEntry{crc, info});
@@ -232,6 +236,7 @@ PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
         else if (!appended.mSlots.Reserve(count, mKeyMap.data(), appended.mSorted, mKeyMap.size()))
             appended.mSlots.Place(crc, mKeyMap.size() - 1);
     }
+    SlotKey(crc, info);
     NotifyModified(eMod_KeyCreated, this, info);
     return info;
 }
@@ -245,6 +250,7 @@ void PropertySet::EraseKeyInfo(KeyInfo* pInfo)
     {
         ForgetLookupsThrough();
         mKeyMap.erase(mKeyMap.begin() + static_cast<ptrdiff_t>(at));
+        UnslotKey(crc);
     }
 }
 
@@ -575,6 +581,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     set->SettleKeys();
     set->ForgetLookupsThrough();
     keys.swap(set->mKeyMap);
+    set->DropKeySlots();
     // Many records go back to the pool in address order: the walk reads memory in order, and the
     // records the pool hands out next (last freed, first out) follow each other in memory again
     // instead of lying in the scattered order of the key CRCs.

@@ -10,7 +10,9 @@
 // set always means ascending CRC, never insertion order. A large set appends the keys it makes to
 // the end of its index and finds them through a table of their positions until they are sorted
 // in together (when they grow to a fraction of the index, or when anything walks or removes keys),
-// so that making keys one at a time costs no more per key as the set grows. Key records come from the pool
+// so that making keys one at a time costs no more per key as the set grows. A set of fewer than
+// 512 keys also finds them through a table of slots by CRC, so that a lookup, the commonest use
+// of a set, reads one slot and the record instead of halving the index. Key records come from the pool
 // "PropertySet::KeyInfo", callback records from "PropertySet::KeyCallbacks".
 //
 // The parent graph never holds a cycle: AddParent and RelinkParents refuse a parent that is this
@@ -163,6 +165,15 @@ public:
         uint64_t mCrc;
         KeyInfo* mpInfo;
     };
+    // One slot of the set's lookup table by key CRC ({0, null} when empty).
+    struct KeySlot
+    {
+        uint64_t mCrc;
+        KeyInfo* mpInfo;
+    };
+    // Sets of at least this many keys find them through their index alone: a table for them
+    // would cost a probe per key made, far into memory, in the large reads and builds.
+    static constexpr size_t kSlottedBelow = 512;
     using KeyMap = std::vector<KeyEntry, StdAllocator<KeyEntry>>;
 
     PropertySet();
@@ -361,14 +372,38 @@ private:
     // The set that creation and removal act on: the last set of the redirect chain.
     PropertySet* GetRedirectTarget();
     PropertySet* ResolveRedirect() const;
-    // The local key record with the CRC, or null.
+    // The local key record with the CRC, or null. A set of fewer than kSlottedBelow keys finds it
+    // in its slot table: a hit reads the slot at the CRC's home (CRC and record side by side, so
+    // no record is read before its CRC matched) and then the record, whatever the set's size. The
+    // key CRC is already well mixed, so its low bits pick the home slot. An empty slot holds CRC 0
+    // and no record: a probe of a CRC 0 that meets one answers its null record, the right miss.
     KeyInfo* FindLocalByCrc(uint64_t crc) const
     {
-        if (mpAppendedKeys != nullptr) [[unlikely]]
-            return FindLocalWithAppendedKeys(crc);
-        return FindInOrder(mKeyMap.data(), mKeyMap.size(), crc);
+        if (mKeySlotMask != 0) [[likely]]
+        {
+            const KeySlot* slots = mpKeySlots;
+            const size_t mask = mKeySlotMask;
+            for (size_t at = static_cast<size_t>(crc) & mask;; at = (at + 1) & mask)
+            {
+                if (slots[at].mCrc == crc)
+                    return slots[at].mpInfo;
+                if (slots[at].mpInfo == nullptr)
+                    return nullptr;
+            }
+        }
+        return FindLocalInIndex(crc);
     }
+    // The same through the index, for a set without a slot table (large, empty, or one whose
+    // table could not be had).
+    [[gnu::noinline]] KeyInfo* FindLocalInIndex(uint64_t crc) const;
     KeyInfo* FindLocalWithAppendedKeys(uint64_t crc) const;
+    // The slot table follows the index's keys (PropertySetKeySlots.cpp). A key entered in the
+    // index is slotted after it; one taken out of the index is unslotted after it; a change of
+    // many keys at once drops the table and rebuilds it from the index when done.
+    void SlotKey(uint64_t crc, KeyInfo* pInfo);
+    void UnslotKey(uint64_t crc);
+    void RebuildKeySlots();
+    void DropKeySlots();
     // The record with the CRC among `count` entries in ascending CRC order, or null. The search
     // halves the range without branching on the comparisons (which a branch predictor cannot
     // guess), keeping the last entry whose CRC is not above the one sought.
@@ -388,9 +423,10 @@ private:
     // Sorts the keys appended to the index into it.
     void SettleKeys() const
     {
-        if (mpAppendedKeys != nullptr)
+        if (HasAppendedKeys())
             SortInAppendedKeys();
     }
+    bool HasAppendedKeys() const { return mKeySlotMask == 0 && mpAppendedKeys != nullptr; }
     void SortInAppendedKeys() const;
     void EraseKeyInfo(KeyInfo* pInfo);
     void ReleaseKeyValue(KeyInfo* pInfo);
@@ -414,6 +450,8 @@ private:
     KeyCallbacks* mpOldestCallbacks = nullptr;
     KeyCallbacks* mpNewestCallbacks = nullptr;
     int32_t mKeyCallbackCount = 0;
+    // The size of the slot table less one, or 0 when the set has none (see mpKeySlots).
+    uint32_t mKeySlotMask = 0;
     ParentList mParentList;
     ChildList mChildList;
     // Sorted by CRC, but for the keys appended after the first AppendedKeys::mSorted while
@@ -421,9 +459,17 @@ private:
     // that walks the keys in order sorts them in first, so even a reading call changes these two
     // fields: like any other use of the set, it is made by one thread at a time.
     mutable KeyMap mKeyMap;
-    // The record of the appended keys, only while there are some (never copied with the set).
+    // While mKeySlotMask is not 0, the slot table of the keys (mKeySlotMask + 1 slots, a power of
+    // two, at most half of them used). Otherwise the record of the appended keys, only while
+    // there are some (never copied with the set). A set has a slot table only below
+    // kSlottedBelow keys and appends keys only from that many on, so the two share the field
+    // and the set keeps the size of its pool's blocks (and of the objects that embed a set).
     struct AppendedKeys;
-    mutable AppendedKeys* mpAppendedKeys = nullptr;
+    union
+    {
+        KeySlot* mpKeySlots = nullptr;
+        mutable AppendedKeys* mpAppendedKeys;
+    };
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
     CallbackToken mPendingSaveToken;
 

@@ -25,6 +25,10 @@ public:
         : mpSet(pSet), mSorted(SettledKeyCount(pSet)),
           mBatched(pSet->mpOldestCallbacks == nullptr && pSet->mChildList.empty() && pSet->ResolveRedirect() == nullptr)
     {
+        // The keys made here bypass the set's slot table: it is rebuilt by Merge, and until
+        // then the set finds its keys through the index.
+        if (mBatched)
+            pSet->DropKeySlots();
     }
 
     // Makes room for about `keys` new keys, so that the index and the slot table are not
@@ -145,6 +149,7 @@ public:
         if (mReserved && map.capacity() > map.size() * 2 + 64)
             map.shrink_to_fit();
         mReserved = false;
+        mpSet->RebuildKeySlots();
     }
 
 private:
