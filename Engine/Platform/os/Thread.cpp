@@ -40,6 +40,9 @@ struct Thread::Gate
     std::atomic<int> references{2};
     ThreadStartRoutine routine = nullptr;
     void* argument = nullptr;
+    // A name given before the thread runs: the thread takes it itself on its way to the routine,
+    // which costs the system less than naming another thread.
+    char name[kMaxPlatformNameLength + 1] = {};
 };
 
 void Thread::ReleaseGate(Gate* gate)
@@ -60,6 +63,8 @@ void* Thread::Trampoline(void* opaque)
     while (!gate->open)
         pthread_cond_wait(&gate->condition, &gate->mutex);
     const bool run = gate->run;
+    if (run && gate->name[0] != '\0')
+        pthread_setname_np(pthread_self(), gate->name);
     pthread_mutex_unlock(&gate->mutex);
     const ThreadStartRoutine routine = gate->routine;
     void* argument = gate->argument;
@@ -163,6 +168,14 @@ bool Thread::SetName(const char* name)
         return false;
     char shortName[kMaxPlatformNameLength + 1];
     CopyPlatformName(shortName, name);
+    if (!mResumed)
+    {
+        // Until it is resumed the thread runs nothing that could see its name.
+        pthread_mutex_lock(&mGate->mutex);
+        std::memcpy(mGate->name, shortName, sizeof(shortName));
+        pthread_mutex_unlock(&mGate->mutex);
+        return true;
+    }
     return pthread_setname_np(mThread, shortName) == 0;
 }
 
