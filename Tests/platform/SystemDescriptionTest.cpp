@@ -82,7 +82,8 @@ TEST(OsSystemDescription, CpuInfoModelStopsReadingOnceKnown)
 {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const std::string first = "model name\t: Early\n" + std::string(4096 - 20, 'x');
+    const std::string known = "model name\t: Early\n";
+    const std::string first = known + std::string(4096 - known.size(), 'x');
     const std::string rest = "\nmodel name\t: Later\n";
     ASSERT_EQ(first.size(), 4096u);
     ASSERT_EQ(write(ends[1], first.data(), first.size()), 4096);
