@@ -66,6 +66,13 @@ function(engine_layer name)
       if(heavy)
         set_source_files_properties(${heavy} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
+      # Files that reach into Lua's private headers compile alone too: those headers' short macros
+      # (G, cast, ...) must not reach the engine files batched after them.
+      set(lua_internal ${sources})
+      list(FILTER lua_internal INCLUDE REGEX "/LuaInternal[^/]*\\.cpp$")
+      if(lua_internal)
+        set_source_files_properties(${lua_internal} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
     endif()
   else()
     add_library(engine_${name} INTERFACE)

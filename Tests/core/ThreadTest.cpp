@@ -14,6 +14,7 @@
 #include <cstring>
 #include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -108,6 +109,32 @@ TEST(ThreadThreaded, EngineThreadsSeeTheirIndexNameAndScratch)
         EXPECT_EQ(seen.scratchSize, static_cast<uint64_t>(c.scratch));
         EXPECT_TRUE(seen.scratchWorks);
     }
+}
+
+// The starter makes the scratch buffer: the thread's context holds it as soon as StartThread returns,
+// before the thread has run anything.
+void WaitForRelease(void* data)
+{
+    std::atomic<bool>* release = static_cast<std::atomic<bool>*>(data);
+    while (!release->load(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+TEST(ThreadThreaded, TheScratchIsMadeBeforeTheThreadRuns)
+{
+    std::atomic<bool> release{false};
+    ThreadParams params;
+    params.entry = &WaitForRelease;
+    params.userData = &release;
+    params.scratchSize = 405504;
+    Thread* thread = StartThread(params);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(thread->GetContext().scratch.buffer, nullptr);
+    EXPECT_EQ(thread->GetContext().scratch.size, 405504u);
+    release.store(true, std::memory_order_release);
+    thread->Join();
+    EXPECT_EQ(thread->GetContext().scratch.buffer, nullptr); // released by the thread at its end
+    delete thread;
 }
 
 TEST(ThreadThreaded, LongNamesAreCutForTheContextAndTheOperatingSystem)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +48,52 @@ TEST(OsSystemDescription, CpuInfoModelText)
     for (const auto& c : cases)
         EXPECT_EQ(os::CpuInfoModelText(c.text), c.expected) << c.text;
     EXPECT_EQ(os::CpuInfoModelText("model name\t: " + std::string(5000, 'x')).size(), os::kMaxDescriptionBytes);
+}
+
+// A file read a block at a time gives the same processor name as the whole text, wherever the lines
+// fall against the blocks.
+TEST(OsSystemDescription, CpuInfoModelOfAFileMatchesTheWholeText)
+{
+    const std::string filler = "processor\t: 0\nflags\t\t: " + std::string(5000, 'f') + "\n";
+    const std::string cases[] = {
+        "model name\t: First\n" + filler + "model name\t: Second\n",
+        filler + "model name\t: Late\n",
+        std::string(4096 - 8, 'x') + "\nmodel name\t: Straddling\n",
+        "model name\t:\n" + filler + "Hardware\t: Board\n",
+        filler + "Model\t\t: Pi\nmodel name\t: Wins\n",
+        "model name\t: No newline",
+        "",
+    };
+    for (const std::string& text : cases)
+    {
+        char path[] = "/tmp/cpuinfo-XXXXXX";
+        const int file = mkstemp(path);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(file);
+        EXPECT_EQ(os::ReadCpuInfoModelText(path, 65536), os::CpuInfoModelText(text)) << text.substr(0, 40);
+        EXPECT_EQ(os::ReadCpuInfoModelText(path, 16), os::CpuInfoModelText(text.substr(0, 16)));
+        unlink(path);
+    }
+}
+
+// Once a whole "model name" line is read, the rest of the file is left unread.
+TEST(OsSystemDescription, CpuInfoModelStopsReadingOnceKnown)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string known = "model name\t: Early\n";
+    const std::string first = known + std::string(4096 - known.size(), 'x');
+    const std::string rest = "\nmodel name\t: Later\n";
+    ASSERT_EQ(first.size(), 4096u);
+    ASSERT_EQ(write(ends[1], first.data(), first.size()), 4096);
+    ASSERT_EQ(write(ends[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(ends[1]);
+    const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+    EXPECT_EQ(os::ReadCpuInfoModelText(path.c_str(), 65536), "Early");
+    char left[64] = {};
+    EXPECT_EQ(read(ends[0], left, sizeof(left)), static_cast<ssize_t>(rest.size()));
+    close(ends[0]);
 }
 
 TEST(OsSystemDescription, LocaleNames)

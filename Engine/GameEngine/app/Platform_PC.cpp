@@ -281,8 +281,7 @@ String Platform_PC::GetOSInfo()
 
 String Platform_PC::GetCPUInfo()
 {
-    const std::string text = os::ReadSmallTextFile(Platform::GetSettings().cpuInfoPath.c_str(), kMaxSystemFileBytes);
-    return String(os::CpuInfoModelText(text).c_str());
+    return String(os::ReadCpuInfoModelText(Platform::GetSettings().cpuInfoPath.c_str(), kMaxSystemFileBytes).c_str());
 }
 
 String Platform_PC::GetGPUInfo()

@@ -48,7 +48,10 @@ bool IsBuiltCategoryNumber(int32_t number)
 }
 } // namespace
 
-void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& category)
+namespace
+{
+// The category's entries; globals go into the table at globalsIndex (the state's global table).
+void RegisterCategoryEntries(lua_State* L, int globalsIndex, const ScriptFunctionCategory& category)
 {
     for (int32_t i = 0; i < category.count; ++i)
     {
@@ -56,7 +59,7 @@ void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& 
         if (category.tableName == nullptr)
         {
             lua_pushcclosure(L, entry.function, 0);
-            lua_setglobal(L, entry.name);
+            lua_setfield(L, globalsIndex, entry.name);
             continue;
         }
         lua_getglobal(L, category.tableName);
@@ -67,10 +70,18 @@ void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& 
                       category.number, category.tableName);
             return;
         }
-        const luaL_Reg reg[2] = {{entry.name, entry.function}, {nullptr, nullptr}};
-        luaL_setfuncs(L, reg, 0);
-        lua_settop(L, -2);
+        lua_pushcclosure(L, entry.function, 0);
+        lua_setfield(L, -2, entry.name);
+        lua_pop(L, 1);
     }
+}
+} // namespace
+
+void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& category)
+{
+    lua_pushglobaltable(L);
+    RegisterCategoryEntries(L, lua_gettop(L), category);
+    lua_pop(L, 1);
 }
 
 const ScriptFunctionCategory* const* GetScriptFunctionCategories(int32_t* count)
@@ -116,6 +127,10 @@ int32_t CountGlobalScriptFunctions()
 
 void RegisterScriptFunctions(lua_State* L)
 {
+    // The global table is fetched once for every category rather than once for every function.
+    lua_pushglobaltable(L);
+    const int globalsIndex = lua_gettop(L);
     for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
-        RegisterScriptFunctionCategory(L, *category);
+        RegisterCategoryEntries(L, globalsIndex, *category);
+    lua_settop(L, globalsIndex - 1);
 }

@@ -79,9 +79,10 @@ std::string OsReleaseEntry(const std::string& text, const char* name)
     return found;
 }
 
-} // namespace
-
-std::string ReadSmallTextFile(const char* path, size_t maxBytes)
+// At most maxBytes of the file's start, read a block at a time until enough(text so far) says the
+// rest cannot change what the caller takes from it.
+template <typename Enough>
+std::string ReadTextFileUntil(const char* path, size_t maxBytes, Enough enough)
 {
     std::string bytes;
     const int file = open(path, O_RDONLY | O_CLOEXEC);
@@ -95,9 +96,34 @@ std::string ReadSmallTextFile(const char* path, size_t maxBytes)
         if (result <= 0)
             break;
         bytes.append(buffer, static_cast<size_t>(result));
+        if (enough(bytes))
+            break;
     }
     close(file);
     return bytes;
+}
+
+// The value of the first whole line "key : value" with a value, spaces trimmed; empty when none.
+std::string CpuInfoEntry(const std::string& cpuInfo, const char* key)
+{
+    std::string found;
+    ForEachLine(cpuInfo, [&](const std::string& line) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || TrimSpaces(line.substr(0, colon)) != key)
+            return false;
+        found = TrimSpaces(line.substr(colon + 1));
+        return !found.empty();
+    });
+    return found;
+}
+
+constexpr const char* kCpuModelKeys[] = {"model name", "Model", "Hardware", "cpu model"};
+
+} // namespace
+
+std::string ReadSmallTextFile(const char* path, size_t maxBytes)
+{
+    return ReadTextFileUntil(path, maxBytes, [](const std::string&) { return false; });
 }
 
 std::string OsReleaseText(const std::string& osRelease)
@@ -115,20 +141,26 @@ std::string OsReleaseText(const std::string& osRelease)
 
 std::string CpuInfoModelText(const std::string& cpuInfo)
 {
-    for (const char* key : {"model name", "Model", "Hardware", "cpu model"})
+    for (const char* key : kCpuModelKeys)
     {
-        std::string found;
-        ForEachLine(cpuInfo, [&](const std::string& line) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos || TrimSpaces(line.substr(0, colon)) != key)
-                return false;
-            found = TrimSpaces(line.substr(colon + 1));
-            return !found.empty();
-        });
+        const std::string found = CpuInfoEntry(cpuInfo, key);
         if (!found.empty())
             return CutDescription(found);
     }
     return std::string();
+}
+
+std::string ReadCpuInfoModelText(const char* path, size_t maxBytes)
+{
+    // The kernel writes every processor's entry (each asking that processor for its clock) as the
+    // file is read: once a whole line of the first key has a value, nothing later can change the
+    // answer, so the rest is not asked for.
+    const std::string text = ReadTextFileUntil(path, maxBytes, [](const std::string& read) {
+        const size_t lastLineEnd = read.rfind('\n');
+        return lastLineEnd != std::string::npos &&
+               !CpuInfoEntry(read.substr(0, lastLineEnd + 1), kCpuModelKeys[0]).empty();
+    });
+    return CpuInfoModelText(text);
 }
 
 LocaleParts ParseLocaleName(const char* locale)

@@ -21,6 +21,8 @@ std::string OsReleaseText(const std::string& osRelease);
 // The processor name of a /proc/cpuinfo text: the first "model name" (else "Model", "Hardware" or
 // "cpu model") entry, spaces trimmed; empty when none.
 std::string CpuInfoModelText(const std::string& cpuInfo);
+// The same text of the file at path (at most maxBytes of it), read no further than the answer needs.
+std::string ReadCpuInfoModelText(const char* path, size_t maxBytes);
 
 // Language and territory of a locale name such as "pt_BR.UTF-8@euro": "pt" and "BR". Both empty
 // for "C", "POSIX" and empty names.

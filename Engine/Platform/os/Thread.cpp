@@ -40,16 +40,50 @@ struct Thread::Gate
     std::atomic<int> references{2};
     ThreadStartRoutine routine = nullptr;
     void* argument = nullptr;
+    // A name given before the thread runs: the thread takes it itself on its way to the routine,
+    // which costs the system less than naming another thread.
+    char name[kMaxPlatformNameLength + 1] = {};
 };
 
-void Thread::ReleaseGate(Gate* gate)
+namespace
+{
+// Gates whose last reference a started thread let go. A thread's first call into the C library's
+// allocator, even a free, gives it an arena of its own (a mapping and its header pages), which a
+// thread that never allocates otherwise need not have: so a started thread frees nothing, and the
+// next thread start takes its gate from here.
+pthread_mutex_t gRetiredGatesLock = PTHREAD_MUTEX_INITIALIZER;
+void* gRetiredGates = nullptr; // each gate's first bytes link to the next
+
+void* TakeGateMemory()
+{
+    pthread_mutex_lock(&gRetiredGatesLock);
+    void* memory = gRetiredGates;
+    if (memory != nullptr)
+        std::memcpy(&gRetiredGates, memory, sizeof(void*));
+    pthread_mutex_unlock(&gRetiredGatesLock);
+    return memory != nullptr ? memory : std::malloc(sizeof(Thread::Gate));
+}
+
+void RetireGateMemory(void* memory)
+{
+    pthread_mutex_lock(&gRetiredGatesLock);
+    std::memcpy(memory, &gRetiredGates, sizeof(void*));
+    gRetiredGates = memory;
+    pthread_mutex_unlock(&gRetiredGatesLock);
+}
+} // namespace
+
+void Thread::ReleaseGate(Gate* gate, bool onStartedThread)
 {
     if (gate->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
         pthread_cond_destroy(&gate->condition);
         pthread_mutex_destroy(&gate->mutex);
         gate->~Gate();
-        std::free(gate);
+        if (onStartedThread)
+            RetireGateMemory(gate);
+        else
+            std::free(gate);
     }
 }
 
@@ -60,10 +94,12 @@ void* Thread::Trampoline(void* opaque)
     while (!gate->open)
         pthread_cond_wait(&gate->condition, &gate->mutex);
     const bool run = gate->run;
+    if (run && gate->name[0] != '\0')
+        pthread_setname_np(pthread_self(), gate->name);
     pthread_mutex_unlock(&gate->mutex);
     const ThreadStartRoutine routine = gate->routine;
     void* argument = gate->argument;
-    ReleaseGate(gate);
+    ReleaseGate(gate, true);
     if (run && routine != nullptr)
         routine(argument);
     return nullptr;
@@ -84,7 +120,7 @@ bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t 
 {
     if (mValid)
         return false;
-    void* memory = std::malloc(sizeof(Gate));
+    void* memory = TakeGateMemory();
     if (memory == nullptr)
         return false;
     Gate* gate = new (memory) Gate;
@@ -95,7 +131,7 @@ bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t 
     if (pthread_attr_init(&attr) != 0)
     {
         gate->references.store(1);
-        ReleaseGate(gate);
+        ReleaseGate(gate, false);
         return false;
     }
     pthread_attr_setstacksize(&attr, EffectiveStackSize(stackSize));
@@ -104,7 +140,7 @@ bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t 
     if (!created)
     {
         gate->references.store(1);
-        ReleaseGate(gate);
+        ReleaseGate(gate, false);
         return false;
     }
     mGate = gate;
@@ -123,7 +159,7 @@ void Thread::Resume()
     mGate->run = true;
     pthread_cond_signal(&mGate->condition);
     pthread_mutex_unlock(&mGate->mutex);
-    ReleaseGate(mGate);
+    ReleaseGate(mGate, false);
     mGate = nullptr;
 }
 
@@ -150,7 +186,7 @@ Thread::~Thread()
         mGate->run = false;
         pthread_cond_signal(&mGate->condition);
         pthread_mutex_unlock(&mGate->mutex);
-        ReleaseGate(mGate);
+        ReleaseGate(mGate, false);
         mGate = nullptr;
     }
     pthread_detach(mThread);
@@ -163,6 +199,14 @@ bool Thread::SetName(const char* name)
         return false;
     char shortName[kMaxPlatformNameLength + 1];
     CopyPlatformName(shortName, name);
+    if (!mResumed)
+    {
+        // Until it is resumed the thread runs nothing that could see its name.
+        pthread_mutex_lock(&mGate->mutex);
+        std::memcpy(mGate->name, shortName, sizeof(shortName));
+        pthread_mutex_unlock(&mGate->mutex);
+        return true;
+    }
     return pthread_setname_np(mThread, shortName) == 0;
 }
 

@@ -40,10 +40,13 @@ public:
     // The stack size a thread really gets for a request: at least the platform minimum, in whole pages.
     static size_t EffectiveStackSize(size_t requested);
 
+    struct Gate; // the start gate the creator and the new thread share
+
 private:
-    struct Gate;
     static void* Trampoline(void* gate);
-    static void ReleaseGate(Gate* gate);
+    // The last of the two to let go destroys the gate; the started thread keeps its memory for the
+    // next thread start rather than free it.
+    static void ReleaseGate(Gate* gate, bool onStartedThread);
 
     pthread_t mThread{};
     Gate* mGate = nullptr;

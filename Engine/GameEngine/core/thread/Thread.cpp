@@ -33,7 +33,7 @@ void ThreadEntry(void* argument)
     context.flags = params.flags;
     ThreadContexts::SetName(context, params.name.c_str());
     if (params.scratchSize > 0)
-        ThreadTempCreate(context, params.scratchSize);
+        ThreadTempCreate(context, params.scratchSize); // nothing when the starter made it
 
     if (params.entry != nullptr)
         params.entry(params.userData);
@@ -78,10 +78,16 @@ Thread* StartThread(const ThreadParams& params)
         return nullptr;
     }
     ThreadContexts::Prepare(shared->context);
+    // The scratch buffer is taken here, on the starting thread, and the new thread finds it made:
+    // the C library gives each thread's first allocation an arena of its own (a mapping and its
+    // header pages), which a thread that never allocates later is thus spared.
+    if (params.scratchSize > 0)
+        ThreadTempCreate(shared->context, params.scratchSize);
 
     Thread_Win* thread = new (std::nothrow) Thread_Win(shared);
     if (thread == nullptr)
     {
+        ThreadTempRelease(shared->context);
         delete shared;
         return nullptr;
     }
@@ -91,6 +97,7 @@ Thread* StartThread(const ThreadParams& params)
     if (!thread->mHandle.CreateSuspended(&ThreadEntry, shared, stackSize))
     {
         shared->references.fetch_sub(1, std::memory_order_relaxed);
+        ThreadTempRelease(shared->context);
         delete thread;
         return nullptr;
     }

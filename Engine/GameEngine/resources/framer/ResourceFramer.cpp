@@ -183,8 +183,13 @@ bool ResourceFramer::MountGameData()
 
     if (scripting)
     {
-        const char* assembler = GetResourceAssemblerScript();
-        host.runChunk(assembler, std::strlen(assembler), "ResourceAssembler");
+        if (host.runAssembler != nullptr)
+            host.runAssembler();
+        else
+        {
+            const char* assembler = GetResourceAssemblerScript();
+            host.runChunk(assembler, std::strlen(assembler), kResourceAssemblerChunkName);
+        }
         for (const DescriptionFile& file : files)
         {
             host.setDescriptionGlobals(file.directory, file.fileName);

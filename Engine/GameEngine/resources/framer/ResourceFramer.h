@@ -96,8 +96,10 @@ ResourceFramer* GetResourceDirectories();
 void InjectLocationIntoResourceSystem(Ptr<ResourceDirectory> directory);
 // "_res*".
 const char* GetResourceSetScriptPattern();
-// The built-in assembler script that MountGameData runs before the descriptions.
+// The built-in assembler script that MountGameData runs before the descriptions, and the chunk name
+// it runs under.
 const char* GetResourceAssemblerScript();
+constexpr const char* kResourceAssemblerChunkName = "ResourceAssembler";
 
 // Mounts the archive file at the address (a file in a concrete location) as an archive location of
 // that name, with a cache mode ("mem" 0, "hddsync" 1, "hddasync" 2, -1 none). True when the location

@@ -19,6 +19,9 @@ struct ResourceFramerScriptHost
     void (*shutdown)() = nullptr;
     // Runs a text as one protected chunk; its results are dropped and its errors logged.
     void (*runChunk)(const char* text, size_t length, const char* chunkName) = nullptr;
+    // Runs the built-in assembler script as runChunk would run its text; when empty, runChunk runs
+    // the text.
+    void (*runAssembler)() = nullptr;
     // Sets _currentDirectory, _currentFile and _registerCollections (true) by raw assignment.
     void (*setDescriptionGlobals)(const String& directory, const String& fileName) = nullptr;
     // Runs the file of that name in the location as one protected chunk.

@@ -1,10 +1,12 @@
 #include "script/host/FramerScriptHost.h"
 
 #include "script/host/PlaybackScriptHooks.h"
+#include "script/host/PrecompiledResourceAssembler.h"
 #include "script/host/ScriptManager.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
+#include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerScriptHost.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
@@ -38,6 +40,25 @@ void RunFramerChunk(const char* text, size_t length, const char* chunkName)
         return;
     const int top = lua_gettop(L);
     if (luaL_loadbufferx(L, text, length, chunkName, "t") != LUA_OK)
+    {
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", lua_tostring(L, -1));
+        lua_settop(L, top);
+        return;
+    }
+    CallFramerChunk(L);
+}
+
+// The assembler's chunk compiled when the engine was built: the same function its text gives,
+// without the parse.
+void RunResourceAssembler()
+{
+    lua_State* L = GetLuaState();
+    if (L == nullptr)
+        return;
+    size_t length = 0;
+    const unsigned char* chunk = GetPrecompiledResourceAssembler(&length);
+    const int top = lua_gettop(L);
+    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(chunk), length, kResourceAssemblerChunkName, "b") != LUA_OK)
     {
         EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", lua_tostring(L, -1));
         lua_settop(L, top);
@@ -129,6 +150,7 @@ bool InstallFramerScriptHost()
     host.boot = &BootFramerScripting;
     host.shutdown = &ShutdownScripting;
     host.runChunk = &RunFramerChunk;
+    host.runAssembler = &RunResourceAssembler;
     host.setDescriptionGlobals = &SetFramerDescriptionGlobals;
     host.runLocationFile = &RunDescriptionFile;
     host.callGlobal = &CallFramerGlobal;

@@ -6,6 +6,7 @@
 #include "resources/ScriptObjectUnbindHook.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptHostHooks.h"
+#include "script/host/LuaInternalStrings.h"
 #include "script/host/LuaSmallBlockPool.h"
 #include "script/host/QueuedScriptCall.h"
 #include "script/host/ScriptInterrupt.h"
@@ -26,6 +27,9 @@ namespace
 {
 // Globals of Lua's own libraries and of the boot (the library tables, "loaded" and the like).
 constexpr int32_t kLibraryGlobalsHint = 64;
+// Strings of Lua's own (metamethod and keyword names, the libraries' functions and tables), of the
+// engine's metatables and of the boot chunks, beside the engine functions' names.
+constexpr int32_t kLibraryStringsHint = 512;
 
 // In the order they are referenced; LuaKey follows it.
 const char* const kKeyNames[] = {"x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",  "code",
@@ -143,8 +147,11 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     state.mainState = L;
     // Some three thousand engine functions become globals: a globals table made that large at once,
     // before the libraries fill it, is not rehashed a dozen times as they arrive.
-    lua_createtable(L, 0, CountGlobalScriptFunctions() + kLibraryGlobalsHint);
+    const int32_t globalFunctions = CountGlobalScriptFunctions();
+    lua_createtable(L, 0, globalFunctions + kLibraryGlobalsHint);
     lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    // Their names, likewise, go into a string table made large enough at once.
+    ReserveLuaStrings(L, globalFunctions + kLibraryStringsHint);
     lua_gc(L, LUA_GCSETPAUSE, 100);
     lua_gc(L, LUA_GCSETSTEPMUL, 400);
     // The boot makes only what the state keeps (libraries, some three thousand function names,
