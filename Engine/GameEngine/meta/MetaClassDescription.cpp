@@ -708,4 +708,5 @@ void MetaClassDescription::ShutdownAll()
     gIndexed = 0;
     gIndexOverflowed = false;
     ReleaseKeptNames();
+    RunMetaRegistrationRowsAgain();
 }
