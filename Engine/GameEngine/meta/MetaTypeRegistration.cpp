@@ -1,6 +1,7 @@
 #include "meta/MetaTypeRegistration.h"
 
 #include "core/Assert.h"
+#include "meta/DescriptionStorage.h"
 #include "meta/IntrinsicTypes.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ bool ContributeMetaRegistrationRows(MetaRegistrationStage stage, const MetaRegis
 void RegisterMetaTypes()
 {
     __atomic_store_n(&gRegistrationBegun, true, __ATOMIC_RELAXED);
+    PrepareDescriptionStorage();
     RegisterRuntimeNamedIntrinsics();
     RunStage(MetaRegistrationStage::OperationRegistrars);
     RunStage(MetaRegistrationStage::DescriptionGetters);
