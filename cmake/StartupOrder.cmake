@@ -28,4 +28,39 @@ function(engine_order_startup_code target)
   file(CONFIGURE OUTPUT ${script} CONTENT "SECTIONS\n{\n  .text.first_run :\n  {\n    *(\n${patterns}    )\n  }\n}\nINSERT BEFORE .text;\n" @ONLY)
   target_link_options(${target} PRIVATE -Wl,-T,${script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+
+  # The zero-filled statics that type registration fills, gathered the same way at the head of
+  # .bss (.bss.first_run). Each description getter keeps its description and lock word in static
+  # locals of its own, and each describer its member and operation records: start-up registration
+  # fills some nine hundred of them, which the linker otherwise scatters among 2,500 descriptions and
+  # every other global, first-touching a page for nearly every type it registers. A static local of
+  # a function _Z<name> is _ZZ<name>E..., its guard _ZGVZ<name>E..., each in a section of its own
+  # when it belongs to a template (.bss.<symbol>); an inlined getter leaves no name of its own in the
+  # list, so its type is read from the describer or start-up row that named it. Storage that asks
+  # for this region by name (section ".bss.first_run.<what>") comes too. The region is bounded by
+  # engine_first_run_bss_begin and _end, which registration populates in one call
+  # (meta/DescriptionStorage.h).
+  set(data_script ${CMAKE_BINARY_DIR}/EngineStartupData.ld)
+  set(data_patterns)
+  set(getter "GetMetaClassDescriptionI")
+  set(getter_end "EP20MetaClassDescriptionvE*")
+  foreach(name ${names})
+    if(name MATCHES "^_Z([^.]*(GetMetaClassDescription|Describe|Register)[^.]*)$")
+      string(APPEND data_patterns "      .bss._ZZ${CMAKE_MATCH_1}E* .bss._ZGVZ${CMAKE_MATCH_1}E*\n")
+    endif()
+    if(name MATCHES "^_ZN17MetaTypeDescriberI(.*)E8DescribeEP20MetaClassDescription$")
+      string(APPEND data_patterns "      .bss._ZZ23${getter}${CMAKE_MATCH_1}${getter_end}\n")
+    elseif(name MATCHES "^_Z16DescribeMetaTypeI(.*)Evv$")
+      string(APPEND data_patterns "      .bss._ZZ23${getter}${CMAKE_MATCH_1}${getter_end}\n")
+    endif()
+  endforeach()
+  # The inline helpers that describe every container, enum wrapper and animated value type.
+  foreach(helper ZN10MetaDetail24ContainerInterfaceOffset ZN10MetaDetail21DescribeContainerBase
+                 Z26RegisterContainerSerialize Z19DescribeEnumWrapper ZN28AnimatedValueDescriberDetail)
+    string(APPEND data_patterns "      .bss._Z${helper}* .bss._ZGV${helper}*\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${data_script}
+       CONTENT "SECTIONS\n{\n  .bss.first_run (NOLOAD) :\n  {\n    engine_first_run_bss_begin = .;\n    *(.bss.first_run.*)\n    *(\n${data_patterns}    )\n    engine_first_run_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
+  target_link_options(${target} PRIVATE -Wl,-T,${data_script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_script})
 endfunction()

@@ -377,6 +377,41 @@ TEST_F(MetaTypeRegistrationTest, RowsRunInPositionOrderAcrossContributions)
     EXPECT_TRUE(HasMetaTypeRegistrationBegun());
 }
 
+// The steps of one case (300 to 399) in the order they ran: rows other cases contributed log too.
+std::vector<int> OwnSteps()
+{
+    std::vector<int> own;
+    std::copy_if(RunLog().begin(), RunLog().end(), std::back_inserter(own),
+                 [](int step) { return step >= 300 && step < 400; });
+    return own;
+}
+
+TEST_F(MetaTypeRegistrationTest, ARepeatRunsOnlyTheRowsContributedSinceUntilTheDescriptionsAreShutDown)
+{
+    static const MetaRegistrationRow kEarly[] = {{40, &LogStep<340>}, {20, &LogStep<320>}};
+    static const MetaRegistrationRow kLate[] = {{30, &LogStep<330>}, {10, &LogStep<310>}, {20, &LogStep<321>}};
+    static const MetaRegistrationRow kGroup[] = {{1, &LogStep<390>}};
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kEarly));
+    RunLog().clear();
+    gLogging = true;
+    RegisterMetaTypes();
+    // Nothing new: the rows that ran do not run again.
+    RegisterMetaTypes();
+    EXPECT_EQ(OwnSteps(), (std::vector<int>{320, 340}));
+    // Later contributions run alone, sorted among themselves, whatever their positions.
+    RunLog().clear();
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kLate));
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kGroup));
+    RegisterMetaTypes();
+    EXPECT_EQ(OwnSteps(), (std::vector<int>{310, 321, 330, 390}));
+    // Once the descriptions are unbuilt every row runs again, in the order of one sorted set.
+    RunLog().clear();
+    RunMetaRegistrationRowsAgain();
+    RegisterMetaTypes();
+    gLogging = false;
+    EXPECT_EQ(OwnSteps(), (std::vector<int>{310, 320, 321, 330, 340, 390}));
+}
+
 } // namespace
 
 // A type of our own that the engine's fixed order does not list, as an owner above the meta layer

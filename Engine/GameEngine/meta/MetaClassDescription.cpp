@@ -10,6 +10,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/thread/ScopedLock.h"
+#include "meta/DescriptionStorage.h"
 #include "meta/MetaTypeRegistration.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
@@ -34,7 +35,9 @@ MetaClassDescription* gpRegistryHead = nullptr;
 // Past its load limit new names go unindexed and lookups that miss walk the list under the lock.
 constexpr uint32_t kIndexSlots = 4096;
 constexpr uint32_t kIndexLimit = kIndexSlots / 4 * 3;
-MetaClassDescription* gIndex[kIndexSlots];
+// Every registration fills slots all over it: it sits with the descriptions in the storage that
+// start-up populates at once (meta/DescriptionStorage.h) where the link gathers that storage.
+META_REGISTRATION_STORAGE MetaClassDescription* gIndex[kIndexSlots];
 uint32_t gIndexed = 0;
 bool gIndexOverflowed = false;
 
@@ -708,4 +711,5 @@ void MetaClassDescription::ShutdownAll()
     gIndexed = 0;
     gIndexOverflowed = false;
     ReleaseKeptNames();
+    RunMetaRegistrationRowsAgain();
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "meta/DescriptionStorage.h"
 #include "meta/MetaClassDescription.h"
 
 // Offset of the base part B inside an object of type C (the base-class member rows of a
@@ -112,11 +113,13 @@ inline MetaClassDescription* GetBuiltDescription(MetaClassDescription* d, int32_
 }
 
 // Defines GetMetaClassDescription<Type>() as built by `Describe` (a void(MetaClassDescription*)).
-#define META_DESCRIPTION_GETTER(Type, Describe)                          \
-    template <>                                                          \
-    MetaClassDescription* GetMetaClassDescription<Type>()                \
-    {                                                                    \
-        static MetaClassDescription sDescription;                        \
-        static int32_t sLockWord;                                        \
-        return GetBuiltDescription(&sDescription, &sLockWord, Describe); \
+// Its description and lock word sit with the other descriptions that start-up registration fills
+// (meta/DescriptionStorage.h), where the link gathers them; elsewhere they are plain zero-filled data.
+#define META_DESCRIPTION_GETTER(Type, Describe)                             \
+    template <>                                                             \
+    MetaClassDescription* GetMetaClassDescription<Type>()                   \
+    {                                                                       \
+        META_REGISTRATION_STORAGE static MetaClassDescription sDescription; \
+        META_REGISTRATION_STORAGE static int32_t sLockWord;                 \
+        return GetBuiltDescription(&sDescription, &sLockWord, Describe);    \
     }

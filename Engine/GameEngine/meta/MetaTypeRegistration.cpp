@@ -1,6 +1,7 @@
 #include "meta/MetaTypeRegistration.h"
 
 #include "core/Assert.h"
+#include "meta/DescriptionStorage.h"
 #include "meta/IntrinsicTypes.h"
 
 #include <algorithm>
@@ -22,25 +23,33 @@ struct StageTables
 {
     ContributedTable mTables[kMaxTables];
     size_t mCount = 0;
+    // Tables whose rows have run since they were contributed (or since the descriptions were last
+    // shut down): they are the first mRun, as tables are only ever appended.
+    size_t mRun = 0;
 };
 
 StageTables gStages[kStages];
-// The rows of one stage in run order (rebuilt by each RegisterMetaTypes).
+// The rows of one stage that a RegisterMetaTypes call runs, in run order.
 const MetaRegistrationRow* gOrdered[kMaxRows];
 bool gRegistrationBegun = false;
 
+// Runs the rows of the tables contributed since the stage last ran, sorted by position; rows of an
+// equal position keep their order of contribution. A row that ran already would describe nothing new
+// (its descriptions are built, its operations registered), so running only the new tables runs the
+// same steps in the same order as sorting and running every table again, which each layer's
+// start-up would otherwise do for the whole set.
 void RunStage(MetaRegistrationStage stage)
 {
-    const StageTables& tables = gStages[static_cast<size_t>(stage)];
+    StageTables& tables = gStages[static_cast<size_t>(stage)];
+    const size_t contributed = tables.mCount;
     size_t count = 0;
-    for (size_t t = 0; t < tables.mCount; ++t)
+    for (size_t t = tables.mRun; t < contributed; ++t)
     {
         const ContributedTable& table = tables.mTables[t];
         for (size_t r = 0; r < table.mCount && count < kMaxRows; ++r)
             gOrdered[count++] = &table.mpRows[r];
     }
-    // By position; rows of an equal position keep their order of contribution. Every layer's
-    // start-up sorts the whole set again, so the sort must not grow with its square.
+    tables.mRun = contributed;
     std::stable_sort(gOrdered, gOrdered + count, [](const MetaRegistrationRow* a, const MetaRegistrationRow* b) {
         return a->mPosition < b->mPosition;
     });
@@ -70,6 +79,7 @@ bool ContributeMetaRegistrationRows(MetaRegistrationStage stage, const MetaRegis
 void RegisterMetaTypes()
 {
     __atomic_store_n(&gRegistrationBegun, true, __ATOMIC_RELAXED);
+    PrepareDescriptionStorage();
     RegisterRuntimeNamedIntrinsics();
     RunStage(MetaRegistrationStage::OperationRegistrars);
     RunStage(MetaRegistrationStage::DescriptionGetters);
@@ -79,7 +89,16 @@ void RegisterMetaTypes()
 void ForgetMetaRegistrationRows()
 {
     for (StageTables& tables : gStages)
+    {
         tables.mCount = 0;
+        tables.mRun = 0;
+    }
+}
+
+void RunMetaRegistrationRowsAgain()
+{
+    for (StageTables& tables : gStages)
+        tables.mRun = 0;
 }
 
 bool HasMetaTypeRegistrationBegun()

@@ -15,10 +15,10 @@
 // contributions run sorted by position (stable), so the order does not depend on which layer
 // contributed first. Contributions are kept in fixed storage: registration allocates nothing.
 //
-// RegisterMetaTypes may run again: descriptions already built are returned at once, so a repeat
-// only describes what new contributions added. The engine shell contributes every layer's rows and
-// then calls it once; the start-up rows of the lower layers call it after their own contribution,
-// so a program started up to any layer has that layer's types described.
+// RegisterMetaTypes may run again: a repeat runs only the rows of the contributions made since the
+// last (rows already run would describe nothing new), so it only describes what they added. The engine shell
+// contributes every layer's rows and then calls it once; the start-up rows of the lower layers call it after their own
+// contribution, so a program started up to any layer has that layer's types described.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +79,10 @@ void RegisterMetaTypes();
 // what the same call of the first life described, in the same order; kept contributions would let
 // the next life's first call run every layer's rows at once and build the types in another order.
 void ForgetMetaRegistrationRows();
+
+// The descriptions were returned to the unbuilt state (MetaClassDescription::ShutdownAll): the next
+// RegisterMetaTypes runs every contributed row again, not only those contributed since the last.
+void RunMetaRegistrationRowsAgain();
 
 // True once RegisterMetaTypes has begun in this process. Building a description before that and
 // before the engine's allocators exist (for example from a static object's constructor) is a

@@ -28,6 +28,10 @@ os::TlsSlot gTls;
 alignas(CriticalSection) unsigned char gTableLockStorage[sizeof(CriticalSection)];
 CriticalSection* gTableLock = nullptr;
 ThreadContext gBorrowed[kBorrowRecordCount];
+// Records [0, gBorrowedLent) have been lent out at some time in this process; the others still hold
+// their zero-filled initial state. A record takes a page or more, so registering the main thread
+// resets only those: writing the whole table afresh made every start touch all 32 of them.
+int32_t gBorrowedLent = 0;
 int32_t gLinks[kBorrowRecordCount] = {};
 int32_t gFreeHead = -1;
 int32_t gLiveHead = -1;
@@ -139,9 +143,10 @@ void RegisterMainThread()
             gTableLock->Initialize(CriticalSection::kDefaultSpinCount);
 
         // Records left live by an earlier run start over empty.
+        for (int32_t i = 0; i < gBorrowedLent; ++i)
+            gBorrowed[i] = ThreadContext{};
         for (int32_t i = 0; i < kBorrowRecordCount; ++i)
         {
-            gBorrowed[i] = ThreadContext{};
             gBorrowOwner[i].store(0, std::memory_order_relaxed);
             gLinks[i] = i + 1 < kBorrowRecordCount ? i + 1 : -1;
         }
@@ -234,6 +239,8 @@ bool AttachThreadContext()
         return false; // every record is lent out: the thread stays without a context
     }
     gFreeHead = gLinks[index];
+    if (index >= gBorrowedLent)
+        gBorrowedLent = index + 1;
     ThreadContext& record = gBorrowed[index];
     ThreadContexts::Prepare(record);
     gLinks[index] = gLiveHead;
