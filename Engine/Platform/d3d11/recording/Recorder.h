@@ -31,7 +31,8 @@ extern const IID kRecorderObjectId;
 void LogCall(CallName call, std::initializer_list<uint64_t> arguments = {});
 // Whether an object made through a recorder is still alive.
 bool IsLive(const void* object);
-// The same, with the census's release count the answer holds for (State::censusReleases).
+// The same, with the release count of the object's census shard the answer holds for
+// (State::censusShardReleases).
 bool IsLive(const void* object, uint64_t& releases);
 // Puts an object made by the implementation in the census until its last Release.
 void Enroll(ID3D11DeviceChild* object, ObjectKind kind);
@@ -155,11 +156,12 @@ private:
     // The index of a mapped subresource in mMapped, or its size when not mapped.
     size_t FindMapped(const std::pair<const void*, UINT>& key) const;
 
-    // Objects this context saw alive, by a hash of their address, each with the census's release
-    // count its answer held at: a check found here under the same count takes no lock. A resource's
-    // entry also points at the facts it keeps, once asked: they live as long as the resource, which
-    // outlives the entry's count. Room for a frame's worth of buffers; read and written only by the
-    // thread holding the context. An entry is half a cache line, so that both ways of a set share one.
+    // Objects this context saw alive, by a hash of their address, each with the release count of
+    // its census shard its answer held at: a check found here under the same count takes no lock.
+    // A resource's entry also points at the facts it keeps, once asked: they live as long as the
+    // resource, which outlives the entry's count. Room for a frame's worth of buffers; read and
+    // written only by the thread holding the context. An entry is half a cache line, so that a set's
+    // first two ways share one.
     struct alignas(32) LiveEntry
     {
         const void* object = nullptr;
@@ -170,7 +172,8 @@ private:
         uint32_t subresourceCount = 0;
         uint8_t allowedMaps = 0;
     };
-    static constexpr size_t kLiveCacheSize = 4096;
+    static constexpr size_t kLiveCacheSize = 8192;
+    static constexpr size_t kLiveWays = 4;
     alignas(64) std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
 
     std::atomic<uint64_t> mOwner{0}; // the thread that took the context last (0: none yet)

@@ -160,31 +160,37 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
     return mInner->SetPrivateDataInterface(name, data);
 }
 
-// An object seen alive stays alive until the census loses some object, which every release that
-// empties a census entry announces by moving censusReleases. An entry holds the count the census
-// answered under, so it stops matching as soon as the count moves: an answer never outlives the
-// release that would have changed it.
+// An object seen alive stays alive until it leaves the census, which moves the release count of
+// its census shard. An entry holds the count its shard had when the census answered, so it stops
+// matching as soon as the object goes: an answer never outlives the release that would have
+// changed it, and a new object later made at the same address is not taken for the old one (its
+// facts are asked anew). Releases of objects in other shards leave the entry standing.
 RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
 {
-    const uint64_t releases = GetState().censusReleases.load(std::memory_order_acquire);
-    // Two ways a set, the set chosen by Fibonacci hashing (the product's top bits): a frame's
-    // objects outnumber a quarter of the slots, so a single way would leave one object in four
-    // evicting another every frame, and folded address bits would map the regular stride of objects
-    // made one after another onto few sets for some object sizes.
-    static_assert((kLiveCacheSize & (kLiveCacheSize - 1)) == 0 && kLiveCacheSize >= 4,
-                  "sets of two, a power of two of them");
-    static_assert(2 * sizeof(LiveEntry) == 64, "a set is one cache line");
-    constexpr unsigned kSetBits = __builtin_ctzll(kLiveCacheSize / 2);
-    const uint64_t address = reinterpret_cast<uintptr_t>(object);
-    LiveEntry* set = &mLiveCache[2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits))];
-    for (int way = 0; way < 2; ++way)
+    // Four ways a set, the set chosen by the top bits of the mixed address. A frame's objects loop
+    // over the same sets every frame, so a set holding more of them than it has ways misses on
+    // every one of them every frame (each evicts the one it meets next): with a thousand objects
+    // two ways in 2,048 sets left about one in ten so, four ways in as many sets leave one in
+    // several hundred. The shard is chosen by the same bits and more, so a release moves the count
+    // of objects of one set at most (and usually of none the cache holds).
+    static_assert(kLiveCacheSize % kLiveWays == 0, "whole sets");
+    constexpr size_t kSets = kLiveCacheSize / kLiveWays;
+    static_assert((kSets & (kSets - 1)) == 0, "a power of two of sets");
+    static_assert(kLiveWays * sizeof(LiveEntry) % 64 == 0, "a set is whole cache lines");
+    constexpr unsigned kSetBits = __builtin_ctzll(kSets);
+    static_assert(kSetBits <= kCensusShardBits, "a shard lies within one set");
+    const uint64_t mixed = MixAddress(object);
+    const uint64_t releases = GetState().censusShardReleases[CensusShardOf(mixed)].load(std::memory_order_acquire);
+    LiveEntry* set = &mLiveCache[kLiveWays * (mixed >> (64 - kSetBits))];
+    for (size_t way = 0; way < kLiveWays; ++way)
         if (set[way].object == object && set[way].releases == releases)
             return &set[way];
     uint64_t answeredAt = 0;
     if (!IsLive(object, answeredAt))
         return nullptr;
-    // The newest answer goes first and the one it displaces stays as the second way.
-    set[1] = set[0];
+    // The newest answer goes first; the others move down a way and the oldest goes.
+    for (size_t way = kLiveWays - 1; way > 0; --way)
+        set[way] = set[way - 1];
     set[0] = LiveEntry{object, answeredAt, nullptr};
     return &set[0];
 }
