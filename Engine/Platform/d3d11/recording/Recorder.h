@@ -125,6 +125,9 @@ private:
     class OwnerScope;
     friend class OwnerScope;
 
+    // ClaimOwner and ReleaseOwner, inline in the context's own calls.
+    void Enter(const char* call);
+    void Leave();
     // The slow part of a claim: the context was last another thread's (or nobody's).
     [[gnu::noinline]] void TakeOwner(const char* call);
 

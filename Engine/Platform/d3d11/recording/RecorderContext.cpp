@@ -60,8 +60,8 @@ uint64_t CurrentThreadId()
 class RecorderContext::OwnerScope
 {
 public:
-    OwnerScope(RecorderContext& context, const char* call) : mContext(context) { mContext.ClaimOwner(call); }
-    ~OwnerScope() { mContext.ReleaseOwner(); }
+    OwnerScope(RecorderContext& context, const char* call) : mContext(context) { mContext.Enter(call); }
+    ~OwnerScope() { mContext.Leave(); }
 
 private:
     RecorderContext& mContext;
@@ -74,8 +74,9 @@ private:
 // ended the last call, so that what one holder left in the context (its snapshot, maps, live cache)
 // is what the next holder sees. A thread arriving while the holder is busy stops the process; a
 // call begun at the very moment of a hand-over may instead be seen at the next collision. The
-// holder's handle and call are only for the message.
-void RecorderContext::ClaimOwner(const char* call)
+// holder's handle and call are only for the message. Every call of the context claims and leaves
+// it, inline, so that the thread holding it pays no call for either.
+inline void RecorderContext::Enter(const char* call)
 {
     if (mOwner.load(std::memory_order_relaxed) == CurrentThreadId())
     {
@@ -114,10 +115,20 @@ void RecorderContext::TakeOwner(const char* call)
     mBusy.store(true, std::memory_order_relaxed);
 }
 
-void RecorderContext::ReleaseOwner()
+inline void RecorderContext::Leave()
 {
     if (--mOwnerDepth == 0)
         mBusy.store(false, std::memory_order_release);
+}
+
+void RecorderContext::ClaimOwner(const char* call)
+{
+    Enter(call);
+}
+
+void RecorderContext::ReleaseOwner()
+{
+    Leave();
 }
 
 RecorderContext::~RecorderContext()
