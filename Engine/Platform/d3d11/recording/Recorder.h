@@ -146,9 +146,11 @@ private:
     const ResourceFacts* FactsOfLive(ID3D11Resource* resource, LiveEntry& entry, std::optional<ResourceFacts>& scratch);
     // Null when a live resource's subresource may be mapped so, else why not.
     const char* MapRefusalOfLive(ID3D11Resource* resource, LiveEntry& entry, UINT subresource, D3D11_MAP mapType);
-    // Counts a call of the context: the context's owner is the only thread that counts these names,
-    // so the count is read and written back rather than added to atomically; the rest as LogCall.
-    void LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments);
+    // Counts a call of the context in the count-only log and says so: the context's owner is the
+    // only thread that counts these names, so the count is read and written back rather than added
+    // to atomically. False when the call is to be logged by LogCall (which takes its arguments, so
+    // that a counted call never gathers them).
+    bool CountOwnedCall(State& state, CallName call);
     bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
     bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
 

@@ -253,15 +253,16 @@ size_t RecorderContext::FindMapped(const std::pair<const void*, UINT>& key) cons
     return at;
 }
 
-inline void RecorderContext::LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments)
+inline bool RecorderContext::CountOwnedCall(State& state, CallName call)
 {
     if (DeviceLogOn() || state.logMode.load(std::memory_order_relaxed) != LogMode::CountOnly)
-        return LogCall(call, arguments);
+        return false;
     // No other thread counts under this name while this one holds the context (the claim was taken
     // with acquire and is handed on with release), and readers only load the count: an atomic add
     // would pay for a lock the count does not need.
     std::atomic<uint32_t>& count = state.callCounts[call.Index()];
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return true;
 }
 
 bool RecorderContext::CheckLive(const char* call, const void* object)
@@ -630,7 +631,8 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
 {
     OwnerScope owner(*this, "Map");
     State& state = GetState();
-    LogOwnedCall(state, "Map", {Address(resource), subresource, mapType, mapFlags});
+    if (!CountOwnedCall(state, "Map"))
+        LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
     auto refuse = [&](const char* why) {
         Refuse("Map", why);
         std::lock_guard<std::mutex> guard(state.lock);
@@ -662,7 +664,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     if (result == S_OK)
     {
         mMapped.push_back(key);
-        // Only the context's owner counts maps (see LogOwnedCall).
+        // Only the context's owner counts maps (see CountOwnedCall).
         state.maps.store(state.maps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     return result;
@@ -671,7 +673,8 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
 void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     OwnerScope owner(*this, "Unmap");
-    LogOwnedCall(GetState(), "Unmap", {Address(resource), subresource});
+    if (!CountOwnedCall(GetState(), "Unmap"))
+        LogCall("Unmap", {Address(resource), subresource});
     const size_t found = FindMapped({resource, subresource});
     if (found == mMapped.size())
     {
@@ -742,7 +745,8 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
                                         const void* data, UINT rowPitch, UINT depthPitch)
 {
     OwnerScope owner(*this, "UpdateSubresource");
-    LogOwnedCall(GetState(), "UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
+    if (!CountOwnedCall(GetState(), "UpdateSubresource"))
+        LogCall("UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
     if (!data)
         return Refuse("UpdateSubresource", "no data");
     if (UpdateChecks("UpdateSubresource", resource, subresource, box))
@@ -753,8 +757,8 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
                                          const void* data, UINT rowPitch, UINT depthPitch, UINT copyFlags)
 {
     OwnerScope owner(*this, "UpdateSubresource1");
-    LogOwnedCall(GetState(), "UpdateSubresource1",
-                 {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
+    if (!CountOwnedCall(GetState(), "UpdateSubresource1"))
+        LogCall("UpdateSubresource1", {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
     if (!data)
         return Refuse("UpdateSubresource1", "no data");
     if (UpdateChecks("UpdateSubresource1", resource, subresource, box))

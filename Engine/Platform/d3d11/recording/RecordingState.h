@@ -172,7 +172,14 @@ struct State
     std::vector<uint64_t> queryWork;     // per ended query (1-based issue order), its work number
 };
 
-State& GetState();
+// The state, made once at first use and never destroyed (objects may be released during exit).
+State* MakeState();
+// Inline: every call of the context asks, and the call would cost more than the answer.
+inline State& GetState()
+{
+    static State* const state = MakeState();
+    return *state;
+}
 
 // Adds a validation message (also written to stderr).
 void AddMessage(std::string message);
