@@ -333,7 +333,9 @@ void MemoryContext::Unmap(ID3D11Resource* resource, UINT subresource)
     if (!sub || !sub->mapped)
         return;
     sub->mapped = false;
-    if (sub->mapArea.empty())
+    // The map handed out the bytes themselves exactly when its pitches were the tight ones (asked
+    // of what lies beside the flag rather than of the area, which lies a cache line further on).
+    if (sub->mapRowPitch == sub->rowBytes)
     {
         // The map gave the bytes themselves; a sanitizer build moves them so that the pointer dies.
         if (kCatchUseAfterUnmap)

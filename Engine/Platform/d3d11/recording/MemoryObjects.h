@@ -64,8 +64,9 @@ private:
 
 struct Subresource
 {
-    // What every map and unmap reads comes first, then the bytes' pointer and size, so that mapping
-    // a buffer touches as few cache lines of its resource as it can.
+    // What every map and unmap reads comes first, then the bytes' pointer and size (a map whose
+    // pitches are the tight ones reads nothing after them), so that mapping a buffer touches as few
+    // cache lines of its resource as it can.
     bool mapped = false;
     D3D11_MAP mapType = D3D11_MAP_READ;
     uint32_t rowBytes = 0;
@@ -73,8 +74,8 @@ struct Subresource
     uint32_t depth = 0;
     uint32_t mapRowPitch = 0;
     uint32_t mapDepthPitch = 0;
-    std::vector<uint8_t> mapArea; // only while a map's pitches differ from the tight ones
     TexelBytes bytes;             // tight: rowBytes x rows x depth
+    std::vector<uint8_t> mapArea; // only while a map's pitches differ from the tight ones
     uint64_t lastWrite = 0;       // the GPU work that last wrote it (0: none)
 };
 
@@ -96,34 +97,37 @@ public:
     const Subresource& operator[](size_t index) const { return index == 0 ? mFirst : mRest[index - 1]; }
 
 private:
+    size_t mCount = 0; // read by every map before the record, so it lies before it
     Subresource mFirst;
     std::unique_ptr<Subresource[]> mRest;
-    size_t mCount = 0;
 };
 
 // What every memory resource shares; reached from an ID3D11Resource through kMemoryObjectId. What a
-// map reads (usage, access, pitch rule, the first subresource) lies together; the facts come after,
-// since the recorder keeps what a map asks of them in its own cache.
+// map reads (usage, access, pitch rule, the subresource count and the first subresource) lies
+// together and first; the rest comes after, the facts last, since the recorder keeps what a map asks
+// of them in its own cache.
 class MemoryResource
 {
 public:
     virtual ~MemoryResource() = default;
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
     D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
     UINT cpuAccess = 0;
+    bool paddedMapPitch = true; // textures pad mapped rows to 256 bytes; buffers do not
+    SubresourceList subresources;
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
     UINT bindFlags = 0;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN; // UNKNOWN for buffers
-    bool paddedMapPitch = true;               // textures pad mapped rows to 256 bytes; buffers do not
     bool outOfMemory = false;                 // a subresource's bytes could not be had: the creation fails
-    SubresourceList subresources;
-    ResourceFacts facts; // of the description GetDesc gives, which never changes
+    ResourceFacts facts;                      // of the description GetDesc gives, which never changes
     uint64_t ByteSize() const;
 };
 
 // The memory resource behind a Direct3D resource of this device, or null.
 MemoryResource* AsMemoryResource(ID3D11Resource* resource);
 
-class MemoryBuffer final : public ComObject<ID3D11Buffer>, public MemoryResource
+// Resources start on a cache line, so that what a map and unmap read of them (from the interface's
+// table to the first subresource's bytes pointer) lies on two lines rather than straddling three.
+class alignas(64) MemoryBuffer final : public ComObject<ID3D11Buffer>, public MemoryResource
 {
 public:
     explicit MemoryBuffer(const D3D11_BUFFER_DESC& desc);
@@ -143,7 +147,7 @@ private:
 void LayOutTexture(MemoryResource& resource, DXGI_FORMAT format, UINT width, UINT height, UINT depth, UINT mipLevels,
                    UINT arraySize);
 
-class MemoryTexture2D final : public ComObject<ID3D11Texture2D>, public MemoryResource
+class alignas(64) MemoryTexture2D final : public ComObject<ID3D11Texture2D>, public MemoryResource
 {
 public:
     explicit MemoryTexture2D(const D3D11_TEXTURE2D_DESC& desc);
@@ -155,7 +159,7 @@ private:
     D3D11_TEXTURE2D_DESC mDesc;
 };
 
-class MemoryTexture3D final : public ComObject<ID3D11Texture3D>, public MemoryResource
+class alignas(64) MemoryTexture3D final : public ComObject<ID3D11Texture3D>, public MemoryResource
 {
 public:
     explicit MemoryTexture3D(const D3D11_TEXTURE3D_DESC& desc);

@@ -31,7 +31,8 @@ extern const IID kRecorderObjectId;
 void LogCall(CallName call, std::initializer_list<uint64_t> arguments = {});
 // Whether an object made through a recorder is still alive.
 bool IsLive(const void* object);
-// The same, with the census's release count the answer holds for (State::censusReleases).
+// The same, with the release count of the object's census shard the answer holds for
+// (State::censusShardReleases).
 bool IsLive(const void* object, uint64_t& releases);
 // Puts an object made by the implementation in the census until its last Release.
 void Enroll(ID3D11DeviceChild* object, ObjectKind kind);
@@ -124,6 +125,9 @@ private:
     class OwnerScope;
     friend class OwnerScope;
 
+    // ClaimOwner and ReleaseOwner, inline in the context's own calls.
+    void Enter(const char* call);
+    void Leave();
     // The slow part of a claim: the context was last another thread's (or nobody's).
     [[gnu::noinline]] void TakeOwner(const char* call);
 
@@ -142,9 +146,11 @@ private:
     const ResourceFacts* FactsOfLive(ID3D11Resource* resource, LiveEntry& entry, std::optional<ResourceFacts>& scratch);
     // Null when a live resource's subresource may be mapped so, else why not.
     const char* MapRefusalOfLive(ID3D11Resource* resource, LiveEntry& entry, UINT subresource, D3D11_MAP mapType);
-    // Counts a call of the context: the context's owner is the only thread that counts these names,
-    // so the count is read and written back rather than added to atomically; the rest as LogCall.
-    void LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments);
+    // Counts a call of the context in the count-only log and says so: the context's owner is the
+    // only thread that counts these names, so the count is read and written back rather than added
+    // to atomically. False when the call is to be logged by LogCall (which takes its arguments, so
+    // that a counted call never gathers them).
+    bool CountOwnedCall(State& state, CallName call);
     bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
     bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
 
@@ -155,11 +161,12 @@ private:
     // The index of a mapped subresource in mMapped, or its size when not mapped.
     size_t FindMapped(const std::pair<const void*, UINT>& key) const;
 
-    // Objects this context saw alive, by a hash of their address, each with the census's release
-    // count its answer held at: a check found here under the same count takes no lock. A resource's
-    // entry also points at the facts it keeps, once asked: they live as long as the resource, which
-    // outlives the entry's count. Room for a frame's worth of buffers; read and written only by the
-    // thread holding the context. An entry is half a cache line, so that both ways of a set share one.
+    // Objects this context saw alive, by a hash of their address, each with the release count of
+    // its census shard its answer held at: a check found here under the same count takes no lock.
+    // A resource's entry also points at the facts it keeps, once asked: they live as long as the
+    // resource, which outlives the entry's count. Room for a frame's worth of buffers; read and
+    // written only by the thread holding the context. An entry is half a cache line, so that a set's
+    // first two ways share one.
     struct alignas(32) LiveEntry
     {
         const void* object = nullptr;
@@ -170,7 +177,8 @@ private:
         uint32_t subresourceCount = 0;
         uint8_t allowedMaps = 0;
     };
-    static constexpr size_t kLiveCacheSize = 4096;
+    static constexpr size_t kLiveCacheSize = 8192;
+    static constexpr size_t kLiveWays = 4;
     alignas(64) std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
 
     std::atomic<uint64_t> mOwner{0}; // the thread that took the context last (0: none yet)

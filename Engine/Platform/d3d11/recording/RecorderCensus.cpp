@@ -15,6 +15,13 @@ namespace
 // The private-data name under which an object keeps its census token.
 const GUID kCensusTokenName = {0x7e3d11feu, 0xd311, 0x4e11, {0x80, 0x00, 0x63, 0x65, 0x6e, 0x73, 0x75, 0x73}};
 
+// Moves the release count of the object's census shard, the lock held: every answer a context
+// keeps for an object of that shard stops matching, so none outlives the object.
+void CountReleaseLocked(State& state, const void* object)
+{
+    state.censusShardReleases[CensusShardOf(MixAddress(object))].fetch_add(1, std::memory_order_release);
+}
+
 // Held only by the object it watches: its last Release means the object is going.
 class CensusToken final : public IUnknown
 {
@@ -43,7 +50,7 @@ public:
             {
                 std::lock_guard<std::mutex> guard(state.lock);
                 state.census.erase(mObject);
-                state.censusReleases.fetch_add(1, std::memory_order_release);
+                CountReleaseLocked(state, mObject);
             }
             delete this;
         }
@@ -87,7 +94,7 @@ bool IsLive(const void* object, uint64_t& releases)
 {
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
-    releases = state.censusReleases.load(std::memory_order_relaxed);
+    releases = state.censusShardReleases[CensusShardOf(MixAddress(object))].load(std::memory_order_relaxed);
     return state.census.count(object) != 0;
 }
 
@@ -103,7 +110,13 @@ void EnrollObject(Object* object, ObjectKind kind)
         State& state = GetState();
         std::lock_guard<std::mutex> guard(state.lock);
         const uint64_t serial = state.nextSerial++;
-        state.census[object] = CensusEntry{kind, serial};
+        auto [entry, added] = state.census.try_emplace(object, CensusEntry{kind, serial});
+        if (!added)
+        {
+            // An entry already at this address is some earlier object's: answers kept for it go.
+            entry->second = CensusEntry{kind, serial};
+            CountReleaseLocked(state, object);
+        }
         if (DeviceLogOn())
             DeviceLogMade(serial);
     }

@@ -60,8 +60,8 @@ uint64_t CurrentThreadId()
 class RecorderContext::OwnerScope
 {
 public:
-    OwnerScope(RecorderContext& context, const char* call) : mContext(context) { mContext.ClaimOwner(call); }
-    ~OwnerScope() { mContext.ReleaseOwner(); }
+    OwnerScope(RecorderContext& context, const char* call) : mContext(context) { mContext.Enter(call); }
+    ~OwnerScope() { mContext.Leave(); }
 
 private:
     RecorderContext& mContext;
@@ -74,8 +74,9 @@ private:
 // ended the last call, so that what one holder left in the context (its snapshot, maps, live cache)
 // is what the next holder sees. A thread arriving while the holder is busy stops the process; a
 // call begun at the very moment of a hand-over may instead be seen at the next collision. The
-// holder's handle and call are only for the message.
-void RecorderContext::ClaimOwner(const char* call)
+// holder's handle and call are only for the message. Every call of the context claims and leaves
+// it, inline, so that the thread holding it pays no call for either.
+inline void RecorderContext::Enter(const char* call)
 {
     if (mOwner.load(std::memory_order_relaxed) == CurrentThreadId())
     {
@@ -114,10 +115,20 @@ void RecorderContext::TakeOwner(const char* call)
     mBusy.store(true, std::memory_order_relaxed);
 }
 
-void RecorderContext::ReleaseOwner()
+inline void RecorderContext::Leave()
 {
     if (--mOwnerDepth == 0)
         mBusy.store(false, std::memory_order_release);
+}
+
+void RecorderContext::ClaimOwner(const char* call)
+{
+    Enter(call);
+}
+
+void RecorderContext::ReleaseOwner()
+{
+    Leave();
 }
 
 RecorderContext::~RecorderContext()
@@ -160,31 +171,37 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
     return mInner->SetPrivateDataInterface(name, data);
 }
 
-// An object seen alive stays alive until the census loses some object, which every release that
-// empties a census entry announces by moving censusReleases. An entry holds the count the census
-// answered under, so it stops matching as soon as the count moves: an answer never outlives the
-// release that would have changed it.
+// An object seen alive stays alive until it leaves the census, which moves the release count of
+// its census shard. An entry holds the count its shard had when the census answered, so it stops
+// matching as soon as the object goes: an answer never outlives the release that would have
+// changed it, and a new object later made at the same address is not taken for the old one (its
+// facts are asked anew). Releases of objects in other shards leave the entry standing.
 RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
 {
-    const uint64_t releases = GetState().censusReleases.load(std::memory_order_acquire);
-    // Two ways a set, the set chosen by Fibonacci hashing (the product's top bits): a frame's
-    // objects outnumber a quarter of the slots, so a single way would leave one object in four
-    // evicting another every frame, and folded address bits would map the regular stride of objects
-    // made one after another onto few sets for some object sizes.
-    static_assert((kLiveCacheSize & (kLiveCacheSize - 1)) == 0 && kLiveCacheSize >= 4,
-                  "sets of two, a power of two of them");
-    static_assert(2 * sizeof(LiveEntry) == 64, "a set is one cache line");
-    constexpr unsigned kSetBits = __builtin_ctzll(kLiveCacheSize / 2);
-    const uint64_t address = reinterpret_cast<uintptr_t>(object);
-    LiveEntry* set = &mLiveCache[2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits))];
-    for (int way = 0; way < 2; ++way)
+    // Four ways a set, the set chosen by the top bits of the mixed address. A frame's objects loop
+    // over the same sets every frame, so a set holding more of them than it has ways misses on
+    // every one of them every frame (each evicts the one it meets next): with a thousand objects
+    // two ways in 2,048 sets left about one in ten so, four ways in as many sets leave one in
+    // several hundred. The shard is chosen by the same bits and more, so a release moves the count
+    // of objects of one set at most (and usually of none the cache holds).
+    static_assert(kLiveCacheSize % kLiveWays == 0, "whole sets");
+    constexpr size_t kSets = kLiveCacheSize / kLiveWays;
+    static_assert((kSets & (kSets - 1)) == 0, "a power of two of sets");
+    static_assert(kLiveWays * sizeof(LiveEntry) % 64 == 0, "a set is whole cache lines");
+    constexpr unsigned kSetBits = __builtin_ctzll(kSets);
+    static_assert(kSetBits <= kCensusShardBits, "a shard lies within one set");
+    const uint64_t mixed = MixAddress(object);
+    const uint64_t releases = GetState().censusShardReleases[CensusShardOf(mixed)].load(std::memory_order_acquire);
+    LiveEntry* set = &mLiveCache[kLiveWays * (mixed >> (64 - kSetBits))];
+    for (size_t way = 0; way < kLiveWays; ++way)
         if (set[way].object == object && set[way].releases == releases)
             return &set[way];
     uint64_t answeredAt = 0;
     if (!IsLive(object, answeredAt))
         return nullptr;
-    // The newest answer goes first and the one it displaces stays as the second way.
-    set[1] = set[0];
+    // The newest answer goes first; the others move down a way and the oldest goes.
+    for (size_t way = kLiveWays - 1; way > 0; --way)
+        set[way] = set[way - 1];
     set[0] = LiveEntry{object, answeredAt, nullptr};
     return &set[0];
 }
@@ -236,15 +253,16 @@ size_t RecorderContext::FindMapped(const std::pair<const void*, UINT>& key) cons
     return at;
 }
 
-inline void RecorderContext::LogOwnedCall(State& state, CallName call, std::initializer_list<uint64_t> arguments)
+inline bool RecorderContext::CountOwnedCall(State& state, CallName call)
 {
     if (DeviceLogOn() || state.logMode.load(std::memory_order_relaxed) != LogMode::CountOnly)
-        return LogCall(call, arguments);
+        return false;
     // No other thread counts under this name while this one holds the context (the claim was taken
     // with acquire and is handed on with release), and readers only load the count: an atomic add
     // would pay for a lock the count does not need.
     std::atomic<uint32_t>& count = state.callCounts[call.Index()];
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return true;
 }
 
 bool RecorderContext::CheckLive(const char* call, const void* object)
@@ -613,7 +631,8 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
 {
     OwnerScope owner(*this, "Map");
     State& state = GetState();
-    LogOwnedCall(state, "Map", {Address(resource), subresource, mapType, mapFlags});
+    if (!CountOwnedCall(state, "Map"))
+        LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
     auto refuse = [&](const char* why) {
         Refuse("Map", why);
         std::lock_guard<std::mutex> guard(state.lock);
@@ -645,7 +664,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     if (result == S_OK)
     {
         mMapped.push_back(key);
-        // Only the context's owner counts maps (see LogOwnedCall).
+        // Only the context's owner counts maps (see CountOwnedCall).
         state.maps.store(state.maps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     return result;
@@ -654,7 +673,8 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
 void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     OwnerScope owner(*this, "Unmap");
-    LogOwnedCall(GetState(), "Unmap", {Address(resource), subresource});
+    if (!CountOwnedCall(GetState(), "Unmap"))
+        LogCall("Unmap", {Address(resource), subresource});
     const size_t found = FindMapped({resource, subresource});
     if (found == mMapped.size())
     {
@@ -725,7 +745,8 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
                                         const void* data, UINT rowPitch, UINT depthPitch)
 {
     OwnerScope owner(*this, "UpdateSubresource");
-    LogOwnedCall(GetState(), "UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
+    if (!CountOwnedCall(GetState(), "UpdateSubresource"))
+        LogCall("UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
     if (!data)
         return Refuse("UpdateSubresource", "no data");
     if (UpdateChecks("UpdateSubresource", resource, subresource, box))
@@ -736,8 +757,8 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
                                          const void* data, UINT rowPitch, UINT depthPitch, UINT copyFlags)
 {
     OwnerScope owner(*this, "UpdateSubresource1");
-    LogOwnedCall(GetState(), "UpdateSubresource1",
-                 {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
+    if (!CountOwnedCall(GetState(), "UpdateSubresource1"))
+        LogCall("UpdateSubresource1", {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
     if (!data)
         return Refuse("UpdateSubresource1", "no data");
     if (UpdateChecks("UpdateSubresource1", resource, subresource, box))

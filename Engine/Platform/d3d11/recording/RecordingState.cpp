@@ -45,14 +45,11 @@ const char* ObjectKindName(ObjectKind kind)
     return index < kObjectKindCount ? kObjectKindNames[index] : "?";
 }
 
-State& GetState()
+State* MakeState()
 {
-    static State* state = [] {
-        State* fresh = new State;
-        fresh->options = AllOptions();
-        return fresh;
-    }();
-    return *state;
+    State* fresh = new State;
+    fresh->options = AllOptions();
+    return fresh;
 }
 
 void AddMessage(std::string message)

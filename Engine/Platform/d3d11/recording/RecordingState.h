@@ -6,7 +6,7 @@
 // completed, by the fence mode). One device is expected at a time; everything here is guarded by
 // one lock because devices are made and objects released on any thread, except what every call of
 // the context touches (the log mode, the per-call and draw counts, the submitted work, the census's
-// release count): those are atomics, so that a call with nothing to log takes no lock.
+// release counts): those are atomics, so that a call with nothing to log takes no lock.
 
 #include "d3d11/D3D11.h"
 #include "d3d11/recording/CallNames.h"
@@ -82,6 +82,24 @@ struct CallRecord
     std::array<uint64_t, 8> arguments{};
 };
 
+// An address mixed by Fibonacci hashing (its product with 2^64 over the golden ratio): the top bits
+// spread the regular stride of objects made one after another, for the census shards and for a
+// context's live cache alike.
+inline uint64_t MixAddress(const void* object)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+}
+
+// The census's release counts are kept per shard of addresses: enough shards that a release
+// rarely shares one with an object a context remembers.
+constexpr unsigned kCensusShardBits = 12;
+constexpr size_t kCensusShardCount = size_t{1} << kCensusShardBits;
+
+inline size_t CensusShardOf(uint64_t mixedAddress)
+{
+    return static_cast<size_t>(mixedAddress >> (64 - kCensusShardBits));
+}
+
 struct CensusEntry
 {
     ObjectKind kind = ObjectKind::Device;
@@ -130,9 +148,11 @@ struct State
     std::array<std::atomic<uint32_t>, kCallNameCount> callCounts{}; // by CallName::Index
     std::vector<std::string> messages;
     std::map<const void*, CensusEntry> census;
-    // Goes up after every object leaves the census: a context that saw an object alive may trust
-    // that until this moves.
-    std::atomic<uint64_t> censusReleases{0};
+    // By the census shard of an address (CensusShardOf), how many objects of that shard have left
+    // the census: a context that saw an object alive may trust that until its shard's count moves.
+    // A release elsewhere leaves the answer standing, and one at the same address (the object
+    // itself, before a new one takes its place) always moves it.
+    alignas(64) std::array<std::atomic<uint64_t>, kCensusShardCount> censusShardReleases{};
     // Buffers of live swap chains: their views may also take the sRGB member of their format.
     std::vector<const void*> swapChainBuffers;
     uint64_t nextSerial = 1;
@@ -152,7 +172,14 @@ struct State
     std::vector<uint64_t> queryWork;     // per ended query (1-based issue order), its work number
 };
 
-State& GetState();
+// The state, made once at first use and never destroyed (objects may be released during exit).
+State* MakeState();
+// Inline: every call of the context asks, and the call would cost more than the answer.
+inline State& GetState()
+{
+    static State* const state = MakeState();
+    return *state;
+}
 
 // Adds a validation message (also written to stderr).
 void AddMessage(std::string message);
