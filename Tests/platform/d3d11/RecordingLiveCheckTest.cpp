@@ -16,7 +16,7 @@ using d3d11test::Ref;
 // accepted and a released one always refused.
 TEST_F(RecordingDeviceTest, LiveChecksHoldWhateverTheCacheKeeps)
 {
-    constexpr size_t kCount = 6000; // more than the answers the recorder keeps
+    constexpr size_t kCount = 10000; // more than the 8,192 answers the recorder keeps
     std::vector<Ref<ID3D11Buffer>> buffers;
     for (size_t i = 0; i < kCount; ++i)
         buffers.push_back(MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE));
