@@ -148,7 +148,8 @@ bool InstallFramerScriptHost()
     ResourceFramerScriptHost& host = GetResourceFramerScriptHost();
     host.isActive = &IsScriptingActive;
     host.boot = &BootFramerScripting;
-    host.shutdown = &ShutdownScripting;
+    // The engine boots its own state once the game's data is mounted.
+    host.shutdown = &ShutdownScriptingForNextBoot;
     host.runChunk = &RunFramerChunk;
     host.runAssembler = &RunResourceAssembler;
     host.setDescriptionGlobals = &SetFramerDescriptionGlobals;

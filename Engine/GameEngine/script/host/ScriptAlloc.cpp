@@ -1,5 +1,6 @@
 #include "core/memory/MainHeap.h"
 #include "script/host/LuaSmallBlockPool.h"
+#include "script/host/ScriptKeptBlocks.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 
@@ -15,6 +16,14 @@ constexpr size_t kHeapAlignment = 16;
 
 void* AllocFromHeap(size_t size)
 {
+    // A block the last state let go of, when one fits: it came from the same heap with the same
+    // tag and alignment.
+    size_t keptSize = 0;
+    if (void* kept = ScriptKeptBlocks::Take(size, &keptSize))
+    {
+        GetScriptManagerState().heapByteCount += static_cast<int64_t>(keptSize);
+        return kept;
+    }
     void* block = MainHeap::AllocTagged(kScriptHeapTag, size, kHeapAlignment);
     if (block != nullptr)
         GetScriptManagerState().heapByteCount += MainHeap::GetBlockSize(block);
@@ -70,8 +79,10 @@ void ScriptManager::Free(void* block)
         LuaSmallBlockPool::Free(block);
         return;
     }
-    GetScriptManagerState().heapByteCount -= MainHeap::GetBlockSize(block);
-    MainHeap::Free(block);
+    const size_t blockSize = MainHeap::GetBlockSize(block);
+    GetScriptManagerState().heapByteCount -= static_cast<int64_t>(blockSize);
+    if (!ScriptKeptBlocks::Offer(block, blockSize))
+        MainHeap::Free(block);
 }
 
 int64_t ScriptManager::GetHeapByteCount()

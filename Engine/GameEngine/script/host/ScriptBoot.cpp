@@ -10,6 +10,7 @@
 #include "script/host/LuaSmallBlockPool.h"
 #include "script/host/QueuedScriptCall.h"
 #include "script/host/ScriptInterrupt.h"
+#include "script/host/ScriptKeptBlocks.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptObject.h"
@@ -120,6 +121,8 @@ void UnbindRecordScriptObject(HandleObjectInfo* pRecord)
 namespace
 {
 uint32_t sScriptBootCount = 0;
+
+void CloseScriptState(bool keepLargeBlocks);
 } // namespace
 
 uint32_t GetScriptBootCount()
@@ -130,7 +133,7 @@ uint32_t GetScriptBootCount()
 void BootScripting(bool runSystemFile, bool runEngineScript)
 {
     ++sScriptBootCount;
-    ShutdownScripting();
+    CloseScriptState(true);
     ScriptManagerState& state = GetScriptManagerState();
     LuaSmallBlockPool::Create();
     LUAFunction::InstallCallbackMakers();
@@ -141,6 +144,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     lua_State* L = lua_newstate(&ScriptManager::Alloc, nullptr);
     if (L == nullptr)
     {
+        ScriptKeptBlocks::Release();
         EngineLog(LogLevel::Ordinary, "ScriptError", "The script state could not be created\n");
         return;
     }
@@ -170,6 +174,8 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     CreateEngineMetatables(L);
     InstallScriptObjectMetatables(L);
     CreateThreadMetatable(L);
+    // The boot's large arrays are made: what the last state left unused goes back to the heap.
+    ScriptKeptBlocks::Release();
 
     lua_settop(L, 0);
     state.currentThreadState = nullptr;
@@ -187,7 +193,11 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
         ScriptManager::RunSystemFile();
 }
 
-void ShutdownScripting()
+namespace
+{
+// Shuts the state down; with keepLargeBlocks, the large blocks its close frees wait for the state
+// booted next (which gives back those it did not reuse).
+void CloseScriptState(bool keepLargeBlocks)
 {
     ScriptManagerState& state = GetScriptManagerState();
     const ScriptHostHooks& hooks = GetScriptHostHooks();
@@ -216,7 +226,9 @@ void ShutdownScripting()
         ReleaseRegistryReferences(L, state);
         LuaRef::ReleaseTable(L);
         ForgetScriptObjectTables(L);
+        ScriptKeptBlocks::SetKeeping(keepLargeBlocks);
         lua_close(L);
+        ScriptKeptBlocks::SetKeeping(false);
         state.mainState = nullptr;
         state.currentThreadState = nullptr;
     }
@@ -224,7 +236,21 @@ void ShutdownScripting()
     StopAllScriptThreads(nullptr);
     DeleteCollectableScriptObjects();
     PlaybackController::FlushDeleted();
+    // With no boot to follow, blocks kept by an earlier close wait for nothing.
+    if (!keepLargeBlocks)
+        ScriptKeptBlocks::Release();
     state.shuttingDown = false;
+}
+} // namespace
+
+void ShutdownScripting()
+{
+    CloseScriptState(false);
+}
+
+void ShutdownScriptingForNextBoot()
+{
+    CloseScriptState(true);
 }
 
 void StopScriptHost()

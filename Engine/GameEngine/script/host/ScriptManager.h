@@ -28,6 +28,9 @@ void BootScripting(bool runSystemFile, bool runEngineScript);
 uint32_t GetScriptBootCount();
 // Tears the state down with everything that belongs to it; safe without a state.
 void ShutdownScripting();
+// The same, when another state is booted after it: the large blocks the state frees wait for that
+// boot (which, like StopScriptHost, gives back those it does not reuse).
+void ShutdownScriptingForNextBoot();
 // The engine stops: ShutdownScripting, then what outlives a restart goes too (the engine
 // reference slots, the makers of script delegates, the reclaim's way to the collector).
 void StopScriptHost();
