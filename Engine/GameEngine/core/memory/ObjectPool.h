@@ -202,10 +202,9 @@ private:
     // Chains of blocks (linked as in a thread's list) passed whole between threads' lists and the
     // pool, each under its own short lock: a thread whose list runs dry takes a chain, a thread
     // whose list is full leaves one, and neither touches the pages.
+    // The chain slots (mBatchFirst, mBatchCount) come last.
     static constexpr int32_t kBatchSlots = 1024;
     CriticalSection mBatchLock;
-    void* mBatchFirst[kBatchSlots] = {};
-    int32_t mBatchCount[kBatchSlots] = {};
     int32_t mBatches = 0;
     int32_t mBatchedBlocks = 0;
 
@@ -227,6 +226,12 @@ private:
     std::atomic<uint32_t> mNewestSequence{0};
     std::atomic<uintptr_t> mNewestBegin{0};
     std::atomic<uintptr_t> mNewestEnd{0};
+
+    // The chains' slots, left unwritten until a chain is stored (only the first mBatches are ever
+    // read) and placed after every other member: a pool that passes no chains touches only the
+    // first of its memory pages, not these 12 KiB.
+    void* mBatchFirst[kBatchSlots];
+    int32_t mBatchCount[kBatchSlots];
 };
 
 inline bool ObjectPool::InNewestPage(const void* block) const
