@@ -406,6 +406,10 @@ ObjectPool::ObjectPool(bool joinSizeClassList, const char* name, int32_t element
             break;
         }
     }
+    // A pool without a slot shares the spare entry with every other such pool: it must never keep
+    // blocks there, or one pool would hand out another's.
+    if (mCacheSlot == kMaxCacheSlots)
+        mCacheLimit = 0;
     registryLock.Leave();
 
     // A first page whose memory cannot be had leaves the pool empty; it grows on first use.
