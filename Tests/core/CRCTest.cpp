@@ -2,6 +2,7 @@
 // the byte-at-a-time definitions.
 
 #include "core/hashing/CRC.h"
+#include "core/hashing/CRC64Constant.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,7 @@ TEST(CRC, TableDrivenAgreesWithBytewiseAndBitwiseDefinitions)
         std::vector<char> text(p, p + count);
         text.push_back('\0');
         ASSERT_EQ(CRC64LowerCase(start, text.data()), folded);
+        ASSERT_EQ(CRC64LowerCaseConstant(text.data(), start), folded);
         ASSERT_EQ(CRC64(start, text.data()), plain);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -623,4 +624,26 @@ TEST(ObjectPoolThreadedTest, StdAllocatorServesAStandardMap)
     for (int i = 0; i < 1000; i += 2)
         map.erase(i);
     EXPECT_EQ(map.size(), 500u);
+}
+
+TEST(ObjectPoolThreadedTest, PoolsBeyondTheThreadListSlotsNeverShareTheirBlocks)
+{
+    // Enough pools that the last ones find no slot in the threads' lists (other tests' pools and
+    // the size classes hold some slots already).
+    std::vector<std::unique_ptr<ObjectPool>> pools;
+    for (int i = 0; i < kObjectPoolCacheSlots + 2; ++i)
+        pools.push_back(std::make_unique<ObjectPool>(false, "TestCrowd", 64, 8, 8, -2));
+    ObjectPool& first = *pools[pools.size() - 2];
+    ObjectPool& second = *pools.back();
+
+    void* freed = first.Allocate(64, nullptr);
+    ASSERT_NE(freed, nullptr);
+    EXPECT_TRUE(first.Free(freed));
+    void* other = second.Allocate(64, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, freed) << "a block of one pool was handed out by another";
+    EXPECT_EQ(first.GetUsedBytes(), 0u);
+    EXPECT_EQ(second.GetUsedBytes(), 64u);
+    EXPECT_TRUE(second.Free(other));
+    EXPECT_EQ(first.Allocate(64, nullptr), freed);
 }

@@ -9,6 +9,13 @@ namespace
 
 EngineStartUpRowHook gRowHook = nullptr;
 
+// The started rows are searched by name for every row started (a life starts over a hundred), and
+// most names differ in their first byte: that is compared before a call compares the rest.
+bool SameRowName(const char* a, const char* b)
+{
+    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
+
 void TellRowHook(const EngineStartUpRow& row, EngineStartUpPass pass)
 {
     if (gRowHook != nullptr)
@@ -95,7 +102,7 @@ void EngineStartUp::ShutDown(const EngineStartUpRow* rows, size_t count)
     {
         for (size_t r = 0; r < count; ++r)
         {
-            if (std::strcmp(mStarted[i - 1].name, rows[r].name) == 0)
+            if (SameRowName(mStarted[i - 1].name, rows[r].name))
             {
                 StopStartedRow(i - 1);
                 break;
@@ -108,7 +115,7 @@ bool EngineStartUp::IsStarted(const char* name) const
 {
     for (size_t i = 0; i < mStartedCount; ++i)
     {
-        if (std::strcmp(mStarted[i].name, name) == 0)
+        if (SameRowName(mStarted[i].name, name))
             return true;
     }
     return false;

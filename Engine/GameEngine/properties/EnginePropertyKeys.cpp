@@ -1,5 +1,7 @@
 #include "properties/EnginePropertyKeys.h"
 
+#include "core/hashing/CRC64Constant.h"
+
 namespace PropertyTexts
 {
 const String RuntimeVisible("Runtime: Visible");
@@ -17,7 +19,8 @@ const String DefaultServiceAddress("https://services.varnholt.invalid/api");
 
 namespace PropertyKeys
 {
-#define PROPERTY_KEY(Identifier, Text, Group) const Symbol Identifier(Text);
+// Constant-initialised: the checksums are computed by the compiler, not by a static constructor.
+#define PROPERTY_KEY(Identifier, Text, Group) constinit const Symbol Identifier(CRC64LowerCaseConstant(Text));
 #include "properties/EnginePropertyKeyList.inl"
 #undef PROPERTY_KEY
 } // namespace PropertyKeys

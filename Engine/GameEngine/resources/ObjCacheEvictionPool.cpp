@@ -20,10 +20,7 @@ bool IsDlgType(const MetaClassDescription* pType)
 }
 } // namespace
 
-ObjCacheEvictionPool::ObjCacheEvictionPool(int32_t mode, float pressure) : mPressure(pressure), mMode(mode)
-{
-    std::fill(mRing, mRing + kRingCapacity, nullptr);
-}
+ObjCacheEvictionPool::ObjCacheEvictionPool(int32_t mode, float pressure) : mPressure(pressure), mMode(mode) {}
 
 ObjCacheEvictionPool::~ObjCacheEvictionPool()
 {

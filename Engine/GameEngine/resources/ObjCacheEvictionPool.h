@@ -109,7 +109,10 @@ private:
     // (drawn this render frame, touched lately): such a walk is not quiet.
     bool mbWalkActed = false;
 
-    HandleObjectInfo* mRing[kRingCapacity];
     int32_t mHead = 0;
     int32_t mCount = 0;
+    // Only the mCount slots from mHead on are ever read: the rest is left unwritten, so the ring's
+    // 32 KiB are touched only as far as records are queued (and it comes last, apart from the
+    // fields every call reads).
+    HandleObjectInfo* mRing[kRingCapacity];
 };

@@ -37,6 +37,14 @@ struct PoolPageIndex
 };
 static_assert(sizeof(PoolPageIndex) % alignof(PoolPageSlot) == 0, "slots follow the header aligned");
 
+// The chains of blocks a pool holds between threads' lists; only the first ObjectPool::mBatches of
+// each array are meaningful (the rest is never read, so it is left unwritten).
+struct PoolBatchSlots
+{
+    void* first[ObjectPool::kBatchSlots];
+    int32_t count[ObjectPool::kBatchSlots];
+};
+
 namespace
 {
 constexpr uint32_t kFreeMarker = 0x12345678u;
@@ -398,6 +406,10 @@ ObjectPool::ObjectPool(bool joinSizeClassList, const char* name, int32_t element
             break;
         }
     }
+    // A pool without a slot shares the spare entry with every other such pool: it must never keep
+    // blocks there, or one pool would hand out another's.
+    if (mCacheSlot == kMaxCacheSlots)
+        mCacheLimit = 0;
     registryLock.Leave();
 
     // A first page whose memory cannot be had leaves the pool empty; it grows on first use.
@@ -474,6 +486,10 @@ ObjectPool::~ObjectPool()
     mAvailable = nullptr;
     mNewest = nullptr;
     mLock.Leave();
+    MainHeapFree(mBatchSlots);
+    mBatchSlots = nullptr;
+    mBatches = 0;
+    mBatchedBlocks = 0;
 }
 
 PoolPage* ObjectPool::CreatePageLocked(int32_t blocks)
@@ -680,10 +696,13 @@ bool ObjectPool::PushBatch(void* first, int32_t count)
 {
     bool taken = false;
     mBatchLock.Enter();
-    if (mBatches < kBatchSlots)
+    if (mBatchSlots == nullptr)
+        mBatchSlots = static_cast<PoolBatchSlots*>(MainHeapAllocTagged(sizeof(PoolBatchSlots), mHeap));
+    // Without memory for the slots the caller gives the blocks back to the pages.
+    if (mBatchSlots != nullptr && mBatches < kBatchSlots)
     {
-        mBatchFirst[mBatches] = first;
-        mBatchCount[mBatches] = count;
+        mBatchSlots->first[mBatches] = first;
+        mBatchSlots->count[mBatches] = count;
         ++mBatches;
         mBatchedBlocks += count;
         taken = true;
@@ -699,8 +718,8 @@ bool ObjectPool::PopBatch(void*& first, int32_t& count)
     if (mBatches > 0)
     {
         --mBatches;
-        first = mBatchFirst[mBatches];
-        count = mBatchCount[mBatches];
+        first = mBatchSlots->first[mBatches];
+        count = mBatchSlots->count[mBatches];
         mBatchedBlocks -= count;
         found = true;
     }

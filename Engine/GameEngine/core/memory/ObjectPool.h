@@ -10,6 +10,7 @@
 
 struct PoolPage;
 struct PoolPageIndex;
+struct PoolBatchSlots;
 
 // The pools with a name of their own, one per pooled type; each type allocates and frees its
 // objects through its pool (GetNamedPool).
@@ -159,6 +160,7 @@ public:
 private:
     friend struct ObjectPoolRegistry;
     friend struct ObjectPoolThreadCache;
+    friend struct PoolBatchSlots;
 
     void* AllocateSlow(size_t size);
     bool FreeSlow(void* block);
@@ -202,10 +204,11 @@ private:
     // Chains of blocks (linked as in a thread's list) passed whole between threads' lists and the
     // pool, each under its own short lock: a thread whose list runs dry takes a chain, a thread
     // whose list is full leaves one, and neither touches the pages.
+    // The chains' slots are made by the first chain stored: most pools never pass one, and the
+    // 12 KiB of slots would otherwise be memory touched by making the pool.
     static constexpr int32_t kBatchSlots = 1024;
     CriticalSection mBatchLock;
-    void* mBatchFirst[kBatchSlots] = {};
-    int32_t mBatchCount[kBatchSlots] = {};
+    PoolBatchSlots* mBatchSlots = nullptr;
     int32_t mBatches = 0;
     int32_t mBatchedBlocks = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/text/SameText.h"
 
@@ -26,7 +27,33 @@ size_t SlotOfAddress(const char* text)
     return ((bits >> 4) ^ (bits >> 12)) % kRememberedTexts;
 }
 
-thread_local RememberedText tRemembered[kRememberedTexts];
+// The calling thread's table, made on its first use: most threads never turn a script text into a
+// symbol, and 8 KiB of thread-local storage would be set up (and its pages touched) by every thread
+// started. Null until made, and again once its thread has ended (nothing is remembered then).
+thread_local RememberedText* tRemembered = nullptr;
+thread_local bool tRememberedEnded = false;
+
+// Frees the table when its thread ends.
+struct RememberedTableOwner
+{
+    RememberedText* table = nullptr;
+    ~RememberedTableOwner()
+    {
+        delete[] table;
+        tRemembered = nullptr;
+        tRememberedEnded = true;
+    }
+};
+
+[[gnu::noinline]] RememberedText* MakeRememberedTable()
+{
+    if (tRememberedEnded)
+        return nullptr;
+    static thread_local RememberedTableOwner owner;
+    owner.table = new (std::nothrow) RememberedText[kRememberedTexts];
+    tRemembered = owner.table;
+    return owner.table;
+}
 
 // Out of the way of the remembered case, which then needs no registers saved.
 [[gnu::noinline]] Symbol RememberText(RememberedText& slot, const char* text, size_t length)
@@ -44,7 +71,10 @@ Symbol SymbolOfLuaText(const char* text, size_t length)
 {
     if (text == nullptr || length > kRememberedTextBytes)
         return Symbol(text);
-    RememberedText& slot = tRemembered[SlotOfAddress(text)];
+    RememberedText* table = tRemembered;
+    if (table == nullptr && (table = MakeRememberedTable()) == nullptr)
+        return Symbol(text);
+    RememberedText& slot = table[SlotOfAddress(text)];
     if (slot.address == text && slot.length == length && SameText(slot.text, text, length))
         return Symbol(slot.crc);
     return RememberText(slot, text, length);
