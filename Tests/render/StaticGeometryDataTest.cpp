@@ -169,6 +169,17 @@ TEST(StaticGeometryDataTest, QuadAndBevelIndexBuffers)
     EXPECT_EQ(std::vector<uint16_t>(quads.begin(), quads.begin() + 6), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
     EXPECT_EQ(std::vector<uint16_t>(quads.end() - 6, quads.end()),
               (std::vector<uint16_t>{65532, 65533, 65534, 65534, 65535, 65532}));
+    // Every quad q, not only the ends: 4q, 4q+1, 4q+2, 4q+2, 4q+3, 4q.
+    size_t wrong = 0;
+    for (uint32_t q = 0; q < kStaticQuadCount; ++q)
+    {
+        const uint32_t v = 4 * q;
+        const uint16_t* quad = quads.data() + 6 * q;
+        const uint32_t expected[6] = {v, v + 1, v + 2, v + 2, v + 3, v};
+        for (int i = 0; i < 6; ++i)
+            wrong += quad[i] != expected[i] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u);
 
     std::vector<uint16_t> bevel(kBevelRectIndexCount);
     WriteBevelRectIndices(bevel.data());

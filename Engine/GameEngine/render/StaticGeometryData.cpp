@@ -271,16 +271,23 @@ void WriteStaticGeometryIndices(uint32_t slot, uint16_t* pIndices)
 
 void WriteQuadIndices(uint16_t* pIndices)
 {
-    for (uint32_t q = 0; q < kStaticQuadCount; ++q)
+    // Four quads are 24 indices, three rows of eight, and the next four are the same rows plus 16:
+    // the rows are stored and stepped whole rather than an index at a time.
+    using IndexRow = uint16_t __attribute__((vector_size(16)));
+    constexpr uint32_t kGroupQuads = 4;
+    static_assert(kStaticQuadCount % kGroupQuads == 0, "whole groups");
+    IndexRow first = {0, 1, 2, 2, 3, 0, 4, 5};
+    IndexRow second = {6, 6, 7, 4, 8, 9, 10, 10};
+    IndexRow third = {11, 8, 12, 13, 14, 14, 15, 12};
+    const IndexRow step = {16, 16, 16, 16, 16, 16, 16, 16};
+    for (uint16_t* out = pIndices; out != pIndices + kStaticQuadIndexCount; out += 6 * kGroupQuads)
     {
-        const uint32_t v = 4 * q;
-        uint16_t* out = pIndices + 6 * q;
-        out[0] = static_cast<uint16_t>(v);
-        out[1] = static_cast<uint16_t>(v + 1);
-        out[2] = static_cast<uint16_t>(v + 2);
-        out[3] = static_cast<uint16_t>(v + 2);
-        out[4] = static_cast<uint16_t>(v + 3);
-        out[5] = static_cast<uint16_t>(v);
+        std::memcpy(out, &first, sizeof(first));
+        std::memcpy(out + 8, &second, sizeof(second));
+        std::memcpy(out + 16, &third, sizeof(third));
+        first += step;
+        second += step;
+        third += step;
     }
 }
 

@@ -1,5 +1,6 @@
 // Reading stream headers and nested streams.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <new>
@@ -20,22 +21,68 @@ namespace
 // The category of the header reader's refusals.
 constexpr const char kHeaderLog[] = "MetaStream";
 
-// Sequential reads of a stream range that never pass its end.
+// Sequential reads of a stream range that never pass its end. A header is many words of a few bytes
+// each: the cursor reads the bytes that follow a word along with it, up to a small window, so that
+// the next words come from memory instead of a read each. A read the window cannot serve (the range
+// ends sooner than it claims, the source refuses) is made exactly as asked.
 struct HeaderCursor
 {
+    HeaderCursor(DataStream* source, uint64_t start, uint64_t end) : mpSource(source), mPos(start), mEnd(end) {}
+
     DataStream* mpSource;
     uint64_t mPos;
     uint64_t mEnd;
+    bool mReadAhead = true;
+    uint64_t mAheadStart = 0;
+    uint32_t mAheadSize = 0;
+    uint8_t mAhead[256];
 
-    bool Read(void* p, uint64_t n)
+    // Later words come through another view of the same positions (the deciphering one): they are
+    // read from it exactly as asked.
+    void SwitchSource(DataStream* source)
     {
-        if (n > mEnd - mPos)
-            return false;
+        mpSource = source;
+        mReadAhead = false;
+        mAheadSize = 0;
+    }
+    bool ReadExact(void* p, uint64_t n)
+    {
         DataStreamOp op;
         op.mpBuffer = p;
         op.mSize = static_cast<uint32_t>(n);
         op.mOffset = mPos;
-        if (!mpSource->Read(op) || op.mProcessed != n)
+        return mpSource->Read(op) && op.mProcessed == n;
+    }
+    bool ReadAhead(void* p, uint64_t n)
+    {
+        if (!mReadAhead)
+            return false;
+        if (mPos < mAheadStart || mPos - mAheadStart + n > mAheadSize)
+        {
+            const uint64_t window = std::min<uint64_t>(sizeof(mAhead), mEnd - mPos);
+            if (n > window)
+                return false;
+            DataStreamOp op;
+            op.mpBuffer = mAhead;
+            op.mSize = static_cast<uint32_t>(window);
+            op.mOffset = mPos;
+            mAheadSize = 0;
+            if (!mpSource->Read(op) || op.mProcessed < n || op.mProcessed > window)
+            {
+                mReadAhead = false; // a source that will not serve the window is asked exactly from now on
+                return false;
+            }
+            mAheadStart = mPos;
+            mAheadSize = static_cast<uint32_t>(op.mProcessed);
+        }
+        std::memcpy(p, mAhead + (mPos - mAheadStart), n);
+        return true;
+    }
+    bool Read(void* p, uint64_t n)
+    {
+        if (n > mEnd - mPos)
+            return false;
+        if (!ReadAhead(p, n) && !ReadExact(p, n))
             return false;
         mPos += n;
         return true;
@@ -188,7 +235,7 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
                                                    static_cast<uint32_t>(version), static_cast<uint32_t>(in.mPos));
         if (!deciphered)
             return 0;
-        in.mpSource = deciphered.Get();
+        in.SwitchSource(deciphered.Get());
     }
     uint32_t stored[eSection_Count] = {0, 0, 0, 0};
     if (version >= 4)

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(LuaArguments, NumbersReadAsFloatsAndTruncatedIntegers)
@@ -153,6 +155,39 @@ TEST(LuaArguments, TextSymbolsAreTheSymbolsOfTheTextsWhereverTheyStand)
     for (int pass = 0; pass < 2; ++pass)
         for (const std::string& text : many)
             ASSERT_EQ(SymbolOfLuaText(text.c_str(), text.size()), Symbol(text.c_str())) << text << " pass " << pass;
+}
+
+// Each thread remembers texts of its own: many threads read the same texts at once, a thread that
+// never met a text reads it as it stands, and threads that end give their texts back (the
+// sanitizer builds see any that are kept).
+TEST(LuaArguments, ThreadedTextSymbolsAreRememberedByEachThread)
+{
+    char shared[16] = "before";
+    ASSERT_EQ(SymbolOfLuaText(shared, std::strlen(shared)), Symbol("before"));
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back("thread key" + std::to_string(i));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&many, &wrong] {
+            for (int pass = 0; pass < 2; ++pass)
+                for (const std::string& text : many)
+                    if (SymbolOfLuaText(text.c_str(), text.size()) != Symbol(text.c_str()))
+                        ++wrong;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    std::strcpy(shared, "after");
+    std::thread changed([&shared, &wrong] {
+        if (SymbolOfLuaText(shared, std::strlen(shared)) != Symbol("after"))
+            ++wrong;
+    });
+    changed.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(SymbolOfLuaText(shared, std::strlen(shared)), Symbol("after"));
 }
 
 TEST(LuaArguments, Vector3FromTextsTablesAndUserdata)

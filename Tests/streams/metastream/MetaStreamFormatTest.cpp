@@ -390,6 +390,75 @@ TEST_F(MetaStreamFormatThreadedTest, HeaderReportsShortfallOfPartialStreams)
     EXPECT_EQ(shortfall, old.size() - 10);
 }
 
+// A source that counts the reads asked of it and refuses any of more than `largest` bytes.
+class CountedSource : public DataStream
+{
+public:
+    CountedSource(const Ptr<DataStream>& inner, uint32_t largest)
+        : DataStream(inner->GetAddress()), mpInner(inner), mLargest(largest)
+    {
+    }
+    bool ReadBlocking(DataStreamOp& op) override
+    {
+        ++mReads;
+        if (op.mSize > mLargest)
+        {
+            op.mProcessed = 0;
+            return false;
+        }
+        return mpInner->Read(op);
+    }
+    bool WriteBlocking(DataStreamOp& op) override
+    {
+        op.mProcessed = 0;
+        return false;
+    }
+    void GetInfo(DataStreamInfo& info, uint32_t flags) override
+    {
+        if ((flags & DataStreamInfo::kWantSize) != 0)
+            info.mSize = mpInner->GetSize();
+    }
+    Ptr<DataStream> mpInner;
+    uint32_t mLargest;
+    int mReads = 0;
+};
+
+TEST_F(MetaStreamFormatThreadedTest, HeaderWordsAreReadAheadAndReadExactlyWhereTheSourceRefuses)
+{
+    // Enough classes that their records span several windows of read-ahead.
+    std::vector<MetaVersionInfo> classes;
+    for (uint32_t i = 0; i < 60; ++i)
+        classes.push_back({0x9E3779B97F4A7C15ull * (i + 1), 0x1000u + i});
+    const Bytes bytes = MakeStream(ByteWriter().U32(7).mBytes, classes);
+    // Five words before the records, two words a record.
+    const int words = 5 + 2 * static_cast<int>(classes.size());
+    const struct
+    {
+        uint32_t largest; // the largest read the source serves
+        int mostReads;    // how many reads the header may take at most
+    } cases[] = {
+        {UINT32_MAX, 8}, // served: a read per window of 256 bytes, not a read per word
+        {12, words + 1}, // only word-sized reads served: one refused window, then each word as asked
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.largest);
+        ByteSource bytesSource(bytes);
+        Ptr<CountedSource> source(new CountedSource(bytesSource.mStream, c.largest));
+        MetaStream stream;
+        MetaStream::SubStreamInfo level;
+        ASSERT_EQ(stream.ReadHeader(level, Ptr<DataStream>(source.Get()), 0, bytes.size(), bytes.size(), nullptr), 1);
+        ASSERT_EQ(level.mVersionInfo.mSize, static_cast<int32_t>(classes.size()));
+        for (size_t i = 0; i < classes.size(); ++i)
+        {
+            EXPECT_EQ(level.mVersionInfo[static_cast<int32_t>(i)].mTypeSymbolCrc, classes[i].mTypeSymbolCrc) << i;
+            EXPECT_EQ(level.mVersionInfo[static_cast<int32_t>(i)].mVersionCrc, classes[i].mVersionCrc) << i;
+        }
+        EXPECT_LE(source->mReads, c.mostReads);
+        EXPECT_GT(source->mReads, 0);
+    }
+}
+
 TEST_F(MetaStreamFormatThreadedTest, ReadsPastTheSectionEndLeaveValuesAlone)
 {
     // The default section holds 2 bytes; the async section after it must never be read into.

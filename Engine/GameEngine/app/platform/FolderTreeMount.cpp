@@ -20,13 +20,22 @@ FolderTreeMountResult MountFolderTree(const String& root, int32_t maxDepth, int3
     waiting.emplace_back(rootDirectory, 0);
     InjectLocationIntoResourceSystem(rootDirectory);
     result.mounted = 1;
+    // The root's subfolders were just listed to see that it is there: that listing is its first
+    // round's, not a second one.
+    bool childrenListed = true;
     while (!waiting.empty() && !result.countCut)
     {
         const Ptr<ResourceDirectory> directory = waiting.front().first;
         const int32_t depth = waiting.front().second;
         waiting.pop_front();
-        children.clear();
-        if (!directory->ListSubdirectories(children, nullptr) || children.empty())
+        if (!childrenListed)
+        {
+            children.clear();
+            if (!directory->ListSubdirectories(children, nullptr))
+                continue;
+        }
+        childrenListed = false;
+        if (children.empty())
             continue;
         if (depth >= maxDepth)
         {

@@ -50,11 +50,11 @@ void BuildFeatureMasks(TechniqueTables& tables)
     tables.mDynamicSetMask = kAllDynamicFeatures;
 }
 
-uint32_t StampOf(const EffectTypeDesc& type)
+// Every stamp starts from the render state layout: `layoutHash` is the hash after it, made once for
+// all the types rather than once each.
+uint32_t StampOf(const EffectTypeDesc& type, const Fnv1Hash32& layoutHash)
 {
-    Fnv1Hash32 hash;
-    hash.Init();
-    HashRenderStateLayout(hash);
+    Fnv1Hash32 hash = layoutHash;
     hash.AddText(type.mName);
     hash.AddText(type.mShaderSource);
     hash.AddText(type.mExtraMacro);
@@ -63,6 +63,9 @@ uint32_t StampOf(const EffectTypeDesc& type)
 
 void BuildEffectTypes(TechniqueTables& tables)
 {
+    Fnv1Hash32 layoutHash;
+    layoutHash.Init();
+    HashRenderStateLayout(layoutHash);
     for (int32_t index = 0; index < kEffectTypeCount; ++index)
     {
         const EffectTypeRow& row = kEffectTypeRows[index];
@@ -74,7 +77,7 @@ void BuildEffectTypes(TechniqueTables& tables)
         // ORed into what is there: a rebuild adds nothing new, so it leaves the same sets.
         type.mAllowed.Or(row.mAllowed);
         type.mAllowed.Set(FeatureIndex(EffectFeature::VARNHOLT_TOOL));
-        type.mStamp = StampOf(type);
+        type.mStamp = StampOf(type, layoutHash);
     }
     for (EffectTypeDesc& type : tables.mTypes)
     {

@@ -93,6 +93,11 @@ HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, voi
         inner->Release();
         return E_OUTOFMEMORY;
     }
+    if (!recorder->HasLiveCache())
+    {
+        recorder->Release(); // releases the implementation's device and context with it
+        return E_OUTOFMEMORY;
+    }
     if (context)
         recorder->GetImmediateContext(context);
     if (device)

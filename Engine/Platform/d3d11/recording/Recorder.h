@@ -41,8 +41,13 @@ void EnrollDevice(ID3D11Device* device);
 class RecorderContext final : public ID3D11DeviceContext1
 {
 public:
-    RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner) : mDevice(device), mInner(inner) {}
+    RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner);
     ~RecorderContext();
+    RecorderContext(const RecorderContext&) = delete;
+    RecorderContext& operator=(const RecorderContext&) = delete;
+
+    // False when the live cache's pages could not be had (the device is then not handed out).
+    bool HasLiveCache() const { return mLiveCache != nullptr; }
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
@@ -166,7 +171,8 @@ private:
     // A resource's entry also points at the facts it keeps, once asked: they live as long as the
     // resource, which outlives the entry's count. Room for a frame's worth of buffers; read and
     // written only by the thread holding the context. An entry is half a cache line, so that a set's
-    // first two ways share one.
+    // first two ways share one. The table is pages of its own, mapped fresh and so already zero: a
+    // start uses a handful of its entries, and only the pages those lie on are ever touched.
     struct alignas(32) LiveEntry
     {
         const void* object = nullptr;
@@ -179,7 +185,8 @@ private:
     };
     static constexpr size_t kLiveCacheSize = 8192;
     static constexpr size_t kLiveWays = 4;
-    alignas(64) std::array<LiveEntry, kLiveCacheSize> mLiveCache{};
+    static constexpr size_t kLiveCacheBytes = kLiveCacheSize * sizeof(LiveEntry);
+    LiveEntry* mLiveCache = nullptr;
 
     std::atomic<uint64_t> mOwner{0}; // the thread that took the context last (0: none yet)
     std::atomic<bool> mBusy{false};  // whether that thread is inside a call
@@ -193,6 +200,8 @@ class RecorderDevice final : public ID3D11Device1
 public:
     // Takes over one reference to each of the implementation's device and context.
     RecorderDevice(ID3D11Device1* inner, ID3D11DeviceContext1* innerContext);
+    // False when the context's live cache could not be had: the device is then released unused.
+    bool HasLiveCache() const { return mContext.HasLiveCache(); }
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 
 namespace d3d11rec
 {
@@ -131,8 +132,19 @@ void RecorderContext::ReleaseOwner()
     Leave();
 }
 
+RecorderContext::RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner) : mDevice(device), mInner(inner)
+{
+    static_assert(alignof(LiveEntry) <= 4096, "page-aligned entries");
+    // Fresh anonymous pages read as zero, which is every entry's empty state, without a fill.
+    void* pages = mmap(nullptr, kLiveCacheBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED)
+        mLiveCache = static_cast<LiveEntry*>(pages);
+}
+
 RecorderContext::~RecorderContext()
 {
+    if (mLiveCache != nullptr)
+        munmap(mLiveCache, kLiveCacheBytes);
     mInner->Release();
 }
 

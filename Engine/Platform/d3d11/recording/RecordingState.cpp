@@ -1,6 +1,9 @@
 #include "d3d11/recording/RecordingState.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 
 namespace d3d11rec
 {
@@ -37,6 +40,23 @@ D3D11_FEATURE_DATA_D3D11_OPTIONS AllOptions()
         fields[i] = TRUE;
     return options;
 }
+
+// The counts start at zero, which fresh anonymous pages read as without a fill. The state is made
+// once and never destroyed, so neither are they.
+std::atomic<uint64_t>* MakeCensusShardReleases()
+{
+    const size_t bytes = kCensusShardCount * sizeof(std::atomic<uint64_t>);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED)
+        return static_cast<std::atomic<uint64_t>*>(pages);
+    auto* counts = new (std::nothrow) std::atomic<uint64_t>[kCensusShardCount]();
+    if (counts == nullptr)
+    {
+        std::fprintf(stderr, "d3d11 recording: no memory for the census\n");
+        std::abort(); // every call of every device reads these counts
+    }
+    return counts;
+}
 } // namespace
 
 const char* ObjectKindName(ObjectKind kind)
@@ -48,6 +68,7 @@ const char* ObjectKindName(ObjectKind kind)
 State* MakeState()
 {
     State* fresh = new State;
+    fresh->censusShardReleases = MakeCensusShardReleases();
     fresh->options = AllOptions();
     return fresh;
 }

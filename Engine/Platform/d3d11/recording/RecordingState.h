@@ -151,8 +151,9 @@ struct State
     // By the census shard of an address (CensusShardOf), how many objects of that shard have left
     // the census: a context that saw an object alive may trust that until its shard's count moves.
     // A release elsewhere leaves the answer standing, and one at the same address (the object
-    // itself, before a new one takes its place) always moves it.
-    alignas(64) std::array<std::atomic<uint64_t>, kCensusShardCount> censusShardReleases{};
+    // itself, before a new one takes its place) always moves it. kCensusShardCount counts on pages
+    // of their own, zero as mapped: only the pages of shards that see a release are touched.
+    std::atomic<uint64_t>* censusShardReleases = nullptr;
     // Buffers of live swap chains: their views may also take the sRGB member of their format.
     std::vector<const void*> swapChainBuffers;
     uint64_t nextSerial = 1;
