@@ -183,6 +183,13 @@ private:
         uint32_t subresourceCount = 0;
         uint8_t allowedMaps = 0;
     };
+    // True when the entry's remembered facts allow this map of this subresource (false also when
+    // nothing is remembered yet: MapRefusalOfLive then asks).
+    static bool MapAllowedByEntry(const LiveEntry& entry, UINT subresource, D3D11_MAP mapType)
+    {
+        return entry.facts && subresource < entry.subresourceCount && static_cast<unsigned>(mapType) < 8 &&
+               ((entry.allowedMaps >> mapType) & 1u) != 0;
+    }
     static constexpr size_t kLiveCacheSize = 8192;
     static constexpr size_t kLiveWays = 4;
     static constexpr size_t kLiveCacheBytes = kLiveCacheSize * sizeof(LiveEntry);

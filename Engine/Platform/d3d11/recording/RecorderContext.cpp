@@ -245,7 +245,7 @@ const char* RecorderContext::MapRefusalOfLive(ID3D11Resource* resource, LiveEntr
     {
         if (subresource >= entry.subresourceCount)
             return "subresource out of range";
-        if (static_cast<unsigned>(mapType) < 8 && ((entry.allowedMaps >> mapType) & 1u) != 0)
+        if (MapAllowedByEntry(entry, subresource, mapType))
             return nullptr;
         return MapRefusal(entry.facts->usage, entry.facts->cpuAccess, mapType);
     }
@@ -654,8 +654,10 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     LiveEntry* live = resource && mapped ? FindLive(resource) : nullptr;
     if (!live)
         return refuse("no live resource to map, or nowhere to put the mapping");
-    if (const char* why = MapRefusalOfLive(resource, *live, subresource, mapType))
-        return refuse(why);
+    // A resource mapped before answers from its entry alone, with no call.
+    if (!MapAllowedByEntry(*live, subresource, mapType))
+        if (const char* why = MapRefusalOfLive(resource, *live, subresource, mapType))
+            return refuse(why);
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
     const std::pair<const void*, UINT> key{resource, subresource};
