@@ -1,6 +1,7 @@
 // The render thread records each drawn frame between the platform context's frame bracket: the
 // context knows it is recording while the graph runs, and the end of every drawn frame issues one
-// GPU fence, which resources used by the frame wait on.
+// GPU fence, which resources used by the frame wait on. The fence a pass finds completed reaches the
+// next frame the game side prepares.
 
 #include "GFXContextFixture.h"
 #include "render/GFXPlatform.h"
@@ -8,6 +9,8 @@
 #include "render/RenderThread.h"
 
 #include <atomic>
+#include <climits>
+#include <thread>
 
 namespace
 {
@@ -78,6 +81,41 @@ TEST_F(FrameRecordingTest, NoFrameIsRecordedWhileNothingIsDrawn)
     EXPECT_FALSE(IsRecordingFrame());
     EXPECT_EQ(GetGPUFrameFence(), before);
     RenderThread::UnlockDevice();
+}
+
+// The fences the game side's frames were prepared with (the render thread makes lists of its own too).
+std::thread::id gGameThread;
+std::atomic<int64_t> gPreparedFence{-1};
+
+RenderFrameUpdateList* NotePreparedFence(LinearHeap&, UniformBufferPools*, int32_t, uint32_t fence)
+{
+    if (std::this_thread::get_id() == gGameThread)
+        gPreparedFence.store(fence);
+    return nullptr;
+}
+
+TEST_F(FrameRecordingTest, AFramePreparedAfterAPassGetsTheFenceThatPassFoundCompleted)
+{
+    gGameThread = std::this_thread::get_id();
+    GetRenderThreadHooks().makeUpdateList = &NotePreparedFence;
+    const uint32_t before = GetGPUFrameFence();
+    std::atomic<int> seen[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < 3; ++i)
+        Submit(&seen[i]);
+    RenderThread::LockDevice();
+    WaitForGPUFence(before + 2);
+    const uint32_t completed = GetCompletedGPUFence(true);
+    ASSERT_GE(completed, before + 2);
+    RenderThread::UnlockDevice();
+    // A pass after the fences completed; once every frame is back it has ended.
+    Submit(&seen[3]);
+    RenderThread::LockDevice();
+    RenderThread::UnlockDevice();
+    gPreparedFence.store(-1);
+    Submit(nullptr);
+    EXPECT_GE(gPreparedFence.load(), static_cast<int64_t>(completed));
+    EXPECT_LE(gPreparedFence.load(), static_cast<int64_t>(UINT32_MAX));
+    GetRenderThreadHooks().makeUpdateList = nullptr;
 }
 
 } // namespace

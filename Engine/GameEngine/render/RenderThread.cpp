@@ -90,21 +90,25 @@ Job* SetRetryWake(void*, int32_t)
 
 struct alignas(kCacheLine) RenderThread::FrameSlot
 {
+    // What both sides touch as the slot changes hands (links, queue index, the frame's number,
+    // graph, targets, update list and fence) comes first, on one cache line: a frame handed over
+    // moves that one line rather than pieces of several.
     FrameSlot* mpPrev = nullptr;
     FrameSlot* mpNext = nullptr;
-    LinearHeap mHeap{kFrameHeapPageSize, -1, eMiscAlloc};
-    // The transient resources the frame took, its uniform upload space among them; they go back to
-    // the pools when the slot takes its next frame.
-    GFXTransientFrameLists mTransients;
     RenderFrameUpdateList* mpUpdateList = nullptr;
     RenderFrameGraph* mpGraph = nullptr;
     RenderFrameTargets* mpTargets = nullptr;
-    int32_t mFailed[2] = {0, 0}; // general and device bytes the resource work could not get
     int32_t mQueueIndex = eQueue_None;
-    std::atomic<int32_t> mDeferralCount{0};
-    uint32_t mFence = 0;
     int32_t mFrameNumber = 0;
+    uint32_t mFence = 0;
     bool mbGraphBegun = false;
+    // The game side's own while it builds the frame.
+    alignas(kCacheLine) LinearHeap mHeap{kFrameHeapPageSize, -1, eMiscAlloc};
+    // The transient resources the frame took, its uniform upload space among them; they go back to
+    // the pools when the slot takes its next frame.
+    GFXTransientFrameLists mTransients;
+    int32_t mFailed[2] = {0, 0}; // general and device bytes the resource work could not get
+    std::atomic<int32_t> mDeferralCount{0};
 
     bool EnsureRenderGraph(bool begin)
     {
@@ -185,15 +189,18 @@ struct alignas(kCacheLine) FrameQueue
 {
     FrameList mList;
     CriticalSection mLock;
-    // The free queue's line also carries the count of frames on the render side: the render thread
-    // changes it as it returns a frame there and the game thread as it submits one, right after
-    // taking a slot from that queue, so the count travels with the queue instead of on a line of
-    // its own.
-    std::atomic<int32_t> mFramesInFlight{0};
-    // The deferred queue's line also carries its length, so that a submit sees whether frames were
-    // handed back without taking a second queue lock (changed under the deferred queue's lock).
-    std::atomic<int32_t> mHandedBack{0};
+    // Two words that travel with a queue, so that the side taking or looking at the queue finds them
+    // on the line it reads anyway (named by RenderThreadState's accessors):
+    // - free queue: the frames on the render side (the render thread lowers it as it returns a frame
+    //   there, the game thread raises it as it submits one, right after taking a slot from that
+    //   queue) and the last completed fence (the render thread writes it just before it returns a
+    //   frame, the game thread reads it as it prepares the slot it took);
+    // - deferred queue: its length, so that a submit sees whether frames were handed back without
+    //   taking a second queue lock (changed under the deferred queue's lock).
+    std::atomic<int32_t> mCount{0};
+    std::atomic<uint32_t> mFence{0};
 };
+static_assert(sizeof(FrameQueue) == kCacheLine, "a queue and its words fill one cache line");
 
 // The hand-off's semaphores pass a count between the game and render threads every frame.
 struct alignas(kCacheLine) PaddedSemaphore : SyncSemaphore
@@ -234,9 +241,8 @@ struct RenderThreadState
     std::atomic<bool> mbRenderOwnsDevice{false};
     Thread* mpThread = nullptr;
 
-    // Written by the render thread every pass; the game side reads the fence once a frame.
-    alignas(kCacheLine) std::atomic<uint32_t> mLastCompletedFence{0};
-    std::atomic<int64_t> mExecuted{0};
+    // Written by the render thread every pass and read by the game side only for figures.
+    alignas(kCacheLine) std::atomic<int64_t> mExecuted{0};
     std::atomic<int64_t> mPresented{0};
     ExecutionRecord mRecords[4];
     uint32_t mRecordIndex = 0;
@@ -248,8 +254,9 @@ struct RenderThreadState
     FrameTargetBuiltIns mBuiltInTargets;
 
     FrameSlot* Current() { return mStack[mTop]; }
-    std::atomic<int32_t>& FramesInFlight() { return mQueues[eQueue_Free].mFramesInFlight; }
-    std::atomic<int32_t>& HandedBack() { return mQueues[eQueue_Deferred].mHandedBack; }
+    std::atomic<int32_t>& FramesInFlight() { return mQueues[eQueue_Free].mCount; }
+    std::atomic<uint32_t>& LastCompletedFence() { return mQueues[eQueue_Free].mFence; }
+    std::atomic<int32_t>& HandedBack() { return mQueues[eQueue_Deferred].mCount; }
 };
 
 std::atomic<RenderThreadState*> gpState{nullptr};
@@ -258,6 +265,14 @@ std::atomic<RenderThreadState*> gpState{nullptr};
 alignas(kCacheLine) std::atomic<int32_t> gFrameCounter{RenderThread::kFirstFrameNumber};
 alignas(kCacheLine) std::atomic<bool> gThreaded{true};
 std::atomic<bool> gLockstep{false};
+
+// A hand-off takes a queue's lock and then passes its semaphore's count: two lines the other side
+// wrote last. Asking for both at once, before the first locked step, overlaps the two fetches that
+// the locked steps would otherwise make one after the other.
+void PrefetchForWrite(const void* line)
+{
+    __builtin_prefetch(line, 1, 3);
+}
 
 RenderThreadState* State()
 {
@@ -277,7 +292,7 @@ void MoveFrames(RenderThreadState& state, int32_t queue, FrameList& list)
         slot->mQueueIndex = queue;
     target.mList.Append(list);
     if (queue == eQueue_Deferred)
-        target.mHandedBack.store(target.mList.mCount, std::memory_order_release);
+        target.mCount.store(target.mList.mCount, std::memory_order_release);
     target.mLock.Leave();
 }
 
@@ -290,7 +305,7 @@ int32_t SwapQueue(RenderThreadState& state, int32_t queue, FrameList& list)
         slot->mQueueIndex = eQueue_None;
     const int32_t count = list.mCount;
     if (queue == eQueue_Deferred)
-        source.mHandedBack.store(source.mList.mCount, std::memory_order_release);
+        source.mCount.store(source.mList.mCount, std::memory_order_release);
     source.mLock.Leave();
     return count;
 }
@@ -309,12 +324,14 @@ FrameSlot* PopFree(RenderThreadState& state)
 void ReturnFrameToFree(RenderThreadState& state, FrameSlot* slot)
 {
     FrameQueue& queue = state.mQueues[eQueue_Free];
+    PrefetchForWrite(&queue);
+    PrefetchForWrite(&state.mFree);
     queue.mLock.Enter();
     slot->mQueueIndex = eQueue_Free;
     queue.mList.PushBack(slot);
     queue.mLock.Leave();
     state.mFree.Release(1);
-    queue.mFramesInFlight.fetch_sub(1, std::memory_order_acq_rel);
+    queue.mCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void GiveDeviceToRenderThread(RenderThreadState& state)
@@ -401,6 +418,8 @@ bool TrySubmitList(RenderThreadState& state, FrameList& list)
     if (count <= 0)
         return true;
     FrameQueue& submitted = state.mQueues[eQueue_Submitted];
+    PrefetchForWrite(&submitted);
+    PrefetchForWrite(&state.mSubmitted);
     submitted.mLock.Enter();
     // The render thread hands frames back only under the submitted queue's lock, so under it the
     // deferred queue's length is exact without taking that queue's lock as well.
@@ -452,6 +471,8 @@ void SubmitAfterHandedBack(RenderThreadState& state, FrameList& list)
 
 FrameSlot* TakeFreeFrame(RenderThreadState& state, uint32_t timeoutMs)
 {
+    // The free queue's line is wanted as soon as the count is taken.
+    PrefetchForWrite(&state.mQueues[eQueue_Free]);
     if (timeoutMs == 0)
     {
         while (!state.mFree.WaitForWithMessages(kFreeWaitSliceMs))
@@ -543,7 +564,11 @@ void ThreadProc(void* argument)
             received = true;
         }
         else
+        {
+            // The queue's line is wanted as soon as the count is taken.
+            PrefetchForWrite(&state.mQueues[eQueue_Submitted]);
             received = state.mSubmitted.WaitFor(kSubmittedWaitMs);
+        }
         if (!state.mbRunning.load(std::memory_order_acquire))
             break;
 
@@ -729,8 +754,8 @@ void ThreadProc(void* argument)
 
         const uint32_t completedFence = GetCompletedGPUFence(false);
         // Stored only when it moved: the game side reads it every frame.
-        if (state.mLastCompletedFence.load(std::memory_order_relaxed) != completedFence)
-            state.mLastCompletedFence.store(completedFence, std::memory_order_release);
+        if (state.LastCompletedFence().load(std::memory_order_relaxed) != completedFence)
+            state.LastCompletedFence().store(completedFence, std::memory_order_release);
         int32_t completedFrame = lastPresented;
         if (held != nullptr)
             completedFrame = held->mFrameNumber - 1;
@@ -875,7 +900,7 @@ bool RenderThread::BeginFrameGraph()
         FrameSlot* slot = TakeFreeFrame(*state, 0);
         state->mTop += 1;
         PrepareFrame(*slot, gFrameCounter.load(std::memory_order_relaxed) - 1,
-                     state->mLastCompletedFence.load(std::memory_order_acquire));
+                     state->LastCompletedFence().load(std::memory_order_acquire));
         state->mStack[state->mTop] = slot;
     }
     return state->Current()->EnsureRenderGraph(true);
@@ -936,7 +961,7 @@ void RenderThread::SubmitFrame()
     {
         FrameSlot* slot = TakeFreeFrame(*state, 0);
         PrepareFrame(*slot, gFrameCounter.fetch_add(1, std::memory_order_acq_rel),
-                     state->mLastCompletedFence.load(std::memory_order_acquire));
+                     state->LastCompletedFence().load(std::memory_order_acquire));
         state->mStack[0] = slot;
     }
     state->mBusyDepth -= 1;

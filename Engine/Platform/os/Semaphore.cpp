@@ -127,9 +127,25 @@ bool Semaphore::SleepForOne(const timespec* deadline)
     return taken;
 }
 
+// The first look of a wait. Between two threads handing counts back and forth the semaphore's line
+// was last written by the other thread's processor: a read to look, then a compare-and-swap to take,
+// would fetch the line twice (once to share it, once to own it). A compare-and-swap that expects one
+// count and no sleeper fetches it once, owned, and either takes that count or learns the state.
+bool Semaphore::TakeFirst()
+{
+    uint64_t state = 1;
+    for (;;)
+    {
+        if (mState.compare_exchange_weak(state, state - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+        if (CountOf(state) <= 0)
+            return false;
+    }
+}
+
 void Semaphore::Wait()
 {
-    if (TakeOne() || SpinForOne())
+    if (TakeFirst() || SpinForOne())
         return;
     SleepForOne(nullptr);
 }
@@ -146,11 +162,11 @@ bool Semaphore::WaitFor(uint32_t ms)
         Wait();
         return true;
     }
-    if (TakeOne())
-        return true;
+    // A look without waiting reads first, as TryWait does: a caller polling an empty semaphore then
+    // leaves its line shared.
     if (ms == 0)
-        return false;
-    if (SpinForOne())
+        return TakeOne();
+    if (TakeFirst() || SpinForOne())
         return true;
     const timespec deadline = MonotonicDeadline(ms);
     return SleepForOne(&deadline);
@@ -160,7 +176,9 @@ bool Semaphore::Release(int32_t count)
 {
     if (count <= 0)
         return false;
-    uint64_t state = mState.load(std::memory_order_relaxed);
+    // Expects no count and no sleeper, the usual state when the waiter keeps up: the first
+    // compare-and-swap then fetches the line once, owned, rather than once to read and once to own.
+    uint64_t state = 0;
     do
     {
         if (static_cast<int64_t>(CountOf(state)) + count > mMaximum)

@@ -56,6 +56,7 @@ private:
     int32_t mYields;
 
     bool TakeOne();
+    bool TakeFirst();
     bool SpinForOne();
     // Sleeps until a count is taken (true) or the deadline passes (null: none).
     bool SleepForOne(const timespec* deadline);
