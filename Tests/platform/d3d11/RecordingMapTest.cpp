@@ -1,5 +1,9 @@
 #include "RecordingDeviceFixture.h"
 
+#include "d3d11/recording/MemoryContext.h"
+#include "d3d11/recording/MemoryDevice.h"
+#include "d3d11/recording/MemoryObjects.h"
+
 #include <cstring>
 #include <vector>
 
@@ -73,6 +77,87 @@ TEST_F(RecordingDeviceTest, OneMapPerSubresourceAndUnmapOnlyWhatIsMapped)
     mContext->Unmap(buffer.Get(), 0);
     mContext->Unmap(buffer.Get(), 0);
     ExpectMessages(1);
+}
+
+// The memory context's map of a resource its caller already found (as the recorder hands it what
+// its live cache holds) answers every case exactly as its map of the interface does.
+TEST_F(RecordingDeviceTest, MemoryContextMapsAKnownResourceAsItMapsItsInterface)
+{
+    Ref<ID3D11Device1> device(new d3d11rec::MemoryDevice(d3d11rec::AdapterConfig{}, D3D_FEATURE_LEVEL_11_0));
+    Ref<ID3D11DeviceContext1> context;
+    device->GetImmediateContext1(context.Out());
+    d3d11rec::MemoryContext* memory = d3d11rec::AsMemoryContext(context.Get());
+    ASSERT_NE(nullptr, memory);
+    EXPECT_EQ(nullptr, d3d11rec::AsMemoryContext(mContext.Get())); // the recorder is not the memory device
+
+    const D3D11_BUFFER_DESC bufferDesc{16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+    Ref<ID3D11Buffer> buffer;
+    ASSERT_EQ(S_OK, device->CreateBuffer(&bufferDesc, nullptr, buffer.Out()));
+    const D3D11_TEXTURE2D_DESC textureDesc = Texture2D(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DYNAMIC,
+                                                       D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE);
+    Ref<ID3D11Texture2D> texture;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&textureDesc, nullptr, texture.Out()));
+
+    struct Case
+    {
+        ID3D11Resource* resource;
+        UINT subresource;
+        D3D11_MAP type;
+        UINT flags;
+        bool withOutput;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, true, S_OK},
+        {buffer.Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, D3D11_MAP_FLAG_DO_NOT_WAIT, true, S_OK},
+        {buffer.Get(), 1, D3D11_MAP_WRITE_DISCARD, 0, true, E_INVALIDARG},
+        {buffer.Get(), 0, D3D11_MAP_READ, 0, true, E_INVALIDARG},
+        {buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0x2, true, E_INVALIDARG},
+        {buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, false, E_INVALIDARG},
+        {texture.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, true, S_OK},
+        {texture.Get(), 1, D3D11_MAP_WRITE_DISCARD, 0, true, E_INVALIDARG},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "subresource " << c.subresource << ", type " << c.type << ", flags "
+                                        << c.flags);
+        d3d11rec::MemoryResource* known = d3d11rec::AsMemoryResource(c.resource);
+        ASSERT_NE(nullptr, known);
+        D3D11_MAPPED_SUBRESOURCE byInterface{};
+        D3D11_MAPPED_SUBRESOURCE byKnown{};
+        EXPECT_EQ(c.expected,
+                  context->Map(c.resource, c.subresource, c.type, c.flags, c.withOutput ? &byInterface : nullptr));
+        if (c.expected == S_OK)
+        {
+            // Mapped already, whichever way it is asked.
+            EXPECT_EQ(E_INVALIDARG, memory->MapKnown(*known, c.subresource, c.type, c.flags, &byKnown));
+            context->Unmap(c.resource, c.subresource);
+        }
+        EXPECT_EQ(c.expected,
+                  memory->MapKnown(*known, c.subresource, c.type, c.flags, c.withOutput ? &byKnown : nullptr));
+        EXPECT_EQ(byInterface.RowPitch, byKnown.RowPitch);
+        EXPECT_EQ(byInterface.DepthPitch, byKnown.DepthPitch);
+        if (c.expected == S_OK)
+        {
+            EXPECT_EQ(E_INVALIDARG, context->Map(c.resource, c.subresource, c.type, c.flags, &byInterface));
+            memory->UnmapKnown(*known, c.subresource);
+        }
+        memory->UnmapKnown(*known, c.subresource); // not mapped, or out of range: nothing happens
+    }
+
+    // The bytes written through a known map land tight, as through the interface.
+    d3d11rec::MemoryResource* known = d3d11rec::AsMemoryResource(texture.Get());
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(S_OK, memory->MapKnown(*known, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+    ASSERT_EQ(256u, mapped.RowPitch);
+    for (UINT row = 0; row < 3; ++row)
+        std::memset(static_cast<uint8_t*>(mapped.pData) + row * mapped.RowPitch, static_cast<int>(row + 1), 20);
+    memory->UnmapKnown(*known, 0);
+    const std::vector<uint8_t> bytes = d3d11rec::ReadBack(texture.Get(), 0);
+    ASSERT_EQ(60u, bytes.size());
+    EXPECT_EQ(1, bytes[19]);
+    EXPECT_EQ(2, bytes[20]);
+    EXPECT_EQ(3, bytes[59]);
 }
 
 TEST_F(RecordingDeviceTest, InjectedMapFailureAnswersTheGivenCode)

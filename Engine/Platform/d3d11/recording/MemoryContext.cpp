@@ -153,6 +153,12 @@ HRESULT MemoryContext::QueryInterface(REFIID riid, void** object)
         *object = static_cast<ID3D11DeviceContext1*>(this);
         return S_OK;
     }
+    // As the device's objects answer: the implementation itself, with no reference taken.
+    if (riid == kMemoryObjectId)
+    {
+        *object = this;
+        return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
 }
@@ -282,9 +288,20 @@ void MemoryContext::SubmitWork()
 HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                            D3D11_MAPPED_SUBRESOURCE* mapped)
 {
-    MemoryResource* owner = nullptr;
-    Subresource* sub = FindSubresource(resource, subresource, &owner);
-    if (!sub || !mapped || sub->mapped || MapRefusal(owner->usage, owner->cpuAccess, mapType) ||
+    MemoryResource* owner = AsMemoryResource(resource);
+    if (!owner)
+        return E_INVALIDARG;
+    return MapKnown(*owner, subresource, mapType, mapFlags, mapped);
+}
+
+HRESULT MemoryContext::MapKnown(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                                D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+    MemoryResource* owner = &resource;
+    if (subresource >= owner->subresources.size())
+        return E_INVALIDARG;
+    Subresource* sub = &owner->subresources[subresource];
+    if (!mapped || sub->mapped || MapRefusal(owner->usage, owner->cpuAccess, mapType) ||
         (mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return E_INVALIDARG;
     if (owner->usage == D3D11_USAGE_STAGING)
@@ -329,8 +346,16 @@ HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP
 
 void MemoryContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
-    Subresource* sub = FindSubresource(resource, subresource);
-    if (!sub || !sub->mapped)
+    if (MemoryResource* owner = AsMemoryResource(resource))
+        UnmapKnown(*owner, subresource);
+}
+
+void MemoryContext::UnmapKnown(MemoryResource& resource, UINT subresource)
+{
+    if (subresource >= resource.subresources.size())
+        return;
+    Subresource* sub = &resource.subresources[subresource];
+    if (!sub->mapped)
         return;
     sub->mapped = false;
     // The map handed out the bytes themselves exactly when its pitches were the tight ones (asked
@@ -496,5 +521,12 @@ void MemoryContext::ClearState()
 {
     for (UINT slot = 0; slot < kSlotCount; ++slot)
         Bind(slot, nullptr);
+}
+MemoryContext* AsMemoryContext(ID3D11DeviceContext* context)
+{
+    void* implementation = nullptr;
+    if (!context || FAILED(context->QueryInterface(kMemoryObjectId, &implementation)))
+        return nullptr;
+    return static_cast<MemoryContext*>(implementation);
 }
 } // namespace d3d11rec

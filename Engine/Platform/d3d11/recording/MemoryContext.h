@@ -12,6 +12,7 @@
 namespace d3d11rec
 {
 class MemoryDevice;
+class MemoryResource;
 
 class MemoryContext final : public ID3D11DeviceContext1
 {
@@ -97,6 +98,11 @@ public:
     HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                 D3D11_MAPPED_SUBRESOURCE* mapped) override;
     void Unmap(ID3D11Resource* resource, UINT subresource) override;
+    // The same map and unmap of a resource the caller already knows to be this device's: its
+    // interface is not asked again for what lies behind it. Every check and answer is Map's.
+    HRESULT MapKnown(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                     D3D11_MAPPED_SUBRESOURCE* mapped);
+    void UnmapKnown(MemoryResource& resource, UINT subresource);
     void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                            UINT rowPitch, UINT depthPitch) override;
     void UpdateSubresource1(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
@@ -159,4 +165,7 @@ private:
     PrivateInterfaces mPrivate;
     std::array<IUnknown*, kSlotCount> mSlots{};
 };
+
+// The memory context behind a device context, or null when it is another implementation's.
+MemoryContext* AsMemoryContext(ID3D11DeviceContext* context);
 } // namespace d3d11rec

@@ -22,6 +22,8 @@
 namespace d3d11rec
 {
 class RecorderDevice;
+class MemoryContext;
+class MemoryResource;
 
 // The identifier under which the recorder's device and context answer with themselves.
 extern const IID kRecorderObjectId;
@@ -161,10 +163,19 @@ private:
 
     RecorderDevice& mDevice;
     ID3D11DeviceContext1* mInner;
+    // The same context when it is the memory device's (else null): a resource of that device found
+    // alive is then mapped and unmapped through what the live cache already holds of it.
+    MemoryContext* mMemoryInner;
     ContextSnapshot mSnapshot;
-    std::vector<std::pair<const void*, UINT>> mMapped; // few at once: a list searched in order
+    struct MappedSubresource
+    {
+        const void* object;
+        UINT subresource;
+        MemoryResource* memory; // what the memory context unmaps, when it mapped a resource it knew
+    };
+    std::vector<MappedSubresource> mMapped; // few at once: a list searched in order
     // The index of a mapped subresource in mMapped, or its size when not mapped.
-    size_t FindMapped(const std::pair<const void*, UINT>& key) const;
+    size_t FindMapped(const void* object, UINT subresource) const;
 
     // Objects this context saw alive, by a hash of their address, each with the release count of
     // its census shard its answer held at: a check found here under the same count takes no lock.
@@ -177,17 +188,28 @@ private:
     {
         const void* object = nullptr;
         uint64_t releases = 0;
-        const ResourceFacts* facts = nullptr;
+        // The remembered facts; for the memory device's own resources, the resource itself (which
+        // keeps them), handed to the memory context so that it does not look the resource up again.
+        union
+        {
+            const ResourceFacts* facts = nullptr;
+            MemoryResource* memory;
+        };
         // With the facts remembered, what a map asks of them: the subresource count and a bit for
         // each map type the resource allows, so that a map reads nothing of the resource itself.
         uint32_t subresourceCount = 0;
         uint8_t allowedMaps = 0;
+        bool isMemory = false; // which of the two the union holds
     };
+    static_assert(sizeof(LiveEntry) == 32, "two entries a cache line");
+    // The facts an entry remembers, or null.
+    static const ResourceFacts* RememberedFacts(const LiveEntry& entry);
     // True when the entry's remembered facts allow this map of this subresource (false also when
     // nothing is remembered yet: MapRefusalOfLive then asks).
     static bool MapAllowedByEntry(const LiveEntry& entry, UINT subresource, D3D11_MAP mapType)
     {
-        return entry.facts && subresource < entry.subresourceCount && static_cast<unsigned>(mapType) < 8 &&
+        // The count is 0 until facts are remembered.
+        return subresource < entry.subresourceCount && static_cast<unsigned>(mapType) < 8 &&
                ((entry.allowedMaps >> mapType) & 1u) != 0;
     }
     static constexpr size_t kLiveCacheSize = 8192;

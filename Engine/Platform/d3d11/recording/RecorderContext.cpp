@@ -1,6 +1,8 @@
 #include "d3d11/recording/DeviceLog.h"
 #include "d3d11/recording/FormatTable.h"
 #include "d3d11/recording/MapRules.h"
+#include "d3d11/recording/MemoryContext.h"
+#include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/Recorder.h"
 #include "d3d11/recording/ResourceFacts.h"
 
@@ -132,7 +134,8 @@ void RecorderContext::ReleaseOwner()
     Leave();
 }
 
-RecorderContext::RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner) : mDevice(device), mInner(inner)
+RecorderContext::RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner)
+    : mDevice(device), mInner(inner), mMemoryInner(AsMemoryContext(inner))
 {
     static_assert(alignof(LiveEntry) <= 4096, "page-aligned entries");
     // Fresh anonymous pages read as zero, which is every entry's empty state, without a fill.
@@ -214,21 +217,34 @@ RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
     // The newest answer goes first; the others move down a way and the oldest goes.
     for (size_t way = kLiveWays - 1; way > 0; --way)
         set[way] = set[way - 1];
-    set[0] = LiveEntry{object, answeredAt, nullptr};
+    set[0] = LiveEntry{};
+    set[0].object = object;
+    set[0].releases = answeredAt;
     return &set[0];
 }
 
 const ResourceFacts* RecorderContext::FactsOfLive(ID3D11Resource* resource, LiveEntry& entry,
                                                   std::optional<ResourceFacts>& scratch)
 {
-    if (entry.facts)
-        return entry.facts;
-    const ResourceFacts* facts = FindResourceFacts(resource, scratch);
+    if (const ResourceFacts* kept = RememberedFacts(entry))
+        return kept;
+    // A memory device's resource is remembered itself when this context is that device's, so
+    // that its maps go straight to it.
+    MemoryResource* memory = mMemoryInner ? AsMemoryResource(resource) : nullptr;
+    const ResourceFacts* facts = nullptr;
+    if (memory)
+        facts = memory->facts.dimension != D3D11_RESOURCE_DIMENSION_UNKNOWN ? &memory->facts : nullptr;
+    else
+        facts = FindResourceFacts(resource, scratch);
     // Facts read into the scratch copy come from a description asked anew each time; only those the
     // resource keeps are remembered.
     if (facts && !scratch)
     {
-        entry.facts = facts;
+        if (memory)
+            entry.memory = memory;
+        else
+            entry.facts = facts;
+        entry.isMemory = memory != nullptr;
         entry.subresourceCount = facts->SubresourceCount();
         entry.allowedMaps = 0;
         for (unsigned type = 0; type < 8; ++type)
@@ -241,13 +257,13 @@ const ResourceFacts* RecorderContext::FactsOfLive(ID3D11Resource* resource, Live
 const char* RecorderContext::MapRefusalOfLive(ID3D11Resource* resource, LiveEntry& entry, UINT subresource,
                                               D3D11_MAP mapType)
 {
-    if (entry.facts)
+    if (const ResourceFacts* kept = RememberedFacts(entry))
     {
         if (subresource >= entry.subresourceCount)
             return "subresource out of range";
         if (MapAllowedByEntry(entry, subresource, mapType))
             return nullptr;
-        return MapRefusal(entry.facts->usage, entry.facts->cpuAccess, mapType);
+        return MapRefusal(kept->usage, kept->cpuAccess, mapType);
     }
     std::optional<ResourceFacts> scratch;
     const ResourceFacts* facts = FactsOfLive(resource, entry, scratch);
@@ -256,11 +272,16 @@ const char* RecorderContext::MapRefusalOfLive(ID3D11Resource* resource, LiveEntr
     return MapRefusal(facts->usage, facts->cpuAccess, mapType);
 }
 
+const ResourceFacts* RecorderContext::RememberedFacts(const LiveEntry& entry)
+{
+    return entry.isMemory ? &entry.memory->facts : entry.facts;
+}
+
 // A plain loop: the list holds one or two entries, too few for the unrolled search to pay off.
-size_t RecorderContext::FindMapped(const std::pair<const void*, UINT>& key) const
+size_t RecorderContext::FindMapped(const void* object, UINT subresource) const
 {
     size_t at = 0;
-    while (at < mMapped.size() && mMapped[at] != key)
+    while (at < mMapped.size() && (mMapped[at].object != object || mMapped[at].subresource != subresource))
         ++at;
     return at;
 }
@@ -660,8 +681,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
             return refuse(why);
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return refuse("unknown map flags");
-    const std::pair<const void*, UINT> key{resource, subresource};
-    if (FindMapped(key) != mMapped.size())
+    if (FindMapped(resource, subresource) != mMapped.size())
         return refuse("the subresource is already mapped");
     if (state.mapFailuresArmed.load(std::memory_order_acquire))
     {
@@ -672,12 +692,15 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
             return state.injection.mapResult;
         }
     }
-    HRESULT result = mInner->Map(resource, subresource, mapType, mapFlags, mapped);
+    // A resource of the memory device was remembered as such by the checks above.
+    MemoryResource* memory = live->isMemory ? live->memory : nullptr;
+    HRESULT result = memory ? mMemoryInner->MapKnown(*memory, subresource, mapType, mapFlags, mapped)
+                            : mInner->Map(resource, subresource, mapType, mapFlags, mapped);
     if (DeviceLogOn())
         DeviceLogAnswer(result);
     if (result == S_OK)
     {
-        mMapped.push_back(key);
+        mMapped.push_back({resource, subresource, memory});
         // Only the context's owner counts maps (see CountOwnedCall).
         state.maps.store(state.maps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
@@ -689,15 +712,19 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
     OwnerScope owner(*this, "Unmap");
     if (!CountOwnedCall(GetState(), "Unmap"))
         LogCall("Unmap", {Address(resource), subresource});
-    const size_t found = FindMapped({resource, subresource});
+    const size_t found = FindMapped(resource, subresource);
     if (found == mMapped.size())
     {
         Refuse("Unmap", "the subresource is not mapped");
         return;
     }
+    MemoryResource* memory = mMapped[found].memory;
     mMapped[found] = mMapped.back();
     mMapped.pop_back();
-    mInner->Unmap(resource, subresource);
+    if (memory)
+        mMemoryInner->UnmapKnown(*memory, subresource);
+    else
+        mInner->Unmap(resource, subresource);
 }
 
 bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box)
@@ -806,8 +833,8 @@ void RecorderContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* 
         return Refuse("CopyResource", "the resources differ in size, layout or format family");
     if (to.usage == D3D11_USAGE_IMMUTABLE)
         return Refuse("CopyResource", "an IMMUTABLE resource cannot be written");
-    for (const auto& [mappedResource, sub] : mMapped)
-        if (mappedResource == destination || mappedResource == source)
+    for (const MappedSubresource& mappedResource : mMapped)
+        if (mappedResource.object == destination || mappedResource.object == source)
             return Refuse("CopyResource", "a mapped resource cannot be copied");
     mInner->CopyResource(destination, source);
 }
