@@ -99,6 +99,9 @@ TEST(ScriptKeptBlocks, OffersAreRefusedWhenNotKeepingAndPastTheBudget)
 TEST(ScriptKeptBlocks, TheAllocatorReusesAKeptBlockAndCountsItAsHeld)
 {
     ASSERT_TRUE(LuaSmallBlockPool::Create());
+    // A state that an earlier test closed for a boot that never came (a mount of game data closes
+    // the assembler's state so) leaves its blocks waiting: this test counts only its own.
+    ScriptKeptBlocks::Release();
     const int64_t heapBefore = ScriptManager::GetHeapByteCount();
     void* block = ScriptManager::Alloc(nullptr, nullptr, LUA_TTABLE, 80000);
     ASSERT_NE(block, nullptr);

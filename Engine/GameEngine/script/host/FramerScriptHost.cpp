@@ -1,5 +1,6 @@
 #include "script/host/FramerScriptHost.h"
 
+#include "script/host/LuaInternalCollector.h"
 #include "script/host/PlaybackScriptHooks.h"
 #include "script/host/PrecompiledResourceAssembler.h"
 #include "script/host/ScriptManager.h"
@@ -39,7 +40,12 @@ void RunFramerChunk(const char* text, size_t length, const char* chunkName)
     if (L == nullptr)
         return;
     const int top = lua_gettop(L);
-    if (luaL_loadbufferx(L, text, length, chunkName, "t") != LUA_OK)
+    int status = LUA_OK;
+    {
+        const LuaCollectorPause pause(L);
+        status = luaL_loadbufferx(L, text, length, chunkName, "t");
+    }
+    if (status != LUA_OK)
     {
         EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", lua_tostring(L, -1));
         lua_settop(L, top);

@@ -3,6 +3,7 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/memory/TempBuffer.h"
 #include "core/text/Symbol.h"
+#include "script/host/LuaInternalCollector.h"
 #include "script/host/PrecompiledChunkCheck.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
@@ -103,7 +104,11 @@ int LoadChunkBytes(lua_State* L, const char* name, unsigned char* bytes, uint32_
         return LUA_ERRSYNTAX;
     }
     LuaBufferReader reader{reinterpret_cast<const char*>(chunk), chunkLength, 0};
-    const int status = lua_load(L, &LuaBufferReader::Read, &reader, chunkName.c_str(), "bt");
+    int status = LUA_OK;
+    {
+        const LuaCollectorPause pause(L);
+        status = lua_load(L, &LuaBufferReader::Read, &reader, chunkName.c_str(), "bt");
+    }
     if (status == LUA_ERRSYNTAX)
         MakeSyntaxErrorRich(L, chunkName.c_str());
     if (status != LUA_OK)
