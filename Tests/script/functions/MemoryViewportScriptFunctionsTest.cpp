@@ -38,6 +38,9 @@ protected:
     void SetUp() override
     {
         ScriptStateTest::SetUp();
+        // Other suites' scripts may have tuned the cache: every case starts from the start values.
+        GetIncrementalEvictionSettings() = IncrementalEvictionSettings();
+        GetReclaimSettings() = ReclaimSettings();
         gViewportTestFigures = ScriptViewportFigures();
         gViewportTestFigures.mBackBufferWidth = 1920;
         gViewportTestFigures.mBackBufferHeight = 1080;
