@@ -492,26 +492,28 @@ TEST_F(RecordingDeviceTest, MemoryContextUpdatesAKnownResourceAsItUpdatesItsInte
 // destination lies a few bytes past the source in page offset are copied another way).
 TEST_F(RecordingDeviceTest, LargeUpdatesLandFromEveryPageOffset)
 {
-    // 64 x 64 RGBA8: 16 KiB, several pages.
-    constexpr UINT kSide = 64;
-    constexpr size_t kBytes = size_t{kSide} * kSide * 4;
-    const D3D11_TEXTURE2D_DESC desc =
-        Texture2D(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0);
-    Ref<ID3D11Texture2D> texture;
-    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
-    d3d11rec::MemoryResource* resource = d3d11rec::AsMemoryResource(texture.Get());
-    ASSERT_NE(nullptr, resource);
-    const uintptr_t destination = reinterpret_cast<uintptr_t>(resource->subresources[0].bytes.Data());
-    std::vector<uint8_t> storage(kBytes + 4096);
-    const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
-    for (const size_t offset : {size_t{0}, size_t{1}, size_t{16}, size_t{31}, size_t{32}, size_t{4095}})
+    // RGBA8 squares of a few pages: 64 x 64 is 16 KiB, 33 x 33 is 4,356 bytes (not whole steps of 64).
+    for (const UINT side : {64u, 33u})
     {
-        // The source at the offset asked for: destination - source = offset, modulo a page.
-        uint8_t* source = storage.data() + (destination - offset - base) % 4096;
-        const std::vector<uint8_t> texels = Pattern(kBytes, static_cast<uint8_t>(offset + 1));
-        std::memcpy(source, texels.data(), kBytes);
-        mContext->UpdateSubresource(texture.Get(), 0, nullptr, source, kSide * 4, static_cast<UINT>(kBytes));
-        EXPECT_EQ(texels, d3d11rec::ReadBack(texture.Get(), 0)) << "offset " << offset;
+        const size_t bytes = size_t{side} * side * 4;
+        const D3D11_TEXTURE2D_DESC desc =
+            Texture2D(side, side, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0);
+        Ref<ID3D11Texture2D> texture;
+        ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+        d3d11rec::MemoryResource* resource = d3d11rec::AsMemoryResource(texture.Get());
+        ASSERT_NE(nullptr, resource);
+        const uintptr_t destination = reinterpret_cast<uintptr_t>(resource->subresources[0].bytes.Data());
+        std::vector<uint8_t> storage(bytes + 4096);
+        const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+        for (const size_t offset : {size_t{0}, size_t{1}, size_t{16}, size_t{31}, size_t{32}, size_t{4095}})
+        {
+            // The source at the offset asked for: destination - source = offset, modulo a page.
+            uint8_t* source = storage.data() + (destination - offset - base) % 4096;
+            const std::vector<uint8_t> texels = Pattern(bytes, static_cast<uint8_t>(offset + side));
+            std::memcpy(source, texels.data(), bytes);
+            mContext->UpdateSubresource(texture.Get(), 0, nullptr, source, side * 4, static_cast<UINT>(bytes));
+            EXPECT_EQ(texels, d3d11rec::ReadBack(texture.Get(), 0)) << side << " x " << side << ", offset " << offset;
+        }
     }
     ExpectMessages(0);
 }
