@@ -89,23 +89,15 @@ private:
     void* mpLent = nullptr;
 };
 
-// Whether a lock of the request lays the surface out exactly as the recorded layout does (same
-// rows, pitches and slices, one block of the recorded size).
-bool LockLayoutIsRecorded(const QXTexture& texture, const QXTextureLockParams& request,
-                          const TextureSurfaceLayout& recorded, uint32_t recordedSize)
+// Whether the upload's lock (the first surface, in the texture's own format) lays the surface out
+// exactly as the recorded layout does. Both layouts come from ComputeSurfaceBlockLayout, so they are
+// the same exactly when its inputs are: the format and the sizes. Comparing those spares the lock
+// working the layout out a second time.
+bool LockLayoutIsRecorded(const QXTexture& texture, const TextureSurfaceLayout& recorded, uint32_t width,
+                          uint32_t height)
 {
-    QXTextureLockParams resolved = request;
-    if (resolved.mSurfaceFormat == eSurface_Unknown)
-        resolved.mSurfaceFormat = texture.mSurfaceFormat;
-    if (resolved.mSurfaceFormat != recorded.mSurfaceFormat)
-        return false;
-    QXTextureLockedRegion region;
-    TextureLockLayout layout;
-    if (!ComputeTextureLockLayout(texture, resolved, region, layout))
-        return false;
-    return region.mBlockRows == recorded.mBlockRows && region.mDepth == recorded.mSlices &&
-           layout.mRowPitch == recorded.mRowPitch && layout.mSlicePitch == recorded.mSlicePitch &&
-           layout.mBufferBytes == recordedSize;
+    return texture.mSurfaceFormat == recorded.mSurfaceFormat && texture.mWidth == width && texture.mHeight == height &&
+           std::max(texture.mDepth, 1u) == recorded.mSlices;
 }
 } // namespace
 
@@ -173,11 +165,9 @@ void* RenderFrameUpdateList::UploadTexture(TextureSurfaceLayout& layout, QXTextu
     const SurfaceFormatInfo info = GetSurfaceFormatInfo(surfaceFormat);
     if (info.mBitsPerBlock <= 0 || width == 0 || height == 0 || slices == 0)
         return nullptr;
-    const uint64_t blocksPerRow = (uint64_t(width) + info.mBlockWidth - 1) / info.mBlockWidth;
-    const uint64_t blockRows = (uint64_t(height) + info.mBlockHeight - 1) / info.mBlockHeight;
-    const uint64_t rowPitch = (blocksPerRow * static_cast<uint64_t>(info.mBitsPerBlock) + 7) / 8;
-    const uint64_t slicePitch = blockRows * rowPitch;
-    const uint64_t size = slicePitch * slices;
+    // Laid out as a lock of a texture of these sizes lays its surface out (see LockLayoutIsRecorded).
+    const SurfaceBlockLayout surface = ComputeSurfaceBlockLayout(info, width, height);
+    const uint64_t size = surface.mSlicePitch * slices;
     if (size > INT32_MAX)
         return nullptr;
     TextureUpload* entry = NewEntry<TextureUpload>();
@@ -188,11 +178,11 @@ void* RenderFrameUpdateList::UploadTexture(TextureSurfaceLayout& layout, QXTextu
         return nullptr;
     layout.mpData = entry->mpData;
     layout.mSurfaceFormat = surfaceFormat;
-    layout.mBlocksPerRow = static_cast<uint32_t>(blocksPerRow);
-    layout.mBlockRows = static_cast<uint32_t>(blockRows);
+    layout.mBlocksPerRow = static_cast<uint32_t>(surface.mBlocksPerRow);
+    layout.mBlockRows = static_cast<uint32_t>(surface.mBlockRows);
     layout.mSlices = slices;
-    layout.mRowPitch = static_cast<uint32_t>(rowPitch);
-    layout.mSlicePitch = static_cast<uint32_t>(slicePitch);
+    layout.mRowPitch = static_cast<uint32_t>(surface.mRowPitch);
+    layout.mSlicePitch = static_cast<uint32_t>(surface.mSlicePitch);
     entry->mpTexture = texture;
     entry->mSize = static_cast<uint32_t>(size);
     entry->mLayout = layout;
@@ -340,7 +330,7 @@ int32_t RenderFrameUpdateList::ApplyTextureUploads(RenderFrameFailedMemory& fail
             request.mUpload = true;
             request.mSkipResidencyChecks = true;
             RecordedSurfaceLender lender(entry->mpData, entry->mSize);
-            if (LockLayoutIsRecorded(*texture, request, layout, entry->mSize))
+            if (LockLayoutIsRecorded(*texture, layout, entry->mWidth, entry->mHeight))
                 request.mpAllocator = &lender;
             QXTextureLockedRegion locked;
             uint8_t* target = static_cast<uint8_t*>(texture->Lock(locked, request));

@@ -439,6 +439,85 @@ TEST_F(RecordingDeviceTest, UpdatesAndCopiesLandAtAnyPitch)
     }
 }
 
+// The memory context updates a resource it is handed directly as it updates one it is handed
+// through its interface: the same bytes land, and the same updates are dropped.
+TEST_F(RecordingDeviceTest, MemoryContextUpdatesAKnownResourceAsItUpdatesItsInterface)
+{
+    Ref<ID3D11Device1> device(new d3d11rec::MemoryDevice(d3d11rec::AdapterConfig{}, D3D_FEATURE_LEVEL_11_0));
+    Ref<ID3D11DeviceContext1> context;
+    device->GetImmediateContext1(context.Out());
+    d3d11rec::MemoryContext* memory = d3d11rec::AsMemoryContext(context.Get());
+    ASSERT_NE(nullptr, memory);
+
+    struct Case
+    {
+        D3D11_USAGE usage;
+        UINT subresource;
+        bool withBox;
+        bool withData;
+        bool lands;
+    };
+    const Case cases[] = {
+        {D3D11_USAGE_DEFAULT, 0, false, true, true},   // the whole surface
+        {D3D11_USAGE_DEFAULT, 0, true, true, true},    // a box of it
+        {D3D11_USAGE_DEFAULT, 1, false, true, false},  // past the last subresource
+        {D3D11_USAGE_DEFAULT, 0, false, false, false}, // no bytes
+        {D3D11_USAGE_DYNAMIC, 0, false, true, false},  // not a DEFAULT resource
+    };
+    const std::vector<uint8_t> source = Pattern(5 * 3 * 4, 7);
+    const D3D11_BOX box{1, 1, 0, 4, 3, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "usage " << c.usage << ", subresource " << c.subresource << ", box "
+                                        << c.withBox << ", data " << c.withData);
+        const D3D11_TEXTURE2D_DESC desc =
+            Texture2D(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, c.usage, D3D11_BIND_SHADER_RESOURCE,
+                      c.usage == D3D11_USAGE_DYNAMIC ? D3D11_CPU_ACCESS_WRITE : 0);
+        Ref<ID3D11Texture2D> byInterface;
+        Ref<ID3D11Texture2D> byKnown;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, byInterface.Out()));
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, byKnown.Out()));
+        d3d11rec::MemoryResource* known = d3d11rec::AsMemoryResource(byKnown.Get());
+        ASSERT_NE(nullptr, known);
+        const void* data = c.withData ? source.data() : nullptr;
+        context->UpdateSubresource(byInterface.Get(), c.subresource, c.withBox ? &box : nullptr, data, 20, 60);
+        memory->UpdateSubresourceKnown(*known, c.subresource, c.withBox ? &box : nullptr, data, 20, 60);
+        const std::vector<uint8_t> landed = d3d11rec::ReadBack(byKnown.Get(), 0);
+        EXPECT_EQ(d3d11rec::ReadBack(byInterface.Get(), 0), landed);
+        EXPECT_EQ(c.lands, landed != std::vector<uint8_t>(landed.size(), 0));
+    }
+}
+
+// A large update lands whatever page offset its source lies at from the texture's bytes (those whose
+// destination lies a few bytes past the source in page offset are copied another way).
+TEST_F(RecordingDeviceTest, LargeUpdatesLandFromEveryPageOffset)
+{
+    // RGBA8 squares of a few pages: 64 x 64 is 16 KiB, 33 x 33 is 4,356 bytes (not whole steps of 64).
+    for (const UINT side : {64u, 33u})
+    {
+        const size_t bytes = size_t{side} * side * 4;
+        const D3D11_TEXTURE2D_DESC desc =
+            Texture2D(side, side, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0);
+        Ref<ID3D11Texture2D> texture;
+        ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+        d3d11rec::MemoryResource* resource = d3d11rec::AsMemoryResource(texture.Get());
+        ASSERT_NE(nullptr, resource);
+        const uintptr_t destination = reinterpret_cast<uintptr_t>(resource->subresources[0].bytes.Data());
+        std::vector<uint8_t> storage(bytes + 4096);
+        const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+        for (const size_t offset : {size_t{0}, size_t{1}, size_t{16}, size_t{31}, size_t{32}, size_t{4095}})
+        {
+            // The source at the offset asked for: destination - source = offset, modulo a page.
+            uint8_t* source = storage.data() + (destination - offset - base) % 4096;
+            const std::vector<uint8_t> texels = Pattern(bytes, static_cast<uint8_t>(offset + side));
+            std::memcpy(source, texels.data(), bytes);
+            mContext->UpdateSubresource(texture.Get(), 0, nullptr, source, side * 4, static_cast<UINT>(bytes));
+            EXPECT_EQ(texels, d3d11rec::ReadBack(texture.Get(), 0)) << side << " x " << side << ", offset " << offset;
+        }
+    }
+    ExpectMessages(0);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define RECORDING_MAP_TEST_ASAN 1
 #elif defined(__has_feature)

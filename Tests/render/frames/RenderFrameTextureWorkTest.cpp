@@ -10,6 +10,7 @@
 #include "render/RenderThread.h"
 #include "render/TextureRequestHooks.h"
 #include "render/config/RenderDevice.h"
+#include "render/d3d11/TextureLock.h"
 #include "resources/async/AsyncLoadHooks.h"
 
 #include <algorithm>
@@ -215,15 +216,15 @@ TEST_F(RenderFrameTextureThreadedTest, AnUploadMakesTheDeviceTextureAndFillsIt)
 }
 
 // Onto a texture that exists: a surface recorded in the lock's own layout reaches the device whole
-// (the lock takes the recorded block itself); a smaller one fills the rows and bytes both layouts
-// hold.
+// (the lock takes the recorded block itself); a smaller one, or one of as many bytes in other rows,
+// fills the rows and bytes both layouts hold.
 TEST_F(RenderFrameTextureThreadedTest, AnUploadToAnExistingTextureFillsWhatBothLayoutsHold)
 {
     struct Case
     {
         uint32_t width, height;
     };
-    for (const Case c : {Case{8, 4}, Case{4, 2}})
+    for (const Case c : {Case{8, 4}, Case{4, 2}, Case{16, 2}, Case{4, 8}})
     {
         QXTexture texture;
         QXTextureCreateParams params;
@@ -243,10 +244,51 @@ TEST_F(RenderFrameTextureThreadedTest, AnUploadToAnExistingTextureFillsWhatBothL
         EXPECT_TRUE(frame.list->GetTextureUploads().IsEmpty());
         const std::vector<uint8_t> device = DeviceBytes(texture, 0);
         ASSERT_EQ(device.size(), 8u * 4u * 4u);
-        for (uint32_t row = 0; row < c.height; ++row)
-            EXPECT_TRUE(std::equal(texels.begin() + row * c.width * 4, texels.begin() + (row + 1) * c.width * 4,
+        const uint32_t rowBytes = std::min(c.width, 8u) * 4;
+        for (uint32_t row = 0; row < std::min(c.height, 4u); ++row)
+            EXPECT_TRUE(std::equal(texels.begin() + row * c.width * 4, texels.begin() + row * c.width * 4 + rowBytes,
                                    device.begin() + row * 8 * 4))
                 << c.width << " x " << c.height << ", row " << row;
+    }
+}
+
+// A surface recorded for a texture's own format and sizes is laid out exactly as the texture's lock
+// lays out its first surface: the upload relies on it to hand the recorded block to the lock.
+TEST_F(RenderFrameTextureThreadedTest, ARecordedSurfaceOfATexturesSizesHasItsLockLayout)
+{
+    struct Case
+    {
+        int32_t format;
+        uint32_t width, height, depth;
+    };
+    const Case cases[] = {
+        {eSurface_DXT1, 6, 9, 1},  {eSurface_DXT1, 4, 4, 1},  {eSurface_L8, 3, 1, 1},        {eSurface_RGBA8, 5, 2, 1},
+        {eSurface_RGBA8, 4, 4, 3}, {eSurface_DXT5, 13, 7, 1}, {eSurface_RGBA8, 128, 128, 1},
+    };
+    TextureFrame frame;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", " << c.width << " x " << c.height << " x "
+                                        << c.depth);
+        QXTexture texture;
+        texture.mSurfaceFormat = c.format;
+        texture.mWidth = c.width;
+        texture.mHeight = c.height;
+        texture.mDepth = c.depth;
+        texture.mNumMipLevels = 1;
+        QXTextureLockParams request;
+        request.mSurfaceFormat = c.format;
+        QXTextureLockedRegion region;
+        TextureLockLayout lock;
+        ASSERT_TRUE(ComputeTextureLockLayout(texture, request, region, lock));
+        TextureSurfaceLayout recorded;
+        ASSERT_NE(nullptr, frame.list->UploadTexture(recorded, &texture, c.width, c.height, c.depth, c.format, 1.0f));
+        EXPECT_EQ(recorded.mBlocksPerRow, region.mBlocksPerRow);
+        EXPECT_EQ(recorded.mBlockRows, region.mBlockRows);
+        EXPECT_EQ(recorded.mSlices, region.mDepth);
+        EXPECT_EQ(recorded.mRowPitch, lock.mRowPitch);
+        EXPECT_EQ(recorded.mSlicePitch, lock.mSlicePitch);
+        EXPECT_EQ(size_t{recorded.mSlicePitch} * recorded.mSlices, size_t{lock.mBufferBytes});
     }
 }
 

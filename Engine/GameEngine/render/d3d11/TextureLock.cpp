@@ -15,6 +15,16 @@ uint64_t BlocksCovering(uint32_t texels, int32_t blockSize)
 }
 } // namespace
 
+SurfaceBlockLayout ComputeSurfaceBlockLayout(const SurfaceFormatInfo& info, uint32_t width, uint32_t height)
+{
+    SurfaceBlockLayout layout;
+    layout.mBlocksPerRow = std::max<uint64_t>(BlocksCovering(std::max(width, 1u), info.mBlockWidth), 1);
+    layout.mBlockRows = BlocksCovering(std::max(height, 1u), info.mBlockHeight);
+    layout.mRowPitch = (static_cast<uint64_t>(info.mBitsPerBlock) * layout.mBlocksPerRow + 7) / 8;
+    layout.mSlicePitch = layout.mRowPitch * layout.mBlockRows;
+    return layout;
+}
+
 bool ComputeTextureLockLayout(const TextureDescription& texture, const QXTextureLockParams& request,
                               QXTextureLockedRegion& region, TextureLockLayout& layout)
 {
@@ -32,10 +42,11 @@ bool ComputeTextureLockLayout(const TextureDescription& texture, const QXTexture
     const uint32_t width = std::max(texture.mWidth >> level, 1u);
     const uint32_t height = std::max(texture.mHeight >> level, 1u);
     const uint32_t depth = std::max(texture.mDepth >> level, 1u);
-    const uint64_t blocksPerRow = std::max<uint64_t>(BlocksCovering(width, info.mBlockWidth), 1);
-    const uint64_t blockRows = BlocksCovering(height, info.mBlockHeight);
-    const uint64_t rowPitch = (static_cast<uint64_t>(info.mBitsPerBlock) * blocksPerRow + 7) / 8;
-    const uint64_t slicePitch = rowPitch * blockRows;
+    const SurfaceBlockLayout surface = ComputeSurfaceBlockLayout(info, width, height);
+    const uint64_t blocksPerRow = surface.mBlocksPerRow;
+    const uint64_t blockRows = surface.mBlockRows;
+    const uint64_t rowPitch = surface.mRowPitch;
+    const uint64_t slicePitch = surface.mSlicePitch;
     // Allocators and the device take 32-bit signed sizes.
     if (slicePitch * depth > static_cast<uint64_t>(INT32_MAX))
         return false;

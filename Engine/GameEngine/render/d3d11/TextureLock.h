@@ -7,7 +7,23 @@
 
 struct QXTextureLockParams;
 struct QXTextureLockedRegion;
+struct SurfaceFormatInfo;
 struct TextureDescription;
+
+// The tight layout of one surface of a format: whole blocks per row and block rows covering the
+// texels, the row pitch (bits per block × blocks per row, rounded up to a byte) and the slice pitch.
+struct SurfaceBlockLayout
+{
+    uint64_t mBlocksPerRow = 0;
+    uint64_t mBlockRows = 0;
+    uint64_t mRowPitch = 0;
+    uint64_t mSlicePitch = 0;
+};
+
+// The layout of a surface of width × height texels (each at least 1). A lock lays its surface out
+// this way, and so does every block recorded for a surface, so that a recorded surface of a
+// texture's own format and sizes is laid out exactly as the texture's lock lays it out.
+SurfaceBlockLayout ComputeSurfaceBlockLayout(const SurfaceFormatInfo& info, uint32_t width, uint32_t height);
 
 struct TextureLockLayout
 {

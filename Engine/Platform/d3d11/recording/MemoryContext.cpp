@@ -7,7 +7,12 @@
 #include "d3d11/recording/RecordingState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace d3d11rec
 {
@@ -46,6 +51,46 @@ constexpr bool kCatchUseAfterUnmap = false;
 constexpr bool kCatchUseAfterUnmap = false;
 #endif
 
+// A forward copy of a few pages or more whose destination lies 1 to 31 bytes past its source in
+// page offset runs many times slower on some processors (the string copy's loads each wait on a
+// store just made at the same page offset). Such a copy goes backwards instead, 64 bytes a step,
+// each step loading all its bytes before storing them, so that no load meets an earlier store's
+// offset; it costs about what the forward copy costs at any other offset.
+constexpr size_t kPageBytes = 4096;
+constexpr size_t kSlowOffsetLast = 31;
+
+void CopyBytes(uint8_t* to, const uint8_t* from, size_t size)
+{
+    const uintptr_t toAddress = reinterpret_cast<uintptr_t>(to);
+    const uintptr_t fromAddress = reinterpret_cast<uintptr_t>(from);
+    const size_t offset = (toAddress - fromAddress) % kPageBytes;
+    const bool apart = toAddress >= fromAddress + size || fromAddress >= toAddress + size;
+#if defined(__SSE2__)
+    if (size >= kPageBytes && offset != 0 && offset <= kSlowOffsetLast && apart)
+    {
+        size_t at = size;
+        while (at >= 64)
+        {
+            at -= 64;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 48));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 16), b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 32), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 48), d);
+        }
+        std::memcpy(to, from, at);
+        return;
+    }
+#else
+    static_cast<void>(offset);
+    static_cast<void>(apart);
+#endif
+    std::memmove(to, from, size);
+}
+
 // Copies `slices` slices of `rows` rows of `rowBytes` each between two layouts given by their row
 // and slice pitches: one copy when both keep the rows back to back, one a slice when only the rows
 // are, else one a row.
@@ -57,17 +102,17 @@ void CopyRows(uint8_t* to, size_t toRowPitch, size_t toSlicePitch, const uint8_t
         const size_t sliceBytes = rowBytes * rows;
         if (slices == 1 || (toSlicePitch == sliceBytes && fromSlicePitch == sliceBytes))
         {
-            std::memmove(to, from, sliceBytes * slices);
+            CopyBytes(to, from, sliceBytes * slices);
             return;
         }
         for (uint32_t slice = 0; slice < slices; ++slice)
-            std::memmove(to + slice * toSlicePitch, from + slice * fromSlicePitch, sliceBytes);
+            CopyBytes(to + slice * toSlicePitch, from + slice * fromSlicePitch, sliceBytes);
         return;
     }
     for (uint32_t slice = 0; slice < slices; ++slice)
         for (uint32_t row = 0; row < rows; ++row)
-            std::memmove(to + slice * toSlicePitch + row * toRowPitch,
-                         from + slice * fromSlicePitch + row * fromRowPitch, rowBytes);
+            CopyBytes(to + slice * toSlicePitch + row * toRowPitch, from + slice * fromSlicePitch + row * fromRowPitch,
+                      rowBytes);
 }
 
 // Copies a region of block rows between two tight subresources: `blockBox` in blocks (or bytes for
@@ -378,12 +423,18 @@ void MemoryContext::UnmapKnown(MemoryResource& resource, UINT subresource)
 void MemoryContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
                                       const void* data, UINT rowPitch, UINT depthPitch)
 {
-    MemoryResource* owner = nullptr;
-    Subresource* sub = FindSubresource(resource, subresource, &owner);
-    if (!sub || !data || owner->usage != D3D11_USAGE_DEFAULT)
+    if (MemoryResource* owner = AsMemoryResource(resource))
+        UpdateSubresourceKnown(*owner, subresource, box, data, rowPitch, depthPitch);
+}
+
+void MemoryContext::UpdateSubresourceKnown(MemoryResource& resource, UINT subresource, const D3D11_BOX* box,
+                                           const void* data, UINT rowPitch, UINT depthPitch)
+{
+    if (subresource >= resource.subresources.size() || !data || resource.usage != D3D11_USAGE_DEFAULT)
         return;
-    uint32_t bytesPerBlock = BytesPerBlockOf(*owner);
-    D3D11_BOX blocks = BlockBox(*sub, box, BlockSizeOf(*owner), bytesPerBlock);
+    Subresource* sub = &resource.subresources[subresource];
+    uint32_t bytesPerBlock = BytesPerBlockOf(resource);
+    D3D11_BOX blocks = BlockBox(*sub, box, BlockSizeOf(resource), bytesPerBlock);
     if (blocks.right <= blocks.left || blocks.bottom <= blocks.top || blocks.back <= blocks.front)
         return;
     uint32_t rowBytes = (blocks.right - blocks.left) * bytesPerBlock;

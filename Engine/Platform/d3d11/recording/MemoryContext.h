@@ -103,6 +103,9 @@ public:
     HRESULT MapKnown(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                      D3D11_MAPPED_SUBRESOURCE* mapped);
     void UnmapKnown(MemoryResource& resource, UINT subresource);
+    // UpdateSubresource of a resource the caller already knows to be this device's, likewise.
+    void UpdateSubresourceKnown(MemoryResource& resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                                UINT rowPitch, UINT depthPitch);
     void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                            UINT rowPitch, UINT depthPitch) override;
     void UpdateSubresource1(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,

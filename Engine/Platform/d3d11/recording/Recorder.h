@@ -159,12 +159,16 @@ private:
     // that a counted call never gathers them).
     bool CountOwnedCall(State& state, CallName call);
     bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
-    bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box);
+    // Every check an update makes before the device gets it; on success `memory` is the memory
+    // device's resource the live cache remembered for it (null for another device's), which the
+    // memory context then updates without asking the resource's interface again.
+    bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                      MemoryResource*& memory);
 
     RecorderDevice& mDevice;
     ID3D11DeviceContext1* mInner;
     // The same context when it is the memory device's (else null): a resource of that device found
-    // alive is then mapped and unmapped through what the live cache already holds of it.
+    // alive is then mapped, unmapped and updated through what the live cache already holds of it.
     MemoryContext* mMemoryInner;
     ContextSnapshot mSnapshot;
     struct MappedSubresource

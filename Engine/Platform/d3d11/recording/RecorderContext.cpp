@@ -727,8 +727,10 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
         mInner->Unmap(resource, subresource);
 }
 
-bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box)
+bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                                   MemoryResource*& memory)
 {
+    memory = nullptr;
     LiveEntry* live = resource ? FindLive(resource) : nullptr;
     if (!live)
     {
@@ -744,6 +746,8 @@ bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, U
         return false;
     }
     const ResourceFacts& facts = *found;
+    // Set only when every check passes (below); the facts read above remembered it when it is one.
+    MemoryResource* known = live->isMemory ? live->memory : nullptr;
     if (facts.usage != D3D11_USAGE_DEFAULT)
     {
         Refuse(call, "only DEFAULT resources are updated this way");
@@ -755,7 +759,10 @@ bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, U
         return false;
     }
     if (!box)
+    {
+        memory = known;
         return true;
+    }
     UINT mip = subresource % facts.mipLevels;
     if (box->right > facts.MipWidth(mip) || box->bottom > facts.MipHeight(mip) || box->back > facts.MipDepth(mip))
     {
@@ -779,6 +786,7 @@ bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, U
             return false;
         }
     }
+    memory = known;
     return true;
 }
 
@@ -790,7 +798,12 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
         LogCall("UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
     if (!data)
         return Refuse("UpdateSubresource", "no data");
-    if (UpdateChecks("UpdateSubresource", resource, subresource, box))
+    MemoryResource* memory = nullptr;
+    if (!UpdateChecks("UpdateSubresource", resource, subresource, box, memory))
+        return;
+    if (memory)
+        mMemoryInner->UpdateSubresourceKnown(*memory, subresource, box, data, rowPitch, depthPitch);
+    else
         mInner->UpdateSubresource(resource, subresource, box, data, rowPitch, depthPitch);
 }
 
@@ -802,7 +815,13 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
         LogCall("UpdateSubresource1", {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
     if (!data)
         return Refuse("UpdateSubresource1", "no data");
-    if (UpdateChecks("UpdateSubresource1", resource, subresource, box))
+    MemoryResource* memory = nullptr;
+    if (!UpdateChecks("UpdateSubresource1", resource, subresource, box, memory))
+        return;
+    // The memory context takes no copy flags: its UpdateSubresource1 is its UpdateSubresource.
+    if (memory)
+        mMemoryInner->UpdateSubresourceKnown(*memory, subresource, box, data, rowPitch, depthPitch);
+    else
         mInner->UpdateSubresource1(resource, subresource, box, data, rowPitch, depthPitch, copyFlags);
 }
 
