@@ -14,6 +14,25 @@ namespace
 constexpr size_t kCPUCopyAlignment = 16;
 // Capability bit of a device that keeps uniform buffers on the GPU and binds them by range.
 constexpr int32_t kUniformBuffersOnGPUCapability = 1;
+
+using UploadLinks = LinkedList<QXEffectParameterBuffer, 0>;
+
+// After a failed write in a flush: the list is made again from the buffer that failed on, in
+// order. The buffers before it were written and had their links cleared; it and those after it
+// still have theirs.
+void DropWrittenBefore(UploadLinks& list, QXEffectParameterBuffer* failed)
+{
+    UploadLinks rest;
+    for (QXEffectParameterBuffer* buffer = failed; buffer != nullptr;)
+    {
+        QXEffectParameterBuffer* next = UploadLinks::Next(buffer);
+        rest.AddTail(buffer);
+        buffer = next;
+    }
+    UploadLinks written;
+    written.AppendList(list);
+    list.AppendList(rest);
+}
 } // namespace
 
 void ParameterBufferUploadList::Init()
@@ -101,16 +120,27 @@ void ParameterBufferUploadList::Enqueue(QXEffectParameterBuffer* buffer, uint32_
 
 bool ParameterBufferUploadList::Flush()
 {
-    while (QXEffectParameterBuffer* buffer = mList.GetHead())
+    // The written buffers leave the list together at the end, handed to a list that is dropped,
+    // each with its links cleared as it is done, rather than being unlinked one at a time.
+    QXEffectParameterBuffer* next = nullptr;
+    for (QXEffectParameterBuffer* buffer = mList.GetHead(); buffer != nullptr; buffer = next)
     {
         if (buffer->mpPlatformBuffer != nullptr && buffer->mpCPUCopy != nullptr)
         {
             const GFXPlatformBufferUpdate update{buffer->mpCPUCopy, buffer->GetSizeInBytes(), 0};
             if (!UpdatePlatformBuffer(buffer->mpPlatformBuffer, update))
+            {
+                // The buffers written so far leave; this one and the rest stay queued.
+                DropWrittenBefore(mList, buffer);
                 return false;
+            }
         }
+        next = UploadLinks::Next(buffer);
         buffer->mFlags &= ~QXEffectParameterBuffer::eFlag_Queued;
-        mList.Remove(buffer);
+        UploadLinks::NodeOf(buffer)->mpPrev = nullptr;
+        UploadLinks::NodeOf(buffer)->mpNext = nullptr;
     }
+    UploadLinks written;
+    written.AppendList(mList);
     return true;
 }

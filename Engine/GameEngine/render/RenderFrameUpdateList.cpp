@@ -303,14 +303,23 @@ int32_t RenderFrameUpdateList::ApplyJobWaits(bool force)
 
 int32_t RenderFrameUpdateList::ApplyBufferUpdates(RenderFrameFailedMemory& failed)
 {
-    while (BufferUpdate* entry = mBufferUpdates.GetHead())
+    // The entries live on the frame's heap and nothing reads one once it is done, so they leave the
+    // list together, handed to a list that is dropped, rather than being unlinked one at a time.
+    for (BufferUpdate* entry = mBufferUpdates.GetHead(); entry != nullptr;
+         entry = LinkedList<BufferUpdate, 0>::Next(entry))
     {
         if (entry->mpBuffer != nullptr &&
             !mUploadBatch.Write(entry->mpBuffer, entry->mpData, entry->mSize, entry->mOffset))
+        {
+            // The entries done so far leave; this one and the rest stay for the next application.
+            while (mBufferUpdates.GetHead() != entry)
+                mBufferUpdates.Remove(mBufferUpdates.GetHead());
             return OutOfMemory(failed);
+        }
         FreeOwnedUpdateData(entry->mpData, entry->mbOwnsData);
-        mBufferUpdates.Remove(entry);
     }
+    LinkedList<BufferUpdate, 0> applied;
+    applied.AppendList(mBufferUpdates);
     if (!mUploadBatch.Flush())
         return OutOfMemory(failed);
     return eRenderFrameApply_Done;

@@ -79,6 +79,46 @@ TEST_F(RecordingDeviceTest, OneMapPerSubresourceAndUnmapOnlyWhatIsMapped)
     ExpectMessages(1);
 }
 
+// Maps open at once end in any order: each unmap ends its own, whichever was mapped last, and the
+// bytes written through each mapping land in its own resource.
+TEST_F(RecordingDeviceTest, MapsOpenAtOnceEndInAnyOrder)
+{
+    constexpr int kCount = 3;
+    Ref<ID3D11Buffer> buffers[kCount];
+    D3D11_MAPPED_SUBRESOURCE mapped[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+    {
+        buffers[i] = MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
+        ASSERT_EQ(S_OK, mContext->Map(buffers[i].Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped[i]));
+        std::memset(mapped[i].pData, 10 + i, 16);
+    }
+    bool open[kCount] = {true, true, true};
+    for (int i : {1, 0, 2}) // the middle one, the oldest, then the only one left
+    {
+        mContext->Unmap(buffers[i].Get(), 0);
+        ExpectMessages(0);
+        open[i] = false;
+        for (int j = 0; j < kCount; ++j)
+            if (open[j])
+            {
+                D3D11_MAPPED_SUBRESOURCE twice{};
+                EXPECT_EQ(E_INVALIDARG, mContext->Map(buffers[j].Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &twice))
+                    << j << " is still mapped after " << i << " ended";
+                ExpectMessages(1);
+            }
+    }
+    for (int i = 0; i < kCount; ++i)
+    {
+        D3D11_MAPPED_SUBRESOURCE again{};
+        ASSERT_EQ(S_OK, mContext->Map(buffers[i].Get(), 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &again));
+        EXPECT_EQ(std::vector<uint8_t>(16, static_cast<uint8_t>(10 + i)),
+                  std::vector<uint8_t>(static_cast<uint8_t*>(again.pData), static_cast<uint8_t*>(again.pData) + 16));
+        mContext->Unmap(buffers[i].Get(), 0);
+    }
+    mContext->Unmap(buffers[1].Get(), 0);
+    ExpectMessages(1);
+}
+
 // The memory context's map of a resource its caller already found (as the recorder hands it what
 // its live cache holds) answers every case exactly as its map of the interface does.
 TEST_F(RecordingDeviceTest, MemoryContextMapsAKnownResourceAsItMapsItsInterface)

@@ -114,6 +114,51 @@ TEST_F(ParameterBufferUploadListTest, AFailedFlushLeavesThatBufferAndTheRestQueu
     d3d11rec::ClearMessages();
 }
 
+TEST_F(ParameterBufferUploadListTest, AFlushFailingMidwayDropsTheWrittenBuffersAndKeepsTheRestInOrder)
+{
+    using Links = LinkedList<QXEffectParameterBuffer, 0>;
+    ParameterBufferUploadList list;
+    Held<QXEffectParameterBuffer> a(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    Held<QXEffectParameterBuffer> b(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    Held<QXEffectParameterBuffer> c(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    const std::vector<uint8_t> bytes = BytePattern(16, 9);
+    for (QXEffectParameterBuffer* buffer : {a.get(), b.get(), c.get()})
+        ASSERT_TRUE(list.Write(buffer, bytes.data(), 16, 0));
+    ASSERT_EQ(list.GetCount(), 3);
+
+    // The second buffer's device object is out of reach for one flush: its write fails.
+    ID3D11Buffer* kept = b->mpPlatformBuffer->mpBuffer;
+    b->mpPlatformBuffer->mpBuffer = nullptr;
+    EXPECT_FALSE(list.Flush());
+    b->mpPlatformBuffer->mpBuffer = kept;
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetHead(), b.get());
+    EXPECT_EQ(Links::Prev(b.get()), nullptr) << "the failed buffer heads the list";
+    EXPECT_EQ(Links::Next(b.get()), c.get());
+    EXPECT_EQ(Links::Prev(c.get()), b.get());
+    EXPECT_EQ(Links::Next(c.get()), nullptr);
+    EXPECT_EQ(a->mFlags & QXEffectParameterBuffer::eFlag_Queued, 0u);
+    EXPECT_EQ(Links::Prev(a.get()), nullptr) << "a written buffer keeps no links into the list";
+    EXPECT_EQ(Links::Next(a.get()), nullptr);
+    const std::vector<uint8_t> written = PlatformBytes(a->mpPlatformBuffer);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 16), bytes);
+
+    // Written again, the dropped buffer joins the list behind the ones still queued.
+    ASSERT_TRUE(list.Write(a.get(), bytes.data(), 16, 16));
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(Links::Next(c.get()), a.get());
+    EXPECT_TRUE(list.Flush());
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetHead(), nullptr);
+    for (QXEffectParameterBuffer* buffer : {a.get(), b.get(), c.get()})
+    {
+        EXPECT_EQ(buffer->mFlags & QXEffectParameterBuffer::eFlag_Queued, 0u);
+        EXPECT_EQ(Links::Next(buffer), nullptr);
+        const std::vector<uint8_t> device = PlatformBytes(buffer->mpPlatformBuffer);
+        EXPECT_EQ(std::vector<uint8_t>(device.begin(), device.begin() + 16), bytes);
+    }
+}
+
 class ParameterBufferWithoutRangesTest : public GFXContextFixture
 {
 };

@@ -12,6 +12,7 @@
 #include "render/effects/EffectParameterTypes.h"
 
 #include <atomic>
+#include <cstring>
 #include <latch>
 
 namespace
@@ -210,6 +211,38 @@ TEST_F(RenderFrameUpdateListTest, ParameterBufferUpdatesThatFailReportOutOfMemor
     d3d11rec::FailNthCreation(d3d11rec::ObjectKind::Buffer, 1);
     EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_OutOfMemory);
     EXPECT_EQ(mFailed.mDeviceBytes, 256);
+    d3d11rec::ClearMessages();
+}
+
+TEST_F(RenderFrameUpdateListTest, ABufferUpdateFailingMidwayLeavesItAndTheRestQueued)
+{
+    TestFrame frame;
+    Held<QXEffectParameterBuffer> first(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    Held<QXEffectParameterBuffer> second(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    Held<QXEffectParameterBuffer> third(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
+    const std::vector<uint8_t> bytes = BytePattern(16, 4);
+    for (QXEffectParameterBuffer* buffer : {first.get(), second.get(), third.get()})
+        std::memcpy(frame.list->UpdateBuffer(buffer, 0, 16, -1), bytes.data(), bytes.size());
+    TakeDeviceAllocFailures();
+    d3d11rec::FailNthCreation(d3d11rec::ObjectKind::Buffer, 2); // the second buffer's platform buffer
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_OutOfMemory);
+    const auto& updates = frame.list->GetBufferUpdates();
+    ASSERT_EQ(updates.GetCount(), 2) << "the first entry is done and stays removed";
+    EXPECT_EQ(updates.GetHead()->mpBuffer, second.get());
+    EXPECT_EQ(updates.GetHead()->mpPrev, nullptr);
+    EXPECT_EQ(updates.GetTail()->mpBuffer, third.get());
+    EXPECT_EQ(second->mpPlatformBuffer, nullptr);
+
+    EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+    EXPECT_EQ(updates.GetCount(), 0);
+    EXPECT_EQ(updates.GetHead(), nullptr);
+    EXPECT_EQ(updates.GetTail(), nullptr);
+    for (QXEffectParameterBuffer* buffer : {first.get(), second.get(), third.get()})
+    {
+        ASSERT_NE(buffer->mpPlatformBuffer, nullptr);
+        const std::vector<uint8_t> device = PlatformBytes(buffer->mpPlatformBuffer);
+        EXPECT_EQ(std::vector<uint8_t>(device.begin(), device.begin() + 16), bytes);
+    }
     d3d11rec::ClearMessages();
 }
 

@@ -342,13 +342,49 @@ HRESULT MemoryContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP
 HRESULT MemoryContext::MapKnown(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                                 D3D11_MAPPED_SUBRESOURCE* mapped)
 {
+    if (!mapped || MapRefusal(resource.usage, resource.cpuAccess, mapType) ||
+        (mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
+        return E_INVALIDARG;
+    return MapProven(resource, subresource, mapType, mapFlags, *mapped);
+}
+
+HRESULT MemoryContext::MapProven(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                                 D3D11_MAPPED_SUBRESOURCE& mappedOut)
+{
     MemoryResource* owner = &resource;
     if (subresource >= owner->subresources.size())
         return E_INVALIDARG;
     Subresource* sub = &owner->subresources[subresource];
-    if (!mapped || sub->mapped || MapRefusal(owner->usage, owner->cpuAccess, mapType) ||
-        (mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
+    if (sub->mapped)
         return E_INVALIDARG;
+    // The common map, of a resource that is not staging and whose map pitches are the tight ones:
+    // the caller works on the bytes themselves, and a discard shows the poison rather than what
+    // they held. Everything is recorded before the fill, so that nothing is kept across it.
+    if (owner->usage != D3D11_USAGE_STAGING && !owner->paddedMapPitch)
+    {
+        const bool discard = mapType == D3D11_MAP_WRITE_DISCARD;
+        uint8_t* bytes = discard ? sub->bytes.DataToOverwrite() : sub->bytes.Data();
+        const size_t size = sub->bytes.Size();
+        sub->mapRowPitch = sub->rowBytes;
+        sub->mapDepthPitch = sub->rowBytes;
+        sub->mapped = true;
+        sub->mapType = mapType;
+        mappedOut.pData = bytes;
+        mappedOut.RowPitch = sub->rowBytes;
+        mappedOut.DepthPitch = sub->rowBytes;
+        if (discard && size != 0)
+            std::memset(bytes, kDiscardPoison, size);
+        return S_OK;
+    }
+    return MapWaitingOrPadded(*sub, resource, mapType, mapFlags, mappedOut);
+}
+
+HRESULT MemoryContext::MapWaitingOrPadded(Subresource& subresourceRecord, MemoryResource& resource, D3D11_MAP mapType,
+                                          UINT mapFlags, D3D11_MAPPED_SUBRESOURCE& mappedOut)
+{
+    MemoryResource* owner = &resource;
+    Subresource* sub = &subresourceRecord;
+    D3D11_MAPPED_SUBRESOURCE* mapped = &mappedOut;
     if (owner->usage == D3D11_USAGE_STAGING)
     {
         State& state = GetState();
@@ -405,11 +441,17 @@ void MemoryContext::UnmapKnown(MemoryResource& resource, UINT subresource)
     sub->mapped = false;
     // The map handed out the bytes themselves exactly when its pitches were the tight ones (asked
     // of what lies beside the flag rather than of the area, which lies a cache line further on).
+    // A sanitizer build moves them so that the pointer dies.
+    if (sub->mapRowPitch != sub->rowBytes || kCatchUseAfterUnmap)
+        UnmapArea(*sub);
+}
+
+void MemoryContext::UnmapArea(Subresource& subresourceRecord)
+{
+    Subresource* sub = &subresourceRecord;
     if (sub->mapRowPitch == sub->rowBytes)
     {
-        // The map gave the bytes themselves; a sanitizer build moves them so that the pointer dies.
-        if (kCatchUseAfterUnmap)
-            sub->bytes.MoveToFreshBlock();
+        sub->bytes.MoveToFreshBlock();
         return;
     }
     // Every row goes back whole.

@@ -13,6 +13,7 @@ namespace d3d11rec
 {
 class MemoryDevice;
 class MemoryResource;
+struct Subresource;
 
 class MemoryContext final : public ID3D11DeviceContext1
 {
@@ -102,6 +103,12 @@ public:
     // interface is not asked again for what lies behind it. Every check and answer is Map's.
     HRESULT MapKnown(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                      D3D11_MAPPED_SUBRESOURCE* mapped);
+    // MapKnown for a caller that has already proven what the recorder checks before every map:
+    // somewhere to put the mapping, a map type the resource's usage allows and no unknown flag.
+    // The subresource's range and whether it is mapped already are still checked here, since they
+    // guard this device's own records.
+    HRESULT MapProven(MemoryResource& resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                      D3D11_MAPPED_SUBRESOURCE& mapped);
     void UnmapKnown(MemoryResource& resource, UINT subresource);
     // UpdateSubresource of a resource the caller already knows to be this device's, likewise.
     void UpdateSubresourceKnown(MemoryResource& resource, UINT subresource, const D3D11_BOX* box, const void* data,
@@ -140,6 +147,13 @@ public:
     void ClearState() override;
 
 private:
+    // The rest of a map: a staging resource (which may wait for the GPU) or padded pitches (which
+    // hand out an area of their own).
+    [[gnu::noinline]] HRESULT MapWaitingOrPadded(Subresource& sub, MemoryResource& resource, D3D11_MAP mapType,
+                                                 UINT mapFlags, D3D11_MAPPED_SUBRESOURCE& mapped);
+    // The rest of an unmap: the rows of an area go back, or (sanitizer builds) the bytes move.
+    [[gnu::noinline]] static void UnmapArea(Subresource& sub);
+
     // Binding slots, each holding one reference: shaders, then per stage its constant buffers,
     // shader resources and samplers, then unordered-access views, targets and the input assembler.
     static constexpr UINT kStages = 6;

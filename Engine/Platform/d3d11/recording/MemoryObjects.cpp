@@ -95,19 +95,6 @@ void TexelBytes::Materialise()
     mUniformBytes = 0;
 }
 
-uint8_t* TexelBytes::Data()
-{
-    if (mUniformBytes != 0)
-        Materialise();
-    return mData;
-}
-
-uint8_t* TexelBytes::DataToOverwrite()
-{
-    mUniformBytes = 0;
-    return mData;
-}
-
 void TexelBytes::Fill(const uint8_t* texel, uint32_t texelBytes)
 {
     if (mSize == 0 || texelBytes == 0 || texelBytes > sizeof(mUniform) || mSize % texelBytes != 0)

@@ -39,9 +39,18 @@ public:
     size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
     // The bytes themselves, with a kept clear written out.
-    uint8_t* Data();
+    uint8_t* Data()
+    {
+        if (mUniformBytes != 0)
+            Materialise();
+        return mData;
+    }
     // The bytes for a caller about to write every one of them: a kept clear is dropped unwritten.
-    uint8_t* DataToOverwrite();
+    uint8_t* DataToOverwrite()
+    {
+        mUniformBytes = 0;
+        return mData;
+    }
     // Every byte becomes the texel repeated (texelBytes divides Size()), without writing them yet.
     void Fill(const uint8_t* texel, uint32_t texelBytes);
     // True while a clear is kept instead of written.

@@ -148,6 +148,8 @@ private:
     }
     // The live cache's entry of an object seen alive, or null when it is not alive.
     LiveEntry* FindLive(const void* object);
+    // FindLive's miss: asks the census, and remembers a live answer first in the object's set.
+    [[gnu::noinline]] LiveEntry* FindLiveMissed(const void* object, LiveEntry* set);
     // A live resource's facts, through its entry: those it keeps are remembered there, so that the
     // next map or update of it asks the resource nothing; null when it has none.
     const ResourceFacts* FactsOfLive(ID3D11Resource* resource, LiveEntry& entry, std::optional<ResourceFacts>& scratch);
@@ -178,8 +180,10 @@ private:
         MemoryResource* memory; // what the memory context unmaps, when it mapped a resource it knew
     };
     std::vector<MappedSubresource> mMapped; // few at once: a list searched in order
-    // The index of a mapped subresource in mMapped, or its size when not mapped.
-    size_t FindMapped(const void* object, UINT subresource) const;
+    // A mapped subresource's record in mMapped, or null when it is not mapped.
+    MappedSubresource* FindMapped(const void* object, UINT subresource);
+    // Refuses a map: the message and the refused-map count; E_INVALIDARG.
+    [[gnu::noinline, gnu::cold]] static HRESULT RefuseMap(const char* why);
 
     // Objects this context saw alive, by a hash of their address, each with the release count of
     // its census shard its answer held at: a check found here under the same count takes no lock.

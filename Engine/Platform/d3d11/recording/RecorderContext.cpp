@@ -191,14 +191,15 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
 // matching as soon as the object goes: an answer never outlives the release that would have
 // changed it, and a new object later made at the same address is not taken for the old one (its
 // facts are asked anew). Releases of objects in other shards leave the entry standing.
-RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
+inline RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
 {
     // Four ways a set, the set chosen by the top bits of the mixed address. A frame's objects loop
     // over the same sets every frame, so a set holding more of them than it has ways misses on
     // every one of them every frame (each evicts the one it meets next): with a thousand objects
     // two ways in 2,048 sets left about one in ten so, four ways in as many sets leave one in
     // several hundred. The shard is chosen by the same bits and more, so a release moves the count
-    // of objects of one set at most (and usually of none the cache holds).
+    // of objects of one set at most (and usually of none the cache holds). A hit is found inline in
+    // the calls that check; a miss asks the census out of line.
     static_assert(kLiveCacheSize % kLiveWays == 0, "whole sets");
     constexpr size_t kSets = kLiveCacheSize / kLiveWays;
     static_assert((kSets & (kSets - 1)) == 0, "a power of two of sets");
@@ -211,6 +212,11 @@ RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
     for (size_t way = 0; way < kLiveWays; ++way)
         if (set[way].object == object && set[way].releases == releases)
             return &set[way];
+    return FindLiveMissed(object, set);
+}
+
+RecorderContext::LiveEntry* RecorderContext::FindLiveMissed(const void* object, LiveEntry* set)
+{
     uint64_t answeredAt = 0;
     if (!IsLive(object, answeredAt))
         return nullptr;
@@ -277,13 +283,29 @@ const ResourceFacts* RecorderContext::RememberedFacts(const LiveEntry& entry)
     return entry.isMemory ? &entry.memory->facts : entry.facts;
 }
 
-// A plain loop: the list holds one or two entries, too few for the unrolled search to pay off.
-size_t RecorderContext::FindMapped(const void* object, UINT subresource) const
+// A plain loop: the list holds one or two entries, too few for the unrolled search to pay off. It
+// runs from the newest map, which is the one an unmap most often ends, and by pointers, so that
+// nothing divides by the entry's size.
+RecorderContext::MappedSubresource* RecorderContext::FindMapped(const void* object, UINT subresource)
 {
-    size_t at = 0;
-    while (at < mMapped.size() && (mMapped[at].object != object || mMapped[at].subresource != subresource))
-        ++at;
-    return at;
+    MappedSubresource* const first = mMapped.data();
+    for (MappedSubresource* at = first + mMapped.size(); at != first;)
+    {
+        --at;
+        if (at->object == object && at->subresource == subresource)
+            return at;
+    }
+    return nullptr;
+}
+
+// Out of the way of the maps that succeed, with the lock it takes.
+HRESULT RecorderContext::RefuseMap(const char* why)
+{
+    Refuse("Map", why);
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    ++state.counters.refusedMaps;
+    return E_INVALIDARG;
 }
 
 inline bool RecorderContext::CountOwnedCall(State& state, CallName call)
@@ -666,23 +688,17 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     State& state = GetState();
     if (!CountOwnedCall(state, "Map"))
         LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
-    auto refuse = [&](const char* why) {
-        Refuse("Map", why);
-        std::lock_guard<std::mutex> guard(state.lock);
-        ++state.counters.refusedMaps;
-        return E_INVALIDARG;
-    };
     LiveEntry* live = resource && mapped ? FindLive(resource) : nullptr;
     if (!live)
-        return refuse("no live resource to map, or nowhere to put the mapping");
+        return RefuseMap("no live resource to map, or nowhere to put the mapping");
     // A resource mapped before answers from its entry alone, with no call.
     if (!MapAllowedByEntry(*live, subresource, mapType))
         if (const char* why = MapRefusalOfLive(resource, *live, subresource, mapType))
-            return refuse(why);
+            return RefuseMap(why);
     if ((mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
-        return refuse("unknown map flags");
-    if (FindMapped(resource, subresource) != mMapped.size())
-        return refuse("the subresource is already mapped");
+        return RefuseMap("unknown map flags");
+    if (FindMapped(resource, subresource) != nullptr)
+        return RefuseMap("the subresource is already mapped");
     if (state.mapFailuresArmed.load(std::memory_order_acquire))
     {
         std::lock_guard<std::mutex> guard(state.lock);
@@ -692,9 +708,10 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
             return state.injection.mapResult;
         }
     }
-    // A resource of the memory device was remembered as such by the checks above.
+    // A resource of the memory device was remembered as such by the checks above, which also
+    // proved what the memory context would check again: the output, the map type and the flags.
     MemoryResource* memory = live->isMemory ? live->memory : nullptr;
-    HRESULT result = memory ? mMemoryInner->MapKnown(*memory, subresource, mapType, mapFlags, mapped)
+    HRESULT result = memory ? mMemoryInner->MapProven(*memory, subresource, mapType, mapFlags, *mapped)
                             : mInner->Map(resource, subresource, mapType, mapFlags, mapped);
     if (DeviceLogOn())
         DeviceLogAnswer(result);
@@ -712,14 +729,16 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
     OwnerScope owner(*this, "Unmap");
     if (!CountOwnedCall(GetState(), "Unmap"))
         LogCall("Unmap", {Address(resource), subresource});
-    const size_t found = FindMapped(resource, subresource);
-    if (found == mMapped.size())
+    MappedSubresource* found = FindMapped(resource, subresource);
+    if (found == nullptr)
     {
         Refuse("Unmap", "the subresource is not mapped");
         return;
     }
-    MemoryResource* memory = mMapped[found].memory;
-    mMapped[found] = mMapped.back();
+    MemoryResource* memory = found->memory;
+    // The newest map is the one usually ended: it just goes; another takes the newest's place.
+    if (found != &mMapped.back())
+        *found = mMapped.back();
     mMapped.pop_back();
     if (memory)
         mMemoryInner->UnmapKnown(*memory, subresource);
