@@ -85,9 +85,13 @@ public:
 
 void BM_EngineRestart_Engine(benchmark::State& state)
 {
+    BenchUserFolder(); // before the first start, as the new process has it
     ShellLives lives;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        BenchUserFolder().ForgetSessionStores();
+        state.ResumeTiming();
         GameEngine::RequestReset();
         GameEngine::Shutdown();
         GameEngine::InitializeOnce(nullptr);
@@ -111,6 +115,9 @@ void BM_EngineRestart_NewProcess(benchmark::State& state)
                                "--fixed-step", "0.0333333", "--frame-limit", "1",           nullptr};
     for (auto _ : state)
     {
+        state.PauseTiming();
+        BenchUserFolder().ForgetSessionStores();
+        state.ResumeTiming();
         pid_t child = 0;
         if (posix_spawn(&child, engine.c_str(), nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0)
         {

@@ -9,6 +9,7 @@
 // last, from the boot line to the process being gone.
 
 #include "../BenchTempFolder.h"
+#include "../BenchUserHome.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -142,6 +143,7 @@ inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::st
     if (!watch.IsOpen())
         return false;
     std::remove((folder + "/out.txt").c_str());
+    BenchUserFolder().ForgetSessionStores();
     watch.Drain();
     const pid_t child = SpawnSampleStartProgram(arguments);
     const bool booted = child != 0 && WaitForSampleBootLine(folder, watch);
@@ -165,6 +167,7 @@ inline double RunSamplePastItsEnd(const char* const* arguments, const std::strin
     if (!watch.IsOpen())
         return -1.0;
     std::remove((folder + "/out.txt").c_str());
+    BenchUserFolder().ForgetSessionStores();
     watch.Drain();
     const pid_t child = SpawnSampleStartProgram(arguments);
     if (child == 0)
