@@ -137,6 +137,9 @@ bool ResourceDirectory_Win::ScanNames()
         NoteResourceNamesChanged();
         return false;
     }
+    // Sized once for the whole listing: a user folder of hundreds of event-log stores would
+    // otherwise rehash the set some ten times while it fills.
+    mNameCrcs.reserve(names.size());
     for (const std::string& name : names)
     {
         if (mPath.length() + name.size() >= kMaxFullPathBytes)
