@@ -397,6 +397,47 @@ TEST_F(ResourceDirectoryTest, DirectoryLocationForwardsToItsFolder)
     delete location.Detach();
 }
 
+// Sizing many names at once answers, name by name, what GetInfo answers: the stored file of any
+// case, links followed, nothing for a name the index lacks (a folder, a file written behind it).
+TEST_F(ResourceDirectoryTest, FileSizesAreWhatGetInfoReportsForEachName)
+{
+    WriteTextFile(mFolder.mPath / "Store.estore", "12345");
+    WriteTextFile(mFolder.mPath / "empty.estore", "");
+    WriteTextFile(mFolder.mPath / "page.epage", "123");
+    fs::create_symlink(mFolder.mPath / "Store.estore", mFolder.mPath / "linked.estore");
+    fs::create_directory(mFolder.mPath / "folder.estore");
+    Ptr<ResourceConcreteLocation> location =
+        ResourceConcreteLocation_Directory::Create(Symbol("<sizes test>"), String(FolderText().c_str()), false);
+    ASSERT_TRUE(location);
+    WriteTextFile(mFolder.mPath / "behind.estore", "1234567");
+
+    // Each name with the size its file holds; 0 where GetInfo has nothing to report.
+    const std::map<std::string, uint64_t> cases = {
+        {"STORE.estore", 5},  {"empty.estore", 0},  {"Page.EPAGE", 3},     {"linked.estore", 5},
+        {"folder.estore", 0}, {"behind.estore", 0}, {"missing.estore", 0},
+    };
+    ResourceFileNameSet names;
+    for (const auto& entry : cases)
+        names.insert(String(entry.first.c_str()));
+    std::vector<uint64_t> sizes(names.size(), 99);
+    location->GetFileSizes(names, sizes.data());
+    // The base answer, for kinds that size a name at a time, goes through GetInfo the same way.
+    std::vector<uint64_t> byName(names.size(), 99);
+    location->ResourceConcreteLocation::GetFileSizes(names, byName.data());
+    size_t index = 0;
+    for (const String& name : names)
+    {
+        ResourceLocationInfo info;
+        const uint64_t reported = location->GetInfo(Symbol(name), info) ? info.mSize : 0;
+        EXPECT_EQ(sizes[index], reported) << name.c_str();
+        EXPECT_EQ(sizes[index], cases.at(name.c_str())) << name.c_str();
+        EXPECT_EQ(byName[index], sizes[index]) << name.c_str();
+        ++index;
+    }
+    location->GetFileSizes(ResourceFileNameSet(), nullptr);
+    delete location.Detach();
+}
+
 TEST_F(ResourceDirectoryTest, DirectoryLocationNameTakenByAnotherKindAnswersThatLocation)
 {
     HeldNamesLocation archive("<archive mount>");

@@ -162,6 +162,15 @@ bool ResourceConcreteLocation::GetInfo(const Symbol&, ResourceLocationInfo&)
     return false;
 }
 
+void ResourceConcreteLocation::GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes)
+{
+    for (const String& name : names)
+    {
+        ResourceLocationInfo info;
+        *sizes++ = GetInfo(Symbol(name), info) ? info.mSize : 0;
+    }
+}
+
 String ResourceConcreteLocation::GetFileName(const Symbol&)
 {
     return String();

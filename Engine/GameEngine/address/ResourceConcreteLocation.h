@@ -72,6 +72,10 @@ public:
     virtual bool IsReservedQuery() { return false; }
     // Fills what the location knows of the resource; false when absent.
     virtual bool GetInfo(const Symbol& name, ResourceLocationInfo& info);
+    // The size GetInfo reports for each file name, in the set's order, into sizes[0] to
+    // sizes[names.size() - 1]; 0 for a name it reports nothing of. A kind that can size many
+    // names at less than a query each overrides it (a folder of hundreds of event logs).
+    virtual void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes);
     // The file name as stored, empty when absent.
     virtual String GetFileName(const Symbol& name);
     // The resource as a stream in the given mode, null on failure. CreateAlways makes the

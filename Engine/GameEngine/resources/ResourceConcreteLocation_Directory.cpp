@@ -73,6 +73,11 @@ bool ResourceConcreteLocation_Directory::GetInfo(const Symbol& name, ResourceLoc
     return mpDirectory->GetInfo(name, info);
 }
 
+void ResourceConcreteLocation_Directory::GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes)
+{
+    mpDirectory->GetFileSizes(names, sizes);
+}
+
 String ResourceConcreteLocation_Directory::GetFileName(const Symbol& name)
 {
     return mpDirectory->GetPath(name);

@@ -46,6 +46,15 @@ bool ResourceDirectory::DeleteAll()
     return all;
 }
 
+void ResourceDirectory::GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes)
+{
+    for (const String& name : names)
+    {
+        ResourceLocationInfo info;
+        *sizes++ = GetInfo(Symbol(name), info) ? info.mSize : 0;
+    }
+}
+
 bool ResourceDirectory::GetSubdirectories(ResourceFileNameSet& out, const String* pattern)
 {
     ResourceFileNameSet listed;

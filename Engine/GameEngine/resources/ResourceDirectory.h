@@ -55,6 +55,9 @@ public:
     virtual int GetAccess(const Symbol& name) = 0;
     virtual bool SetAccess(const Symbol& name, int access) = 0;
     virtual bool GetInfo(const Symbol& name, ResourceLocationInfo& info) = 0;
+    // The size GetInfo reports for each file name, in the set's order (0 for a name it reports
+    // nothing of): ResourceConcreteLocation::GetFileSizes of the folder's location.
+    virtual void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes);
     // The file name as stored, empty when absent.
     virtual String GetPath(const Symbol& name) = 0;
     virtual bool Delete(const Symbol& name) = 0;

@@ -137,6 +137,9 @@ bool ResourceDirectory_Win::ScanNames()
         NoteResourceNamesChanged();
         return false;
     }
+    // Sized once for the whole listing: a user folder of hundreds of event-log stores would
+    // otherwise rehash the set some ten times while it fills.
+    mNameCrcs.reserve(names.size());
     for (const std::string& name : names)
     {
         if (mPath.length() + name.size() >= kMaxFullPathBytes)
@@ -266,9 +269,35 @@ bool ResourceDirectory_Win::GetInfo(const Symbol& name, ResourceLocationInfo& in
     info.mSize = details.stx_size;
     // Folders that keep no creation time report the last write in its place.
     const bool hasBirth = (details.stx_mask & STATX_BTIME) != 0;
-    info.mCreationTime.FromTime(hasBirth ? details.stx_btime.tv_sec : details.stx_mtime.tv_sec);
-    info.mModificationTime.FromTime(details.stx_mtime.tv_sec);
+    const int64_t created = hasBirth ? details.stx_btime.tv_sec : details.stx_mtime.tv_sec;
+    // A file written once (a session store, a saved page) was made and last written in the same
+    // second: its local time is worked out once for both stamps.
+    if (info.mCreationTime.FromTime(created) && created == details.stx_mtime.tv_sec)
+        info.mModificationTime = info.mCreationTime;
+    else
+        info.mModificationTime.FromTime(details.stx_mtime.tv_sec);
     return true;
+}
+
+void ResourceDirectory_Win::GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes)
+{
+    FolderLockScope lock(mLock);
+    // Without a handle on the folder (no descriptor left) each file goes by its full path.
+    const int folder = open(mPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const String& name : names)
+    {
+        // What GetInfo finds: the stored name of the index, a plain name inside the folder.
+        const auto found = mNames.find(Symbol(name));
+        String path;
+        struct statx details;
+        const bool sized =
+            found != mNames.end() && (folder >= 0 ? statx(folder, found->second.c_str(), 0, STATX_SIZE, &details) == 0
+                                                  : FullPathOf(found->second, path) &&
+                                                        statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE, &details) == 0);
+        *sizes++ = sized ? details.stx_size : 0;
+    }
+    if (folder >= 0)
+        close(folder);
 }
 
 String ResourceDirectory_Win::GetPath(const Symbol& name)

@@ -38,6 +38,9 @@ public:
     int GetAccess(const Symbol& name) override;
     bool SetAccess(const Symbol& name, int access) override;
     bool GetInfo(const Symbol& name, ResourceLocationInfo& info) override;
+    // Each file asked of the system by its name inside the folder, opened once for the whole set,
+    // rather than by its full path: the folder's path is not walked again for every file.
+    void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes) override;
     String GetPath(const Symbol& name) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol& name, const String& newFileName) override;

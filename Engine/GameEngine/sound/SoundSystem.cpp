@@ -10,6 +10,7 @@
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
+#include "properties/PropertySet.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundEventBankPosting.h"
@@ -95,8 +96,9 @@ SoundSystem::Implementation::Implementation()
     mReplyHandlers.Register(this, kReplyRows);
     // Sound data replies (lengths measured on request).
     RegisterSoundDataReplies(*this);
-    // The property-set type is found by its extension: property sets live in a layer above sound.
-    mhSoundDataModule.SetObject(ResourceAddress(kSoundDataModuleName), FindMetaClassDescriptionByExtension("prop"));
+    // The property-set type by its own description: a search by the extension "prop" walks every
+    // registered type, which at start-up costs more than the rest of this constructor.
+    mhSoundDataModule.SetObject(ResourceAddress(kSoundDataModuleName), GetMetaClassDescription<PropertySet>());
     LoadGlobalBusHolder();
     mpWakeEvent = &mAudioThread.mWakeEvent;
     mpCommandQueue = &mAudioThread.mCommandQueue;

@@ -138,6 +138,29 @@ TEST_F(EventLogFileBudgetTest, TheOldestFilesGoFirstButNeverTheCurrentStoreOrThe
     EXPECT_EQ(Listed(), (std::vector<std::string>{"session_2.estore", "session_2_Page0.epage"}));
 }
 
+// A user folder that keeps a store from every earlier run (offline, nothing is uploaded): each is
+// listed once in name order with its own size, beside files of other families that are not.
+TEST_F(EventLogFileBudgetTest, AFolderOfEarlierRunsListsEveryStoreWithItsSize)
+{
+    std::vector<std::string> expected;
+    uint64_t total = 0;
+    for (int run = 0; run < 40; ++run)
+    {
+        const std::string name = "session_" + std::to_string(1000 + run) + ".estore";
+        MakeFile(name, 100 + run);
+        expected.push_back(name);
+        total += 100 + run;
+    }
+    MakeFile("other_1.estore", 7);
+    MakeFile("session_1000.txt", 9);
+    ASSERT_TRUE(Start("session_2000"));
+    EXPECT_EQ(Listed(), expected);
+    EXPECT_EQ(Budget().GetTotalBytes(), total);
+    uint64_t size = 100;
+    for (const EventLogFileEntry& entry : Budget().GetFiles())
+        EXPECT_EQ(entry.mSize, size++) << entry.mName.c_str();
+}
+
 TEST_F(EventLogFileBudgetTest, ARewriteCountsItsDifferenceAndStandsLast)
 {
     MakeFile("session_1.estore", 100);

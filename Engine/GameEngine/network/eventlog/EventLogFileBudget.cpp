@@ -1,7 +1,6 @@
 #include "network/eventlog/EventLogFileBudget.h"
 
 #include "address/ResourceConcreteLocation.h"
-#include "address/ResourceLocationInfo.h"
 #include "core/diag/Diagnostics.h"
 #include "core/diag/EngineClock.h"
 #include "core/object/HookSlot.h"
@@ -23,16 +22,6 @@ HookSlot<EventLogFileBudget::PageSaveWait> gPageSaveWait;
 uint32_t ClampedSize(uint64_t size)
 {
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
-}
-
-// The size the location reports for the file, 0 when it has none. Asked of the location's listing
-// rather than of an opened stream: a pass over the folder touches no file's contents.
-uint32_t FileSize(const Ptr<ResourceConcreteLocation>& location, const String& name)
-{
-    ResourceLocationInfo info;
-    if (!location->GetInfo(Symbol(name), info))
-        return 0;
-    return ClampedSize(info.mSize);
 }
 
 // A page whose save is still pending finishes it before its file goes. A page that is not loaded
@@ -146,18 +135,26 @@ void EventLogFileBudget::ScanFiles()
             const String pattern = base + extension;
             ResourceFileNameSet names;
             mpLocation->GetResourceFileNames(names, &pattern);
+            // The sizes the location reports, 0 where it has none: asked of the location rather
+            // than of opened streams, all at once, since a user folder keeps a store per run.
+            std::vector<uint64_t> sizes(names.size());
+            mpLocation->GetFileSizes(names, sizes.data());
+            size_t index = 0;
             for (const String& name : names)
             {
                 EventLogFileEntry entry;
                 entry.mName = name;
-                entry.mSize = FileSize(mpLocation, name);
+                entry.mSize = ClampedSize(sizes[index++]);
                 mTotalBytes += entry.mSize;
-                found.push_back(entry);
+                found.push_back(std::move(entry));
             }
         }
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const EventLogFileEntry& a, const EventLogFileEntry& b) { return a.mName < b.mName; });
+    // Each listing arrives in name order: with one base and no page files (the usual user folder)
+    // the list is in order already, and hundreds of stores need no sort.
+    const auto byName = [](const EventLogFileEntry& a, const EventLogFileEntry& b) { return a.mName < b.mName; };
+    if (!std::is_sorted(found.begin(), found.end(), byName))
+        std::stable_sort(found.begin(), found.end(), byName);
     for (EventLogFileEntry& entry : found)
         mFiles.push_back(std::move(entry));
 }
