@@ -63,4 +63,23 @@ function(engine_order_startup_code target)
        CONTENT "SECTIONS\n{\n  .bss.first_run (NOLOAD) :\n  {\n    engine_first_run_bss_begin = .;\n    *(.bss.first_run.*)\n    *(\n${data_patterns}    )\n    engine_first_run_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
   target_link_options(${target} PRIVATE -Wl,-T,${data_script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_script})
+
+  # Then the other small zero-filled statics that start-up code names (cmake/EngineStartupData.txt,
+  # listed by scripts/startup-data.sh): the static constructors alone write some four hundred, one
+  # or two on each of some fifty pages of .bss before main; gathered, they fill a few pages, and the
+  # first shares the last populated page of the region above. Each static sits in a section of its
+  # own in the builds that order their code (-fdata-sections), .bss.<name>. A static that the rules
+  # of the region above match as well stays there: the first matching rule places a section.
+  set(touch_list ${CMAKE_SOURCE_DIR}/cmake/EngineStartupData.txt)
+  set(touch_script ${CMAKE_BINARY_DIR}/EngineStartupTouched.ld)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${touch_list})
+  file(STRINGS ${touch_list} touched)
+  set(touch_patterns)
+  foreach(name ${touched})
+    string(APPEND touch_patterns "      .bss.${name}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${touch_script}
+       CONTENT "SECTIONS\n{\n  .bss.first_touch (NOLOAD) :\n  {\n    *(\n${touch_patterns}    )\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
+  target_link_options(${target} PRIVATE -Wl,-T,${touch_script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${touch_script})
 endfunction()

@@ -7,19 +7,29 @@
 #include "core/text/String.h"
 #include "playback/PlaybackController.h"
 
-const String kIdleBackgroundSlotKey("Idle Defaults: Background Slot");
-const String kIdleSlotKeyPrefix("Idle Defaults: Idle Slot ");
-
 namespace
 {
+constexpr char kIdleBackgroundSlotText[] = "Idle Defaults: Background Slot";
 constexpr int32_t kIdleSlotKeyCount = IdleInstance::kLastSlotWithDefaults - IdleInstance::kBackgroundSlot;
 
-// The ten idle slots' keys, built from the prefix (defined above, so made first).
-const String kIdleSlotKeys[kIdleSlotKeyCount] = {
-    kIdleSlotKeyPrefix + "1", kIdleSlotKeyPrefix + "2",  kIdleSlotKeyPrefix + "3", kIdleSlotKeyPrefix + "4",
-    kIdleSlotKeyPrefix + "5", kIdleSlotKeyPrefix + "6",  kIdleSlotKeyPrefix + "7", kIdleSlotKeyPrefix + "8",
-    kIdleSlotKeyPrefix + "9", kIdleSlotKeyPrefix + "10",
+// The ten idle slots' keys (the prefix below and the slot's number), as constant text: building
+// them as Strings took ten heap blocks in a static constructor before main.
+constexpr const char* kIdleSlotKeys[kIdleSlotKeyCount] = {
+    "Idle Defaults: Idle Slot 1",  "Idle Defaults: Idle Slot 2", "Idle Defaults: Idle Slot 3",
+    "Idle Defaults: Idle Slot 4",  "Idle Defaults: Idle Slot 5", "Idle Defaults: Idle Slot 6",
+    "Idle Defaults: Idle Slot 7",  "Idle Defaults: Idle Slot 8", "Idle Defaults: Idle Slot 9",
+    "Idle Defaults: Idle Slot 10",
 };
+
+// The key text of a slot that has defaults; null for any other slot.
+const char* IdleSlotKeyText(int32_t slot)
+{
+    if (slot == IdleInstance::kBackgroundSlot)
+        return kIdleBackgroundSlotText;
+    if (slot > IdleInstance::kBackgroundSlot && slot <= IdleInstance::kLastSlotWithDefaults)
+        return kIdleSlotKeys[slot - IdleInstance::kBackgroundSlot - 1];
+    return nullptr;
+}
 
 // The fade modes of a controller: linear, eased.
 constexpr int32_t kIdleLinearFadeMode = 0;
@@ -68,13 +78,13 @@ void StopAndKillIdleController(PlaybackController* controller)
 }
 } // namespace
 
+const String kIdleBackgroundSlotKey(kIdleBackgroundSlotText);
+const String kIdleSlotKeyPrefix("Idle Defaults: Idle Slot ");
+
 String IdleSlotDefaultsKey(int32_t slot)
 {
-    if (slot == IdleInstance::kBackgroundSlot)
-        return kIdleBackgroundSlotKey;
-    if (slot > IdleInstance::kBackgroundSlot && slot <= IdleInstance::kLastSlotWithDefaults)
-        return kIdleSlotKeys[slot - IdleInstance::kBackgroundSlot - 1];
-    return String();
+    const char* text = IdleSlotKeyText(slot);
+    return text != nullptr ? String(text) : String();
 }
 
 IdleInstance::IdleInstance(int32_t slot) : mOverrides(IdleSlotDefaults::MakeUnset()), miSlot(slot)
@@ -89,8 +99,8 @@ IdleInstance::~IdleInstance()
 
 IdleSlotDefaults* IdleInstance::GetSlotDefaults() const
 {
-    const String key = IdleSlotDefaultsKey(miSlot);
-    return key.empty() ? nullptr : FindIdleSlotDefaults(Symbol(key.c_str()));
+    const char* key = IdleSlotKeyText(miSlot);
+    return key == nullptr ? nullptr : FindIdleSlotDefaults(Symbol(key));
 }
 
 float IdleInstance::ResolveTransitionTime(IdleTransitionSettings IdleSlotDefaults::*which) const

@@ -16,7 +16,9 @@ struct alignas(64) PropertyLookupCache::Entry
     uint64_t mGeneration = 0;
     PropertySet::KeyInfo* mpInfo = nullptr;
     int32_t mCount = 0;
-    PropertyLookupCache::Path::Hop mHops[PropertyLookupCache::kMaxRecords];
+    // Zero like the rest, so that the table below is zero-filled data rather than 32 KB a static
+    // constructor writes before main.
+    PropertyLookupCache::Path::Hop mHops[PropertyLookupCache::kMaxRecords] = {};
 };
 
 namespace
@@ -26,7 +28,7 @@ using Entry = PropertyLookupCache::Entry;
 std::atomic<uint64_t> sGeneration{1};
 
 constexpr size_t kEntries = 256;
-Entry sEntries[kEntries];
+constinit Entry sEntries[kEntries];
 uint64_t sAnswered = 0;
 
 Entry& EntryFor(const PropertySet* pSet, uint64_t crc)
