@@ -6,6 +6,7 @@
 #include "os/TlsSlot.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstring>
@@ -126,6 +127,25 @@ TEST(OsThread, StartsSuspendedAndRunsOnceResumed)
     EXPECT_EQ(counter.runs.load(), 1);
     EXPECT_EQ(std::string(counter.name), std::string("a-very-long-thread-name").substr(0, 15));
     EXPECT_FALSE(thread.Join()); // joined already
+}
+
+void RecordPolicy(void* policy)
+{
+    static_cast<std::atomic<int>*>(policy)->store(sched_getscheduler(0));
+}
+
+TEST(OsThread, AnIdleThreadRunsUnderTheIdlePolicy)
+{
+    std::atomic<int> policy{-1};
+    os::Thread thread;
+    EXPECT_FALSE(thread.SetIdlePriority()); // no thread yet
+    ASSERT_TRUE(thread.CreateSuspended(&RecordPolicy, &policy, 0));
+    EXPECT_TRUE(thread.SetIdlePriority());
+    thread.Resume();
+    ASSERT_TRUE(thread.Join());
+    EXPECT_EQ(policy.load(), SCHED_IDLE);
+    // The caller's own policy is untouched.
+    EXPECT_NE(sched_getscheduler(0), SCHED_IDLE);
 }
 
 TEST(OsThread, DestroyingASuspendedThreadNeverRunsIt)

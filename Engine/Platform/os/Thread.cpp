@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sched.h>
 #include <unistd.h>
 
 namespace os
@@ -191,6 +192,12 @@ Thread::~Thread()
     }
     pthread_detach(mThread);
     mValid = false;
+}
+
+bool Thread::SetIdlePriority()
+{
+    const sched_param none{};
+    return mValid && pthread_setschedparam(mThread, SCHED_IDLE, &none) == 0;
 }
 
 bool Thread::SetName(const char* name)

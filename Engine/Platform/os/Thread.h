@@ -30,6 +30,12 @@ public:
     bool Join();
     bool IsValid() const { return mValid; }
 
+    // From now on the thread runs only when its processor has nothing else to run (the system's
+    // idle policy); set before Resume, it never takes a processor from another thread. Without
+    // privileges a thread cannot be raised again: for threads that end after their work. False
+    // when there is no thread or the system refused.
+    bool SetIdlePriority();
+
     // Gives the thread a name debuggers and tools show, cut to kMaxPlatformNameLength characters.
     bool SetName(const char* name);
     static void SetCurrentThreadName(const char* name);
