@@ -136,15 +136,21 @@ void RecordPolicy(void* policy)
 
 TEST(OsThread, AnIdleThreadRunsUnderTheIdlePolicy)
 {
-    std::atomic<int> policy{-1};
-    os::Thread thread;
-    EXPECT_FALSE(thread.SetIdlePriority()); // no thread yet
-    ASSERT_TRUE(thread.CreateSuspended(&RecordPolicy, &policy, 0));
-    EXPECT_TRUE(thread.SetIdlePriority());
-    thread.Resume();
-    ASSERT_TRUE(thread.Join());
-    EXPECT_EQ(policy.load(), SCHED_IDLE);
-    // The caller's own policy is untouched.
+    const struct
+    {
+        os::Thread::Policy policy;
+        int expected;
+    } cases[] = {{os::Thread::Policy::Idle, SCHED_IDLE}, {os::Thread::Policy::Normal, sched_getscheduler(0)}};
+    for (const auto& c : cases)
+    {
+        std::atomic<int> policy{-1};
+        os::Thread thread;
+        ASSERT_TRUE(thread.CreateSuspended(&RecordPolicy, &policy, 0, c.policy));
+        thread.Resume();
+        ASSERT_TRUE(thread.Join());
+        EXPECT_EQ(policy.load(), c.expected);
+    }
+    // The creator's own policy is untouched.
     EXPECT_NE(sched_getscheduler(0), SCHED_IDLE);
 }
 

@@ -133,11 +133,10 @@ bool StartCompile(AheadCompile& ahead, const char* name)
     // Every function's compiled form repeats the chunk name and carries its debug records: a text
     // of many small functions compiles to some three times its size. A larger one is not served.
     ahead.compiled.reserve(ahead.text.size() * 4 + 65536);
-    if (!ahead.thread.CreateSuspended(&Compile, &ahead, kCompileStackBytes))
+    // Only time no other thread wants: the start-up's waits, or a processor left idle.
+    if (!ahead.thread.CreateSuspended(&Compile, &ahead, kCompileStackBytes, os::Thread::Policy::Idle))
         return false;
     ahead.thread.SetName("ScriptCompile");
-    // Only time no other thread wants: the start-up's waits, or a processor left idle.
-    ahead.thread.SetIdlePriority();
     ahead.thread.Resume();
     return true;
 }
@@ -185,8 +184,7 @@ bool ScriptCompileAhead::Take(const char* chunkName, const unsigned char* text, 
     if (ahead == nullptr || std::strcmp(ahead->chunkName.c_str(), chunkName) != 0 ||
         !ahead->finished.load(std::memory_order_acquire))
         return false;
-    const bool served =
-        ahead->ok && ahead->text.size() == length && std::memcmp(ahead->text.data(), text, length) == 0;
+    const bool served = ahead->ok && ahead->text.size() == length && std::memcmp(ahead->text.data(), text, length) == 0;
     if (served)
         compiled.swap(ahead->compiled);
     Forget();
