@@ -35,7 +35,7 @@ facts = table.concat({info.source, info.linedefined, info.lastlinedefined, info.
   tostring(scale * 3)}, "|")
 )";
 
-class ScriptCompileAheadTest : public ScriptStateTest
+class ThreadedScriptCompileAhead : public ScriptStateTest
 {
 protected:
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(ScriptCompileAheadTest, TheCompiledScriptIsTheFunctionItsTextGives)
+TEST_F(ThreadedScriptCompileAhead, TheCompiledScriptIsTheFunctionItsTextGives)
 {
     WriteFile("boot.lua", kFactsScript);
     const std::string parsed = ParsedFacts("boot.lua");
@@ -77,7 +77,7 @@ TEST_F(ScriptCompileAheadTest, TheCompiledScriptIsTheFunctionItsTextGives)
     EXPECT_EQ(Global("facts"), parsed);
 }
 
-TEST_F(ScriptCompileAheadTest, AFileChangedSinceTheCompileIsParsedFromItsNewText)
+TEST_F(ThreadedScriptCompileAhead, AFileChangedSinceTheCompileIsParsedFromItsNewText)
 {
     WriteFile("boot.lua", "value = 1");
     ScriptCompileAhead::Start("boot.lua");
@@ -91,7 +91,7 @@ TEST_F(ScriptCompileAheadTest, AFileChangedSinceTheCompileIsParsedFromItsNewText
     EXPECT_FALSE(ScriptCompileAhead::IsPending());
 }
 
-TEST_F(ScriptCompileAheadTest, ATextThatDoesNotCompileGivesTheUsualError)
+TEST_F(ThreadedScriptCompileAhead, ATextThatDoesNotCompileGivesTheUsualError)
 {
     WriteFile("broken.lua", "x = 1\nlocal = 2\n");
     ASSERT_FALSE(ScriptManager::RunScriptFile("broken.lua"));
@@ -108,7 +108,7 @@ TEST_F(ScriptCompileAheadTest, ATextThatDoesNotCompileGivesTheUsualError)
     EXPECT_FALSE(ScriptCompileAhead::IsPending());
 }
 
-TEST_F(ScriptCompileAheadTest, OtherFilesLoadedMeanwhileLeaveTheCompileWaiting)
+TEST_F(ThreadedScriptCompileAhead, OtherFilesLoadedMeanwhileLeaveTheCompileWaiting)
 {
     WriteFile("boot.lua", "booted = true");
     WriteFile("other.lua", "other = true");
@@ -123,7 +123,7 @@ TEST_F(ScriptCompileAheadTest, OtherFilesLoadedMeanwhileLeaveTheCompileWaiting)
     EXPECT_EQ(Global("other"), "true");
 }
 
-TEST_F(ScriptCompileAheadTest, MissingEmptyAndCompiledFilesAreNotCompiledAhead)
+TEST_F(ThreadedScriptCompileAhead, MissingEmptyAndCompiledFilesAreNotCompiledAhead)
 {
     WriteFile("empty.lua", "");
     WriteFile("chunk.lua", std::string(LUA_SIGNATURE) + "not really");
@@ -134,7 +134,7 @@ TEST_F(ScriptCompileAheadTest, MissingEmptyAndCompiledFilesAreNotCompiledAhead)
     }
 }
 
-TEST_F(ScriptCompileAheadTest, ACompileDroppedWhileItRunsEndsOnItsOwn)
+TEST_F(ThreadedScriptCompileAhead, ACompileDroppedWhileItRunsEndsOnItsOwn)
 {
     std::string big;
     for (int i = 0; i < 2000; ++i)
@@ -154,7 +154,7 @@ TEST_F(ScriptCompileAheadTest, ACompileDroppedWhileItRunsEndsOnItsOwn)
     EXPECT_FALSE(ScriptCompileAhead::IsPending());
 }
 
-TEST_F(ScriptCompileAheadTest, TheMountedDataStartsTheBootScriptsCompile)
+TEST_F(ThreadedScriptCompileAhead, TheMountedDataStartsTheBootScriptsCompile)
 {
     WriteFile(ScriptCompileAhead::kBootScriptName, "booted = true");
     ASSERT_TRUE(InstallFramerScriptHost());
