@@ -6,6 +6,7 @@
 #include "os/TlsSlot.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstring>
@@ -126,6 +127,31 @@ TEST(OsThread, StartsSuspendedAndRunsOnceResumed)
     EXPECT_EQ(counter.runs.load(), 1);
     EXPECT_EQ(std::string(counter.name), std::string("a-very-long-thread-name").substr(0, 15));
     EXPECT_FALSE(thread.Join()); // joined already
+}
+
+void RecordPolicy(void* policy)
+{
+    static_cast<std::atomic<int>*>(policy)->store(sched_getscheduler(0));
+}
+
+TEST(OsThread, AnIdleThreadRunsUnderTheIdlePolicy)
+{
+    const struct
+    {
+        os::Thread::Policy policy;
+        int expected;
+    } cases[] = {{os::Thread::Policy::Idle, SCHED_IDLE}, {os::Thread::Policy::Normal, sched_getscheduler(0)}};
+    for (const auto& c : cases)
+    {
+        std::atomic<int> policy{-1};
+        os::Thread thread;
+        ASSERT_TRUE(thread.CreateSuspended(&RecordPolicy, &policy, 0, c.policy));
+        thread.Resume();
+        ASSERT_TRUE(thread.Join());
+        EXPECT_EQ(policy.load(), c.expected);
+    }
+    // The creator's own policy is untouched.
+    EXPECT_NE(sched_getscheduler(0), SCHED_IDLE);
 }
 
 TEST(OsThread, DestroyingASuspendedThreadNeverRunsIt)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sched.h>
 #include <unistd.h>
 
 namespace os
@@ -116,7 +117,7 @@ size_t Thread::EffectiveStackSize(size_t requested)
     return (size + page - 1) / page * page;
 }
 
-bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t stackSize)
+bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t stackSize, Policy policy)
 {
     if (mValid)
         return false;
@@ -146,6 +147,14 @@ bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t 
     mGate = gate;
     mValid = true;
     mResumed = false;
+    // The thread waits at its gate until Resume: it runs nothing of its routine before this. (The
+    // C library's thread attributes take only the real-time policies besides the normal one.)
+    const sched_param none{};
+    if (policy == Policy::Idle && pthread_setschedparam(mThread, SCHED_IDLE, &none) != 0)
+    {
+        LetGoUnresumed();
+        return false;
+    }
     return true;
 }
 
@@ -180,15 +189,23 @@ Thread::~Thread()
         return;
     if (!mResumed)
     {
-        // Open the gate without running the routine, so the thread ends instead of waiting forever.
-        pthread_mutex_lock(&mGate->mutex);
-        mGate->open = true;
-        mGate->run = false;
-        pthread_cond_signal(&mGate->condition);
-        pthread_mutex_unlock(&mGate->mutex);
-        ReleaseGate(mGate, false);
-        mGate = nullptr;
+        LetGoUnresumed();
+        return;
     }
+    pthread_detach(mThread);
+    mValid = false;
+}
+
+void Thread::LetGoUnresumed()
+{
+    // Open the gate without running the routine, so the thread ends instead of waiting forever.
+    pthread_mutex_lock(&mGate->mutex);
+    mGate->open = true;
+    mGate->run = false;
+    pthread_cond_signal(&mGate->condition);
+    pthread_mutex_unlock(&mGate->mutex);
+    ReleaseGate(mGate, false);
+    mGate = nullptr;
     pthread_detach(mThread);
     mValid = false;
 }

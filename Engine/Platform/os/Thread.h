@@ -23,8 +23,17 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
+    // An idle thread runs only when its processor has nothing else to run (the system's idle
+    // policy), from its first instruction on, so it never takes a processor from another thread.
+    // Without privileges it cannot be raised again: for threads that end after their work.
+    enum class Policy
+    {
+        Normal,
+        Idle,
+    };
+
     // False when the thread could not be created (or this object already holds one).
-    bool CreateSuspended(ThreadStartRoutine routine, void* argument, size_t stackSize);
+    bool CreateSuspended(ThreadStartRoutine routine, void* argument, size_t stackSize, Policy policy = Policy::Normal);
     void Resume();
     // Waits until the routine has returned. False when there is no thread to join.
     bool Join();
@@ -47,6 +56,8 @@ private:
     // The last of the two to let go destroys the gate; the started thread keeps its memory for the
     // next thread start rather than free it.
     static void ReleaseGate(Gate* gate, bool onStartedThread);
+    // Ends a thread that was never resumed without running its routine, and lets it go.
+    void LetGoUnresumed();
 
     pthread_t mThread{};
     Gate* mGate = nullptr;

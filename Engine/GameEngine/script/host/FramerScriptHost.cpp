@@ -3,6 +3,7 @@
 #include "script/host/LuaInternalCollector.h"
 #include "script/host/PlaybackScriptHooks.h"
 #include "script/host/PrecompiledResourceAssembler.h"
+#include "script/host/ScriptCompileAhead.h"
 #include "script/host/ScriptManager.h"
 
 #include "address/ResourceConcreteLocation.h"
@@ -24,6 +25,15 @@ constexpr uint64_t kMaxDescriptionBytes = 4u << 20;
 void BootFramerScripting()
 {
     BootScripting(false, false);
+}
+
+// The assembler's state goes once the game's data is mounted. The engine boots its own state
+// next, and that run's first frame with time runs the boot script in a fresh one: the script is
+// compiled meanwhile.
+void ShutdownFramerScripting()
+{
+    ShutdownScriptingForNextBoot();
+    ScriptCompileAhead::Start(ScriptCompileAhead::kBootScriptName);
 }
 
 // Runs the chunk on top of the stack, protected; errors are logged by the call.
@@ -155,7 +165,7 @@ bool InstallFramerScriptHost()
     host.isActive = &IsScriptingActive;
     host.boot = &BootFramerScripting;
     // The engine boots its own state once the game's data is mounted.
-    host.shutdown = &ShutdownScriptingForNextBoot;
+    host.shutdown = &ShutdownFramerScripting;
     host.runChunk = &RunFramerChunk;
     host.runAssembler = &RunResourceAssembler;
     host.setDescriptionGlobals = &SetFramerDescriptionGlobals;

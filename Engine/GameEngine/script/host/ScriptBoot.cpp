@@ -9,6 +9,7 @@
 #include "script/host/LuaInternalStrings.h"
 #include "script/host/LuaSmallBlockPool.h"
 #include "script/host/QueuedScriptCall.h"
+#include "script/host/ScriptCompileAhead.h"
 #include "script/host/ScriptInterrupt.h"
 #include "script/host/ScriptKeptBlocks.h"
 #include "script/host/ScriptManager.h"
@@ -255,6 +256,7 @@ void ShutdownScriptingForNextBoot()
 
 void StopScriptHost()
 {
+    ScriptCompileAhead::Forget();
     ShutdownScripting();
     LuaRef::ClearAll();
     Callbacks::SetLuaDelegateMakers(nullptr, nullptr);

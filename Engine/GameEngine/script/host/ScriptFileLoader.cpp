@@ -5,6 +5,7 @@
 #include "core/text/Symbol.h"
 #include "script/host/LuaInternalCollector.h"
 #include "script/host/PrecompiledChunkCheck.h"
+#include "script/host/ScriptCompileAhead.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "streams/Blowfish.h"
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -103,10 +105,21 @@ int LoadChunkBytes(lua_State* L, const char* name, unsigned char* bytes, uint32_
         EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", lua_tostring(L, -1));
         return LUA_ERRSYNTAX;
     }
-    LuaBufferReader reader{reinterpret_cast<const char*>(chunk), chunkLength, 0};
     int status = LUA_OK;
     {
         const LuaCollectorPause pause(L);
+        // This very text compiled ahead is the function the parse below would make; should it
+        // not load, the text is parsed after all.
+        std::vector<char> compiled;
+        if (ScriptCompileAhead::Take(chunkName.c_str(), chunk, chunkLength, compiled))
+        {
+            LuaBufferReader ahead{compiled.data(), static_cast<uint32_t>(compiled.size()), 0};
+            status = lua_load(L, &LuaBufferReader::Read, &ahead, chunkName.c_str(), "b");
+            if (status == LUA_OK)
+                return status;
+            lua_pop(L, 1);
+        }
+        LuaBufferReader reader{reinterpret_cast<const char*>(chunk), chunkLength, 0};
         status = lua_load(L, &LuaBufferReader::Read, &reader, chunkName.c_str(), "bt");
     }
     if (status == LUA_ERRSYNTAX)
