@@ -17,6 +17,7 @@
 #include "core/thread/ThreadContext.h"
 #include "dlg/DlgChoicePresentation.h"
 #include "dlg/DlgSystemSettings.h"
+#include "script/host/ScriptCompileAhead.h"
 #include "script/host/ScriptManager.h"
 
 #include <cstdio>
@@ -114,7 +115,7 @@ int GameEngine::Main(const char* commandLine)
         state.result = 0;
         if (InitializeOnce(commandLine))
         {
-            ScriptManager::RequestRestart(String("_boot.lua"), false);
+            ScriptManager::RequestRestart(String(ScriptCompileAhead::kBootScriptName), false);
             // The command line informs the initialisation only: the stored text goes too, so the
             // run shows the game window and plays the boot script, and a restart sees none.
             commandLine = nullptr;

@@ -18,7 +18,7 @@
 
 namespace ScriptCompileAhead
 {
-// The script every run's first frame runs in a fresh state.
+// The script every run's first frame runs in a fresh state (the engine main requests it by this name).
 inline constexpr const char* kBootScriptName = "_boot.lua";
 
 // Drops what an earlier call compiled, then reads the named script file and starts compiling its
