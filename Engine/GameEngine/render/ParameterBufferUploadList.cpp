@@ -44,12 +44,22 @@ void ParameterBufferUploadList::Init()
     }
 }
 
+bool ParameterBufferUploadList::UniformBuffersOnGPU()
+{
+    return RenderDevice::HasCapability(kUniformBuffersOnGPUCapability);
+}
+
 bool ParameterBufferUploadList::Write(QXEffectParameterBuffer* buffer, const void* data, uint32_t length,
                                       uint32_t offset)
 {
+    return buffer != nullptr && Write(buffer, data, length, offset, UniformBuffersOnGPU());
+}
+
+bool ParameterBufferUploadList::Write(QXEffectParameterBuffer* buffer, const void* data, uint32_t length,
+                                      uint32_t offset, bool gpu)
+{
     if (buffer == nullptr)
         return false;
-    const bool gpu = RenderDevice::HasCapability(kUniformBuffersOnGPUCapability);
     const bool needsCopy = !gpu || buffer->mUsage == eEffectParameterBufferUsage_Flushed;
     const uint32_t size = buffer->GetSizeInBytes();
     // A write that starts past the end writes nothing (the subtraction would wrap).

@@ -27,6 +27,11 @@ public:
     // its GPU copy still has to be written. False when the CPU copy or the platform buffer cannot
     // be made, or a direct write fails.
     bool Write(QXEffectParameterBuffer* buffer, const void* data, uint32_t length, uint32_t offset);
+    // The same, for a caller that writes many buffers in a row and has asked the device once
+    // (UniformBuffersOnGPU) whether it keeps uniform buffers on the GPU: the answer cannot change
+    // while the render thread holds the device.
+    bool Write(QXEffectParameterBuffer* buffer, const void* data, uint32_t length, uint32_t offset, bool gpu);
+    static bool UniformBuffersOnGPU();
     // Writes each queued buffer's whole CPU copy to its platform buffer and unlinks it. A failed
     // write stops the flush, leaving that buffer and the rest queued: false.
     bool Flush();

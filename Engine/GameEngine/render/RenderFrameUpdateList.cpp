@@ -305,11 +305,13 @@ int32_t RenderFrameUpdateList::ApplyBufferUpdates(RenderFrameFailedMemory& faile
 {
     // The entries live on the frame's heap and nothing reads one once it is done, so they leave the
     // list together, handed to a list that is dropped, rather than being unlinked one at a time.
+    // The device is asked once where uniform buffers live, not once an entry.
+    const bool gpu = mBufferUpdates.GetHead() != nullptr && ParameterBufferUploadList::UniformBuffersOnGPU();
     for (BufferUpdate* entry = mBufferUpdates.GetHead(); entry != nullptr;
          entry = LinkedList<BufferUpdate, 0>::Next(entry))
     {
         if (entry->mpBuffer != nullptr &&
-            !mUploadBatch.Write(entry->mpBuffer, entry->mpData, entry->mSize, entry->mOffset))
+            !mUploadBatch.Write(entry->mpBuffer, entry->mpData, entry->mSize, entry->mOffset, gpu))
         {
             // The entries done so far leave; this one and the rest stay for the next application.
             while (mBufferUpdates.GetHead() != entry)

@@ -284,6 +284,45 @@ TEST_F(RecordingDeviceTest, BlockCompressedSizesCountWholeBlocks)
     ExpectMessages(1);
 }
 
+// A box is counted in the resource's blocks: 4 x 4 pixels of 8 bytes for BC1, one byte for a buffer.
+TEST_F(RecordingDeviceTest, BoxesOfUpdatesAndCopiesCountTheResourcesBlocks)
+{
+    // A 16 x 8 BC1 texture: 4 x 2 blocks, rows of 32 bytes.
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2D(16, 8, DXGI_FORMAT_BC1_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 1);
+    Ref<ID3D11Texture2D> texture, copy;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, texture.Out()));
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, copy.Out()));
+    std::vector<uint8_t> source(32);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i + 1);
+    // Pixels 4-11 of both block rows: blocks 1 and 2, 16 bytes a row.
+    const D3D11_BOX update{4, 0, 0, 12, 8, 1};
+    mContext->UpdateSubresource(texture.Get(), 0, &update, source.data(), 16, 0);
+    std::vector<uint8_t> expected(64, 0);
+    std::memcpy(expected.data() + 8, source.data(), 16);
+    std::memcpy(expected.data() + 32 + 8, source.data() + 16, 16);
+    EXPECT_EQ(expected, d3d11rec::ReadBack(texture.Get(), 0));
+
+    // Block (1, 1) copied to block (2, 0) of another.
+    const D3D11_BOX block{4, 4, 0, 8, 8, 1};
+    mContext->CopySubresourceRegion(copy.Get(), 0, 8, 0, 0, texture.Get(), 0, &block);
+    std::vector<uint8_t> copied(64, 0);
+    std::memcpy(copied.data() + 16, source.data() + 16, 8);
+    EXPECT_EQ(copied, d3d11rec::ReadBack(copy.Get(), 0));
+
+    // A buffer's box is in bytes.
+    const D3D11_BUFFER_DESC bufferDesc{64, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    Ref<ID3D11Buffer> buffer;
+    ASSERT_EQ(S_OK, mDevice->CreateBuffer(&bufferDesc, nullptr, buffer.Out()));
+    const D3D11_BOX bytes{5, 0, 0, 21, 1, 1};
+    mContext->UpdateSubresource(buffer.Get(), 0, &bytes, source.data(), 0, 0);
+    std::vector<uint8_t> written(64, 0);
+    std::memcpy(written.data() + 5, source.data(), 16);
+    EXPECT_EQ(written, d3d11rec::ReadBack(buffer.Get(), 0));
+    ExpectMessages(0);
+}
+
 TEST_F(RecordingDeviceTest, CubeArrayKeepsEverySubresource)
 {
     // Two cubes of 16 x 16 RGBA8 with 5 mips: 12 faces of (1024 + 256 + 64 + 16 + 4) bytes.

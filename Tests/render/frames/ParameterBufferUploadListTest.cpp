@@ -15,6 +15,7 @@ class ParameterBufferUploadListTest : public GFXStartedContextFixture
 TEST_F(ParameterBufferUploadListTest, AWholeBlockMakesThePlatformBufferWithoutQueueingAPartialWriteQueues)
 {
     ASSERT_TRUE(RenderDevice::HasCapability(1)) << "the recording device binds uniform buffers by range";
+    EXPECT_TRUE(ParameterBufferUploadList::UniformBuffersOnGPU());
     ParameterBufferUploadList list;
     Held<QXEffectParameterBuffer> whole(NewParameterBuffer(64, eEffectParameterBufferUsage_Flushed));
     const std::vector<uint8_t> block = BytePattern(256, 3);
@@ -177,5 +178,32 @@ TEST_F(ParameterBufferWithoutRangesTest, WithoutRangeBindingOnlyTheCPUCopyIsWrit
     ASSERT_NE(buffer->mpCPUCopy, nullptr);
     EXPECT_EQ(std::memcmp(buffer->mpCPUCopy, bytes.data(), 32), 0);
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+// A frame's buffer updates ask the device once where uniform buffers live: without range binding
+// every write of the frame keeps only its CPU copy, whatever the buffer's usage.
+TEST_F(ParameterBufferWithoutRangesTest, AFramesBufferUpdatesWithoutRangeBindingWriteOnlyTheCPUCopies)
+{
+    D3D11_FEATURE_DATA_D3D11_OPTIONS options{};
+    d3d11rec::SetOptions(options);
+    ASSERT_NE(StartContext(), nullptr);
+    ASSERT_FALSE(ParameterBufferUploadList::UniformBuffersOnGPU());
+    Held<QXEffectParameterBuffer> direct(NewParameterBuffer(8, eEffectParameterBufferUsage_Direct));
+    Held<QXEffectParameterBuffer> flushed(NewParameterBuffer(8, eEffectParameterBufferUsage_Flushed));
+    const std::vector<uint8_t> first = BytePattern(32, 5);
+    const std::vector<uint8_t> second = BytePattern(16, 9);
+    TestFrame frame;
+    std::memcpy(frame.list->UpdateBuffer(direct.get(), 0, 32, -1), first.data(), 32);
+    std::memcpy(frame.list->UpdateBuffer(flushed.get(), 16, 16, -1), second.data(), 16);
+    RenderFrameFailedMemory failed;
+    ASSERT_EQ(frame.list->Apply(failed, eRenderFrameApply_Normal, 2, 0), eRenderFrameApply_Done);
+    for (QXEffectParameterBuffer* buffer : {direct.get(), flushed.get()})
+    {
+        EXPECT_EQ(buffer->mpPlatformBuffer, nullptr);
+        EXPECT_EQ(buffer->mFlags & QXEffectParameterBuffer::eFlag_Queued, 0u);
+        ASSERT_NE(buffer->mpCPUCopy, nullptr);
+    }
+    EXPECT_EQ(std::memcmp(direct->mpCPUCopy, first.data(), 32), 0);
+    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(flushed->mpCPUCopy) + 16, second.data(), 16), 0);
 }
 } // namespace

@@ -21,10 +21,25 @@ namespace
 // What a DISCARD map hands out before the caller writes: never the old contents.
 constexpr uint8_t kDiscardPoison = 0xdb;
 
-uint32_t BlockSizeOf(const MemoryResource& resource)
+// A resource's blocks: pixels a side, and bytes each (a buffer's block is one byte), from one look
+// at its format.
+struct BlockShape
+{
+    uint32_t size = 1;
+    uint32_t bytes = 1;
+};
+
+BlockShape BlockShapeOf(const MemoryResource& resource)
 {
     const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(resource.format);
-    return info ? info->blockSize : 1;
+    BlockShape shape;
+    if (info)
+    {
+        shape.size = info->blockSize;
+        if (resource.dimension != D3D11_RESOURCE_DIMENSION_BUFFER)
+            shape.bytes = info->bytesPerBlock;
+    }
+    return shape;
 }
 
 Subresource* FindSubresource(ID3D11Resource* resource, UINT index, MemoryResource** owner = nullptr)
@@ -171,14 +186,6 @@ D3D11_BOX BlockBox(const Subresource& sub, const D3D11_BOX* box, uint32_t blockS
     blocks.bottom = std::min(blocks.bottom, sub.rows);
     blocks.back = std::min(blocks.back, sub.depth);
     return blocks;
-}
-
-uint32_t BytesPerBlockOf(const MemoryResource& resource)
-{
-    if (resource.dimension == D3D11_RESOURCE_DIMENSION_BUFFER)
-        return 1;
-    const d3d11formats::FormatInfo* info = d3d11formats::FindFormat(resource.format);
-    return info ? info->bytesPerBlock : 1;
 }
 } // namespace
 
@@ -475,8 +482,9 @@ void MemoryContext::UpdateSubresourceKnown(MemoryResource& resource, UINT subres
     if (subresource >= resource.subresources.size() || !data || resource.usage != D3D11_USAGE_DEFAULT)
         return;
     Subresource* sub = &resource.subresources[subresource];
-    uint32_t bytesPerBlock = BytesPerBlockOf(resource);
-    D3D11_BOX blocks = BlockBox(*sub, box, BlockSizeOf(resource), bytesPerBlock);
+    const BlockShape shape = BlockShapeOf(resource);
+    const uint32_t bytesPerBlock = shape.bytes;
+    D3D11_BOX blocks = BlockBox(*sub, box, shape.size, bytesPerBlock);
     if (blocks.right <= blocks.left || blocks.bottom <= blocks.top || blocks.back <= blocks.front)
         return;
     uint32_t rowBytes = (blocks.right - blocks.left) * bytesPerBlock;
@@ -520,11 +528,11 @@ void MemoryContext::CopySubresourceRegion(ID3D11Resource* destination, UINT dest
     Subresource* fromSub = FindSubresource(source, sourceSubresource, &from);
     if (!toSub || !fromSub || toSub == fromSub)
         return;
-    uint32_t blockSize = BlockSizeOf(*from);
-    D3D11_BOX blocks = BlockBox(*fromSub, sourceBox, blockSize, BytesPerBlockOf(*from));
+    const BlockShape shape = BlockShapeOf(*from);
+    D3D11_BOX blocks = BlockBox(*fromSub, sourceBox, shape.size, shape.bytes);
     if (blocks.right <= blocks.left || blocks.bottom <= blocks.top || blocks.back <= blocks.front)
         return;
-    CopyRegion(*toSub, x / blockSize, y / blockSize, z, *fromSub, blocks, BytesPerBlockOf(*from));
+    CopyRegion(*toSub, x / shape.size, y / shape.size, z, *fromSub, blocks, shape.bytes);
     toSub->lastWrite = d3d11rec::SubmitWork(GetState());
 }
 

@@ -148,6 +148,8 @@ private:
     }
     // The live cache's entry of an object seen alive, or null when it is not alive.
     LiveEntry* FindLive(const void* object);
+    // The same, for a call that holds the recorder's state already (its start-up guard read once).
+    LiveEntry* FindLive(State& state, const void* object);
     // FindLive's miss: asks the census, and remembers a live answer first in the object's set.
     [[gnu::noinline]] LiveEntry* FindLiveMissed(const void* object, LiveEntry* set);
     // A live resource's facts, through its entry: those it keeps are remembered there, so that the

@@ -193,6 +193,11 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
 // facts are asked anew). Releases of objects in other shards leave the entry standing.
 inline RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
 {
+    return FindLive(GetState(), object);
+}
+
+inline RecorderContext::LiveEntry* RecorderContext::FindLive(State& state, const void* object)
+{
     // Four ways a set, the set chosen by the top bits of the mixed address. A frame's objects loop
     // over the same sets every frame, so a set holding more of them than it has ways misses on
     // every one of them every frame (each evicts the one it meets next): with a thousand objects
@@ -207,7 +212,7 @@ inline RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
     constexpr unsigned kSetBits = __builtin_ctzll(kSets);
     static_assert(kSetBits <= kCensusShardBits, "a shard lies within one set");
     const uint64_t mixed = MixAddress(object);
-    const uint64_t releases = GetState().censusShardReleases[CensusShardOf(mixed)].load(std::memory_order_acquire);
+    const uint64_t releases = state.censusShardReleases[CensusShardOf(mixed)].load(std::memory_order_acquire);
     LiveEntry* set = &mLiveCache[kLiveWays * (mixed >> (64 - kSetBits))];
     for (size_t way = 0; way < kLiveWays; ++way)
         if (set[way].object == object && set[way].releases == releases)
@@ -688,7 +693,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     State& state = GetState();
     if (!CountOwnedCall(state, "Map"))
         LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
-    LiveEntry* live = resource && mapped ? FindLive(resource) : nullptr;
+    LiveEntry* live = resource && mapped ? FindLive(state, resource) : nullptr;
     if (!live)
         return RefuseMap("no live resource to map, or nowhere to put the mapping");
     // A resource mapped before answers from its entry alone, with no call.
