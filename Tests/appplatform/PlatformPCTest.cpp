@@ -6,7 +6,6 @@
 #include "app/platform/PlatformData.h"
 #include "app/platform/PlatformSettings.h"
 #include "core/thread/PlatformProcessorInfo.h"
-#include "os/SystemDescription.h"
 #include "os/SystemInfo.h"
 #include "os/UserFolders.h"
 #include "properties/PropertySet.h"
@@ -179,17 +178,6 @@ TEST_F(PlatformPCTest, SystemTextsComeFromTheSystemFiles)
     EXPECT_TRUE(mPlatform.GetOSInfo().empty());
     EXPECT_TRUE(mPlatform.GetCPUInfo().empty());
     EXPECT_STREQ(mPlatform.GetMachineID().c_str(), "0");
-}
-
-// Without a file of its own the platform asks the processor for its name: the answer is the
-// system file's, without the file.
-TEST_F(PlatformPCTest, TheSystemProcessorNameIsTheSystemFiles)
-{
-    Platform::GetSettings().cpuInfoPath = kSystemCpuInfoPath;
-    const std::string fromFile = os::ReadCpuInfoModelText(kSystemCpuInfoPath, 65536);
-    if (fromFile.empty() || os::ProcessorBrandText().empty())
-        GTEST_SKIP() << "this machine names its processor in one place only";
-    EXPECT_EQ(mPlatform.GetCPUInfo().c_str(), fromFile);
 }
 
 TEST_F(PlatformPCTest, RegistryValuesLiveInTheConfigFolder)

@@ -96,18 +96,6 @@ TEST(OsSystemDescription, CpuInfoModelStopsReadingOnceKnown)
     close(ends[0]);
 }
 
-TEST(OsSystemDescription, TheProcessorNamesItselfAsTheSystemFileNamesIt)
-{
-    const std::string brand = os::ProcessorBrandText();
-    const std::string fromFile = os::ReadCpuInfoModelText("/proc/cpuinfo", 65536);
-    if (brand.empty() || fromFile.empty())
-        GTEST_SKIP() << "no processor brand text or no system processor file here";
-    EXPECT_EQ(brand, fromFile);
-    EXPECT_LE(brand.size(), os::kMaxDescriptionBytes);
-    EXPECT_NE(brand.front(), ' ');
-    EXPECT_NE(brand.back(), ' ');
-}
-
 TEST(OsSystemDescription, LocaleNames)
 {
     const struct

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -282,17 +281,7 @@ String Platform_PC::GetOSInfo()
 
 String Platform_PC::GetCPUInfo()
 {
-    const String& path = Platform::GetSettings().cpuInfoPath;
-    // The kernel builds the system file's first entry by interrupting that processor for its clock
-    // (a tenth of a millisecond or more on a busy machine); the name the entry shows is the one
-    // the processor reports of itself, asked for here directly.
-    if (std::strcmp(path.c_str(), kSystemCpuInfoPath) == 0)
-    {
-        const std::string brand = os::ProcessorBrandText();
-        if (!brand.empty())
-            return String(brand.c_str());
-    }
-    return String(os::ReadCpuInfoModelText(path.c_str(), kMaxSystemFileBytes).c_str());
+    return String(os::ReadCpuInfoModelText(Platform::GetSettings().cpuInfoPath.c_str(), kMaxSystemFileBytes).c_str());
 }
 
 String Platform_PC::GetGPUInfo()

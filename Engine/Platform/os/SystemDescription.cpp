@@ -7,10 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 namespace os
 {
 
@@ -165,28 +161,6 @@ std::string ReadCpuInfoModelText(const char* path, size_t maxBytes)
                !CpuInfoEntry(read.substr(0, lastLineEnd + 1), kCpuModelKeys[0]).empty();
     });
     return CpuInfoModelText(text);
-}
-
-std::string ProcessorBrandText()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    // Three extended leaves of 16 bytes each, padded with NULs (the kernel copies the same bytes).
-    constexpr unsigned kFirstBrandLeaf = 0x80000002;
-    constexpr unsigned kLastBrandLeaf = 0x80000004;
-    if (__get_cpuid_max(0x80000000, nullptr) < kLastBrandLeaf)
-        return std::string();
-    unsigned words[12] = {};
-    for (unsigned leaf = kFirstBrandLeaf; leaf <= kLastBrandLeaf; ++leaf)
-    {
-        unsigned* four = words + 4 * (leaf - kFirstBrandLeaf);
-        __cpuid(leaf, four[0], four[1], four[2], four[3]);
-    }
-    char brand[sizeof(words) + 1] = {};
-    std::memcpy(brand, words, sizeof(words));
-    return CutDescription(TrimSpaces(brand));
-#else
-    return std::string();
-#endif
 }
 
 LocaleParts ParseLocaleName(const char* locale)

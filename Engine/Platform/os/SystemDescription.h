@@ -23,9 +23,6 @@ std::string OsReleaseText(const std::string& osRelease);
 std::string CpuInfoModelText(const std::string& cpuInfo);
 // The same text of the file at path (at most maxBytes of it), read no further than the answer needs.
 std::string ReadCpuInfoModelText(const char* path, size_t maxBytes);
-// The name the processor reports of itself (x86's brand string: what the kernel shows as the first
-// "model name" of /proc/cpuinfo), spaces trimmed; empty where the processor reports none.
-std::string ProcessorBrandText();
 
 // Language and territory of a locale name such as "pt_BR.UTF-8@euro": "pt" and "BR". Both empty
 // for "C", "POSIX" and empty names.

@@ -7,9 +7,6 @@
 
 #include "core/text/String.h"
 
-// The system's processor file; the platform asks the processor for the name it shows instead.
-inline constexpr const char* kSystemCpuInfoPath = "/proc/cpuinfo";
-
 struct PlatformSettings
 {
     // The device name the platform reports; never the machine's own name unless set here.
@@ -21,7 +18,7 @@ struct PlatformSettings
     String machineIdKey = "Varnholt Games machine id v1";
     String machineIdPath = "/etc/machine-id";
     String osReleasePath = "/etc/os-release";
-    String cpuInfoPath = kSystemCpuInfoPath;
+    String cpuInfoPath = "/proc/cpuinfo";
     // The folder that holds "Varnholt Games/": empty for the user's documents folder (or, without
     // one, the temporary folder).
     String documentsFolder;
