@@ -69,7 +69,9 @@ function(engine_order_startup_code target)
   # or two on each of some fifty pages of .bss before main; gathered, they fill a few pages, and the
   # first shares the last populated page of the region above. Each static sits in a section of its
   # own in the builds that order their code (-fdata-sections), .bss.<name>. A static that the rules
-  # of the region above match as well stays there: the first matching rule places a section.
+  # of the region above match as well stays there: the first matching rule places a section. The
+  # region is bounded by engine_first_touch_bss_begin and _end, which the executable populates in
+  # one call before the static constructors run (Engine/Main/main.cpp).
   set(touch_list ${CMAKE_SOURCE_DIR}/cmake/EngineStartupData.txt)
   set(touch_script ${CMAKE_BINARY_DIR}/EngineStartupTouched.ld)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${touch_list})
@@ -79,7 +81,7 @@ function(engine_order_startup_code target)
     string(APPEND touch_patterns "      .bss.${name}\n")
   endforeach()
   file(CONFIGURE OUTPUT ${touch_script}
-       CONTENT "SECTIONS\n{\n  .bss.first_touch (NOLOAD) :\n  {\n    *(\n${touch_patterns}    )\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
+       CONTENT "SECTIONS\n{\n  .bss.first_touch (NOLOAD) :\n  {\n    engine_first_touch_bss_begin = .;\n    *(\n${touch_patterns}    )\n    engine_first_touch_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
   target_link_options(${target} PRIVATE -Wl,-T,${touch_script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${touch_script})
 endfunction()

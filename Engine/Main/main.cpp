@@ -18,6 +18,7 @@
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
 #include "d3d11/Dxgi.h"
+#include "os/PagePopulate.h"
 #include "os/ProcessBarrier.h"
 #include "render/config/RenderDevice.h"
 #include "sound/SoundChannelStart.h"
@@ -32,8 +33,23 @@
 #include <unistd.h>
 #include <vector>
 
+// The bounds of the small statics that start-up code writes, gathered by the optimised link
+// (cmake/StartupOrder.cmake); null in other builds.
+extern "C" char engine_first_touch_bss_begin[] __attribute__((weak));
+extern "C" char engine_first_touch_bss_end[] __attribute__((weak));
+
 namespace
 {
+
+// The static constructors write nearly every page of that region, one fault trap each as they
+// reach it; made resident in one call first, before any other constructor of the program runs.
+__attribute__((constructor(101))) void PopulateFirstTouchedStatics()
+{
+    char* begin = engine_first_touch_bss_begin;
+    char* end = engine_first_touch_bss_end;
+    if (begin != nullptr && end > begin)
+        os::PopulatePagesForWrite(begin, static_cast<size_t>(end - begin));
+}
 
 void PostCloseOnSignal(int)
 {

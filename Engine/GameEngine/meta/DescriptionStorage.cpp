@@ -1,12 +1,6 @@
 #include "meta/DescriptionStorage.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
+#include "os/PagePopulate.h"
 
 // The bounds of the gathered region, defined by the optimised link's script; null in other builds.
 extern "C" char engine_first_run_bss_begin[] __attribute__((weak));
@@ -29,8 +23,5 @@ void PrepareDescriptionStorage()
     // Whole pages: the first may hold the end of the initialised data before the region, which a
     // write populate copies as its first write would. A failure (an older kernel) leaves the pages
     // to fault in as they are touched.
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(begin) & ~(kPage - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(end) + kPage - 1) & ~(kPage - 1);
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    os::PopulatePagesForWrite(begin, static_cast<size_t>(end - begin));
 }

@@ -6,6 +6,7 @@
 
 #include "address/ResourceAddress.h"
 #include "core/memory/MainHeap.h"
+#include "os/PagePopulate.h"
 #include "render/LightProjection.h"
 #include "render/QXTexture.h"
 #include "render/RenderContainers.h"
@@ -144,7 +145,8 @@ public:
     ~SharedUploadBlock() { MainHeap::Free(mpData); }
 
     // At least `bytes` bytes, 32-byte aligned as a CPU copy is; the block already held when it is
-    // large enough. Null when memory ran out.
+    // large enough. Null when memory ran out. The caller writes all of them: a new block's fresh
+    // pages are made resident in one call instead of one fault trap each as the writes reach them.
     void* Get(size_t bytes)
     {
         if (mpData != nullptr && mSize >= bytes)
@@ -152,6 +154,8 @@ public:
         MainHeap::Free(mpData);
         mpData = MainHeap::Alloc(bytes, kCPUCopyAlignment);
         mSize = mpData != nullptr ? bytes : 0;
+        if (mpData != nullptr)
+            os::PopulatePagesForWrite(mpData, bytes);
         return mpData;
     }
 

@@ -4,6 +4,7 @@
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/MemorySwapChain.h"
 #include "d3d11/recording/RecycledBlocks.h"
+#include "os/PagePopulate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,16 @@ bool RepeatsFirstWord(const uint8_t* bytes, size_t size)
     return size >= kKeptWordMinBytes && size % 4 == 0 && std::memcmp(bytes, bytes + 4, size - 4) == 0;
 }
 
+// Bytes about to be written whole: a large block is fresh pages (or a kept block already resident),
+// which are made resident in one call rather than one fault trap each as the copy reaches them.
+uint8_t* PopulatedToOverwrite(TexelBytes& bytes)
+{
+    uint8_t* data = bytes.DataToOverwrite();
+    if (bytes.Size() >= kRecycledBlockMinBytes)
+        os::PopulatePagesForWrite(data, bytes.Size());
+    return data;
+}
+
 // Copies the caller's initial data into each subresource, row by row at the caller's pitches. A
 // large buffer of one repeated word (a default colour stream, a zeroed block) keeps the word as a
 // clear instead: its fresh pages stay untouched until something reads them, and reading them gives
@@ -62,12 +73,13 @@ void FillInitialData(MemoryResource& resource, const D3D11_SUBRESOURCE_DATA* ini
                 sub.bytes.Fill(source, 4);
                 continue;
             }
-            std::memcpy(sub.bytes.DataToOverwrite(), source, sub.bytes.Size());
+            std::memcpy(PopulatedToOverwrite(sub.bytes), source, sub.bytes.Size());
             continue;
         }
+        uint8_t* const bytes = PopulatedToOverwrite(sub.bytes);
         for (uint32_t slice = 0; slice < sub.depth; ++slice)
             for (uint32_t row = 0; row < sub.rows; ++row)
-                std::memcpy(sub.bytes.DataToOverwrite() + (static_cast<size_t>(slice) * sub.rows + row) * sub.rowBytes,
+                std::memcpy(bytes + (static_cast<size_t>(slice) * sub.rows + row) * sub.rowBytes,
                             source + static_cast<size_t>(slice) * slicePitch + static_cast<size_t>(row) * rowPitch,
                             sub.rowBytes);
     }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace os
+{
+
+// Makes every page that [begin, begin + bytes) reaches resident and writable in one call, as a
+// write to each page would, without changing a byte of them (pages already resident keep their
+// contents; fresh ones read as zeros). For memory about to be written: a page first touched by the
+// program costs a fault trap of its own, which costs far more than the call's share for that page.
+// The whole pages reached must belong to mappings the process may write. False where the system
+// refuses (a kernel without the call, memory not mapped or not writable): what it did not populate
+// then faults in as it is touched, as it would have without the call. An empty range succeeds.
+bool PopulatePagesForWrite(void* begin, size_t bytes);
+
+} // namespace os
