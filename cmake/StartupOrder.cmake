@@ -10,7 +10,9 @@
 # that order their code compile with -ffunction-sections (ENGINE_ORDER_STARTUP_CODE, set before the
 # targets). The order is an INSERT script: GNU ld keeps its default script and places the listed
 # sections in an output section of their own just before .text. A listed name that no longer exists
-# matches nothing; a new function is merely left among the rest of the code.
+# matches nothing; a new function is merely left among the rest of the code. The gathered code is
+# bounded by engine_first_run_text_begin and _end, which the executable maps for reading in one call
+# before its other constructors run: a start reaches most of its windows anyway, a fault trap each.
 function(engine_order_startup_code target)
   set(list ${CMAKE_SOURCE_DIR}/cmake/EngineStartupOrder.txt)
   set(script ${CMAKE_BINARY_DIR}/EngineStartupOrder.ld)
@@ -25,7 +27,7 @@ function(engine_order_startup_code target)
       string(APPEND patterns "      .text.${name} .text.unlikely.${name} .text.startup.${name}\n")
     endif()
   endforeach()
-  file(CONFIGURE OUTPUT ${script} CONTENT "SECTIONS\n{\n  .text.first_run :\n  {\n    *(\n${patterns}    )\n  }\n}\nINSERT BEFORE .text;\n" @ONLY)
+  file(CONFIGURE OUTPUT ${script} CONTENT "SECTIONS\n{\n  .text.first_run :\n  {\n    engine_first_run_text_begin = .;\n    *(\n${patterns}    )\n    engine_first_run_text_end = .;\n  }\n}\nINSERT BEFORE .text;\n" @ONLY)
   target_link_options(${target} PRIVATE -Wl,-T,${script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 

@@ -33,22 +33,29 @@
 #include <unistd.h>
 #include <vector>
 
-// The bounds of the small statics that start-up code writes, gathered by the optimised link
-// (cmake/StartupOrder.cmake); null in other builds.
+// The bounds of the small statics that start-up code writes and of the code a start runs, gathered by
+// the optimised link (cmake/StartupOrder.cmake); null in other builds.
 extern "C" char engine_first_touch_bss_begin[] __attribute__((weak));
 extern "C" char engine_first_touch_bss_end[] __attribute__((weak));
+extern "C" const char engine_first_run_text_begin[] __attribute__((weak));
+extern "C" const char engine_first_run_text_end[] __attribute__((weak));
 
 namespace
 {
 
-// The static constructors write nearly every page of that region, one fault trap each as they
-// reach it; made resident in one call first, before any other constructor of the program runs.
+// The static constructors write nearly every page of that region, and a start runs code in most
+// windows of the gathered code, one fault trap each as they reach them; both are made resident in
+// one call each first, before any other constructor of the program runs.
 __attribute__((constructor(101))) void PopulateFirstTouchedStatics()
 {
     char* begin = engine_first_touch_bss_begin;
     char* end = engine_first_touch_bss_end;
     if (begin != nullptr && end > begin)
         os::PopulatePagesForWrite(begin, static_cast<size_t>(end - begin));
+    const char* code = engine_first_run_text_begin;
+    const char* codeEnd = engine_first_run_text_end;
+    if (code != nullptr && codeEnd > code)
+        os::PopulatePagesForRead(code, static_cast<size_t>(codeEnd - code));
 }
 
 void PostCloseOnSignal(int)

@@ -2,11 +2,18 @@
 #include "os/SystemInfo.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -21,6 +28,34 @@ const size_t kPage = os::GetPageSize();
 bool KernelPopulates()
 {
     return madvise(reinterpret_cast<void*>(kPage), 0, MADV_POPULATE_WRITE) == 0;
+}
+
+bool KernelPopulatesForRead()
+{
+    return madvise(reinterpret_cast<void*>(kPage), 0, MADV_POPULATE_READ) == 0;
+}
+
+// Which pages from `begin` on are mapped into the process (the page map's present bit, which the
+// kernel shows to unprivileged readers), one flag a page; empty when the map cannot be read.
+std::vector<bool> MappedPages(const void* begin, size_t pages)
+{
+    std::vector<bool> mapped;
+    const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (map < 0)
+        return mapped;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(begin) / kPage;
+    for (size_t i = 0; i < pages; ++i)
+    {
+        uint64_t entry = 0;
+        if (pread(map, &entry, sizeof(entry), static_cast<off_t>((first + i) * sizeof(entry))) != sizeof(entry))
+        {
+            mapped.clear();
+            break;
+        }
+        mapped.push_back((entry >> 63) != 0);
+    }
+    close(map);
+    return mapped;
 }
 
 // A private anonymous mapping, never touched by the test before it asks.
@@ -141,6 +176,68 @@ TEST(OsPagePopulate, RefusesARangeThatIsNotMapped)
         gone = mapping.Data();
     }
     EXPECT_FALSE(os::PopulatePagesForWrite(gone, 2 * kPage));
+    EXPECT_FALSE(os::PopulatePagesForRead(gone, 2 * kPage));
+}
+
+TEST(OsPagePopulate, ForReadMapsTheReachedPagesOfAReadOnlyMappingAsZeros)
+{
+    if (!KernelPopulatesForRead())
+        GTEST_SKIP() << "this kernel has no read populate";
+    Mapping mapping(6, PROT_READ);
+    ASSERT_NE(mapping.Data(), nullptr);
+    ASSERT_EQ(MappedPages(mapping.Data(), 6), std::vector<bool>(6, false));
+
+    // From inside page 1 to inside page 3: the partial pages count whole, a write populate would
+    // have been refused.
+    EXPECT_TRUE(os::PopulatePagesForRead(mapping.Data() + kPage + 1, 2 * kPage));
+    EXPECT_EQ(MappedPages(mapping.Data(), 6), (std::vector<bool>{false, true, true, true, false, false}));
+    for (size_t i = 0; i < mapping.Bytes(); ++i)
+        ASSERT_EQ(mapping.Data()[i], 0) << "byte " << i;
+    // Read as zeros, not written: the pages still take a first write once writable.
+    ASSERT_TRUE(mapping.MakeWritable());
+    ExpectZerosThatTakeWrites(mapping.Data() + kPage, 3 * kPage);
+}
+
+TEST(OsPagePopulate, ForReadMapsAFilesPagesWithItsBytes)
+{
+    if (!KernelPopulatesForRead())
+        GTEST_SKIP() << "this kernel has no read populate";
+    // Code and read-only data come from the executable's file: 64 pages, so that the populated
+    // pages and the first one lie in different windows of the kernel's mapping around a fault.
+    constexpr size_t kFilePages = 64;
+    std::vector<unsigned char> bytes(kFilePages * kPage);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / kPage);
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    void* data = mmap(nullptr, bytes.size(), PROT_READ, MAP_PRIVATE, fileno(file), 0);
+    ASSERT_NE(data, MAP_FAILED);
+    const auto* mapped = static_cast<const unsigned char*>(data);
+
+    EXPECT_TRUE(os::PopulatePagesForRead(mapped + 40 * kPage, 3 * kPage));
+    const std::vector<bool> present = MappedPages(mapped, kFilePages);
+    ASSERT_EQ(present.size(), kFilePages);
+    EXPECT_FALSE(present[0]);
+    EXPECT_TRUE(present[40] && present[41] && present[42]);
+    EXPECT_EQ(std::memcmp(mapped + 40 * kPage, bytes.data() + 40 * kPage, 3 * kPage), 0);
+    munmap(data, bytes.size());
+    std::fclose(file);
+}
+
+TEST(OsPagePopulate, ForReadRefusesMemoryThatCannotBeReadAndSucceedsOnNothing)
+{
+    Mapping mapping(2, PROT_NONE);
+    ASSERT_NE(mapping.Data(), nullptr);
+    EXPECT_TRUE(os::PopulatePagesForRead(mapping.Data(), 0));
+    EXPECT_TRUE(os::PopulatePagesForRead(nullptr, 0));
+    if (!KernelPopulatesForRead())
+        GTEST_SKIP() << "this kernel has no read populate";
+    EXPECT_FALSE(os::PopulatePagesForRead(mapping.Data() + 10, kPage));
+    EXPECT_EQ(MappedPages(mapping.Data(), 2), std::vector<bool>(2, false));
+    ASSERT_TRUE(mapping.MakeWritable());
+    ExpectZerosThatTakeWrites(mapping.Data(), mapping.Bytes());
 }
 
 } // namespace

@@ -14,4 +14,12 @@ namespace os
 // then faults in as it is touched, as it would have without the call. An empty range succeeds.
 bool PopulatePagesForWrite(void* begin, size_t bytes);
 
+// Maps every page that [begin, begin + bytes) reaches for reading in one call, as a read of each
+// page would: a file's pages come from its cached contents, an untouched anonymous page reads as
+// zeros. For code and read-only data about to be run or read page after page, which the kernel
+// otherwise maps a few pages per fault trap. The whole pages reached must belong to mappings the
+// process may read. False where the system refuses (a kernel without the call, memory not mapped
+// or not readable), with nothing changed. An empty range succeeds.
+bool PopulatePagesForRead(const void* begin, size_t bytes);
+
 } // namespace os

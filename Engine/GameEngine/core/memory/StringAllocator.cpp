@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/memory/MainHeap.h"
+#include "core/memory/RegionGrowthEdge.h"
 #include "core/memory/TLSF.h"
 #include "os/CriticalSection.h"
 
@@ -17,6 +18,7 @@ constexpr HeapID kFallbackHeap = -2;    // "Heap GP2Preferred"
 // belongs before it takes the lock.
 std::atomic<char*> gRegion{nullptr};
 tlsf_t gControl = nullptr;
+RegionGrowthEdge gGrowthEdge; // under the string lock
 
 CriticalSection& StringLock()
 {
@@ -46,7 +48,10 @@ void* StringAllocator::Allocate(size_t bytes)
         {
             gControl = tlsf_create_with_pool(region, kRegionBytes);
             if (gControl != nullptr)
+            {
+                gGrowthEdge.Reset(static_cast<char*>(region), static_cast<char*>(region) + kRegionBytes);
                 gRegion.store(static_cast<char*>(region), std::memory_order_release);
+            }
             else
                 MainHeapFree(region);
         }
@@ -55,6 +60,7 @@ void* StringAllocator::Allocate(size_t bytes)
     {
         if (void* block = tlsf_malloc(gControl, bytes))
         {
+            gGrowthEdge.AfterCarve(block, bytes);
             lock.Leave();
             return block;
         }

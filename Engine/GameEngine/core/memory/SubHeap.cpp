@@ -75,6 +75,7 @@ bool SubHeap::Initialize(HeapID heap, void* start, void* end)
         return false;
     mStart = begin;
     mEnd = finish;
+    mGrowthEdge.Reset(begin, finish);
     mCapacity = bytes;
     mUsedBytes = kBaseCharge;
     return true;
@@ -92,6 +93,7 @@ void SubHeap::Reset()
     mControl = nullptr;
     mStart = nullptr;
     mEnd = nullptr;
+    mGrowthEdge.Reset(nullptr, nullptr);
     mCapacity = 0;
     mUsedBytes = 0;
 }
@@ -142,7 +144,10 @@ void* SubHeap::Alloc(size_t size)
         block = tlsf_malloc(mControl, size);
     }
     if (block != nullptr)
+    {
         Account(block, true);
+        mGrowthEdge.AfterCarve(block, size);
+    }
     return block;
 }
 
@@ -157,7 +162,10 @@ void* SubHeap::AllocAligned(size_t size, size_t alignment)
         block = tlsf_memalign(mControl, alignment, size);
     }
     if (block != nullptr)
+    {
         Account(block, true);
+        mGrowthEdge.AfterCarve(block, size);
+    }
     return block;
 }
 
@@ -183,6 +191,7 @@ void* SubHeap::Realloc(void* block, size_t size)
         return nullptr;
     mUsedBytes = mUsedBytes > oldCharge ? mUsedBytes - oldCharge : 0;
     Account(moved, true);
+    mGrowthEdge.AfterCarve(moved, size);
     return moved;
 }
 

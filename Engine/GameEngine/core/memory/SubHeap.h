@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/memory/MainHeap.h"
+#include "core/memory/RegionGrowthEdge.h"
 
 // One TLSF allocator over one region of memory that its owner provides, with byte accounting.
 // A sub-heap has no lock of its own: its owner serialises every call.
@@ -11,7 +12,8 @@
 // Freed blocks of up to 1024 bytes are first kept in short lists by exact block size and handed out
 // again to requests of that size, which spares the split and merge work of the common
 // allocate-free pattern; whenever TLSF cannot serve a request, those blocks are released to it
-// (and merged) and the request is tried again.
+// (and merged) and the request is tried again. The region's pages are made resident a small window
+// at a time ahead of the blocks carved from it (RegionGrowthEdge).
 class SubHeap
 {
 public:
@@ -57,6 +59,7 @@ private:
     uint64_t mUsedBytes = 0;
     char* mStart = nullptr;
     char* mEnd = nullptr;
+    RegionGrowthEdge mGrowthEdge;
     void* mQuickHead[kQuickLists] = {};
     int32_t mQuickCount[kQuickLists] = {};
     bool mQuickAny = false;
