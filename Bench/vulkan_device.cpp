@@ -25,6 +25,7 @@
 
 namespace
 {
+using vkdev::vk;
 constexpr int kGroups = 100;
 constexpr int kDrawsPerGroup = 10;
 constexpr uint32_t kTargetSize = 16;
@@ -192,35 +193,35 @@ struct HandWritten
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkBeginCommandBuffer(commands, &begin);
+    vk.BeginCommandBuffer(commands, &begin);
     const VkRect2D area{{0, 0}, {kTargetSize, kTargetSize}};
     VkRenderPassBeginInfo passBegin{};
     passBegin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     passBegin.renderPass = with.pass;
     passBegin.framebuffer = with.framebuffer;
     passBegin.renderArea = area;
-    vkCmdBeginRenderPass(commands, &passBegin, VK_SUBPASS_CONTENTS_INLINE);
+    vk.CmdBeginRenderPass(commands, &passBegin, VK_SUBPASS_CONTENTS_INLINE);
     const VkViewport viewport{0, kTargetSize, kTargetSize, -static_cast<float>(kTargetSize), 0, 1};
-    vkCmdSetViewport(commands, 0, 1, &viewport);
-    vkCmdSetScissor(commands, 0, 1, &area);
+    vk.CmdSetViewport(commands, 0, 1, &viewport);
+    vk.CmdSetScissor(commands, 0, 1, &area);
     const float blendConstants[4] = {1, 1, 1, 1};
-    vkCmdSetBlendConstants(commands, blendConstants);
-    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
+    vk.CmdSetBlendConstants(commands, blendConstants);
+    vk.CmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
     const vkdev::Resource& constants = *with.constants;
     float colour[4] = {0, 0, 0, 1};
     for (int group = 0; group < kGroups; ++group)
     {
-        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.pipelines[group & 1]);
+        vk.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.pipelines[group & 1]);
         const uint32_t offset = static_cast<uint32_t>(constants.sliceSize) * (group % constants.sliceCount);
         colour[0] = static_cast<float>(group) / kGroups;
         std::memcpy(constants.mapped + offset, colour, sizeof(colour));
-        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.layout, with.setIndex, 1, &with.set, 1,
-                                &offset);
+        vk.CmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.layout, with.setIndex, 1, &with.set, 1,
+                                 &offset);
         for (int draw = 0; draw < kDrawsPerGroup; ++draw)
-            vkCmdDraw(commands, 3, 1, 0, 0);
+            vk.CmdDraw(commands, 3, 1, 0, 0);
     }
-    vkCmdEndRenderPass(commands);
-    vkEndCommandBuffer(commands);
+    vk.CmdEndRenderPass(commands);
+    vk.EndCommandBuffer(commands);
 }
 
 void BM_VulkanDraws_HandWritten(benchmark::State& state)
@@ -285,7 +286,7 @@ void BM_VulkanDraws_HandWritten(benchmark::State& state)
     framebufferInfo.width = framebufferInfo.height = kTargetSize;
     framebufferInfo.layers = 1;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    vkCreateFramebuffer(device, &framebufferInfo, nullptr, &framebuffer);
+    vk.CreateFramebuffer(device, &framebufferInfo, nullptr, &framebuffer);
     const VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
@@ -293,14 +294,14 @@ void BM_VulkanDraws_HandWritten(benchmark::State& state)
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &poolSize;
     VkDescriptorPool pool = VK_NULL_HANDLE;
-    vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool);
+    vk.CreateDescriptorPool(device, &poolInfo, nullptr, &pool);
     VkDescriptorSetAllocateInfo setInfo{};
     setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     setInfo.descriptorPool = pool;
     setInfo.descriptorSetCount = 1;
     setInfo.pSetLayouts = &pixel->setLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    vkAllocateDescriptorSets(device, &setInfo, &set);
+    vk.AllocateDescriptorSets(device, &setInfo, &set);
     const VkDescriptorBufferInfo bufferInfo{constants->buffer, 0, 256};
     VkWriteDescriptorSet write{};
     write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
@@ -309,18 +310,18 @@ void BM_VulkanDraws_HandWritten(benchmark::State& state)
     write.descriptorCount = 1;
     write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
     write.pBufferInfo = &bufferInfo;
-    vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
+    vk.UpdateDescriptorSets(device, 1, &write, 0, nullptr);
     VkCommandBufferAllocateInfo commandInfo{};
     commandInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
     commandInfo.commandPool = core.pool;
     commandInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     commandInfo.commandBufferCount = 1;
     VkCommandBuffer commands = VK_NULL_HANDLE;
-    vkAllocateCommandBuffers(device, &commandInfo, &commands);
+    vk.AllocateCommandBuffers(device, &commandInfo, &commands);
     VkFenceCreateInfo fenceInfo{};
     fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
     VkFence fence = VK_NULL_HANDLE;
-    vkCreateFence(device, &fenceInfo, nullptr, &fence);
+    vk.CreateFence(device, &fenceInfo, nullptr, &fence);
 
     const HandWritten with{
         pass, framebuffer, {pipeline[0], pipeline[1]}, layout, vkshader::DescriptorSetOf(dxbc::ProgramType::Pixel),
@@ -333,17 +334,17 @@ void BM_VulkanDraws_HandWritten(benchmark::State& state)
         submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &commands;
-        vkQueueSubmit(core.queue, 1, &submit, fence);
-        vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
-        vkResetFences(device, 1, &fence);
+        vk.QueueSubmit(core.queue, 1, &submit, fence);
+        vk.WaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
+        vk.ResetFences(device, 1, &fence);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kGroups * kDrawsPerGroup);
-    vkDestroyFence(device, fence, nullptr);
-    vkFreeCommandBuffers(device, core.pool, 1, &commands);
-    vkDestroyDescriptorPool(device, pool, nullptr);
-    vkDestroyFramebuffer(device, framebuffer, nullptr);
-    vkDestroyImageView(device, view, nullptr);
+    vk.DestroyFence(device, fence, nullptr);
+    vk.FreeCommandBuffers(device, core.pool, 1, &commands);
+    vk.DestroyDescriptorPool(device, pool, nullptr);
+    vk.DestroyFramebuffer(device, framebuffer, nullptr);
+    vk.DestroyImageView(device, view, nullptr);
 }
 BENCHMARK(BM_VulkanDraws_HandWritten);
 

@@ -328,6 +328,16 @@ foreach(dir ${TEST_DIRS})
   endif()
 endforeach()
 
+# The executable opens the Vulkan loader only when the Vulkan device is asked for: it is no library the
+# executable needs (the check also needs the C library there, so that an unreadable file fails). Built
+# wherever the executable's own cases are.
+if(TARGET test_app AND NOT ENGINE_TSAN AND CMAKE_READELF)
+  add_test(NAME vulkan.engine_needs_no_loader
+    COMMAND sh -c "needed=$(\"$0\" -d \"$1\") && echo \"$needed\" | grep -q 'NEEDED.*libc[.]so' && ! echo \"$needed\" | grep 'NEEDED.*libvulkan'"
+      ${CMAKE_READELF} $<TARGET_FILE:engine>)
+  set_tests_properties(vulkan.engine_needs_no_loader PROPERTIES LABELS vulkan)
+endif()
+
 # The type tables' golden dumps, one file per family.
 if(TARGET test_engine)
   target_compile_definitions(test_engine PRIVATE ENGINE_TYPE_TABLE_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/engine/golden")

@@ -502,7 +502,7 @@ void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinatio
         if (commands == VK_NULL_HANDLE)
             return;
         VkBufferCopy region{from->CurrentOffset() + left, to->CurrentOffset() + x, size};
-        vkCmdCopyBuffer(commands, from->buffer, to->buffer, 1, &region);
+        vk.CmdCopyBuffer(commands, from->buffer, to->buffer, 1, &region);
     }
     else
     {
@@ -557,20 +557,20 @@ void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinatio
             region.dstSubresource = {to->Aspects(), toMip, toSlice, 1};
             region.dstOffset = toOffset;
             region.extent = extent;
-            vkCmdCopyImage(commands, from->image, VK_IMAGE_LAYOUT_GENERAL, to->image, VK_IMAGE_LAYOUT_GENERAL, 1,
-                           &region);
+            vk.CmdCopyImage(commands, from->image, VK_IMAGE_LAYOUT_GENERAL, to->image, VK_IMAGE_LAYOUT_GENERAL, 1,
+                            &region);
         }
         else if (!from->InHostMemory())
         {
             const VkBufferImageCopy region =
                 hostCopy(*to, destinationSubresource, toOffset, Layers(*from, fromMip, fromSlice), fromOffset);
-            vkCmdCopyImageToBuffer(commands, from->image, VK_IMAGE_LAYOUT_GENERAL, to->buffer, 1, &region);
+            vk.CmdCopyImageToBuffer(commands, from->image, VK_IMAGE_LAYOUT_GENERAL, to->buffer, 1, &region);
         }
         else if (!to->InHostMemory())
         {
             const VkBufferImageCopy region =
                 hostCopy(*from, sourceSubresource, fromOffset, Layers(*to, toMip, toSlice), toOffset);
-            vkCmdCopyBufferToImage(commands, from->buffer, to->image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+            vk.CmdCopyBufferToImage(commands, from->buffer, to->image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
         }
         else
         {
@@ -588,7 +588,7 @@ void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinatio
                     regions.push_back(VkBufferCopy{hostOffset(*from, sourceSubresource, fromRow),
                                                    hostOffset(*to, destinationSubresource, toRow), rowBytes});
                 }
-            vkCmdCopyBuffer(commands, from->buffer, to->buffer, static_cast<uint32_t>(regions.size()), regions.data());
+            vk.CmdCopyBuffer(commands, from->buffer, to->buffer, static_cast<uint32_t>(regions.size()), regions.data());
         }
     }
     const uint64_t serial = core.RecordingSerial();
@@ -672,7 +672,7 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT co
     VkCommandBuffer commands = core.Commands();
     if (commands == VK_NULL_HANDLE)
         return;
-    vkCmdClearColorImage(commands, target->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
+    vk.CmdClearColorImage(commands, target->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
     target->lastWrite = target->lastUse = core.RecordingSerial();
 }
 
@@ -700,7 +700,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     VkCommandBuffer commands = core.Commands();
     if (commands == VK_NULL_HANDLE)
         return;
-    vkCmdClearDepthStencilImage(commands, target->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
+    vk.CmdClearDepthStencilImage(commands, target->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
     target->lastWrite = target->lastUse = core.RecordingSerial();
 }
 

@@ -109,7 +109,7 @@ constexpr FormatRow kFormats[] = {
 bool OffersDepth(VkPhysicalDevice physical, VkFormat format)
 {
     VkFormatProperties properties{};
-    vkGetPhysicalDeviceFormatProperties(physical, format, &properties);
+    vk.GetPhysicalDeviceFormatProperties(physical, format, &properties);
     return (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0;
 }
 
@@ -124,9 +124,9 @@ VKAPI_ATTR VkBool32 VKAPI_CALL OnValidationMessage(VkDebugUtilsMessageSeverityFl
 bool HasLayer(const char* name)
 {
     uint32_t count = 0;
-    vkEnumerateInstanceLayerProperties(&count, nullptr);
+    vk.EnumerateInstanceLayerProperties(&count, nullptr);
     std::vector<VkLayerProperties> layers(count);
-    vkEnumerateInstanceLayerProperties(&count, layers.data());
+    vk.EnumerateInstanceLayerProperties(&count, layers.data());
     for (const VkLayerProperties& layer : layers)
         if (std::strcmp(layer.layerName, name) == 0)
             return true;
@@ -136,9 +136,9 @@ bool HasLayer(const char* name)
 bool HasDeviceExtension(VkPhysicalDevice physical, const char* name)
 {
     uint32_t count = 0;
-    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+    vk.EnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
     std::vector<VkExtensionProperties> extensions(count);
-    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+    vk.EnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
     for (const VkExtensionProperties& extension : extensions)
         if (std::strcmp(extension.extensionName, name) == 0)
             return true;
@@ -154,7 +154,7 @@ bool Serves(VkPhysicalDevice physical, uint32_t family, const VkQueueFamilyPrope
     if (surface == VK_NULL_HANDLE)
         return true;
     VkBool32 presents = VK_FALSE;
-    return vkGetPhysicalDeviceSurfaceSupportKHR(physical, family, surface, &presents) == VK_SUCCESS &&
+    return vk.GetPhysicalDeviceSurfaceSupportKHR(physical, family, surface, &presents) == VK_SUCCESS &&
            presents == VK_TRUE && HasDeviceExtension(physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
 }
 
@@ -252,6 +252,8 @@ bool IsIntegerFormat(DXGI_FORMAT format, bool& isSigned)
 
 HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std::string& missing)
 {
+    if (!OpenVulkanLoader(missing))
+        return DXGI_ERROR_UNSUPPORTED;
     std::shared_ptr<Core> core = std::make_shared<Core>();
     // A headless instance enables no surface extension at all.
     std::vector<std::string> windowExtensions;
@@ -296,7 +298,7 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
         instanceInfo.ppEnabledLayerNames = layers;
         instanceInfo.pNext = &messengerInfo;
     }
-    VkResult result = vkCreateInstance(&instanceInfo, nullptr, &core->instance);
+    VkResult result = vk.CreateInstance(&instanceInfo, nullptr, &core->instance);
     if (result != VK_SUCCESS)
     {
         missing = result == VK_ERROR_INCOMPATIBLE_DRIVER || result == VK_ERROR_INITIALIZATION_FAILED
@@ -304,13 +306,10 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
                       : "no Vulkan instance could be made (result " + std::to_string(result) + ")";
         return DXGI_ERROR_UNSUPPORTED;
     }
+    if (!ResolveVulkanFunctions(core->instance, window, validation, missing))
+        return DXGI_ERROR_UNSUPPORTED;
     if (validation)
-    {
-        auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
-            vkGetInstanceProcAddr(core->instance, "vkCreateDebugUtilsMessengerEXT"));
-        if (create)
-            create(core->instance, &messengerInfo, nullptr, &core->messenger);
-    }
+        vk.CreateDebugUtilsMessengerEXT(core->instance, &messengerInfo, nullptr, &core->messenger);
     const std::weak_ptr<Core> owner = core;
     const auto beforeClose = [owner] {
         if (const std::shared_ptr<Core> alive = owner.lock())
@@ -323,18 +322,18 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
     }
 
     uint32_t count = 0;
-    vkEnumeratePhysicalDevices(core->instance, &count, nullptr);
+    vk.EnumeratePhysicalDevices(core->instance, &count, nullptr);
     std::vector<VkPhysicalDevice> physicals(count);
-    vkEnumeratePhysicalDevices(core->instance, &count, physicals.data());
+    vk.EnumeratePhysicalDevices(core->instance, &count, physicals.data());
     int bestRank = -1;
     for (VkPhysicalDevice candidate : physicals)
     {
         VkPhysicalDeviceProperties properties{};
-        vkGetPhysicalDeviceProperties(candidate, &properties);
+        vk.GetPhysicalDeviceProperties(candidate, &properties);
         uint32_t familyCount = 0;
-        vkGetPhysicalDeviceQueueFamilyProperties(candidate, &familyCount, nullptr);
+        vk.GetPhysicalDeviceQueueFamilyProperties(candidate, &familyCount, nullptr);
         std::vector<VkQueueFamilyProperties> families(familyCount);
-        vkGetPhysicalDeviceQueueFamilyProperties(candidate, &familyCount, families.data());
+        vk.GetPhysicalDeviceQueueFamilyProperties(candidate, &familyCount, families.data());
         for (uint32_t i = 0; i < familyCount; ++i)
         {
             if (TypeRank(properties.deviceType) > bestRank && Serves(candidate, i, families[i], core->surface))
@@ -354,8 +353,8 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
                       : "no Vulkan physical device with a graphics and compute queue";
         return DXGI_ERROR_UNSUPPORTED;
     }
-    vkGetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
-    vkGetPhysicalDeviceFeatures(core->physical, &core->features);
+    vk.GetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
+    vk.GetPhysicalDeviceFeatures(core->physical, &core->features);
 
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{};
@@ -382,7 +381,7 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
     VkPhysicalDeviceFeatures2 offered{};
     offered.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
     offered.pNext = &drawParameters;
-    vkGetPhysicalDeviceFeatures2(core->physical, &offered);
+    vk.GetPhysicalDeviceFeatures2(core->physical, &offered);
     VkDeviceCreateInfo deviceInfo{};
     deviceInfo.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
     deviceInfo.pNext = drawParameters.shaderDrawParameters ? &drawParameters : nullptr;
@@ -395,19 +394,19 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
         deviceInfo.enabledExtensionCount = 1;
         deviceInfo.ppEnabledExtensionNames = &swapchainExtension;
     }
-    result = vkCreateDevice(core->physical, &deviceInfo, nullptr, &core->device);
+    result = vk.CreateDevice(core->physical, &deviceInfo, nullptr, &core->device);
     if (result != VK_SUCCESS)
     {
         missing = std::string("the Vulkan device ") + core->properties.deviceName + " could not be opened (result " +
                   std::to_string(result) + ")";
         return DXGI_ERROR_UNSUPPORTED;
     }
-    vkGetDeviceQueue(core->device, core->family, 0, &core->queue);
+    vk.GetDeviceQueue(core->device, core->family, 0, &core->queue);
     VkCommandPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     poolInfo.queueFamilyIndex = core->family;
-    if (vkCreateCommandPool(core->device, &poolInfo, nullptr, &core->pool) != VK_SUCCESS)
+    if (vk.CreateCommandPool(core->device, &poolInfo, nullptr, &core->pool) != VK_SUCCESS)
     {
         missing = "no Vulkan command pool";
         return E_OUTOFMEMORY;
@@ -420,9 +419,9 @@ Core::~Core()
 {
     if (device != VK_NULL_HANDLE)
     {
-        vkDeviceWaitIdle(device);
+        vk.DeviceWaitIdle(device);
         if (mRecording != VK_NULL_HANDLE)
-            vkEndCommandBuffer(mRecording);
+            vk.EndCommandBuffer(mRecording);
         for (Submission& submission : mInFlight)
             mFreeFences.push_back(submission.fence);
         mInFlight.clear();
@@ -430,23 +429,19 @@ Core::~Core()
             deferred.release();
         mDeferred.clear();
         for (VkFence fence : mFreeFences)
-            vkDestroyFence(device, fence, nullptr);
+            vk.DestroyFence(device, fence, nullptr);
         if (pool != VK_NULL_HANDLE)
-            vkDestroyCommandPool(device, pool, nullptr);
-        vkDestroyDevice(device, nullptr);
+            vk.DestroyCommandPool(device, pool, nullptr);
+        vk.DestroyDevice(device, nullptr);
     }
     // The swap chains made on it are gone with their owners, before the device.
     if (surface != VK_NULL_HANDLE)
-        vkDestroySurfaceKHR(instance, surface, nullptr);
+        vk.DestroySurfaceKHR(instance, surface, nullptr);
     if (messenger != VK_NULL_HANDLE)
-    {
-        auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
-            vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));
-        if (destroy)
-            destroy(instance, messenger, nullptr);
-    }
-    if (instance != VK_NULL_HANDLE)
-        vkDestroyInstance(instance, nullptr);
+        vk.DestroyDebugUtilsMessengerEXT(instance, messenger, nullptr);
+    // An instance whose own functions the loader never answered cannot be destroyed through them.
+    if (instance != VK_NULL_HANDLE && vk.DestroyInstance != nullptr)
+        vk.DestroyInstance(instance, nullptr);
 }
 
 void Core::ReleaseSurface()
@@ -456,7 +451,7 @@ void Core::ReleaseSurface()
         return;
     if (letGoOfSurface)
         letGoOfSurface();
-    vkDestroySurfaceKHR(instance, surface, nullptr);
+    vk.DestroySurfaceKHR(instance, surface, nullptr);
     surface = VK_NULL_HANDLE;
 }
 
@@ -468,7 +463,7 @@ VkCommandBuffer Core::Commands()
         {
             mRecording = mFreeCommands.back();
             mFreeCommands.pop_back();
-            vkResetCommandBuffer(mRecording, 0);
+            vk.ResetCommandBuffer(mRecording, 0);
         }
         else
         {
@@ -477,13 +472,13 @@ VkCommandBuffer Core::Commands()
             info.commandPool = pool;
             info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
             info.commandBufferCount = 1;
-            if (vkAllocateCommandBuffers(device, &info, &mRecording) != VK_SUCCESS)
+            if (vk.AllocateCommandBuffers(device, &info, &mRecording) != VK_SUCCESS)
                 return VK_NULL_HANDLE;
         }
         VkCommandBufferBeginInfo begin{};
         begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
         begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-        vkBeginCommandBuffer(mRecording, &begin);
+        vk.BeginCommandBuffer(mRecording, &begin);
     }
     EndPass();
     // Each piece of work sees everything recorded before it, whole.
@@ -491,15 +486,15 @@ VkCommandBuffer Core::Commands()
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
     barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
     barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    vkCmdPipelineBarrier(mRecording, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
-                         &barrier, 0, nullptr, 0, nullptr);
+    vk.CmdPipelineBarrier(mRecording, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
+                          &barrier, 0, nullptr, 0, nullptr);
     return mRecording;
 }
 
 void Core::EndPass()
 {
     if (passOpen && mRecording != VK_NULL_HANDLE)
-        vkCmdEndRenderPass(mRecording);
+        vk.CmdEndRenderPass(mRecording);
     passOpen = false;
 }
 
@@ -515,21 +510,21 @@ HRESULT Core::Submit(VkSemaphore wait, VkSemaphore signal)
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
     barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
     barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT | VK_ACCESS_HOST_WRITE_BIT;
-    vkCmdPipelineBarrier(mRecording, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0,
-                         nullptr, 0, nullptr);
-    vkEndCommandBuffer(mRecording);
+    vk.CmdPipelineBarrier(mRecording, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0,
+                          nullptr, 0, nullptr);
+    vk.EndCommandBuffer(mRecording);
     VkFence fence = VK_NULL_HANDLE;
     if (!mFreeFences.empty())
     {
         fence = mFreeFences.back();
         mFreeFences.pop_back();
-        vkResetFences(device, 1, &fence);
+        vk.ResetFences(device, 1, &fence);
     }
     else
     {
         VkFenceCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-        if (vkCreateFence(device, &info, nullptr, &fence) != VK_SUCCESS)
+        if (vk.CreateFence(device, &info, nullptr, &fence) != VK_SUCCESS)
             return E_OUTOFMEMORY;
     }
     VkSubmitInfo submit{};
@@ -548,7 +543,7 @@ HRESULT Core::Submit(VkSemaphore wait, VkSemaphore signal)
         submit.signalSemaphoreCount = 1;
         submit.pSignalSemaphores = &signal;
     }
-    const HRESULT result = Checked(vkQueueSubmit(queue, 1, &submit, fence), lost);
+    const HRESULT result = Checked(vk.QueueSubmit(queue, 1, &submit, fence), lost);
     if (FAILED(result))
     {
         mFreeFences.push_back(fence);
@@ -562,7 +557,7 @@ HRESULT Core::Submit(VkSemaphore wait, VkSemaphore signal)
 
 void Core::Retire()
 {
-    while (!mInFlight.empty() && vkGetFenceStatus(device, mInFlight.front().fence) == VK_SUCCESS)
+    while (!mInFlight.empty() && vk.GetFenceStatus(device, mInFlight.front().fence) == VK_SUCCESS)
     {
         mCompleted = mInFlight.front().serial;
         mFreeFences.push_back(mInFlight.front().fence);
@@ -591,7 +586,8 @@ bool Core::WaitFor(uint64_t serial)
         return false;
     while (!lost && serial > mCompleted && !mInFlight.empty())
     {
-        const HRESULT result = Checked(vkWaitForFences(device, 1, &mInFlight.front().fence, VK_TRUE, UINT64_MAX), lost);
+        const HRESULT result =
+            Checked(vk.WaitForFences(device, 1, &mInFlight.front().fence, VK_TRUE, UINT64_MAX), lost);
         if (FAILED(result))
             return false;
         Retire();
@@ -657,7 +653,7 @@ VkDeviceMemory Core::Allocate(const VkMemoryRequirements& requirements, VkMemory
     info.allocationSize = requirements.size;
     info.memoryTypeIndex = static_cast<uint32_t>(chosen);
     VkDeviceMemory allocated = VK_NULL_HANDLE;
-    if (vkAllocateMemory(device, &info, nullptr, &allocated) != VK_SUCCESS)
+    if (vk.AllocateMemory(device, &info, nullptr, &allocated) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return allocated;
 }
@@ -669,19 +665,19 @@ VkBuffer Core::UploadBuffer(const void* bytes, VkDeviceSize size)
     info.size = size > 0 ? size : 4;
     info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
     VkBuffer buffer = VK_NULL_HANDLE;
-    if (vkCreateBuffer(device, &info, nullptr, &buffer) != VK_SUCCESS)
+    if (vk.CreateBuffer(device, &info, nullptr, &buffer) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(device, buffer, &requirements);
+    vk.GetBufferMemoryRequirements(device, buffer, &requirements);
     VkDeviceMemory memoryOf =
         Allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, 0);
     void* mapped = nullptr;
-    if (memoryOf == VK_NULL_HANDLE || vkBindBufferMemory(device, buffer, memoryOf, 0) != VK_SUCCESS ||
-        vkMapMemory(device, memoryOf, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
+    if (memoryOf == VK_NULL_HANDLE || vk.BindBufferMemory(device, buffer, memoryOf, 0) != VK_SUCCESS ||
+        vk.MapMemory(device, memoryOf, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
     {
-        vkDestroyBuffer(device, buffer, nullptr);
+        vk.DestroyBuffer(device, buffer, nullptr);
         if (memoryOf != VK_NULL_HANDLE)
-            vkFreeMemory(device, memoryOf, nullptr);
+            vk.FreeMemory(device, memoryOf, nullptr);
         return VK_NULL_HANDLE;
     }
     if (bytes && size)
@@ -689,8 +685,8 @@ VkBuffer Core::UploadBuffer(const void* bytes, VkDeviceSize size)
     VkDevice owner = device;
     // The copy that reads it is recorded next, in the serial being recorded.
     mDeferred.push_back(Deferred{RecordingSerial(), [owner, buffer, memoryOf] {
-                                     vkDestroyBuffer(owner, buffer, nullptr);
-                                     vkFreeMemory(owner, memoryOf, nullptr);
+                                     vk.DestroyBuffer(owner, buffer, nullptr);
+                                     vk.FreeMemory(owner, memoryOf, nullptr);
                                  }});
     return buffer;
 }

@@ -9,8 +9,7 @@
 
 #include "d3d11/D3D11.h"
 #include "vulkan/CoreLock.h"
-
-#include <vulkan/vulkan.h>
+#include "vulkan/VulkanLibrary.h"
 
 #include <cstdint>
 #include <deque>

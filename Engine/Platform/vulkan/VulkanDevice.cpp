@@ -134,26 +134,26 @@ bool ReadRgba8(ID3D11Texture2D* texture, std::vector<uint8_t>& pixels, UINT& wid
     info.size = size;
     info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
     VkBuffer buffer = VK_NULL_HANDLE;
-    if (vkCreateBuffer(core.device, &info, nullptr, &buffer) != VK_SUCCESS)
+    if (vk.CreateBuffer(core.device, &info, nullptr, &buffer) != VK_SUCCESS)
         return false;
     VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(core.device, buffer, &requirements);
+    vk.GetBufferMemoryRequirements(core.device, buffer, &requirements);
     VkDeviceMemory memory =
         core.Allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
                       VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
     bool read = false;
     void* mapped = nullptr;
     VkCommandBuffer commands = VK_NULL_HANDLE;
-    if (memory != VK_NULL_HANDLE && vkBindBufferMemory(core.device, buffer, memory, 0) == VK_SUCCESS &&
+    if (memory != VK_NULL_HANDLE && vk.BindBufferMemory(core.device, buffer, memory, 0) == VK_SUCCESS &&
         (commands = core.Commands()) != VK_NULL_HANDLE)
     {
         VkBufferImageCopy region{};
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = {resource->width, resource->height, 1};
-        vkCmdCopyImageToBuffer(commands, resource->image, VK_IMAGE_LAYOUT_GENERAL, buffer, 1, &region);
+        vk.CmdCopyImageToBuffer(commands, resource->image, VK_IMAGE_LAYOUT_GENERAL, buffer, 1, &region);
         resource->lastUse = core.RecordingSerial();
         if (core.WaitFor(core.RecordingSerial()) &&
-            vkMapMemory(core.device, memory, 0, VK_WHOLE_SIZE, 0, &mapped) == VK_SUCCESS)
+            vk.MapMemory(core.device, memory, 0, VK_WHOLE_SIZE, 0, &mapped) == VK_SUCCESS)
         {
             const uint8_t* bytes = static_cast<const uint8_t*>(mapped);
             pixels.assign(bytes, bytes + size);
@@ -167,9 +167,9 @@ bool ReadRgba8(ID3D11Texture2D* texture, std::vector<uint8_t>& pixels, UINT& wid
     }
     VkDevice owner = core.device;
     core.Defer([owner, buffer, memory] {
-        vkDestroyBuffer(owner, buffer, nullptr);
+        vk.DestroyBuffer(owner, buffer, nullptr);
         if (memory != VK_NULL_HANDLE)
-            vkFreeMemory(owner, memory, nullptr);
+            vk.FreeMemory(owner, memory, nullptr);
     });
     return read;
 }
@@ -444,7 +444,7 @@ bool MakeBufferView(Resource& buffer, VkFormat format, uint32_t elementBytes, ui
     info.range = range;
     made.bufferOffset = offset;
     made.bufferRange = range;
-    return vkCreateBufferView(buffer.core->device, &info, nullptr, &made.bufferView) == VK_SUCCESS;
+    return vk.CreateBufferView(buffer.core->device, &info, nullptr, &made.bufferView) == VK_SUCCESS;
 }
 
 // The format and element size of a buffer view: typed views their format's, raw and structured
@@ -584,7 +584,7 @@ HRESULT Device::CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_
         if (!raw && kept.Format == DXGI_FORMAT_UNKNOWN)
             count = count * std::max(1u, viewed->structureStride) / 4;
         VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(mCore->physical, format, &properties);
+        vk.GetPhysicalDeviceFormatProperties(mCore->physical, format, &properties);
         fine = (properties.bufferFeatures & VK_FORMAT_FEATURE_STORAGE_TEXEL_BUFFER_BIT) &&
                MakeBufferView(*viewed, format, elementBytes, kept.Buffer.FirstElement, count, *made,
                               "CreateUnorderedAccessView");
@@ -859,7 +859,7 @@ Sampler::~Sampler()
     std::lock_guard<CoreLock> guard(core->lock);
     VkDevice device = core->device;
     VkSampler own = sampler;
-    core->Defer([device, own] { vkDestroySampler(device, own, nullptr); });
+    core->Defer([device, own] { vk.DestroySampler(device, own, nullptr); });
 }
 
 HRESULT Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state)
@@ -894,7 +894,7 @@ HRESULT Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11Sampler
                        : border[0] + border[1] + border[2] < 1.5f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
                                                                   : VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE;
     Lock guard(mCore->lock);
-    if (vkCreateSampler(mCore->device, &info, nullptr, &made->sampler) != VK_SUCCESS)
+    if (vk.CreateSampler(mCore->device, &info, nullptr, &made->sampler) != VK_SUCCESS)
     {
         made->Release();
         return E_OUTOFMEMORY;
@@ -917,7 +917,7 @@ UINT Device::FormatSupport(DXGI_FORMAT format)
     if (support == 0 || vulkan == VK_FORMAT_UNDEFINED)
         return 0;
     VkFormatProperties properties{};
-    vkGetPhysicalDeviceFormatProperties(mCore->physical, vulkan, &properties);
+    vk.GetPhysicalDeviceFormatProperties(mCore->physical, vulkan, &properties);
     return HonouredSupport(support, properties);
 }
 

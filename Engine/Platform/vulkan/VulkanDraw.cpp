@@ -85,16 +85,16 @@ bool Context::BeginPass()
     info.height = height;
     info.layers = 1;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    if (vkCreateFramebuffer(core.device, &info, nullptr, &framebuffer) != VK_SUCCESS)
+    if (vk.CreateFramebuffer(core.device, &info, nullptr, &framebuffer) != VK_SUCCESS)
         return false;
     VkDevice device = core.device;
-    core.Defer([device, framebuffer] { vkDestroyFramebuffer(device, framebuffer, nullptr); });
+    core.Defer([device, framebuffer] { vk.DestroyFramebuffer(device, framebuffer, nullptr); });
     VkRenderPassBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     begin.renderPass = pass;
     begin.framebuffer = framebuffer;
     begin.renderArea = {{0, 0}, {width, height}};
-    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    vk.CmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
     core.passOpen = true;
     const uint64_t serial = core.RecordingSerial();
     for (uint32_t i = 0; i < attachmentCount; ++i)
@@ -219,7 +219,7 @@ bool Context::WriteSet(UINT stage, const ShaderProgram& program, VkDescriptorSet
         case vkshader::RegisterClass::UavCounter: return false; // append and counter views are not offered
         }
     }
-    vkUpdateDescriptorSets(mCore->device, static_cast<uint32_t>(writes.size()), writes.data(), 0, nullptr);
+    vk.UpdateDescriptorSets(mCore->device, static_cast<uint32_t>(writes.size()), writes.data(), 0, nullptr);
     return true;
 }
 
@@ -248,7 +248,7 @@ bool Context::BindStage(UINT stage, const ShaderProgram& program, VkPipelineBind
     }
     if (same)
         return true;
-    vkCmdBindDescriptorSets(commands, point, layout, setIndex, 1, &kept.set, count, offsets);
+    vk.CmdBindDescriptorSets(commands, point, layout, setIndex, 1, &kept.set, count, offsets);
     kept.offsets.assign(offsets, offsets + count);
     kept.bound = true;
     return true;
@@ -365,7 +365,7 @@ bool Context::PrepareDraw(bool indexed)
         return false;
     if (mPipeline != mBoundPipeline)
     {
-        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipeline);
+        vk.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipeline);
         mBoundPipeline = mPipeline;
     }
     if (mLayout != mBoundLayout)
@@ -396,7 +396,7 @@ bool Context::PrepareDraw(bool indexed)
             const VkDeviceSize offset = buffer->CurrentOffset() + mOffsets[slot];
             if ((mBoundVertexMask & (1u << slot)) && mBoundVertexOffsets[slot] == offset && !mVertexDirty)
                 continue;
-            vkCmdBindVertexBuffers(commands, slot, 1, &buffer->buffer, &offset);
+            vk.CmdBindVertexBuffers(commands, slot, 1, &buffer->buffer, &offset);
             mBoundVertexOffsets[slot] = offset;
             mBoundVertexMask |= 1u << slot;
         }
@@ -408,8 +408,8 @@ bool Context::PrepareDraw(bool indexed)
         const VkDeviceSize offset = buffer->CurrentOffset() + mIndexOffset;
         if (mVertexDirty || mBoundIndexOffset != offset || mBoundIndexBuffer != buffer)
         {
-            vkCmdBindIndexBuffer(commands, buffer->buffer, offset,
-                                 mIndexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+            vk.CmdBindIndexBuffer(commands, buffer->buffer, offset,
+                                  mIndexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
             mBoundIndexOffset = offset;
             mBoundIndexBuffer = buffer;
         }
@@ -422,7 +422,7 @@ bool Context::PrepareDraw(bool indexed)
         const VkViewport flipped{
             viewport.TopLeftX, viewport.TopLeftY + viewport.Height,       viewport.Width,
             -viewport.Height,  std::clamp(viewport.MinDepth, 0.0f, 1.0f), std::clamp(viewport.MaxDepth, 0.0f, 1.0f)};
-        vkCmdSetViewport(commands, 0, 1, &flipped);
+        vk.CmdSetViewport(commands, 0, 1, &flipped);
         VkRect2D scissor{{0, 0}, mPassExtent};
         if (mRasterDesc.ScissorEnable)
         {
@@ -438,9 +438,9 @@ bool Context::PrepareDraw(bool indexed)
                                   static_cast<uint32_t>(std::max<int32_t>(0, rect.bottom - top))};
             }
         }
-        vkCmdSetScissor(commands, 0, 1, &scissor);
-        vkCmdSetBlendConstants(commands, mBlendFactor.data());
-        vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, mStencilRef);
+        vk.CmdSetScissor(commands, 0, 1, &scissor);
+        vk.CmdSetBlendConstants(commands, mBlendFactor.data());
+        vk.CmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, mStencilRef);
         mDynamicDirty = false;
     }
     mDrawsReady = indexed ? kDrawReady | kIndexedReady : kDrawReady;
@@ -458,7 +458,7 @@ void Context::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT startVert
         return;
     Lock guard(mCore->lock);
     if (DrawsReady(kDrawReady) || PrepareDraw(false))
-        vkCmdDraw(mPassCommands, vertexCount, instanceCount, startVertex, startInstance);
+        vk.CmdDraw(mPassCommands, vertexCount, instanceCount, startVertex, startInstance);
 }
 
 void Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
@@ -473,7 +473,7 @@ void Context::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT sta
         return;
     Lock guard(mCore->lock);
     if (DrawsReady(kIndexedReady) || PrepareDraw(true))
-        vkCmdDrawIndexed(mPassCommands, indexCount, instanceCount, startIndex, baseVertex, startInstance);
+        vk.CmdDrawIndexed(mPassCommands, indexCount, instanceCount, startIndex, baseVertex, startInstance);
 }
 
 namespace
@@ -493,7 +493,7 @@ void Context::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
     Lock guard(mCore->lock);
     Resource* buffer = Arguments(arguments, offset, 16);
     if (buffer && PrepareDraw(false))
-        vkCmdDrawIndirect(mPassCommands, buffer->buffer, buffer->CurrentOffset() + offset, 1, 16);
+        vk.CmdDrawIndirect(mPassCommands, buffer->buffer, buffer->CurrentOffset() + offset, 1, 16);
 }
 
 void Context::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -501,7 +501,7 @@ void Context::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
     Lock guard(mCore->lock);
     Resource* buffer = Arguments(arguments, offset, 20);
     if (buffer && PrepareDraw(true))
-        vkCmdDrawIndexedIndirect(mPassCommands, buffer->buffer, buffer->CurrentOffset() + offset, 1, 20);
+        vk.CmdDrawIndexedIndirect(mPassCommands, buffer->buffer, buffer->CurrentOffset() + offset, 1, 20);
 }
 
 void Context::Dispatch(UINT x, UINT y, UINT z)
@@ -513,7 +513,7 @@ void Context::Dispatch(UINT x, UINT y, UINT z)
     Lock guard(mCore->lock);
     VkCommandBuffer commands = PrepareDispatch();
     if (commands != VK_NULL_HANDLE)
-        vkCmdDispatch(commands, x, y, z);
+        vk.CmdDispatch(commands, x, y, z);
 }
 
 void Context::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -524,7 +524,7 @@ void Context::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
         return;
     VkCommandBuffer commands = PrepareDispatch();
     if (commands != VK_NULL_HANDLE)
-        vkCmdDispatchIndirect(commands, buffer->buffer, buffer->CurrentOffset() + offset);
+        vk.CmdDispatchIndirect(commands, buffer->buffer, buffer->CurrentOffset() + offset);
 }
 
 VkCommandBuffer Context::PrepareDispatch()
@@ -541,7 +541,7 @@ VkCommandBuffer Context::PrepareDispatch()
     VkCommandBuffer commands = core.Commands();
     if (commands == VK_NULL_HANDLE)
         return VK_NULL_HANDLE;
-    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
+    vk.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
     mSets[5].bound = false;
     if (!program->types.empty() && !BindStage(5, *program, VK_PIPELINE_BIND_POINT_COMPUTE, layout, 0, commands))
         return VK_NULL_HANDLE;
@@ -567,11 +567,11 @@ void Context::ClearUav(View* view, const VkClearColorValue& value, uint32_t fill
     if (view->bufferView != VK_NULL_HANDLE)
     {
         // Buffers are cleared a 32-bit word at a time: views of 32-bit elements take the value whole.
-        vkCmdFillBuffer(commands, resource->buffer, resource->CurrentOffset() + view->bufferOffset,
-                        view->bufferRange / 4 * 4, fillWord);
+        vk.CmdFillBuffer(commands, resource->buffer, resource->CurrentOffset() + view->bufferOffset,
+                         view->bufferRange / 4 * 4, fillWord);
     }
     else if (view->imageView != VK_NULL_HANDLE)
-        vkCmdClearColorImage(commands, resource->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &view->range);
+        vk.CmdClearColorImage(commands, resource->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &view->range);
     else
         return;
     resource->lastWrite = resource->lastUse = core.RecordingSerial();

@@ -24,13 +24,13 @@ bool BindHostMemory(Resource& resource, VkMemoryPropertyFlags preferred)
 {
     Core& core = *resource.core;
     VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(core.device, resource.buffer, &requirements);
+    vk.GetBufferMemoryRequirements(core.device, resource.buffer, &requirements);
     resource.memory = core.Allocate(
         requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, preferred);
     void* mapped = nullptr;
     if (resource.memory == VK_NULL_HANDLE ||
-        vkBindBufferMemory(core.device, resource.buffer, resource.memory, 0) != VK_SUCCESS ||
-        vkMapMemory(core.device, resource.memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
+        vk.BindBufferMemory(core.device, resource.buffer, resource.memory, 0) != VK_SUCCESS ||
+        vk.MapMemory(core.device, resource.memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
         return false;
     resource.mapped = static_cast<uint8_t*>(mapped);
     return true;
@@ -58,7 +58,7 @@ constexpr BindUsage kBindUsages[] = {
 bool RestrictedViewUsage(const Resource& resource, VkFormat format, VkImageUsageFlags& usage)
 {
     VkFormatProperties properties{};
-    vkGetPhysicalDeviceFormatProperties(resource.core->physical, format, &properties);
+    vk.GetPhysicalDeviceFormatProperties(resource.core->physical, format, &properties);
     usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     bool restricted = false;
     for (const BindUsage& row : kBindUsages)
@@ -86,11 +86,11 @@ Resource::~Resource()
     // Work still pending may use it: it goes when the work recorded so far has completed.
     core->Defer([device, ownBuffer, ownImage, ownMemory] {
         if (ownBuffer != VK_NULL_HANDLE)
-            vkDestroyBuffer(device, ownBuffer, nullptr);
+            vk.DestroyBuffer(device, ownBuffer, nullptr);
         if (ownImage != VK_NULL_HANDLE)
-            vkDestroyImage(device, ownImage, nullptr);
+            vk.DestroyImage(device, ownImage, nullptr);
         if (ownMemory != VK_NULL_HANDLE)
-            vkFreeMemory(device, ownMemory, nullptr);
+            vk.FreeMemory(device, ownMemory, nullptr);
     });
 }
 
@@ -140,7 +140,7 @@ bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
                  VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT |
                  VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_TEXEL_BUFFER_BIT |
                  VK_BUFFER_USAGE_STORAGE_TEXEL_BUFFER_BIT;
-    if (vkCreateBuffer(core->device, &info, nullptr, &buffer) != VK_SUCCESS)
+    if (vk.CreateBuffer(core->device, &info, nullptr, &buffer) != VK_SUCCESS)
         return false;
     return BindHostMemory(*this, usage == D3D11_USAGE_DEFAULT || usage == D3D11_USAGE_IMMUTABLE
                                      ? VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT
@@ -180,7 +180,7 @@ bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_
         bufferInfo.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
         bufferInfo.size = std::max<VkDeviceSize>(offset, 4);
         bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-        if (vkCreateBuffer(core->device, &bufferInfo, nullptr, &buffer) != VK_SUCCESS)
+        if (vk.CreateBuffer(core->device, &bufferInfo, nullptr, &buffer) != VK_SUCCESS)
             return false;
         return BindHostMemory(*this, VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
     }
@@ -206,19 +206,19 @@ bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_
         imageInfo.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     VkImageFormatProperties limits{};
-    if (vkGetPhysicalDeviceImageFormatProperties(core->physical, imageInfo.format, imageInfo.imageType,
-                                                 imageInfo.tiling, imageInfo.usage, imageInfo.flags,
-                                                 &limits) != VK_SUCCESS ||
+    if (vk.GetPhysicalDeviceImageFormatProperties(core->physical, imageInfo.format, imageInfo.imageType,
+                                                  imageInfo.tiling, imageInfo.usage, imageInfo.flags,
+                                                  &limits) != VK_SUCCESS ||
         (limits.sampleCounts & imageInfo.samples) == 0 || limits.maxMipLevels < mipLevels ||
         limits.maxArrayLayers < arraySize || limits.maxExtent.width < width || limits.maxExtent.height < height ||
         limits.maxExtent.depth < depth)
         return false;
-    if (vkCreateImage(core->device, &imageInfo, nullptr, &image) != VK_SUCCESS)
+    if (vk.CreateImage(core->device, &imageInfo, nullptr, &image) != VK_SUCCESS)
         return false;
     VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(core->device, image, &requirements);
+    vk.GetImageMemoryRequirements(core->device, image, &requirements);
     memory = core->Allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (memory == VK_NULL_HANDLE || vkBindImageMemory(core->device, image, memory, 0) != VK_SUCCESS)
+    if (memory == VK_NULL_HANDLE || vk.BindImageMemory(core->device, image, memory, 0) != VK_SUCCESS)
         return false;
     // Into the one layout it keeps.
     VkImageMemoryBarrier barrier{};
@@ -234,8 +234,8 @@ bool Resource::MakeTexture(DXGI_FORMAT dxgiFormat, UINT bind, UINT misc, uint32_
     VkCommandBuffer commands = core->Commands();
     if (commands == VK_NULL_HANDLE)
         return false;
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr,
-                         0, nullptr, 1, &barrier);
+    vk.CmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
+                          nullptr, 0, nullptr, 1, &barrier);
     lastWrite = lastUse = core->RecordingSerial();
     return true;
 }
@@ -260,7 +260,7 @@ bool MakeImageView(Resource& resource, DXGI_FORMAT viewFormat, VkImageViewType t
     usage.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_USAGE_CREATE_INFO;
     if (RestrictedViewUsage(resource, info.format, usage.usage))
         info.pNext = &usage;
-    return vkCreateImageView(resource.core->device, &info, nullptr, &view) == VK_SUCCESS;
+    return vk.CreateImageView(resource.core->device, &info, nullptr, &view) == VK_SUCCESS;
 }
 
 void ClearToZero(Resource& resource)
@@ -292,19 +292,19 @@ void ClearToZero(Resource& resource)
     if (IsDepthFormat(resource.vkFormat))
     {
         const VkClearDepthStencilValue zero{0.0f, 0};
-        vkCmdClearDepthStencilImage(commands, resource.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+        vk.CmdClearDepthStencilImage(commands, resource.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
     }
     else
     {
         const VkClearColorValue zero{};
-        vkCmdClearColorImage(commands, resource.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+        vk.CmdClearColorImage(commands, resource.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
     }
     VkMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
     barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
     barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier,
-                         0, nullptr, 0, nullptr);
+    vk.CmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier,
+                          0, nullptr, 0, nullptr);
     resource.lastWrite = resource.lastUse = core.RecordingSerial();
 }
 
@@ -326,7 +326,7 @@ void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, co
         if (upload == VK_NULL_HANDLE || commands == VK_NULL_HANDLE)
             return;
         VkBufferCopy region{0, resource.CurrentOffset() + left, right - left};
-        vkCmdCopyBuffer(commands, upload, resource.buffer, 1, &region);
+        vk.CmdCopyBuffer(commands, upload, resource.buffer, 1, &region);
         resource.lastWrite = resource.lastUse = core.RecordingSerial();
         return;
     }
@@ -381,7 +381,7 @@ void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, co
     region.imageOffset = {static_cast<int32_t>(area.left), static_cast<int32_t>(area.top),
                           static_cast<int32_t>(area.front)};
     region.imageExtent = {area.right - area.left, area.bottom - area.top, slices};
-    vkCmdCopyBufferToImage(commands, upload, resource.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    vk.CmdCopyBufferToImage(commands, upload, resource.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
     resource.lastWrite = resource.lastUse = core.RecordingSerial();
 }
 } // namespace vkdev

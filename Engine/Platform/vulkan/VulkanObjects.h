@@ -167,9 +167,9 @@ public:
             VkBufferView ownBuffer = bufferView;
             core->Defer([device, own, ownBuffer] {
                 if (own != VK_NULL_HANDLE)
-                    vkDestroyImageView(device, own, nullptr);
+                    vk.DestroyImageView(device, own, nullptr);
                 if (ownBuffer != VK_NULL_HANDLE)
-                    vkDestroyBufferView(device, ownBuffer, nullptr);
+                    vk.DestroyBufferView(device, ownBuffer, nullptr);
             });
         }
         mResource->Release();

@@ -157,31 +157,31 @@ Pipelines::Pipelines(std::shared_ptr<Core> core) : mCore(std::move(core))
     mIdentity = ++sIdentities;
     VkDescriptorSetLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    vkCreateDescriptorSetLayout(mCore->device, &info, nullptr, &mEmptySet);
+    vk.CreateDescriptorSetLayout(mCore->device, &info, nullptr, &mEmptySet);
 }
 
 Pipelines::~Pipelines()
 {
     VkDevice device = mCore->device;
-    vkDeviceWaitIdle(device);
+    vk.DeviceWaitIdle(device);
     for (auto& [hash, entry] : mGraphics)
-        vkDestroyPipeline(device, entry.pipeline, nullptr);
+        vk.DestroyPipeline(device, entry.pipeline, nullptr);
     for (auto& [key, pipeline] : mComputes)
-        vkDestroyPipeline(device, pipeline, nullptr);
+        vk.DestroyPipeline(device, pipeline, nullptr);
     for (auto& [key, pass] : mPasses)
-        vkDestroyRenderPass(device, pass, nullptr);
+        vk.DestroyRenderPass(device, pass, nullptr);
     for (auto& [key, layout] : mLayouts)
-        vkDestroyPipelineLayout(device, layout, nullptr);
+        vk.DestroyPipelineLayout(device, layout, nullptr);
     for (auto& [key, program] : mPrograms)
     {
         if (program->module != VK_NULL_HANDLE)
-            vkDestroyShaderModule(device, program->module, nullptr);
+            vk.DestroyShaderModule(device, program->module, nullptr);
         if (program->setLayout != VK_NULL_HANDLE)
-            vkDestroyDescriptorSetLayout(device, program->setLayout, nullptr);
+            vk.DestroyDescriptorSetLayout(device, program->setLayout, nullptr);
     }
-    vkDestroyDescriptorSetLayout(device, mEmptySet, nullptr);
+    vk.DestroyDescriptorSetLayout(device, mEmptySet, nullptr);
     if (mPool != VK_NULL_HANDLE)
-        vkDestroyDescriptorPool(device, mPool, nullptr);
+        vk.DestroyDescriptorPool(device, mPool, nullptr);
 }
 
 namespace
@@ -286,12 +286,12 @@ HRESULT Pipelines::Program(dxbc::ProgramType stage, const void* bytecode, size_t
         moduleInfo.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
         moduleInfo.codeSize = translated->spirv.size() * sizeof(uint32_t);
         moduleInfo.pCode = translated->spirv.data();
-        if (vkCreateDescriptorSetLayout(mCore->device, &layoutInfo, nullptr, &program->setLayout) != VK_SUCCESS ||
-            vkCreateShaderModule(mCore->device, &moduleInfo, nullptr, &program->module) != VK_SUCCESS)
+        if (vk.CreateDescriptorSetLayout(mCore->device, &layoutInfo, nullptr, &program->setLayout) != VK_SUCCESS ||
+            vk.CreateShaderModule(mCore->device, &moduleInfo, nullptr, &program->module) != VK_SUCCESS)
         {
             std::fprintf(stderr, "engine: Vulkan device: the driver refused a translated shader module\n");
             if (program->setLayout != VK_NULL_HANDLE)
-                vkDestroyDescriptorSetLayout(mCore->device, program->setLayout, nullptr);
+                vk.DestroyDescriptorSetLayout(mCore->device, program->setLayout, nullptr);
             return E_INVALIDARG;
         }
     }
@@ -318,7 +318,7 @@ VkPipelineLayout Pipelines::GraphicsLayout(const ShaderProgram* vertex, const Sh
     info.setLayoutCount = vkshader::kGraphicsDescriptorSets;
     info.pSetLayouts = sets;
     VkPipelineLayout layout = VK_NULL_HANDLE;
-    if (vkCreatePipelineLayout(mCore->device, &info, nullptr, &layout) != VK_SUCCESS)
+    if (vk.CreatePipelineLayout(mCore->device, &info, nullptr, &layout) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     mLayouts.emplace(key, layout);
     return layout;
@@ -337,7 +337,7 @@ VkPipelineLayout Pipelines::ComputeLayout(const ShaderProgram* compute)
     info.setLayoutCount = 1;
     info.pSetLayouts = sets;
     VkPipelineLayout layout = VK_NULL_HANDLE;
-    if (vkCreatePipelineLayout(mCore->device, &info, nullptr, &layout) != VK_SUCCESS)
+    if (vk.CreatePipelineLayout(mCore->device, &info, nullptr, &layout) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     mLayouts.emplace(key, layout);
     return layout;
@@ -383,7 +383,7 @@ VkRenderPass Pipelines::RenderPass(const PassKey& key)
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
     VkRenderPass pass = VK_NULL_HANDLE;
-    if (vkCreateRenderPass(mCore->device, &info, nullptr, &pass) != VK_SUCCESS)
+    if (vk.CreateRenderPass(mCore->device, &info, nullptr, &pass) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     mPasses.emplace(key, pass);
     return pass;
@@ -543,7 +543,7 @@ VkPipeline Pipelines::MakeGraphics(const GraphicsKey& key, const InputLayout* la
     if (info.layout == VK_NULL_HANDLE || info.renderPass == VK_NULL_HANDLE)
         return VK_NULL_HANDLE;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vkCreateGraphicsPipelines(mCore->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
+    if (vk.CreateGraphicsPipelines(mCore->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return pipeline;
 }
@@ -562,7 +562,7 @@ VkPipeline Pipelines::Compute(const ShaderProgram* compute)
     info.layout = ComputeLayout(compute);
     VkPipeline pipeline = VK_NULL_HANDLE;
     if (info.layout == VK_NULL_HANDLE ||
-        vkCreateComputePipelines(mCore->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
+        vk.CreateComputePipelines(mCore->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     mComputes.emplace(compute, pipeline);
     return pipeline;
@@ -574,7 +574,7 @@ void Pipelines::RetirePool()
     {
         VkDevice device = mCore->device;
         VkDescriptorPool pool = mPool;
-        mCore->Defer([device, pool] { vkDestroyDescriptorPool(device, pool, nullptr); });
+        mCore->Defer([device, pool] { vk.DestroyDescriptorPool(device, pool, nullptr); });
     }
     mPool = VK_NULL_HANDLE;
     ++mPoolGeneration;
@@ -602,7 +602,7 @@ VkDescriptorSet Pipelines::AllocateSet(const ShaderProgram& program)
         info.maxSets = kPoolSets;
         info.poolSizeCount = static_cast<uint32_t>(std::size(kPoolTypes));
         info.pPoolSizes = sizes;
-        if (vkCreateDescriptorPool(mCore->device, &info, nullptr, &mPool) != VK_SUCCESS)
+        if (vk.CreateDescriptorPool(mCore->device, &info, nullptr, &mPool) != VK_SUCCESS)
             return VK_NULL_HANDLE;
     }
     VkDescriptorSetAllocateInfo info{};
@@ -611,7 +611,7 @@ VkDescriptorSet Pipelines::AllocateSet(const ShaderProgram& program)
     info.descriptorSetCount = 1;
     info.pSetLayouts = &program.setLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    if (vkAllocateDescriptorSets(mCore->device, &info, &set) != VK_SUCCESS)
+    if (vk.AllocateDescriptorSets(mCore->device, &info, &set) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     ++mPoolSets;
     for (size_t i = 0; i < wanted.size(); ++i)

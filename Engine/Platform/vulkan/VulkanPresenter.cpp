@@ -17,7 +17,7 @@ constexpr uint64_t kAcquireTimeoutNs = 2'000'000'000;
 VkFormatFeatureFlags OptimalFeatures(VkPhysicalDevice physical, VkFormat format)
 {
     VkFormatProperties properties{};
-    vkGetPhysicalDeviceFormatProperties(physical, format, &properties);
+    vk.GetPhysicalDeviceFormatProperties(physical, format, &properties);
     return properties.optimalTilingFeatures;
 }
 
@@ -35,7 +35,7 @@ void Transition(VkCommandBuffer commands, VkImage image, VkImageLayout from, VkI
     barrier.image = image;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     // The transfer stage is where the submission waits for the acquired image.
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    vk.CmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 } // namespace
 
@@ -59,7 +59,7 @@ Presenter::~Presenter()
         mFreeAcquires.push_back(acquire.semaphore);
     mAcquires.clear();
     for (VkSemaphore semaphore : mFreeAcquires)
-        vkDestroySemaphore(mCore->device, semaphore, nullptr);
+        vk.DestroySemaphore(mCore->device, semaphore, nullptr);
 }
 
 void Presenter::Note(const std::string& why)
@@ -76,14 +76,14 @@ void Presenter::Destroy()
     if (mSwapchain == VK_NULL_HANDLE && mBlitDone.empty())
         return;
     // Blits and presents still pending use the images and semaphores.
-    vkDeviceWaitIdle(core.device);
+    vk.DeviceWaitIdle(core.device);
     core.IsComplete(core.SubmittedSerial());
     for (VkSemaphore semaphore : mBlitDone)
-        vkDestroySemaphore(core.device, semaphore, nullptr);
+        vk.DestroySemaphore(core.device, semaphore, nullptr);
     mBlitDone.clear();
     mImages.clear();
     if (mSwapchain != VK_NULL_HANDLE)
-        vkDestroySwapchainKHR(core.device, mSwapchain, nullptr);
+        vk.DestroySwapchainKHR(core.device, mSwapchain, nullptr);
     mSwapchain = VK_NULL_HANDLE;
 }
 
@@ -96,7 +96,7 @@ bool Presenter::Make()
     if (core.surface == VK_NULL_HANDLE)
         return false; // the window has closed
     VkSurfaceCapabilitiesKHR capabilities{};
-    VkResult result = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(core.physical, core.surface, &capabilities);
+    VkResult result = vk.GetPhysicalDeviceSurfaceCapabilitiesKHR(core.physical, core.surface, &capabilities);
     if (result != VK_SUCCESS)
     {
         Note("its surface answers no capabilities (result " + std::to_string(result) + ")");
@@ -117,9 +117,9 @@ bool Presenter::Make()
         return false;
     }
     uint32_t count = 0;
-    vkGetPhysicalDeviceSurfaceFormatsKHR(core.physical, core.surface, &count, nullptr);
+    vk.GetPhysicalDeviceSurfaceFormatsKHR(core.physical, core.surface, &count, nullptr);
     std::vector<VkSurfaceFormatKHR> formats(count);
-    vkGetPhysicalDeviceSurfaceFormatsKHR(core.physical, core.surface, &count, formats.data());
+    vk.GetPhysicalDeviceSurfaceFormatsKHR(core.physical, core.surface, &count, formats.data());
     formats.resize(count);
     if (formats.empty())
     {
@@ -155,7 +155,7 @@ bool Presenter::Make()
     info.compositeAlpha = alpha;
     info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
     info.clipped = VK_TRUE;
-    result = vkCreateSwapchainKHR(core.device, &info, nullptr, &mSwapchain);
+    result = vk.CreateSwapchainKHR(core.device, &info, nullptr, &mSwapchain);
     if (result != VK_SUCCESS)
     {
         mSwapchain = VK_NULL_HANDLE;
@@ -165,15 +165,15 @@ bool Presenter::Make()
     mFormat = chosen.format;
     mExtent = extent;
     count = 0;
-    vkGetSwapchainImagesKHR(core.device, mSwapchain, &count, nullptr);
+    vk.GetSwapchainImagesKHR(core.device, mSwapchain, &count, nullptr);
     mImages.resize(count);
-    vkGetSwapchainImagesKHR(core.device, mSwapchain, &count, mImages.data());
+    vk.GetSwapchainImagesKHR(core.device, mSwapchain, &count, mImages.data());
     mImages.resize(count);
     VkSemaphoreCreateInfo semaphoreInfo{};
     semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
     mBlitDone.assign(count, VK_NULL_HANDLE);
     for (VkSemaphore& semaphore : mBlitDone)
-        if (vkCreateSemaphore(core.device, &semaphoreInfo, nullptr, &semaphore) != VK_SUCCESS)
+        if (vk.CreateSemaphore(core.device, &semaphoreInfo, nullptr, &semaphore) != VK_SUCCESS)
         {
             Destroy();
             return false;
@@ -205,7 +205,7 @@ VkSemaphore Presenter::TakeAcquireSemaphore()
     VkSemaphoreCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
     VkSemaphore semaphore = VK_NULL_HANDLE;
-    if (vkCreateSemaphore(mCore->device, &info, nullptr, &semaphore) != VK_SUCCESS)
+    if (vk.CreateSemaphore(mCore->device, &info, nullptr, &semaphore) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return semaphore;
 }
@@ -228,8 +228,8 @@ bool Presenter::RecordBlit(Resource& backBuffer, uint32_t index)
     const bool sameSize = backBuffer.width == mExtent.width && backBuffer.height == mExtent.height;
     const bool filters =
         (OptimalFeatures(core.physical, backBuffer.vkFormat) & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT) != 0;
-    vkCmdBlitImage(commands, backBuffer.image, VK_IMAGE_LAYOUT_GENERAL, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                   &region, !sameSize && filters ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
+    vk.CmdBlitImage(commands, backBuffer.image, VK_IMAGE_LAYOUT_GENERAL, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                    &region, !sameSize && filters ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
     Transition(commands, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
                VK_ACCESS_TRANSFER_WRITE_BIT, 0, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT);
     backBuffer.lastUse = core.RecordingSerial();
@@ -280,7 +280,7 @@ HRESULT Presenter::Deliver(Resource& backBuffer, Outcome& outcome)
     {
         if (attempt > 0 && !Make())
             break;
-        result = vkAcquireNextImageKHR(core.device, mSwapchain, kAcquireTimeoutNs, acquired, VK_NULL_HANDLE, &index);
+        result = vk.AcquireNextImageKHR(core.device, mSwapchain, kAcquireTimeoutNs, acquired, VK_NULL_HANDLE, &index);
     }
     if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR)
     {
@@ -300,7 +300,7 @@ HRESULT Presenter::Deliver(Resource& backBuffer, Outcome& outcome)
     {
         // The image is acquired and the semaphore will signal: both go with the swap chain.
         Destroy();
-        vkDestroySemaphore(core.device, acquired, nullptr);
+        vk.DestroySemaphore(core.device, acquired, nullptr);
         return E_OUTOFMEMORY;
     }
     const HRESULT submitted = core.Submit(acquired, mBlitDone[index]);
@@ -314,7 +314,7 @@ HRESULT Presenter::Deliver(Resource& backBuffer, Outcome& outcome)
     present.swapchainCount = 1;
     present.pSwapchains = &mSwapchain;
     present.pImageIndices = &index;
-    result = vkQueuePresentKHR(core.queue, &present);
+    result = vk.QueuePresentKHR(core.queue, &present);
     if (result == VK_ERROR_DEVICE_LOST)
     {
         core.lost = true;
