@@ -308,7 +308,7 @@ HRESULT Core::Make(bool validation, bool window, std::shared_ptr<Core>& out, std
     }
     if (!ResolveVulkanFunctions(core->instance, window, validation, missing))
         return DXGI_ERROR_UNSUPPORTED;
-    if (validation)
+    if (validation && vk.CreateDebugUtilsMessengerEXT != nullptr)
         vk.CreateDebugUtilsMessengerEXT(core->instance, &messengerInfo, nullptr, &core->messenger);
     const std::weak_ptr<Core> owner = core;
     const auto beforeClose = [owner] {

@@ -141,6 +141,10 @@ bool ResolveVulkanFunctions(VkInstance instance, bool window, bool validation, s
         VulkanFunctions found;
         if (const char* absent = ResolveGroup(group, loader.getProcAddr, instance, found))
         {
+            // Without the messenger the validation layer still checks; its messages are only not
+            // collected, as when the layer answers no messenger at all.
+            if (group == Group::Validation)
+                continue;
             missing = LoaderLine(loader.names) + " answers no " + absent + " for the instance";
             return false;
         }

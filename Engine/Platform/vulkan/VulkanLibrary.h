@@ -142,7 +142,8 @@ inline constexpr const char* kVulkanLibraryName = "libvulkan.so.1";
 bool OpenVulkanLoader(std::string& missing);
 // Resolves, through `instance`, the instance and device functions and, when asked, the window's and
 // the validation layer's (each group once); false with a line in `missing` naming the first function
-// the loader does not answer. A group that fails keeps nothing.
+// the loader does not answer. A group that fails keeps nothing; the validation layer's messenger
+// functions missing is no failure (they stay null, and no messenger is made).
 bool ResolveVulkanFunctions(VkInstance instance, bool window, bool validation, std::string& missing);
 
 // What the loader is opened by: the library, and one more global function required of it (none
