@@ -104,8 +104,7 @@ TEST(RegionGrowthEdge, MovesOnlyWhenABlockComesNearTheEdge)
     };
     const Case cases[] = {
         {"a reused block well inside", 128, false},
-        {"a block ending less than half a window short of the edge",
-         64 + RegionGrowthEdge::kWindowBytes / 2 + 8, true},
+        {"a block ending less than half a window short of the edge", 64 + RegionGrowthEdge::kWindowBytes / 2 + 8, true},
     };
     for (const Case& c : cases)
     {
@@ -128,8 +127,8 @@ TEST(RegionGrowthEdge, StaysInsideTheRegionAndIgnoresBlocksOutsideIt)
     RegionGrowthEdge edge;
     edge.Reset(begin, end);
 
-    edge.AfterCarve(mapping.Data(), 64);      // below the region
-    edge.AfterCarve(end + kPage, 64);         // above it
+    edge.AfterCarve(mapping.Data(), 64); // below the region
+    edge.AfterCarve(end + kPage, 64);    // above it
     EXPECT_EQ(mapping.ResidentCount(), 0u);
 
     // A block near the region's end: the window is cut at the end.

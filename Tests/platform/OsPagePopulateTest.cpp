@@ -1,8 +1,8 @@
 #include "os/PagePopulate.h"
 #include "os/SystemInfo.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
