@@ -162,6 +162,36 @@ TEST_F(CallbackQueueThreadedTest, CancelBlocksUntilTheJobFinishesThenRunsHere)
     EXPECT_EQ(queues->GetCount(0), 0);
 }
 
+TEST_F(CallbackQueueThreadedTest, CancelOutlastingItsLookSleepsUntilTheJobFinishes)
+{
+    // The job ends only once the canceller has given up looking and registered to sleep, so the
+    // delivery has to wake it.
+    JobScheduler* s = JobScheduler::Get();
+    SyncEvent release(false);
+    struct Hold
+    {
+        SyncEvent* release;
+        static void Run(void* data) { static_cast<Hold*>(data)->release->Wait(); }
+    } hold{&release};
+    JobHandleBase job = s->EnqueueFunction(&Hold::Run, &hold, 1, kKey, 0);
+    Counter counter;
+    CallbackToken token;
+    ASSERT_TRUE(queues->PostOnCompletionWithToken(token, job, &Counter::Run, &counter, 0));
+    CallbackTokenRecord* record = token.GetRecord();
+    std::thread releaser([&] {
+        while (record->delivery.load(std::memory_order_acquire) < 4)
+            std::this_thread::yield();
+        release.Set();
+    });
+    queues->CancelToken(token, 0);
+    releaser.join();
+    EXPECT_TRUE(s->IsComplete(job));
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.thread, std::this_thread::get_id());
+    queues->Drain(0);
+    EXPECT_EQ(counter.calls, 1);
+}
+
 TEST_F(CallbackQueueThreadedTest, DroppedTokenLeavesTheQueueReference)
 {
     Counter counter;

@@ -3,13 +3,41 @@
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/MainHeap.h"
 #include "core/thread/EventPool.h"
+#include "os/Clock.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
+#include "os/SystemInfo.h"
 
 #include <new>
 
 namespace
 {
+
+// How long a canceller looks at the delivery word before it sleeps. A waited-for batch of reads from
+// memory (up to a 2 MiB texture region) finishes within about this time; caught while looking, its
+// delivery needs no event, and neither the finishing thread's wake nor the canceller's return from
+// sleep, each of which costs more than the batch's copy when it is small.
+constexpr uint64_t kCancelLookMicroseconds = 100;
+
+// True once the token's jobs have delivered, looking for up to kCancelLookMicroseconds; false at once
+// on one processor, where the jobs cannot finish while the canceller looks.
+bool DeliveredWhileLooking(const std::atomic<uint64_t>& delivery)
+{
+    if (os::HasOneProcessorOnly())
+        return false;
+    const uint64_t until = os::MonotonicTicks() + kCancelLookMicroseconds * os::MonotonicFrequency() / 1000000u;
+    for (;;)
+    {
+        // Yields between looks rather than pausing: where threads outnumber processors the job
+        // looked for may be waiting for this one, and a busy look would only hold it off. The
+        // yield returns at once when nothing else wants the processor.
+        os::YieldThread();
+        if ((delivery.load(std::memory_order_acquire) & 1) != 0)
+            return true;
+        if (os::MonotonicTicks() >= until)
+            return false;
+    }
+}
 
 struct CallbackQueue
 {
@@ -260,6 +288,8 @@ void CallbackQueues::CancelToken(CallbackToken& token, int32_t queue)
     CancelWaiter waiter;
     bool acquired = false;
     uint64_t word = record->delivery.load(std::memory_order_acquire);
+    if ((word & 1) == 0 && word < 4 && DeliveredWhileLooking(record->delivery))
+        word = record->delivery.load(std::memory_order_acquire);
     while ((word & 1) == 0 && word < 4)
     {
         if (!acquired)
