@@ -131,18 +131,18 @@ inline const std::vector<ArchiveMember>& OneMember()
 // The job workers and the window cache that compressed containers read through.
 class CompressedReadServices
 {
-public:
-    CompressedReadServices()
+    // The cache outlives the workers: a reader goes on as soon as its job has finished, while the
+    // worker may still be deleting the job, which gives its output back to the cache.
+    struct OwnedCache
     {
-        mbOwnCache = DataStreamContainerCache::Get() == nullptr && DataStreamContainerCache::Create();
-    }
-    ~CompressedReadServices()
-    {
-        if (mbOwnCache)
-            DataStreamContainerCache::Destroy();
-    }
+        bool own = DataStreamContainerCache::Get() == nullptr && DataStreamContainerCache::Create();
+        ~OwnedCache()
+        {
+            if (own)
+                DataStreamContainerCache::Destroy();
+        }
+    };
 
-private:
+    OwnedCache mCache; // before the workers, so destroyed after them
     WorkerServices mWorkers;
-    bool mbOwnCache = false;
 };

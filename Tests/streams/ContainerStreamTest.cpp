@@ -61,8 +61,10 @@ protected:
     }
     void TearDown() override
     {
-        DataStreamContainerCache::Destroy();
+        // The workers go first: one may still be deleting a finished job, which gives its output
+        // back to the cache.
         SchedulerTest::TearDown();
+        DataStreamContainerCache::Destroy();
     }
 
     static std::vector<uint8_t> Write(const std::vector<uint8_t>& bytes, uint32_t w, bool compress, bool encipher,

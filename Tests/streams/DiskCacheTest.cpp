@@ -140,8 +140,10 @@ protected:
         DiskCache::Destroy();
         delete mLocation;
         CallbackQueues::Destroy();
-        DataStreamContainerCache::Destroy();
+        // The workers go before the cache: one may still be deleting a finished job, which gives
+        // its output back to the cache.
         SchedulerTest::TearDown();
+        DataStreamContainerCache::Destroy();
         fs::remove_all(mFolder);
     }
 
