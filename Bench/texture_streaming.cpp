@@ -1,3 +1,6 @@
+// bench: threaded (scripts/bench.sh runs this file on every processor it is given): the streaming's
+// reads run on the job workers while the loading thread waits for them, as a player's machine runs
+// them beside the game thread rather than taking turns with it on one processor.
 // Textures onto the recording device (count-only log). Streaming: 100 loads of a stored 2048x2048
 // DXT1 texture with its 12 mips (2,796,216 bytes of blocks) from memory, each read from its d3dtx
 // bytes, streamed whole (three asynchronous reads on the job workers, the completions here, every
