@@ -72,7 +72,7 @@ RenderFrameUpdateList::NewEntry<RenderFrameUpdateList::TextureResidency>();
 template RenderFrameUpdateList::TextureUpload* RenderFrameUpdateList::NewEntry<RenderFrameUpdateList::TextureUpload>();
 template RenderFrameUpdateList::ToonGradient* RenderFrameUpdateList::NewEntry<RenderFrameUpdateList::ToonGradient>();
 
-void* RenderFrameUpdateList::AllocateData(uint32_t size, bool& owned)
+void* RenderFrameUpdateList::AllocateData(uint32_t size, bool& owned, uint32_t alignment)
 {
     owned = false;
     if (mpHeap == nullptr)
@@ -80,9 +80,9 @@ void* RenderFrameUpdateList::AllocateData(uint32_t size, bool& owned)
     if (size > static_cast<uint32_t>(mLargeBlockThreshold))
     {
         owned = true;
-        return AsyncHeap::Alloc(size, kUpdateDataAlignment);
+        return AsyncHeap::Alloc(size, alignment);
     }
-    return mpHeap->Alloc(static_cast<int32_t>(size), kUpdateDataAlignment);
+    return mpHeap->Alloc(static_cast<int32_t>(size), alignment);
 }
 
 void* RenderFrameUpdateList::UpdateBuffer(QXEffectParameterBuffer* buffer, uint32_t offset, uint32_t size,
@@ -100,7 +100,7 @@ void* RenderFrameUpdateList::UpdateBuffer(QXEffectParameterBuffer* buffer, uint3
     BufferUpdate* entry = NewEntry<BufferUpdate>();
     if (entry == nullptr)
         return nullptr;
-    entry->mpData = AllocateData(size, entry->mbOwnsData);
+    entry->mpData = AllocateData(size, entry->mbOwnsData, kUpdateDataAlignment);
     if (entry->mpData == nullptr)
         return nullptr;
     entry->mpBuffer = buffer;
@@ -125,7 +125,7 @@ void* RenderFrameUpdateList::UpdateBufferContents(QXGFXResource* binding, QXGFXB
     BufferContents* entry = NewEntry<BufferContents>();
     if (entry == nullptr)
         return nullptr;
-    entry->mpData = AllocateData(static_cast<uint32_t>(bytes), entry->mbOwnsData);
+    entry->mpData = AllocateData(static_cast<uint32_t>(bytes), entry->mbOwnsData, kUpdateDataAlignment);
     if (entry->mpData == nullptr)
         return nullptr;
     const bool remade = buffer->mResourceUsage == 0 || buffer->mResourceUsage == 4 || buffer->mCount < count;
@@ -156,7 +156,7 @@ void* RenderFrameUpdateList::GrowBuffer(QXGFXBuffer* buffer, uint32_t count)
     BufferContents* entry = NewEntry<BufferContents>();
     if (entry == nullptr)
         return nullptr;
-    entry->mpData = AllocateData(static_cast<uint32_t>(bytes), entry->mbOwnsData);
+    entry->mpData = AllocateData(static_cast<uint32_t>(bytes), entry->mbOwnsData, kUpdateDataAlignment);
     if (entry->mpData == nullptr)
         return nullptr;
     if (buffer->mCount < count)

@@ -242,8 +242,9 @@ public:
 private:
     template <class T>
     T* NewEntry();
-    // A data block from the frame heap, or from the asynchronous heap above the threshold (owned).
-    void* AllocateData(uint32_t size, bool& owned);
+    // A data block from the frame heap, or from the asynchronous heap above the threshold (owned),
+    // starting at a multiple of `alignment` bytes.
+    void* AllocateData(uint32_t size, bool& owned, uint32_t alignment);
     int32_t OutOfMemory(RenderFrameFailedMemory& failed);
 
     int32_t ApplyCreationWaits(bool force);

@@ -90,6 +90,8 @@ TEST_F(RecordingDeviceTest, MapsOpenAtOnceEndInAnyOrder)
     {
         buffers[i] = MakeBuffer(16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE);
         ASSERT_EQ(S_OK, mContext->Map(buffers[i].Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped[i]));
+        // Device memory starts on a cache line, as a GPU's does, however small the buffer.
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(mapped[i].pData) % 64) << i;
         std::memset(mapped[i].pData, 10 + i, 16);
     }
     bool open[kCount] = {true, true, true};

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -18,11 +21,32 @@ protected:
 
 constexpr size_t kLarge = kRecycledBlockMinBytes;
 
+TEST_F(RecycledBlocksTest, BlocksStartOnACacheLineAndReadAsZeros)
+{
+    // Small blocks of the allocator's own heap at every offset it hands out, and a block large
+    // enough to be pages of its own.
+    const size_t sizes[] = {1, 15, 16, 17, 63, 64, 256, 4099, 256 * 1024 + 5};
+    std::vector<void*> blocks;
+    for (size_t size : sizes)
+    {
+        auto* block = static_cast<uint8_t*>(AllocateBlock(size));
+        ASSERT_NE(nullptr, block) << size;
+        blocks.push_back(block);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % kBlockAlignment) << size;
+        EXPECT_TRUE(std::all_of(block, block + size, [](uint8_t byte) { return byte == 0; })) << size;
+        // Every byte is the block's to write.
+        std::memset(block, 0xA5, size);
+    }
+    for (void* block : blocks)
+        FreeBlock(block);
+    FreeBlock(nullptr);
+}
+
 TEST_F(RecycledBlocksTest, AKeptBlockGoesOnlyToItsOwnSizeNewestFirst)
 {
-    void* older = std::malloc(kLarge);
-    void* newer = std::malloc(kLarge);
-    void* other = std::malloc(kLarge * 2);
+    void* older = AllocateBlock(kLarge);
+    void* newer = AllocateBlock(kLarge);
+    void* other = AllocateBlock(kLarge * 2);
     RecycleBlock(older, kLarge);
     RecycleBlock(other, kLarge * 2);
     RecycleBlock(newer, kLarge);
@@ -34,9 +58,9 @@ TEST_F(RecycledBlocksTest, AKeptBlockGoesOnlyToItsOwnSizeNewestFirst)
     EXPECT_EQ(nullptr, TakeRecycledBlock(kLarge));
     EXPECT_EQ(other, TakeRecycledBlock(kLarge * 2));
     EXPECT_EQ(0u, RecycledBytes());
-    std::free(older);
-    std::free(newer);
-    std::free(other);
+    FreeBlock(older);
+    FreeBlock(newer);
+    FreeBlock(other);
 }
 
 TEST_F(RecycledBlocksTest, SmallAndOversizedBlocksAreFreedAtOnce)
@@ -55,13 +79,13 @@ TEST_F(RecycledBlocksTest, SmallAndOversizedBlocksAreFreedAtOnce)
     for (const Case& c : cases)
     {
         FreeRecycledBlocks();
-        void* block = std::malloc(c.size);
+        void* block = AllocateBlock(c.size);
         ASSERT_NE(nullptr, block);
         RecycleBlock(block, c.size);
         EXPECT_EQ(c.kept ? c.size : 0, RecycledBytes()) << c.size;
         void* taken = TakeRecycledBlock(c.size);
         EXPECT_EQ(c.kept ? block : nullptr, taken) << c.size;
-        std::free(taken);
+        FreeBlock(taken);
     }
     RecycleBlock(nullptr, kLarge);
     EXPECT_EQ(0u, RecycledBytes()) << "null is no block";
@@ -73,7 +97,7 @@ TEST_F(RecycledBlocksTest, TheOldestBlocksMakeRoomBeyondTheLimit)
     void* blocks[5];
     for (void*& block : blocks)
     {
-        block = std::malloc(kQuarter);
+        block = AllocateBlock(kQuarter);
         ASSERT_NE(nullptr, block);
         RecycleBlock(block, kQuarter);
         EXPECT_LE(RecycledBytes(), kRecycledBytesLimit);
@@ -84,7 +108,7 @@ TEST_F(RecycledBlocksTest, TheOldestBlocksMakeRoomBeyondTheLimit)
     {
         void* taken = TakeRecycledBlock(kQuarter);
         EXPECT_EQ(blocks[i], taken) << i;
-        std::free(taken);
+        FreeBlock(taken);
     }
     EXPECT_EQ(nullptr, TakeRecycledBlock(kQuarter));
 }

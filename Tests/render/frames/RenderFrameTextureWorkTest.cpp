@@ -174,6 +174,8 @@ TEST_F(RenderFrameTextureThreadedTest, UploadLayoutsFollowTheFormatsBlocks)
         {eSurface_DXT1, 6, 9, 1, 2, 3, 16, 48},
         {eSurface_L8, 3, 1, 1, 3, 1, 3, 3},
         {eSurface_RGBA8, 5, 2, 3, 5, 2, 20, 40},
+        // Above the frame heap's large-block threshold: a block of the asynchronous heap.
+        {eSurface_RGBA8, 128, 128, 1, 128, 128, 512, 65536},
     };
     TextureFrame frame;
     QXTexture texture;
@@ -182,6 +184,8 @@ TEST_F(RenderFrameTextureThreadedTest, UploadLayoutsFollowTheFormatsBlocks)
         TextureSurfaceLayout layout;
         void* data = frame.list->UploadTexture(layout, &texture, c.width, c.height, c.slices, c.format, 1.0f);
         ASSERT_NE(data, nullptr);
+        // Each block starts on a cache line, whatever the blocks before it left the heap at.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 64, 0u) << c.format << " " << c.width << " x " << c.height;
         EXPECT_EQ(layout.mpData, data);
         EXPECT_EQ(layout.mKind, 2);
         EXPECT_EQ(layout.mSurfaceFormat, c.format);
@@ -194,7 +198,7 @@ TEST_F(RenderFrameTextureThreadedTest, UploadLayoutsFollowTheFormatsBlocks)
     TextureSurfaceLayout layout;
     EXPECT_EQ(frame.list->UploadTexture(layout, &texture, 0, 4, 1, eSurface_RGBA8, 1.0f), nullptr);
     EXPECT_EQ(frame.list->UploadTexture(layout, &texture, 4, 4, 1, eSurface_Unknown, 1.0f), nullptr);
-    EXPECT_EQ(frame.list->GetTextureUploads().GetCount(), 4);
+    EXPECT_EQ(frame.list->GetTextureUploads().GetCount(), 5);
 }
 
 TEST_F(RenderFrameTextureThreadedTest, AnUploadMakesTheDeviceTextureAndFillsIt)

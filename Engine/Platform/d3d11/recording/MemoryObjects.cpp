@@ -81,8 +81,7 @@ bool TexelBytes::Allocate(size_t size, bool zeroed)
         }
         return true;
     }
-    // calloc rather than new + memset: a large block arrives as zero pages nobody has touched.
-    mData = static_cast<uint8_t*>(std::calloc(size, 1));
+    mData = static_cast<uint8_t*>(AllocateBlock(size));
     if (!mData)
         return false;
     mSize = size;
@@ -122,11 +121,11 @@ bool TexelBytes::MoveToFreshBlock()
 {
     if (mData == nullptr)
         return true;
-    auto* moved = static_cast<uint8_t*>(std::malloc(mSize));
+    auto* moved = static_cast<uint8_t*>(AllocateBlock(mSize));
     if (!moved)
         return false;
     std::memcpy(moved, mData, mSize);
-    std::free(mData);
+    FreeBlock(mData);
     mData = moved;
     return true;
 }

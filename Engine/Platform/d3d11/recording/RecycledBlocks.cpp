@@ -1,6 +1,8 @@
 #include "d3d11/recording/RecycledBlocks.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +51,45 @@ Recycler& GetRecycler()
 }
 } // namespace
 
+// calloc rather than an aligned allocation and memset: a large block arrives as zero pages nobody
+// has touched. The block starts on the first line boundary past the allocation's start (16 to 64
+// bytes in, as the allocation is 16-byte aligned), with the allocation's address just before it.
+// AddressSanitizer builds allocate the block's exact size on a line instead, so that a write one
+// byte past it is caught.
+void* AllocateBlock(size_t size)
+{
+#ifdef RECYCLED_BLOCKS_ASAN
+    void* block = nullptr;
+    if (posix_memalign(&block, kBlockAlignment, size != 0 ? size : 1) != 0)
+        return nullptr;
+    std::memset(block, 0, size);
+    return block;
+#else
+    if (size > SIZE_MAX - kBlockAlignment)
+        return nullptr;
+    auto* raw = static_cast<uint8_t*>(std::calloc(size + kBlockAlignment, 1));
+    if (raw == nullptr)
+        return nullptr;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + kBlockAlignment) & ~uintptr_t{kBlockAlignment - 1};
+    uint8_t* block = raw + (start - reinterpret_cast<uintptr_t>(raw));
+    std::memcpy(block - sizeof(raw), &raw, sizeof(raw));
+    return block;
+#endif
+}
+
+void FreeBlock(void* block)
+{
+#ifdef RECYCLED_BLOCKS_ASAN
+    std::free(block);
+#else
+    if (block == nullptr)
+        return;
+    uint8_t* raw = nullptr;
+    std::memcpy(&raw, static_cast<uint8_t*>(block) - sizeof(raw), sizeof(raw));
+    std::free(raw);
+#endif
+}
+
 void* TakeRecycledBlock(size_t size)
 {
     if (size < kRecycledBlockMinBytes)
@@ -83,14 +124,14 @@ void RecycleBlock(void* block, size_t size)
             recycler.kept.erase(recycler.kept.begin());
             recycler.bytes -= oldest.size;
             RECYCLED_BLOCK_SHOW(oldest.block, oldest.size);
-            std::free(oldest.block);
+            FreeBlock(oldest.block);
         }
         recycler.kept.push_back({block, size});
         recycler.bytes += size;
         RECYCLED_BLOCK_HIDE(block, size);
         return;
     }
-    std::free(block);
+    FreeBlock(block);
 }
 
 void FreeRecycledBlocks()
@@ -105,7 +146,7 @@ void FreeRecycledBlocks()
     for (const KeptBlock& entry : kept)
     {
         RECYCLED_BLOCK_SHOW(entry.block, entry.size);
-        std::free(entry.block);
+        FreeBlock(entry.block);
     }
 }
 
