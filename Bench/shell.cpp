@@ -148,14 +148,16 @@ void BM_SampleFirstFrame_Engine(benchmark::State& state)
     const SampleFolderWatch watch(folder);
     for (auto _ : state)
     {
-        if (!RunSampleUntilFirstFrame(arguments, folder, watch))
+        const double seconds = RunSampleUntilFirstFrame(arguments, folder, watch);
+        if (seconds < 0.0)
         {
             state.SkipWithError("the sample game did not reach its first frame");
             return;
         }
+        state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_SampleFirstFrame_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFirstFrame_Engine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The end of the process: the executable on the sample game with a frame limit that makes the frame
 // running the boot script its last, timed from the boot line to the process being gone (the rest of

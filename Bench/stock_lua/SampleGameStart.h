@@ -135,25 +135,34 @@ inline bool WaitForSampleBootLine(const std::string& folder, const SampleFolderW
 }
 
 // Runs the program (arguments[0] its path) until the sample's boot script has written its line, then
-// kills it. False when the watch is not open, or the program did not start, or ended or stalled for
-// 30 s without writing the line.
-inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::string& folder,
-                                     const SampleFolderWatch& watch)
+// kills it: the seconds from the spawn to seeing the line, which is the start to the first frame
+// (clearing the folder before and reaping the killed process after are not part of it). Negative
+// when the watch is not open, or the program did not start, or ended or stalled for 30 s without
+// writing the line.
+inline double RunSampleUntilFirstFrame(const char* const* arguments, const std::string& folder,
+                                       const SampleFolderWatch& watch)
 {
     if (!watch.IsOpen())
-        return false;
+        return -1.0;
     std::remove((folder + "/out.txt").c_str());
     BenchUserFolder().ForgetSessionStores();
     watch.Drain();
+    timespec spawned{};
+    clock_gettime(CLOCK_MONOTONIC, &spawned);
     const pid_t child = SpawnSampleStartProgram(arguments);
     const bool booted = child != 0 && WaitForSampleBootLine(folder, watch);
+    timespec seen{};
+    clock_gettime(CLOCK_MONOTONIC, &seen);
     if (child != 0)
     {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
     }
-    return booted;
+    if (!booted)
+        return -1.0;
+    return static_cast<double>(seen.tv_sec - spawned.tv_sec) +
+           static_cast<double>(seen.tv_nsec - spawned.tv_nsec) * 1e-9;
 }
 
 // Runs the program until the sample's boot script has written its line and then lets it end by

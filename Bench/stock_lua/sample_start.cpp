@@ -31,14 +31,16 @@ void BM_SampleFirstFrame_StockLua(benchmark::State& state)
     const SampleFolderWatch watch(folder);
     for (auto _ : state)
     {
-        if (!RunSampleUntilFirstFrame(arguments, folder, watch))
+        const double seconds = RunSampleUntilFirstFrame(arguments, folder, watch);
+        if (seconds < 0.0)
         {
             state.SkipWithError("the scripts did not run");
             return;
         }
+        state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_SampleFirstFrame_StockLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFirstFrame_StockLua)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same three scripts, then the state closed and the process ended: the bare end that the
 // engine's (BM_ProcessEnd_Engine in bench_engine) stands beside.

@@ -207,6 +207,48 @@ TEST(MainHeapRealloc, FailureKeepsTheBlockAndTheTotal)
     MainHeap::Free(block);
 }
 
+// Small blocks and large ones come from different places (huge-page chunks where the kernel offers
+// them, the private heap otherwise): a block resized across the line keeps its bytes either way.
+TEST(MainHeapRealloc, BlocksResizedAcrossTheSmallBlockLineKeepTheirBytes)
+{
+    const size_t sizes[] = {64, 200 * 1024, 96, 300 * 1024, 131071, 131072, 40};
+    size_t size = 24;
+    unsigned char* block = static_cast<unsigned char*>(MainHeap::Alloc(size, 16));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < size; ++i)
+        block[i] = static_cast<unsigned char>(i * 5 + 2);
+    const uint64_t before = MainHeap::GetAllocatedBytes() - size;
+    for (size_t next : sizes)
+    {
+        unsigned char* moved = static_cast<unsigned char*>(MainHeap::Realloc(block, next));
+        ASSERT_NE(moved, nullptr) << next;
+        EXPECT_TRUE(IsAligned(moved, 16)) << next;
+        const size_t kept = size < next ? size : next;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 5 + 2)) << next << " byte " << i;
+        for (size_t i = kept; i < next; ++i)
+            moved[i] = static_cast<unsigned char>(i * 5 + 2);
+        block = moved;
+        size = next;
+        EXPECT_EQ(MainHeap::GetAllocatedBytes(), before + size);
+    }
+    MainHeap::Free(block);
+    EXPECT_EQ(MainHeap::GetAllocatedBytes(), before);
+}
+
+TEST(MainHeap, AnInjectedFailureFailsSmallAndLargeRequestsAlike)
+{
+    const size_t sizes[] = {8, 4096, 128 * 1024, 1024 * 1024};
+    for (size_t size : sizes)
+    {
+        FailNextHeapRequest fail;
+        EXPECT_EQ(MainHeap::Alloc(size, 16), nullptr) << size;
+        void* next = MainHeap::Alloc(size, 16); // the failure is used up
+        EXPECT_NE(next, nullptr) << size;
+        MainHeap::Free(next);
+    }
+}
+
 TEST(MainHeap, TaggedAndParameterisedAllocations)
 {
     void* tagged = MainHeapAllocTagged(10, 5);

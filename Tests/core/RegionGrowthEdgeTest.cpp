@@ -166,4 +166,23 @@ TEST(RegionGrowthEdge, ASubHeapCarvingAFreshRegionFindsItsNextPagesResident)
     heap.Free(last);
 }
 
+TEST(RegionGrowthEdge, ASubHeapAskedNotToLeavesThePagesToFaultInAsBlocksReachThem)
+{
+    if (!KernelPopulates())
+        GTEST_SKIP() << "this kernel cannot make pages resident on request";
+    FreshRegion region(8 * kWindowPages);
+    ASSERT_NE(region.Data(), nullptr);
+    SubHeap heap;
+    ASSERT_TRUE(heap.Initialize(1, region.Data(), region.End(), false));
+    char* block = static_cast<char*>(heap.Alloc(1000));
+    ASSERT_NE(block, nullptr);
+    // Pages past the block's first one stay untouched: nothing made them resident ahead.
+    const std::vector<bool> resident = region.Resident();
+    const size_t firstUntouched = static_cast<size_t>(block + 1000 - region.Data()) / kPage + 2;
+    ASSERT_LT(firstUntouched + 4, resident.size());
+    for (size_t page = firstUntouched; page < firstUntouched + 4; ++page)
+        EXPECT_FALSE(resident[page]) << "page " << page;
+    heap.Free(block);
+}
+
 } // namespace

@@ -374,6 +374,45 @@ TEST(SubHeapTest, FullRegionRefusesAndUnsuitableRegionFails)
     EXPECT_FALSE(tooSmall.Contains(start));
 }
 
+TEST(SubHeapTest, ExtendingAddsRoomRightAfterTheRegion)
+{
+    Arena arena(32 * 1024);
+    char* start = static_cast<char*>(arena.data());
+    char* middle = start + arena.size / 2;
+    char* end = start + arena.size;
+    SubHeap heap;
+    EXPECT_FALSE(heap.Extend(end)); // no region yet
+    ASSERT_TRUE(heap.Initialize(2, start, middle));
+    std::vector<void*> blocks;
+    while (void* p = heap.Alloc(1000))
+    {
+        std::memset(p, 0x11, 1000);
+        blocks.push_back(p);
+    }
+    const size_t inFirstHalf = blocks.size();
+    EXPECT_FALSE(heap.Contains(middle));
+    EXPECT_FALSE(heap.Extend(middle)); // not past the end
+    EXPECT_FALSE(heap.Extend(start));
+    ASSERT_TRUE(heap.Extend(end));
+    EXPECT_EQ(heap.GetCapacity(), static_cast<uint64_t>(arena.size));
+    EXPECT_TRUE(heap.Contains(middle));
+    EXPECT_TRUE(heap.Contains(end - 1));
+    EXPECT_FALSE(heap.Contains(end));
+    while (void* p = heap.Alloc(1000))
+    {
+        EXPECT_GE(static_cast<char*>(p), middle);
+        std::memset(p, 0x22, 1000);
+        blocks.push_back(p);
+    }
+    EXPECT_GT(blocks.size(), inFirstHalf + inFirstHalf / 2);
+    // The blocks of the first pool kept their bytes while the second was carved beside them.
+    for (size_t i = 0; i < inFirstHalf; ++i)
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[999], 0x11) << i;
+    for (void* p : blocks)
+        heap.Free(p);
+    EXPECT_EQ(heap.GetUsedBytes(), 8u);
+}
+
 TEST(SubHeapTest, FreedSmallBlocksServeLargeRequestsWhenNeeded)
 {
     Arena arena(16 * 1024);

@@ -17,7 +17,9 @@ namespace
 pthread_mutex_t gHeapMutex = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<uint32_t> gInjectedFailures{0};
 
-bool TakeInjectedFailure()
+} // namespace
+
+bool PrivateHeapTakeInjectedFailure()
 {
     uint32_t pending = gInjectedFailures.load(std::memory_order_relaxed);
     while (pending != 0)
@@ -27,6 +29,9 @@ bool TakeInjectedFailure()
     }
     return false;
 }
+
+namespace
+{
 
 // The C library's main heap grows at its top by moving the program break, into pages the kernel
 // then hands over one fault trap at a time as blocks are carved from them: some hundred and fifty
@@ -77,7 +82,7 @@ void PrivateHeapUnlock()
 
 void* PrivateHeapAlloc(size_t size)
 {
-    if (TakeInjectedFailure())
+    if (PrivateHeapTakeInjectedFailure())
         return nullptr;
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr)
@@ -87,7 +92,7 @@ void* PrivateHeapAlloc(size_t size)
 
 void* PrivateHeapRealloc(void* block, size_t size)
 {
-    if (TakeInjectedFailure())
+    if (PrivateHeapTakeInjectedFailure())
         return nullptr;
     // realloc leaves the old block untouched when it fails, which is what callers rely on.
     void* moved = std::realloc(block, size == 0 ? 1 : size);

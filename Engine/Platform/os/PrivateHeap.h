@@ -21,5 +21,8 @@ void PrivateHeapFree(void* block);
 
 // Test support: the next count allocations and reallocations fail as if memory were exhausted.
 void PrivateHeapInjectFailures(uint32_t count);
+// Whether an injected failure is due, using it up: for heaps carved beside this one, whose requests
+// are to fail as this heap's would.
+bool PrivateHeapTakeInjectedFailure();
 
 } // namespace os

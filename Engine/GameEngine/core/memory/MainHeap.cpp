@@ -1,5 +1,7 @@
 #include "core/memory/MainHeap.h"
 
+#include "core/memory/HugePageArena.h"
+#include "os/HugePages.h"
 #include "os/PrivateHeap.h"
 #include "os/SystemInfo.h"
 
@@ -20,6 +22,20 @@ std::atomic<uint64_t> gAllocatedBytes{0};
 
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MAIN_HEAP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MAIN_HEAP_SANITIZED 1
+#endif
+#endif
+
+// Small blocks live in huge-page chunks where the kernel offers huge pages; everything else, and
+// every block of a sanitizer build (whose own allocator must see each block to check it), in the
+// private heap. Address space only: a chunk becomes resident when its first block is written.
+HugePageArena gSmallBlocks;
+constexpr size_t kSmallBlockReserveBytes = size_t{1} << 30;
 
 class HeapLockGuard
 {
@@ -43,7 +59,53 @@ void EnsureMainHeapLocked()
     os::MemoryStatus status;
     const bool ok = os::QueryMemoryStatus(status);
     gBudget.store(ComputeMainHeapBudget(ok, status.totalPhysical, status.totalVirtual), std::memory_order_release);
+#ifndef MAIN_HEAP_SANITIZED
+    if (os::HugePagesServeRequests())
+        gSmallBlocks.Create(kSmallBlockReserveBytes);
+#endif
     gHeapCreated = true;
+}
+
+// The underlying blocks, under the heap lock: small ones from the arena while it has room, the rest
+// from the private heap. A failure injected into the private heap fails the arena's requests too.
+void* RawAlloc(size_t size)
+{
+    if (gSmallBlocks.IsCreated() && size < HugePageArena::kBlockLimit)
+    {
+        if (os::PrivateHeapTakeInjectedFailure())
+            return nullptr;
+        if (void* block = gSmallBlocks.Alloc(size))
+            return block;
+    }
+    return os::PrivateHeapAlloc(size);
+}
+
+void RawFree(void* start)
+{
+    if (gSmallBlocks.Owns(start))
+        gSmallBlocks.Free(start);
+    else
+        os::PrivateHeapFree(start);
+}
+
+// As realloc: the contents kept from the start up to the smaller size; on failure null, with the old
+// block unchanged. A block of the private heap stays there.
+void* RawRealloc(void* start, size_t size)
+{
+    if (!gSmallBlocks.Owns(start))
+        return os::PrivateHeapRealloc(start, size);
+    if (os::PrivateHeapTakeInjectedFailure())
+        return nullptr;
+    if (void* moved = gSmallBlocks.Realloc(start, size))
+        return moved;
+    // Grown to the limit or past it, or the arena is full: the private heap takes it.
+    void* moved = os::PrivateHeapAlloc(size);
+    if (moved == nullptr)
+        return nullptr;
+    const size_t held = HugePageArena::BlockSize(start);
+    std::memcpy(moved, start, held < size ? held : size);
+    gSmallBlocks.Free(start);
+    return moved;
 }
 
 // Headers are read and written bytewise: a block with alignment below 4 may put its header at an
@@ -85,7 +147,7 @@ void* AllocLocked(size_t size, size_t alignment)
         alignment = 1;
     if (!ValidRequest(size, alignment))
         return nullptr;
-    void* start = os::PrivateHeapAlloc(size + alignment + 15);
+    void* start = RawAlloc(size + alignment + 15);
     if (start == nullptr)
         return nullptr;
     unsigned char* block = AlignedBlock(start, alignment);
@@ -143,7 +205,7 @@ void MainHeap::Free(void* block)
         return;
     const BlockHeader header = ReadHeader(block);
     AddAllocatedBytes(0, header.size);
-    os::PrivateHeapFree(static_cast<unsigned char*>(block) - sizeof(BlockHeader) + header.offset);
+    RawFree(static_cast<unsigned char*>(block) - sizeof(BlockHeader) + header.offset);
 }
 
 void* MainHeap::Realloc(void* block, size_t newSize)
@@ -160,7 +222,7 @@ void* MainHeap::Realloc(void* block, size_t newSize)
     unsigned char* oldStart = static_cast<unsigned char*>(block) - sizeof(BlockHeader) + header.offset;
     const size_t oldDistance = static_cast<size_t>(static_cast<unsigned char*>(block) - oldStart);
 
-    void* newStart = os::PrivateHeapRealloc(oldStart, newSize + alignment + 15);
+    void* newStart = RawRealloc(oldStart, newSize + alignment + 15);
     if (newStart == nullptr)
         return nullptr; // the old block and the running total stay as they were
 

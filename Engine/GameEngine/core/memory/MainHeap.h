@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Heap identifier named by every tagged allocation (-3 to 6; see GetHeapName). The general heap
-// accepts it and places every block in its one private heap whatever the value; sub-heaps record it.
+// accepts it and places every block in its own heap whatever the value; sub-heaps record it.
 using HeapID = int32_t;
 
 // Owner-recorded allocation category (-1 to 22).
@@ -74,7 +74,8 @@ public:
     static uint64_t GetHeapSize();
 };
 
-// Creates the private heap and computes the budget unless that has been done.
+// Makes the heap (with its arena of small blocks where the kernel offers huge pages) and computes
+// the budget unless that has been done.
 void EnsureMainHeap();
 
 // The budget rule: 1 GiB when the memory query failed or the smaller of physical memory and address

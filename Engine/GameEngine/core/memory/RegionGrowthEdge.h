@@ -24,6 +24,13 @@ public:
         mResidentTop = begin;
     }
 
+    // The region grew at its end: the added pages are fresh too.
+    void ExtendTo(char* end)
+    {
+        if (end > mEnd)
+            mEnd = end;
+    }
+
     // After a block of `bytes` at `block` was handed out.
     void AfterCarve(const void* block, size_t bytes)
     {

@@ -61,7 +61,7 @@ void* NextOf(void* block)
 }
 } // namespace
 
-bool SubHeap::Initialize(HeapID heap, void* start, void* end)
+bool SubHeap::Initialize(HeapID heap, void* start, void* end, bool populateAhead)
 {
     Reset();
     mHeap = heap;
@@ -75,9 +75,26 @@ bool SubHeap::Initialize(HeapID heap, void* start, void* end)
         return false;
     mStart = begin;
     mEnd = finish;
-    mGrowthEdge.Reset(begin, finish);
+    mPopulateAhead = populateAhead;
+    mGrowthEdge.Reset(begin, populateAhead ? finish : begin);
     mCapacity = bytes;
     mUsedBytes = kBaseCharge;
+    return true;
+}
+
+bool SubHeap::Extend(void* newEnd)
+{
+    char* finish = static_cast<char*>(newEnd);
+    if (mControl == nullptr || finish <= mEnd)
+        return false;
+    const size_t added = static_cast<size_t>(finish - mEnd);
+    // The new pool's first block record starts just before it, over bytes the old pool never uses.
+    if (tlsf_add_pool(mControl, mEnd, added) == nullptr)
+        return false;
+    mEnd = finish;
+    mCapacity += added;
+    if (mPopulateAhead)
+        mGrowthEdge.ExtendTo(finish);
     return true;
 }
 
@@ -93,6 +110,7 @@ void SubHeap::Reset()
     mControl = nullptr;
     mStart = nullptr;
     mEnd = nullptr;
+    mPopulateAhead = true;
     mGrowthEdge.Reset(nullptr, nullptr);
     mCapacity = 0;
     mUsedBytes = 0;

@@ -12,8 +12,8 @@
 // Freed blocks of up to 1024 bytes are first kept in short lists by exact block size and handed out
 // again to requests of that size, which spares the split and merge work of the common
 // allocate-free pattern; whenever TLSF cannot serve a request, those blocks are released to it
-// (and merged) and the request is tried again. The region's pages are made resident a small window
-// at a time ahead of the blocks carved from it (RegionGrowthEdge).
+// (and merged) and the request is tried again. Unless asked not to, the sub-heap makes the region's
+// pages resident a small window at a time ahead of the blocks carved from it (RegionGrowthEdge).
 class SubHeap
 {
 public:
@@ -22,8 +22,13 @@ public:
     SubHeap& operator=(const SubHeap&) = delete;
 
     // TLSF control and one pool over [start, end). False (and an empty sub-heap) when the region is
-    // unsuitable (not 8-byte aligned, too small or too large).
-    bool Initialize(HeapID heap, void* start, void* end);
+    // unsuitable (not 8-byte aligned, too small or too large). Without populateAhead the pages fault
+    // in as blocks reach them (memory whose first touch makes much more than a page resident).
+    bool Initialize(HeapID heap, void* start, void* end, bool populateAhead = true);
+    // Adds [end of the region, newEnd) as more room: the region then ends at newEnd. False, with the
+    // sub-heap unchanged, when there is no region, newEnd is not past its end, or the added room is
+    // unsuitable (too small or too large for a pool).
+    bool Extend(void* newEnd);
     // Forgets the region: the sub-heap then contains nothing and serves nothing.
     void Reset();
 
@@ -60,6 +65,7 @@ private:
     char* mStart = nullptr;
     char* mEnd = nullptr;
     RegionGrowthEdge mGrowthEdge;
+    bool mPopulateAhead = true;
     void* mQuickHead[kQuickLists] = {};
     int32_t mQuickCount[kQuickLists] = {};
     bool mQuickAny = false;
