@@ -76,7 +76,9 @@ TEST(SoundChannelStore, ARecordNeverMovesWhileOthersComeAndGo)
     {
         kept.push_back(&Make(store, id));
         if (id % 3 == 2)
+        {
             EXPECT_EQ(store.erase(id - 1), 1u);
+        }
     }
     for (int32_t id = 0; id < 200; ++id)
     {

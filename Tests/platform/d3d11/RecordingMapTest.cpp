@@ -553,7 +553,7 @@ TEST_F(RecordingDeviceTest, MemoryContextUpdatesAKnownResourceAsItUpdatesItsInte
                                         << c.withBox << ", data " << c.withData);
         const D3D11_TEXTURE2D_DESC desc =
             Texture2D(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, c.usage, D3D11_BIND_SHADER_RESOURCE,
-                      c.usage == D3D11_USAGE_DYNAMIC ? D3D11_CPU_ACCESS_WRITE : 0);
+                      c.usage == D3D11_USAGE_DYNAMIC ? static_cast<UINT>(D3D11_CPU_ACCESS_WRITE) : 0u);
         Ref<ID3D11Texture2D> byInterface;
         Ref<ID3D11Texture2D> byKnown;
         ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, byInterface.Out()));
