@@ -57,7 +57,7 @@ TEST(GeneralHeapHugePages, SmallBlocksLieInHugePageMemoryAndLargeOnesDoNot)
         bool inHugePages;
     };
     const size_t limit = HugePageArena::kBlockLimit;
-    const Case cases[] = {{16, true},        {4000, true},   {100 * 1024, true},
+    const Case cases[] = {{16, true},           {4000, true},   {100 * 1024, true},
                           {limit - 4096, true}, {limit, false}, {4 << 20, false}};
     for (const Case& c : cases)
     {
