@@ -65,7 +65,12 @@ __attribute__((constructor(101))) void PopulateFirstTouchedStatics()
     const char* code = engine_first_run_text_begin;
     const char* codeEnd = engine_first_run_text_end;
     if (code != nullptr && codeEnd > code)
+    {
         os::PopulatePagesForRead(code, static_cast<size_t>(codeEnd - code));
+        // The literals and tables that the constructors and the start read lie all over the
+        // program's constant data.
+        os::PopulateProgramConstantsForRead();
+    }
 }
 
 void PostCloseOnSignal(int)

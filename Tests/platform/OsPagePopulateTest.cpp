@@ -240,4 +240,26 @@ TEST(OsPagePopulate, ForReadRefusesMemoryThatCannotBeReadAndSucceedsOnNothing)
     ExpectZerosThatTakeWrites(mapping.Data(), mapping.Bytes());
 }
 
+// A megabyte of the program's constant data that nothing reads before the check below: most of its
+// pages are not mapped until something asks for them.
+extern const unsigned char kUnreadConstants[];
+constexpr size_t kUnreadConstantBytes = 1 << 20;
+const unsigned char kUnreadConstants[kUnreadConstantBytes] = {1, 2, 3};
+
+TEST(OsPagePopulate, ProgramConstantsAreMappedInOneCall)
+{
+    if (!KernelPopulatesForRead())
+        GTEST_SKIP() << "this kernel has no read populate";
+    // Whole pages inside the table, so that none of them is shared with other data.
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(kUnreadConstants) + kPage - 1) / kPage * kPage;
+    const size_t pages = kUnreadConstantBytes / kPage - 1;
+    const void* first = reinterpret_cast<const void*>(start);
+    const std::vector<bool> before = MappedPages(first, pages);
+    ASSERT_EQ(before.size(), pages);
+    ASSERT_NE(before, std::vector<bool>(pages, true)) << "the table was mapped already: nothing to see";
+    EXPECT_TRUE(os::PopulateProgramConstantsForRead());
+    EXPECT_EQ(MappedPages(first, pages), std::vector<bool>(pages, true));
+    EXPECT_EQ(kUnreadConstants[1], 2); // the contents are the program's
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "os/SystemInfo.h"
 
+#include <elf.h>
+#include <link.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -55,6 +57,30 @@ bool Populate(const void* begin, size_t bytes, std::atomic<Support>& known, int 
     return madvise(reinterpret_cast<void*>(first), last - first, advice) == 0;
 }
 
+// The first object the loader lists is the program itself: the range from its read-only data
+// segment's start to the unwinding tables inside it, through `found`; stops after that object.
+int FindProgramConstants(dl_phdr_info* info, size_t, void* found)
+{
+    auto* range = static_cast<uintptr_t*>(found);
+    uintptr_t unwind = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_GNU_EH_FRAME)
+            unwind = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+    for (int i = 0; i < info->dlpi_phnum && unwind != 0; ++i)
+    {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & (PF_W | PF_X)) != 0)
+            continue;
+        const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+        if (begin < unwind && unwind <= begin + segment.p_memsz)
+        {
+            range[0] = begin;
+            range[1] = unwind;
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
 bool PopulatePagesForWrite(void* begin, size_t bytes)
@@ -65,6 +91,15 @@ bool PopulatePagesForWrite(void* begin, size_t bytes)
 bool PopulatePagesForRead(const void* begin, size_t bytes)
 {
     return Populate(begin, bytes, gReadSupport, MADV_POPULATE_READ);
+}
+
+bool PopulateProgramConstantsForRead()
+{
+    uintptr_t range[2] = {0, 0};
+    dl_iterate_phdr(&FindProgramConstants, range);
+    if (range[1] <= range[0])
+        return false;
+    return PopulatePagesForRead(reinterpret_cast<const void*>(range[0]), range[1] - range[0]);
 }
 
 } // namespace os

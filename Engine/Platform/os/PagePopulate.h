@@ -22,4 +22,11 @@ bool PopulatePagesForWrite(void* begin, size_t bytes);
 // or not readable), with nothing changed. An empty range succeeds.
 bool PopulatePagesForRead(const void* begin, size_t bytes);
 
+// Maps the running program's constant data for reading in one call: its read-only segment (string
+// literals, tables) up to the unwinding tables that follow it, which only a thrown exception or a
+// crash report reads. A start reads literals and tables scattered over most of that data, which
+// otherwise costs a fault trap every few pages. False when the program has no such segment or the
+// system refuses; nothing is changed then.
+bool PopulateProgramConstantsForRead();
+
 } // namespace os
