@@ -62,7 +62,7 @@ function(engine_order_startup_code target)
     string(APPEND data_patterns "      .bss._Z${helper}* .bss._ZGV${helper}*\n")
   endforeach()
   file(CONFIGURE OUTPUT ${data_script}
-       CONTENT "SECTIONS\n{\n  .bss.first_run (NOLOAD) : ALIGN(0x200000)\n  {\n    engine_huge_bss_begin = .;\n    engine_first_run_bss_begin = .;\n    *(.bss.first_run.*)\n    *(\n${data_patterns}    )\n    engine_first_run_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
+       CONTENT "SECTIONS\n{\n  .bss.first_run (NOLOAD) :\n  {\n    engine_first_run_bss_begin = .;\n    *(.bss.first_run.*)\n    *(\n${data_patterns}    )\n    engine_first_run_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
   target_link_options(${target} PRIVATE -Wl,-T,${data_script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_script})
 
@@ -83,19 +83,7 @@ function(engine_order_startup_code target)
     string(APPEND touch_patterns "      .bss.${name}\n")
   endforeach()
   file(CONFIGURE OUTPUT ${touch_script}
-       CONTENT "SECTIONS\n{\n  .bss.first_touch (NOLOAD) :\n  {\n    engine_first_touch_bss_begin = .;\n    *(\n${touch_patterns}    )\n    engine_first_touch_bss_end = .;\n  }\n  .bss.rest (NOLOAD) :\n  {\n    *(.bss .bss.* COMMON)\n    . = ALIGN(0x200000);\n    engine_huge_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
+       CONTENT "SECTIONS\n{\n  .bss.first_touch (NOLOAD) :\n  {\n    engine_first_touch_bss_begin = .;\n    *(\n${touch_patterns}    )\n    engine_first_touch_bss_end = .;\n  }\n}\nINSERT BEFORE .bss;\n" @ONLY)
   target_link_options(${target} PRIVATE -Wl,-T,${touch_script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${touch_script})
-
-  # All three regions, and every other zero-filled static of the program, lie in whole huge pages
-  # (2 MiB) from engine_huge_bss_begin to engine_huge_bss_end: the first region starts on a huge-page
-  # boundary and the third, the rest of .bss, is padded to the next. Only the statics that the loader
-  # copies from the C library before any code of the program runs (stdout, stderr...) stay in .bss
-  # after them. The executable asks for huge pages there before its first static is written
-  # (Engine/Main/main.cpp), and a start then makes its statics resident in one fault instead of one
-  # per 4 KiB page it writes, some two hundred, each a trap that costs microseconds. Boundaries of
-  # the image are boundaries of the memory only where the kernel loads the program at a multiple of
-  # 2 MiB, which it does when the segments ask for that alignment; the file grows by the padding
-  # between its segments.
-  target_link_options(${target} PRIVATE -Wl,-z,max-page-size=0x200000)
 endfunction()

@@ -18,7 +18,6 @@
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
 #include "d3d11/Dxgi.h"
-#include "os/HugePages.h"
 #include "os/PagePopulate.h"
 #include "os/ProcessBarrier.h"
 #include "render/config/RenderDevice.h"
@@ -34,11 +33,8 @@
 #include <unistd.h>
 #include <vector>
 
-// The bounds of the small statics that start-up code writes, of the huge pages that hold them with
-// every other zero-filled static, and of the code a start runs, gathered by the optimised link
-// (cmake/StartupOrder.cmake); null in other builds.
-extern "C" char engine_huge_bss_begin[] __attribute__((weak));
-extern "C" char engine_huge_bss_end[] __attribute__((weak));
+// The bounds of the small statics that start-up code writes and of the code a start runs, gathered by
+// the optimised link (cmake/StartupOrder.cmake); null in other builds.
 extern "C" char engine_first_touch_bss_begin[] __attribute__((weak));
 extern "C" char engine_first_touch_bss_end[] __attribute__((weak));
 extern "C" const char engine_first_run_text_begin[] __attribute__((weak));
@@ -49,15 +45,9 @@ namespace
 
 // The static constructors write nearly every page of that region, and a start runs code in most
 // windows of the gathered code, one fault trap each as they reach them; both are made resident in
-// one call each first, before any other constructor of the program runs. The statics' huge pages
-// are asked for before that first write: once one of their small pages is resident, the kernel no
-// longer backs that 2 MiB with a huge page.
+// one call each first, before any other constructor of the program runs.
 __attribute__((constructor(101))) void PopulateFirstTouchedStatics()
 {
-    char* hugeBegin = engine_huge_bss_begin;
-    char* hugeEnd = engine_huge_bss_end;
-    if (hugeBegin != nullptr && hugeEnd > hugeBegin)
-        os::AdviseHugePages(hugeBegin, static_cast<size_t>(hugeEnd - hugeBegin));
     char* begin = engine_first_touch_bss_begin;
     char* end = engine_first_touch_bss_end;
     if (begin != nullptr && end > begin)

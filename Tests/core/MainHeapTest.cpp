@@ -1,4 +1,3 @@
-#include "core/memory/HugePageArena.h"
 #include "core/memory/MainHeap.h"
 #include "os/PrivateHeap.h"
 
@@ -212,8 +211,7 @@ TEST(MainHeapRealloc, FailureKeepsTheBlockAndTheTotal)
 // them, the private heap otherwise): a block resized across the line keeps its bytes either way.
 TEST(MainHeapRealloc, BlocksResizedAcrossTheSmallBlockLineKeepTheirBytes)
 {
-    const size_t limit = HugePageArena::kBlockLimit;
-    const size_t sizes[] = {64, limit + 72 * 1024, 96, limit + 172 * 1024, limit - 1, limit, 40};
+    const size_t sizes[] = {64, 200 * 1024, 96, 300 * 1024, 131071, 131072, 40};
     size_t size = 24;
     unsigned char* block = static_cast<unsigned char*>(MainHeap::Alloc(size, 16));
     ASSERT_NE(block, nullptr);

@@ -1,7 +1,6 @@
 // The engine's general heap as the shipped engine runs it: small blocks in chunks that ask for huge
 // pages where the kernel offers them (the sanitizer builds, whose own allocator must see every
 // block, keep them in the private heap and never run this program).
-#include "core/memory/HugePageArena.h"
 #include "core/memory/MainHeap.h"
 #include "os/HugePages.h"
 
@@ -56,9 +55,7 @@ TEST(GeneralHeapHugePages, SmallBlocksLieInHugePageMemoryAndLargeOnesDoNot)
         size_t size;
         bool inHugePages;
     };
-    const size_t limit = HugePageArena::kBlockLimit;
-    const Case cases[] = {{16, true},           {4000, true},   {100 * 1024, true},
-                          {limit - 4096, true}, {limit, false}, {4 << 20, false}};
+    const Case cases[] = {{16, true}, {4000, true}, {100 * 1024, true}, {200 * 1024, false}, {4 << 20, false}};
     for (const Case& c : cases)
     {
         void* block = MainHeap::Alloc(c.size, 16);
@@ -85,9 +82,7 @@ TEST(GeneralHeapHugePages, MixedRequestsKeepEveryBlocksBytes)
     auto pattern = [](size_t i, unsigned char seed) { return static_cast<unsigned char>(i * 31 + seed); };
     auto sizeOf = [&random]() -> size_t {
         const uint32_t pick = random() % 10;
-        // The last band straddles the small-block line.
-        const size_t line = HugePageArena::kBlockLimit;
-        return pick < 7 ? 1 + random() % 2048 : pick < 9 ? 2048 + random() % 130000 : line - 100000 + random() % 200000;
+        return pick < 7 ? 1 + random() % 2048 : pick < 9 ? 2048 + random() % 130000 : 130000 + random() % 200000;
     };
     for (int step = 0; step < 1500; ++step)
     {

@@ -60,20 +60,8 @@ void* ReserveHugePageRange(size_t bytes)
         munmap(reinterpret_cast<void*>(aligned + size), tail);
     void* range = reinterpret_cast<void*>(aligned);
     // Without the advice (a kernel without huge pages) the range still works, page by page.
-    AdviseHugePages(range, size);
+    madvise(range, size, MADV_HUGEPAGE);
     return range;
-}
-
-bool AdviseHugePages(void* begin, size_t bytes)
-{
-    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
-    if (begin == nullptr || bytes > UINTPTR_MAX - start)
-        return false;
-    const uintptr_t first = (start + kHugePageBytes - 1) & ~(uintptr_t{kHugePageBytes} - 1);
-    const uintptr_t last = (start + bytes) & ~(uintptr_t{kHugePageBytes} - 1);
-    if (first < start || last <= first)
-        return false;
-    return madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
 }
 
 void ReleaseHugePageRange(void* range, size_t bytes)

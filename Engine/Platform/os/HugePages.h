@@ -23,13 +23,6 @@ bool HugePagesServeRequests();
 // written; what is written reads as zeros before. Null when the space cannot be had.
 void* ReserveHugePageRange(size_t bytes);
 
-// Asks the kernel to back the whole huge pages that lie inside [begin, begin + bytes) with huge
-// pages, as ReserveHugePageRange does for its range; for memory that is mapped already, such as an
-// executable's zero-filled statics, advised before anything in it is written. False, with nothing
-// changed, when no whole huge page lies inside or the kernel refuses (a kernel without huge pages);
-// the memory then works page by page as before.
-bool AdviseHugePages(void* begin, size_t bytes);
-
 // Gives back a range from ReserveHugePageRange (the same size); nothing for null.
 void ReleaseHugePageRange(void* range, size_t bytes);
 

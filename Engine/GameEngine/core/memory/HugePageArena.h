@@ -15,10 +15,8 @@ class HugePageArena
 {
 public:
     // Requests of this many bytes or more are not carved here: a chunk is resident whole once touched,
-    // and large blocks are better mapped on their own, where pages nobody writes cost nothing. Up to
-    // 256 KiB and a page of bookkeeping (a 256x256 texture of 32-bit texels, a stream's buffer) a
-    // block is mostly written whole, which on pages of its own costs a fault trap every 4 KiB.
-    static constexpr size_t kBlockLimit = 260 * 1024;
+    // and large blocks are better mapped on their own, where pages nobody writes cost nothing.
+    static constexpr size_t kBlockLimit = 128 * 1024;
 
     HugePageArena() = default;
     HugePageArena(const HugePageArena&) = delete;
