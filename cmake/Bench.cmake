@@ -99,13 +99,16 @@ if(benchmark_FOUND)
   target_link_libraries(stock_lua_c PUBLIC m)
   file(GLOB STOCK_LUA_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Bench/stock_lua/*.cpp)
   add_executable(bench_stock_lua ${STOCK_LUA_BENCH_SOURCES})
-  # Its own main also runs the sample's scripts for the start-up alternative.
+  # Its own main also runs the sample's scripts for the start-up alternative, and the bare start that
+  # the engine's first frame stands beside (--start-floor).
   target_link_libraries(bench_stock_lua PRIVATE stock_lua_c benchmark::benchmark)
   target_include_directories(bench_stock_lua PRIVATE ${CMAKE_SOURCE_DIR}/Bench)
   add_dependencies(benchmarks bench_stock_lua)
   # Both start-up benchmarks run the sample game that MakeE2EData writes.
   add_dependencies(bench_stock_lua MakeE2EData)
   add_dependencies(bench_engine MakeE2EData engine)
+  # The first frame's floor runs the bare start that bench_stock_lua carries.
+  add_dependencies(bench_engine bench_stock_lua)
   add_test(NAME bench.stock_lua COMMAND bench_stock_lua --benchmark_min_time=0.001)
   set_tests_properties(bench.stock_lua PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT ENGINE_BENCH_SMOKE=1)
 endif()

@@ -8,6 +8,7 @@
 
 #include "lua.hpp"
 #include "stock_lua/SampleGameStart.h"
+#include "stock_lua/StartFloor.h"
 
 namespace
 {
@@ -88,6 +89,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--sample-scripts") == 0)
         return RunStockSampleScripts(argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "--start-floor") == 0)
+        return RunStartFloor(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
