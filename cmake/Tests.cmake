@@ -359,12 +359,20 @@ if(TARGET test_app)
     add_test(NAME app.executable.sample_game COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}
       sh -c "rm -rf '${sample_game}' && '$<TARGET_FILE:MakeE2EData>' '${sample_game}'")
     set_tests_properties(app.executable.sample_game PROPERTIES FIXTURES_SETUP app_sample_game LABELS executable)
+    # Cases with a file of their own in Tests/app/cases/ (NAME.sh), each sourced by executable_cases.sh.
+    file(GLOB case_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/app/cases/*.sh)
+    set(file_cases)
+    foreach(case_file IN LISTS case_files)
+      get_filename_component(case_name ${case_file} NAME_WE)
+      list(APPEND file_cases ${case_name})
+    endforeach()
     foreach(case boot errors_visible second_instance sigterm sigint time_limit failing_device no_home bad_option help
       watchdog mixed_case script_checks scenes sound_disabled sound_capture stuck_script os_exit binary_load bad_chunk registry lock_symlink
       dialog_data dialog_run dialog_run_from_project dialog_run_from_callback dialog_choice dialog_choice_b legacy_dialog line walking input_script input_mapper
       click_after_move window_without_display headless_without_sdl window_without_sdl play_script
       store_clients save_load road road_voice scene_sound corrupt_save refused_bank enciphered_magic saves_side_by_side
-      shader_pack effect_preload vulkan_frame_dump vulkan_road_frame vulkan_window device_parity no_vulkan_device)
+      shader_pack effect_preload vulkan_frame_dump vulkan_road_frame vulkan_window device_parity no_vulkan_device
+      ${file_cases})
       add_test(NAME app.executable.${case}
         COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})
       set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable

@@ -1471,7 +1471,11 @@ LUA
   [ "$(leftovers)" -eq 0 ] || fail "temporaries left: $(ls -A "$folder")"
   ;;
 *)
-  fail "unknown case"
+  # A case of its own file (Tests/app/cases/NAME.sh) runs here, with every helper above.
+  case_file=$(dirname "$0")/cases/$case_name.sh
+  [ -f "$case_file" ] || fail "unknown case"
+  # shellcheck source=/dev/null
+  . "$case_file"
   ;;
 esac
 echo "passed ($case_name)"
