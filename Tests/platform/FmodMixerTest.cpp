@@ -460,7 +460,9 @@ TEST_F(FmodMixer, APositionPastTheEndOrNotANumberEndsTheChannelAsPlayingOutDoes)
         ASSERT_EQ(channel->setLoopCount(c.loop == FMOD_LOOP_OFF ? 0 : -1), FMOD_OK);
         ASSERT_EQ(channel->setPitch(c.pitch), FMOD_OK);
         if (c.frequency > 0.0f)
+        {
             ASSERT_EQ(channel->setFrequency(c.frequency), FMOD_OK);
+        }
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> capture = Render(256);
         for (const float sample : capture)
