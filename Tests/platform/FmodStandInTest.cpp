@@ -442,6 +442,80 @@ TEST_F(FmodStandIn, StudioBusLockGivesAChannelGroupThatFollowsTheBus)
     EXPECT_EQ(bus->unlockChannelGroup(), FMOD_ERR_INVALID_PARAM);
 }
 
+// Each Studio bus's group sits in the group of the bus above it by path, the master bus "bus:/"
+// above every other, so the master bus's fader and mute reach every bus; a bus whose bank came
+// before the master bus's moves below it once the master bus has its group. A bus keeps its group
+// while a bus below it needs it, and gives it up with the last of them.
+TEST_F(FmodStandIn, StudioBusesSitBelowTheBusAboveThemSoTheMastersFaderReachesEveryBus)
+{
+    fmodstandin::BankManifest tree;
+    tree.entries.push_back({true, FmodTestGuid(5), 0, "bus:/SFX/Steps"});
+    tree.entries.push_back({true, FmodTestGuid(6), 0, "bus:/Voice"});
+    tree.entries.push_back({true, FmodTestGuid(7), 0, "bus:/Ambience/Wind"});
+    gServedFmodFiles.files["tree"] = fmodstandin::WriteBankManifest(tree);
+    FMOD::Studio::Bank* treeBank = nullptr;
+    FMOD::Studio::Bank* masterBank = nullptr;
+    ASSERT_EQ(mStudio->loadBankFile("tree", 0, &treeBank), FMOD_OK);
+    const auto busOf = [this](uint32_t n) {
+        const FMOD_GUID id = FmodTestGuid(n);
+        FMOD::Studio::Bus* bus = nullptr;
+        EXPECT_EQ(mStudio->getBusByID(&id, &bus), FMOD_OK);
+        return bus;
+    };
+    const auto groupOf = [](FMOD::Studio::Bus* bus) {
+        FMOD::ChannelGroup* group = nullptr;
+        return bus->getChannelGroup(&group) == FMOD_OK ? group : nullptr;
+    };
+    const auto parentOf = [](FMOD::ChannelGroup* group) {
+        FMOD::ChannelGroup* parent = nullptr;
+        EXPECT_EQ(group->getParentGroup(&parent), FMOD_OK);
+        return parent;
+    };
+    FMOD::ChannelGroup* lowLevelMaster = nullptr;
+    ASSERT_EQ(mLowLevel->getMasterChannelGroup(&lowLevelMaster), FMOD_OK);
+    FMOD::Studio::Bus* voice = busOf(6);
+    ASSERT_EQ(voice->lockChannelGroup(), FMOD_OK);
+    EXPECT_EQ(parentOf(groupOf(voice)), lowLevelMaster); // no master bus yet
+    ASSERT_EQ(mStudio->loadBankFile("master", 0, &masterBank), FMOD_OK);
+    FMOD::Studio::Bus* master = busOf(3);
+    FMOD::Studio::Bus* sfx = busOf(4);
+    FMOD::Studio::Bus* steps = busOf(5);
+    FMOD::Studio::Bus* wind = busOf(7);
+    ASSERT_EQ(steps->lockChannelGroup(), FMOD_OK);
+    ASSERT_EQ(wind->lockChannelGroup(), FMOD_OK);
+    ASSERT_NE(groupOf(master), nullptr);
+    ASSERT_NE(groupOf(sfx), nullptr);
+    struct Below
+    {
+        FMOD::Studio::Bus* bus;
+        FMOD::Studio::Bus* above;
+    };
+    for (const Below& below :
+         {Below{master, nullptr}, Below{sfx, master}, Below{steps, sfx}, Below{voice, master}, Below{wind, master}})
+        EXPECT_EQ(parentOf(groupOf(below.bus)), below.above != nullptr ? groupOf(below.above) : lowLevelMaster);
+    const auto audibility = [&groupOf](FMOD::Studio::Bus* bus) {
+        float value = -1.0f;
+        EXPECT_EQ(groupOf(bus)->getAudibility(&value), FMOD_OK);
+        return value;
+    };
+    ASSERT_EQ(master->setFaderLevel(0.5f), FMOD_OK);
+    ASSERT_EQ(sfx->setFaderLevel(0.5f), FMOD_OK);
+    EXPECT_FLOAT_EQ(audibility(steps), 0.25f);
+    EXPECT_FLOAT_EQ(audibility(voice), 0.5f);
+    EXPECT_FLOAT_EQ(audibility(wind), 0.5f);
+    ASSERT_EQ(master->setMute(true), FMOD_OK);
+    for (FMOD::Studio::Bus* bus : {sfx, steps, voice, wind})
+        EXPECT_EQ(audibility(bus), 0.0f);
+    // The master bus was never locked: its group goes with the last bus below that has one.
+    EXPECT_EQ(master->unlockChannelGroup(), FMOD_ERR_INVALID_PARAM);
+    ASSERT_EQ(steps->unlockChannelGroup(), FMOD_OK);
+    EXPECT_EQ(groupOf(sfx), nullptr);
+    ASSERT_EQ(voice->unlockChannelGroup(), FMOD_OK);
+    EXPECT_NE(groupOf(master), nullptr);
+    ASSERT_EQ(wind->unlockChannelGroup(), FMOD_OK);
+    EXPECT_EQ(groupOf(master), nullptr);
+}
+
 TEST_F(FmodStandIn, MemoryBeyondThePoolFailsAndCallsBack)
 {
     ASSERT_EQ(mStudio->release(), FMOD_OK);
