@@ -1306,7 +1306,7 @@ window_without_sdl)
   grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
   # A sound device asked for: the sound system's console line says so, and the game runs silent.
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/played.raw LD_LIBRARY_PATH=$work/lib "$engine" "${unattended[@]}" \
-    --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+    --fixed-step 0.0333333 --frame-limit 10 --sound-output device 2>"$work/stderr"
   rc=$?
   [ $rc -eq 2 ] || fail "a sound device without SDL ends the run as any other, got $rc: $(cat "$work/stderr")"
   grep -q '^engine: error \[Sound\] FMOD: the sound device needs SDL2, but libSDL2-2.0.so.0 has no SDL_InitSubSystem' \
@@ -1316,8 +1316,9 @@ window_without_sdl)
 window_without_display)
   # A real window asked for where none can open (no display): one console line gives SDL's reason,
   # the first frame finds no window and ends the run, and the run ends with 1, as --help says. The
-  # game does not run: its boot script never comes.
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
+  # game does not run: its boot script never comes. (SDL's dummy audio driver stands in for the
+  # sound device a window plays on, which a machine without sound hardware would add a line for.)
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
     --frame-limit 300 --window 2>"$work/stderr"
   rc=$?
   [ $rc -eq 1 ] || fail "a missing window ends the run with 1, got $rc: $(cat "$work/stderr")"

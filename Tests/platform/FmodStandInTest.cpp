@@ -688,6 +688,72 @@ TEST(FmodOutputThreaded, HeadlessOutputMixesOnUpdatesWithoutSdlAudio)
         unsetenv("SDL_AUDIODRIVER");
 }
 
+// The owner's choice wins over the environment: the clock's output with SDL_AUDIODRIVER naming the
+// disk driver (SDL's audio never starts, nothing is written), and SDL's device asked for where its
+// driver cannot start: the debug callback hears one error with SDL's reason, and the headless output
+// stands in (one driver, whole periods mixed on updates), so time goes on, silent.
+TEST(FmodOutputThreaded, TheOwnersChoiceOfOutputWinsAndADeviceThatCannotOpenLeavesTheClocks)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = previous != nullptr ? previous : "";
+    const std::string file = ::testing::TempDir() + "fmod_output_choice_" + std::to_string(getpid()) + ".raw";
+    std::remove(file.c_str());
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    struct Case
+    {
+        fmodstandin::OutputChoice choice;
+        const char* driver;
+        size_t errors;
+    };
+    for (const Case& c : {Case{fmodstandin::OutputChoice::Clock, "disk", 0},
+                          Case{fmodstandin::OutputChoice::Device, "no-such-driver", 1}})
+    {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        fmodstandin::SetOutputChoice(c.choice);
+        fmodstandin::ClearInjectedFailures();
+        gFmodDebugMessages.clear();
+        ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
+                  FMOD_OK);
+        FMOD::Studio::System* studio = nullptr;
+        ASSERT_EQ(FMOD::Studio::System::create(&studio), FMOD_OK);
+        ASSERT_EQ(studio->initialize(32, 0, 0, nullptr), FMOD_OK);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        ASSERT_EQ(gFmodDebugMessages.size(), c.errors);
+        if (c.errors > 0)
+        {
+            EXPECT_EQ(gFmodDebugMessages[0].first, FMOD_DEBUG_LEVEL_ERROR);
+            EXPECT_NE(gFmodDebugMessages[0].second.find("the sound device cannot be opened: "), std::string::npos)
+                << gFmodDebugMessages[0].second;
+            EXPECT_NE(gFmodDebugMessages[0].second.find("no-such-driver"), std::string::npos)
+                << gFmodDebugMessages[0].second;
+        }
+        FMOD::System* lowLevel = nullptr;
+        ASSERT_EQ(studio->getLowLevelSystem(&lowLevel), FMOD_OK);
+        int32_t drivers = 0;
+        ASSERT_EQ(lowLevel->getNumDrivers(&drivers), FMOD_OK);
+        EXPECT_EQ(drivers, 1);
+        fmodstandin::LowLevelObservation seen;
+        for (int i = 0; i < 2000 && seen.framesMixed < fmodstandin::OutputDevice::kPeriodFrames; ++i)
+        {
+            ASSERT_EQ(studio->update(), FMOD_OK);
+            ASSERT_TRUE(fmodstandin::ObserveLowLevelSystem(lowLevel, seen));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(seen.framesMixed, static_cast<uint64_t>(fmodstandin::OutputDevice::kPeriodFrames));
+        EXPECT_EQ(seen.framesMixed % fmodstandin::OutputDevice::kPeriodFrames, 0u);
+        ASSERT_EQ(studio->release(), FMOD_OK);
+        ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_NONE, FMOD_DEBUG_MODE_CALLBACK, nullptr), FMOD_OK);
+    }
+    fmodstandin::SetOutputChoice(fmodstandin::OutputChoice::Environment);
+    std::ifstream written(file);
+    EXPECT_FALSE(written.good()) << "the disk driver was started";
+    if (previous != nullptr)
+        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
 // The output device runs freely on SDL's thread; the disk driver writes what was mixed, which is
 // silence until sounds play.
 TEST(FmodOutputThreaded, DiskDriverWritesSilenceWhileTheSystemRuns)

@@ -488,7 +488,7 @@ FMOD_RESULT System::initialize(int32_t maxChannels, uint32_t, uint32_t, void*)
         return FMOD_ERR_INVALID_PARAM;
     if (!studio->loader.Start())
         return FMOD_ERR_INITIALIZATION;
-    // A device that does not open leaves the system running without output (no driver).
+    // A device that does not open leaves the headless output in its place (fmod/FmodOutput.h).
     if (LowLevelSystemState* lowLevel = Find<LowLevelSystemState>(studio->lowLevel))
     {
         lowLevel->output.Open();
