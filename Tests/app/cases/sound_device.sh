@@ -49,7 +49,8 @@ end=$(sed -n 's/^voice line ends //p' "$game/e2e.txt")
 measured=$("$measure" "$work/played.wav" --tone 440) || fail "the played file cannot be measured"
 read -r _ _ _ first _ last _ gaps _ level <<<"$measured"
 awk -v b="$begin" -v e="$end" -v f="$first" -v l="$last" -v g="$gaps" -v a="$level" 'BEGIN {
-    ok = f != "" && f >= b - 0.6 && f <= b + 0.3 && l <= e && l - f >= 0.48 && l - f <= 0.52 && g == 0 && a >= 0.2
+    ok = f != "" && f >= b - 0.6 && f <= b + 0.3 && l <= e && l - f >= 0.48 && l - f <= 0.52 && g == 0 &&
+         a >= 0.37 && a <= 0.43
     exit ok ? 0 : 1 }' || fail "the played file ($measured) does not hold the voice inside the line ($begin to $end)"
 for hz in 220 660 880; do
   "$measure" "$work/played.wav" --tone $hz | grep -q "^tone $hz first " || fail "the scene's $hz Hz was not played"
