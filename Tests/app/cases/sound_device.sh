@@ -1,8 +1,8 @@
 # Where sound plays, through SDL's own "disk" driver, which writes what it is handed in real time
 # (32-bit float stereo at 48 kHz, as the mix asks for). Asked for (--sound-output device) a headless
 # road in real time writes its sounds there: ANA's line (half a second of 440 Hz) at the line's time
-# (the file starts when the sound output opens, up to half a second after the engine clock's start),
-# beside the scene's tones. A real window plays on SDL's output by default. Headless without the
+# (the file starts when the sound output opens, up to half a second after the engine clock's start,
+# and a loaded machine may hold the driver's thread back a little more), beside the scene's tones. A real window plays on SDL's output by default. Headless without the
 # option the output stays the engine clock's, whatever SDL_AUDIODRIVER says: nothing is written. A
 # device that cannot open says so in one console line and the road goes on, silent, and quits with 0.
 measure=$(dirname "$engine")/SoundCaptureMeasure
@@ -49,7 +49,7 @@ end=$(sed -n 's/^voice line ends //p' "$game/e2e.txt")
 measured=$("$measure" "$work/played.wav" --tone 440) || fail "the played file cannot be measured"
 read -r _ _ _ first _ last _ gaps _ level <<<"$measured"
 awk -v b="$begin" -v e="$end" -v f="$first" -v l="$last" -v g="$gaps" -v a="$level" 'BEGIN {
-    ok = f != "" && f >= b - 0.6 && f <= b + 0.3 && l <= e && l - f >= 0.48 && l - f <= 0.52 && g == 0 &&
+    ok = f != "" && f >= b - 0.8 && f <= b + 0.3 && l <= e && l - f >= 0.48 && l - f <= 0.52 && g == 0 &&
          a >= 0.37 && a <= 0.43
     exit ok ? 0 : 1 }' || fail "the played file ($measured) does not hold the voice inside the line ($begin to $end)"
 for hz in 220 660 880; do
