@@ -497,6 +497,58 @@ TEST_F(FmodMixer, APositionPastTheEndOrNotANumberEndsTheChannelAsPlayingOutDoes)
     EXPECT_TRUE(playing);
 }
 
+// A channel's volume, its group's or its 3D place that is not a number (or an infinite volume)
+// silences that channel alone: the mix holds exactly what the other channel plays, and the silent
+// channel plays on.
+TEST_F(FmodMixer, AGainThatIsNotANumberSilencesItsChannelAndNotTheMix)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    FMOD::Sound* ramp = Load("ramp.wav", mRate, MixRamp(1000), FMOD_LOOP_OFF);
+    FMOD::Sound* far = Load("far.wav", mRate, MixRamp(1000), FMOD_3D | FMOD_LOOP_OFF);
+    FMOD::Channel* alone = Play(ramp);
+    ASSERT_EQ(alone->setPaused(false), FMOD_OK);
+    const std::vector<float> expected = Render(100);
+    ASSERT_EQ(alone->stop(), FMOD_OK);
+    enum class Spoilt
+    {
+        Volume,
+        InfiniteVolume,
+        GroupVolume,
+        Place
+    };
+    for (Spoilt spoilt : {Spoilt::Volume, Spoilt::InfiniteVolume, Spoilt::GroupVolume, Spoilt::Place})
+    {
+        SCOPED_TRACE(static_cast<int>(spoilt));
+        FMOD::ChannelGroup* group = nullptr;
+        ASSERT_EQ(mSystem->createChannelGroup("spoilt", &group), FMOD_OK);
+        FMOD::Channel* bad = Play(spoilt == Spoilt::Place ? far : ramp, group);
+        FMOD::Channel* good = Play(ramp);
+        switch (spoilt)
+        {
+        case Spoilt::Volume: ASSERT_EQ(bad->setVolume(nan), FMOD_OK); break;
+        case Spoilt::InfiniteVolume: ASSERT_EQ(bad->setVolume(infinity), FMOD_OK); break;
+        case Spoilt::GroupVolume: ASSERT_EQ(group->setVolume(nan), FMOD_OK); break;
+        case Spoilt::Place:
+        {
+            const FMOD_VECTOR place{nan, 0.0f, 0.0f};
+            ASSERT_EQ(bad->set3DAttributes(&place, nullptr), FMOD_OK);
+            ASSERT_EQ(bad->set3DMinMaxDistance(1.0f, 100.0f), FMOD_OK);
+            break;
+        }
+        }
+        ASSERT_EQ(bad->setPaused(false), FMOD_OK);
+        ASSERT_EQ(good->setPaused(false), FMOD_OK);
+        EXPECT_EQ(Render(100), expected);
+        bool playing = false;
+        ASSERT_EQ(bad->isPlaying(&playing), FMOD_OK);
+        EXPECT_TRUE(playing);
+        ASSERT_EQ(bad->stop(), FMOD_OK);
+        ASSERT_EQ(good->stop(), FMOD_OK);
+        ASSERT_EQ(group->release(), FMOD_OK);
+    }
+}
+
 TEST_F(FmodMixer, SyncPointsAreHeardAsThePositionPassesThemOnEachLoop)
 {
     FMOD::Sound* sound = Load("cued.wav", mRate, MixRamp(1000), FMOD_LOOP_NORMAL, {100, 700});

@@ -382,6 +382,10 @@ void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::ve
             leftGain = gain * std::min(1.0f, 1.0f - pan);
             rightGain = gain * std::min(1.0f, 1.0f + pan);
         }
+        // A volume or place that is not a number (or an infinite volume) makes no sound rather than
+        // poisoning the whole mix: the channel plays on, silent.
+        if (!std::isfinite(leftGain) || !std::isfinite(rightGain))
+            leftGain = rightGain = 0.0f;
         bool goesOn = true;
         if (dsps.empty())
         {
