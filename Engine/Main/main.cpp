@@ -3,8 +3,8 @@
 //
 //   engine [--data DIR] [--fixed-step SECONDS] [--frame-limit N] [--time-limit SECONDS]
 //          [--watchdog SECONDS] [--lock-file PATH] [--fail-device] [--window] [--input-script FILE]
-//          [--sound-capture FILE] [--device recording|vulkan] [--frame-dump N:FILE]... [--]
-//          [command line...]
+//          [--sound-capture FILE] [--sound-output device|clock] [--device recording|vulkan] [--frame-dump N:FILE]...
+//          [--] [command line...]
 //   engine --help      (the options, one line each; an unknown option prints them too, on stderr)
 //
 // Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
@@ -121,6 +121,7 @@ int main(int argc, char** argv)
         return UnattendedRun::kExitFatal;
     }
     SetExecutablePath(executable.c_str());
+    ChooseLaunchSoundOutput(options);
     if (!ApplyEngineServiceOptions(options, error) || !StartLaunchSoundCapture(options, error))
     {
         std::fprintf(stderr, "engine: %s\n", error.c_str());

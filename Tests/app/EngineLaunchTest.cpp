@@ -51,6 +51,17 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
     EXPECT_EQ(traced.traceCategory, "Texture");
     EXPECT_EQ(traced.soundCapture, "run.wav");
 
+    // Sound plays on SDL's device or by the clock, nowhere else.
+    for (const char* where : {"device", "clock"})
+    {
+        EngineLaunchOptions output;
+        ASSERT_TRUE(Parse({"--sound-output", where}, output, error)) << error;
+        EXPECT_EQ(output.soundOutput, where);
+    }
+    EngineLaunchOptions speakers;
+    EXPECT_FALSE(Parse({"--sound-output", "speakers"}, speakers, error));
+    EXPECT_EQ(error, "option --sound-output needs a value: device or clock");
+
     // Offline unless told: --online makes the platform report a connection.
     EngineLaunchOptions online;
     ASSERT_TRUE(Parse({"--online", "--data", "game"}, online, error)) << error;
@@ -166,6 +177,7 @@ TEST(EngineLaunchTest, TheUsageListsExactlyTheOptionsTheParserTakes)
         // A value of the form the row names: a number, a present and a file, a device's name.
         if (rows[i].value != nullptr)
             arguments.push_back(std::string(rows[i].value) == "N:FILE" ? "1:frame.png"
+                                : name == "--sound-output"             ? "device"
                                 : std::string(rows[i].value) == "NAME" ? "recording"
                                                                        : "1");
         EngineLaunchOptions options;

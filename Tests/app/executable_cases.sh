@@ -910,11 +910,12 @@ LUA
   [ -n "$begin" ] && [ -n "$end" ] || fail "the line's begin and end were not recorded: $(cat "$game/e2e.txt")"
   measured=$("$measure" "$capture" --tone 440) || fail "the capture cannot be measured"
   read -r _ _ _ first _ last _ gaps _ level <<<"$measured"
-  # Half a second of 440 Hz at half scale (amplitude 0.5), inside the line: from its begin (less the
-  # capture's late start, at most 0.6 s) to its end, measured to the 10 ms of the tone's windows.
+  # Half a second of 440 Hz at the voice's level (amplitude 0.4, so that the road's four tones stay
+  # under full scale), inside the line: from its begin (less the capture's late start, at most
+  # 0.6 s) to its end, measured to the 10 ms of the tone's windows.
   awk -v b="$begin" -v e="$end" -v f="$first" -v l="$last" -v g="$gaps" -v a="$level" 'BEGIN {
       ok = f != "" && f >= b - 0.6 && f <= b + 0.2 && l <= e && l - f >= 0.48 && l - f <= 0.52 && g == 0 &&
-           a >= 0.47 && a <= 0.53
+           a >= 0.37 && a <= 0.43
       exit ok ? 0 : 1 }' ||
     fail "the capture ($measured) is not the voice inside the line ($begin to $end)"
 
@@ -952,8 +953,9 @@ scene_sound)
     tone=$("$measure" "$capture" --tone $hz) || fail "the capture cannot be measured"
     read -r _ _ _ first _ last _ gaps _ level <<<"$tone"
     [ -n "$first" ] || fail "$hz Hz is not heard: $tone"
-    # From the first frames; no gap while it plays; a quarter of full scale, less a 3D roll-off.
-    awk -v f="$first" -v g="$gaps" -v a="$level" 'BEGIN { exit f <= 0.4 && g == 0 && a >= 0.1 && a <= 0.3 ? 0 : 1 }' ||
+    # From the first frames; no gap while it plays; the scene's level (0.15 of full scale, so that
+    # with the voice the road stays under it), less a 3D roll-off.
+    awk -v f="$first" -v g="$gaps" -v a="$level" 'BEGIN { exit f <= 0.4 && g == 0 && a >= 0.1 && a <= 0.16 ? 0 : 1 }' ||
       fail "$hz Hz is not heard from the first frames without a gap: $tone"
     case $hz in
     660)
@@ -1306,7 +1308,7 @@ window_without_sdl)
   grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
   # A sound device asked for: the sound system's console line says so, and the game runs silent.
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/played.raw LD_LIBRARY_PATH=$work/lib "$engine" "${unattended[@]}" \
-    --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+    --fixed-step 0.0333333 --frame-limit 10 --sound-output device 2>"$work/stderr"
   rc=$?
   [ $rc -eq 2 ] || fail "a sound device without SDL ends the run as any other, got $rc: $(cat "$work/stderr")"
   grep -q '^engine: error \[Sound\] FMOD: the sound device needs SDL2, but libSDL2-2.0.so.0 has no SDL_InitSubSystem' \
@@ -1316,8 +1318,9 @@ window_without_sdl)
 window_without_display)
   # A real window asked for where none can open (no display): one console line gives SDL's reason,
   # the first frame finds no window and ends the run, and the run ends with 1, as --help says. The
-  # game does not run: its boot script never comes.
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
+  # game does not run: its boot script never comes. (SDL's dummy audio driver stands in for the
+  # sound device a window plays on, which a machine without sound hardware would add a line for.)
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
     --frame-limit 300 --window 2>"$work/stderr"
   rc=$?
   [ $rc -eq 1 ] || fail "a missing window ends the run with 1, got $rc: $(cat "$work/stderr")"

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -425,6 +426,127 @@ TEST_F(FmodMixer, TheEndCallbackIsHeardOnceWhenAChannelPlaysOutOrIsStopped)
     EXPECT_EQ(gMixHeard[1].userData, &tags[0]);
     EXPECT_EQ(stopped->stop(), FMOD_ERR_INVALID_HANDLE);
     EXPECT_EQ(playsOut->setVolume(1.0f), FMOD_ERR_INVALID_HANDLE);
+}
+
+// A pitch or frequency so large that one step leaves the sound, or infinite, or an infinite pitch at
+// frequency 0 (a step that is not a number): the position names no frame, and the channel ends as
+// playing out does, looping or not: its end callback is heard once, its handle goes stale, and what
+// was mixed is finite. A NaN pitch is refused and leaves the channel playing at its own pitch.
+TEST_F(FmodMixer, APositionPastTheEndOrNotANumberEndsTheChannelAsPlayingOutDoes)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float pitch;
+        float frequency; // 0: the sound's own
+        FMOD_MODE loop;
+    };
+    const Case cases[] = {
+        {1e30f, 0.0f, FMOD_LOOP_OFF},       {infinity, 0.0f, FMOD_LOOP_OFF}, {1e30f, 0.0f, FMOD_LOOP_NORMAL},
+        {infinity, 0.0f, FMOD_LOOP_NORMAL}, {1.0f, 1e30f, FMOD_LOOP_OFF},    {1.0f, infinity, FMOD_LOOP_NORMAL},
+    };
+    FMOD::Sound* once = Load("once.wav", mRate, MixRamp(1000), FMOD_LOOP_OFF);
+    FMOD::Sound* looped = Load("looped.wav", mRate, MixRamp(1000), FMOD_LOOP_NORMAL);
+    int32_t tag = 0;
+    for (const Case& c : cases)
+    {
+        {
+            std::lock_guard<std::mutex> lock(gMixHeardLock);
+            gMixHeard.clear();
+        }
+        FMOD::Channel* channel = Play(c.loop == FMOD_LOOP_OFF ? once : looped);
+        ASSERT_EQ(channel->setUserData(&tag), FMOD_OK);
+        ASSERT_EQ(channel->setCallback(&MixChannelCallback), FMOD_OK);
+        ASSERT_EQ(channel->setLoopCount(c.loop == FMOD_LOOP_OFF ? 0 : -1), FMOD_OK);
+        ASSERT_EQ(channel->setPitch(c.pitch), FMOD_OK);
+        if (c.frequency > 0.0f)
+        {
+            ASSERT_EQ(channel->setFrequency(c.frequency), FMOD_OK);
+        }
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const std::vector<float> capture = Render(256);
+        for (const float sample : capture)
+            ASSERT_TRUE(std::isfinite(sample)) << "pitch " << c.pitch << " frequency " << c.frequency;
+        Render(256);
+        bool playing = true;
+        EXPECT_EQ(channel->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE)
+            << "pitch " << c.pitch << " frequency " << c.frequency << " loop " << c.loop;
+        std::lock_guard<std::mutex> lock(gMixHeardLock);
+        ASSERT_EQ(gMixHeard.size(), 1u) << "pitch " << c.pitch << " frequency " << c.frequency;
+        EXPECT_EQ(gMixHeard[0].type, FMOD_CHANNELCONTROL_CALLBACK_END);
+        EXPECT_EQ(gMixHeard[0].userData, &tag);
+    }
+    // An infinite pitch at frequency 0: every step is not a number.
+    FMOD::Channel* frozen = Play(looped);
+    ASSERT_EQ(frozen->setLoopCount(-1), FMOD_OK);
+    ASSERT_EQ(frozen->setFrequency(0.0f), FMOD_OK);
+    ASSERT_EQ(frozen->setPitch(infinity), FMOD_OK);
+    ASSERT_EQ(frozen->setPaused(false), FMOD_OK);
+    Render(64);
+    bool playing = true;
+    EXPECT_EQ(frozen->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
+    // A NaN pitch is refused: the channel plays on, frame after frame.
+    FMOD::Channel* steady = Play(looped);
+    ASSERT_EQ(steady->setLoopCount(-1), FMOD_OK);
+    EXPECT_EQ(steady->setPitch(std::numeric_limits<float>::quiet_NaN()), FMOD_ERR_INVALID_PARAM);
+    ASSERT_EQ(steady->setPaused(false), FMOD_OK);
+    const std::vector<float> capture = Render(100);
+    for (size_t frame : {size_t{0}, size_t{99}})
+        EXPECT_EQ(MixFrameHeard(capture[frame * 2]), static_cast<int32_t>(frame));
+    ASSERT_EQ(steady->isPlaying(&playing), FMOD_OK);
+    EXPECT_TRUE(playing);
+}
+
+// A channel's volume, its group's or its 3D place that is not a number (or an infinite volume)
+// silences that channel alone: the mix holds exactly what the other channel plays, and the silent
+// channel plays on.
+TEST_F(FmodMixer, AGainThatIsNotANumberSilencesItsChannelAndNotTheMix)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    FMOD::Sound* ramp = Load("ramp.wav", mRate, MixRamp(1000), FMOD_LOOP_OFF);
+    FMOD::Sound* far = Load("far.wav", mRate, MixRamp(1000), FMOD_3D | FMOD_LOOP_OFF);
+    FMOD::Channel* alone = Play(ramp);
+    ASSERT_EQ(alone->setPaused(false), FMOD_OK);
+    const std::vector<float> expected = Render(100);
+    ASSERT_EQ(alone->stop(), FMOD_OK);
+    enum class Spoilt
+    {
+        Volume,
+        InfiniteVolume,
+        GroupVolume,
+        Place
+    };
+    for (Spoilt spoilt : {Spoilt::Volume, Spoilt::InfiniteVolume, Spoilt::GroupVolume, Spoilt::Place})
+    {
+        SCOPED_TRACE(static_cast<int>(spoilt));
+        FMOD::ChannelGroup* group = nullptr;
+        ASSERT_EQ(mSystem->createChannelGroup("spoilt", &group), FMOD_OK);
+        FMOD::Channel* bad = Play(spoilt == Spoilt::Place ? far : ramp, group);
+        FMOD::Channel* good = Play(ramp);
+        switch (spoilt)
+        {
+        case Spoilt::Volume: ASSERT_EQ(bad->setVolume(nan), FMOD_OK); break;
+        case Spoilt::InfiniteVolume: ASSERT_EQ(bad->setVolume(infinity), FMOD_OK); break;
+        case Spoilt::GroupVolume: ASSERT_EQ(group->setVolume(nan), FMOD_OK); break;
+        case Spoilt::Place:
+        {
+            const FMOD_VECTOR place{nan, 0.0f, 0.0f};
+            ASSERT_EQ(bad->set3DAttributes(&place, nullptr), FMOD_OK);
+            ASSERT_EQ(bad->set3DMinMaxDistance(1.0f, 100.0f), FMOD_OK);
+            break;
+        }
+        }
+        ASSERT_EQ(bad->setPaused(false), FMOD_OK);
+        ASSERT_EQ(good->setPaused(false), FMOD_OK);
+        EXPECT_EQ(Render(100), expected);
+        bool playing = false;
+        ASSERT_EQ(bad->isPlaying(&playing), FMOD_OK);
+        EXPECT_TRUE(playing);
+        ASSERT_EQ(bad->stop(), FMOD_OK);
+        ASSERT_EQ(good->stop(), FMOD_OK);
+        ASSERT_EQ(group->release(), FMOD_OK);
+    }
 }
 
 TEST_F(FmodMixer, SyncPointsAreHeardAsThePositionPassesThemOnEachLoop)

@@ -442,6 +442,80 @@ TEST_F(FmodStandIn, StudioBusLockGivesAChannelGroupThatFollowsTheBus)
     EXPECT_EQ(bus->unlockChannelGroup(), FMOD_ERR_INVALID_PARAM);
 }
 
+// Each Studio bus's group sits in the group of the bus above it by path, the master bus "bus:/"
+// above every other, so the master bus's fader and mute reach every bus; a bus whose bank came
+// before the master bus's moves below it once the master bus has its group. A bus keeps its group
+// while a bus below it needs it, and gives it up with the last of them.
+TEST_F(FmodStandIn, StudioBusesSitBelowTheBusAboveThemSoTheMastersFaderReachesEveryBus)
+{
+    fmodstandin::BankManifest tree;
+    tree.entries.push_back({true, FmodTestGuid(5), 0, "bus:/SFX/Steps"});
+    tree.entries.push_back({true, FmodTestGuid(6), 0, "bus:/Voice"});
+    tree.entries.push_back({true, FmodTestGuid(7), 0, "bus:/Ambience/Wind"});
+    gServedFmodFiles.files["tree"] = fmodstandin::WriteBankManifest(tree);
+    FMOD::Studio::Bank* treeBank = nullptr;
+    FMOD::Studio::Bank* masterBank = nullptr;
+    ASSERT_EQ(mStudio->loadBankFile("tree", 0, &treeBank), FMOD_OK);
+    const auto busOf = [this](uint32_t n) {
+        const FMOD_GUID id = FmodTestGuid(n);
+        FMOD::Studio::Bus* bus = nullptr;
+        EXPECT_EQ(mStudio->getBusByID(&id, &bus), FMOD_OK);
+        return bus;
+    };
+    const auto groupOf = [](FMOD::Studio::Bus* bus) {
+        FMOD::ChannelGroup* group = nullptr;
+        return bus->getChannelGroup(&group) == FMOD_OK ? group : nullptr;
+    };
+    const auto parentOf = [](FMOD::ChannelGroup* group) {
+        FMOD::ChannelGroup* parent = nullptr;
+        EXPECT_EQ(group->getParentGroup(&parent), FMOD_OK);
+        return parent;
+    };
+    FMOD::ChannelGroup* lowLevelMaster = nullptr;
+    ASSERT_EQ(mLowLevel->getMasterChannelGroup(&lowLevelMaster), FMOD_OK);
+    FMOD::Studio::Bus* voice = busOf(6);
+    ASSERT_EQ(voice->lockChannelGroup(), FMOD_OK);
+    EXPECT_EQ(parentOf(groupOf(voice)), lowLevelMaster); // no master bus yet
+    ASSERT_EQ(mStudio->loadBankFile("master", 0, &masterBank), FMOD_OK);
+    FMOD::Studio::Bus* master = busOf(3);
+    FMOD::Studio::Bus* sfx = busOf(4);
+    FMOD::Studio::Bus* steps = busOf(5);
+    FMOD::Studio::Bus* wind = busOf(7);
+    ASSERT_EQ(steps->lockChannelGroup(), FMOD_OK);
+    ASSERT_EQ(wind->lockChannelGroup(), FMOD_OK);
+    ASSERT_NE(groupOf(master), nullptr);
+    ASSERT_NE(groupOf(sfx), nullptr);
+    struct Below
+    {
+        FMOD::Studio::Bus* bus;
+        FMOD::Studio::Bus* above;
+    };
+    for (const Below& below :
+         {Below{master, nullptr}, Below{sfx, master}, Below{steps, sfx}, Below{voice, master}, Below{wind, master}})
+        EXPECT_EQ(parentOf(groupOf(below.bus)), below.above != nullptr ? groupOf(below.above) : lowLevelMaster);
+    const auto audibility = [&groupOf](FMOD::Studio::Bus* bus) {
+        float value = -1.0f;
+        EXPECT_EQ(groupOf(bus)->getAudibility(&value), FMOD_OK);
+        return value;
+    };
+    ASSERT_EQ(master->setFaderLevel(0.5f), FMOD_OK);
+    ASSERT_EQ(sfx->setFaderLevel(0.5f), FMOD_OK);
+    EXPECT_FLOAT_EQ(audibility(steps), 0.25f);
+    EXPECT_FLOAT_EQ(audibility(voice), 0.5f);
+    EXPECT_FLOAT_EQ(audibility(wind), 0.5f);
+    ASSERT_EQ(master->setMute(true), FMOD_OK);
+    for (FMOD::Studio::Bus* bus : {sfx, steps, voice, wind})
+        EXPECT_EQ(audibility(bus), 0.0f);
+    // The master bus was never locked: its group goes with the last bus below that has one.
+    EXPECT_EQ(master->unlockChannelGroup(), FMOD_ERR_INVALID_PARAM);
+    ASSERT_EQ(steps->unlockChannelGroup(), FMOD_OK);
+    EXPECT_EQ(groupOf(sfx), nullptr);
+    ASSERT_EQ(voice->unlockChannelGroup(), FMOD_OK);
+    EXPECT_NE(groupOf(master), nullptr);
+    ASSERT_EQ(wind->unlockChannelGroup(), FMOD_OK);
+    EXPECT_EQ(groupOf(master), nullptr);
+}
+
 TEST_F(FmodStandIn, MemoryBeyondThePoolFailsAndCallsBack)
 {
     ASSERT_EQ(mStudio->release(), FMOD_OK);
@@ -608,6 +682,72 @@ TEST(FmodOutputThreaded, HeadlessOutputMixesOnUpdatesWithoutSdlAudio)
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         ASSERT_EQ(studio->release(), FMOD_OK);
     }
+    if (previous != nullptr)
+        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+// The owner's choice wins over the environment: the clock's output with SDL_AUDIODRIVER naming the
+// disk driver (SDL's audio never starts, nothing is written), and SDL's device asked for where its
+// driver cannot start: the debug callback hears one error with SDL's reason, and the headless output
+// stands in (one driver, whole periods mixed on updates), so time goes on, silent.
+TEST(FmodOutputThreaded, TheOwnersChoiceOfOutputWinsAndADeviceThatCannotOpenLeavesTheClocks)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = previous != nullptr ? previous : "";
+    const std::string file = ::testing::TempDir() + "fmod_output_choice_" + std::to_string(getpid()) + ".raw";
+    std::remove(file.c_str());
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    struct Case
+    {
+        fmodstandin::OutputChoice choice;
+        const char* driver;
+        size_t errors;
+    };
+    for (const Case& c : {Case{fmodstandin::OutputChoice::Clock, "disk", 0},
+                          Case{fmodstandin::OutputChoice::Device, "no-such-driver", 1}})
+    {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        fmodstandin::SetOutputChoice(c.choice);
+        fmodstandin::ClearInjectedFailures();
+        gFmodDebugMessages.clear();
+        ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
+                  FMOD_OK);
+        FMOD::Studio::System* studio = nullptr;
+        ASSERT_EQ(FMOD::Studio::System::create(&studio), FMOD_OK);
+        ASSERT_EQ(studio->initialize(32, 0, 0, nullptr), FMOD_OK);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        ASSERT_EQ(gFmodDebugMessages.size(), c.errors);
+        if (c.errors > 0)
+        {
+            EXPECT_EQ(gFmodDebugMessages[0].first, FMOD_DEBUG_LEVEL_ERROR);
+            EXPECT_NE(gFmodDebugMessages[0].second.find("the sound device cannot be opened: "), std::string::npos)
+                << gFmodDebugMessages[0].second;
+            EXPECT_NE(gFmodDebugMessages[0].second.find("no-such-driver"), std::string::npos)
+                << gFmodDebugMessages[0].second;
+        }
+        FMOD::System* lowLevel = nullptr;
+        ASSERT_EQ(studio->getLowLevelSystem(&lowLevel), FMOD_OK);
+        int32_t drivers = 0;
+        ASSERT_EQ(lowLevel->getNumDrivers(&drivers), FMOD_OK);
+        EXPECT_EQ(drivers, 1);
+        fmodstandin::LowLevelObservation seen;
+        for (int i = 0; i < 2000 && seen.framesMixed < fmodstandin::OutputDevice::kPeriodFrames; ++i)
+        {
+            ASSERT_EQ(studio->update(), FMOD_OK);
+            ASSERT_TRUE(fmodstandin::ObserveLowLevelSystem(lowLevel, seen));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(seen.framesMixed, static_cast<uint64_t>(fmodstandin::OutputDevice::kPeriodFrames));
+        EXPECT_EQ(seen.framesMixed % fmodstandin::OutputDevice::kPeriodFrames, 0u);
+        ASSERT_EQ(studio->release(), FMOD_OK);
+        ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_NONE, FMOD_DEBUG_MODE_CALLBACK, nullptr), FMOD_OK);
+    }
+    fmodstandin::SetOutputChoice(fmodstandin::OutputChoice::Environment);
+    std::ifstream written(file);
+    EXPECT_FALSE(written.good()) << "the disk driver was started";
     if (previous != nullptr)
         setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
     else

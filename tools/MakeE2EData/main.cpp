@@ -877,12 +877,17 @@ bool WriteIntroLineChore(const Ptr<ResourceConcreteLocation>& location)
                                  GetMetaClassDescription<LanguageRes>(), 2.5f, kSequenceFlags);
 }
 
+// The sample's sound levels (amplitudes, 1 full scale): the scene's three tones and the voice, all
+// heard at once during the line, sum to 0.85, so a 16-bit device plays them without clipping.
+constexpr double kSceneSoundLevel = 0.15;
+constexpr double kVoiceLevel = 0.4;
+
 // The voice of line 2101249, the file its voice handle names ("2101249.wav"): half a second of a
-// 440 Hz sine at half scale, which ANA speaks over the first fifth of the line.
+// 440 Hz sine at the voice level, which ANA speaks over the first fifth of the line.
 bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
 {
     constexpr int32_t kRate = 48000;
-    const std::string bytes = WaveSineBytes(440.0, kRate, kRate / 2, 0.5);
+    const std::string bytes = WaveSineBytes(440.0, kRate, kRate / 2, kVoiceLevel);
     const String name = String::Format("%u.wav", E2EDialog::kLineID);
     Ptr<DataStream> stream = location->Create(name, ResourceOpenMode::Write);
     if (!stream)
@@ -1188,8 +1193,8 @@ bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
 }
 
 // The sound modules' files, written by the modules themselves, their sets kept in the object cache
-// for the scenes to name, and the scene's sounds: a second of a sine of each pitch at a quarter of
-// full scale (whole periods, so a loop joins without a click).
+// for the scenes to name, and the scene's sounds: a second of a sine of each pitch at the scene's
+// sound level (whole periods, so a loop joins without a click).
 bool WriteSceneSounds(const Ptr<ResourceConcreteLocation>& location)
 {
     if (!SoundAmbienceInterface::CreateModuleProperties(location) ||
@@ -1201,7 +1206,7 @@ bool WriteSceneSounds(const Ptr<ResourceConcreteLocation>& location)
     constexpr int32_t kRate = 48000;
     for (const SceneSound& sound : kSceneSounds)
     {
-        const std::string bytes = WaveSineBytes(sound.hz, kRate, kRate, 0.25);
+        const std::string bytes = WaveSineBytes(sound.hz, kRate, kRate, kSceneSoundLevel);
         Ptr<DataStream> stream = location->Create(String(sound.file), ResourceOpenMode::Write);
         if (!stream)
             return false;

@@ -5,7 +5,8 @@
 //
 // prints "frames N rate R audible FIRST LAST" (seconds from the capture's start to the first audible
 // frame and to the end of the last; "audible none" when all is silent), then, when something is
-// audible, "frequency F rms V" of the left side between them.
+// audible, "frequency F rms V" of the left side between them and "peak P", the largest magnitude of
+// any sample on either side (1 is a 16-bit device's full scale).
 //
 //   SoundCaptureMeasure CAPTURE --tone HZ
 //
@@ -147,7 +148,11 @@ int main(int argc, char** argv)
     while (stereo[first * 2] == 0.0f && stereo[first * 2 + 1] == 0.0f)
         ++first;
     const std::vector<float> left = StereoSide(stereo, 0, first, end - first);
-    std::printf("audible %.4f %.4f frequency %.2f rms %.4f\n", static_cast<double>(first) / rate,
-                static_cast<double>(end) / rate, SignalFrequency(left, rate), SignalRms(left));
+    float peak = 0.0f;
+    for (const float sample : stereo)
+        peak = std::max(peak, std::fabs(sample));
+    std::printf("audible %.4f %.4f frequency %.2f rms %.4f peak %.4f\n", static_cast<double>(first) / rate,
+                static_cast<double>(end) / rate, SignalFrequency(left, rate), SignalRms(left),
+                static_cast<double>(peak));
     return 0;
 }

@@ -138,8 +138,8 @@ void StopNow(EventInstanceState& instance, void* handle)
     instance.startMs = 0;
 }
 
-// Events play into the master bus ("bus:/") while its channel group exists (it is locked), so
-// its fader, mute and pause reach them; otherwise straight into the master group.
+// Events play into the master bus ("bus:/") while its channel group exists (it or a bus below it
+// is locked), so its fader, mute and pause reach them; otherwise straight into the master group.
 void RouteInstanceGroup(EventInstanceState& instance, StudioSystemState& studio)
 {
     FMOD::ChannelGroup* parent = nullptr;

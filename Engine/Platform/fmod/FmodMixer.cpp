@@ -296,12 +296,14 @@ bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundS
             if (i >= frames)
                 break;
         }
-        const auto whole = static_cast<uint32_t>(position);
-        if (whole >= length)
+        // A position at or past the end, or one that is not a number at all (a pitch or frequency of
+        // infinity, or their product with 0), ends the channel: it names no frame to read.
+        if (!(position < static_cast<double>(length)))
         {
             goesOn = false;
             break;
         }
+        const auto whole = static_cast<uint32_t>(position);
         const float fraction = static_cast<float>(position - whole);
         const uint32_t next = loops && whole == loopEnd ? loopStart : whole + 1;
         const FramePair a = source.At(whole);
@@ -319,9 +321,11 @@ bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundS
                 loops = --loopCount != 0;
         }
     }
-    channel.position = position;
+    goesOn = goesOn && position < static_cast<double>(length);
+    // An ended channel rests at its end, so that its position still reads as a frame.
+    channel.position = goesOn ? position : static_cast<double>(length);
     channel.loopCount = loopCount;
-    return goesOn && static_cast<uint32_t>(position) < length;
+    return goesOn;
 }
 
 bool RenderChannel(ChannelState& channel, const SoundState& sound, float* out, uint32_t frames, int32_t outputRate,
@@ -378,6 +382,10 @@ void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::ve
             leftGain = gain * std::min(1.0f, 1.0f - pan);
             rightGain = gain * std::min(1.0f, 1.0f + pan);
         }
+        // A volume or place that is not a number (or an infinite volume) makes no sound rather than
+        // poisoning the whole mix: the channel plays on, silent.
+        if (!std::isfinite(leftGain) || !std::isfinite(rightGain))
+            leftGain = rightGain = 0.0f;
         bool goesOn = true;
         if (dsps.empty())
         {

@@ -20,11 +20,23 @@ namespace
 constexpr int32_t kOutputRate = 48000;
 constexpr int32_t kOutputChannels = 2;
 
-// No driver named, or the one that plays nowhere: nothing needs SDL's device thread.
+std::atomic<OutputChoice> gOutputChoice{OutputChoice::Environment};
+
+// The clock's output unless SDL's device is asked for; SDL's own driver that plays nowhere needs no
+// device thread either. Left to the environment, a named driver asks for the device.
 bool WantsHeadlessOutput()
 {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    return driver == nullptr || driver[0] == '\0' || std::strcmp(driver, "dummy") == 0;
+    const bool named = driver != nullptr && driver[0] != '\0';
+    if (named && std::strcmp(driver, "dummy") == 0)
+        return true;
+    switch (gOutputChoice.load(std::memory_order_acquire))
+    {
+    case OutputChoice::Clock: return true;
+    case OutputChoice::Device: return false;
+    case OutputChoice::Environment: break;
+    }
+    return !named;
 }
 
 std::atomic<OutputClock> gOutputClock{nullptr};
@@ -43,6 +55,11 @@ OutputClock CurrentOutputClock()
 
 } // namespace
 
+void SetOutputChoice(OutputChoice choice)
+{
+    gOutputChoice.store(choice, std::memory_order_release);
+}
+
 void SetOutputClock(OutputClock clock)
 {
     gOutputClock.store(clock, std::memory_order_release);
@@ -52,24 +69,37 @@ bool OutputDevice::Open()
 {
     if (IsOpen())
         return true;
-    if (WantsHeadlessOutput())
-    {
-        mbHeadless = true;
-        mSampleRate = kOutputRate;
-        mChannels = kOutputChannels;
-        mOpenClock = CurrentOutputClock();
-        mOpenedAt = mOpenClock() - static_cast<double>(mFramesMixed.load()) / mSampleRate;
-        return true;
-    }
+    if (WantsHeadlessOutput() || !OpenDevice())
+        OpenHeadless();
+    return true;
+}
+
+void OutputDevice::OpenHeadless()
+{
+    mbHeadless = true;
+    mSampleRate = kOutputRate;
+    mChannels = kOutputChannels;
+    mOpenClock = CurrentOutputClock();
+    mOpenedAt = mOpenClock() - static_cast<double>(mFramesMixed.load()) / mSampleRate;
+}
+
+bool OutputDevice::OpenDevice()
+{
     const SdlLibrary* sdl = LoadSdl();
     if (sdl == nullptr)
     {
         ReportDebugMessage(FMOD_DEBUG_LEVEL_ERROR, "Studio::System::initialize",
-                           std::string("the sound device needs SDL2, but ") + GetSdlLoadFailure());
+                           std::string("the sound device needs SDL2, but ") + GetSdlLoadFailure() +
+                               "; sound plays nowhere");
         return false;
     }
     if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        ReportDebugMessage(FMOD_DEBUG_LEVEL_ERROR, "Studio::System::initialize",
+                           std::string("the sound device cannot be opened: ") + sdl->GetError() +
+                               "; sound plays nowhere");
         return false;
+    }
     SDL_AudioSpec want;
     std::memset(&want, 0, sizeof(want));
     want.freq = kOutputRate;
@@ -83,6 +113,9 @@ bool OutputDevice::Open()
     const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0)
     {
+        ReportDebugMessage(FMOD_DEBUG_LEVEL_ERROR, "Studio::System::initialize",
+                           std::string("the sound device cannot be opened: ") + sdl->GetError() +
+                               "; sound plays nowhere");
         sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

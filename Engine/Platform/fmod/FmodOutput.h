@@ -1,11 +1,15 @@
 #pragma once
 
-// The stand-in's output: its master mix goes to an SDL2 audio device. Only the audio subsystem of
-// SDL is started and stopped here, so the window and the sound start and stop apart. The driver is
-// the one the environment names (SDL_AUDIODRIVER: "disk" writes what was played, any other a real
-// device). Without one, or with "dummy", the output is headless: no SDL and no device thread; the
+// The stand-in's output: its master mix goes to an SDL2 audio device, or, headless, nowhere, mixed
+// by a clock. Its owner chooses (SetOutputChoice); left to the environment, SDL_AUDIODRIVER naming a
+// driver asks for the device. SDL's device plays on SDL's default audio output, or on the driver
+// SDL_AUDIODRIVER names ("disk" writes what was played); only the audio subsystem of SDL is started
+// and stopped here, so the window and the sound start and stop apart. SDL's "dummy" driver, which
+// plays nowhere, gives the headless output too. Headless there is no SDL and no device thread; the
 // mix runs in whole periods on the clock of whoever updates the system, so closing never waits out
-// a device thread's period (and SDL is not even loaded). The mixer set by its owner fills each block.
+// a device thread's period (and SDL is not even loaded). A device that cannot open (no SDL, no audio
+// subsystem, no device) says why to the debug callback and leaves the headless output in its place:
+// nothing is heard, and time goes on as headless. The mixer set by its owner fills each block.
 // Every block mixed also goes to the output capture when one is open (fmod/FmodCapture.h).
 
 #include <atomic>
@@ -20,6 +24,16 @@ namespace fmodstandin
 // has mixed, on the clock now in place (two clocks' readings are never compared).
 using OutputClock = double (*)();
 void SetOutputClock(OutputClock clock);
+
+// Where the next output to open plays: as the environment says (the default), headless by the
+// clock, or on SDL's device.
+enum class OutputChoice
+{
+    Environment,
+    Clock,
+    Device,
+};
+void SetOutputChoice(OutputChoice choice);
 
 class OutputDevice
 {
@@ -38,7 +52,7 @@ public:
         mMixerContext = context;
     }
 
-    // False (and no device) when SDL's audio or the device cannot start.
+    // Opens the output chosen; a device that cannot start leaves the headless output (true).
     bool Open();
     void Close();
     // Headless: mixes the whole periods due since the device opened, by the output clock. A device
@@ -57,6 +71,9 @@ public:
 
 private:
     static void Mix(void* userData, uint8_t* stream, int length);
+    void OpenHeadless();
+    // False, with the reason told to the debug callback, when SDL's audio or the device cannot start.
+    bool OpenDevice();
 
     uint32_t mDevice = 0;
     bool mbHeadless = false;

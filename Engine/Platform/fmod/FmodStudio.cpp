@@ -7,6 +7,7 @@
 #include "fmod/FmodLowLevelState.h"
 #include "fmod/FmodMemory.h"
 #include "fmod/FmodSoundState.h"
+#include "fmod/FmodStudioBusTree.h"
 #include "fmod/FmodStudioState.h"
 
 #include <algorithm>
@@ -15,10 +16,12 @@
 #include <map>
 #include <vector>
 
+using fmodstandin::ApplyStudioBusToGroup;
 using fmodstandin::BankState;
 using fmodstandin::EventDescriptionState;
 using fmodstandin::Find;
 using fmodstandin::LowLevelSystemState;
+using fmodstandin::ReleaseStudioBusGroup;
 using fmodstandin::StudioBusState;
 using fmodstandin::StudioSystemState;
 
@@ -31,23 +34,6 @@ constexpr uint32_t kStudioReadChunk = 16384;
 constexpr uint64_t kStudioMaxBankBytes = 64u << 20;
 
 std::atomic<int32_t> gStudioSystemCount{0};
-
-// The bus's fader, pause and mute reach its channel group while it has one.
-void ApplyStudioBusToGroup(StudioBusState& bus)
-{
-    if (bus.group == nullptr)
-        return;
-    bus.group->setVolume(bus.fader);
-    bus.group->setPaused(bus.paused);
-    bus.group->setMute(bus.mute);
-}
-
-void ReleaseStudioBusGroup(StudioBusState& bus)
-{
-    if (bus.group != nullptr)
-        bus.group->release();
-    bus.group = nullptr;
-}
 
 // A bank's entry joins the system's catalogue of live objects (one more bank listing it).
 template <class State>
@@ -356,16 +342,11 @@ FMOD_RESULT Bus::lockChannelGroup()
     StudioBusState* bus = Find<StudioBusState>(this);
     if (bus == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
-    if (bus->group == nullptr)
-    {
-        StudioSystemState* studio = Find<StudioSystemState>(bus->studio);
-        if (studio == nullptr || studio->lowLevel == nullptr)
-            return FMOD_ERR_UNINITIALIZED;
-        const FMOD_RESULT created = studio->lowLevel->createChannelGroup(bus->path.c_str(), &bus->group);
-        if (created != FMOD_OK)
-            return created;
-        ApplyStudioBusToGroup(*bus);
-    }
+    StudioSystemState* studio = Find<StudioSystemState>(bus->studio);
+    if (studio == nullptr)
+        return FMOD_ERR_UNINITIALIZED;
+    if (const FMOD_RESULT acquired = fmodstandin::AcquireStudioBusGroup(*studio, *bus); acquired != FMOD_OK)
+        return acquired;
     ++bus->lockCount;
     return FMOD_OK;
 }
@@ -378,7 +359,10 @@ FMOD_RESULT Bus::unlockChannelGroup()
         return FMOD_ERR_INVALID_HANDLE;
     if (bus->lockCount == 0)
         return FMOD_ERR_INVALID_PARAM;
-    if (--bus->lockCount == 0)
+    --bus->lockCount;
+    if (StudioSystemState* studio = Find<StudioSystemState>(bus->studio))
+        fmodstandin::ReleaseUnneededStudioBusGroups(*studio, *bus);
+    else
         ReleaseStudioBusGroup(*bus);
     return FMOD_OK;
 }
@@ -504,7 +488,7 @@ FMOD_RESULT System::initialize(int32_t maxChannels, uint32_t, uint32_t, void*)
         return FMOD_ERR_INVALID_PARAM;
     if (!studio->loader.Start())
         return FMOD_ERR_INITIALIZATION;
-    // A device that does not open leaves the system running without output (no driver).
+    // A device that does not open leaves the headless output in its place (fmod/FmodOutput.h).
     if (LowLevelSystemState* lowLevel = Find<LowLevelSystemState>(studio->lowLevel))
     {
         lowLevel->output.Open();

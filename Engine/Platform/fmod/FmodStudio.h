@@ -3,8 +3,9 @@
 // The Studio half of the FMOD stand-in. Banks load only through the low-level system's file hooks,
 // on a loader thread of the Studio system's own; a bank in the manifest format of
 // fmod/FmodBankManifest.h brings its events, snapshots and buses, any other bank loads empty. A
-// Studio bus exists while some loaded bank lists it; locking it gives it a channel group under the
-// master group. Handles are invalid once their object is released or its bank unloaded.
+// Studio bus exists while some loaded bank lists it; locking it gives it a channel group in the
+// group of the bus above it by path, the master bus "bus:/" above every other (fmod/FmodStudioBusTree.h). Handles are
+// invalid once their object is released or its bank unloaded.
 
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodTypes.h"

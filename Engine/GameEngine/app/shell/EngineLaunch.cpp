@@ -12,6 +12,7 @@
 #include "app/shell/ShellRenderFrames.h"
 #include "d3d11/DeviceChoice.h"
 #include "fmod/FmodCapture.h"
+#include "fmod/FmodOutput.h"
 #include "galaxy/GalaxyStandIn.h"
 #include "render/RenderThread.h"
 #include "steam/SteamStandIn.h"
@@ -53,6 +54,9 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--sound-capture", "FILE", "write what the sound output plays to FILE (WAV, 32-bit float) at shutdown"},
+    {"--sound-output", "NAME",
+     "where sound plays: device (SDL's audio output, its default or the driver SDL_AUDIODRIVER names; the "
+     "default with --window) or clock (heard nowhere, mixed by the engine clock; the default headless)"},
     {"--online", nullptr, "the platform answers that it is connected to the internet (offline by default)"},
     {"--dump-frame-graph", "N", "write the graph of the N-th rendered frame to frame_graph_N.txt (a debug dump)"},
     {"--trace", "CATEGORY",
@@ -162,6 +166,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             options.soundCapture = ok ? value : "";
             ok = !options.soundCapture.empty();
         }
+        else if (option == "--sound-output")
+        {
+            options.soundOutput = ok ? value : "";
+            ok = options.soundOutput == "device" || options.soundOutput == "clock";
+        }
         else if (option == "--trace")
         {
             options.traceCategory = ok ? value : "";
@@ -207,13 +216,13 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         }
         if (!ok)
         {
-            error =
-                "option " + option +
-                (value == nullptr                 ? " needs a value"
-                 : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
-                 : option == "--frame-dump"       ? " needs a value: N:FILE, N a present of 1 or more"
-                 : option == "--device"           ? " needs a value: recording or vulkan"
-                 : option == "--device-adapter"   ? " needs a value: recording or vulkan"
+            error = "option " + option +
+                    (value == nullptr                 ? " needs a value"
+                     : option == "--dump-frame-graph" ? " needs a value: N:FILE, N a frame of 1 or more"
+                     : option == "--frame-dump"       ? " needs a value: N:FILE, N a present of 1 or more"
+                     : option == "--device"           ? " needs a value: recording or vulkan"
+                     : option == "--device-adapter"   ? " needs a value: recording or vulkan"
+                     : option == "--sound-output"     ? " needs a value: device or clock"
                                                   : " needs a value: a number of 0 or more (a whole one for a count)");
             return false;
         }
@@ -226,6 +235,12 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         options.commandLine += argv[i];
     }
     return true;
+}
+
+void ChooseLaunchSoundOutput(const EngineLaunchOptions& options)
+{
+    const bool device = options.soundOutput.empty() ? options.realWindow : options.soundOutput == "device";
+    fmodstandin::SetOutputChoice(device ? fmodstandin::OutputChoice::Device : fmodstandin::OutputChoice::Clock);
 }
 
 bool StartLaunchSoundCapture(const EngineLaunchOptions& options, std::string& error)

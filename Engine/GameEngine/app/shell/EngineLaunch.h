@@ -19,6 +19,7 @@ struct EngineLaunchOptions
     std::string storeStandIns;           // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
     std::string entryDialogAnswer;       // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
     std::string soundCapture;            // --sound-capture: the WAV file the run's sound output is written to
+    std::string soundOutput;             // --sound-output: "device" or "clock"; empty: device with --window
     std::string traceCategory;           // --trace: the console category whose detail lines go to stderr too
     int64_t frameGraphDumpFrame = 0;     // --dump-frame-graph N: the shell frame whose graph is written
     std::string frameGraphDumpFile;      // ... to "frame_graph_<N>.txt" (in the data folder)
@@ -55,6 +56,9 @@ std::string EngineLaunchUsage();
 // store, no answer or no device.
 bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error);
 
+// Where the sound output plays: on SDL's audio device with --sound-output device, or by default
+// with a real window; otherwise headless, mixed by the engine clock.
+void ChooseLaunchSoundOutput(const EngineLaunchOptions& options);
 // --sound-capture: opens the capture file (in the data folder when the path is relative), to which
 // everything the sound output mixes is written until FinishLaunchSoundCapture; true when none is
 // asked for. False with a reason when the file cannot be written.
