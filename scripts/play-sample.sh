@@ -5,12 +5,21 @@
 # boot scripts of each engine life; e2e.txt: each step's lines), where the preferences went and the
 # engine's exit code, and ends with that code: a run that stopped at its frame limit (2) is no success.
 # The run's HOME, lock file and game folder are made afresh in BUILD_DIR/play and left there for a
-# look afterwards; the user's own documents and settings are never touched.
-#   scripts/play-sample.sh BUILD_DIR FRAMES
+# look afterwards; the user's own documents and settings are never touched. With --window the road
+# plays in real time in a real window on the Vulkan device, for at most FRAMES / 30 seconds.
+#   scripts/play-sample.sh BUILD_DIR FRAMES [--window]
 set -uo pipefail
-[ $# -eq 2 ] || { echo "usage: scripts/play-sample.sh BUILD_DIR FRAMES" >&2; exit 1; }
+usage="usage: scripts/play-sample.sh BUILD_DIR FRAMES [--window]"
+[ $# -eq 2 ] || { [ $# -eq 3 ] && [ "$3" = --window ]; } || { echo "$usage" >&2; exit 1; }
+[[ $2 =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 1; }
 build=$(cd "$1" && pwd) || exit 1
 frames=$2
+# Headless: a fixed 1/30 s step for at most FRAMES frames. In a window: the engine's clock follows
+# real time, and the run ends after as much time as FRAMES steps would take.
+run=(--fixed-step 0.0333333 --frame-limit "$frames")
+if [ $# -eq 3 ]; then
+  run=(--device vulkan --window --time-limit "$(awk -v f="$frames" 'BEGIN { print f / 30 }')")
+fi
 
 play="$build/play"
 rm -rf "$play"
@@ -26,8 +35,7 @@ export HOME="$play/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 # The traces on stderr tell that the road's texture streamed to the device and how many frames
 # the render thread presented.
-"$build/engine" --data "$game" --lock-file "$play/engine.lock" --fixed-step 0.0333333 --frame-limit "$frames" \
-  --watchdog 30 --trace Texture,Render
+"$build/engine" --data "$game" --lock-file "$play/engine.lock" "${run[@]}" --watchdog 30 --trace Texture,Render
 code=$?
 
 for trace in out.txt e2e.txt; do
@@ -36,5 +44,5 @@ for trace in out.txt e2e.txt; do
 done
 prefs=$(find "$HOME" -name prefs.prop 2>/dev/null | head -n 1)
 echo "--- preferences: ${prefs:-(none written under $HOME)}"
-echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 frame limit reached, 3 watchdog)"
+echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 frame or time limit reached, 3 watchdog)"
 exit "$code"

@@ -1356,6 +1356,23 @@ play_script)
     fail "the preferences are not in the play folder: $(cat "$work/play.txt")"
   [ -e "$build/play/engine.lock" ] || fail "no lock file in the play folder"
   grep -qx 'loaded true' "$work/play.txt" || fail "the road did not reach the loaded game: $(cat "$work/play.txt")"
+  # With --window the road plays in real time in a real window (on an X display of its own) on the
+  # Vulkan device (Mesa's software driver here), presents every frame it draws there, and quits
+  # with 0 within its time.
+  if command -v xvfb-run >/dev/null; then
+    VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2 SDL_VIDEODRIVER=x11 \
+      xvfb-run -a -s "-screen 0 1280x800x24" "$play_sample" "$build" 300 --window >"$work/window.txt" 2>&1
+    rc=$?
+    [ $rc -eq 0 ] || fail "play-sample.sh --window ends with 0, got $rc: $(cat "$work/window.txt")"
+    grep -q '^engine: trace \[Render\] Render device: llvmpipe' "$work/window.txt" ||
+      fail "the window's road did not play on the Vulkan device: $(cat "$work/window.txt")"
+    shown=$(sed -n 's/^engine: trace \[Render\] the render thread stopped: [0-9]* frames submitted, \([0-9]*\) drawn from a scene, \([0-9]*\) presented through the swap chain$/\1 \2/p' \
+      "$work/window.txt" | tail -n 1)
+    read -r drawn presented <<<"$shown"
+    [ -n "$shown" ] && [ "$drawn" -gt 0 ] && [ "$drawn" = "$presented" ] ||
+      fail "the window did not present every frame drawn ($shown): $(cat "$work/window.txt")"
+    grep -qx 'loaded true' "$work/window.txt" || fail "the window's road did not reach the loaded game"
+  fi
   ;;
 store_clients)
   # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the

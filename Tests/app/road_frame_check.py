@@ -3,6 +3,8 @@
 
     road_frame_check.py background PNG
         The picture is of one colour, not black: prints it as R,G,B (0-255).
+    road_frame_check.py drawn PNG BACKGROUND
+        The picture is not of one colour, and BACKGROUND (R,G,B) is its most common colour.
     road_frame_check.py cursors PNG BACKGROUND CURSOR...
         Each CURSOR is X,Y,SIZE,R,G,B: the square of SIZE pixels whose top left pixel is (X, Y) has
         that colour (each channel within 2) in every pixel; every pixel outside the squares is
@@ -115,8 +117,24 @@ def one_colour(path):
     return colour, None
 
 
+def drawn(path, background):
+    """None when the picture has more than one colour and BACKGROUND is the most common; else the fault."""
+    _, _, rows = read_png(path)
+    counts = {}
+    for row in rows:
+        for pixel in row:
+            counts[pixel] = counts.get(pixel, 0) + 1
+    if len(counts) == 1:
+        return f"the picture is of one colour, {next(iter(counts))}"
+    common = max(counts, key=counts.get)
+    if common != tuple(background):
+        return f"its most common colour is {common}, not the background {tuple(background)}"
+    return None
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("background", "cursors") or (argv[1] == "cursors" and len(argv) < 4):
+    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors") or \
+            (argv[1] in ("drawn", "cursors") and len(argv) < 4):
         print(__doc__.strip(), file=sys.stderr)
         return 1
     try:
@@ -124,6 +142,8 @@ def main(argv):
             colour, fault = one_colour(argv[2])
             if colour is not None:
                 print(",".join(str(c) for c in colour))
+        elif argv[1] == "drawn":
+            fault = drawn(argv[2], numbers(argv[3], 3))
         else:
             background = numbers(argv[3], 3)
             cursors = [numbers(text, 6) for text in argv[4:]]

@@ -42,6 +42,23 @@ TEST(PngFile, WrittenImageReadsBackEqual)
     std::filesystem::remove(path);
 }
 
+TEST(PngFile, RgbFileKeepsTheColourAndDropsTheAlpha)
+{
+    const std::string path = TempPath("rgb.png");
+    const image::RgbaImage written = Pattern(7, 3);
+    std::string error;
+    ASSERT_TRUE(image::WriteRgbPngFile(path, written, error)) << error;
+    image::RgbaImage read;
+    ASSERT_TRUE(image::ReadPngFile(path, read, error)) << error;
+    ASSERT_EQ(written.pixels.size(), read.pixels.size());
+    for (size_t i = 0; i < read.pixels.size(); ++i)
+        EXPECT_EQ(i % 4 == 3 ? 255 : written.pixels[i], read.pixels[i]) << "byte " << i;
+    image::RgbaImage empty;
+    EXPECT_FALSE(image::WriteRgbPngFile(path + ".empty", empty, error));
+    EXPECT_FALSE(std::filesystem::exists(path + ".empty"));
+    std::filesystem::remove(path);
+}
+
 TEST(PngFile, TruncatedFileIsRefused)
 {
     const std::string path = TempPath("truncated.png");

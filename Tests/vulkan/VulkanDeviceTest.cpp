@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 
@@ -536,7 +537,16 @@ void MakeSwapChain(ID3D11Device1* device, Ref<IDXGISwapChain1>& swapChain, Ref<I
     ASSERT_EQ(S_OK, device->CreateRenderTargetView(backBuffer.Get(), nullptr, view.Out()));
 }
 
-// Clears and presents twice, the second present dumped: the picture is the second clear's colour.
+// The colour type byte of a PNG file's header (2 RGB, 6 RGBA); -1 when the file is too short.
+int PngColourType(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char header[26] = {};
+    return in.read(header, sizeof(header)) ? static_cast<unsigned char>(header[25]) : -1;
+}
+
+// Clears and presents twice, the second present dumped: the picture is the second clear's colour as
+// a screen shows it, an RGB file whatever alpha the clear left (0 here, as the engine's background).
 void ExpectSecondPresentDumped(ID3D11Device1* device, ID3D11DeviceContext1* context, const char* name)
 {
     Ref<IDXGISwapChain1> swapChain;
@@ -550,7 +560,7 @@ void ExpectSecondPresentDumped(ID3D11Device1* device, ID3D11DeviceContext1* cont
     ASSERT_TRUE(d3d11choice::ParseFrameDump("2:" + file, dump));
     d3d11choice::AddFrameDump(dump);
     const float first[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    const float second[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    const float second[4] = {0.2f, 0.4f, 0.6f, 0.0f};
     context->ClearRenderTargetView(view.Get(), first);
     ASSERT_EQ(S_OK, swapChain->Present(0, 0));
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -564,6 +574,7 @@ void ExpectSecondPresentDumped(ID3D11Device1* device, ID3D11DeviceContext1* cont
     EXPECT_EQ(40u, picture.width);
     EXPECT_EQ(24u, picture.height);
     EXPECT_TRUE(EveryPixelIs(picture.pixels, {Unorm8(0.2f), Unorm8(0.4f), Unorm8(0.6f), 255}));
+    EXPECT_EQ(2, PngColourType(file));
     std::filesystem::remove(file);
 }
 

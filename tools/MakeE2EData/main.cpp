@@ -432,8 +432,12 @@ end
 -- with its choice plays, its exchange node told by name of its kind too, its line recording the four
 -- subtitle callbacks as the line step does; once
 -- the run is over, the save step saves and loads. The loaded game records what the save left and
--- quits.
-function E2ERoadStep() E2EAfterScenes = E2ERoadRun end
+-- quits. The road shows its scene from the camera E2ECam, 10 units from Hero, on a background colour
+-- of its own (a preference of the run), in both lives.
+function E2ERoadStep()
+  PropertyCreate(GetPreferences(), "Background Color", "Color", {r = 0.2, g = 0.3, b = 0.45, a = 1})
+  E2EAfterScenes = E2ERoadRun
+end
 function E2ERoadSubtitle(id)
   E2ELineCreate(id)
   E2EChoiceSubtitle(id)
@@ -443,6 +447,8 @@ function E2ERoadExchangeBegin(dlg, node, instance, count)
   record("choice run", E2EChoiceFrame(), "Exchange node begin", node)
 end
 function E2ERoadRun()
+  AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
+  CameraActivate("E2ECam")
   if loaded then
     E2ESaveRun()
     return

@@ -209,7 +209,11 @@ void RenderTargetPool::ReleaseUnused(uint32_t frame)
     {
         RenderTargetPoolEntry* next = EntryList::Next(entry);
         const QXTexture* texture = entry->mpTexture;
-        if (frame - texture->GetLastUsedFrame() >= kKeepFrames && !texture->IsGPUBusy())
+        // A draw's bindings stamp their textures with the game side's frame counter, which runs a
+        // frame or two ahead of the executed frame that ages the pool: a stamp past the frame is a
+        // use just made, not one four billion frames old.
+        const auto age = static_cast<int32_t>(frame - texture->GetLastUsedFrame());
+        if (age >= static_cast<int32_t>(kKeepFrames) && !texture->IsGPUBusy())
         {
             free.Remove(entry);
             delete entry;

@@ -11,9 +11,8 @@ namespace
 // Images larger than this on either side are refused: a frame dump is at most a few thousand wide,
 // and a corrupt header must not ask for gigabytes.
 constexpr uint32_t kMaxSide = 16384;
-} // namespace
 
-bool WritePngFile(const std::string& path, const RgbaImage& image, std::string& error)
+bool CheckWritable(const RgbaImage& image, std::string& error)
 {
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide)
     {
@@ -25,13 +24,20 @@ bool WritePngFile(const std::string& path, const RgbaImage& image, std::string& 
         error = "the pixel bytes do not match the image size";
         return false;
     }
+    return true;
+}
+
+// `pixels` holds the rows in `format` (PNG_FORMAT_RGBA or PNG_FORMAT_RGB).
+bool WritePixels(const std::string& path, uint32_t width, uint32_t height, uint32_t format, const uint8_t* pixels,
+                 std::string& error)
+{
     png_image png;
     std::memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;
-    png.width = image.width;
-    png.height = image.height;
-    png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr))
+    png.width = width;
+    png.height = height;
+    png.format = format;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, pixels, 0, nullptr))
     {
         error = "cannot write " + path + ": " + png.message;
         png_image_free(&png);
@@ -39,6 +45,24 @@ bool WritePngFile(const std::string& path, const RgbaImage& image, std::string& 
     }
     png_image_free(&png);
     return true;
+}
+} // namespace
+
+bool WritePngFile(const std::string& path, const RgbaImage& image, std::string& error)
+{
+    return CheckWritable(image, error) &&
+           WritePixels(path, image.width, image.height, PNG_FORMAT_RGBA, image.pixels.data(), error);
+}
+
+bool WriteRgbPngFile(const std::string& path, const RgbaImage& image, std::string& error)
+{
+    if (!CheckWritable(image, error))
+        return false;
+    const size_t count = static_cast<size_t>(image.width) * image.height;
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(&rgb[i * 3], &image.pixels[i * 4], 3);
+    return WritePixels(path, image.width, image.height, PNG_FORMAT_RGB, rgb.data(), error);
 }
 
 bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error)

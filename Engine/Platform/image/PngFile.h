@@ -20,6 +20,10 @@ struct RgbaImage
 // the image is empty or inconsistent, or the file cannot be written.
 bool WritePngFile(const std::string& path, const RgbaImage& image, std::string& error);
 
+// Writes the image's colour channels only, as an RGB file (alpha dropped): what a screen shows of a
+// back buffer, whatever alpha the drawing left in it. Fails as WritePngFile does.
+bool WriteRgbPngFile(const std::string& path, const RgbaImage& image, std::string& error);
+
 // Reads a PNG file of any colour type as RGBA8; false with the reason in `error` when the file is
 // missing, not a PNG, or cut short. `image` is left empty on failure.
 bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error);

@@ -168,6 +168,30 @@ TEST_F(RenderGraphExecutionTest, SecondPassOnTheSameTargetsClearsNothing)
         << "the second clear never reached the device";
 }
 
+// A post effect's last pass into the back buffer keeps its description's target ids; the passes
+// into the back buffer after it (the final views, the debug view) find the back buffer still bound
+// and clear nothing away.
+TEST_F(RenderGraphExecutionTest, PassesIntoTheBackBufferKeepWhatTheOnesBeforeDrew)
+{
+    const int32_t color = mTargets.AddTarget(Desc(32, 32));
+    RenderView* view = AddView("Main");
+    RenderPassParams resolve = Params(17, color);
+    resolve.mbBackBuffer = 1;
+    resolve.mbClearColor = 1;
+    resolve.mbClearOnTargetChange = 1;
+    RenderPass* first = view->AddPass(resolve, mTargets);
+    first->SetName("Resolve");
+    first->NewDraw()->mPrimitiveKind = 4;
+    RenderPassParams after;
+    after.mbBackBuffer = 1;
+    after.mbClearDepth = 1;
+    after.mbClearOnTargetChange = 1;
+    view->AddPass(after, mTargets)->SetName("After");
+    EXPECT_TRUE(Execute());
+    const std::vector<std::string> expected{"view Main", "pass Resolve clear cds", "pass After clear d", "end Main"};
+    EXPECT_EQ(mObserver.mLog, expected);
+}
+
 TEST_F(RenderGraphExecutionTest, SkippedPassesAndDisabledViewsGiveTheirTargetsBack)
 {
     const int32_t a = mTargets.AddTarget(Desc(32, 32));

@@ -166,7 +166,15 @@ TEST_F(RenderTargetPoolTest, AFreeTextureAgesOutTenFramesAfterItsLastUse)
         bool kept;
     };
     const Case cases[] = {
-        {100, 109, true}, {100, 110, false}, {100, 100, true}, {0xFFFFFFF9u, 2, true}, {0xFFFFFFF8u, 2, false},
+        {100, 109, true},
+        {100, 110, false},
+        {100, 100, true},
+        {0xFFFFFFF9u, 2, true},
+        {0xFFFFFFF8u, 2, false},
+        // Stamped ahead of the frame that ages the pool (a binding stamps with the game side's
+        // counter): just used.
+        {102, 100, true},
+        {1, 0xFFFFFFFFu, true},
     };
     for (const Case& c : cases)
     {

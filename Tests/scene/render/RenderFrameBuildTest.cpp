@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "../SceneTestSupport.h"
+#include "render/effects/EffectProgramProvider.h"
+#include "render/effects/EffectTechniqueTables.h"
+#include "render/effects/QXEffectCache.h"
 #include "render/frame/FrameGraphDump.h"
+#include "render/frame/PostEffectPasses.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/ApplicationRenderListener.h"
@@ -401,6 +405,52 @@ TEST_F(RenderFrameBuildTest, FinalViewsComeBeforeTheDebugViewAndReachTheApplicat
     ASSERT_GE(views.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(views.end() - 3, views.end()),
               (std::vector<std::string>{"Final", "Final Viewport", "DebugView"}));
+}
+
+// With every program answered (the effect cache's provider, each post effect reading its first
+// input), the final view's resolve draws into the back buffer and reads the frame's picture: the
+// colour target, or its unscaled copy when rendering is scaled.
+TEST_F(RenderFrameBuildTest, TheFinalResolveReadsThePictureAndDrawsIntoTheBackBuffer)
+{
+    BuildRenderTechniqueTables();
+    QXEffectCache::Destroy();
+    ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+    EffectProgramProvider provider;
+    for (EffectProgramStub& stub : provider.mTypes)
+        stub.mParameterMask.Set(static_cast<uint32_t>(kPostEffectInputParameter));
+    SetEffectProgramProvider(&provider);
+    // The other tests build without programs.
+    struct ProviderOff
+    {
+        ~ProviderOff()
+        {
+            SetEffectProgramProvider(nullptr);
+            QXEffectCache::Destroy();
+        }
+    } off;
+    RenderFeatures::SetQualityLevel(1);
+    OpenScene("resolve.scene");
+    for (const bool scaled : {false, true})
+    {
+        GetRenderFrameBuildSettings().mExplicitRenderWidth = scaled ? 640 : 0;
+        ASSERT_TRUE(Build());
+        const RenderView* final = nullptr;
+        for (const RenderView* view = mpGraph->GetViews().mpHead; view; view = view->mpNextInFrame)
+            if (std::string(view->mpName) == "Final")
+                final = view;
+        ASSERT_NE(final, nullptr);
+        const RenderPass* resolve = nullptr;
+        for (RenderViewEntry* entry = final->mEntries.mpHead; entry != nullptr; entry = entry->mpNext)
+            if (entry->mEntryKind == RenderViewEntry::eKind_Pass &&
+                std::string(static_cast<RenderPass*>(entry)->mpName) == "Post Effect \"FX_FinalResolve\", pass 0")
+                resolve = static_cast<RenderPass*>(entry);
+        ASSERT_NE(resolve, nullptr) << "scaled " << scaled;
+        EXPECT_EQ(static_cast<int>(resolve->mParams.mbBackBuffer), 1) << "scaled " << scaled;
+        std::vector<int32_t> reads;
+        for (auto* node = resolve->mTargetDependencies.mpHead; node != nullptr; node = node->mpNext)
+            reads.push_back(node->mID);
+        EXPECT_EQ(reads, std::vector<int32_t>{scaled ? 1 : 0}) << "scaled " << scaled;
+    }
 }
 
 TEST_F(RenderFrameBuildTest, TheFirstFrameAfterACameraChangeDrawsNoVelocity)

@@ -245,6 +245,16 @@ bool StartLocalizationForLife()
     return true;
 }
 
+// The window mode and size the preferences ask for (the project's "Window Size" among them) reach
+// the back buffer now, before any script runs: scripts place and measure in the size every frame
+// will have. The third frame applies the window mode again, which then changes nothing.
+bool ApplyPreferredDeviceSettings()
+{
+    ApplyShellWindowedPreference();
+    ReapplyShellDeviceSettings();
+    return true;
+}
+
 // Made by the first initialisation and kept across restarts.
 bool MakeSocialService()
 {
@@ -316,6 +326,7 @@ const EngineStep kInitializeSteps[] = {
     {"60", "runtime game logic", "scene", &InitializeGameLogic, nullptr},
     {"61", "SaveLoadManager::Initialize", "save", &StartSaveLayer, nullptr},
     {"62", "GameEngine::ApplyPrefs", "prefs", nullptr, nullptr},
+    {"62.1", "RenderDevice::ReapplySettings", "render", &ApplyPreferredDeviceSettings, nullptr},
     {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
     {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},
     {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},

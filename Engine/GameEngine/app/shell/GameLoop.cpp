@@ -107,8 +107,7 @@ bool ThirdTimedFrame()
 
 bool ApplyWindowedPreference()
 {
-    const bool* windowed = GetGlobalPrefs()->GetKeyValue<bool>(Symbol("Windowed"));
-    RenderDevice::ApplyWindowed(windowed == nullptr || *windowed);
+    ApplyShellWindowedPreference();
     return true;
 }
 

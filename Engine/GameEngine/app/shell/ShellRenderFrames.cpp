@@ -3,6 +3,8 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "core/diag/Diagnostics.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/PropertySet.h"
 #include "render/RenderClearParams.h"
 #include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
@@ -86,6 +88,15 @@ void ReapplyShellDeviceSettings()
 {
     BackBufferSizeWatch watch;
     RenderDevice::ReapplySettings();
+}
+
+void ApplyShellWindowedPreference()
+{
+    PropertySet* prefs = GetGlobalPrefs().GetObject();
+    if (prefs == nullptr)
+        return;
+    const bool* windowed = prefs->GetKeyValue<bool>(Symbol("Windowed"));
+    RenderDevice::ApplyWindowed(windowed == nullptr || *windowed);
 }
 
 bool SubmitShellRenderFrame()

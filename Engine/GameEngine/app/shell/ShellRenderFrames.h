@@ -17,6 +17,8 @@ bool ApplyShellDeviceSettings(const GameWindow_WTL* pWindow);
 // Applies the settings again when a window mode, size or aspect change made them dirty (the device
 // stays with the game side until the next submitted frame).
 void ReapplyShellDeviceSettings();
+// The window mode the "Windowed" preference asks for (a missing key asks for a window).
+void ApplyShellWindowedPreference();
 // Hands the frame to the render thread; false without a swap chain or render thread.
 bool SubmitShellRenderFrame();
 

@@ -211,9 +211,13 @@ void BindPassTargets(const RenderPass& pass, RenderExecuteState& state, bool& ke
     const RenderPassParams& params = pass.mParams;
     RenderExecuteState::StackEntry& top = state.mStack[state.mTop];
     const bool backBuffer = params.mbBackBuffer != 0;
-    const bool depthChanged = !SameEntry(top.mTargets.mDepth, params.mTargets.mDepth) || top.mbBackBuffer != backBuffer;
+    // The back buffer is one target whatever ids a pass into it still carries (a post effect's last
+    // pass keeps its description's outputs): a pass after the final resolve must not clear it away.
+    const bool stillBackBuffer = backBuffer && top.mbBackBuffer;
+    const bool depthChanged =
+        !stillBackBuffer && (!SameEntry(top.mTargets.mDepth, params.mTargets.mDepth) || top.mbBackBuffer != backBuffer);
     bool colorChanged = false;
-    for (int32_t i = 0; i < RenderTargetIDSet::kColorTargetCount; ++i)
+    for (int32_t i = 0; i < RenderTargetIDSet::kColorTargetCount && !stillBackBuffer; ++i)
         colorChanged = colorChanged || !SameEntry(top.mTargets.mColor[i], params.mTargets.mColor[i]);
     bool targetsChange = keepParent || top.mbBackBuffer != backBuffer || depthChanged || colorChanged;
 

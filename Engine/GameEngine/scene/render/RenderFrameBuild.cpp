@@ -13,6 +13,7 @@
 #include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
+#include "render/config/RenderTargetTable.h"
 #include "render/frame/PostEffectPasses.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "render/states/RenderFrameHeap.h"
@@ -377,6 +378,18 @@ CameraViewValues* NewDebugCamera(LinearHeap& heap)
     camera->mNearClip = 0.1f;
     camera->mFarClip = 1.0f;
     return camera;
+}
+
+// The final resolve reads the frame's picture (the unscaled copy when rendering is scaled, where the
+// scaled frame was copied up to) and writes the back buffer: it is what the screen shows.
+void AddFinalResolve(RenderView& view, RenderFrameTargets& targets, const FrameValues& frame)
+{
+    constexpr int32_t kFinalResolveEffect = 39;
+    PostEffectParams params;
+    params.mbLastPassToBackBuffer = 1;
+    if (frame.mbScaled)
+        params.mInputOverrides[0] = eRenderTargetID_BackBufferUnscaled;
+    RenderPostEffect(view, targets, kFinalResolveEffect, params);
 }
 
 MainPassesRequest BackBufferMainPasses(bool lightAssignment, const FrameValues& frame)
@@ -746,7 +759,7 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
         {
             full->SetName("Final");
             if (frame.mbFinalResolve)
-                PostEffect(*full, targets, 39);
+                AddFinalResolve(*full, targets, frame);
         }
         RenderViewParams viewportParams = fullParams;
         viewportParams.mViewport = RenderViewRectangle();

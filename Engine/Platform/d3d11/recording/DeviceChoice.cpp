@@ -219,7 +219,8 @@ bool NotePresentForDumps(ID3D11Texture2D* backBuffer)
     for (const std::string& file : files)
     {
         std::string error;
-        if (!image::WritePngFile(file, picture, error))
+        // What a screen shows: the colour, whatever alpha the frame left in the back buffer.
+        if (!image::WriteRgbPngFile(file, picture, error))
         {
             std::fprintf(stderr, "engine: frame dump: %s\n", error.c_str());
             written = false;
