@@ -449,6 +449,9 @@ end
 function E2ERoadRun()
   AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
   CameraActivate("E2ECam")
+  -- The camera is the listener: the 3D hum sounds a unit in front of it, heard as loud as the
+  -- scene's other tones.
+  AgentSetPos("E2EHum", {x = 1, y = 0, z = -9})
   if loaded then
     E2ESaveRun()
     return
