@@ -119,11 +119,28 @@ NetworkResourceInfo* NetworkResources::NewRecord(const String& name, bool outgoi
         return nullptr;
     record->mName = name;
     if (outgoing)
-        record->mAddress = temp->GetAddress().CreateChildString(String(kOutgoingPrefix) + name);
+        record->mAddress = temp->GetAddress().CreateChildString(OutgoingFileName(name));
     record->mCallback = callback;
     record->mpUserData = userData;
     record->mFlags = outgoing ? static_cast<uint32_t>(eNetworkResource_Outgoing) : 0u;
     return record;
+}
+
+String NetworkResources::OutgoingFileName(const String& name)
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    const String base = String(kOutgoingPrefix) + name;
+    String candidate = base;
+    for (int32_t n = 1;; ++n)
+    {
+        bool taken = false;
+        for (const Ptr<NetworkResourceInfo>& record : mOutgoing)
+            taken = taken || record->mAddress.GetResourceName().EqualsNoCase(candidate);
+        if (!taken)
+            return candidate;
+        candidate = base + String::Format("~%d", n);
+    }
 }
 
 void NetworkResources::InsertRecord(Ptr<NetworkResourceInfo>& record)
