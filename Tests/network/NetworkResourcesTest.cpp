@@ -345,6 +345,47 @@ TEST_F(NetworkResourcesTest, DownloadsAskForTheNamedDocumentsInOrder)
     EXPECT_TRUE(Manager().HasResource(String("c"), false));
 }
 
+// A download whose transfer worked but whose answer's document was refused (by the parser, or by
+// the manifest's result for it) is no success: the callback, and a script's, hear why.
+TEST_F(NetworkResourcesTest, ADownloadReportsTheRefusedDocumentsOfItsAnswer)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<FakeServiceDocument> documents;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"accepted", {{"kept", "1", "success"}}, ""},
+        {"a name the parser refuses", {{"kept", "1", "success"}, {"../escape", "2", "success"}}, "Parse Error"},
+        {"a result other than success", {{"kept", "1", "success"}, {"denied", "2", "not allowed"}}, "not allowed"},
+    };
+    Run("done = {} function OnDownloaded(ok, err) done[#done + 1] = tostring(ok) .. ':' .. tostring(err) end");
+    int scriptCalls = 0;
+    for (const Case& c : cases)
+    {
+        const std::string body = FakeWebServices::MultiDocumentBody(kItemKey, c.documents);
+        mServices.Server().Handle("/1/bulkresource/", [body](const FakeHttpRequest&) {
+            FakeHttpResponse answer;
+            answer.headers.push_back({"X-VHG-itemKey", kItemKey});
+            answer.body = body;
+            return answer;
+        });
+        Reports reports;
+        ASSERT_TRUE(Manager().DownloadDocuments(nullptr, &Reports::Request, &reports));
+        Run("DownloadDocumentsFromServer('OnDownloaded', {})");
+        WaitForQueuedRequests();
+        RunQueuedScriptCalls(GetLuaState());
+        ++scriptCalls;
+        ASSERT_EQ(reports.requests.size(), 1u) << c.label;
+        const std::string error = c.error;
+        EXPECT_EQ(reports.requests[0].substr(reports.requests[0].find('=') + 1), error) << c.label;
+        EXPECT_EQ(Global(("done[" + std::to_string(scriptCalls) + "]").c_str()),
+                  error.empty() ? std::string("true:nil") : "false:" + error)
+            << c.label;
+    }
+}
+
 TEST_F(NetworkResourcesTest, ConsumersTakeADownloadedDocument)
 {
     mServices.PutBulkDocument("text", "\"line\"");

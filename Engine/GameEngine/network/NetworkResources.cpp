@@ -474,9 +474,17 @@ void NetworkResources::OnDownloadRequestComplete(HttpAsyncRequest* request, void
     NetworkResources* manager = GetNetworkResources();
     if (context == nullptr || manager == nullptr)
         return;
-    String unused;
-    context->mpDocuments->ParseManifest(unused, request->mResult.mBody,
+    String parseError;
+    context->mpDocuments->ParseManifest(parseError, request->mResult.mBody,
                                         GetItemKeyHeader(request->mResult.mResponseHeaders));
+    // What the callback hears: the transport's failure, else the answer's (a document the parser
+    // refused, or one the manifest gives another result than "success").
+    String error = request->mResult.mError;
+    if (error.empty())
+        error = parseError;
+    for (const auto& [name, document] : context->mpDocuments->GetDocuments())
+        if (error.empty() && (document->mFlags & eNetworkDocument_Failed) != 0)
+            error = document->mResultText;
     NetworkResourceSet received;
     for (const auto& [name, document] : context->mpDocuments->GetDocuments())
     {
@@ -493,7 +501,7 @@ void NetworkResources::OnDownloadRequestComplete(HttpAsyncRequest* request, void
         received.insert(Ptr<NetworkResourceInfo>(record));
     }
     if (context->mCallback != nullptr)
-        context->mCallback(received, request->mResult.mError, context->mpUserData);
+        context->mCallback(received, error, context->mpUserData);
 }
 
 NetworkResourceInfo* NetworkResources::OpenDocument(const String& name, Ptr<DataStream>& stream)

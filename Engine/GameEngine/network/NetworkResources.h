@@ -43,7 +43,10 @@ using NetworkResourceSet = Set<Ptr<NetworkResourceInfo>>;
 // Called once when the upload request that carried the record has completed; the error text is
 // empty on success.
 using NetworkResourceCallback = void (*)(const NetworkResourceInfo* record, const String& error, void* userData);
-// Called once per request with the records it concerned and the request's transport error text.
+// Called once per request with the records it concerned and an error text, empty on success: an
+// upload's transport error text; a download's transport error text, else the answer's: the
+// parser's text when it refused a document, or the result text of a document the manifest marks
+// as failed.
 using NetworkResourceRequestCallback = void (*)(const NetworkResourceSet& records, const String& error, void* userData);
 
 enum NetworkResourceFlags : uint32_t
