@@ -196,6 +196,16 @@ TEST_F(ServiceTest, RedirectsKeepOrDropTheMethodAsTheirStatusSays)
         {307, eHttpMethod_Post, "POST", "POST", true},     {308, eHttpMethod_Put, "PUT", "PUT", true},
     };
     mServer.Route("/landing", Answer("landed"));
+    // The requests before the last one count as the redirect's time, and into the total.
+    FakeHttpResponse late = RedirectTo("/landing");
+    late.fault = FakeHttpFault::Delay;
+    late.delayMs = 40;
+    mServer.Route("/late", late);
+    Map<String, String> plain;
+    HttpResult timed;
+    ASSERT_TRUE(Http::FetchString(Url("/late"), eHttpMethod_Get, String(), 10, plain, timed));
+    EXPECT_GE(timed.mRedirectMs, 40);
+    EXPECT_GE(timed.mTotalMs, timed.mRedirectMs);
     for (const Row& row : rows)
     {
         const std::string from = "/from" + std::to_string(row.status) + "-" + std::to_string(row.method);

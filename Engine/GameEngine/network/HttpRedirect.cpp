@@ -44,8 +44,9 @@ bool IsHeaderKeptElsewhere(const String& name)
 }
 
 int32_t PerformFollowingRedirects(void* handle, const String& url, int32_t method, const Map<String, String>& headers,
-                                  const HttpRedirectRestart& restart)
+                                  const HttpRedirectRestart& restart, double& redirectSeconds)
 {
+    redirectSeconds = 0.0;
     const bool service = CarriesServiceHeaders(headers);
     std::unique_ptr<HttpHeaderList> keptHeaders; // once made, every later hop goes with it
     CURLcode code = Curl().easy_perform(handle);
@@ -86,6 +87,9 @@ int32_t PerformFollowingRedirects(void* handle, const String& url, int32_t metho
             Curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
             Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         }
+        double hopSeconds = 0.0;
+        if (Curl().easy_getinfo(handle, CURLINFO_TOTAL_TIME, &hopSeconds) == CURLE_OK)
+            redirectSeconds += hopSeconds;
         if (restart.restart != nullptr)
             restart.restart(restart.transfer, becomesGet);
         Curl().easy_setopt(handle, CURLOPT_URL, target.c_str());

@@ -42,6 +42,7 @@ struct HttpRedirectRestart
 
 // curl_easy_perform on a handle whose options are all set (the header list made from `headers`),
 // repeated for every redirect that DecideHttpRedirect lets it follow; `method` is the request's
-// HttpMethod code. Answers libcurl's code of the last request; the handle then holds its answer.
+// HttpMethod code. Answers libcurl's code of the last request (the handle then holds its answer)
+// and, in redirectSeconds, the time the requests before it took.
 int32_t PerformFollowingRedirects(void* handle, const String& url, int32_t method, const Map<String, String>& headers,
-                                  const HttpRedirectRestart& restart);
+                                  const HttpRedirectRestart& restart, double& redirectSeconds);
