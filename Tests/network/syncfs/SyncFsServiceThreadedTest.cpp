@@ -108,20 +108,20 @@ TEST_F(SyncFsThreadedTest, AContentWhoseMd5IsWrongTwiceFailsAfterTwoFetches)
 // without a text of its own, whatever an earlier refresh failed with.
 TEST_F(SyncFsThreadedTest, ARefreshReportsItsOwnErrorTextOnly)
 {
-    ServeManifest("fs10", {{"f.bin", "the bytes", "later"}}, "t10");
+    ServeManifest("own_error", {{"f.bin", "the bytes", "later"}}, "t10");
     FakeHttpResponse missing;
     missing.status = 404;
     missing.body = "not here";
     mServices.Server().Route("/syncfs-content/later", missing);
-    Refresh("fs10");
+    Refresh("own_error");
     ASSERT_EQ(Completions(), std::vector<std::string>{"false:Http Status: 404"});
 
     mServices.PutSyncFsContent("later", "the bytes");
-    Refresh("fs10");
+    Refresh("own_error");
     EXPECT_EQ(Completions().back(), "true:");
-    EXPECT_EQ(ReadFile(DataFile("fs10", "f.bin")), "the bytes");
+    EXPECT_EQ(ReadFile(DataFile("own_error", "f.bin")), "the bytes");
     // Not modified: a failure whose manifest request has no error text.
-    Refresh("fs10");
+    Refresh("own_error");
     EXPECT_EQ(Completions().back(), "false:");
 }
 
