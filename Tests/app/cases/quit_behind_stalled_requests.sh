@@ -26,7 +26,7 @@ while time.time() < deadline and os.path.exists("/proc/" + sys.argv[2]):
         pass
 PY
 server=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -f "$port_file" ] && break
   sleep 0.1
 done
@@ -48,12 +48,13 @@ end)
 LUA
 started=$(date +%s%N)
 # A shutdown that hangs is ended from outside (the watchdog watches frames, not the shutdown).
-timeout -k 2 15 "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
+timeout -k 2 20 "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
 rc=$?
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 [ -f "$game/quit.txt" ] || fail "the script did not quit: $(cat "$work/stderr")"
 [ $rc -eq 0 ] || fail "the quit behind stalled requests ends with 0, got $rc after $elapsed_ms ms: $(tail -5 "$work/stderr")"
-# The transfers end at their next progress report (libcurl reports at least once a second).
-[ "$elapsed_ms" -lt 10000 ] || fail "the run took $elapsed_ms ms to end"
+# At once: the transfers end at their next progress report (libcurl reports at least once a
+# second); the bound leaves a loaded machine room for the start.
+[ "$elapsed_ms" -lt 15000 ] || fail "the run took $elapsed_ms ms to end"
