@@ -68,7 +68,10 @@ int32_t PerformFollowingRedirects(void* handle, const String& url, int32_t metho
             break;
         }
         if (followed == HttpCurl::kMaxRedirects)
-            return CURLE_TOO_MANY_REDIRECTS;
+        {
+            code = CURLE_TOO_MANY_REDIRECTS;
+            break;
+        }
         if (step == HttpRedirectStep::FollowWithoutOwnHeaders && !keptHeaders)
         {
             Map<String, String> kept;
@@ -77,7 +80,10 @@ int32_t PerformFollowingRedirects(void* handle, const String& url, int32_t metho
                     kept[name] = value;
             keptHeaders.reset(new (std::nothrow) HttpHeaderList(kept));
             if (!keptHeaders)
-                return CURLE_OUT_OF_MEMORY;
+            {
+                code = CURLE_OUT_OF_MEMORY;
+                break;
+            }
             Curl().easy_setopt(handle, CURLOPT_HTTPHEADER, keptHeaders->Get());
         }
         const bool becomesGet = BecomesGet(status, method);
