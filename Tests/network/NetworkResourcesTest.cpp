@@ -178,26 +178,27 @@ TEST_F(NetworkResourcesTest, ANameHoldingAColonMakesNoRecord)
     EXPECT_FALSE(Manager().HasResource(String("a:b"), true));
 }
 
-TEST_F(NetworkResourcesTest, TwoDeferredUploadsOfOneNameTravelTogetherAndShareTheirFile)
+TEST_F(NetworkResourcesTest, TwoDeferredUploadsOfOneNameTravelTogetherEachWithItsOwnBytes)
 {
     Reports reports;
     ASSERT_TRUE(UploadText("doc", "{\"v\":1}", true, &reports));
     ASSERT_TRUE(UploadText("doc", "{\"v\":2}", true, &reports));
-    EXPECT_TRUE(TempFileExists("OUT_doc"));
+    EXPECT_EQ(TempFile("OUT_doc"), "{\"v\":1}");
+    EXPECT_EQ(TempFile("OUT_doc~1"), "{\"v\":2}");
     ASSERT_TRUE(Manager().UploadPendingObjects(&Reports::Request, &reports));
     WaitForQueuedRequests();
 
     EXPECT_EQ(mServices.Requests().size(), 1u);
-    // Both records name the one file: the later write went into it.
     auto uploads = mServices.BulkUploads();
     std::sort(uploads.begin(), uploads.end());
     ASSERT_EQ(uploads.size(), 2u);
-    EXPECT_EQ(uploads[0], std::make_pair(std::string("doc:0"), std::string("{\"v\":2}")));
+    EXPECT_EQ(uploads[0], std::make_pair(std::string("doc:0"), std::string("{\"v\":1}")));
     EXPECT_EQ(uploads[1], std::make_pair(std::string("doc:1"), std::string("{\"v\":2}")));
     EXPECT_EQ(reports.Records(), (std::vector<std::string>{"doc#0=", "doc#1="}));
     EXPECT_EQ(reports.requests, (std::vector<std::string>{"doc;doc;="}));
     EXPECT_FALSE(Manager().HasResource(String("doc"), true));
     EXPECT_FALSE(TempFileExists("OUT_doc"));
+    EXPECT_FALSE(TempFileExists("OUT_doc~1"));
 
     ASSERT_TRUE(UploadText("doc", "{\"v\":3}", false));
     WaitForQueuedRequests();
@@ -237,6 +238,12 @@ TEST_F(NetworkResourcesTest, ARecordSentAloneBesideAnOlderOneTravelsWithItsInsta
     EXPECT_EQ(UploadedKeys(), (std::vector<std::string>{"page:1"}));
     EXPECT_EQ(reports.Records(), (std::vector<std::string>{"page#1="}));
     EXPECT_NE(Manager().FindRecord(String("page"), 0, true), nullptr);
+    // The one that left took only its own file: the older record still goes with its bytes.
+    ASSERT_TRUE(Manager().UploadPendingObjects(nullptr, nullptr));
+    WaitForQueuedRequests();
+    const auto uploads = mServices.BulkUploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[1], std::make_pair(std::string("page"), std::string("1")));
 }
 
 TEST_F(NetworkResourcesTest, ACachedObjectTravelsAsAVersionedJsonDocument)
@@ -336,6 +343,47 @@ TEST_F(NetworkResourcesTest, DownloadsAskForTheNamedDocumentsInOrder)
     EXPECT_NE(Manager().FindRecord(String("a"), 0, false), nullptr);
     EXPECT_EQ(Manager().FindRecord(String("a"), 1, false), nullptr);
     EXPECT_TRUE(Manager().HasResource(String("c"), false));
+}
+
+// A download whose transfer worked but whose answer's document was refused (by the parser, or by
+// the manifest's result for it) is no success: the callback, and a script's, hear why.
+TEST_F(NetworkResourcesTest, ADownloadReportsTheRefusedDocumentsOfItsAnswer)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<FakeServiceDocument> documents;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"accepted", {{"kept", "1", "success"}}, ""},
+        {"a name the parser refuses", {{"kept", "1", "success"}, {"../escape", "2", "success"}}, "Parse Error"},
+        {"a result other than success", {{"kept", "1", "success"}, {"denied", "2", "not allowed"}}, "not allowed"},
+    };
+    Run("done = {} function OnDownloaded(ok, err) done[#done + 1] = tostring(ok) .. ':' .. tostring(err) end");
+    int scriptCalls = 0;
+    for (const Case& c : cases)
+    {
+        const std::string body = FakeWebServices::MultiDocumentBody(kItemKey, c.documents);
+        mServices.Server().Handle("/1/bulkresource/", [body](const FakeHttpRequest&) {
+            FakeHttpResponse answer;
+            answer.headers.push_back({"X-VHG-itemKey", kItemKey});
+            answer.body = body;
+            return answer;
+        });
+        Reports reports;
+        ASSERT_TRUE(Manager().DownloadDocuments(nullptr, &Reports::Request, &reports));
+        Run("DownloadDocumentsFromServer('OnDownloaded', {})");
+        WaitForQueuedRequests();
+        RunQueuedScriptCalls(GetLuaState());
+        ++scriptCalls;
+        ASSERT_EQ(reports.requests.size(), 1u) << c.label;
+        const std::string error = c.error;
+        EXPECT_EQ(reports.requests[0].substr(reports.requests[0].find('=') + 1), error) << c.label;
+        EXPECT_EQ(Global(("done[" + std::to_string(scriptCalls) + "]").c_str()),
+                  error.empty() ? std::string("true:nil") : "false:" + error)
+            << c.label;
+    }
 }
 
 TEST_F(NetworkResourcesTest, ConsumersTakeADownloadedDocument)

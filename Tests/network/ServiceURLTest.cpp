@@ -109,7 +109,8 @@ TEST_F(ServiceTest, ServiceHeadersGoNowhereElse)
     EXPECT_TRUE(mServer.Requests()[0].HasHeader("X-VHG-applicationVersion"));
 }
 
-TEST_F(ServiceTest, AServiceRequestFollowsNoRedirect)
+// The fake server's redirects name "localhost", another host than the "127.0.0.1" of the services.
+TEST_F(ServiceTest, AServiceRequestFollowsNoRedirectToAnotherHost)
 {
     PointServicesAtServer();
     mServer.Redirect("/1/auth/moved", "/elsewhere");

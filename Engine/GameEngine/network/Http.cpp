@@ -67,13 +67,21 @@ void Initialize()
     gShuttingDown.store(false);
 }
 
-void Shutdown()
+void BeginShutdown()
 {
     HttpCurl* client = gClient.load();
     if (client == nullptr)
         return;
     gShuttingDown.store(true);
     client->AbortTransfers();
+}
+
+void Shutdown()
+{
+    HttpCurl* client = gClient.load();
+    if (client == nullptr)
+        return;
+    BeginShutdown();
     const uint32_t limit = gShutdownWaitLimitMs.load();
     uint32_t waited = 0;
     while ((gPendingRequests.load() > 0 || gTransfersRunning.load() > 0) && waited < limit)

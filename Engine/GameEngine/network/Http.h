@@ -29,7 +29,11 @@ inline constexpr uint32_t kShutdownWaitMs = 10000;
 
 // Creates the client when none exists; in every case clears the shutting-down flag.
 void Initialize();
-// Sets the shutting-down flag, aborts the running transfers, waits (at most the wait limit) until
+// Sets the shutting-down flag and aborts the running transfers, without waiting: a transfer that
+// waits for a silent server ends at its next progress report (within a second), so work queued on
+// the HTTP pool behind it gets a worker. Later requests are refused.
+void BeginShutdown();
+// Begins the shutdown as BeginShutdown does, waits (at most the wait limit) until
 // no queued request is pending and no transfer runs, then shuts the client down and deletes it.
 // A transfer still running at the limit keeps its client: the client is then left, not deleted.
 void Shutdown();

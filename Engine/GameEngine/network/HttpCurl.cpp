@@ -6,6 +6,7 @@
 #include "core/thread/ScopedLock.h"
 #include "network/HttpCurlOptions.h"
 #include "network/HttpHeaderCollector.h"
+#include "network/HttpRedirect.h"
 #include "network/HttpTransferRecords.h"
 #include "streams/DataStream.h"
 
@@ -58,13 +59,57 @@ void SetProgressOptions(void* handle, ProgressAdapter& adapter)
     Curl().easy_setopt(handle, CURLOPT_XFERINFODATA, &adapter);
 }
 
-// curl_easy_perform, timed with the engine's counter.
-CURLcode PerformTimed(void* handle, uint64_t& ticks)
+// The request with the redirects it follows, timed with the engine's counter.
+CURLcode PerformTimed(void* handle, const String& url, int32_t method, const Map<String, String>& headers,
+                      const HttpRedirectRestart& restart, uint64_t& ticks, double& redirectSeconds)
 {
     const uint64_t start = GetPerformanceCounter();
-    const CURLcode code = Curl().easy_perform(handle);
+    const CURLcode code =
+        static_cast<CURLcode>(PerformFollowingRedirects(handle, url, method, headers, restart, redirectSeconds));
     ticks = GetPerformanceCounter() - start;
     return code;
+}
+
+// The handle knows the last request only: the redirects before it add their time, as libcurl's
+// own following would count it.
+void CollectResultInfoAfterRedirects(HttpResult& result, int32_t kind, void* handle, double redirectSeconds)
+{
+    HttpCurl::CollectResultInfo(result, kind, handle);
+    if (redirectSeconds <= 0.0)
+        return;
+    result.mRedirectMs = static_cast<int32_t>(redirectSeconds * 1000.0 + 0.5);
+    if (result.mTotalMs >= 0)
+        result.mTotalMs += result.mRedirectMs;
+}
+
+// A redirect's answer reaches no resource, but a fresh download's preview took its body.
+void RestartDownload(void* sink, bool)
+{
+    auto* download = static_cast<HttpDownloadSink*>(sink);
+    if (download->mPosition == 0 && download->mpResult != nullptr)
+        download->mpResult->mBody.clear();
+}
+
+void RestartStringFetch(void* sink, bool)
+{
+    auto* response = static_cast<HttpStringSink*>(sink);
+    response->mResponse.clear();
+    response->mBytesReceived = 0;
+}
+
+struct PushTransfer
+{
+    HttpUploadSource* source;
+    HttpStringSink* response;
+};
+
+// The upload goes again from its first byte, unless the request became a GET.
+void RestartPush(void* transfer, bool becameGet)
+{
+    auto* push = static_cast<PushTransfer*>(transfer);
+    RestartStringFetch(push->response, becameGet);
+    if (!becameGet)
+        push->source->Rewind();
 }
 
 // Opens the transfer's telemetry event with the values every transfer adds.
@@ -191,6 +236,7 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     ProgressAdapter adapter{progress, progressData, this};
     CURLcode code;
     uint64_t ticks = 0;
+    double redirectSeconds = 0.0;
     for (bool restarted = false;;)
     {
         HttpHeaderCollector collector(&result.mResponseHeaders);
@@ -204,7 +250,8 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
         Curl().easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
         SetProgressOptions(handle, adapter);
         SetSharedTransferOptions(handle, url, headerList, collector);
-        code = PerformTimed(handle, ticks);
+        code = PerformTimed(handle, url, eHttpMethod_Get, headers, HttpRedirectRestart{&RestartDownload, &sink}, ticks,
+                            redirectSeconds);
 
         // A request for the rest of a partial resource that the server answered with the whole
         // body (libcurl refuses to write it after the partial one) or refused as out of range
@@ -229,7 +276,7 @@ bool HttpCurl::Fetch(String url, Ptr<ResourceConcreteLocation> location, String 
     }
     else
     {
-        CollectResultInfo(result, 1, handle);
+        CollectResultInfoAfterRedirects(result, 1, handle, redirectSeconds);
         LogResultInfo(result);
         if (result.mResponseCode / 100 == 2 && sink.mPosition != 0)
         {
@@ -279,8 +326,11 @@ bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String r
     Curl().easy_setopt(handle, CURLOPT_READDATA, &source);
     SetProgressOptions(handle, adapter);
     SetSharedTransferOptions(handle, url, headerList, collector);
+    PushTransfer transfer{&source, &response};
     uint64_t ticks = 0;
-    const CURLcode code = PerformTimed(handle, ticks);
+    double redirectSeconds = 0.0;
+    const CURLcode code = PerformTimed(handle, url, eHttpMethod_Put, headers,
+                                       HttpRedirectRestart{&RestartPush, &transfer}, ticks, redirectSeconds);
 
     BeginTransferEvent(kPushEventLine, url, ticks);
     EventLogger::AddValue(Symbol("Http File Push"), Symbol(resourceName), 10, eEventMerge_Collect);
@@ -291,7 +341,7 @@ bool HttpCurl::Push(String url, Ptr<ResourceConcreteLocation> location, String r
     }
     else
     {
-        CollectResultInfo(result, 3, handle);
+        CollectResultInfoAfterRedirects(result, 3, handle, redirectSeconds);
         LogResultInfo(result);
         if (result.mResponseCode / 100 == 2 && source.mPosition != 0)
         {
@@ -348,7 +398,9 @@ bool HttpCurl::FetchString(const String& url, int32_t method, const String& body
     SetProgressOptions(handle, adapter);
     SetSharedTransferOptions(handle, url, headerList, collector);
     uint64_t ticks = 0;
-    const CURLcode code = PerformTimed(handle, ticks);
+    double redirectSeconds = 0.0;
+    const CURLcode code = PerformTimed(handle, url, method, headers,
+                                       HttpRedirectRestart{&RestartStringFetch, &response}, ticks, redirectSeconds);
 
     BeginTransferEvent(kStringFetchEventLine, url, ticks);
     EventLogger::AddValue(Symbol("Http Method"), MethodEventName(method), 10, eEventMerge_Collect);
@@ -359,7 +411,7 @@ bool HttpCurl::FetchString(const String& url, int32_t method, const String& body
     }
     else
     {
-        CollectResultInfo(result, method, handle);
+        CollectResultInfoAfterRedirects(result, method, handle, redirectSeconds);
         LogResultInfo(result);
         succeeded = FinishStringFetch(response.mBytesReceived, response.mResponse, result);
     }

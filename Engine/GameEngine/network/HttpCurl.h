@@ -10,10 +10,11 @@
 // Transfers verify TLS peers and host names against the system's certificate store (or the
 // certificate file set with SetCertificateFile), speak HTTP/1.1, accept only http and https for
 // the request and for redirects (at most five), and let no body of a non-2xx answer reach a
-// resource. String fetches keep at most kMaxStringBytes of response text. A request that carries
-// web-service headers ("X-VHG-...") follows no redirect: those headers go nowhere the caller did
-// not send them. Every transfer watches the abort flag (AbortTransfers) through libcurl's
-// transfer-info callback and ends with libcurl's "aborted by callback" code once it is set.
+// resource. String fetches keep at most kMaxStringBytes of response text. Redirects are followed
+// as network/HttpRedirect.h decides: the caller's headers go to the origin it addressed alone,
+// and a request with web-service headers ("X-VHG-...") leaves that origin for no redirect. Every
+// transfer watches the abort flag (AbortTransfers) through libcurl's transfer-info callback and
+// ends with libcurl's "aborted by callback" code once it is set.
 
 #include "core/object/Ptr.h"
 #include "core/text/String.h"

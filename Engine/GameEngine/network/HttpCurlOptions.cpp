@@ -1,9 +1,7 @@
 #include "network/HttpCurlOptions.h"
 
 #include "core/thread/ScopedLock.h"
-#include "network/HttpCurl.h"
 #include "network/HttpHeaderCollector.h"
-#include "network/ServiceHeaders.h"
 
 #include "network/CurlLibrary.h"
 
@@ -25,7 +23,6 @@ HttpHeaderList::HttpHeaderList(const Map<String, String>& headers)
     String line;
     for (const auto& [name, value] : headers)
     {
-        mbServiceHeaders = mbServiceHeaders || IsServiceHeaderName(name);
         line = name;
         if (value.empty())
         {
@@ -63,9 +60,9 @@ void SetSharedTransferOptions(void* handle, const String& url, const HttpHeaderL
     }
     Curl().easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     Curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, headers.CarriesServiceHeaders() ? 0L : 1L);
-    Curl().easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(HttpCurl::kMaxRedirects));
+    // Redirects are followed one request at a time (network/HttpRedirect.h), each deciding which
+    // headers go on.
+    Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     Curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers.Get());
 }
 

@@ -19,18 +19,14 @@ public:
     HttpHeaderList& operator=(const HttpHeaderList&) = delete;
 
     curl_slist* Get() const { return mpList; }
-    // Whether a web-service header ("X-VHG-...") is among them.
-    bool CarriesServiceHeaders() const { return mbServiceHeaders; }
 
 private:
     curl_slist* mpList = nullptr;
-    bool mbServiceHeaders = false;
 };
 
 // URL, headers, header collector and the safety options: no signals, TLS peer and host verified
-// (against the certificate file when one is set), HTTP/1.1, http and https only, redirects
-// followed up to HttpCurl::kMaxRedirects unless the headers carry web-service headers (libcurl
-// would send them on to wherever the redirect points).
+// (against the certificate file when one is set), HTTP/1.1, http and https only, and no redirect
+// followed by libcurl itself (PerformFollowingRedirects of network/HttpRedirect.h follows them).
 void SetSharedTransferOptions(void* handle, const String& url, const HttpHeaderList& headers,
                               HttpHeaderCollector& collector);
 

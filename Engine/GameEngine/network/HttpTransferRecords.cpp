@@ -142,6 +142,12 @@ void HttpUploadSource::Finish()
     mMD5Text = DigestText(mMD5);
 }
 
+void HttpUploadSource::Rewind()
+{
+    mPosition = 0;
+    MD5Init(&mMD5);
+}
+
 size_t HttpUploadSource::Read(char* data, size_t size)
 {
     if (!mpStream)

@@ -52,6 +52,8 @@ struct HttpUploadSource
     HttpUploadSource(const Ptr<ResourceConcreteLocation>& location, const String& name);
 
     void Finish();
+    // Back to the first byte, with a fresh digest: the request goes again.
+    void Rewind();
     size_t Read(char* data, size_t size);
 
     static size_t ReadCallback(char* data, size_t size, size_t count, void* source);

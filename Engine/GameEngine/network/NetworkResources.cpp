@@ -119,11 +119,28 @@ NetworkResourceInfo* NetworkResources::NewRecord(const String& name, bool outgoi
         return nullptr;
     record->mName = name;
     if (outgoing)
-        record->mAddress = temp->GetAddress().CreateChildString(String(kOutgoingPrefix) + name);
+        record->mAddress = temp->GetAddress().CreateChildString(OutgoingFileName(name));
     record->mCallback = callback;
     record->mpUserData = userData;
     record->mFlags = outgoing ? static_cast<uint32_t>(eNetworkResource_Outgoing) : 0u;
     return record;
+}
+
+String NetworkResources::OutgoingFileName(const String& name)
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    const String base = String(kOutgoingPrefix) + name;
+    String candidate = base;
+    for (int32_t n = 1;; ++n)
+    {
+        bool taken = false;
+        for (const Ptr<NetworkResourceInfo>& record : mOutgoing)
+            taken = taken || record->mAddress.GetResourceName().EqualsNoCase(candidate);
+        if (!taken)
+            return candidate;
+        candidate = base + String::Format("~%d", n);
+    }
 }
 
 void NetworkResources::InsertRecord(Ptr<NetworkResourceInfo>& record)
@@ -457,9 +474,17 @@ void NetworkResources::OnDownloadRequestComplete(HttpAsyncRequest* request, void
     NetworkResources* manager = GetNetworkResources();
     if (context == nullptr || manager == nullptr)
         return;
-    String unused;
-    context->mpDocuments->ParseManifest(unused, request->mResult.mBody,
+    String parseError;
+    context->mpDocuments->ParseManifest(parseError, request->mResult.mBody,
                                         GetItemKeyHeader(request->mResult.mResponseHeaders));
+    // What the callback hears: the transport's failure, else the answer's (a document the parser
+    // refused, or one the manifest gives another result than "success").
+    String error = request->mResult.mError;
+    if (error.empty())
+        error = parseError;
+    for (const auto& [name, document] : context->mpDocuments->GetDocuments())
+        if (error.empty() && (document->mFlags & eNetworkDocument_Failed) != 0)
+            error = document->mResultText;
     NetworkResourceSet received;
     for (const auto& [name, document] : context->mpDocuments->GetDocuments())
     {
@@ -476,7 +501,7 @@ void NetworkResources::OnDownloadRequestComplete(HttpAsyncRequest* request, void
         received.insert(Ptr<NetworkResourceInfo>(record));
     }
     if (context->mCallback != nullptr)
-        context->mCallback(received, request->mResult.mError, context->mpUserData);
+        context->mCallback(received, error, context->mpUserData);
 }
 
 NetworkResourceInfo* NetworkResources::OpenDocument(const String& name, Ptr<DataStream>& stream)

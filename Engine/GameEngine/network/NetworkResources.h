@@ -2,7 +2,8 @@
 
 // JSON documents moved between the engine and the "bulkresource" web service. Every document
 // passes through a file of "<Temp>/": an upload is written to "OUT_<name>" (or is a file the caller
-// already has), a download arrives in "IN_<name>". The manager keeps one record per document:
+// already has; "OUT_<name>~<n>" while an earlier upload of the name still waits in "OUT_<name>",
+// so that each keeps its own bytes), a download arrives in "IN_<name>". The manager keeps one record per document:
 // outgoing records wait until a request carries them (alone at once, or every unsent one together)
 // and leave with their files when that request has completed, whatever its outcome; incoming
 // records stay until a consumer takes them or a later download of the name replaces them.
@@ -42,7 +43,10 @@ using NetworkResourceSet = Set<Ptr<NetworkResourceInfo>>;
 // Called once when the upload request that carried the record has completed; the error text is
 // empty on success.
 using NetworkResourceCallback = void (*)(const NetworkResourceInfo* record, const String& error, void* userData);
-// Called once per request with the records it concerned and the request's transport error text.
+// Called once per request with the records it concerned and an error text, empty on success: an
+// upload's transport error text; a download's transport error text, else the answer's: the
+// parser's text when it refused a document, or the result text of a document the manifest marks
+// as failed.
 using NetworkResourceRequestCallback = void (*)(const NetworkResourceSet& records, const String& error, void* userData);
 
 enum NetworkResourceFlags : uint32_t
@@ -150,6 +154,9 @@ private:
     {
         return outgoing ? mOutgoingInstances : mIncomingInstances;
     }
+    // The file of a new outgoing record: "OUT_<name>", else the first "OUT_<name>~<n>" that no
+    // pending upload's file has.
+    String OutgoingFileName(const String& name);
     // The record's file added to the request's documents under its item key; false when unreadable.
     bool AddToRequest(NetworkDocumentCache& documents, NetworkResourceInfo& record);
     void QueueUpload(NetworkDocumentCache* documents, NetworkResourceRequestCallback callback, void* userData);

@@ -2,9 +2,8 @@
 
 #include "containers/Map.h"
 #include "meta/ContainerDescriber.h"
+#include "network/HttpOrigin.h"
 #include "properties/GlobalPrefs.h"
-
-#include "network/CurlLibrary.h"
 
 namespace
 {
@@ -23,41 +22,6 @@ int32_t ApiVersion(const String& kindName)
         return kDefaultApiVersion;
     const auto it = versions->find(kindName);
     return it != versions->end() ? it->second : kDefaultApiVersion;
-}
-
-// The scheme, host and port of a URL, through libcurl's own parser (the one the transfers use).
-struct Origin
-{
-    String scheme;
-    String host;
-    String port;
-};
-
-bool GetPart(CURLU* parsed, CURLUPart part, unsigned int flags, String& out)
-{
-    char* text = nullptr;
-    if (Curl().url_get(parsed, part, &text, flags) != CURLUE_OK || text == nullptr)
-        return false;
-    out = String(text);
-    Curl().free(text);
-    return true;
-}
-
-bool ParseOrigin(const String& url, Origin& origin)
-{
-    CURLU* parsed = Curl().url();
-    if (parsed == nullptr)
-        return false;
-    const bool ok = Curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                    GetPart(parsed, CURLUPART_SCHEME, 0, origin.scheme) &&
-                    GetPart(parsed, CURLUPART_HOST, 0, origin.host) &&
-                    GetPart(parsed, CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
-    Curl().url_cleanup(parsed);
-    if (!ok)
-        return false;
-    origin.scheme.ToLower();
-    origin.host.ToLower();
-    return origin.scheme == String("http") || origin.scheme == String("https");
 }
 
 } // namespace
@@ -94,9 +58,5 @@ void BuildServiceURL(int32_t kind, String& url)
 
 bool IsServiceOrigin(const String& url)
 {
-    Origin service;
-    Origin target;
-    if (!ParseOrigin(GetServiceBaseAddress(), service) || !ParseOrigin(url, target))
-        return false;
-    return service.scheme == target.scheme && service.host == target.host && service.port == target.port;
+    return IsSameHttpOrigin(GetServiceBaseAddress(), url);
 }

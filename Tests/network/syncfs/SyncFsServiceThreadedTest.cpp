@@ -104,6 +104,27 @@ TEST_F(SyncFsThreadedTest, AContentWhoseMd5IsWrongTwiceFailsAfterTwoFetches)
     EXPECT_FALSE(std::filesystem::exists(MetaFile("fs3.json")));
 }
 
+// Each refresh reports its own outcome: a success carries no error text, nor does a later failure
+// without a text of its own, whatever an earlier refresh failed with.
+TEST_F(SyncFsThreadedTest, ARefreshReportsItsOwnErrorTextOnly)
+{
+    ServeManifest("own_error", {{"f.bin", "the bytes", "later"}}, "t10");
+    FakeHttpResponse missing;
+    missing.status = 404;
+    missing.body = "not here";
+    mServices.Server().Route("/syncfs-content/later", missing);
+    Refresh("own_error");
+    ASSERT_EQ(Completions(), std::vector<std::string>{"false:Http Status: 404"});
+
+    mServices.PutSyncFsContent("later", "the bytes");
+    Refresh("own_error");
+    EXPECT_EQ(Completions().back(), "true:");
+    EXPECT_EQ(ReadFile(DataFile("own_error", "f.bin")), "the bytes");
+    // Not modified: a failure whose manifest request has no error text.
+    Refresh("own_error");
+    EXPECT_EQ(Completions().back(), "false:");
+}
+
 TEST_F(SyncFsThreadedTest, AManifestNamingAFileOutsideItsFolderIsRefusedAndNothingIsWritten)
 {
     const std::vector<std::pair<std::string, std::string>> entries = {
@@ -289,8 +310,8 @@ TEST_F(SyncFsThreadedTest, ACancelledDownloadFailsAndTheNextRefreshFinishesIt)
 
     mServices.PutSyncFsContent("slow", bytes);
     Refresh("fs8");
-    // The last error text stays until another failure replaces it.
-    EXPECT_EQ(Completions().back(), "true:Curl Error Code: 42");
+    // The success carries no error text of the cancelled refresh.
+    EXPECT_EQ(Completions().back(), "true:");
     EXPECT_EQ(ReadFile(DataFile("fs8", "z.bin")), bytes);
 }
 

@@ -70,6 +70,16 @@ bool ShutdownSoundSystem()
     return true;
 }
 
+// Transfers that wait for a silent server may hold both workers of the HTTP pool, and the SyncFs
+// job the service waits for may be queued behind them: the client ends them (and refuses any new
+// one) first, so the job gets a worker, fails at the client's gate and the wait ends.
+bool ShutdownSyncFsAfterTransfers()
+{
+    Http::BeginShutdown();
+    ShutdownSyncFs();
+    return true;
+}
+
 // The HTTP client goes once its queued requests and transfers have ended (at most its wait
 // limit; a credential upload's answer is handled by then), then the credential store with the
 // web-service headers, so that the next life loads and computes them anew, then the network
@@ -298,7 +308,7 @@ const EngineStep kShutdownSteps[] = {
     {"34", "VHGMail::Shutdown", "network", &ShutdownMail, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
-    {"36.1", "SyncFs::Shutdown", "network", &EngineStepCall<&ShutdownSyncFs>, nullptr},
+    {"36.1", "Http transfers ended, SyncFs::Shutdown", "network", &ShutdownSyncFsAfterTransfers, nullptr},
     {"37", "Http, credentials, network resources, documents, cloud sync", "network", &ShutdownNetworkServices, nullptr},
     {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "network", &ShutdownEventLogs, nullptr},
     // The preferences' save went on meanwhile: its flush to disk overlapped the stores' own. Still

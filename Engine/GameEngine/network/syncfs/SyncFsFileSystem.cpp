@@ -361,6 +361,8 @@ void FileSystem::UnloadCachedResources()
 
 bool FileSystem::Download(Manifest*& target, String progressCallback)
 {
+    // A refresh reports its own failure, or none: an earlier refresh's text goes.
+    mLastError.clear();
     target = &mCurrent;
     const bool wasComplete = IsComplete();
     Ptr<ResourceConcreteLocation> meta = mpService->GetMetaLocation();

@@ -61,6 +61,9 @@ public:
     FileSystem& operator=(const FileSystem&) = delete;
 
     bool IsComplete() const { return mState == eSyncFsState_Complete; }
+    // The error text of the last refresh (Download, then Apply): the failed file download's, or
+    // "SyncFS: SwitchTo"; empty after a success, and after a failure that has no text (the manifest
+    // request, a refused manifest, contents whose digest differs).
     String GetLastError() const { return mLastError; }
     // The local files' bytes, plus the contents in Temp that the applied manifest (else the
     // downloaded one) lists.
