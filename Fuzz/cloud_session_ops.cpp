@@ -17,7 +17,8 @@
 // do) is refused; a failed report has a detail and a successful one none; every staged download
 // that leaves the transfer folder has been moved to its file (the file holds the staged bytes),
 // except a wrong copy or one received for an erased location, which is deleted as its transfer
-// ends (a wrong one never becomes its file); a successful report leaves none of its session's
+// ends (a wrong one never becomes its file) unless the location made since then downloads the same
+// server copy (that session takes it over); a successful report leaves none of its session's
 // staged files that the location still names as its files' downloads, and no delete marker of a
 // file the location lists; an erase leaves no delete marker and none of the staged copies its
 // records named.
@@ -474,6 +475,18 @@ bool WriteResource(const Ptr<ResourceConcreteLocation>& location, const String& 
     return bytes.empty() || (stream->Write(op) && op.mProcessed == bytes.size());
 }
 
+// Whether the live location "L" is downloading the file under that staged name (the server copy
+// the name carries).
+bool LiveSessionDownloads(const String& staged, const String& fileName)
+{
+    const CloudLocation* location = Manager().FindLocation(String("L"));
+    if (location == nullptr)
+        return false;
+    const auto found = location->mFiles.find(fileName);
+    return found != location->mFiles.end() && found->second.mState == eCloudFileAction_Download &&
+           NetworkCloudSyncFileManager::StagingName(found->second) == staged;
+}
+
 enum TransferOutcome
 {
     eTransferDone,
@@ -518,9 +531,14 @@ void RunTransfer(int outcome)
         if (!WriteResource(transfer->mReceivingLocation, name, bytes))
             Fail("a staged download could not be written");
         const bool erased = transfer->mpLocation != Manager().FindLocation(String("L"));
+        // A good copy received for an erased location is kept when the location made since then
+        // downloads the same server copy of the file: it lands under the same staged name, and that
+        // session moves it into place.
+        const bool adopted = erased && outcome != eTransferWrongCopy && LiveSessionDownloads(name, file->mFileName);
+        const bool orphaned = erased && !adopted;
         gStaged[std::string(name.c_str())] =
-            Staged{bytes, std::string(file->mFileName.c_str(), file->mFileName.length()), erased ? -1 : gActive,
-                   erased || outcome == eTransferWrongCopy};
+            Staged{bytes, std::string(file->mFileName.c_str(), file->mFileName.length()), orphaned ? -1 : gActive,
+                   orphaned || outcome == eTransferWrongCopy};
         const std::string hash = Md5Text(bytes);
         transfer->mResult.mBody = String(hash.c_str());
         file->mHash = transfer->mResult.mBody;

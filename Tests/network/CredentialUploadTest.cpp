@@ -220,6 +220,38 @@ TEST_F(CredentialUploadTest, ATokenDocumentThatIsNoObjectClearsTokenAndCohort)
     EXPECT_EQ(Store().GetAccountURLToken(), String());
 }
 
+// Nested arrays inside an object member: {"user":"g","deep":[[...]]} nests depth levels in all.
+static std::string NestedServiceDocument(int depth)
+{
+    return "{\"user\":\"g\",\"deep\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+TEST_F(CredentialUploadTest, AnAnswerWithADocumentNestingTooDeepIsRefusedWhole)
+{
+    // Ten thousand nested arrays as the token, or a service document one level past the bound
+    // after a good token: the callback hears the failure and nothing of the answer is applied.
+    const std::vector<std::vector<FakeServiceDocument>> answers = {
+        {{"token", std::string(10000, '[') + std::string(10000, ']'), "success"}},
+        {{"token", "{\"account\":\"T\",\"urltoken\":\"U\"}", "success"},
+         {"gog", NestedServiceDocument(kMaxServiceJsonDepth + 1), "success"}},
+    };
+    for (const std::vector<FakeServiceDocument>& documents : answers)
+    {
+        SetServiceToken(String("old"));
+        Store().SetAccountURLToken(String("oldU"));
+        mServices.AnswerDocuments("auth", 1, "", "K", documents);
+        const UploadOutcomes::Outcome outcome = UploadOnce();
+        EXPECT_EQ(outcome.error, "Parse Error");
+        EXPECT_EQ(outcome.services.count("gog"), 0u);
+        EXPECT_EQ(HeaderValue("X-VHG-token"), "old");
+        EXPECT_EQ(Store().GetAccountURLToken(), String("oldU"));
+    }
+    // At the bound the document is read.
+    mServices.AnswerDocuments("auth", 1, "", "K", {{"gog", NestedServiceDocument(kMaxServiceJsonDepth), "success"}});
+    EXPECT_EQ(UploadOnce().error, "");
+    EXPECT_EQ(StoredFields("gog"), (std::map<std::string, std::string>{{"user", "g"}}));
+}
+
 TEST_F(CredentialUploadTest, ATokenWithoutUrlTokenOrWithANumberAccountClearsThem)
 {
     Store().SetAccountURLToken(String("oldU"));

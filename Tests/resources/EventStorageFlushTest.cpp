@@ -415,6 +415,45 @@ TEST_F(EventStorageBudgetThreadedTest, WritesByJobsRecordTheBytesWrittenToo)
     FlushUnderTheBudget();
 }
 
+// A forced flush is on disk when it returns, though job workers write the files: a process ended
+// right after (nothing waited for the jobs) keeps every event of the batch.
+TEST_F(EventStorageFlushTest, AForcedFlushIsOnDiskWhenItReturns)
+{
+    WorkerServices workers;
+    EventStorage* store = NewStore("session_90.estore", 5120);
+    AddEvents(*store, 90);
+    store->ForceFlushPage();
+    ASSERT_EQ(store->mPages.GetSize(), 1);
+    EventStoragePage* written = store->mPages[0].mhPage.GetObject();
+    ASSERT_NE(written, nullptr);
+    EXPECT_FALSE(written->HasPendingSave());
+    EXPECT_FALSE(store->GetSaveJob().HasRecord());
+
+    EventStoragePage page;
+    Ptr<DataStream> file =
+        mpLocation->Open(Symbol("session_90_Page90.epage"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    ASSERT_TRUE(file);
+    MetaStream reader;
+    ASSERT_TRUE(reader.Attach(file, eMetaStreamMode_Read, MetaStreamParams()));
+    ASSERT_EQ(MetaSerializeObject(&reader, &page, GetMetaClassDescription<EventStoragePage>()), eMetaOp_Succeed);
+    reader.Close();
+    std::vector<uint32_t> ids;
+    for (const EventLoggerEvent* event = page.GetFirstEvent(); event != nullptr; event = event->mpNext)
+        ids.push_back(static_cast<uint32_t>(event->mEventID));
+    EXPECT_EQ(ids, Range(1, 90));
+
+    EventStorage back;
+    Ptr<DataStream> storeFile =
+        mpLocation->Open(Symbol("session_90.estore"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    ASSERT_TRUE(storeFile);
+    MetaStream storeReader;
+    ASSERT_TRUE(storeReader.Attach(storeFile, eMetaStreamMode_Read, MetaStreamParams()));
+    ASSERT_EQ(MetaSerializeObject(&storeReader, &back, GetMetaClassDescription<EventStorage>()), eMetaOp_Succeed);
+    storeReader.Close();
+    ASSERT_EQ(back.mPages.GetSize(), 1);
+    EXPECT_EQ(back.mPages[0].mMaxEventID, 90u);
+}
+
 // Another thread adds while the main thread walks, deletes and closes pages: walks see increasing
 // ids, and nothing of a range deleted before its ids were handed out.
 TEST(EventStorageThreaded, WalksAndDeletionsKeepApartFromAddsOnAnotherThread)

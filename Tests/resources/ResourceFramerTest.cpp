@@ -18,6 +18,7 @@
 #include "LocationTestSupport.h"
 #include "ResourceTestSupport.h"
 #include "address/ResourceConcreteLocation.h"
+#include "address/ResourceRootLocation.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
@@ -107,6 +108,62 @@ TEST_F(FramerTest, OnlyFoldersWithDescriptionsMountAndNumbersAreNeverReused)
     // The sound system catches up after every mount, and the shader packs of the new folders load.
     EXPECT_EQ(gSoundSynchronizations, 2);
     EXPECT_EQ(gShaderPackLoads, 2);
+}
+
+// A script host that only notes which description files the framer asks it to run.
+std::vector<std::string> gRunFiles;
+ResourceFramerScriptHost NotingScriptHost()
+{
+    ResourceFramerScriptHost host;
+    host.isActive = [] { return true; };
+    host.boot = [] {};
+    host.shutdown = [] {};
+    host.runChunk = [](const char*, size_t, const char*) {};
+    host.setDescriptionGlobals = [](const String&, const String&) {};
+    host.runLocationFile = [](const Ptr<ResourceConcreteLocation>&, const String& fileName) {
+        gRunFiles.emplace_back(fileName.c_str());
+    };
+    host.callGlobal = [](const char*) {};
+    host.logAssemblyReports = [] {};
+    return host;
+}
+
+TEST_F(FramerTest, ADownloadedFolderIsMappedUnderTheRootOnceWithoutRunningItsScripts)
+{
+    TempFolder local("framer_local");
+    TempFolder downloaded("framer_downloaded");
+    WriteTextFile(local.mPath / "_resgame.lua", "-- runs");
+    WriteTextFile(downloaded.mPath / "_resdlc.lua", "-- never runs");
+    WriteTextFile(downloaded.mPath / "dlc.prop", "x");
+    Ptr<ResourceDirectory> folder = ResourceDirectory::Create(String(downloaded.mPath.c_str()), false);
+    ASSERT_TRUE(folder);
+    folder->SetOrigin(ResourceDirectory::Origin::Downloaded);
+    gRunFiles.clear();
+    GetResourceFramerScriptHost() = NotingScriptHost();
+    ResourceFramer* framer = ResourceFramer::Get();
+    EXPECT_FALSE(ResourceExistsAnywhere(Symbol("dlc.prop")));
+
+    Inject(local);
+    InjectLocationIntoResourceSystem(folder);
+    EXPECT_TRUE(framer->MountGameData());
+    EXPECT_EQ(gRunFiles, std::vector<std::string>{"_resgame.lua"});
+    EXPECT_EQ(framer->GetMountCounter(), 2);
+    EXPECT_TRUE(ResourceExistsAnywhere(Symbol("dlc.prop")));
+    // The folder's own set, named after its mount point, above the game data.
+    Ptr<ResourcePatchSet> set;
+    for (const char* name : {"<GameDataMountPoint0>/", "<GameDataMountPoint1>/"})
+        if (Ptr<ResourcePatchSet> found = ResourcePatchSet::Find(Symbol(name)))
+            set = found;
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(set->IsEnabled());
+    EXPECT_EQ(set->GetPriority(), ResourceFramer::kDownloadedContentPriority);
+
+    // Handed over again (its content mounted a second time): nothing more is mounted or mapped.
+    InjectLocationIntoResourceSystem(folder);
+    EXPECT_TRUE(framer->MountGameData());
+    EXPECT_EQ(framer->GetMountCounter(), 2);
+    EXPECT_EQ(gRunFiles, std::vector<std::string>{"_resgame.lua"});
+    GetResourceFramerScriptHost() = ResourceFramerScriptHost();
 }
 
 TEST_F(FramerTest, ConfigurationsAreFoundByNameIgnoringCase)

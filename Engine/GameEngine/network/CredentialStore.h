@@ -16,6 +16,7 @@
 #include "containers/Set.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "network/ServiceJson.h"
 #include "resources/HandleLock.h"
 
 #include <mutex>
@@ -111,9 +112,11 @@ inline constexpr const char* kMachineIdentifierKeys[] = {
 // with at least one field, in name order. Strings are escaped by the JSON rules.
 String BuildCredentialUploadBody(PropertySet& credentials, NetworkDocumentCache& documents);
 
-// What an authentication answer's documents give. The token document: each member only when it
-// is a string (empty otherwise, and all three empty when the text is no JSON object); false when
-// it was no object. A service document: its string members and members holding a signed 32-bit
-// integer (as decimal text), in document order, a later member of a name replacing an earlier one.
-bool ReadTokenDocument(const String& text, String& account, String& urlToken, String& cohort);
-Map<String, String> ReadServiceFields(const String& text);
+// What an authentication answer's documents give, and whether each text was a JSON object. The
+// token document: each member only when it is a string (empty otherwise, and all three empty when
+// the text is no JSON object). A service document: its string members and members holding a signed
+// 32-bit integer (as decimal text), in document order, a later member of a name replacing an
+// earlier one; none when the text is no object. A text nesting too deep gives nothing and refuses
+// the whole answer.
+ServiceJsonRead ReadTokenDocument(const String& text, String& account, String& urlToken, String& cohort);
+ServiceJsonRead ReadServiceFields(const String& text, Map<String, String>& fields);

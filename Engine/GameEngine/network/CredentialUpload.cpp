@@ -5,6 +5,7 @@
 #include "network/HttpRequest.h"
 #include "network/NetworkDocumentCache.h"
 #include "network/ServiceHeaders.h"
+#include "network/ServiceJson.h"
 #include "network/ServiceURL.h"
 
 #include <rapidjson/document.h>
@@ -12,9 +13,13 @@
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace
 {
+
+// The error an answer that cannot be read gives, in the words of the document cache's own refusal.
+constexpr const char* kUnreadableAnswer = "Parse Error";
 
 // A JSON string of the bytes: quotes, backslashes and control characters escaped, every other
 // byte (UTF-8 sequences among them) kept as it is.
@@ -66,12 +71,6 @@ String FlatJsonObject(const Map<String, String>& entries, bool lowerKeys)
     return json;
 }
 
-bool ParseJsonObject(rapidjson::Document& document, const String& text)
-{
-    document.Parse(text.c_str(), text.length());
-    return !document.HasParseError() && document.IsObject();
-}
-
 // The member when it is a string, else the empty text.
 String StringMember(const rapidjson::Value& object, const char* name)
 {
@@ -81,17 +80,30 @@ String StringMember(const rapidjson::Value& object, const char* name)
     return String(it->value.GetString(), it->value.GetStringLength());
 }
 
-// The account's tokens and cohort. Any answer that is no object removes them.
-void ApplyTokenDocument(CredentialStore& store, const String& text)
+// A received document as read before anything is applied: the token document's tokens and cohort
+// (removed when it was no object), or a service's fields.
+struct ReceivedCredentialDocument
 {
-    String account;
-    String urlToken;
-    String cohort;
-    if (!ReadTokenDocument(text, account, urlToken, cohort))
+    String mName;
+    bool mbObject = false;
+    String mAccount;
+    String mURLToken;
+    String mCohort;
+    Map<String, String> mFields;
+};
+
+void ApplyReceivedDocument(CredentialStore& store, const ReceivedCredentialDocument& document)
+{
+    if (document.mName != String("token"))
+    {
+        store.AddCredential(document.mName, document.mFields, false, nullptr, nullptr);
+        return;
+    }
+    if (!document.mbObject)
         EngineLog(LogLevel::Report, "Credentials", "the token document is no JSON object; the token is cleared");
-    SetServiceToken(account);
-    store.SetAccountURLToken(urlToken);
-    AddCustomerCohortHeader(cohort);
+    SetServiceToken(document.mAccount);
+    store.SetAccountURLToken(document.mURLToken);
+    AddCustomerCohortHeader(document.mCohort);
 }
 
 void CompleteUpload(HttpAsyncRequest* request, void* context)
@@ -101,26 +113,28 @@ void CompleteUpload(HttpAsyncRequest* request, void* context)
 
 } // namespace
 
-bool ReadTokenDocument(const String& text, String& account, String& urlToken, String& cohort)
+ServiceJsonRead ReadTokenDocument(const String& text, String& account, String& urlToken, String& cohort)
 {
     account.clear();
     urlToken.clear();
     cohort.clear();
     rapidjson::Document document;
-    if (!ParseJsonObject(document, text))
-        return false;
+    const ServiceJsonRead read = ParseServiceJsonObject(document, text.c_str(), text.length());
+    if (read != ServiceJsonRead::Object)
+        return read;
     account = StringMember(document, "account");
     urlToken = StringMember(document, "urltoken");
     cohort = StringMember(document, "customercohort");
-    return true;
+    return read;
 }
 
-Map<String, String> ReadServiceFields(const String& text)
+ServiceJsonRead ReadServiceFields(const String& text, Map<String, String>& fields)
 {
-    Map<String, String> fields;
+    fields.clear();
     rapidjson::Document document;
-    if (text.empty() || !ParseJsonObject(document, text))
-        return fields;
+    const ServiceJsonRead read = ParseServiceJsonObject(document, text.c_str(), text.length());
+    if (read != ServiceJsonRead::Object)
+        return read;
     for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it)
     {
         const String name(it->name.GetString(), it->name.GetStringLength());
@@ -129,7 +143,7 @@ Map<String, String> ReadServiceFields(const String& text)
         else if (it->value.IsInt())
             fields[name] = String::Format("%d", it->value.GetInt());
     }
-    return fields;
+    return read;
 }
 
 String BuildCredentialUploadBody(PropertySet& credentials, NetworkDocumentCache& documents)
@@ -202,17 +216,30 @@ void CredentialStore::OnTokenResponse(HttpAsyncRequest* request, CredentialUploa
         documents.ParseManifest(error, result.mBody, GetItemKeyHeader(result.mResponseHeaders));
         if (error.empty() && store != nullptr)
         {
+            // Every document is read before one is applied: a document nesting too deep refuses the
+            // whole answer, as an answer that cannot be read is refused.
+            std::vector<ReceivedCredentialDocument> received;
             for (const auto& [name, document] : documents.GetDocuments())
             {
                 if ((document->mFlags & eNetworkDocument_Received) == 0 || name == String("machineidentifiers"))
                     continue;
                 String text;
                 documents.ReadDocument(name, text);
-                if (name == String("token"))
-                    ApplyTokenDocument(*store, text);
-                else
-                    store->AddCredential(name, ReadServiceFields(text), false, nullptr, nullptr);
+                ReceivedCredentialDocument& entry = received.emplace_back();
+                entry.mName = name;
+                const ServiceJsonRead read =
+                    name == String("token") ? ReadTokenDocument(text, entry.mAccount, entry.mURLToken, entry.mCohort)
+                                            : ReadServiceFields(text, entry.mFields);
+                if (read == ServiceJsonRead::TooDeep)
+                {
+                    error = kUnreadableAnswer;
+                    break;
+                }
+                entry.mbObject = read == ServiceJsonRead::Object;
             }
+            if (error.empty())
+                for (const ReceivedCredentialDocument& entry : received)
+                    ApplyReceivedDocument(*store, entry);
         }
         if (context->mCallback != nullptr)
         {

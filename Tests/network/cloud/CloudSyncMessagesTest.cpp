@@ -3,6 +3,7 @@
 // written through a temporary file and read back.
 
 #include "CloudTestSupport.h"
+#include "network/ServiceJson.h"
 #include "network/cloud/CloudSyncRecords.h"
 #include "network/cloud/NetworkCloudSync.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
@@ -261,6 +262,11 @@ TEST_F(CloudSyncMessagesTest, AnswerChecksRefuseWithoutChangingAnything)
          "{" + valid +
              "\"numfiles\":1,\"files\":[{\"filename\":\"a\",\"action\":\"download\",\"serverhash\":"
              "\"6F5902AC237024BDD0C176CB93063DC4\"}]}"},
+        // A damaged manifest of the user folder, read at every start, nests this deep.
+        {"200,000 nested arrays", std::string(200000, '[') + std::string(200000, ']')},
+        {"a file entry nesting past the bound", "{" + valid + "\"numfiles\":1,\"files\":[{\"filename\":\"a\",\"x\":" +
+                                                    std::string(kMaxServiceJsonDepth - 2, '[') +
+                                                    std::string(kMaxServiceJsonDepth - 2, ']') + "}]}"},
     };
     for (const Case& c : cases)
     {

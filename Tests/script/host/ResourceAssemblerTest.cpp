@@ -402,13 +402,16 @@ TEST_F(AssemblerTest, TheHigherDescriptionPriorityWinsWhicheverRunsFirst)
 TEST_F(AssemblerTest, ScriptsOfDownloadedFoldersNeverRun)
 {
     Write(mFirst, "_resgame.lua", Described("Downloaded"));
+    Write(mFirst, "downloaded.prop", "downloaded");
     Ptr<ResourceDirectory> directory = Inject(mFirst);
     directory->SetOrigin(ResourceDirectory::Origin::Downloaded);
     ConsoleCapture console;
     EXPECT_TRUE(Mount());
     EXPECT_EQ(ResourceFramer::Get()->GetMountCounter(), 1);
     EXPECT_FALSE(ResourcePatchSet::Find(Symbol("Downloaded")));
-    EXPECT_TRUE(Logged(console, "Resources", "are not run"));
+    // The framer maps the folder in itself, and says nothing of the scripts it leaves alone.
+    EXPECT_TRUE(ResourceExistsAnywhere(Symbol("downloaded.prop")));
+    EXPECT_FALSE(Logged(console, "Resources", "are not run"));
     directory->SetOrigin(ResourceDirectory::Origin::Local);
 }
 

@@ -153,6 +153,16 @@ bool MountGameData()
     return true;
 }
 
+// Content downloaded in earlier runs waits in the framer once the cloud sync and SyncFs have
+// restored it: a second mount maps it in before any script runs. Nothing waits on most starts.
+bool MountRestoredGameData()
+{
+    ResourceFramer* framer = GetResourceDirectories();
+    if (framer != nullptr && framer->GetWaitingDirectoryCount() != 0)
+        framer->MountGameData();
+    return true;
+}
+
 // Then the property layer's rows: the key lookup of core's callback rings and the resource sets'
 // preference keys.
 bool RegisterGlobalPrefsCallbacks()
@@ -300,6 +310,7 @@ const EngineStep kInitializeSteps[] = {
     {"35", "Platform::LoadPlatformData", "platform", nullptr, nullptr},
     {"36", "GameEngine::CreateUserLocation", "prefs", nullptr, nullptr},
     {"36.1", "SyncFs::Initialize", "network", &EngineStepCall<&InitializeSyncFs>, nullptr},
+    {"36.2", "MountGameData (restored content)", "resources", &MountRestoredGameData, nullptr},
     {"37", "GameEngine::CreateTempLocations", "prefs", nullptr, nullptr},
     {"38", "GameEngine::LoadUserPrefs", "prefs", nullptr, nullptr},
     {"39", "GameEngine::LoadProjectProps", "prefs", nullptr, nullptr},

@@ -2,6 +2,7 @@
 
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
+#include "network/ServiceJson.h"
 #include "network/cloud/CloudSyncRecords.h"
 #include "resources/ResourceDirectory.h"
 #include "streams/DataStream.h"
@@ -194,8 +195,7 @@ bool NetworkCloudSync::BuildSessionRequest(CloudLocation& location, String& out)
 bool NetworkCloudSync::ReadSessionResponse(CloudLocation& location, const String& answer)
 {
     rapidjson::Document document;
-    document.Parse(answer.c_str(), answer.length());
-    if (document.HasParseError() || !document.IsObject())
+    if (ParseServiceJsonObject(document, answer.c_str(), answer.length()) != ServiceJsonRead::Object)
         return RefuseCloudAnswer(location, "no JSON object");
     const rapidjson::Value* name = CloudMember(document, "location");
     if (name == nullptr || !name->IsString() || String(name->GetString(), name->GetStringLength()) != location.mName)

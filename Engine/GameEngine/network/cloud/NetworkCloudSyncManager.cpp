@@ -26,6 +26,16 @@ constexpr const char* kCloudNetFolder = "Net/";
 // A committed download is copied under this suffix and then renamed over the file it replaces.
 constexpr const char* kCloudMoveTempSuffix = ".cloudtmp";
 
+// A content location's directory: its files are downloaded game data, which the framer maps in
+// whole when it is mounted, without running any script among them.
+Ptr<ResourceDirectory_CloudSync> MakeContentDirectory(const Ptr<ResourceDirectory>& space, const String& name)
+{
+    Ptr<ResourceDirectory_CloudSync> directory = ResourceDirectory_CloudSync::Make(space, name);
+    if (directory)
+        directory->SetOrigin(ResourceDirectory::Origin::Downloaded);
+    return directory;
+}
+
 // What follows the last "!", "\" or "/" of a path.
 String FileNameOfPath(const char* path)
 {
@@ -231,7 +241,7 @@ bool NetworkCloudSync::PrepareLocation(const String& name, int32_t kind, const S
             return false;
         DetachDirectory(location);
         location.mTargetLocation = queueLocation->mName;
-        location.mDirectory = ResourceDirectory_CloudSync::Make(mSpaceDirectory, name);
+        location.mDirectory = MakeContentDirectory(mSpaceDirectory, name);
     }
     // Transfers still running count down to the report of their session: their counts stay.
     if ((location.mFlags & eCloudLocationFlag_Transferring) == 0)
@@ -420,7 +430,7 @@ void CloudLocation::CreateDirectory(const Ptr<ResourceDirectory>& userDirectory,
         if (!queueLocation)
             return;
         mTargetLocation = queueLocation->mName;
-        mDirectory = ResourceDirectory_CloudSync::Make(spaceDirectory, mName);
+        mDirectory = MakeContentDirectory(spaceDirectory, mName);
         Mount();
     }
     else

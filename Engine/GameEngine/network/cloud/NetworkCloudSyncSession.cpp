@@ -22,6 +22,7 @@
 #include "network/HttpRequest.h"
 #include "network/NetworkDocumentCache.h"
 #include "network/ServiceHeaders.h"
+#include "network/ServiceJson.h"
 #include "network/ServiceURL.h"
 #include "network/cloud/NetworkCloudSyncFileManager.h"
 #include "network/cloud/ResourceDirectory_CloudSync.h"
@@ -54,8 +55,7 @@ int32_t ReadCloudAnswerCode(const String& text)
     if (text.empty())
         return 0;
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.length());
-    if (document.HasParseError() || !document.IsObject())
+    if (ParseServiceJsonObject(document, text.c_str(), text.length()) != ServiceJsonRead::Object)
         return 0;
     auto code = document.FindMember("code");
     return code != document.MemberEnd() && code->value.IsInt() ? code->value.GetInt() : 0;

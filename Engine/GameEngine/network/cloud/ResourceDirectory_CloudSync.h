@@ -3,7 +3,8 @@
 // Shows the files of one cloud location to the resource system as a read-only directory. It sits
 // over the folder that really holds the files and lets through only the names the location's file
 // map records in a state other than delete. Its files came from the service, so the set
-// descriptions among them are never run (its origin is CloudSynced).
+// descriptions among them are never run (its origin is CloudSynced; a content location's directory
+// is made Downloaded, so that a mount maps its files in).
 //
 // The directory finds its location on first use through the resolver the cloud sync manager
 // installs; until a resolver answers, every lookup fails and is asked again on the next use. It

@@ -210,6 +210,13 @@ void EventStorage::ForceFlushPage()
         BeginPageFlush();
     }
     FlushPage(true);
+    // The writes run as jobs: a forced flush waits for the store file and for every page file still
+    // being written (the new page's, and those the store's save wrote again).
+    WaitForSave();
+    for (int32_t i = 0; i < mPages.GetSize(); ++i)
+        if (HandleObjectInfo* record = mPages[i].mhPage.GetHandleObjectInfo())
+            if (auto* page = static_cast<EventStoragePage*>(record->GetHandleObjectPointer()))
+                page->WaitForSave();
 }
 
 void EventStorage::WriteWaitingPage()

@@ -86,7 +86,8 @@ public:
     // write waits for a later frame while that save is pending.
     void FlushPage(bool finishOnly);
     void WaitForFlush() { FlushPage(true); }
-    // Closes the current page and writes it now.
+    // Closes the current page and writes it now: the page file and the store file that lists it are
+    // on disk when this returns, so a process ended right after keeps the events.
     void ForceFlushPage();
     bool HasWaitingPage() const;
     uint64_t GetApproxSizeOnDisk();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace
@@ -125,6 +126,30 @@ bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAd
     return location.Get() != nullptr;
 }
 
+void ResourceFramer::MapDownloadedFolder(const Ptr<ResourceDirectory>& directory)
+{
+    // Handed over again (a second mount of the same content): its set already shows what it holds.
+    if (std::find(mMappedDownloads.begin(), mMappedDownloads.end(), directory) != mMappedDownloads.end())
+        return;
+    const std::string mountName = kMountPointPrefix + std::to_string(mMountCounter++) + kMountPointSuffix;
+    const Symbol locationName(mountName.c_str());
+    Ptr<ResourceConcreteLocation> location = FindOrCreateDirectoryLocation(locationName, directory);
+    if (!location)
+    {
+        EngineLog(LogLevel::Ordinary, "Resources", "game data: cannot mount the downloaded folder %s\n",
+                  directory->mPath.c_str());
+        return;
+    }
+    mMappedDownloads.push_back(directory);
+    auto* set = new (std::nothrow) ResourcePatchSet();
+    if (set == nullptr)
+        return;
+    set->SetName(locationName);
+    set->SetPriority(kDownloadedContentPriority);
+    set->AddMapping(locationName, Symbol(kRootLocationName));
+    set->Enable(true, true);
+}
+
 bool ResourceFramer::MountGameData()
 {
     std::vector<DescriptionFile> files;
@@ -133,6 +158,11 @@ bool ResourceFramer::MountGameData()
     const String pattern(GetResourceSetScriptPattern());
     for (const Ptr<ResourceDirectory>& directory : directories)
     {
+        if (directory->GetOrigin() == ResourceDirectory::Origin::Downloaded)
+        {
+            MapDownloadedFolder(directory);
+            continue;
+        }
         ResourceFileNameSet names;
         if (!directory->GetResourceNames(names, &pattern))
         {

@@ -8,9 +8,12 @@
 // at once, and hands each description back to the engine as a ResourceLocationConfiguration.
 //
 // Description scripts are run only from local folders: a folder that was downloaded or synced from
-// the cloud may be mounted, but its scripts never run. A local folder whose descriptions run becomes
-// a game-data root (ResourcePathPolicy), so that its descriptions may map it and its sub-folders.
-// Main thread only.
+// the cloud may be mounted, but its scripts never run. A downloaded folder (content of the
+// services) is mounted whole and mapped in by the framer itself: a set of its own, named after its
+// mount point and enabled at once, puts it under the root location above the game data, so that
+// its files are found like any other resource whatever it holds. A local folder whose descriptions
+// run becomes a game-data root (ResourcePathPolicy), so that its descriptions may map it and its
+// sub-folders. Main thread only.
 
 #include "address/ResourceAddress.h"
 #include "containers/Set.h"
@@ -73,12 +76,20 @@ public:
     const ResourceLocationConfiguration* FindConfiguration(const String& name) const;
     const std::vector<ResourceLocationConfiguration>& GetConfigurations() const { return mConfigurations; }
 
+    // The priority of a downloaded folder's set: above the sets of the shipped game data, so that a
+    // downloaded patch shadows the files it replaces.
+    static constexpr int32_t kDownloadedContentPriority = 1000;
+
 private:
     ResourceFramer() = default;
+    // Mounts a downloaded folder once and maps it under the root location; none of its scripts run.
+    void MapDownloadedFolder(const Ptr<ResourceDirectory>& directory);
 
     // Waiting folders in the order they were handed over (each held by reference).
     std::vector<Ptr<ResourceDirectory>> mDirectories;
     std::vector<ResourceLocationConfiguration> mConfigurations;
+    // Downloaded folders already mapped in (each held by reference).
+    std::vector<Ptr<ResourceDirectory>> mMappedDownloads;
     int32_t mMountCounter = 0;
 };
 
