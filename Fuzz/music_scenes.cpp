@@ -5,10 +5,10 @@
 // (the controllers and the sound frame, whose music pass serves the requests; the engine clock is the
 // target's own and the frames run in lockstep with the audio thread). After every frame no
 // music channel is leaked: each one still playing belongs to exactly one music entry, unless it is
-// fading out or its controller has stopped; entries name an open scene or none; and every channel
-// volume and controller gain is finite. At the end every scene closes and, once the fades have run
-// out, whatever music still plays belongs to a detached entry. With MUSIC_SCENES_FUZZ_SEEDS=<folder>
-// set, a few programs are written there first.
+// fading out or its controller has stopped or reached its end; entries name an open scene or none;
+// and every channel volume and controller gain is finite. At the end every scene closes and, once
+// the fades have run out, whatever music still plays belongs to a detached entry. With
+// MUSIC_SCENES_FUZZ_SEEDS=<folder> set, a few programs are written there first.
 
 #include "FuzzSupport.h"
 #include "address/ResourceRootLocation.h"
@@ -122,14 +122,17 @@ PlaybackController* ControllerOf(const ChannelState& channel)
     return channel.mpPlayback ? channel.mpPlayback->mpController.Get() : nullptr;
 }
 
-// A channel no entry owns may only be on its way out.
+// A channel no entry owns may only be on its way out: stopped, fading out, or with a controller that
+// has stopped or has reached its end (the end of a fade-out among them), which the next frame
+// completes.
 bool IsLeaving(const ChannelState& channel)
 {
     if (channel.mbStopRequested)
         return true;
     const PlaybackController* controller = ControllerOf(channel);
     return controller != nullptr &&
-           (!controller->IsPlaying() || controller->mFlags.Test(PlaybackController::eController_FadingOut));
+           (!controller->IsPlaying() || controller->mFlags.Test(PlaybackController::eController_FadingOut |
+                                                                PlaybackController::eController_EndReached));
 }
 
 void CheckMusic(SoundSystem::Implementation& impl, bool closing)
@@ -236,6 +239,9 @@ void WriteMusicScenesSeeds(const char* folder)
         // Three scenes open and close in turn with looping music, NaN and infinite time scales.
         {3, 0, 0, 3, 1, 1, 3, 2, 0, 6, 0, 2, 6, 1, 2, 4, 0, 1, 4, 1, 1, 4, 2, 1, 0, 0, 1, 0, 1, 4,
          0, 2, 0, 7, 0, 2, 2, 1, 5, 2, 2, 6, 7, 0, 3, 1, 1, 0, 1, 0, 0, 7, 0, 4, 1, 2, 0, 7, 0, 4},
+        // Music fading in, then an empty event name: the fade-out runs to its end, and the frame
+        // after that end completes the controller that no entry owns any more.
+        {5, 0, 2, 3, 0, 0, 4, 0, 1, 0, 0, 2, 7, 0, 1, 3, 0, 0xFF, 7, 0, 7, 7, 0, 7, 7, 0, 7, 7, 0, 7},
     };
     int index = 0;
     for (const std::vector<uint8_t>& seed : seeds)

@@ -227,7 +227,7 @@ TEST(ContainerInterface, DestructionDeletesTheDelegates)
     EXPECT_EQ(log.deleted, 2);
 }
 
-TEST(ContainerInterface, FromStringConvertsOnlyTextWithoutElements)
+TEST(ContainerInterface, FromStringEmptiesAnArrayWhateverTheText)
 {
     struct Case
     {
@@ -237,8 +237,8 @@ TEST(ContainerInterface, FromStringConvertsOnlyTextWithoutElements)
     };
     const Case cases[] = {
         {"", eMetaOp_Succeed, true},
-        {"1,2,3", eMetaOp_Fail, false},
-        {"anything", eMetaOp_Fail, false},
+        {"1,2,3", eMetaOp_Succeed, true},
+        {"anything", eMetaOp_Succeed, true},
         {nullptr, eMetaOp_Fail, false}, // no text given at all
     };
     for (const Case& c : cases)
@@ -260,7 +260,7 @@ TEST(ContainerInterface, FromStringConvertsOnlyTextWithoutElements)
     String empty;
     String nonEmpty("a=1");
     EXPECT_EQ(ContainerFromString(&keyed, nullptr, nullptr, &empty), eMetaOp_Succeed);
-    EXPECT_EQ(ContainerFromString(&keyed, nullptr, nullptr, &nonEmpty), eMetaOp_Fail);
+    EXPECT_EQ(ContainerFromString(&keyed, nullptr, nullptr, &nonEmpty), eMetaOp_Succeed);
     EXPECT_EQ(keyed.mValues.size(), 2u);
     EXPECT_TRUE(log.containers.empty());
 }

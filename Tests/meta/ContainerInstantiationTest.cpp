@@ -136,9 +136,9 @@ TEST_F(ContainerInstantiationTest, MapCopiesThroughItsDescription)
     d->Delete(made);
 }
 
-// Text names no elements: an array takes only the empty text (and empties), any other text is a
-// failed conversion that keeps the elements; a keyed container never changes.
-TEST_F(ContainerInstantiationTest, FromStringNeverLosesElementsToUnreadText)
+// Elements are never read from text: an array empties whatever the text, the empty text among
+// them; a keyed container never changes.
+TEST_F(ContainerInstantiationTest, FromStringEmptiesArraysWhateverTheText)
 {
     MetaClassDescription* arrayType = GetMetaClassDescription<DCArray<int>>();
     DCArray<int> values;
@@ -147,8 +147,9 @@ TEST_F(ContainerInstantiationTest, FromStringNeverLosesElementsToUnreadText)
     String text("4,5");
     EXPECT_EQ(PerformMetaOperation(static_cast<ContainerInterface*>(&values), arrayType, nullptr, eMetaOpId_FromString,
                                    nullptr, &text),
-              0);
-    EXPECT_EQ(values.mSize, 3);
+              1);
+    EXPECT_EQ(values.mSize, 0);
+    *values.AddDefault() = 6;
     String empty;
     EXPECT_EQ(PerformMetaOperation(static_cast<ContainerInterface*>(&values), arrayType, nullptr, eMetaOpId_FromString,
                                    nullptr, &empty),
@@ -159,6 +160,9 @@ TEST_F(ContainerInstantiationTest, FromStringNeverLosesElementsToUnreadText)
     weights[String("x")] = 1.5f;
     EXPECT_EQ(ContainerFromString(static_cast<ContainerInterface*>(&weights),
                                   GetMetaClassDescription<Map<String, float>>(), nullptr, &empty),
+              1);
+    EXPECT_EQ(ContainerFromString(static_cast<ContainerInterface*>(&weights),
+                                  GetMetaClassDescription<Map<String, float>>(), nullptr, &text),
               1);
     EXPECT_EQ(weights.size(), 1u);
 }

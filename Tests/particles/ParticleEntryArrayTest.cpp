@@ -421,6 +421,14 @@ TEST(ParticleEntryDescriptionTest, EquivalenceStateCrcAndTextOperations)
     EXPECT_EQ(x.mSize, 0);
     EXPECT_EQ(a->GetRefCount(), 3); // y's entry and copy's entry remain
     EXPECT_EQ(b->GetRefCount(), 1);
+    // Entries are never read from text: any text empties the array and releases its states.
+    AddEntry(x, a, 4.0f);
+    AddEntry(x, b, 5.0f);
+    String some("1,2");
+    EXPECT_EQ(array->GetOperation(eMetaOpId_FromString)(&x, array, nullptr, &some), eMetaOp_Succeed);
+    EXPECT_EQ(x.mSize, 0);
+    EXPECT_EQ(a->GetRefCount(), 3);
+    EXPECT_EQ(b->GetRefCount(), 1);
 }
 
 class ParticleEntryStreamTest : public ::testing::Test

@@ -9,6 +9,7 @@
 
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "movement/BlendGraph.h"
 #include "resources/Handle.h"
 #include "resources/HandleTypeSupport.h"
 #include "save/SaveContainers.h"
@@ -94,6 +95,9 @@ TEST(SaveGameDescription, TypedHandlesOfTheRecordAreDescribed)
     MetaClassDescription* d = GetMetaClassDescription<Handle<SaveGame>>();
     ASSERT_TRUE(d->IsInitialised());
     EXPECT_EQ(FindMetaClassDescription(Symbol("Handle<SaveGame>")), d);
+    // A mixed resource handle, as the layer's start-up registers it, with the walking layer's below it.
+    EXPECT_NE(d->GetOperation(eMetaOpId_CreateAnimMixer), nullptr);
+    EXPECT_NE(GetMetaClassDescription<Handle<BlendGraph>>()->GetOperation(eMetaOpId_CreateAnimMixer), nullptr);
 }
 
 TEST(SaveGameDescription, NewRecordsHoldTheirDefaults)

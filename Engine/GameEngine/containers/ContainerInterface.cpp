@@ -206,9 +206,8 @@ int32_t ContainerFromString(void* pObj, MetaClassDescription*, MetaMemberDescrip
     const String* text = static_cast<const String*>(pUserData);
     if (!container || !text)
         return eMetaOp_Fail;
-    // Elements are not read from text: only a text naming no elements converts.
-    if (!text->empty())
-        return eMetaOp_Fail;
+    // Elements are not read from text: whatever the text says, an array is emptied as a clear with
+    // its notification would, so a value set from text never keeps stale elements.
     if (container->IsKeyed())
         return eMetaOp_Succeed;
     container->ClearAndNotify();

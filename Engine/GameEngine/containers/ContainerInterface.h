@@ -100,10 +100,9 @@ void PtrModifyRefCount(ContainerInterface* pContainer, int delta);
 
 // Meta operations shared by the container descriptions (FromString and ToString of arrays).
 // pObj is the container's ContainerInterface part (the object itself for the single-base families).
-// ContainerFromString: pUserData is the String to read. Text that names no elements (empty) makes
-// the container empty, as ClearAndNotify does, and succeeds; keyed containers are left as they
-// are. Elements are not parsed from text, so any other text (or no String) fails and leaves the
-// container as it was.
+// ContainerFromString: pUserData is the String to read. Elements are not parsed from text: any text
+// makes the container empty, as ClearAndNotify does, and succeeds; keyed containers are left as
+// they are and succeed. Without a String it fails and leaves the container as it was.
 MetaOperationFn ContainerFromString;
 // ContainerToString: writes nothing and answers success.
 MetaOperationFn ContainerToString;

@@ -109,6 +109,7 @@ void RegisterFootstepTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kFootstepGetters);
     RegisterFootstepContainers();
+    RegisterMetaTypes();
 }
 
 bool InstallFootstepModules()

@@ -97,4 +97,7 @@ void RegisterMovementRecordTypes()
     GetMetaClassDescription<LocomotionDB>();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kLocomotionGroups);
     RegisterBlendGraphTypes();
+    // A program started up to this layer has its handles' mixer operations without a later
+    // registration to run its rows.
+    RegisterMetaTypes();
 }

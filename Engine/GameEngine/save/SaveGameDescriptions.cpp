@@ -88,4 +88,5 @@ void RegisterSaveRecordTypes()
     GetMetaClassDescription<SaveGame>();
     GetMetaClassDescription<Handle<SaveGame>>();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSaveGameGroups);
+    RegisterMetaTypes();
 }

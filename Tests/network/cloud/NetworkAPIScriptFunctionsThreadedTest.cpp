@@ -182,7 +182,7 @@ TEST_F(NetworkAPIScriptFunctionsThreadedTest, AContentSyncThatDoesNotStartEndsIt
 
 TEST_F(NetworkAPIScriptFunctionsThreadedTest, AContentSyncDownloadsWithItsProgressThread)
 {
-    mServices.PutCloudSyncFile("dlc", "pack.ttarch", "hello world\n", kCloudHelloHash);
+    mServices.PutCloudSyncFile("dlc", "pack.bin", "hello world\n", kCloudHelloHash);
     StartCloudSync();
     Run(kKeepCompletion);
     // A cancel before the session does not reach it: each session clears the flag at its start.
@@ -200,7 +200,7 @@ TEST_F(NetworkAPIScriptFunctionsThreadedTest, AContentSyncDownloadsWithItsProgre
     }));
     // (local changed, text, failed, conflict, start flag, lockout, fourth flag)
     EXPECT_EQ(Global("done"), "7:true,,false,false,false,false,false");
-    EXPECT_EQ(ReadCloudTestFile(mUserFolder.mPath / "Net" / "pack.ttarch"), "hello world\n");
+    EXPECT_EQ(ReadCloudTestFile(mUserFolder.mPath / "Net" / "pack.bin"), "hello world\n");
     // The finished session ends the progress thread on its next frame; every call it made had a total.
     FrameTimer::Wait();
     UpdateScriptThreads(GetLuaState());

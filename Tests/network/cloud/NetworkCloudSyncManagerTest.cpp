@@ -138,8 +138,7 @@ protected:
 TEST_F(NetworkCloudSyncManagerTest, StartUpLoadsEveryReadableManifestByItsName)
 {
     WriteManifest("saves", eCloudLocationKind_UserDataSync, {{"a.sav", eCloudFileAction_NoAction, kCloudHelloHash}});
-    WriteManifest("dlc.v2", eCloudLocationKind_ContentDLC,
-                  {{"pack.ttarch", eCloudFileAction_NoAction, kCloudOtherHash}});
+    WriteManifest("dlc.v2", eCloudLocationKind_ContentDLC, {{"pack.bin", eCloudFileAction_NoAction, kCloudOtherHash}});
     WriteCloudTestFile(User() / "broken.mft", "not an answer");
     WriteCloudTestFile(User() / "empty.mft", "");
     Start();
