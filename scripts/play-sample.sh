@@ -5,8 +5,11 @@
 # boot scripts of each engine life; e2e.txt: each step's lines), where the preferences went and the
 # engine's exit code, and ends with that code: a run that stopped at its frame limit (2) is no success.
 # The run's HOME, lock file and game folder are made afresh in BUILD_DIR/play and left there for a
-# look afterwards; the user's own documents and settings are never touched. With --window the road
-# plays in real time in a real window on the Vulkan device, for at most FRAMES / 30 seconds.
+# look afterwards; the user's own documents and settings are never touched. The road draws on the
+# Vulkan device (Mesa's software driver where the machine has no GPU); what it showed at its 60th
+# present is left in BUILD_DIR/play/frame_60.png and what it played in BUILD_DIR/play/road.wav (WAVE,
+# 32-bit float). With --window the road plays in real time in a real window, with its sound on the
+# machine's default output, for at most FRAMES / 30 seconds.
 #   scripts/play-sample.sh BUILD_DIR FRAMES [--window]
 set -uo pipefail
 usage="usage: scripts/play-sample.sh BUILD_DIR FRAMES [--window]"
@@ -16,12 +19,13 @@ build=$(cd "$1" && pwd) || exit 1
 frames=$2
 # Headless: a fixed 1/30 s step for at most FRAMES frames. In a window: the engine's clock follows
 # real time, and the run ends after as much time as FRAMES steps would take.
+play="$build/play"
 run=(--fixed-step 0.0333333 --frame-limit "$frames")
 if [ $# -eq 3 ]; then
-  run=(--device vulkan --window --time-limit "$(awk -v f="$frames" 'BEGIN { print f / 30 }')")
+  run=(--window --time-limit "$(awk -v f="$frames" 'BEGIN { print f / 30 }')")
 fi
+run+=(--device vulkan --frame-dump "60:$play/frame_60.png" --sound-capture "$play/road.wav")
 
-play="$build/play"
 rm -rf "$play"
 mkdir -p "$play/home" || exit 1
 game="$play/game"
@@ -44,5 +48,10 @@ for trace in out.txt e2e.txt; do
 done
 prefs=$(find "$HOME" -name prefs.prop 2>/dev/null | head -n 1)
 echo "--- preferences: ${prefs:-(none written under $HOME)}"
+for shown in "frame dump (present 60):$play/frame_60.png" "sound capture:$play/road.wav"; do
+  file=${shown#*:}
+  [ -f "$file" ] || file="(none: the run ended first)"
+  echo "--- ${shown%%:*}: $file"
+done
 echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 frame or time limit reached, 3 watchdog)"
 exit "$code"

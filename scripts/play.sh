@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the sample game headless and unattended: installs what is missing, builds the engine and
+# Plays the sample game headless and unattended on the Vulkan device: installs what is missing, builds the engine and
 # MakeE2EData, then plays its whole road (the scenes, a chore, a dialog with a choice and a spoken
 # line, a save and its load; the game quits once the loaded game is in) with a fixed 1/30 s step, at
 # most until the frame limit, through scripts/play-sample.sh: it prints the trace the game's

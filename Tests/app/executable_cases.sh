@@ -1356,6 +1356,16 @@ play_script)
     fail "the preferences are not in the play folder: $(cat "$work/play.txt")"
   [ -e "$build/play/engine.lock" ] || fail "no lock file in the play folder"
   grep -qx 'loaded true' "$work/play.txt" || fail "the road did not reach the loaded game: $(cat "$work/play.txt")"
+  # What the road showed and played is left in the play folder for a look: its 60th present on the
+  # Vulkan device, not of one colour (the road's background with what it draws on it), and its
+  # sound, ANA's 440 Hz line among it.
+  grep -qx -- "--- frame dump (present 60): $build/play/frame_60.png" "$work/play.txt" ||
+    fail "no frame dump line: $(cat "$work/play.txt")"
+  verdict=$(python3 "$(dirname "$0")/road_frame_check.py" background "$build/play/frame_60.png")
+  [[ $verdict == *" colours, not one" ]] || fail "the play folder's frame dump is of one colour: $verdict"
+  grep -qx -- "--- sound capture: $build/play/road.wav" "$work/play.txt" || fail "no sound capture line: $(cat "$work/play.txt")"
+  "$build/SoundCaptureMeasure" "$build/play/road.wav" --tone 440 | grep -q ' level ' ||
+    fail "the play folder's capture holds no 440 Hz line"
   # With --window the road plays in real time in a real window (on an X display of its own) on the
   # Vulkan device (Mesa's software driver here), presents every frame it draws there, and quits
   # with 0 within its time.
