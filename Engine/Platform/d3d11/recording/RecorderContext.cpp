@@ -388,8 +388,11 @@ bool RecorderContext::CheckConstantRanges(const char* name, UINT count, const UI
     {                                                                                                                  \
         OwnerScope owner(*this, #Stage "SetShaderResources");                                                          \
         LogCall(#Stage "SetShaderResources", {start, count, Address(count && views ? views[0] : nullptr)});            \
-        if (SetRange(#Stage "SetShaderResources", mSnapshot.shaderResources[stage], start, count, views))              \
-            mInner->Stage##SetShaderResources(start, count, views);                                                    \
+        if (!SetRange(#Stage "SetShaderResources", mSnapshot.shaderResources[stage], start, count, views))             \
+            return;                                                                                                    \
+        std::array<ID3D11ShaderResourceView*, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT> scratch;                   \
+        mInner->Stage##SetShaderResources(                                                                             \
+            start, count, BindInputs(#Stage "SetShaderResources", stage, start, count, views, scratch));               \
     }                                                                                                                  \
     void RecorderContext::Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers)              \
     {                                                                                                                  \
@@ -421,8 +424,13 @@ void RecorderContext::CSSetUnorderedAccessViews(UINT start, UINT count, ID3D11Un
 {
     OwnerScope owner(*this, "CSSetUnorderedAccessViews");
     LogCall("CSSetUnorderedAccessViews", {start, count, Address(count && views ? views[0] : nullptr)});
-    if (SetRange("CSSetUnorderedAccessViews", mSnapshot.computeUavs, start, count, views))
-        mInner->CSSetUnorderedAccessViews(start, count, views, initialCounts);
+    if (!SetRange("CSSetUnorderedAccessViews", mSnapshot.computeUavs, start, count, views))
+        return;
+    std::array<ViewReach, D3D11_PS_CS_UAV_REGISTER_COUNT> reaches{};
+    for (UINT i = 0; i < count; ++i)
+        reaches[i] = WriteReach(views ? views[i] : nullptr);
+    BindOutputs("CSSetUnorderedAccessViews", kComputeUavOutputs + start, count, reaches.data());
+    mInner->CSSetUnorderedAccessViews(start, count, views, initialCounts);
 }
 
 void RecorderContext::IASetInputLayout(ID3D11InputLayout* layout)
@@ -557,7 +565,18 @@ void RecorderContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* con
         return;
     mSnapshot.renderTargets = targets;
     mSnapshot.depthStencil = depthStencil;
+    BindTargetOutputs("OMSetRenderTargets");
     mInner->OMSetRenderTargets(count, views, depthStencil);
+}
+
+void RecorderContext::BindTargetOutputs(const char* call)
+{
+    std::array<ViewReach, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1> reaches{};
+    for (size_t i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
+        reaches[i] = WriteReach(mSnapshot.renderTargets[i]);
+    reaches[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = WriteReach(mSnapshot.depthStencil);
+    static_assert(kDepthOutput == kTargetOutputs + D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, "targets, then depth");
+    BindOutputs(call, kTargetOutputs, reaches.size(), reaches.data());
 }
 
 void RecorderContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount,
@@ -592,8 +611,16 @@ void RecorderContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount
     {
         mSnapshot.renderTargets = newTargets;
         mSnapshot.depthStencil = depthStencil;
+        BindTargetOutputs(call);
     }
     mSnapshot.pixelUavs = newUavs;
+    if (!keepUavs)
+    {
+        std::array<ViewReach, D3D11_PS_CS_UAV_REGISTER_COUNT> reaches{};
+        for (size_t i = 0; i < reaches.size(); ++i)
+            reaches[i] = WriteReach(newUavs[i]);
+        BindOutputs(call, kPixelUavOutputs, reaches.size(), reaches.data());
+    }
     mInner->OMSetRenderTargetsAndUnorderedAccessViews(targetCount, targets, depthStencil, uavStart, uavCount, uavs,
                                                       initialCounts);
 }
@@ -1008,6 +1035,9 @@ void RecorderContext::ClearState()
     OwnerScope owner(*this, "ClearState");
     LogCall("ClearState");
     mSnapshot = ContextSnapshot{};
+    mInputsBound = {};
+    mOutputs = {};
+    mOutputsBound = 0;
     mInner->ClearState();
 }
 } // namespace d3d11rec
