@@ -11,6 +11,7 @@
 #include "d3d11/recording/ContextSnapshot.h"
 #include "d3d11/recording/RecordingState.h"
 #include "d3d11/recording/ResourceFacts.h"
+#include "d3d11/recording/SubresourceRows.h"
 
 #include <array>
 #include <atomic>
@@ -208,7 +209,19 @@ private:
         const void* object;
         UINT subresource;
         MemoryResource* memory; // what the memory context unmaps, when it mapped a resource it knew
+        // With the device log on, for a map that writes: where its rows are, for the checksum taken
+        // at the unmap (null: none).
+        const void* loggedData = nullptr;
+        UINT loggedRowPitch = 0;
+        UINT loggedDepthPitch = 0;
+        SubresourceRows loggedRows{};
     };
+    // With the device log on: a map that writes is noted for its unmap's checksum (a discarded
+    // area filled first, so that what the caller leaves unwritten reads alike on every device).
+    void NoteLoggedMap(MappedSubresource& record, ID3D11Resource* resource, LiveEntry& live, UINT subresource,
+                       D3D11_MAP mapType, const D3D11_MAPPED_SUBRESOURCE& mapped);
+    // With the device log on: what the bound outputs reach is the device's own from a draw on.
+    void NoteDeviceWrites();
     std::vector<MappedSubresource> mMapped; // few at once: a list searched in order
     // A mapped subresource's record in mMapped, or null when it is not mapped.
     MappedSubresource* FindMapped(const void* object, UINT subresource);

@@ -5,12 +5,14 @@
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/Recorder.h"
 #include "d3d11/recording/ResourceFacts.h"
+#include "d3d11/recording/SubresourceRows.h"
 
 #include "os/Thread.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 
@@ -640,6 +642,8 @@ void RecorderContext::Draw(UINT vertexCount, UINT startVertex)
     LogCall("Draw", {vertexCount, startVertex});
     CountDraw(false);
     mInner->Draw(vertexCount, startVertex);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
@@ -648,6 +652,8 @@ void RecorderContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVert
     LogCall("DrawIndexed", {indexCount, startIndex, static_cast<uint64_t>(static_cast<int64_t>(baseVertex))});
     CountDraw(false);
     mInner->DrawIndexed(indexCount, startIndex, baseVertex);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex,
@@ -657,6 +663,8 @@ void RecorderContext::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCo
     LogCall("DrawInstanced", {vertexCountPerInstance, instanceCount, startVertex, startInstance});
     CountDraw(false);
     mInner->DrawInstanced(vertexCountPerInstance, instanceCount, startVertex, startInstance);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex,
@@ -667,6 +675,8 @@ void RecorderContext::DrawIndexedInstanced(UINT indexCountPerInstance, UINT inst
                                      static_cast<uint64_t>(static_cast<int64_t>(baseVertex)), startInstance});
     CountDraw(false);
     mInner->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndex, baseVertex, startInstance);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -677,6 +687,8 @@ void RecorderContext::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset
         return;
     CountDraw(false);
     mInner->DrawInstancedIndirect(arguments, offset);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -687,6 +699,8 @@ void RecorderContext::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT
         return;
     CountDraw(false);
     mInner->DrawIndexedInstancedIndirect(arguments, offset);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ)
@@ -701,6 +715,8 @@ void RecorderContext::Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ)
     }
     CountDraw(true);
     mInner->Dispatch(groupsX, groupsY, groupsZ);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -711,6 +727,8 @@ void RecorderContext::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
         return;
     CountDraw(true);
     mInner->DispatchIndirect(arguments, offset);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
@@ -750,6 +768,8 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     if (result == S_OK)
     {
         mMapped.push_back({resource, subresource, memory});
+        if (DeviceLogOn() && MapWrites(mapType))
+            NoteLoggedMap(mMapped.back(), resource, *live, subresource, mapType, *mapped);
         // Only the context's owner counts maps (see CountOwnedCall).
         state.maps.store(state.maps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
@@ -768,6 +788,9 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
         return;
     }
     MemoryResource* memory = found->memory;
+    const bool logged = found->loggedData != nullptr;
+    const uint64_t checksum =
+        logged ? RowsChecksum(found->loggedData, found->loggedRowPitch, found->loggedDepthPitch, found->loggedRows) : 0;
     // The newest map is the one usually ended: it just goes; another takes the newest's place.
     if (found != &mMapped.back())
         *found = mMapped.back();
@@ -776,7 +799,62 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
         mMemoryInner->UnmapKnown(*memory, subresource);
     else
         mInner->Unmap(resource, subresource);
+    if (logged)
+        DeviceLogWrote(resource, subresource, checksum, true);
 }
+
+void RecorderContext::NoteLoggedMap(MappedSubresource& record, ID3D11Resource* resource, LiveEntry& live,
+                                    UINT subresource, D3D11_MAP mapType, const D3D11_MAPPED_SUBRESOURCE& mapped)
+{
+    std::optional<ResourceFacts> scratch;
+    const ResourceFacts* facts = FactsOfLive(resource, live, scratch);
+    SubresourceRows rows;
+    if (!facts || !mapped.pData || !RowsOf(*facts, subresource, nullptr, rows))
+        return;
+    record.loggedData = mapped.pData;
+    record.loggedRowPitch = mapped.RowPitch;
+    record.loggedDepthPitch = mapped.DepthPitch;
+    record.loggedRows = rows;
+    if (mapType != D3D11_MAP_WRITE_DISCARD)
+        return;
+    // The bytes a discard leaves are undefined: the memory device poisons them, another device
+    // leaves what a slice last held. The same fill on every device keeps the checksums apart only
+    // where the caller's bytes are.
+    constexpr uint8_t kDiscardFill = 0xdb;
+    uint8_t* bytes = static_cast<uint8_t*>(mapped.pData);
+    for (uint32_t slice = 0; slice < rows.slices; ++slice)
+        for (uint32_t row = 0; row < rows.rows; ++row)
+            std::memset(bytes + size_t(slice) * mapped.DepthPitch + size_t(row) * mapped.RowPitch, kDiscardFill,
+                        rows.rowBytes);
+}
+
+void RecorderContext::NoteDeviceWrites()
+{
+    for (uint32_t outputs = mOutputsBound; outputs != 0; outputs &= outputs - 1)
+        DeviceLogDeviceWrote(mOutputs[size_t(__builtin_ctz(outputs))].resource);
+}
+
+namespace
+{
+// With the device log on: the checksum of the rows an update writes.
+void LogUpdate(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
+               UINT depthPitch)
+{
+    ResourceFacts facts;
+    SubresourceRows rows;
+    if (!ReadResourceFacts(resource, facts) || !RowsOf(facts, subresource, box, rows))
+        return;
+    DeviceLogWrote(resource, subresource, RowsChecksum(data, rowPitch, depthPitch, rows),
+                   CoversWhole(facts, subresource, box));
+}
+
+// With the device log on: a view's resource is the device's own once it is cleared.
+void LogClear(ID3D11View* view)
+{
+    if (DeviceLogOn())
+        DeviceLogDeviceWrote(ResourceOf(view));
+}
+} // namespace
 
 bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
                                    MemoryResource*& memory)
@@ -852,6 +930,8 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
     MemoryResource* memory = nullptr;
     if (!UpdateChecks("UpdateSubresource", resource, subresource, box, memory))
         return;
+    if (DeviceLogOn())
+        LogUpdate(resource, subresource, box, data, rowPitch, depthPitch);
     if (memory)
         mMemoryInner->UpdateSubresourceKnown(*memory, subresource, box, data, rowPitch, depthPitch);
     else
@@ -869,6 +949,8 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
     MemoryResource* memory = nullptr;
     if (!UpdateChecks("UpdateSubresource1", resource, subresource, box, memory))
         return;
+    if (DeviceLogOn())
+        LogUpdate(resource, subresource, box, data, rowPitch, depthPitch);
     // The memory context takes no copy flags: its UpdateSubresource1 is its UpdateSubresource.
     if (memory)
         mMemoryInner->UpdateSubresourceKnown(*memory, subresource, box, data, rowPitch, depthPitch);
@@ -907,6 +989,8 @@ void RecorderContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* 
         if (mappedResource.object == destination || mappedResource.object == source)
             return Refuse("CopyResource", "a mapped resource cannot be copied");
     mInner->CopyResource(destination, source);
+    if (DeviceLogOn())
+        DeviceLogCopiedResource(destination, source, to.SubresourceCount());
 }
 
 void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
@@ -942,6 +1026,13 @@ void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT de
         static_cast<uint64_t>(z) + (box.back - box.front) > to.MipDepth(toMip))
         return Refuse(call, "the copy reaches past the destination subresource");
     mInner->CopySubresourceRegion(destination, destinationSubresource, x, y, z, source, sourceSubresource, sourceBox);
+    if (DeviceLogOn())
+    {
+        const bool wholeSource = CoversWhole(from, sourceSubresource, &box);
+        const bool wholeDestination = wholeSource && x == 0 && y == 0 && z == 0 && box.right == to.MipWidth(toMip) &&
+                                      box.bottom == to.MipHeight(toMip) && box.back == to.MipDepth(toMip);
+        DeviceLogCopied(destination, destinationSubresource, source, sourceSubresource, wholeSource, wholeDestination);
+    }
 }
 
 void RecorderContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
@@ -949,7 +1040,10 @@ void RecorderContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const 
     OwnerScope owner(*this, "ClearRenderTargetView");
     LogCall("ClearRenderTargetView", {Address(view)});
     if (view && color && CheckLive("ClearRenderTargetView", view))
+    {
         mInner->ClearRenderTargetView(view, color);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil)
@@ -957,7 +1051,10 @@ void RecorderContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT c
     OwnerScope owner(*this, "ClearDepthStencilView");
     LogCall("ClearDepthStencilView", {Address(view), clearFlags, stencil});
     if (view && CheckLive("ClearDepthStencilView", view))
+    {
         mInner->ClearDepthStencilView(view, clearFlags, depth, stencil);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
@@ -965,7 +1062,10 @@ void RecorderContext::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* vi
     OwnerScope owner(*this, "ClearUnorderedAccessViewUint");
     LogCall("ClearUnorderedAccessViewUint", {Address(view)});
     if (view && values && CheckLive("ClearUnorderedAccessViewUint", view))
+    {
         mInner->ClearUnorderedAccessViewUint(view, values);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
@@ -973,7 +1073,10 @@ void RecorderContext::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* v
     OwnerScope owner(*this, "ClearUnorderedAccessViewFloat");
     LogCall("ClearUnorderedAccessViewFloat", {Address(view)});
     if (view && values && CheckLive("ClearUnorderedAccessViewFloat", view))
+    {
         mInner->ClearUnorderedAccessViewFloat(view, values);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::Begin(ID3D11Asynchronous* async)
