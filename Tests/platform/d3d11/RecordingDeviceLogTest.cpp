@@ -173,6 +173,45 @@ TEST_F(RecordingDeviceLogTest, WhatUpdatesMapsAndCopiesWroteIsInTheLog)
     }
 }
 
+// The line a call's log writes after it (its first line after the call), or empty.
+std::string LineAfter(const std::string& log, const std::string& call)
+{
+    const size_t at = log.find(call);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = log.find('\n', at) + 1;
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+// A copy writes the checksum its source is known by: every write of the host since it was written
+// whole (a box updated later changes it), or "part of" it for a copy of a part.
+TEST_F(RecordingDeviceLogTest, ACopyCarriesEveryWriteOfItsSource)
+{
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2D(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0);
+    const auto run = [&](uint8_t boxValue, const D3D11_BOX* copied) {
+        return LogOf([&] {
+            Ref<ID3D11Texture2D> source;
+            Ref<ID3D11Texture2D> destination;
+            ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, source.Out()));
+            ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, destination.Out()));
+            const std::vector<uint8_t> whole(64, 9);
+            mContext->UpdateSubresource(source.Get(), 0, nullptr, whole.data(), 16, 64);
+            const std::vector<uint8_t> part(4, boxValue);
+            const D3D11_BOX box{1, 1, 0, 2, 2, 1};
+            mContext->UpdateSubresource(source.Get(), 0, &box, part.data(), 4, 4);
+            mContext->CopySubresourceRegion(destination.Get(), 0, 0, 0, 0, source.Get(), 0, copied);
+        });
+    };
+    const std::string one = LineAfter(run(1, nullptr), "CopySubresourceRegion");
+    EXPECT_EQ(0u, one.rfind("  wrote ", 0)) << one;
+    EXPECT_EQ(one, LineAfter(run(1, nullptr), "CopySubresourceRegion"));
+    EXPECT_NE(one, LineAfter(run(2, nullptr), "CopySubresourceRegion")) << "the box's bytes reach the copy";
+    const D3D11_BOX half{0, 0, 0, 2, 4, 1};
+    const std::string part = LineAfter(run(1, &half), "CopySubresourceRegion");
+    EXPECT_EQ("  wrote part of " + one.substr(std::string("  wrote ").size()), part);
+}
+
 // A copy of what a draw or a clear made writes no checksum (the recording device draws nothing, so
 // no two devices need agree on those bytes): the log says what it copies is the device's.
 TEST_F(RecordingDeviceLogTest, ACopyOfWhatTheDeviceMadeSaysSo)

@@ -69,7 +69,7 @@ bool LooksLikeAddress(uint64_t value)
 
 void AppendLogNumber(std::string& text, const char* format, uint64_t value)
 {
-    char number[32];
+    char number[64];
     std::snprintf(number, sizeof(number), format, value);
     text += number;
 }
@@ -169,18 +169,26 @@ uint64_t SerialOf(State& state, const void* object)
     return found == state.census.end() ? 0 : found->second.serial;
 }
 
-// What a call wrote, after the calling thread's last call: a checksum of the bytes, or the words
-// saying they are what the device made (drawn or cleared there: the recording device draws nothing,
-// so no two devices need agree on them).
-void NoteWrote(const std::optional<uint64_t>& checksum)
+// What a call wrote, after the calling thread's last call: a checksum of the bytes (or, `part`, of
+// the whole subresource they are part of), or the words saying they are what the device made (drawn
+// or cleared there: the recording device draws nothing, so no two devices need agree on them).
+void NoteWrote(const std::optional<uint64_t>& checksum, bool part = false)
 {
     LoggedCall* call = LastCallOfThisThread(GetDeviceLog());
     if (!call)
         return;
     if (checksum)
-        AppendLogNumber(call->after, "  wrote %016" PRIx64 "\n", *checksum);
+        AppendLogNumber(call->after, part ? "  wrote part of %016" PRIx64 "\n" : "  wrote %016" PRIx64 "\n", *checksum);
     else
         call->after += "  wrote what the device made\n";
+}
+
+// A subresource known whole and then written in part is known still: its checksum chains the
+// part's after the whole's.
+uint64_t Chained(uint64_t whole, uint64_t part)
+{
+    const uint64_t both[2] = {whole, part};
+    return BytesChecksum(both, sizeof(both));
 }
 
 using KnownContents = std::unordered_map<uint64_t, std::unordered_map<UINT, uint64_t>>;
@@ -210,22 +218,32 @@ void DeviceLogWrote(const void* resource, UINT subresource, uint64_t checksum, b
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
     NoteWrote(checksum);
-    SetKnown(GetDeviceLog().known, SerialOf(state, resource), subresource,
-             whole ? std::optional<uint64_t>(checksum) : std::nullopt);
+    KnownContents& known = GetDeviceLog().known;
+    const uint64_t serial = SerialOf(state, resource);
+    if (whole)
+        SetKnown(known, serial, subresource, checksum);
+    else if (const std::optional<uint64_t> before = KnownChecksum(known, serial, subresource))
+        SetKnown(known, serial, subresource, Chained(*before, checksum));
 }
 
 void DeviceLogCopied(const void* destination, UINT destinationSubresource, const void* source, UINT sourceSubresource,
-                     bool wholeSource, bool wholeDestination)
+                     bool wholeSource, bool wholeDestination, uint64_t placement)
 {
     if (!DeviceLogOn())
         return;
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
     KnownContents& known = GetDeviceLog().known;
-    const std::optional<uint64_t> checksum =
-        wholeSource ? KnownChecksum(known, SerialOf(state, source), sourceSubresource) : std::nullopt;
-    NoteWrote(checksum);
-    SetKnown(known, SerialOf(state, destination), destinationSubresource, wholeDestination ? checksum : std::nullopt);
+    const std::optional<uint64_t> checksum = KnownChecksum(known, SerialOf(state, source), sourceSubresource);
+    NoteWrote(checksum, !wholeSource);
+    const uint64_t to = SerialOf(state, destination);
+    if (wholeSource && wholeDestination)
+        SetKnown(known, to, destinationSubresource, checksum);
+    else if (const std::optional<uint64_t> before = KnownChecksum(known, to, destinationSubresource);
+             before && checksum)
+        SetKnown(known, to, destinationSubresource, Chained(*before, Chained(*checksum, placement)));
+    else
+        SetKnown(known, to, destinationSubresource, std::nullopt);
 }
 
 void DeviceLogCopiedResource(const void* destination, const void* source, UINT subresources)

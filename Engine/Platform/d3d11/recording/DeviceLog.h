@@ -36,14 +36,17 @@ void DeviceLogMade(uint64_t serial);
 void DeviceLogAnswer(HRESULT answer, const void* data = nullptr, size_t size = 0);
 void DeviceLogGiven(const void* data, size_t size);
 // Without the lock, after the calling thread's last call: the checksum of the bytes it wrote into a
-// subresource (an update, or a map at its unmap); `whole` when they are all of it, which a later
-// copy of the subresource then writes too.
+// subresource (an update, or a map at its unmap); `whole` when they are all of it. A subresource
+// the host wrote whole (then in parts, each chained on) is known by that checksum, which a later
+// copy of it writes.
 void DeviceLogWrote(const void* resource, UINT subresource, uint64_t checksum, bool whole);
 // A copy of one subresource (whole or not) into another (the whole of it or not), and of every
-// subresource of a resource: each writes the checksum of the bytes the host gave its source, or
-// that what it copies is what the device made (drawn, cleared).
+// subresource of a resource: each writes the checksum its source is known by ("part of" it, for a
+// part), or that what it copies is what the device made (drawn, cleared, or never written by the
+// host).
+// `placement` is a checksum of where a part came from and went.
 void DeviceLogCopied(const void* destination, UINT destinationSubresource, const void* source, UINT sourceSubresource,
-                     bool wholeSource, bool wholeDestination);
+                     bool wholeSource, bool wholeDestination, uint64_t placement);
 void DeviceLogCopiedResource(const void* destination, const void* source, UINT subresources);
 // The device wrote the resource (a draw, a dispatch or a clear): its bytes are no longer the host's.
 void DeviceLogDeviceWrote(const void* resource);

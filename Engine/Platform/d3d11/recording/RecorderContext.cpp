@@ -844,8 +844,15 @@ void LogUpdate(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
     SubresourceRows rows;
     if (!ReadResourceFacts(resource, facts) || !RowsOf(facts, subresource, box, rows))
         return;
-    DeviceLogWrote(resource, subresource, RowsChecksum(data, rowPitch, depthPitch, rows),
-                   CoversWhole(facts, subresource, box));
+    uint64_t checksum = RowsChecksum(data, rowPitch, depthPitch, rows);
+    const bool whole = CoversWhole(facts, subresource, box);
+    if (!whole)
+    {
+        // Where a part lies is part of what it wrote.
+        const uint64_t placed[7] = {box->left, box->top, box->front, box->right, box->bottom, box->back, checksum};
+        checksum = BytesChecksum(placed, sizeof(placed));
+    }
+    DeviceLogWrote(resource, subresource, checksum, whole);
 }
 
 // With the device log on: a view's resource is the device's own once it is cleared.
@@ -1031,7 +1038,9 @@ void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT de
         const bool wholeSource = CoversWhole(from, sourceSubresource, &box);
         const bool wholeDestination = wholeSource && x == 0 && y == 0 && z == 0 && box.right == to.MipWidth(toMip) &&
                                       box.bottom == to.MipHeight(toMip) && box.back == to.MipDepth(toMip);
-        DeviceLogCopied(destination, destinationSubresource, source, sourceSubresource, wholeSource, wholeDestination);
+        const uint64_t placed[9] = {x, y, z, box.left, box.top, box.front, box.right, box.bottom, box.back};
+        DeviceLogCopied(destination, destinationSubresource, source, sourceSubresource, wholeSource, wholeDestination,
+                        BytesChecksum(placed, sizeof(placed)));
     }
 }
 
