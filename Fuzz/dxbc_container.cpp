@@ -12,7 +12,8 @@
 // checksum, program stage and signature checks, and what it translates is a SPIR-V module; a
 // refusal keeps nothing. At exit, how many creations were made and refused. With
 // DXBC_CONTAINER_FUZZ_SEEDS=<folder> set, the test shaders and the assembler's text shaders
-// (assembled) are written there first, in both modes.
+// (assembled) are written there first, in both modes, and the translator's regression inputs
+// (findings kept as this target reads them) beside them.
 
 #include "FuzzRecordingDevice.h"
 #include "d3d11/DxbcSignatureReader.h"
@@ -56,6 +57,13 @@ void WriteDxbcContainerSeeds(const char* folder)
             seed.insert(seed.end(), blob.begin(), blob.end());
             WriteSeedBytes(folder, index++, ".dxbc", seed);
         }
+    }
+    for (const auto& file : std::filesystem::directory_iterator(ENGINE_FUZZ_TRANSLATOR_REGRESSIONS))
+    {
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!seed.empty())
+            WriteSeedBytes(folder, index++, ".dxbc", seed);
     }
 }
 

@@ -329,7 +329,8 @@ device_parity)
   # The sample game on each device, both in lockstep, the recording device answering adapter
   # questions as the Vulkan adapter, with the device log on: the logs of the first 60 presented
   # frames (the calls in order, objects named in the order the log first names them, the answers of
-  # polls, maps and support questions) are equal line for line. 65 frames present at least 60 times.
+  # polls, maps and support questions, the checksums of the bytes updates and maps wrote) are equal
+  # line for line. 65 frames present at least 60 times.
   # The road frame's boot, so that frames draw (the scene through its camera, and the cursors).
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
   add_road_frame_boot
@@ -345,6 +346,7 @@ device_parity)
   grep -q '^Draw' "$log" || fail "no draw was logged"
   grep -q '^  made #[0-9]' "$log" || fail "no object is named by its creation index"
   grep -q '^CheckFormatSupport' "$log" || fail "no support question was logged"
+  grep -q '^  wrote [0-9a-f]\{16\}$' "$log" || fail "no checksum of the bytes an update or map wrote was logged"
   grep -qE '^[A-Za-z0-9]+( .*)? #[0-9]+' "$log" || fail "no call names an object"
   diff "$work/recording-60.log" "$log" >"$work/diff" ||
     fail "the devices' logs differ: $(head -20 "$work/diff")"

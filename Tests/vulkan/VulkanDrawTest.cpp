@@ -363,6 +363,66 @@ TEST_F(VulkanDrawTest, TextureSampledPerQuadrant)
         EXPECT_TRUE(Same(At(pixels, probes[i][0], probes[i][1]), texels[i])) << "quadrant " << i;
 }
 
+// A texture drawn into is not sampled at the same time: binding it as the render target unbinds
+// its shader-resource view, and binding the view while the texture is the target binds null (each
+// with one message of the recorder). Either way the device no longer reads it: a full-screen draw
+// into another target, sampling slot 0, is dropped (a program's resource is unbound) and leaves that
+// target as cleared. Bound again once the texture is no target, the view reads what was drawn.
+TEST_F(VulkanDrawTest, ATextureIsNotSampledWhileItIsTheTarget)
+{
+    const std::vector<uint8_t> vertex = AssembleFile("fullscreen_vs.asm");
+    const std::vector<uint8_t> pixel = AssembleFile("textured_ps.asm");
+    ASSERT_EQ(S_OK, mDevice->CreateVertexShader(vertex.data(), vertex.size(), nullptr, mVertexShader.Out()));
+    ASSERT_EQ(S_OK, mDevice->CreatePixelShader(pixel.data(), pixel.size(), nullptr, mPixelShader.Out()));
+    const D3D11_TEXTURE2D_DESC desc = Texture2D(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
+                                                D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0);
+    Ref<ID3D11Texture2D> drawn;
+    ASSERT_EQ(S_OK, mDevice->CreateTexture2D(&desc, nullptr, drawn.Out()));
+    Ref<ID3D11RenderTargetView> drawnTarget;
+    ASSERT_EQ(S_OK, mDevice->CreateRenderTargetView(drawn.Get(), nullptr, drawnTarget.Out()));
+    Ref<ID3D11ShaderResourceView> drawnRead;
+    ASSERT_EQ(S_OK, mDevice->CreateShaderResourceView(drawn.Get(), nullptr, drawnRead.Out()));
+    D3D11_SAMPLER_DESC samplerDesc{};
+    samplerDesc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    samplerDesc.MaxLOD = 1000.0f;
+    Ref<ID3D11SamplerState> sampler;
+    ASSERT_EQ(S_OK, mDevice->CreateSamplerState(&samplerDesc, sampler.Out()));
+    const float green[4] = {0, 1, 0, 1};
+
+    for (const bool viewFirst : {true, false})
+    {
+        MakeTarget(32, 32, kClear);
+        mContext->VSSetShader(mVertexShader.Get(), nullptr, 0);
+        mContext->PSSetShader(mPixelShader.Get(), nullptr, 0);
+        ID3D11SamplerState* samplers[] = {sampler.Get()};
+        mContext->PSSetSamplers(0, 1, samplers);
+        mContext->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        ID3D11ShaderResourceView* read = drawnRead.Get();
+        ID3D11RenderTargetView* drawnTargets[] = {drawnTarget.Get()};
+        if (viewFirst)
+            mContext->PSSetShaderResources(0, 1, &read);
+        mContext->OMSetRenderTargets(1, drawnTargets, nullptr);
+        mContext->ClearRenderTargetView(drawnTarget.Get(), green);
+        if (!viewFirst)
+            mContext->PSSetShaderResources(0, 1, &read);
+        EXPECT_EQ(1u, d3d11rec::Messages().size()) << (viewFirst ? "view, then target" : "target, then view");
+        d3d11rec::ClearMessages();
+
+        ID3D11RenderTargetView* targets[] = {mTargetView.Get()};
+        mContext->OMSetRenderTargets(1, targets, nullptr);
+        mContext->Draw(3, 0);
+        EXPECT_TRUE(Same(At(Pixels(), 16, 16), ColourTexel(kClear)))
+            << (viewFirst ? "view, then target" : "target, then view") << ": the draw read the texture";
+
+        mContext->PSSetShaderResources(0, 1, &read);
+        mContext->Draw(3, 0);
+        EXPECT_TRUE(Same(At(Pixels(), 16, 16), ColourTexel(green))) << "the view bound again reads what was drawn";
+        EXPECT_TRUE(d3d11rec::Messages().empty());
+        mContext->ClearState();
+    }
+}
+
 // Two overlapping quads (indexed), the nearer one green: it wins whichever is drawn first.
 TEST_F(VulkanDrawTest, DepthLessKeepsTheNearerQuad)
 {

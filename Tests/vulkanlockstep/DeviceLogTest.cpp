@@ -92,7 +92,8 @@ TEST(DeviceLog, BothDevicesLogTheSameFrames)
     std::remove(LogFile("Vulkan").c_str());
     std::remove(LogFile("recording").c_str());
     EXPECT_EQ(vulkanLog, recordingLog);
-    // The view, then the three objects made in order; the second query takes a name of its own.
+    // The view, then the three objects made in order; the second query takes a name of its own. The
+    // copy is of a cleared texture: what the device made, on both.
     const std::string expectedLog = "frame 1\n"
                                     "CreateTexture2D &\n  made #1\n"
                                     "CreateTexture2D &\n  made #2\n"
@@ -100,7 +101,7 @@ TEST(DeviceLog, BothDevicesLogTheSameFrames)
                                     "ClearRenderTargetView #4\n"
                                     "End #3\n"
                                     "GetData #3 4 1\n  answer 0x00000001\n"
-                                    "CopyResource #2 #1\n"
+                                    "CopyResource #2 #1\n  wrote what the device made\n"
                                     "Map #2 0 1 1048576\n  answer 0x887a000a\n"
                                     "CheckFormatSupport 28\n  answer 0x00000000 ";
     EXPECT_EQ(0u, vulkanLog.rfind(expectedLog, 0)) << vulkanLog;

@@ -70,6 +70,8 @@ const InstructionInfo kInstructions[] = {
     {"dp3", 0x10, 1, 2, kAny},
     {"dp4", 0x11, 1, 2, kAny},
     {"eq", 0x18, 1, 2, kAny},
+    {"eval_centroid", 0xcd, 1, 1, kPixelOnly},
+    {"eval_sample_index", 0xcc, 1, 2, kPixelOnly},
     {"exp", 0x19, 1, 1, kAny},
     {"frc", 0x1a, 1, 1, kAny},
     {"ftoi", 0x1b, 1, 1, kAny},

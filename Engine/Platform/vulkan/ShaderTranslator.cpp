@@ -240,7 +240,7 @@ public:
                     // Only the instructions with two results may discard one into null.
                     if (operandType == kRegNull && !TwoResults(opcode))
                         return "null where a result is needed";
-                    if (const char* fault = ResourceOperand(opcode, operand, operandType))
+                    if (const char* fault = OperandKind(opcode, operand, operandType))
                         return fault;
                     // A result selects its components by a mask, never by a swizzle.
                     if (Result(opcode, operand) && (m_words[pos] & 3) == 2 && ((m_words[pos] >> 2) & 3) != 0)
@@ -344,56 +344,84 @@ private:
                opcode == 0x85 || opcode == 0x8e || (opcode >= 0xb1 && opcode <= 0xbd);
     }
 
-    // The instructions made of operands alone: arithmetic, flow, sampling and gathers, bit and
-    // derivative operations, UAV and raw loads and stores, atomics, doubles and evaluations.
-    // Where an instruction names its resource or sampler, the register must be of that kind:
-    // vkd3d-shader looks the register up among the declared ones of the kind and stops when it is
-    // not there.
-    static const char* ResourceOperand(uint32_t opcode, uint32_t operand, uint32_t type)
+    // What an operand of a plain instruction must be where vkd3d-shader reads it as one register
+    // of a kind: it looks a resource or sampler up among the declared ones of its kind and stops
+    // when it is not there, and it evaluates an attribute only from an input register (an
+    // immediate there trips an assertion).
+    enum OperandNeed : uint8_t
+    {
+        kNeedTexture,
+        kNeedSampler,
+        kNeedTextureOrUav,
+        kNeedTextureOrRasterizer,
+        kNeedUav,
+        kNeedUavOrShared,
+        kNeedTextureUavOrShared,
+        kNeedInput,
+    };
+    struct OperandRule
+    {
+        uint8_t firstOpcode; // the rule holds for the opcodes firstOpcode..lastOpcode
+        uint8_t lastOpcode;
+        uint8_t operand; // counted from 0, results included
+        OperandNeed need;
+    };
+    // Every operand not named here may be any register or immediate the operand walk accepts.
+    static constexpr OperandRule kOperandRules[] = {
+        {0x45, 0x4a, 2, kNeedTexture},             // sample, _c, _c_lz, _l, _d, _b
+        {0x45, 0x4a, 3, kNeedSampler},             //
+        {0x6c, 0x6d, 2, kNeedTexture},             // lod, gather4
+        {0x6c, 0x6d, 3, kNeedSampler},             //
+        {0x7e, 0x7e, 2, kNeedTexture},             // gather4_c
+        {0x7e, 0x7e, 3, kNeedSampler},             //
+        {0x7f, 0x80, 3, kNeedTexture},             // gather4_po, gather4_po_c
+        {0x7f, 0x80, 4, kNeedSampler},             //
+        {0x2d, 0x2e, 2, kNeedTexture},             // ld, ld_ms
+        {0x3d, 0x3d, 2, kNeedTextureOrUav},        // resinfo
+        {0x79, 0x79, 1, kNeedTextureOrUav},        // bufinfo
+        {0x6e, 0x6f, 1, kNeedTextureOrRasterizer}, // sample_pos, sample_info
+        {0xa3, 0xa3, 2, kNeedUav},                 // ld_uav_typed
+        {0xa4, 0xa4, 0, kNeedUav},                 // store_uav_typed
+        {0xa5, 0xa5, 2, kNeedTextureUavOrShared},  // ld_raw
+        {0xa7, 0xa7, 3, kNeedTextureUavOrShared},  // ld_structured
+        {0xa6, 0xa6, 0, kNeedUavOrShared},         // store_raw
+        {0xa8, 0xa8, 0, kNeedUavOrShared},         // store_structured
+        {0xa9, 0xb0, 0, kNeedUavOrShared},         // the atomics
+        {0xb1, 0xb2, 1, kNeedUav},                 // imm_atomic_alloc, _consume
+        {0xb3, 0xbd, 1, kNeedUavOrShared},         // the atomics that return the old value
+        {0xcb, 0xcd, 1, kNeedInput},               // eval_snapped, eval_sample_index, eval_centroid
+    };
+
+    static bool Meets(OperandNeed need, uint32_t type)
     {
         const bool texture = type == kRegResource;
         const bool uav = type == kRegUav;
-        const bool shared = type == kRegGroupShared;
-        bool fits = true;
-        switch (opcode)
+        switch (need)
         {
-        case 0x45:
-        case 0x46:
-        case 0x47:
-        case 0x48:
-        case 0x49:
-        case 0x4a: // sample, _c, _c_lz, _l, _d, _b
-        case 0x6c:
-        case 0x6d:
-        case 0x7e: // lod, gather4, gather4_c
-            fits = operand == 2 ? texture : operand == 3 ? type == kRegSampler : true;
-            break;
-        case 0x7f:
-        case 0x80: // gather4_po, gather4_po_c
-            fits = operand == 3 ? texture : operand == 4 ? type == kRegSampler : true;
-            break;
-        case 0x2d:
-        case 0x2e: fits = operand != 2 || texture; break;        // ld, ld_ms
-        case 0x3d: fits = operand != 2 || texture || uav; break; // resinfo
-        case 0x79: fits = operand != 1 || texture || uav; break; // bufinfo
-        case 0x6e:
-        case 0x6f: fits = operand != 1 || texture || type == kRegRasterizer; break; // sample_pos, _info
-        case 0xa3: fits = operand != 2 || uav; break;                               // ld_uav_typed
-        case 0xa4: fits = operand != 0 || uav; break;                               // store_uav_typed
-        case 0xa5: fits = operand != 2 || texture || uav || shared; break;          // ld_raw
-        case 0xa7: fits = operand != 3 || texture || uav || shared; break;          // ld_structured
-        case 0xa6:
-        case 0xa8: fits = operand != 0 || uav || shared; break; // store_raw, store_structured
-        case 0xb1:
-        case 0xb2: fits = operand != 1 || uav; break; // imm_atomic_alloc, _consume
-        default:
-            if (opcode >= 0xa9 && opcode <= 0xb0) // atomics
-                fits = operand != 0 || uav || shared;
-            else if (opcode >= 0xb3 && opcode <= 0xbd) // atomics that return the old value
-                fits = operand != 1 || uav || shared;
-            break;
+        case kNeedTexture: return texture;
+        case kNeedSampler: return type == kRegSampler;
+        case kNeedTextureOrUav: return texture || uav;
+        case kNeedTextureOrRasterizer: return texture || type == kRegRasterizer;
+        case kNeedUav: return uav;
+        case kNeedUavOrShared: return uav || type == kRegGroupShared;
+        case kNeedTextureUavOrShared: return texture || uav || type == kRegGroupShared;
+        case kNeedInput: return type == kRegInput;
         }
-        return fits ? nullptr : "a resource, sampler or UAV operand of another kind of register";
+        return false;
+    }
+
+    // Null when the operand's register is of a kind the instruction may name there, else why not.
+    static const char* OperandKind(uint32_t opcode, uint32_t operand, uint32_t type)
+    {
+        for (const OperandRule& rule : kOperandRules)
+        {
+            if (opcode < rule.firstOpcode || opcode > rule.lastOpcode || operand != rule.operand ||
+                Meets(rule.need, type))
+                continue;
+            return rule.need == kNeedInput ? "an attribute evaluated from no input register (an immediate, say)"
+                                           : "a resource, sampler or UAV operand of another kind of register";
+        }
+        return nullptr;
     }
 
     // The phases and declarations of hull programs, and the geometry declarations, only in programs

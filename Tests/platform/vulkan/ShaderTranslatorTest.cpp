@@ -418,6 +418,12 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
          "operand of another kind of register"},
         // Sources select their components by a swizzle; only results may not.
         {"dcl_temps 1\nmov r0.xyzw, l(1, 2, 3, 4)\nmov o0.xyzw, r0.wzyx\nret\n", nullptr},
+        // An attribute is evaluated from an input register: an immediate there once stopped the
+        // process inside the translator.
+        {"eval_centroid o0.xyzw, l(1.0, 0.0, 0.0, 1.0)\nret\n", "evaluated from no input register"},
+        {"eval_sample_index o0.xyzw, l(1.0, 0.0, 0.0, 1.0), l(0)\nret\n", "evaluated from no input register"},
+        {"dcl_input_ps linear v1.xyzw\neval_centroid o0.xyzw, v1.xyzw\nret\n", nullptr},
+        {"dcl_input_ps linear v1.xyzw\neval_sample_index o0.xyzw, v1.xyzw, l(0)\nret\n", nullptr},
     };
     ShaderTranslator translator;
     for (const auto& row : kCases)
@@ -463,7 +469,8 @@ TEST(ShaderTranslator, RefusesMalformedProgramsBeforeTranslation)
         [&] { result = translator.Translate(dxbc::ProgramType::Pixel, blob.data(), blob.size(), &shader, &why); });
     EXPECT_EQ(result, E_INVALIDARG);
     EXPECT_NE(why.find("empty component mask"), std::string::npos) << why;
-    EXPECT_EQ(translator.CachedCount(), 3u) << "the two programs that discard a result into null, the swizzled source";
+    EXPECT_EQ(translator.CachedCount(), 5u)
+        << "the two programs that discard a result into null, the swizzled source, the two evaluations of an input";
 }
 
 // Programs that pass the container and checksum checks but once stopped the process inside
@@ -586,6 +593,7 @@ TEST(ShaderTranslator, RefusesTheFuzzTargetsFindings)
         {"shared_memory_on_input.bin", "thread-group shared memory declared on a register of another kind"},
         {"index_range_of_imm64.bin", "index range over registers that are no inputs or outputs"},
         {"index_range_of_unknown_type.bin", "index range over registers that are no inputs or outputs"},
+        {"eval_of_immediate.bin", "evaluated from no input register"},
         // The walk itself once read one word past such a program.
         {"output_index_at_the_end.bin", "runs past its instruction"},
     };

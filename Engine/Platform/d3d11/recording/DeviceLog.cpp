@@ -3,6 +3,8 @@
 
 #include "d3d11/recording/DeviceLog.h"
 
+#include "d3d11/recording/SubresourceRows.h"
+
 #include "d3d11/DeviceChoice.h"
 #include "d3d11/HandedOverWork.h"
 #include "os/Thread.h"
@@ -12,6 +14,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -40,6 +43,10 @@ struct DeviceLog
     std::unordered_map<uint64_t, uint64_t> names; // by serial
     uint64_t nextName = 1;
     std::vector<LoggedCall> frame; // the calls of the frame so far, under the state's lock
+    // Under the state's lock: by a resource's census serial and subresource, the checksum of its
+    // bytes where the host wrote them whole (an update or map of all of it, or a copy of such a
+    // subresource); what the device made (drawn, cleared) is not there.
+    std::unordered_map<uint64_t, std::unordered_map<UINT, uint64_t>> known;
 };
 
 DeviceLog& GetDeviceLog()
@@ -62,7 +69,7 @@ bool LooksLikeAddress(uint64_t value)
 
 void AppendLogNumber(std::string& text, const char* format, uint64_t value)
 {
-    char number[32];
+    char number[64];
     std::snprintf(number, sizeof(number), format, value);
     text += number;
 }
@@ -98,14 +105,6 @@ std::string CallText(const LoggedCall& call, Name&& name)
     return text + call.after;
 }
 
-// FNV-1a: a checksum of the bytes a call was given, the same on every run.
-uint64_t Checksum(const void* data, size_t size)
-{
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 0x100000001b3ull;
-    return hash;
-}
 } // namespace
 
 void DeviceLogCall(State& state, const char* name, std::initializer_list<uint64_t> arguments)
@@ -158,7 +157,123 @@ void DeviceLogGiven(const void* data, size_t size)
     State& state = GetState();
     std::lock_guard<std::mutex> guard(state.lock);
     if (LoggedCall* call = LastCallOfThisThread(GetDeviceLog()))
-        AppendLogNumber(call->after, "  given %016" PRIx64 "\n", Checksum(data, size));
+        AppendLogNumber(call->after, "  given %016" PRIx64 "\n", BytesChecksum(data, size));
+}
+
+namespace
+{
+// The serial of a live object, the state's lock held; 0 for none.
+uint64_t SerialOf(State& state, const void* object)
+{
+    auto found = state.census.find(object);
+    return found == state.census.end() ? 0 : found->second.serial;
+}
+
+// What a call wrote, after the calling thread's last call: a checksum of the bytes (or, `part`, of
+// the whole subresource they are part of), or the words saying they are what the device made (drawn
+// or cleared there: the recording device draws nothing, so no two devices need agree on them).
+void NoteWrote(const std::optional<uint64_t>& checksum, bool part = false)
+{
+    LoggedCall* call = LastCallOfThisThread(GetDeviceLog());
+    if (!call)
+        return;
+    if (checksum)
+        AppendLogNumber(call->after, part ? "  wrote part of %016" PRIx64 "\n" : "  wrote %016" PRIx64 "\n", *checksum);
+    else
+        call->after += "  wrote what the device made\n";
+}
+
+// A subresource known whole and then written in part is known still: its checksum chains the
+// part's after the whole's.
+uint64_t Chained(uint64_t whole, uint64_t part)
+{
+    const uint64_t both[2] = {whole, part};
+    return BytesChecksum(both, sizeof(both));
+}
+
+using KnownContents = std::unordered_map<uint64_t, std::unordered_map<UINT, uint64_t>>;
+
+std::optional<uint64_t> KnownChecksum(const KnownContents& known, uint64_t serial, UINT subresource)
+{
+    auto entry = known.find(serial);
+    if (entry == known.end())
+        return std::nullopt;
+    auto sub = entry->second.find(subresource);
+    return sub == entry->second.end() ? std::nullopt : std::optional<uint64_t>(sub->second);
+}
+
+void SetKnown(KnownContents& known, uint64_t serial, UINT subresource, const std::optional<uint64_t>& checksum)
+{
+    if (checksum)
+        known[serial][subresource] = *checksum;
+    else if (auto entry = known.find(serial); entry != known.end())
+        entry->second.erase(subresource);
+}
+} // namespace
+
+void DeviceLogWrote(const void* resource, UINT subresource, uint64_t checksum, bool whole)
+{
+    if (!DeviceLogOn())
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    NoteWrote(checksum);
+    KnownContents& known = GetDeviceLog().known;
+    const uint64_t serial = SerialOf(state, resource);
+    if (whole)
+        SetKnown(known, serial, subresource, checksum);
+    else if (const std::optional<uint64_t> before = KnownChecksum(known, serial, subresource))
+        SetKnown(known, serial, subresource, Chained(*before, checksum));
+}
+
+void DeviceLogCopied(const void* destination, UINT destinationSubresource, const void* source, UINT sourceSubresource,
+                     bool wholeSource, bool wholeDestination, uint64_t placement)
+{
+    if (!DeviceLogOn())
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    KnownContents& known = GetDeviceLog().known;
+    const std::optional<uint64_t> checksum = KnownChecksum(known, SerialOf(state, source), sourceSubresource);
+    NoteWrote(checksum, !wholeSource);
+    const uint64_t to = SerialOf(state, destination);
+    if (wholeSource && wholeDestination)
+        SetKnown(known, to, destinationSubresource, checksum);
+    else if (const std::optional<uint64_t> before = KnownChecksum(known, to, destinationSubresource);
+             before && checksum)
+        SetKnown(known, to, destinationSubresource, Chained(*before, Chained(*checksum, placement)));
+    else
+        SetKnown(known, to, destinationSubresource, std::nullopt);
+}
+
+void DeviceLogCopiedResource(const void* destination, const void* source, UINT subresources)
+{
+    if (!DeviceLogOn())
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    KnownContents& known = GetDeviceLog().known;
+    const uint64_t from = SerialOf(state, source), to = SerialOf(state, destination);
+    for (UINT sub = 0; sub < subresources; ++sub)
+    {
+        const std::optional<uint64_t> checksum = KnownChecksum(known, from, sub);
+        NoteWrote(checksum);
+        SetKnown(known, to, sub, checksum);
+    }
+}
+
+void DeviceLogDeviceWrote(const void* resource)
+{
+    if (!DeviceLogOn() || !resource)
+        return;
+    State& state = GetState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    GetDeviceLog().known.erase(SerialOf(state, resource));
+}
+
+void DeviceLogForgetLocked(uint64_t serial)
+{
+    GetDeviceLog().known.erase(serial);
 }
 
 void DeviceLogPresent()

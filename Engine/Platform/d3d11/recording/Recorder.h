@@ -7,9 +7,11 @@
 // nothing created), applies injected failures, tracks what is bound for the context snapshot, and
 // aborts when two threads use the immediate context at once, naming both.
 
+#include "d3d11/recording/BindingHazards.h"
 #include "d3d11/recording/ContextSnapshot.h"
 #include "d3d11/recording/RecordingState.h"
 #include "d3d11/recording/ResourceFacts.h"
+#include "d3d11/recording/SubresourceRows.h"
 
 #include <array>
 #include <atomic>
@@ -163,11 +165,38 @@ private:
     // that a counted call never gathers them).
     bool CountOwnedCall(State& state, CallName call);
     bool CheckConstantRanges(const char* name, UINT count, const UINT* firsts, const UINT* counts);
+    // The hazard rule (BindingHazards.h). Inputs being bound: those reaching a bound output become
+    // null (in the snapshot too), each with a message; the views to hand on (`scratch` when any was
+    // changed).
+    ID3D11ShaderResourceView* const*
+    BindInputs(const char* call, UINT stage, UINT start, UINT count, ID3D11ShaderResourceView* const* views,
+               std::array<ID3D11ShaderResourceView*, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT>& scratch);
+    // Outputs being bound at `count` of the output slots from `first` on (kTargetOutputs...): the
+    // slots take the reaches, and every bound input reaching one of them is unbound, each with a
+    // message.
+    void BindOutputs(const char* call, size_t first, size_t count, const ViewReach* reaches);
+    // The snapshot's render targets and depth-stencil target as outputs.
+    void BindTargetOutputs(const char* call);
+    // Binds null at one shader-resource slot of a stage on the implementation.
+    void UnbindInnerInput(UINT stage, UINT slot);
     // Every check an update makes before the device gets it; on success `memory` is the memory
     // device's resource the live cache remembered for it (null for another device's), which the
     // memory context then updates without asking the resource's interface again.
     bool UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
                       MemoryResource*& memory);
+
+    // Which shader-resource slots of each stage hold a view (the snapshot holds the views), and the
+    // outputs bound: render targets, the depth-stencil target, the pixel stage's UAVs, then the
+    // compute stage's, each by what it writes.
+    static constexpr size_t kTargetOutputs = 0;
+    static constexpr size_t kDepthOutput = kTargetOutputs + D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT;
+    static constexpr size_t kPixelUavOutputs = kDepthOutput + 1;
+    static constexpr size_t kComputeUavOutputs = kPixelUavOutputs + D3D11_PS_CS_UAV_REGISTER_COUNT;
+    static constexpr size_t kOutputCount = kComputeUavOutputs + D3D11_PS_CS_UAV_REGISTER_COUNT;
+    static_assert(kOutputCount <= 32, "one bit an output");
+    std::array<std::array<uint64_t, 2>, kStageCount> mInputsBound{};
+    std::array<ViewReach, kOutputCount> mOutputs{};
+    uint32_t mOutputsBound = 0;
 
     RecorderDevice& mDevice;
     ID3D11DeviceContext1* mInner;
@@ -180,7 +209,19 @@ private:
         const void* object;
         UINT subresource;
         MemoryResource* memory; // what the memory context unmaps, when it mapped a resource it knew
+        // With the device log on, for a map that writes: where its rows are, for the checksum taken
+        // at the unmap (null: none).
+        const void* loggedData = nullptr;
+        UINT loggedRowPitch = 0;
+        UINT loggedDepthPitch = 0;
+        SubresourceRows loggedRows{};
     };
+    // With the device log on: a map that writes is noted for its unmap's checksum (a discarded
+    // area filled first, so that what the caller leaves unwritten reads alike on every device).
+    void NoteLoggedMap(MappedSubresource& record, ID3D11Resource* resource, LiveEntry& live, UINT subresource,
+                       D3D11_MAP mapType, const D3D11_MAPPED_SUBRESOURCE& mapped);
+    // With the device log on: what the bound outputs reach is the device's own from a draw on.
+    void NoteDeviceWrites();
     std::vector<MappedSubresource> mMapped; // few at once: a list searched in order
     // A mapped subresource's record in mMapped, or null when it is not mapped.
     MappedSubresource* FindMapped(const void* object, UINT subresource);

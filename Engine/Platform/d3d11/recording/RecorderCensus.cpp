@@ -49,6 +49,8 @@ public:
             State& state = GetState();
             {
                 std::lock_guard<std::mutex> guard(state.lock);
+                if (auto entry = state.census.find(mObject); DeviceLogOn() && entry != state.census.end())
+                    DeviceLogForgetLocked(entry->second.serial);
                 state.census.erase(mObject);
                 CountReleaseLocked(state, mObject);
             }

@@ -5,12 +5,14 @@
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/Recorder.h"
 #include "d3d11/recording/ResourceFacts.h"
+#include "d3d11/recording/SubresourceRows.h"
 
 #include "os/Thread.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 
@@ -388,8 +390,11 @@ bool RecorderContext::CheckConstantRanges(const char* name, UINT count, const UI
     {                                                                                                                  \
         OwnerScope owner(*this, #Stage "SetShaderResources");                                                          \
         LogCall(#Stage "SetShaderResources", {start, count, Address(count && views ? views[0] : nullptr)});            \
-        if (SetRange(#Stage "SetShaderResources", mSnapshot.shaderResources[stage], start, count, views))              \
-            mInner->Stage##SetShaderResources(start, count, views);                                                    \
+        if (!SetRange(#Stage "SetShaderResources", mSnapshot.shaderResources[stage], start, count, views))             \
+            return;                                                                                                    \
+        std::array<ID3D11ShaderResourceView*, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT> scratch;                   \
+        mInner->Stage##SetShaderResources(                                                                             \
+            start, count, BindInputs(#Stage "SetShaderResources", stage, start, count, views, scratch));               \
     }                                                                                                                  \
     void RecorderContext::Stage##SetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers)              \
     {                                                                                                                  \
@@ -421,8 +426,13 @@ void RecorderContext::CSSetUnorderedAccessViews(UINT start, UINT count, ID3D11Un
 {
     OwnerScope owner(*this, "CSSetUnorderedAccessViews");
     LogCall("CSSetUnorderedAccessViews", {start, count, Address(count && views ? views[0] : nullptr)});
-    if (SetRange("CSSetUnorderedAccessViews", mSnapshot.computeUavs, start, count, views))
-        mInner->CSSetUnorderedAccessViews(start, count, views, initialCounts);
+    if (!SetRange("CSSetUnorderedAccessViews", mSnapshot.computeUavs, start, count, views))
+        return;
+    std::array<ViewReach, D3D11_PS_CS_UAV_REGISTER_COUNT> reaches{};
+    for (UINT i = 0; i < count; ++i)
+        reaches[i] = WriteReach(views ? views[i] : nullptr);
+    BindOutputs("CSSetUnorderedAccessViews", kComputeUavOutputs + start, count, reaches.data());
+    mInner->CSSetUnorderedAccessViews(start, count, views, initialCounts);
 }
 
 void RecorderContext::IASetInputLayout(ID3D11InputLayout* layout)
@@ -557,7 +567,18 @@ void RecorderContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* con
         return;
     mSnapshot.renderTargets = targets;
     mSnapshot.depthStencil = depthStencil;
+    BindTargetOutputs("OMSetRenderTargets");
     mInner->OMSetRenderTargets(count, views, depthStencil);
+}
+
+void RecorderContext::BindTargetOutputs(const char* call)
+{
+    std::array<ViewReach, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1> reaches{};
+    for (size_t i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
+        reaches[i] = WriteReach(mSnapshot.renderTargets[i]);
+    reaches[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = WriteReach(mSnapshot.depthStencil);
+    static_assert(kDepthOutput == kTargetOutputs + D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, "targets, then depth");
+    BindOutputs(call, kTargetOutputs, reaches.size(), reaches.data());
 }
 
 void RecorderContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount,
@@ -592,8 +613,16 @@ void RecorderContext::OMSetRenderTargetsAndUnorderedAccessViews(UINT targetCount
     {
         mSnapshot.renderTargets = newTargets;
         mSnapshot.depthStencil = depthStencil;
+        BindTargetOutputs(call);
     }
     mSnapshot.pixelUavs = newUavs;
+    if (!keepUavs)
+    {
+        std::array<ViewReach, D3D11_PS_CS_UAV_REGISTER_COUNT> reaches{};
+        for (size_t i = 0; i < reaches.size(); ++i)
+            reaches[i] = WriteReach(newUavs[i]);
+        BindOutputs(call, kPixelUavOutputs, reaches.size(), reaches.data());
+    }
     mInner->OMSetRenderTargetsAndUnorderedAccessViews(targetCount, targets, depthStencil, uavStart, uavCount, uavs,
                                                       initialCounts);
 }
@@ -613,6 +642,8 @@ void RecorderContext::Draw(UINT vertexCount, UINT startVertex)
     LogCall("Draw", {vertexCount, startVertex});
     CountDraw(false);
     mInner->Draw(vertexCount, startVertex);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
@@ -621,6 +652,8 @@ void RecorderContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVert
     LogCall("DrawIndexed", {indexCount, startIndex, static_cast<uint64_t>(static_cast<int64_t>(baseVertex))});
     CountDraw(false);
     mInner->DrawIndexed(indexCount, startIndex, baseVertex);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex,
@@ -630,6 +663,8 @@ void RecorderContext::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCo
     LogCall("DrawInstanced", {vertexCountPerInstance, instanceCount, startVertex, startInstance});
     CountDraw(false);
     mInner->DrawInstanced(vertexCountPerInstance, instanceCount, startVertex, startInstance);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex,
@@ -640,6 +675,8 @@ void RecorderContext::DrawIndexedInstanced(UINT indexCountPerInstance, UINT inst
                                      static_cast<uint64_t>(static_cast<int64_t>(baseVertex)), startInstance});
     CountDraw(false);
     mInner->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndex, baseVertex, startInstance);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -650,6 +687,8 @@ void RecorderContext::DrawInstancedIndirect(ID3D11Buffer* arguments, UINT offset
         return;
     CountDraw(false);
     mInner->DrawInstancedIndirect(arguments, offset);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -660,6 +699,8 @@ void RecorderContext::DrawIndexedInstancedIndirect(ID3D11Buffer* arguments, UINT
         return;
     CountDraw(false);
     mInner->DrawIndexedInstancedIndirect(arguments, offset);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ)
@@ -674,6 +715,8 @@ void RecorderContext::Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ)
     }
     CountDraw(true);
     mInner->Dispatch(groupsX, groupsY, groupsZ);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 void RecorderContext::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
@@ -684,6 +727,8 @@ void RecorderContext::DispatchIndirect(ID3D11Buffer* arguments, UINT offset)
         return;
     CountDraw(true);
     mInner->DispatchIndirect(arguments, offset);
+    if (DeviceLogOn())
+        NoteDeviceWrites();
 }
 
 HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
@@ -723,6 +768,8 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
     if (result == S_OK)
     {
         mMapped.push_back({resource, subresource, memory});
+        if (DeviceLogOn() && MapWrites(mapType))
+            NoteLoggedMap(mMapped.back(), resource, *live, subresource, mapType, *mapped);
         // Only the context's owner counts maps (see CountOwnedCall).
         state.maps.store(state.maps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
@@ -741,6 +788,9 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
         return;
     }
     MemoryResource* memory = found->memory;
+    const bool logged = found->loggedData != nullptr;
+    const uint64_t checksum =
+        logged ? RowsChecksum(found->loggedData, found->loggedRowPitch, found->loggedDepthPitch, found->loggedRows) : 0;
     // The newest map is the one usually ended: it just goes; another takes the newest's place.
     if (found != &mMapped.back())
         *found = mMapped.back();
@@ -749,7 +799,69 @@ void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
         mMemoryInner->UnmapKnown(*memory, subresource);
     else
         mInner->Unmap(resource, subresource);
+    if (logged)
+        DeviceLogWrote(resource, subresource, checksum, true);
 }
+
+void RecorderContext::NoteLoggedMap(MappedSubresource& record, ID3D11Resource* resource, LiveEntry& live,
+                                    UINT subresource, D3D11_MAP mapType, const D3D11_MAPPED_SUBRESOURCE& mapped)
+{
+    std::optional<ResourceFacts> scratch;
+    const ResourceFacts* facts = FactsOfLive(resource, live, scratch);
+    SubresourceRows rows;
+    if (!facts || !mapped.pData || !RowsOf(*facts, subresource, nullptr, rows))
+        return;
+    record.loggedData = mapped.pData;
+    record.loggedRowPitch = mapped.RowPitch;
+    record.loggedDepthPitch = mapped.DepthPitch;
+    record.loggedRows = rows;
+    if (mapType != D3D11_MAP_WRITE_DISCARD)
+        return;
+    // The bytes a discard leaves are undefined: the memory device poisons them, another device
+    // leaves what a slice last held. The same fill on every device keeps the checksums apart only
+    // where the caller's bytes are.
+    constexpr uint8_t kDiscardFill = 0xdb;
+    uint8_t* bytes = static_cast<uint8_t*>(mapped.pData);
+    for (uint32_t slice = 0; slice < rows.slices; ++slice)
+        for (uint32_t row = 0; row < rows.rows; ++row)
+            std::memset(bytes + size_t(slice) * mapped.DepthPitch + size_t(row) * mapped.RowPitch, kDiscardFill,
+                        rows.rowBytes);
+}
+
+void RecorderContext::NoteDeviceWrites()
+{
+    for (uint32_t outputs = mOutputsBound; outputs != 0; outputs &= outputs - 1)
+        DeviceLogDeviceWrote(mOutputs[size_t(__builtin_ctz(outputs))].resource);
+}
+
+namespace
+{
+// With the device log on: the checksum of the rows an update writes.
+void LogUpdate(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
+               UINT depthPitch)
+{
+    ResourceFacts facts;
+    SubresourceRows rows;
+    if (!ReadResourceFacts(resource, facts) || !RowsOf(facts, subresource, box, rows))
+        return;
+    uint64_t checksum = RowsChecksum(data, rowPitch, depthPitch, rows);
+    const bool whole = CoversWhole(facts, subresource, box);
+    if (!whole)
+    {
+        // Where a part lies is part of what it wrote.
+        const uint64_t placed[7] = {box->left, box->top, box->front, box->right, box->bottom, box->back, checksum};
+        checksum = BytesChecksum(placed, sizeof(placed));
+    }
+    DeviceLogWrote(resource, subresource, checksum, whole);
+}
+
+// With the device log on: a view's resource is the device's own once it is cleared.
+void LogClear(ID3D11View* view)
+{
+    if (DeviceLogOn())
+        DeviceLogDeviceWrote(ResourceOf(view));
+}
+} // namespace
 
 bool RecorderContext::UpdateChecks(const char* call, ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
                                    MemoryResource*& memory)
@@ -825,6 +937,8 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
     MemoryResource* memory = nullptr;
     if (!UpdateChecks("UpdateSubresource", resource, subresource, box, memory))
         return;
+    if (DeviceLogOn())
+        LogUpdate(resource, subresource, box, data, rowPitch, depthPitch);
     if (memory)
         mMemoryInner->UpdateSubresourceKnown(*memory, subresource, box, data, rowPitch, depthPitch);
     else
@@ -842,6 +956,8 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
     MemoryResource* memory = nullptr;
     if (!UpdateChecks("UpdateSubresource1", resource, subresource, box, memory))
         return;
+    if (DeviceLogOn())
+        LogUpdate(resource, subresource, box, data, rowPitch, depthPitch);
     // The memory context takes no copy flags: its UpdateSubresource1 is its UpdateSubresource.
     if (memory)
         mMemoryInner->UpdateSubresourceKnown(*memory, subresource, box, data, rowPitch, depthPitch);
@@ -880,6 +996,8 @@ void RecorderContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* 
         if (mappedResource.object == destination || mappedResource.object == source)
             return Refuse("CopyResource", "a mapped resource cannot be copied");
     mInner->CopyResource(destination, source);
+    if (DeviceLogOn())
+        DeviceLogCopiedResource(destination, source, to.SubresourceCount());
 }
 
 void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y,
@@ -915,6 +1033,15 @@ void RecorderContext::CopySubresourceRegion(ID3D11Resource* destination, UINT de
         static_cast<uint64_t>(z) + (box.back - box.front) > to.MipDepth(toMip))
         return Refuse(call, "the copy reaches past the destination subresource");
     mInner->CopySubresourceRegion(destination, destinationSubresource, x, y, z, source, sourceSubresource, sourceBox);
+    if (DeviceLogOn())
+    {
+        const bool wholeSource = CoversWhole(from, sourceSubresource, &box);
+        const bool wholeDestination = wholeSource && x == 0 && y == 0 && z == 0 && box.right == to.MipWidth(toMip) &&
+                                      box.bottom == to.MipHeight(toMip) && box.back == to.MipDepth(toMip);
+        const uint64_t placed[9] = {x, y, z, box.left, box.top, box.front, box.right, box.bottom, box.back};
+        DeviceLogCopied(destination, destinationSubresource, source, sourceSubresource, wholeSource, wholeDestination,
+                        BytesChecksum(placed, sizeof(placed)));
+    }
 }
 
 void RecorderContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
@@ -922,7 +1049,10 @@ void RecorderContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const 
     OwnerScope owner(*this, "ClearRenderTargetView");
     LogCall("ClearRenderTargetView", {Address(view)});
     if (view && color && CheckLive("ClearRenderTargetView", view))
+    {
         mInner->ClearRenderTargetView(view, color);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil)
@@ -930,7 +1060,10 @@ void RecorderContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT c
     OwnerScope owner(*this, "ClearDepthStencilView");
     LogCall("ClearDepthStencilView", {Address(view), clearFlags, stencil});
     if (view && CheckLive("ClearDepthStencilView", view))
+    {
         mInner->ClearDepthStencilView(view, clearFlags, depth, stencil);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
@@ -938,7 +1071,10 @@ void RecorderContext::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* vi
     OwnerScope owner(*this, "ClearUnorderedAccessViewUint");
     LogCall("ClearUnorderedAccessViewUint", {Address(view)});
     if (view && values && CheckLive("ClearUnorderedAccessViewUint", view))
+    {
         mInner->ClearUnorderedAccessViewUint(view, values);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
@@ -946,7 +1082,10 @@ void RecorderContext::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* v
     OwnerScope owner(*this, "ClearUnorderedAccessViewFloat");
     LogCall("ClearUnorderedAccessViewFloat", {Address(view)});
     if (view && values && CheckLive("ClearUnorderedAccessViewFloat", view))
+    {
         mInner->ClearUnorderedAccessViewFloat(view, values);
+        LogClear(view);
+    }
 }
 
 void RecorderContext::Begin(ID3D11Asynchronous* async)
@@ -1008,6 +1147,9 @@ void RecorderContext::ClearState()
     OwnerScope owner(*this, "ClearState");
     LogCall("ClearState");
     mSnapshot = ContextSnapshot{};
+    mInputsBound = {};
+    mOutputs = {};
+    mOutputsBound = 0;
     mInner->ClearState();
 }
 } // namespace d3d11rec

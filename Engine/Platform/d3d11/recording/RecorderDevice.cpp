@@ -4,6 +4,7 @@
 #include "d3d11/recording/MemoryObjects.h"
 #include "d3d11/recording/Recorder.h"
 #include "d3d11/recording/ShaderBytecodeRules.h"
+#include "d3d11/recording/SubresourceRows.h"
 
 #include <string>
 
@@ -148,11 +149,35 @@ const char* LiveResource(ID3D11Resource* resource)
 }
 } // namespace
 
+namespace
+{
+// With the device log on: the bytes a resource was made with, subresource by subresource.
+void LogInitialData(ID3D11Resource* resource, const D3D11_SUBRESOURCE_DATA* initialData)
+{
+    ResourceFacts facts;
+    if (!DeviceLogOn() || !initialData || !ReadResourceFacts(resource, facts))
+        return;
+    for (UINT sub = 0; sub < facts.SubresourceCount(); ++sub)
+    {
+        SubresourceRows rows;
+        if (RowsOf(facts, sub, nullptr, rows))
+            DeviceLogWrote(resource, sub,
+                           RowsChecksum(initialData[sub].pSysMem, initialData[sub].SysMemPitch,
+                                        initialData[sub].SysMemSlicePitch, rows),
+                           true);
+    }
+}
+} // namespace
+
 HRESULT RecorderDevice::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                                      ID3D11Buffer** buffer)
 {
-    return Create(ObjectKind::Buffer, "CreateBuffer", CheckBufferDesc(desc, initialData), desc ? desc->ByteWidth : 0,
-                  buffer, [&] { return mInner->CreateBuffer(desc, initialData, buffer); });
+    const HRESULT result =
+        Create(ObjectKind::Buffer, "CreateBuffer", CheckBufferDesc(desc, initialData), desc ? desc->ByteWidth : 0,
+               buffer, [&] { return mInner->CreateBuffer(desc, initialData, buffer); });
+    if (result == S_OK && buffer && *buffer)
+        LogInitialData(*buffer, initialData);
+    return result;
 }
 
 HRESULT RecorderDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
@@ -162,8 +187,11 @@ HRESULT RecorderDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const 
     uint64_t bytes = refusal ? 0
                              : TextureBytes(desc->Format, desc->Width, desc->Height, 1, desc->MipLevels,
                                             desc->ArraySize * desc->SampleDesc.Count);
-    return Create(ObjectKind::Texture2D, "CreateTexture2D", refusal, bytes, texture,
-                  [&] { return mInner->CreateTexture2D(desc, initialData, texture); });
+    const HRESULT result = Create(ObjectKind::Texture2D, "CreateTexture2D", refusal, bytes, texture,
+                                  [&] { return mInner->CreateTexture2D(desc, initialData, texture); });
+    if (result == S_OK && texture && *texture)
+        LogInitialData(*texture, initialData);
+    return result;
 }
 
 HRESULT RecorderDevice::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
@@ -172,8 +200,11 @@ HRESULT RecorderDevice::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const 
     const char* refusal = CheckTexture3DDesc(desc, initialData);
     uint64_t bytes =
         refusal ? 0 : TextureBytes(desc->Format, desc->Width, desc->Height, desc->Depth, desc->MipLevels, 1);
-    return Create(ObjectKind::Texture3D, "CreateTexture3D", refusal, bytes, texture,
-                  [&] { return mInner->CreateTexture3D(desc, initialData, texture); });
+    const HRESULT result = Create(ObjectKind::Texture3D, "CreateTexture3D", refusal, bytes, texture,
+                                  [&] { return mInner->CreateTexture3D(desc, initialData, texture); });
+    if (result == S_OK && texture && *texture)
+        LogInitialData(*texture, initialData);
+    return result;
 }
 
 HRESULT RecorderDevice::CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
