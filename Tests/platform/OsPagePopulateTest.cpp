@@ -254,6 +254,11 @@ TEST(OsPagePopulate, ProgramConstantsAreMappedInOneCall)
     const uintptr_t start = (reinterpret_cast<uintptr_t>(kUnreadConstants) + kPage - 1) / kPage * kPage;
     const size_t pages = kUnreadConstantBytes / kPage - 1;
     const void* first = reinterpret_cast<const void*>(start);
+    // Where another process of this program has brought the file into the page cache in large
+    // folios, the kernel may map the whole table at the first fault near it. Its pages are the
+    // file's own bytes, never written: dropping them from this process loses nothing, and the check
+    // starts from pages that are not mapped.
+    ASSERT_EQ(madvise(reinterpret_cast<void*>(start), pages * kPage, MADV_DONTNEED), 0);
     const std::vector<bool> before = MappedPages(first, pages);
     ASSERT_EQ(before.size(), pages);
     ASSERT_NE(before, std::vector<bool>(pages, true)) << "the table was mapped already: nothing to see";
