@@ -153,7 +153,15 @@ bool QXTexture::StreamNextRegions()
             mStreamBytesConsumed = 0;
         }
         if (!HasD3DTexture())
+        {
+            // The device will not make this texture at all: its regions are of no use.
+            if (IsRefusedByDevice())
+            {
+                NoteRefusedByDevice();
+                DropPixelData();
+            }
             return false;
+        }
     }
 
     const uint32_t goal = mNumSurfacesLoaded < mNumSurfacesRequired ? mNumSurfacesRequired : mNumSurfacesRequested;
@@ -304,6 +312,13 @@ void QXTexture::OnRegionsLoaded()
         if (mResourceUsage == eResourceUsage_System)
             SetFlags(eFlag_NotGPUTracked);
     }
+}
+
+void QXTexture::NoteRefusedByDevice() const
+{
+    EngineLog(LogLevel::Report, "Render",
+              "The device refused texture %s (%u x %u x %u, %u mips, format %d): it is not drawn\n", mName.c_str(),
+              mWidth, mHeight, std::max(mDepth, 1u), mNumMipLevels, int32_t{mSurfaceFormat});
 }
 
 void QXTexture::MakeFullyResident()
