@@ -269,7 +269,8 @@ void QXTexture::OnRegionsLoaded()
         uint8_t* locked = own ? static_cast<uint8_t*>(mStreamLock.mpData) : nullptr;
         const uint32_t pitch = static_cast<uint32_t>(region.mPitch);
         const uint32_t slicePitch = static_cast<uint32_t>(region.mSlicePitch);
-        if (locked != nullptr && data != locked)
+        // A batch of regions without bytes reads nothing, and may have no buffer to copy from.
+        if (locked != nullptr && data != nullptr && data != locked)
         {
             if ((mStreamLock.mRowPitch != 0 && mStreamLock.mRowPitch != pitch) || mStreamLock.mSlicePitch != slicePitch)
             {
