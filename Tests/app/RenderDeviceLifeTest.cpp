@@ -120,6 +120,9 @@ TEST_F(RenderDeviceLifeTest, DeviceLivesFromTheRenderStartUpToTheTeardownAcrossA
         << "one context across the restart";
     EXPECT_GE(gSeenFirstLife.deviceJobLimit, 1);
     EXPECT_LE(gSeenFirstLife.deviceJobLimit, 8);
+    // The second life's scheduler is new: the kept context hands it the same limit, or no worker
+    // would make a device object in that life.
+    EXPECT_EQ(gSeenSecondLife.deviceJobLimit, gSeenFirstLife.deviceJobLimit);
     // Released at the teardown (the fixture checks the census).
     EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
     EXPECT_EQ(GetPlatformContext(), nullptr);

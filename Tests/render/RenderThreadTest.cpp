@@ -54,6 +54,8 @@ struct Harness
     std::atomic<int32_t> presents{0};
     std::atomic<bool> renderThreadCouldUseDevice{false};
     std::vector<std::pair<uint64_t, uint64_t>> purges;
+    std::atomic<bool> purgeLocksDevice{false}; // the purge lets device objects go, as an eviction does
+    std::atomic<bool> purgeOwnedDevice{false}; // the game side held the device during the last purge
 
     void Note(const std::string& entry)
     {
@@ -106,6 +108,10 @@ bool ArmWake(RenderFrameUpdateList& list, Job* (*wake)(void*, int32_t), void* da
 
 void Purge(uint64_t general, uint64_t device)
 {
+    // An evicted texture locks the device to let its device objects go.
+    if (gHarness->purgeLocksDevice)
+        RenderThread::LockDevice();
+    gHarness->purgeOwnedDevice = RenderThread::GameSideOwnsDevice();
     std::lock_guard<std::mutex> guard(gHarness->lock);
     gHarness->purges.emplace_back(general, device);
 }
@@ -427,6 +433,35 @@ TEST_F(RenderThreadThreadedTest, FramesHandedBackForMemoryAreDrawnAgainInOrderAf
         EXPECT_EQ(mHarness.purges[0].first, c.purgedGeneral) << c.generalBytes;
         EXPECT_EQ(mHarness.purges[0].second, 0u) << "no device-memory budget";
     }
+}
+
+// A lock that waits for its slots while a frame is handed back purges for it (the count it took was
+// that frame's): the purge has the device (an eviction locking it again returns at once rather than
+// wait for the handed-back frame, which the lock holds), and the frame goes back with the device,
+// is drawn, and the lock returns with every frame back.
+TEST_F(RenderThreadThreadedTest, ALockThatMeetsAHandedBackFramePurgesWithTheDeviceAndGetsEveryFrameBack)
+{
+    mHarness.purgeLocksDevice = true;
+    const int32_t held = BuildAndSubmit();
+    const int32_t n = RenderThread::GetCurrentFrameNumber();
+    mHarness.failFrame = n;
+    BuildAndSubmit();
+    // Handed back: only the held frame is left on the render side.
+    while (Draws(mHarness.Log()).empty() || mHarness.failFrame != -1 || RenderThread::GetFramesInFlight() != 1)
+        std::this_thread::yield();
+    RenderThread::LockDevice();
+    EXPECT_TRUE(RenderThread::GameSideOwnsDevice());
+    EXPECT_EQ(RenderThread::GetFramesInFlight(), 0);
+    EXPECT_EQ(mHarness.Log(), (std::vector<std::string>{"draw " + std::to_string(held), "deferred " + std::to_string(n),
+                                                        "draw " + std::to_string(n)}));
+    ASSERT_EQ(mHarness.purges.size(), 1u);
+    EXPECT_TRUE(mHarness.purgeOwnedDevice);
+    RenderThread::UnlockDevice();
+    // The frames go on.
+    const int32_t next = BuildAndSubmit();
+    RenderThread::LockDevice();
+    EXPECT_EQ(Draws(mHarness.Log()).back(), "draw " + std::to_string(next));
+    RenderThread::UnlockDevice();
 }
 
 TEST_F(RenderThreadThreadedTest, AFrameNotReadyArmsAWakeOnItsListAndStaysAheadOfTheFramesAfterIt)

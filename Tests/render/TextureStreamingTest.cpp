@@ -242,6 +242,36 @@ TEST_F(TextureStreamingThreadedTest, AFailedReadEndsStreamingWithTheSurfacesLoad
     EXPECT_EQ(texture.mNumSurfacesLoaded, loadedSurfaces);
 }
 
+// A stored region without bytes (a header of size, pitch and slice pitch 0, which fits any mip) streams
+// as a batch of its own that reads nothing and copies nothing; the regions after it stream as usual.
+TEST_F(TextureStreamingThreadedTest, ARegionWithoutBytesStreamsAloneAndTheRestFollow)
+{
+    RenderDevice::SetPlatformFeature(7);
+    const Bytes stored = StoredChain(eSurface_RGBA8, 64, 7);
+    LoadedTexture loaded(stored);
+    ASSERT_EQ(loaded.mResult, eMetaOp_Succeed);
+    QXTexture& texture = *loaded.mpTexture;
+    // The smallest mip's region holds no bytes: the pixel data starts with the next region's.
+    QXTexture::RegionStreamHeader& first = texture.mRegionHeaders[0];
+    ASSERT_EQ(first.mMipIndex, 6);
+    const uint64_t skipped = static_cast<uint64_t>(first.mDataSize);
+    first.mDataSize = first.mPitch = first.mSlicePitch = 0;
+    texture.mpPixelData = texture.mpPixelData->CreateSubStream(skipped, texture.mpPixelData->GetSize() - skipped);
+    CountingStream* counter = loaded.CountReads();
+
+    ASSERT_TRUE(texture.RequestMips(0.0f)); // one surface: the region without bytes alone
+    texture.WaitForStreaming();
+    EXPECT_EQ(texture.mNumSurfacesLoaded, 1u);
+    EXPECT_TRUE(counter->Reads().empty()) << "nothing to read";
+    ASSERT_TRUE(texture.RequestAllMips());
+    texture.WaitForStreaming();
+    EXPECT_EQ(texture.mNumSurfacesLoaded, 7u);
+    EXPECT_TRUE(texture.IsFullyResident());
+    for (uint32_t mip = 0; mip < 6; ++mip)
+        EXPECT_EQ(DeviceBytes(texture, static_cast<int32_t>(mip)), MipBytes(eSurface_RGBA8, 64, mip)) << mip;
+    RenderDevice::ClearPlatformFeatures();
+}
+
 TEST_F(TextureStreamingThreadedTest, ReleasingAStreamingTextureRunsItsCompletionFirst)
 {
     const Bytes stored = StoredChain(eSurface_DXT1, 2048, 12);

@@ -37,11 +37,16 @@ bool StartGFXPlatform()
 {
     if (!CreateGFXPlatformContext())
         return false;
+    ApplyGFXPlatformJobLimit();
+    return true;
+}
+
+void ApplyGFXPlatformJobLimit()
+{
     GFXPlatformContext_DX11* context = GetGFXPlatformContext();
-    if ((context->mCapabilityBits & 1u) != 0)
+    if (context != nullptr && (context->mCapabilityBits & 1u) != 0)
         if (JobScheduler* scheduler = JobScheduler::Get())
             scheduler->SetSecondaryJobLimit(static_cast<int32_t>(context->mSecondaryJobLimit));
-    return true;
 }
 
 void StopGFXPlatform()

@@ -18,6 +18,9 @@ struct GPUMemoryStats;
 // Makes the platform context for the device that exists, then hands the context's secondary job
 // limit (8) to the job scheduler. False when the context cannot be made.
 bool StartGFXPlatform();
+// Hands the existing context's secondary job limit to the job scheduler again: a restart in place
+// keeps the context but makes a new scheduler, which lets no worker make device objects until told.
+void ApplyGFXPlatformJobLimit();
 // Destroys the platform context when one exists.
 void StopGFXPlatform();
 

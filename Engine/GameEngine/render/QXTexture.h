@@ -188,6 +188,8 @@ public:
     void UpdateStreaming();
     void WaitForStreaming();
     bool IsStreaming() const { return mStreamToken.HasRecord(); }
+    // The warning that the device refused to make this texture, which is then left out of frames.
+    void NoteRefusedByDevice() const;
     // Asks the current frame's update list for every mip; marks the texture used when it queues
     // nothing.
     void RequestResident();

@@ -153,7 +153,15 @@ bool QXTexture::StreamNextRegions()
             mStreamBytesConsumed = 0;
         }
         if (!HasD3DTexture())
+        {
+            // The device will not make this texture at all: its regions are of no use.
+            if (IsRefusedByDevice())
+            {
+                NoteRefusedByDevice();
+                DropPixelData();
+            }
             return false;
+        }
     }
 
     const uint32_t goal = mNumSurfacesLoaded < mNumSurfacesRequired ? mNumSurfacesRequired : mNumSurfacesRequested;
@@ -261,7 +269,8 @@ void QXTexture::OnRegionsLoaded()
         uint8_t* locked = own ? static_cast<uint8_t*>(mStreamLock.mpData) : nullptr;
         const uint32_t pitch = static_cast<uint32_t>(region.mPitch);
         const uint32_t slicePitch = static_cast<uint32_t>(region.mSlicePitch);
-        if (locked != nullptr && data != locked)
+        // A batch of regions without bytes reads nothing, and may have no buffer to copy from.
+        if (locked != nullptr && data != nullptr && data != locked)
         {
             if ((mStreamLock.mRowPitch != 0 && mStreamLock.mRowPitch != pitch) || mStreamLock.mSlicePitch != slicePitch)
             {
@@ -304,6 +313,13 @@ void QXTexture::OnRegionsLoaded()
         if (mResourceUsage == eResourceUsage_System)
             SetFlags(eFlag_NotGPUTracked);
     }
+}
+
+void QXTexture::NoteRefusedByDevice() const
+{
+    EngineLog(LogLevel::Report, "Render",
+              "The device refused texture %s (%u x %u x %u, %u mips, format %d): it is not drawn\n", mName.c_str(),
+              mWidth, mHeight, std::max(mDepth, 1u), mNumMipLevels, int32_t{mSurfaceFormat});
 }
 
 void QXTexture::MakeFullyResident()

@@ -107,7 +107,8 @@ bool LockLayoutIsRecorded(const QXTexture& texture, const TextureSurfaceLayout& 
 
 bool RenderFrameUpdateList::UpdateTexture(QXTexture* texture, int32_t mode, float mipValue)
 {
-    if (texture == nullptr || texture->IsFullyResident() || texture->IsEmpty())
+    // A texture the device refused is not drawn: nothing is queued for it.
+    if (texture == nullptr || texture->IsFullyResident() || texture->IsEmpty() || texture->IsRefusedByDevice())
         return false;
     QXRenderResource::SetLastUsedFrame(texture, static_cast<uint32_t>(mFrameNumber));
     if (mode == 0)
@@ -229,7 +230,8 @@ int32_t RenderFrameUpdateList::ApplyTextureResidency(RenderFrameFailedMemory& fa
             entry = next;
             continue;
         }
-        bool done = texture->HasD3DTexture();
+        // One the device refused (queued before it was) is done: it is not drawn.
+        bool done = texture->HasD3DTexture() || texture->IsRefusedByDevice();
         if (!done)
         {
             texture->SetStreamDeferFrame(0);
@@ -245,7 +247,10 @@ int32_t RenderFrameUpdateList::ApplyTextureResidency(RenderFrameFailedMemory& fa
             }
             else
                 requested = texture->RequestMips(entry->mMipValue);
-            if (!requested)
+            // A refusal is no lack of memory: handing the frame back would only meet it again.
+            if (!requested && texture->IsRefusedByDevice())
+                done = true;
+            else if (!requested)
                 return OutOfMemory(failed);
         }
         if (done)
@@ -327,8 +332,16 @@ int32_t RenderFrameUpdateList::ApplyTextureUploads(RenderFrameFailedMemory& fail
                 params.mHeight = static_cast<uint16_t>(std::min<uint32_t>(entry->mHeight, UINT16_MAX));
                 params.mDepth = static_cast<uint16_t>(std::min<uint32_t>(layout.mSlices, UINT16_MAX));
                 params.mNumMipLevels = static_cast<uint16_t>(std::clamp(entry->mMipValue, 0.0f, 32.0f));
-                if (!texture->Create(params))
+                if (!texture->Create(params) && !texture->IsRefusedByDevice())
                     return OutOfMemory(failed);
+            }
+            if (texture->IsRefusedByDevice())
+            {
+                // Not drawn: the upload goes, and the frames go on.
+                texture->NoteRefusedByDevice();
+                FreeOwnedTextureData(entry->mpData, entry->mbOwnsData);
+                mTextureUploads.Remove(entry);
+                continue;
             }
             QXTextureLockParams request;
             request.mUpload = true;

@@ -347,6 +347,25 @@ void GiveDeviceToRenderThread(RenderThreadState& state)
     }
 }
 
+// Cuts the render thread's idle wait short, so that it sees a request at once rather than when its
+// wait runs out. The count stands for no frame: the render thread takes a frame only from the
+// submitted queue, so a count with the queue empty is an idle pass.
+void WakeRenderThread(RenderThreadState& state)
+{
+    state.mSubmitted.Release(1);
+}
+
+void TakeDeviceForGameSide(RenderThreadState& state)
+{
+    state.mbDeviceRequested.store(true, std::memory_order_release);
+    if (!state.mbGameOwnsDevice.load(std::memory_order_acquire))
+    {
+        WakeRenderThread(state);
+        state.mDevice.Wait();
+        state.mbGameOwnsDevice.store(true, std::memory_order_release);
+    }
+}
+
 void FlushRenderResources()
 {
     if (RenderResourceManager* manager = RenderResourceManager::Get())
@@ -400,6 +419,18 @@ void PurgeMemoryForFrames(const FrameList& list)
                 hooks.rearmUpdateList(*slot->mpUpdateList);
 }
 
+// The purge for frames handed back, with the device on the game side: the evictions let device
+// objects go, which takes the device, and a lock of the device there would wait for every frame to
+// come back, the handed-back ones too, which this side holds until the purge is over. The device
+// then goes back with the frames about to be submitted again: without it the render thread could
+// draw none of them, and no slot would come back.
+void PurgeForHandedBackFrames(RenderThreadState& state, const FrameList& list)
+{
+    TakeDeviceForGameSide(state);
+    PurgeMemoryForFrames(list);
+    GiveDeviceToRenderThread(state);
+}
+
 // Waits for `count` counts of the free semaphore.
 void WaitFree(RenderThreadState& state, int32_t count)
 {
@@ -450,7 +481,7 @@ bool TakeHandedBackFrames(RenderThreadState& state, FrameList& list)
     if (count <= 0)
         return false;
     WaitFree(state, count);
-    PurgeMemoryForFrames(back);
+    PurgeForHandedBackFrames(state, back);
     list.Append(back);
     return true;
 }
@@ -500,30 +531,11 @@ FrameSlot* TakeFreeFrame(RenderThreadState& state, uint32_t timeoutMs)
         FrameList list;
         const int32_t count = SwapQueue(state, eQueue_Deferred, list);
         WaitFree(state, count - 1);
-        PurgeMemoryForFrames(list);
+        PurgeForHandedBackFrames(state, list);
         SubmitAfterHandedBack(state, list);
         state.mFree.Wait();
         if (FrameSlot* slot = PopFree(state))
             return slot;
-    }
-}
-
-// Cuts the render thread's idle wait short, so that it sees a request at once rather than when its
-// wait runs out. The count stands for no frame: the render thread takes a frame only from the
-// submitted queue, so a count with the queue empty is an idle pass.
-void WakeRenderThread(RenderThreadState& state)
-{
-    state.mSubmitted.Release(1);
-}
-
-void TakeDeviceForGameSide(RenderThreadState& state)
-{
-    state.mbDeviceRequested.store(true, std::memory_order_release);
-    if (!state.mbGameOwnsDevice.load(std::memory_order_acquire))
-    {
-        WakeRenderThread(state);
-        state.mDevice.Wait();
-        state.mbGameOwnsDevice.store(true, std::memory_order_release);
     }
 }
 

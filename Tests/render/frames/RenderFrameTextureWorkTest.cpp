@@ -137,6 +137,87 @@ TEST_F(RenderFrameTextureThreadedTest, ResidencyEntriesStayUntilTheDeviceTexture
     EXPECT_EQ(DeviceBytes(texture, 6), Pattern(4, 7));
 }
 
+// A texture whose device texture cannot be made: a size the device refuses is left out of the frames
+// (the entry done, nothing drawn, nothing queued again), while a device out of memory hands the frame
+// back to be applied again after a purge, which then makes the texture.
+TEST_F(RenderFrameTextureThreadedTest, ARefusedTextureIsDroppedWhileOneOutOfMemoryHandsTheFrameBack)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t width;  // the stored width, or one past the device's largest 2D texture
+        bool failMemory; // the device's first texture creation runs out of memory
+        int32_t first;   // the first application's answer
+    };
+    const Case cases[] = {
+        {"refused size", 16385, false, eRenderFrameApply_Done},
+        {"out of memory", 64, true, eRenderFrameApply_OutOfMemory},
+    };
+    for (const Case& c : cases)
+    {
+        LoadedTexture loaded(Stored());
+        ASSERT_EQ(loaded.mResult, eMetaOp_Succeed);
+        QXTexture& texture = *loaded.mpTexture;
+        texture.mWidth = c.width;
+        if (c.failMemory)
+            d3d11rec::FailNthCreation(d3d11rec::ObjectKind::Texture2D, 1);
+        TextureFrame frame;
+        ASSERT_TRUE(frame.list->UpdateTexture(&texture, 2, 7.0f)) << c.name;
+        EXPECT_EQ(Apply(*frame.list), c.first) << c.name;
+        EXPECT_FALSE(texture.HasD3DTexture()) << c.name;
+        EXPECT_EQ(texture.IsRefusedByDevice(), !c.failMemory) << c.name;
+        if (!c.failMemory)
+        {
+            EXPECT_TRUE(frame.list->GetTextureResidency().IsEmpty());
+            EXPECT_EQ(texture.mFrameListCount, 0);
+            TextureFrame next(3);
+            EXPECT_FALSE(next.list->UpdateTexture(&texture, 2, 7.0f)) << "a refused texture is asked for no more";
+            EXPECT_EQ(Apply(*next.list), eRenderFrameApply_Done);
+            const std::vector<std::string> messages = d3d11rec::Messages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "CreateTexture2D: texture size out of range");
+            d3d11rec::ClearMessages();
+            continue;
+        }
+        // Applied again after the purge: the texture is made and streams.
+        EXPECT_EQ(frame.list->GetTextureResidency().GetCount(), 1) << c.name;
+        EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_NotReady) << c.name;
+        texture.WaitForStreaming();
+        EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done) << c.name;
+        EXPECT_TRUE(texture.HasD3DTexture()) << c.name;
+    }
+}
+
+// An upload that makes its texture: sizes the device refuses drop the upload and the frame goes on;
+// a device out of memory hands the frame back with the upload kept for the next application.
+TEST_F(RenderFrameTextureThreadedTest, ARefusedUploadIsDroppedWhileOneOutOfMemoryStays)
+{
+    for (const bool failMemory : {false, true})
+    {
+        TextureFrame frame;
+        QXTexture texture;
+        TextureSurfaceLayout layout;
+        const uint32_t width = failMemory ? 8 : 20000;
+        if (failMemory)
+            d3d11rec::FailNthCreation(d3d11rec::ObjectKind::Texture2D, 1);
+        ASSERT_NE(frame.list->UploadTexture(layout, &texture, width, 4, 1, eSurface_RGBA8, 1.0f), nullptr);
+        EXPECT_EQ(Apply(*frame.list), failMemory ? eRenderFrameApply_OutOfMemory : eRenderFrameApply_Done)
+            << failMemory;
+        EXPECT_FALSE(texture.HasD3DTexture()) << failMemory;
+        EXPECT_EQ(frame.list->GetTextureUploads().GetCount(), failMemory ? 1 : 0) << failMemory;
+        if (failMemory)
+        {
+            EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+            EXPECT_TRUE(texture.HasD3DTexture());
+        }
+        else
+        {
+            EXPECT_EQ(d3d11rec::Messages().size(), 1u);
+            d3d11rec::ClearMessages();
+        }
+    }
+}
+
 TEST_F(RenderFrameTextureThreadedTest, AForcedApplicationStreamsEveryMipAtOnce)
 {
     LoadedTexture loaded(Stored());

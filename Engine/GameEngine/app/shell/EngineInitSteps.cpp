@@ -39,6 +39,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "render/EffectParameterBufferCache.h"
+#include "render/GFXPlatform.h"
 #include "render/RenderSetUpSteps.h"
 #include "render/StaticRenderResources.h"
 #include "render/config/RenderDevice.h"
@@ -361,6 +362,8 @@ bool WindowMissingOrNew()
     GameWindow_WTL* window = GameWindow_WTL::Get();
     if (window != nullptr && window->GetHandle() != 0)
     {
+        // The kept device's creation jobs run on this life's workers, as they did on the last one's.
+        ApplyGFXPlatformJobLimit();
         StartRenderFeaturesAndThread();
         return false; // a restart keeps its window and device
     }

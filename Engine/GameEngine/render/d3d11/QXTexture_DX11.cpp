@@ -108,9 +108,14 @@ bool QXTexture_DX11::CreateD3DTexture(const QXTextureCreateParams* params, uint3
     // Until the new texture exists nothing is allocated, and the old texture's bytes are gone.
     mNumMipLevelsAllocated = 0;
     SetAccountedBytes(0);
+    mbRefusedByDevice = false;
     GFXPlatformContext_DX11* context = GetGFXPlatformContext();
+    if (context == nullptr || context->mpDevice == nullptr)
+        return false;
+    // From here on only a device out of memory may do better on another try.
+    mbRefusedByDevice = true;
     DeviceTextureSize size;
-    if (context == nullptr || context->mpDevice == nullptr || !ComputeDeviceTextureSize(*this, skip, size))
+    if (!ComputeDeviceTextureSize(*this, skip, size))
         return false;
     ID3D11Device1* device = context->mpDevice;
     const auto format = static_cast<DXGI_FORMAT>(GetSurfaceD3DFormat(
@@ -157,6 +162,7 @@ bool QXTexture_DX11::CreateD3DTexture(const QXTextureCreateParams* params, uint3
     }
     default: return false;
     }
+    mbRefusedByDevice = result != E_OUTOFMEMORY && mpTexture == nullptr;
     if (mpTexture == nullptr)
         return false;
     mNumMipLevelsAllocated = size.mMipLevels;
@@ -204,6 +210,7 @@ void QXTexture_DX11::ReleaseViews()
 
 void QXTexture_DX11::ReleaseD3DTexture()
 {
+    mbRefusedByDevice = false;
     ReleaseViews();
     if (mpTexture != nullptr)
     {

@@ -70,6 +70,10 @@ public:
     // Wraps an existing array texture of one mip.
     void SetFromD3DArrayTexture(ID3D11Texture2D* texture, int32_t format, uint32_t width, uint32_t height);
     bool HasD3DTexture() const { return mpTexture != nullptr; }
+    // The last creation failed for a reason other than the device running out of memory (a
+    // description the device refuses, a format or layout it cannot make): trying again cannot
+    // succeed. Cleared by the next creation and by releasing the device texture.
+    bool IsRefusedByDevice() const { return mbRefusedByDevice; }
     ID3D11Resource* GetD3DTexture() const { return mpTexture; }
     uint32_t GetBindFlags() const { return mBindFlags; }
 
@@ -103,6 +107,7 @@ private:
     uint32_t mBindFlags = 0;
     // The device subresource of the current mapping, -1 when none.
     int32_t mMappedSubresource = -1;
+    bool mbRefusedByDevice = false;
 };
 
 // Deletes the texture an owner slot holds and clears the slot.
