@@ -30,9 +30,8 @@ if len(resolve) != len(hostile) or pack.count(resolve) != 1:
 open(pack_path, 'wb').write(pack.replace(resolve, hostile))
 PY
 add_road_frame_boot
-# The recording device runs the pack to its frame limit. On the Vulkan device the run must end by
-# itself, not by a signal: at its frame limit, or by the watchdog while a refused creation still
-# holds the frames back (the frames' own concern, not the translator's).
+# Both devices run the pack to the frame limit: on the Vulkan device the refused program is missing
+# from the frames, which go on.
 "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 20 --device recording 2>"$work/stderr-recording"
 rc=$?
 [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the recording device, got $rc: $(tail -20 "$work/stderr-recording")"
@@ -40,7 +39,7 @@ rc=$?
 "$engine" "${unattended[@]}" --watchdog 5 --fixed-step 0.0333333 --frame-limit 20 --device vulkan \
   2>"$work/stderr-vulkan"
 rc=$?
-[ $rc -eq 2 ] || [ $rc -eq 3 ] || fail "the Vulkan run ended with $rc (not by its frame limit or the watchdog): $(tail -20 "$work/stderr-vulkan")"
+[ $rc -eq 2 ] || fail "a frame limit ends with 2 on the Vulkan device, got $rc: $(tail -20 "$work/stderr-vulkan")"
 grep -q '^vulkan shader: pixel shader refused: an attribute evaluated from no input register' "$work/stderr-vulkan" ||
   fail "the Vulkan device gave no reason for the refused program: $(tail -20 "$work/stderr-vulkan")"
 grep -q 'The device refused a stage 1 shader (0x80070057)' "$work/stderr-vulkan" ||
