@@ -8,7 +8,8 @@
 #    compiles only the test files that define them.
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
 # engine; the threads of the layers above run on the foundation's jobs, queues and locks. The CI
-# builds compile 32 sources in one unit.
+# builds compile the engine's sources in unity units (32 or 64 in one) and each test source alone, so
+# that a test source that compiles only beside another fails here, as it would in a plain build.
 # Before anything is built, every C++ source is checked against .clang-format.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
@@ -25,8 +26,16 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Each step's time goes to the log, to watch the run's budget (20 minutes on two processors from a
+# fresh clone with an empty compiler cache).
+step() {
+  local started=$SECONDS
+  "$@"
+  echo "test.sh: $* took $((SECONDS - started)) s" >&2
+}
 for preset in ci-sanitize ci ci-tsan; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  step cmake --build --preset "$preset" -j "$jobs"
+  step ctest --preset "$preset" -j "$jobs"
 done
+echo "test.sh: passed in $SECONDS s" >&2
