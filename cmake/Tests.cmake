@@ -31,19 +31,27 @@ find_library(SQUISH_LIBRARY squish REQUIRED)
 # The test framework and the standard headers most tests include, compiled once for every test
 # program that compiles its sources alone. No engine header is among them: a test source that forgets
 # one of those still fails to compile, as it would in a build without precompiled headers.
-set(ENGINE_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <cstring> <cstdint> <thread> <atomic>)
+set(ENGINE_TEST_PCH_HEADERS <gtest/gtest.h> <vector> <string> <cstring> <cstdint> <thread> <atomic>)
 
 set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
 # A unity unit hides a test source that uses a name only another file of its unit declares: alone
 # (a build without ENGINE_UNITY, the one a plain "cmake -B build" makes) that file does not compile.
-# The CI presets therefore compile the test sources alone, each with the precompiled framework, and
-# keep unity units for the engine.
+# The CI builds therefore check each source of a test program built in units alone besides, for
+# syntax only, with the precompiled framework (ENGINE_TEST_SOURCES_ALONE: through ccache,
+# cmake/CompileAlone.sh, no object): a test source costs twice as much compiled alone as in a unit,
+# and the check costs about two thirds of compiling it alone.
 option(ENGINE_UNITY_TESTS "Unity build of the test programs too (with ENGINE_UNITY)" ON)
 if(ENGINE_UNITY AND ENGINE_UNITY_TESTS)
   set(engine_tests_in_units ON)
 else()
   set(engine_tests_in_units OFF)
+endif()
+option(ENGINE_TEST_SOURCES_ALONE "Check that each source of a test program built in unity units compiles alone" OFF)
+if(ENGINE_TEST_SOURCES_ALONE AND engine_tests_in_units AND ENGINE_TEST_PCH)
+  set(engine_test_alone_check ON)
+else()
+  set(engine_test_alone_check OFF)
 endif()
 # Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
 # without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
@@ -146,7 +154,7 @@ engine_gather_test_list(PendingScriptFunctions)
 add_custom_target(tests)
 # The precompiled framework's owner: its only definitions are those every test program has, as the
 # compiler takes a precompiled header only where each macro defined when it was made is defined.
-if(ENGINE_TEST_PCH AND NOT engine_tests_in_units)
+if(ENGINE_TEST_PCH AND (NOT engine_tests_in_units OR engine_test_alone_check))
   set(test_pch_source ${CMAKE_BINARY_DIR}/generated/TestPrecompiledHeaders.cpp)
   file(CONFIGURE OUTPUT ${test_pch_source} CONTENT "// Owner of the test programs' precompiled headers (cmake/Tests.cmake).\n")
   add_library(test_pch OBJECT ${test_pch_source})
@@ -300,7 +308,12 @@ foreach(dir ${TEST_DIRS})
   # Unity units already share their headers, and a precompiled header both costs more than it saves
   # there and keeps ccache from reusing results across clones.
   if(ENGINE_TEST_PCH AND NOT engine_tests_in_units)
-    target_precompile_headers(${target} REUSE_FROM test_pch)
+    if(subsystem STREQUAL "platform")
+      # SDL's flags define a macro the shared precompiled headers were made without.
+      target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target} REUSE_FROM test_pch)
+    endif()
   endif()
 
   # The program runs as a few shards (GoogleTest's own sharding), each a CTest test with a time
@@ -320,6 +333,22 @@ foreach(dir ${TEST_DIRS})
     endif()
   else()
     engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} "")
+  endif()
+  if(engine_test_alone_check)
+    # The same sources with the program's include paths, definitions and options, each alone.
+    add_library(${target}_alone OBJECT ${sources})
+    set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF
+      CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/cmake/CompileAlone.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    target_include_directories(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    if(subsystem STREQUAL "platform")
+      # SDL's flags define a macro the shared precompiled headers were made without.
+      target_precompile_headers(${target}_alone PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target}_alone REUSE_FROM test_pch)
+    endif()
+    add_dependencies(tests ${target}_alone)
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
   if(layer STREQUAL "vulkan")
