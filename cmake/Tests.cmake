@@ -37,10 +37,11 @@ set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program ma
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
 # A unity unit hides a test source that uses a name only another file of its unit declares: alone
 # (a build without ENGINE_UNITY, the one a plain "cmake -B build" makes) that file does not compile.
-# The CI builds therefore check each source of a test program built in units alone besides, for
-# syntax only, with the precompiled framework (ENGINE_TEST_SOURCES_ALONE: through ccache,
+# ENGINE_TEST_SOURCES_ALONE (scripts/test.sh --alone) checks each source of a test program built in
+# unity units alone besides, for syntax only, with the precompiled framework (through ccache,
 # cmake/CompileAlone.sh, no object): a test source costs twice as much compiled alone as in a unit,
-# and the check costs about two thirds of compiling it alone.
+# and the check about two thirds of that. The ThreadSanitizer build, which compiles a part of the
+# foundation's test sources, leaves it to the others.
 option(ENGINE_UNITY_TESTS "Unity build of the test programs too (with ENGINE_UNITY)" ON)
 if(ENGINE_UNITY AND ENGINE_UNITY_TESTS)
   set(engine_tests_in_units ON)
@@ -48,7 +49,7 @@ else()
   set(engine_tests_in_units OFF)
 endif()
 option(ENGINE_TEST_SOURCES_ALONE "Check that each source of a test program built in unity units compiles alone" OFF)
-if(ENGINE_TEST_SOURCES_ALONE AND engine_tests_in_units AND ENGINE_TEST_PCH)
+if(ENGINE_TEST_SOURCES_ALONE AND engine_tests_in_units AND ENGINE_TEST_PCH AND NOT ENGINE_TSAN)
   set(engine_test_alone_check ON)
 else()
   set(engine_test_alone_check OFF)
