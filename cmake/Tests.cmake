@@ -28,15 +28,32 @@ find_program(SPIRV_VAL_PROGRAM spirv-val)
 find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
 find_library(SQUISH_LIBRARY squish REQUIRED)
 
-# Headers compiled once per layer and reused by every test program of that layer: the test framework
-# and the standard headers most tests include, then the most-included engine headers the layer sees
-# (core's for core, the type descriptions for every layer from meta up; none for the platform).
-set(ENGINE_TEST_PCH_COMMON <gtest/gtest.h> <vector> <string> <cstring> <cstdint> <thread> <atomic>)
-set(ENGINE_TEST_PCH_core [["core/text/String.h"]] [["core/text/Symbol.h"]])
-set(ENGINE_TEST_PCH_meta ${ENGINE_TEST_PCH_core} [["meta/MetaClassDescription.h"]])
+# The test framework and the standard headers most tests include, compiled once for every test
+# program that compiles its sources alone. No engine header is among them: a test source that forgets
+# one of those still fails to compile, as it would in a build without precompiled headers.
+set(ENGINE_TEST_PCH_HEADERS <gtest/gtest.h> <vector> <string> <cstring> <cstdint> <thread> <atomic>)
 
 set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
+# A unity unit hides a test source that uses a name only another file of its unit declares: alone
+# (a build without ENGINE_UNITY, the one a plain "cmake -B build" makes) that file does not compile.
+# ENGINE_TEST_SOURCES_ALONE (scripts/test.sh --alone) checks each source of a test program built in
+# unity units alone besides, for syntax only, with the precompiled framework (through ccache,
+# cmake/CompileAlone.sh, no object): a test source costs twice as much compiled alone as in a unit,
+# and the check about two thirds of that. The ThreadSanitizer build, which compiles a part of the
+# foundation's test sources, leaves it to the others.
+option(ENGINE_UNITY_TESTS "Unity build of the test programs too (with ENGINE_UNITY)" ON)
+if(ENGINE_UNITY AND ENGINE_UNITY_TESTS)
+  set(engine_tests_in_units ON)
+else()
+  set(engine_tests_in_units OFF)
+endif()
+option(ENGINE_TEST_SOURCES_ALONE "Check that each source of a test program built in unity units compiles alone" OFF)
+if(ENGINE_TEST_SOURCES_ALONE AND engine_tests_in_units AND ENGINE_TEST_PCH AND NOT ENGINE_TSAN)
+  set(engine_test_alone_check ON)
+else()
+  set(engine_test_alone_check OFF)
+endif()
 # Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
 # without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
 # optimising framework-heavy test units under the sanitizers costs more than twice the compile time.
@@ -136,6 +153,17 @@ engine_gather_test_list(PendingScriptFunctions)
 
 # Every test program, built by the target "tests".
 add_custom_target(tests)
+# The precompiled framework's owner: its only definitions are those every test program has, as the
+# compiler takes a precompiled header only where each macro defined when it was made is defined.
+if(ENGINE_TEST_PCH AND (NOT engine_tests_in_units OR engine_test_alone_check))
+  set(test_pch_source ${CMAKE_BINARY_DIR}/generated/TestPrecompiledHeaders.cpp)
+  file(CONFIGURE OUTPUT ${test_pch_source} CONTENT "// Owner of the test programs' precompiled headers (cmake/Tests.cmake).\n")
+  add_library(test_pch OBJECT ${test_pch_source})
+  target_link_libraries(test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(test_pch PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)
+  target_compile_options(test_pch PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(test_pch PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+endif()
 
 # Builds may take the test programs of a band of layers: up to ENGINE_TEST_TOP_LAYER, above
 # ENGINE_TEST_ABOVE_LAYER. The platform's programs count as the lowest layer.
@@ -205,8 +233,8 @@ foreach(dir ${TEST_DIRS})
   add_dependencies(tests ${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests ${ENGINE_TEST_GENERATED_DIR})
   target_compile_options(${target} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
-  # The CI presets compile a program's test files a few at a time in one unit, as the engine's.
-  if(ENGINE_UNITY)
+  # Unity builds compile a program's test files a few at a time in one unit, as the engine's.
+  if(engine_tests_in_units)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
     # Fixtures in a file's anonymous namespace are fine; g++ only warns because the unit includes
     # the file rather than compiling it.
@@ -277,24 +305,15 @@ foreach(dir ${TEST_DIRS})
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_HAVE_OPENSSL=1)
   endif()
 
-  # The first program of a layer with a few sources compiles the layer's header set; the others
-  # reuse it (their compile options are the same, their include root is the layer's).
   list(LENGTH sources source_count)
   # Unity units already share their headers, and a precompiled header both costs more than it saves
   # there and keeps ccache from reusing results across clones.
-  if(ENGINE_TEST_PCH AND NOT ENGINE_UNITY)
-    if(test_pch_owner_${layer})
-      target_precompile_headers(${target} REUSE_FROM ${test_pch_owner_${layer}})
-    elseif(source_count GREATER_EQUAL 3)
-      if(layer STREQUAL "platform")
-        set(layer_pch) # the platform's programs see no engine folder
-      elseif(layer STREQUAL "core")
-        set(layer_pch ${ENGINE_TEST_PCH_core})
-      else()
-        set(layer_pch ${ENGINE_TEST_PCH_meta})
-      endif()
-      target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_COMMON} ${layer_pch})
-      set(test_pch_owner_${layer} ${target})
+  if(ENGINE_TEST_PCH AND NOT engine_tests_in_units)
+    if(subsystem STREQUAL "platform")
+      # SDL's flags define a macro the shared precompiled headers were made without.
+      target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target} REUSE_FROM test_pch)
     endif()
   endif()
 
@@ -315,6 +334,22 @@ foreach(dir ${TEST_DIRS})
     endif()
   else()
     engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} "")
+  endif()
+  if(engine_test_alone_check)
+    # The same sources with the program's include paths, definitions and options, each alone.
+    add_library(${target}_alone OBJECT ${sources})
+    set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF
+      CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/cmake/CompileAlone.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    target_include_directories(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    if(subsystem STREQUAL "platform")
+      # SDL's flags define a macro the shared precompiled headers were made without.
+      target_precompile_headers(${target}_alone PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target}_alone REUSE_FROM test_pch)
+    endif()
+    add_dependencies(tests ${target}_alone)
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
   if(layer STREQUAL "vulkan")

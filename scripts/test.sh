@@ -8,12 +8,27 @@
 #    compiles only the test files that define them.
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
 # engine; the threads of the layers above run on the foundation's jobs, queues and locks. The CI
-# builds compile 32 sources in one unit.
+# builds compile 32 or 64 sources in one unit.
+# With --alone, the two builds also check that each of their test sources compiles on its own, as a
+# plain build without unity units compiles it (a source that uses what only another file of its unit
+# declares fails there): for syntax only and through ccache, about seven minutes more on two
+# processors with an empty cache, seconds with a warm one.
 # Before anything is built, every C++ source is checked against .clang-format.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+alone=OFF
+for argument in "$@"; do
+  case "$argument" in
+    --alone) alone=ON ;;
+    *)
+      echo "usage: scripts/test.sh [--alone]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 scripts/setup.sh
 # Every C++ source must match .clang-format (a few seconds; scripts/check-format.sh --fix mends it).
@@ -25,8 +40,17 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Each step's time goes to the log, to watch the run's budget (20 minutes on two processors from a
+# fresh clone with an empty compiler cache).
+step() {
+  local started=$SECONDS
+  "$@"
+  echo "test.sh: $* took $((SECONDS - started)) s" >&2
+}
 for preset in ci-sanitize ci ci-tsan; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # Given every time, so that a run without --alone after one with it checks nothing more.
+  cmake --preset "$preset" -DENGINE_TEST_SOURCES_ALONE="$alone" >/dev/null
+  step cmake --build --preset "$preset" -j "$jobs"
+  step ctest --preset "$preset" -j "$jobs"
 done
+echo "test.sh: passed in $SECONDS s" >&2

@@ -1,6 +1,7 @@
 // The count of jobs in flight that a thread waits on: its event follows the count, Wait reports
 // failures, and a wait ends only after every job that began has ended.
 
+#include "core/Assert.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobCounter.h"
 #include "core/jobs/JobScheduler.h"

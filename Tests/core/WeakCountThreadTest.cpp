@@ -1,6 +1,7 @@
 // Weak counts change without atomics, so only the main thread may change them; debug builds stop a
 // program that changes one on another thread.
 
+#include "core/Assert.h"
 #include "core/object/WeakPtr.h"
 
 #include <gtest/gtest.h>

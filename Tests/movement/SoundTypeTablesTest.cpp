@@ -9,6 +9,7 @@
 #include "movement/FootSteps.h"
 #include "movement/FootstepContainers.h"
 #include "movement/Footsteps2.h"
+#include "resources/HandleTypeSupport.h"
 #include "sound/SoundAmbience.h"
 #include "sound/SoundEventBankMap.h"
 #include "sound/SoundEventName.h"

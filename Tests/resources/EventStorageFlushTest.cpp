@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ObjCacheTestSupport.h"
+#include "address/ResourceAddressString.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/memory/LinearHeap.h"
 #include "core/thread/ThreadContext.h"

@@ -11,6 +11,7 @@
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundChannelPlayback.h"
 #include "sound/SoundChannelState.h"

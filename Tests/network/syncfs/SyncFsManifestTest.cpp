@@ -3,6 +3,7 @@
 
 #include "network/syncfs/SyncFsManifest.h"
 
+#include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "../GFXContextFixture.h"
 #include "dxbcasm/TestShaders.h"
 #include "render/QXTexture.h"
+#include "render/d3d11/CompiledShaderBytes.h"
 #include "render/d3d11/GFXPlatformShaders.h"
 #include "render/d3d11/GFXStateObjectDescs.h"
 #include "render/effects/EffectParameterTypes.h"

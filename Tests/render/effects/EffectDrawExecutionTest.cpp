@@ -13,6 +13,8 @@
 #include "render/RenderFrameTargets.h"
 #include "render/VertexLayoutCache.h"
 #include "render/config/RenderFeatures.h"
+#include "render/d3d11/CompiledShaderBytes.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformShaders.h"
 #include "render/effects/DrawParameters.h"

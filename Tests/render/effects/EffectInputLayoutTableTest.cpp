@@ -6,6 +6,8 @@
 #include "dxbcasm/TestShaders.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXGFXVertexState.h"
+#include "render/d3d11/CompiledShaderBytes.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/GFXPlatformBuffers.h"
 #include "render/d3d11/GFXPlatformInputLayout.h"
 #include "render/d3d11/GFXPlatformShaders.h"

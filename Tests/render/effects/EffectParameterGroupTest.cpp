@@ -2,6 +2,7 @@
 // texture tables, uniform storage for a draw (emulated or shared upload space), copies and the
 // frame bookkeeping of what a group binds.
 
+#include "../frames/FrameTestSupport.h"
 #include "../frames/TransientFrameFixture.h"
 #include "core/memory/LinearHeap.h"
 #include "render/QXEffectParameterBuffer.h"

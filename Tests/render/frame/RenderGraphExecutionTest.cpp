@@ -3,6 +3,7 @@
 // not, the target stack's limit, and the present only after a back-buffer pass.
 
 #include "FrameGraphFixture.h"
+#include "core/Assert.h"
 
 #include "d3d11/recording/RecordingControl.h"
 #include "render/frame/DrawSortKeys.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/text/Symbol.h"
+#include "meta/MetaDescriptionTables.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace
