@@ -1,6 +1,6 @@
 #!/bin/sh
-# Compiler launcher of the check that each test source compiles alone (cmake/Tests.cmake,
-# ENGINE_TEST_SOURCES_ALONE): runs the compile it is given (ccache and the compiler) for syntax only,
+# Compiler launcher of the twins that compile each source alone (cmake/CompileAlone.cmake): runs the
+# compile it is given (ccache and the compiler) for syntax only,
 # then leaves an empty object, so that the build checks the source again only when it or a header it
 # reads changes. A precompiled header (output *.gch) is compiled as it is.
 out=

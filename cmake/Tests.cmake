@@ -35,28 +35,18 @@ set(ENGINE_TEST_PCH_HEADERS <gtest/gtest.h> <vector> <string> <cstring> <cstdint
 
 set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
-# A unity unit hides a test source that uses a name only another file of its unit declares: alone
-# (a build without ENGINE_UNITY, the one a plain "cmake -B build" makes) that file does not compile.
-# ENGINE_TEST_SOURCES_ALONE (scripts/test.sh --alone) checks each source of a test program built in
-# unity units alone besides, for syntax only, with the precompiled framework (through ccache,
-# cmake/CompileAlone.sh, no object): a test source costs twice as much compiled alone as in a unit,
-# and the check about two thirds of that. The ThreadSanitizer build, which compiles a part of the
-# foundation's test sources, leaves it to the others.
 option(ENGINE_UNITY_TESTS "Unity build of the test programs too (with ENGINE_UNITY)" ON)
 if(ENGINE_UNITY AND ENGINE_UNITY_TESTS)
   set(engine_tests_in_units ON)
 else()
   set(engine_tests_in_units OFF)
 endif()
-option(ENGINE_TEST_SOURCES_ALONE "Check that each source of a test program built in unity units compiles alone" OFF)
-if(ENGINE_TEST_SOURCES_ALONE AND engine_tests_in_units AND ENGINE_TEST_PCH AND NOT ENGINE_TSAN)
-  set(engine_test_alone_check ON)
-else()
-  set(engine_test_alone_check OFF)
-endif()
 # Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
 # without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
 # optimising framework-heavy test units under the sanitizers costs more than twice the compile time.
+# The CI presets compile them without debug information too ("-g0"): a report names the test's
+# functions still, and the engine's lines; the line tables of framework-heavy units cost a quarter of
+# their compile under the sanitizers.
 set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test and benchmark programs' sources")
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 
@@ -155,10 +145,16 @@ engine_gather_test_list(PendingScriptFunctions)
 add_custom_target(tests)
 # The precompiled framework's owner: its only definitions are those every test program has, as the
 # compiler takes a precompiled header only where each macro defined when it was made is defined.
-if(ENGINE_TEST_PCH AND (NOT engine_tests_in_units OR engine_test_alone_check))
+# Programs built in unity units do not read it, only their twins that compile each source alone
+# (cmake/CompileAlone.cmake), which build it when they are built.
+if(ENGINE_TEST_PCH)
   set(test_pch_source ${CMAKE_BINARY_DIR}/generated/TestPrecompiledHeaders.cpp)
   file(CONFIGURE OUTPUT ${test_pch_source} CONTENT "// Owner of the test programs' precompiled headers (cmake/Tests.cmake).\n")
-  add_library(test_pch OBJECT ${test_pch_source})
+  if(engine_tests_in_units)
+    add_library(test_pch OBJECT EXCLUDE_FROM_ALL ${test_pch_source})
+  else()
+    add_library(test_pch OBJECT ${test_pch_source})
+  endif()
   target_link_libraries(test_pch PRIVATE GTest::gtest GTest::gmock)
   target_compile_definitions(test_pch PRIVATE ENGINE_D3D11_RECORDING_CONTROL=1)
   target_compile_options(test_pch PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
@@ -335,21 +331,13 @@ foreach(dir ${TEST_DIRS})
   else()
     engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} "")
   endif()
-  if(engine_test_alone_check)
-    # The same sources with the program's include paths, definitions and options, each alone.
-    add_library(${target}_alone OBJECT ${sources})
-    set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF
-      CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/cmake/CompileAlone.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
-    target_include_directories(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-    target_compile_options(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  if(engine_tests_in_units AND ENGINE_TEST_PCH)
+    # The twin that compiles each source alone reads the precompiled framework.
     if(subsystem STREQUAL "platform")
-      # SDL's flags define a macro the shared precompiled headers were made without.
-      target_precompile_headers(${target}_alone PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+      set_target_properties(${target} PROPERTIES ENGINE_ALONE_PCH own)
     else()
-      target_precompile_headers(${target}_alone REUSE_FROM test_pch)
+      set_target_properties(${target} PROPERTIES ENGINE_ALONE_PCH test_pch)
     endif()
-    add_dependencies(tests ${target}_alone)
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
   if(layer STREQUAL "vulkan")

@@ -9,20 +9,23 @@
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
 # engine; the threads of the layers above run on the foundation's jobs, queues and locks. The CI
 # builds compile 32 or 64 sources in one unit.
-# With --alone, the two builds also check that each of their test sources compiles on its own, as a
-# plain build without unity units compiles it (a source that uses what only another file of its unit
-# declares fails there): for syntax only and through ccache, about seven minutes more on two
-# processors with an empty cache, seconds with a warm one.
+# After the two builds, every source they compile in unity units whose unit changed since the last
+# recorded check is compiled alone as well, as a plain build without unity units compiles it (a
+# source that uses what only another file of its unit declares fails there):
+# scripts/sources-alone.py, for syntax only and through ccache. A run that passes in a checkout
+# without changes records its commit in cmake/SourcesAloneChecked.txt (commit that file). With
+# --alone, every source is compiled alone, whatever the record says: about twelve minutes more on
+# two processors with an empty cache, seconds with a warm one.
 # Before anything is built, every C++ source is checked against .clang-format.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-alone=OFF
+every=()
 for argument in "$@"; do
   case "$argument" in
-    --alone) alone=ON ;;
+    --alone) every=(--every) ;;
     *)
       echo "usage: scripts/test.sh [--alone]" >&2
       exit 2
@@ -48,9 +51,13 @@ step() {
   echo "test.sh: $* took $((SECONDS - started)) s" >&2
 }
 for preset in ci-sanitize ci ci-tsan; do
-  # Given every time, so that a run without --alone after one with it checks nothing more.
-  cmake --preset "$preset" -DENGINE_TEST_SOURCES_ALONE="$alone" >/dev/null
+  cmake --preset "$preset" >/dev/null
   step cmake --build --preset "$preset" -j "$jobs"
+  # The ThreadSanitizer build compiles a part of the first build's test sources with its flags.
+  if [ "$preset" != ci-tsan ]; then
+    step python3 scripts/sources-alone.py check "build/$preset" -j "$jobs" "${every[@]}"
+  fi
   step ctest --preset "$preset" -j "$jobs"
 done
+python3 scripts/sources-alone.py record build/ci-sanitize build/ci
 echo "test.sh: passed in $SECONDS s" >&2
