@@ -697,11 +697,25 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     const VkClearDepthStencilValue value{depth == depth ? std::clamp(depth, 0.0f, 1.0f) : 0.0f, stencil};
     Core& core = *mCore;
     Lock guard(core.lock);
+    // A clear that repeats the last one (or clears a part of what it cleared, to the same values)
+    // before anything else was recorded would write what the image already holds. Frames clear
+    // the same depth several times over between views, and on a software device each clear of
+    // depth alone in a depth-stencil image is a pass over every pixel.
+    const DepthClear& last = mLastDepthClear;
+    const bool same = last.work == core.WorkRecorded() && last.work != 0 && last.image == target->image &&
+                      last.range.baseMipLevel == range.baseMipLevel && last.range.levelCount == range.levelCount &&
+                      last.range.baseArrayLayer == range.baseArrayLayer && last.range.layerCount == range.layerCount &&
+                      (aspects & ~last.range.aspectMask) == 0 &&
+                      (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT) || last.value.depth == value.depth) &&
+                      (!(aspects & VK_IMAGE_ASPECT_STENCIL_BIT) || last.value.stencil == value.stencil);
+    if (same)
+        return;
     VkCommandBuffer commands = core.Commands();
     if (commands == VK_NULL_HANDLE)
         return;
     vk.CmdClearDepthStencilImage(commands, target->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
     target->lastWrite = target->lastUse = core.RecordingSerial();
+    mLastDepthClear = DepthClear{target->image, range, value, core.WorkRecorded()};
 }
 
 void Context::End(ID3D11Asynchronous* async)
