@@ -388,10 +388,19 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
         {
             // The slice given up may be read by everything recorded so far.
             owner->sliceBusyUntil[owner->currentSlice] = std::max(owner->lastUse, core.LastWorkSerial());
-            const uint32_t next = (owner->currentSlice + 1) % owner->sliceCount;
-            const HRESULT ready = WaitForMap(core, owner->sliceBusyUntil[next], mapFlags);
-            if (FAILED(ready) || ready == DXGI_ERROR_WAS_STILL_DRAWING)
-                return ready;
+            uint32_t next = owner->currentSlice + 1 < owner->slicesInUse ? owner->currentSlice + 1 : 0;
+            if (owner->slicesInUse < owner->sliceCount)
+            {
+                // The next slice still busy: one never used yet is free.
+                if (!core.IsComplete(owner->sliceBusyUntil[next]))
+                    next = owner->slicesInUse++;
+            }
+            else
+            {
+                const HRESULT ready = WaitForMap(core, owner->sliceBusyUntil[next], mapFlags);
+                if (FAILED(ready) || ready == DXGI_ERROR_WAS_STILL_DRAWING)
+                    return ready;
+            }
             owner->currentSlice = next;
             // The buffer may be bound: draws find it at its new offset.
             mDrawsReady = 0;
