@@ -388,10 +388,19 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
         {
             // The slice given up may be read by everything recorded so far.
             owner->sliceBusyUntil[owner->currentSlice] = std::max(owner->lastUse, core.LastWorkSerial());
-            const uint32_t next = (owner->currentSlice + 1) % owner->sliceCount;
-            const HRESULT ready = WaitForMap(core, owner->sliceBusyUntil[next], mapFlags);
-            if (FAILED(ready) || ready == DXGI_ERROR_WAS_STILL_DRAWING)
-                return ready;
+            uint32_t next = owner->currentSlice + 1 < owner->slicesInUse ? owner->currentSlice + 1 : 0;
+            if (owner->slicesInUse < owner->sliceCount)
+            {
+                // The next slice still busy: one never used yet is free.
+                if (!core.IsComplete(owner->sliceBusyUntil[next]))
+                    next = owner->slicesInUse++;
+            }
+            else
+            {
+                const HRESULT ready = WaitForMap(core, owner->sliceBusyUntil[next], mapFlags);
+                if (FAILED(ready) || ready == DXGI_ERROR_WAS_STILL_DRAWING)
+                    return ready;
+            }
             owner->currentSlice = next;
             // The buffer may be bound: draws find it at its new offset.
             mDrawsReady = 0;
@@ -697,11 +706,25 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     const VkClearDepthStencilValue value{depth == depth ? std::clamp(depth, 0.0f, 1.0f) : 0.0f, stencil};
     Core& core = *mCore;
     Lock guard(core.lock);
+    // A clear that repeats the last one (or clears a part of what it cleared, to the same values)
+    // before anything else was recorded would write what the image already holds. Frames clear
+    // the same depth several times over between views, and on a software device each clear of
+    // depth alone in a depth-stencil image is a pass over every pixel.
+    const DepthClear& last = mLastDepthClear;
+    const bool same = last.work == core.WorkRecorded() && last.work != 0 && last.image == target->image &&
+                      last.range.baseMipLevel == range.baseMipLevel && last.range.levelCount == range.levelCount &&
+                      last.range.baseArrayLayer == range.baseArrayLayer && last.range.layerCount == range.layerCount &&
+                      (aspects & ~last.range.aspectMask) == 0 &&
+                      (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT) || last.value.depth == value.depth) &&
+                      (!(aspects & VK_IMAGE_ASPECT_STENCIL_BIT) || last.value.stencil == value.stencil);
+    if (same)
+        return;
     VkCommandBuffer commands = core.Commands();
     if (commands == VK_NULL_HANDLE)
         return;
     vk.CmdClearDepthStencilImage(commands, target->image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
     target->lastWrite = target->lastUse = core.RecordingSerial();
+    mLastDepthClear = DepthClear{target->image, range, value, core.WorkRecorded()};
 }
 
 void Context::End(ID3D11Asynchronous* async)

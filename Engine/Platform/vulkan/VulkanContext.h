@@ -157,6 +157,15 @@ private:
 
     Device& mDevice;
     std::shared_ptr<Core> mCore;
+    // The last depth-stencil clear recorded, with the core's count of recorded work just after it.
+    struct DepthClear
+    {
+        VkImage image = VK_NULL_HANDLE;
+        VkImageSubresourceRange range{};
+        VkClearDepthStencilValue value{};
+        uint64_t work = 0;
+    };
+    DepthClear mLastDepthClear;
     uint64_t mLockstepEvents = 0;
     uint64_t mLockstepCompleted = 0;
     uint64_t mLockstepFlushPoints = 0;

@@ -481,6 +481,7 @@ VkCommandBuffer Core::Commands()
         vk.BeginCommandBuffer(mRecording, &begin);
     }
     EndPass();
+    ++mWorkRecorded;
     // Each piece of work sees everything recorded before it, whole.
     VkMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;

@@ -62,6 +62,9 @@ public:
     VkCommandBuffer Commands();
     // The command buffer being recorded, with no barrier: for draws inside the open render pass.
     VkCommandBuffer Recording() const { return mRecording; }
+    // How many times `Commands()` has handed out the command buffer: every piece of work recorded
+    // outside a render pass, and every pass begun. Equal counts mean nothing was recorded between.
+    uint64_t WorkRecorded() const { return mWorkRecorded; }
     // A render pass the context began and has not ended: anything recorded outside draws ends it.
     bool passOpen = false;
     void EndPass();
@@ -117,6 +120,7 @@ private:
     uint64_t mSubmitted = 0;
     uint64_t mCompleted = 0;
     uint64_t mFlushPoints = 0;
+    uint64_t mWorkRecorded = 0;
     std::deque<Submission> mInFlight;
     std::deque<Deferred> mDeferred;
     std::deque<uint64_t> mFrames;

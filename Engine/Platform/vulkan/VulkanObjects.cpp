@@ -131,6 +131,9 @@ bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
         if (bindFlags & (D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS))
             sliceCount = 1;
     }
+    // A buffer discarded once a frame needs a slice for each frame in flight and the one being
+    // recorded: the ring starts round that many.
+    slicesInUse = std::min<uint32_t>(sliceCount, Core::kFramesAhead + 1);
     sliceBusyUntil.assign(sliceCount, 0);
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;

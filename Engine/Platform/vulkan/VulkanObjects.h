@@ -61,9 +61,12 @@ public:
     uint8_t* mapped = nullptr;
     std::vector<HostSubresource> hostSubresources;
 
-    // DYNAMIC buffers: the ring.
+    // DYNAMIC buffers: the ring. A discard goes round the first `slicesInUse` slices and takes a
+    // slice never used before only when the next one is still busy, so the ring touches (and keeps
+    // resident) only as many slices as the work in flight holds, not all `sliceCount`.
     VkDeviceSize sliceSize = 0;
     uint32_t sliceCount = 1;
+    uint32_t slicesInUse = 1;
     uint32_t currentSlice = 0;
     std::vector<uint64_t> sliceBusyUntil;
 
