@@ -295,6 +295,7 @@ void BM_StoreEvents_RecordWriterAndWrite(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_RecordWriterAndWrite)->Unit(benchmark::kMillisecond);
+// bench goal: StoreEvents RecordWriterAndWrite <= 2
 
 // Writes bytes under path as a file replacement that survives a crash: a temporary file written and
 // synced, renamed over the name, and the folder synced so that the rename is durable too.
@@ -374,6 +375,7 @@ void BM_StoreEvents_RecordWriterAndDurableWrite(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_RecordWriterAndDurableWrite)->Unit(benchmark::kMillisecond);
+// bench goal: StoreEvents RecordWriterAndDurableWrite <= 1.5 (floor)
 
 // The floor that rewriting the store file at every flush sets: only those rewrites, nothing else.
 // The list of written pages grows by one entry per frame, as the engine's does with the same

@@ -225,5 +225,6 @@ void BM_AudioBusPass_FmodFloor(benchmark::State& state)
     studio->release();
 }
 BENCHMARK(BM_AudioBusPass_FmodFloor);
+// bench goal: AudioBusPass FmodFloor <= 1.5 (floor)
 
 } // namespace

@@ -1,8 +1,9 @@
 // SyncFs: reading a manifest of 10,000 entries (about 1 MiB) beside yajl itself parsing the same
-// bytes with callbacks that do nothing, and beside building the same records without JSON (the
-// floor the record sets); the quick check of a file system of 10,000 files (listing the folder,
-// each file's size, the comparison with the manifest) beside stat on the same paths, and beside
-// open, fstat and close (the floor of a check that opens every file).
+// bytes with callbacks that do nothing, beside building the same records without JSON (the floor the
+// record sets), and beside the two one after the other (the floor of any reader over yajl); the
+// quick check of a file system of 10,000 files (listing the folder, each file's size, the comparison
+// with the manifest) beside stat on the same paths, and beside open, fstat and close (the floor of a
+// check that opens every file).
 
 #include "BenchScale.h"
 #include "network/NetworkStartUp.h"
@@ -143,6 +144,52 @@ void BM_SyncFsManifest_YajlEmptyCallbacks(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SyncFsManifest_YajlEmptyCallbacks)->Unit(benchmark::kMillisecond);
+// bench goal: SyncFsManifest YajlEmptyCallbacks <= 2
+
+// The floor of any manifest reader over yajl: yajl's parse of the same bytes with empty callbacks,
+// then the same 10,000 records built from texts already split (as BM_SyncFsManifest_RecordsOnly).
+// It leaves out what the engine's reader does between the two: an event per callback with its text
+// copied, the path kept and matched, the 1024-byte reads, and the check of every entry's name and
+// MD5 text.
+void BM_SyncFsManifest_YajlAndRecords(benchmark::State& state)
+{
+    StartUpToNetwork();
+    const std::string& text = BenchManifest();
+    const size_t entries = BenchSize(kEntries);
+    std::vector<std::string> names, urls, md5s;
+    for (size_t i = 0; i < entries; ++i)
+    {
+        names.push_back("file_" + std::to_string(i) + ".bin");
+        md5s.push_back(Md5Text(i));
+        urls.push_back("https://cdn.example.invalid/content/" + md5s[i] + "?v=1");
+    }
+    const yajl_callbacks callbacks = {&Ignore, &IgnoreBoolean, &IgnoreInteger, &IgnoreDouble, nullptr, &IgnoreText,
+                                      &Ignore, &IgnoreText,    &Ignore,        &Ignore,       &Ignore};
+    for (auto _ : state)
+    {
+        yajl_handle handle = yajl_alloc(&callbacks, nullptr, nullptr);
+        yajl_config(handle, yajl_allow_comments, 1);
+        bool ok =
+            yajl_parse(handle, reinterpret_cast<const unsigned char*>(text.data()), text.size()) == yajl_status_ok;
+        ok = yajl_complete_parse(handle) == yajl_status_ok && ok;
+        benchmark::DoNotOptimize(ok);
+        yajl_free(handle);
+        SyncFs::Manifest manifest;
+        for (size_t i = 0; i < entries; ++i)
+        {
+            auto* entry = new SyncFs::FileInfo;
+            entry->mName = String(names[i].data(), names[i].size());
+            entry->mUrl = String(urls[i].data(), urls[i].size());
+            entry->mMd5 = String(md5s[i].data(), md5s[i].size());
+            entry->mContentLength = 12345;
+            manifest.AddFile(entry);
+        }
+        benchmark::DoNotOptimize(manifest.mFiles.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SyncFsManifest_YajlAndRecords)->Unit(benchmark::kMillisecond);
+// bench goal: SyncFsManifest YajlAndRecords <= 2 (floor)
 
 // A SyncFs root whose file system "bench" holds exactly the files of its applied manifest.
 struct QuickCheckWorld
@@ -208,6 +255,7 @@ void BM_SyncFsQuickCheck_Stat(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * world.paths.size()));
 }
 BENCHMARK(BM_SyncFsQuickCheck_Stat)->Unit(benchmark::kMillisecond);
+// bench goal: SyncFsQuickCheck Stat <= 1.5
 
 // The floor the quick check sets: it opens every file for its size (a file that cannot be opened
 // leaves the state unknown), so open, fstat and close on the same paths.
@@ -231,5 +279,6 @@ void BM_SyncFsQuickCheck_OpenFstatClose(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * world.paths.size()));
 }
 BENCHMARK(BM_SyncFsQuickCheck_OpenFstatClose)->Unit(benchmark::kMillisecond);
+// bench goal: SyncFsQuickCheck OpenFstatClose <= 1.2 (floor)
 
 } // namespace

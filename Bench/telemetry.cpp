@@ -1,8 +1,11 @@
 // The telemetry front end's hot path while no event log is registered, so every event is dropped
 // without a number: an event opened and closed, an event with one value, and an event with an
 // integer and a Symbol value. Beside it, the same record kept the ordinary way: a
-// std::unordered_map of two keys filled and cleared per event, and a std::mutex round trip, the
-// least a locked recorder would pay.
+// std::unordered_map of two keys filled and cleared per event (the same work: a record opened, two
+// keyed values stored, the record dropped); and a std::mutex round trip, the least a locked
+// recorder would pay, a floor that leaves the record out: no event carved, no key group or value
+// stored, no thread's event frame found (the engine's recorder takes no lock, but reads the
+// thread's frame at each of its four calls) and no heap reset when the event closes.
 
 #include "core/diag/EventLogger.h"
 #include "core/thread/ThreadContext.h"
@@ -71,6 +74,7 @@ void BM_RecordEvent_UnorderedMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecordEvent_UnorderedMap);
+// bench goal: RecordEvent UnorderedMap <= 1.0
 
 void BM_RecordEvent_MutexRoundTrip(benchmark::State& state)
 {
@@ -83,5 +87,6 @@ void BM_RecordEvent_MutexRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecordEvent_MutexRoundTrip);
+// bench goal: RecordEvent MutexRoundTrip <= 12 (floor)
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -394,6 +396,38 @@ TEST_F(ResourceDirectoryTest, DirectoryLocationForwardsToItsFolder)
     EXPECT_TRUE(location->Rename(Symbol("new.scene"), String("Renamed.scene")));
     EXPECT_TRUE(location->Delete(Symbol("renamed.scene")));
     EXPECT_FALSE(location->HasResource(Symbol("renamed.scene")));
+    delete location.Detach();
+}
+
+// The location's names come from the folder's index by Symbol: the same set as the Symbols of its
+// file names, whatever the case of the stored names, after creating, renaming and deleting, with a
+// pattern and into a set that already holds names.
+TEST_F(ResourceDirectoryTest, DirectoryLocationNamesAreTheSymbolsOfItsFileNames)
+{
+    for (const char* name : {"Hero.scene", "lower.scene", "Twice.SCENE", ".hidden", "b.lua", "a.lua"})
+        WriteTextFile(mFolder.mPath / name, name);
+    Ptr<ResourceConcreteLocation> location =
+        ResourceConcreteLocation_Directory::Create(Symbol("<folder names>"), String(FolderText().c_str()), false);
+    ASSERT_TRUE(location);
+    ASSERT_TRUE(location->CreateResource(String("New.SCENE"), ResourceOpenMode::Write));
+    ASSERT_TRUE(location->Rename(Symbol("b.lua"), String("C.lua")));
+    ASSERT_TRUE(location->Delete(Symbol("a.lua")));
+
+    const String scenes("*.scene");
+    for (const String* pattern : {static_cast<const String*>(nullptr), &scenes})
+    {
+        SCOPED_TRACE(pattern != nullptr ? "with a pattern" : "without a pattern");
+        ResourceFileNameSet files;
+        ASSERT_TRUE(location->GetResourceFileNames(files, pattern));
+        ResourceNameSet expected{Symbol("kept")};
+        for (const String& file : files)
+            expected.insert(Symbol(file));
+        ResourceNameSet names{Symbol("kept")};
+        ASSERT_TRUE(location->GetResourceNames(names, pattern));
+        EXPECT_EQ(names.size(), expected.size());
+        EXPECT_TRUE(std::equal(names.begin(), names.end(), expected.begin(), expected.end()));
+        EXPECT_EQ(names.size(), pattern != nullptr ? 5u : 7u);
+    }
     delete location.Detach();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -109,6 +110,47 @@ TEST_F(AudioSnapshotMix, EntriesWithoutADefinitionOrForUnknownBusesChangeNothing
     EXPECT_EQ(mMix.GetEntries().size(), 1u); // the one without a definition is gone
     mMix.ReleaseSnapshot(12345);
     mMix.SetSnapshotIntensity(12345, 0.5f);
+}
+
+// Several snapshots over buses that overlap in every way: per bus the lowest level wins, an equal
+// level keeps the snapshot started first, and a bus no snapshot names is left alone. The bus names
+// sort in an order of their own (by Symbol), unlike the order of their numbers.
+TEST_F(AudioSnapshotMix, EachBusTakesTheLowestLevelOfTheSnapshotsThatNameIt)
+{
+    std::map<Symbol, Ptr<Bus>> buses;
+    std::vector<FadeRecordingBus*> bus;
+    for (int i = 0; i < 9; ++i)
+    {
+        bus.push_back(new FadeRecordingBus);
+        buses[Symbol(("b" + std::to_string(i)).c_str())] = Ptr<Bus>(bus.back());
+    }
+    auto levels = [](std::initializer_list<std::pair<int, float>> list) {
+        std::map<Symbol, float> out;
+        for (const auto& [i, level] : list)
+            out[Symbol(("b" + std::to_string(i)).c_str())] = level;
+        return out;
+    };
+    mMix.StartSnapshot(MakeSnapshot(levels({{0, -3.0f}, {2, -3.0f}, {4, -3.0f}, {6, -3.0f}}), 1.0f), 1.0f);
+    mMix.StartSnapshot(MakeSnapshot(levels({{1, -6.0f}, {4, -6.0f}, {7, -6.0f}}), 2.0f), 1.0f);
+    mMix.StartSnapshot(MakeSnapshot(levels({{0, -6.0f}, {4, -6.0f}, {5, -6.0f}, {6, -1.0f}, {7, -6.0f}}), 3.0f), 1.0f);
+    mMix.StartSnapshot(MakeSnapshot(levels({{3, -2.0f}}), 4.0f), 1.0f);
+    mMix.Update(buses);
+
+    struct Expected
+    {
+        float level;
+        float seconds; // the winner's fade time names the winner
+    };
+    const Expected expected[8] = {{-6.0f, 3.0f}, {-6.0f, 2.0f}, {-3.0f, 1.0f}, {-2.0f, 4.0f},
+                                  {-6.0f, 2.0f}, {-6.0f, 3.0f}, {-3.0f, 1.0f}, {-6.0f, 2.0f}};
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE("bus b" + std::to_string(i));
+        ASSERT_EQ(bus[static_cast<size_t>(i)]->fades.size(), 1u);
+        EXPECT_EQ(bus[static_cast<size_t>(i)]->fades[0].level, expected[i].level);
+        EXPECT_EQ(bus[static_cast<size_t>(i)]->fades[0].seconds, expected[i].seconds);
+    }
+    EXPECT_TRUE(bus[8]->fades.empty());
 }
 
 } // namespace

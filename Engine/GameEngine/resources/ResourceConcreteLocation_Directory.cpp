@@ -30,12 +30,7 @@ Ptr<ResourceConcreteLocation> FindOrCreateDirectoryLocation(Symbol name, const P
 
 bool ResourceConcreteLocation_Directory::GetResourceNames(ResourceNameSet& out, const String* pattern)
 {
-    ResourceFileNameSet names;
-    const bool listed = mpDirectory->GetResourceNames(names, pattern);
-    if (listed)
-        for (const String& name : names)
-            out.insert(Symbol(name));
-    return listed;
+    return mpDirectory->GetResourceSymbols(out, pattern);
 }
 
 bool ResourceConcreteLocation_Directory::GetResourceFileNames(ResourceFileNameSet& out, const String* pattern)

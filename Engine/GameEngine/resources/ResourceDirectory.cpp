@@ -46,6 +46,16 @@ bool ResourceDirectory::DeleteAll()
     return all;
 }
 
+bool ResourceDirectory::GetResourceSymbols(ResourceNameSet& out, const String* pattern)
+{
+    ResourceFileNameSet names;
+    const bool listed = GetResourceNames(names, pattern);
+    if (listed)
+        for (const String& name : names)
+            out.insert(Symbol(name));
+    return listed;
+}
+
 void ResourceDirectory::GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes)
 {
     for (const String& name : names)

@@ -46,6 +46,9 @@ public:
     virtual bool DeleteAll();
     // The stored file names that match the wildcard pattern (null: all).
     virtual bool GetResourceNames(ResourceFileNameSet& out, const String* pattern) = 0;
+    // The Symbols of the names GetResourceNames lists. The base makes each listed name's Symbol; a
+    // folder that keys its names by Symbol hands those over without listing the texts.
+    virtual bool GetResourceSymbols(ResourceNameSet& out, const String* pattern);
     // The folder's own sub-folders, as full paths ending in '/'.
     virtual bool ListSubdirectories(ResourceFileNameSet& out, const String* pattern) = 0;
     // Every sub-folder beneath, recursively (each is registered on the way).

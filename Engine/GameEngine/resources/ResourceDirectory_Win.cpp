@@ -216,6 +216,17 @@ bool ResourceDirectory_Win::GetResourceNames(ResourceFileNameSet& out, const Str
     return true;
 }
 
+bool ResourceDirectory_Win::GetResourceSymbols(ResourceNameSet& out, const String* pattern)
+{
+    FolderLockScope lock(mLock);
+    // The index keys every stored name by its Symbol, in Symbol order: each goes in at the set's end
+    // when the set was empty, and no text is copied or hashed again.
+    for (const auto& [symbol, name] : mNames)
+        if (MatchesPattern(pattern, name.c_str()))
+            out.insert(out.end(), symbol);
+    return true;
+}
+
 bool ResourceDirectory_Win::ListSubdirectories(ResourceFileNameSet& out, const String* pattern)
 {
     FolderLockScope lock(mLock);

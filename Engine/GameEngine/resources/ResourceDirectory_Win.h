@@ -33,6 +33,7 @@ public:
     // The index changes only through this class, which reports each change.
     bool ReportsNameChanges() const override { return true; }
     bool GetResourceNames(ResourceFileNameSet& out, const String* pattern) override;
+    bool GetResourceSymbols(ResourceNameSet& out, const String* pattern) override;
     bool ListSubdirectories(ResourceFileNameSet& out, const String* pattern) override;
     bool Exists(const Symbol& name, bool unused = false) override;
     int GetAccess(const Symbol& name) override;

@@ -21,6 +21,9 @@ int32_t SnapshotMix::StartSnapshot(const Ptr<SnapshotDefinition>& definition, fl
     SnapshotEntry& entry = mEntries[id];
     entry.id = id;
     entry.definition = definition;
+    entry.levels.clear();
+    if (definition)
+        entry.levels.assign(definition->mLevels.begin(), definition->mLevels.end());
     entry.intensity = intensity;
     mbDirty = true;
     return id;
@@ -58,16 +61,30 @@ void SnapshotMix::CollectWinners()
         }
         if (entry.isNew)
             mClearNew.push_back(id);
-        for (const auto& [bus, level] : entry.definition->mLevels)
+        // The levels and the winners are both in bus-name order: one merge per snapshot into the
+        // other array (sized for the most it can hold), where an equal level keeps the earlier
+        // snapshot as the winner.
+        mMerged.resize(mWinners.size() + entry.levels.size());
+        const Winner* winner = mWinners.data();
+        const Winner* const winnersEnd = winner + mWinners.size();
+        Winner* out = mMerged.data();
+        for (const auto& [bus, level] : entry.levels)
         {
             const float candidate = level * entry.intensity;
-            auto found = std::lower_bound(mWinners.begin(), mWinners.end(), bus,
-                                          [](const Winner& w, Symbol name) { return w.bus < name; });
-            if (found == mWinners.end() || found->bus != bus)
-                mWinners.insert(found, Winner{bus, candidate, &entry});
-            else if (candidate < found->level)
-                *found = Winner{bus, candidate, &entry};
+            while (winner != winnersEnd && winner->bus < bus)
+                *out++ = *winner++;
+            if (winner != winnersEnd && winner->bus == bus)
+            {
+                *out++ = candidate < winner->level ? Winner{bus, candidate, &entry} : *winner;
+                ++winner;
+            }
+            else
+                *out++ = Winner{bus, candidate, &entry};
         }
+        while (winner != winnersEnd)
+            *out++ = *winner++;
+        mMerged.resize(static_cast<size_t>(out - mMerged.data()));
+        mWinners.swap(mMerged);
     }
 }
 
@@ -78,11 +95,16 @@ void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses)
     mbDirty = false;
     CollectWinners();
 
+    // The winners are in bus-name order, as the bus map is: one walk over both.
+    auto busIt = buses.begin();
     for (const Winner& winner : mWinners)
     {
         const Symbol& name = winner.bus;
-        auto busIt = buses.find(name);
-        if (busIt == buses.end() || busIt->second->mAppliedSnapshotId == winner.entry->id)
+        while (busIt != buses.end() && busIt->first < name)
+            ++busIt;
+        if (busIt == buses.end())
+            break;
+        if (busIt->first != name || busIt->second->mAppliedSnapshotId == winner.entry->id)
             continue;
         Bus& bus = *busIt->second;
         float fade = 0.0f;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace SoundSystemInternal
@@ -32,6 +33,9 @@ struct SnapshotEntry
 {
     int32_t id = 0;
     Ptr<SnapshotDefinition> definition;
+    // The definition's levels as the snapshot started, in bus-name order: the mix reads them every
+    // time it changes, without walking the definition's tree.
+    std::vector<std::pair<Symbol, float>> levels;
     float intensity = 1.0f;
     bool removed = false;
     bool isNew = true;
@@ -63,8 +67,9 @@ private:
     int32_t mNextId = 0;
     bool mbDirty = false;
     // Working arrays of Update, kept between passes so that a pass allocates nothing; the winners
-    // sorted by bus name.
+    // sorted by bus name (and the merge's other half).
     std::vector<Winner> mWinners;
+    std::vector<Winner> mMerged;
     std::vector<int32_t> mErase;
     std::vector<int32_t> mClearNew;
 };
