@@ -114,15 +114,22 @@ int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription
     {
         // Keys the data cuts off stay as they were made, as do the keys after them.
         const uint32_t keyBytes = kKeyFieldBytes + plainValue;
+        const size_t keyStride = static_cast<size_t>(samples->GetContainerDataClassDescription()->mClassSize);
         uint8_t records[kWholeKeysPerRead * (kKeyFieldBytes + kMaxWholeKeyValue)];
         for (int32_t first = 0; first < count;)
         {
             const int32_t wanted = std::min(count - first, kWholeKeysPerRead);
             const int32_t got =
                 static_cast<int32_t>(stream.ReadData(records, static_cast<uint32_t>(wanted) * keyBytes) / keyBytes);
+            // Keys held one after another (as an array holds them) are reached without asking the
+            // container for each.
+            auto* firstKey = got > 0 ? static_cast<uint8_t*>(samples->GetElement(first)) : nullptr;
+            const bool adjacent = got > 0 && static_cast<uint8_t*>(samples->GetElement(first + got - 1)) ==
+                                                 firstKey + static_cast<size_t>(got - 1) * keyStride;
             for (int32_t k = 0; k < got; ++k)
             {
-                auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(first + k));
+                auto* sample = static_cast<KeyframedSampleHeader*>(
+                    adjacent ? firstKey + static_cast<size_t>(k) * keyStride : samples->GetElement(first + k));
                 TakeWholeKey(records + static_cast<size_t>(k) * keyBytes, *sample,
                              reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset, plainValue);
                 derive(sample);
