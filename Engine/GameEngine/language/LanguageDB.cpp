@@ -152,19 +152,24 @@ LanguageRes* LanguageDB::FindLanguageResByResName(Symbol name, LanguageDB** ppDB
 {
     if (ppDB != nullptr)
         *ppDB = nullptr;
-    Set<int32_t> visited;
     LanguageDB* found = nullptr;
     LanguageRes* line = nullptr;
     for (LanguageDB* db = GetFirstLoaded(); db != nullptr && line == nullptr; db = db->GetNextLoaded())
     {
         if (!db->IsVisible())
             continue;
-        visited.insert(db->miUniqueID);
         line = FindByResNameIn(*db, name);
         found = line != nullptr ? db : nullptr;
     }
     if (line == nullptr)
     {
+        // Every visible loaded database was looked in: the files' databases skip those.
+        Set<int32_t> visited;
+        for (LanguageDB* db = GetFirstLoaded(); db != nullptr; db = db->GetNextLoaded())
+        {
+            if (db->IsVisible())
+                visited.insert(db->miUniqueID);
+        }
         for (const Symbol& file : PerLanguageDatabases(GetCurLanguage()))
         {
             Handle<LanguageDB> handle = Handle<LanguageDB>::HandleFromName(file);
