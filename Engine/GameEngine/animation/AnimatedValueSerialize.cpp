@@ -52,7 +52,16 @@ void TakeWholeKey(const uint8_t* record, KeyframedSampleHeader& key, uint8_t* pV
     int32_t mode = 0;
     std::memcpy(&mode, record + 5, 4);
     key.mTangentMode = static_cast<TangentMode>(mode);
-    std::memcpy(pValue, record + kKeyFieldBytes, valueBytes);
+    // The usual sizes (a float, a vector of two, three or four) as fixed copies: a copy of a size
+    // known only at run time is a call per key.
+    switch (valueBytes)
+    {
+    case 4: std::memcpy(pValue, record + kKeyFieldBytes, 4); break;
+    case 8: std::memcpy(pValue, record + kKeyFieldBytes, 8); break;
+    case 12: std::memcpy(pValue, record + kKeyFieldBytes, 12); break;
+    case 16: std::memcpy(pValue, record + kKeyFieldBytes, 16); break;
+    default: std::memcpy(pValue, record + kKeyFieldBytes, valueBytes); break;
+    }
 }
 
 // The direct read of a stored layout equal to the current one: every field in order, the
