@@ -147,7 +147,9 @@ EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParamet
                     if (type < static_cast<uint32_t>(kEffectUniformBufferTypeCount) &&
                         (mUniforms[type].mpBound != buffer || mUniforms[type].mValue != offset))
                     {
-                        buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
+                        // Most draws' ranges lie in a buffer an earlier draw of the frame marked.
+                        if (buffer->GetLastUsedFrame() < static_cast<uint32_t>(mUseFrame))
+                            buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
                         SendUniformRange(static_cast<int32_t>(type), buffer, buffer->mSize, buffer->mpPlatformBuffer,
                                          buffer->mpCPUCopy, offset);
                     }
@@ -369,7 +371,8 @@ void EffectParameterBindings::SendTexture(uint32_t index, QXTexture* texture, ui
     uint32_t sampler = kDefaultSamplerState;
     if (texture != nullptr)
     {
-        QXRenderResource::SetLastUsedFrame(texture, static_cast<uint32_t>(mUseFrame));
+        if (texture->GetLastUsedFrame() < static_cast<uint32_t>(mUseFrame))
+            QXRenderResource::SetLastUsedFrame(texture, static_cast<uint32_t>(mUseFrame));
         sampler = QXSamplerStateBlock::Merge(texture->mSamplerState.mData, slot.mOverrideValue, slot.mOverrideMask);
     }
     if (mpContext != nullptr)
