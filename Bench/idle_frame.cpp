@@ -5,8 +5,10 @@
 // required-steps floor with its own two threads taking the same hand-offs, and the engine's frames
 // again with the main thread's time alone.
 //
-// The clock is read around a batch of frames: reading the process's time is a system call, which a
-// batch spreads over its frames instead of adding it to each.
+// The clock is read around a batch of frames: reading the process's time is a system call (near a
+// microsecond on a virtual machine), which a batch spreads over its frames instead of adding it to
+// each. An iteration's time is a frame's share of its batch; the minimum time counts those shares,
+// so it is a sixteenth of the frames' own time.
 #include <benchmark/benchmark.h>
 
 #include "ShellBenchFrames.h"
@@ -28,6 +30,8 @@ using shellbench::FrameFloorState;
 using shellbench::ShellLives;
 
 constexpr int32_t kIdleFramesPerBatch = 16;
+// Half a second of frames a repetition, as the library's default minimum gives other benchmarks.
+constexpr double kIdleFrameMinTime = 0.5 / kIdleFramesPerBatch;
 
 double IdleFrameProcessSeconds()
 {
@@ -75,7 +79,7 @@ void BM_IdleFrame_Engine(benchmark::State& state)
 {
     RunEngineIdleFrames(state, &IdleFrameProcessSeconds);
 }
-BENCHMARK(BM_IdleFrame_Engine)->UseManualTime();
+BENCHMARK(BM_IdleFrame_Engine)->UseManualTime()->MinTime(kIdleFrameMinTime);
 
 // The required steps of an idle frame at their cheapest (FloorIdleFrame, ShellBenchFrames.h, says
 // what they are and what the floor leaves out), with the same hand-offs: a render thread that takes
@@ -99,7 +103,7 @@ void BM_IdleFrame_HandOffFloor(benchmark::State& state)
         FloorIdleFrame(floor);
     });
 }
-BENCHMARK(BM_IdleFrame_HandOffFloor)->UseManualTime();
+BENCHMARK(BM_IdleFrame_HandOffFloor)->UseManualTime()->MinTime(kIdleFrameMinTime);
 
 // The engine's frames again, timed by the main thread's own processor time: not other work, but the
 // share of the frame the main thread takes, so that the ratio is the whole program's time a frame
@@ -109,6 +113,6 @@ void BM_IdleFrame_MainThread(benchmark::State& state)
 {
     RunEngineIdleFrames(state, &IdleFrameMainThreadSeconds);
 }
-BENCHMARK(BM_IdleFrame_MainThread)->UseManualTime();
+BENCHMARK(BM_IdleFrame_MainThread)->UseManualTime()->MinTime(kIdleFrameMinTime);
 
 } // namespace
