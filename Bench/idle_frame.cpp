@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace
 {
@@ -48,9 +49,21 @@ double IdleFrameMainThreadSeconds()
 }
 
 // Each iteration is a batch of frames; its time is the clock's advance over the batch, a frame's share.
+// The process's context switches so far, voluntary (a thread went to sleep) and not.
+int64_t IdleFrameContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<int64_t>(usage.ru_nvcsw) + static_cast<int64_t>(usage.ru_nivcsw);
+}
+
+// Each iteration is a batch of frames; its time is the clock's advance over the batch, a frame's
+// share. The context switches a frame takes (every wake-up of a thread that slept is one, and its
+// sleep another) are counted beside.
 template <class Frame>
 void TimeIdleFrames(benchmark::State& state, double (*clock)(), Frame&& frame)
 {
+    const int64_t switchesBefore = IdleFrameContextSwitches();
     for (auto _ : state)
     {
         const double start = clock();
@@ -58,6 +71,10 @@ void TimeIdleFrames(benchmark::State& state, double (*clock)(), Frame&& frame)
             frame();
         state.SetIterationTime((clock() - start) / kIdleFramesPerBatch);
     }
+    const int64_t frames = static_cast<int64_t>(state.iterations()) * kIdleFramesPerBatch;
+    if (frames > 0)
+        state.counters["switches_per_frame"] =
+            static_cast<double>(IdleFrameContextSwitches() - switchesBefore) / static_cast<double>(frames);
 }
 
 void RunEngineIdleFrames(benchmark::State& state, double (*clock)())
