@@ -181,8 +181,11 @@ void RunAudioThreadPass(State& state)
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
     // What a main thread in lockstep waits for: the batches this pass went over (the openings were
-    // gathered by the channels' update).
-    state.mBatchesSettled.store(state.mBatchesTaken.load(std::memory_order_relaxed), std::memory_order_release);
+    // gathered by the channels' update). Stored before the look at the waiter, which stores its
+    // flag before it looks at this: either it sees the pass or the pass sees it.
+    state.mBatchesSettled.store(state.mBatchesTaken.load(std::memory_order_relaxed), std::memory_order_seq_cst);
+    if (state.mbPassAwaited.load(std::memory_order_seq_cst))
+        state.mPassEnded.Release(1);
 }
 
 void EndAudioThread(State& state)
