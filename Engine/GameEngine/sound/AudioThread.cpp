@@ -218,8 +218,9 @@ void ProcessMessages(State& state)
     if (!state.mbEventSystemMode)
     {
         const uint64_t now = GetPerformanceCounter();
+        const double secondsPerCycle = GetSecondsPerCycle();
         for (auto& [key, bus] : state.mBuses)
-            bus->Update(now);
+            bus->Update(now, secondsPerCycle);
         state.mSnapshotMix.Update(state.mBuses);
     }
     ReportStoppedChannels(state);
