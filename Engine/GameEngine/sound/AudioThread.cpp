@@ -219,7 +219,9 @@ void ProcessMessages(State& state)
     {
         const uint64_t now = GetPerformanceCounter();
         const double secondsPerCycle = GetSecondsPerCycle();
-        for (auto& [key, bus] : state.mBuses)
+        if (state.mBusPassOrder.size() != state.mBuses.size())
+            ListBusesForPass(state);
+        for (Bus* bus : state.mBusPassOrder)
             bus->Update(now, secondsPerCycle);
         state.mSnapshotMix.Update(state.mBuses);
     }
