@@ -221,8 +221,11 @@ void ProcessMessages(State& state)
     if (!state.mbEventSystemMode)
     {
         const uint64_t now = GetPerformanceCounter();
-        for (auto& [key, bus] : state.mBuses)
-            bus->Update(now);
+        const double secondsPerCycle = GetSecondsPerCycle();
+        if (state.mBusPassOrder.size() != state.mBuses.size())
+            ListBusesForPass(state);
+        for (Bus* bus : state.mBusPassOrder)
+            bus->Update(now, secondsPerCycle);
         state.mSnapshotMix.Update(state.mBuses);
     }
     ReportStoppedChannels(state);

@@ -84,6 +84,9 @@ public:
     // Every bus by key (the Symbol of its name in low-level mode, of its GUID text in event-system
     // mode), and the buses of the five user controls (owned by the map).
     std::map<Symbol, Ptr<Bus>> mBuses;
+    // The map's buses in map order, for the walk of every pass (ListBusesForPass): whatever takes a
+    // bus out of the map lists them again, and a map that grew is listed again by the pass.
+    std::vector<Bus*> mBusPassOrder;
     Bus* mUserControlBuses[eUserControl_Count] = {};
     bool mbBusesFromDescriptions = false;
     bool mbEventSystemMode = false;
