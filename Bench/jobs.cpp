@@ -3,6 +3,10 @@
 // empty jobs submitted and completed, a chain of jobs each depending on the one before (beside the
 // plain queue's chain and the same chain with its dependencies kept on the plain queue), and a chain
 // in which each job enqueues the next (the way the plain queue chains).
+//
+// bench goal: JobsIndependent MutexQueue <= 1.5
+// bench goal: JobsChain MutexQueue <= 1.2
+// bench goal: JobsChain MutexQueueDependent <= 1.2
 
 #include "core/CoreStartUp.h"
 #include "core/jobs/Job.h"
