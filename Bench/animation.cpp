@@ -2,8 +2,8 @@
 // Vector3) against std::upper_bound and a lerp, at sequential and at random times, evenly spaced and
 // (Vector3) unevenly spaced; 150 smooth keys
 // against a hand-written Catmull-Rom; the direct read of a 100,000-key Vector3 track from a binary
-// meta stream against memcpy of its bytes; and a described type's getter against a function-local
-// static.
+// meta stream against memcpy of its bytes (a floor) and against the same work by hand; and a described type's getter
+// against a function-local static.
 
 #include <benchmark/benchmark.h>
 
@@ -201,6 +201,11 @@ void BM_KeyframedFloatSmooth_CatmullRom(benchmark::State& state)
 struct FastReadFixture
 {
     std::vector<uint8_t> mBytes;
+    // Where the stored keys begin (each its time, flag byte and mode, then its value as the last
+    // 12 bytes of the key's `mStride`), or -1 when they were not found.
+    int64_t mKeysAt = -1;
+    size_t mStride = 0;
+    int32_t mKeys = 0;
 
     FastReadFixture()
     {
@@ -215,6 +220,37 @@ struct FastReadFixture
             key->mTangentMode = eTangentKnot;
         }
         mBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("bench.anm", track);
+        mKeys = keys;
+        // The stored keys: found by the second and third keys' times, checked for every key.
+        if (keys < 3)
+            return;
+        const auto find = [this](float time, size_t from) {
+            uint8_t pattern[4];
+            std::memcpy(pattern, &time, 4);
+            const auto at =
+                std::search(mBytes.begin() + static_cast<ptrdiff_t>(from), mBytes.end(), pattern, pattern + 4);
+            return static_cast<size_t>(at - mBytes.begin());
+        };
+        const size_t second = find(track.mSamples[1].mTime, 0);
+        const size_t third = find(track.mSamples[2].mTime, second + 1);
+        if (third >= mBytes.size() || third - second < 4 + 1 + 4 + 12 || second < third - second)
+            return;
+        const size_t stride = third - second;
+        const size_t at = second - stride;
+        if (at + stride * static_cast<size_t>(keys) > mBytes.size())
+            return;
+        for (int32_t i = 0; i < keys; ++i)
+        {
+            const uint8_t* record = &mBytes[at + static_cast<size_t>(i) * stride];
+            float time = 0.0f;
+            Vector3 value;
+            std::memcpy(&time, record, 4);
+            std::memcpy(&value, record + stride - 12, 12);
+            if (time != track.mSamples[i].mTime || !(value == track.mSamples[i].mValue))
+                return;
+        }
+        mStride = stride;
+        mKeysAt = static_cast<int64_t>(at);
     }
 };
 
@@ -241,6 +277,10 @@ void BM_KeyframedVector3Read_Engine(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
+// A floor: the bytes copied alone. It leaves out what the read must do with them: make the array of
+// keys, split each stored key into its fields (a stored key and a key in memory are laid out differently) and
+// derive each key's reciprocal gap to the next.
+// bench goal: KeyframedVector3Read Memcpy (floor)
 void BM_KeyframedVector3Read_Memcpy(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = FastRead().mBytes;
@@ -249,6 +289,46 @@ void BM_KeyframedVector3Read_Memcpy(benchmark::State& state)
     {
         std::memcpy(copy.data(), bytes.data(), bytes.size());
         benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+// The same work as the read, by hand over the stored keys of the same bytes: the array of keys made
+// (value-initialised, as the track's array is), each key's fields copied out of its stored record,
+// the flag byte and mode decoded and the reciprocal gap to the next key derived. No stream, no
+// header, no description looked up: the floor of the direct read.
+// bench goal: KeyframedVector3Read BareLoop <= 1.5 (floor)
+void BM_KeyframedVector3Read_BareLoop(benchmark::State& state)
+{
+    const FastReadFixture& fixture = FastRead();
+    if (fixture.mKeysAt < 0)
+    {
+        state.SkipWithError("the stored keys were not found");
+        return;
+    }
+    const std::vector<uint8_t>& bytes = fixture.mBytes;
+    const size_t stride = fixture.mStride;
+    for (auto _ : state)
+    {
+        std::vector<KeyframedValueSample<Vector3>> samples(static_cast<size_t>(fixture.mKeys));
+        const uint8_t* record = bytes.data() + fixture.mKeysAt;
+        KeyframedValueSample<Vector3>* previous = nullptr;
+        for (KeyframedValueSample<Vector3>& sample : samples)
+        {
+            std::memcpy(&sample.mTime, record, 4);
+            sample.mbInterpolateToNextKey = record[4] != '0' && record[4] != 0;
+            int32_t mode = 0;
+            std::memcpy(&mode, record + 5, 4);
+            sample.mTangentMode = static_cast<TangentMode>(mode);
+            std::memcpy(&sample.mValue, record + stride - 12, 12);
+            if (previous != nullptr)
+                previous->mRecipTimeToNextSample = KeyframedRecipGap(previous->mTime, sample.mTime);
+            previous = &sample;
+            record += stride;
+        }
+        previous->mRecipTimeToNextSample = 1.0f;
+        benchmark::DoNotOptimize(samples.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
@@ -286,5 +366,6 @@ BENCHMARK(BM_KeyframedFloatSmooth_Engine);
 BENCHMARK(BM_KeyframedFloatSmooth_CatmullRom);
 BENCHMARK(BM_KeyframedVector3Read_Engine);
 BENCHMARK(BM_KeyframedVector3Read_Memcpy);
+BENCHMARK(BM_KeyframedVector3Read_BareLoop);
 BENCHMARK(BM_KeyframedDescriptionGetter_Engine);
 BENCHMARK(BM_KeyframedDescriptionGetter_FunctionStatic);

@@ -287,7 +287,13 @@ void BM_PackedRewind_Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPackedKeys);
 }
 
-// The alternative: copying the same keys out of a plain array.
+// A floor: copying the same keys, already decoded, out of a plain array. It leaves out the decoding
+// a packed track must do again after a jump back (its values are changes from the key before, so
+// the keys up to the time asked for are read once more: bit fields, block headers, the sums and,
+// for rotations, the normalising).
+// bench goal: PackedVector3Rewind Memcpy (floor)
+// bench goal: PackedQuaternionRewind Memcpy (floor)
+// bench goal: PackedTransformRewind Memcpy (floor)
 template <class Fixture>
 void BM_PackedRewind_Memcpy(benchmark::State& state)
 {
@@ -306,6 +312,7 @@ void BM_PackedRewind_Memcpy(benchmark::State& state)
 // The floor of a rotation re-decode: the same 8-bit codes of track 0 already unpacked into bytes,
 // each turned into a change by the same arithmetic and every key normalised by
 // Quaternion::Normalize, without reading bits, blocks or modes (reported per key).
+// bench goal: PackedQuaternionRewind BareLoop <= 1.5 (floor)
 void BM_PackedQuaternionRewind_BareLoop(benchmark::State& state)
 {
     const float scale = PackedComponentTraits<Quaternion>::kScales[5];

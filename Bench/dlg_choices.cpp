@@ -10,8 +10,9 @@
 // evaluations, choice instances, the run's choice set) and withdrawn. The alternative does the
 // same work per choice by hand: the same visibility script through the same cached chunk, the
 // chain walked by id, the offer test on its first node, the presentation keys of its nodes merged
-// into a PropertySet, the condition instances made, records kept in an std::vector. A third
-// figure shows the floor of the engine's way: its two look-ahead evaluations per choice alone.
+// into a PropertySet, the condition instances made, records kept in an std::vector; it leaves out
+// the look-ahead evaluations the offer's rules ask for, so it is a floor. A third figure shows the
+// floor of the engine's way: its two look-ahead evaluations per choice alone.
 
 #include <benchmark/benchmark.h>
 
@@ -186,7 +187,12 @@ void BM_DlgChoiceOffer_EvaluationsOnly(benchmark::State& state)
         }
 }
 
-// One offered choice by hand.
+// bench goal: DlgChoiceOffer EvaluationsOnly <= 2 (floor)
+
+// One offered choice by hand: a floor, as it evaluates each choice's visibility and offer test
+// directly, leaving out the two look-ahead evaluations (each a temporary dialog instance run inside
+// the call) that the offer's rules ask for.
+// bench goal: DlgChoiceOffer HandWritten (floor)
 struct DlgChoicesBenchRecord
 {
     explicit DlgChoicesBenchRecord(DlgChoice* pChoice) : mConditions(pChoice) {}

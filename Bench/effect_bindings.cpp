@@ -9,7 +9,8 @@
 // recording device's context: the calls the hand loop made in one pass, logged once and replayed
 // with no compare, no view or sampler lookup and no platform context in between. Whatever a draw
 // costs below it is the recording device's own work (its validation, census look-ups, owner claim
-// and call counting).
+// and call counting). The calls are captured once, when the scene is made, so that no repetition of
+// any side depends on which sides ran before it.
 
 #include "core/memory/LinearHeap.h"
 #include "d3d11/recording/RecordingControl.h"
@@ -58,6 +59,22 @@ struct FlatBinding
     uint32_t offset;
 };
 
+// One device call of the floor, as the recording device logged it.
+struct FloorCall
+{
+    enum Kind : uint8_t
+    {
+        eVertexConstantRange,
+        ePixelShaderResource,
+        ePixelSampler,
+    };
+    Kind kind;
+    uint32_t slot;
+    void* object;
+    uint32_t first;
+    uint32_t constants;
+};
+
 struct BindBenchScene
 {
     GFXPlatformContext_DX11* context = nullptr;
@@ -71,6 +88,10 @@ struct BindBenchScene
     std::vector<DrawParameters> draws;
     std::vector<FlatBinding> flat; // 20 per draw
     EffectParameterMask needed;
+    // The floor's calls, captured once when the scene is made (see CaptureFloorCalls), and the name
+    // of the call that kept them from being replayed (null when they can be).
+    std::vector<FloorCall> floorCalls;
+    const char* floorStray = nullptr;
 };
 
 QXTextureViewParams BenchView()
@@ -79,6 +100,9 @@ QXTextureViewParams BenchView()
     view.mMipCount = 1;
     return view;
 }
+
+void RunHandLoop(BindBenchScene& scene);
+const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls);
 
 BindBenchScene* MakeBindBenchScene()
 {
@@ -189,6 +213,10 @@ BindBenchScene* MakeBindBenchScene()
         for (int32_t type = kBindPassTextureFirst; type < kBindPassTextureFirst + 10; ++type)
             scene.flat.push_back({type, scene.textures[type % kBindTextureCount], 0});
     }
+    // Once for the whole run, before any side: each repetition of the floor replays the same calls
+    // whatever ran before it, and skips in every repetition or in none (the benchmark library
+    // aborts the program when some repetitions of a benchmark skip and others run).
+    scene.floorStray = CaptureFloorCalls(scene, scene.floorCalls);
     return &scene;
 }
 
@@ -258,40 +286,6 @@ void RunHandLoop(BindBenchScene& scene)
     }
 }
 
-void BM_EffectBindings_HandLoop(benchmark::State& state)
-{
-    BindBenchScene* scene = GetBindBenchScene();
-    if (scene == nullptr)
-    {
-        state.SkipWithError("no recording device");
-        return;
-    }
-    for (auto _ : state)
-    {
-        RunHandLoop(*scene);
-        benchmark::ClobberMemory();
-    }
-    scene->context->UnbindResources();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
-}
-BENCHMARK(BM_EffectBindings_HandLoop)->Unit(benchmark::kMillisecond);
-
-// One device call of the floor, as the recording device logged it.
-struct FloorCall
-{
-    enum Kind : uint8_t
-    {
-        eVertexConstantRange,
-        ePixelShaderResource,
-        ePixelSampler,
-    };
-    Kind kind;
-    uint32_t slot;
-    void* object;
-    uint32_t first;
-    uint32_t constants;
-};
-
 // The device calls of one hand-loop pass from empty slots; the name of the first call of another
 // kind or of more than one slot when one shows up (the floor would then not replay what the loop
 // does), else null.
@@ -334,6 +328,24 @@ const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& cal
     return nullptr;
 }
 
+void BM_EffectBindings_HandLoop(benchmark::State& state)
+{
+    BindBenchScene* scene = GetBindBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    for (auto _ : state)
+    {
+        RunHandLoop(*scene);
+        benchmark::ClobberMemory();
+    }
+    scene->context->UnbindResources();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
+}
+BENCHMARK(BM_EffectBindings_HandLoop)->Unit(benchmark::kMillisecond);
+
 void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
 {
     BindBenchScene* scene = GetBindBenchScene();
@@ -342,13 +354,14 @@ void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
         state.SkipWithError("no recording device");
         return;
     }
-    std::vector<FloorCall> calls;
-    if (const char* stray = CaptureFloorCalls(*scene, calls))
+    if (scene->floorStray != nullptr)
     {
-        const std::string message = std::string("the hand loop made a device call the floor does not replay: ") + stray;
+        const std::string message =
+            std::string("the hand loop made a device call the floor does not replay: ") + scene->floorStray;
         state.SkipWithError(message.c_str());
         return;
     }
+    const std::vector<FloorCall>& calls = scene->floorCalls;
     ID3D11DeviceContext1* device = scene->context->mpContext;
     for (auto _ : state)
     {
@@ -382,5 +395,6 @@ void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
     state.counters["calls_per_draw"] = static_cast<double>(calls.size()) / static_cast<double>(scene->draws.size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
 }
+// bench goal: EffectBindings RecordingDeviceFloor <= 2 (floor)
 BENCHMARK(BM_EffectBindings_RecordingDeviceFloor)->Unit(benchmark::kMillisecond);
 } // namespace

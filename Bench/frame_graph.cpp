@@ -5,7 +5,9 @@
 // Executing a pass of 10k draws on the recording device (count-only log): the engine sorts and
 // issues the pass's records through the effect draw path (program, parameter bindings, input layout,
 // render state, draw), beside a hand-written loop that sets the same program once and issues the
-// same draws, in the same order, with the layout looked up once.
+// same draws, in the same order, with the layout looked up once. The hand loop is a floor: it issues
+// from a list put in key order before the timing, so it leaves out the gathering and sorting of the
+// pass's records that the engine does at every execution (FrameGraphPassSort measures that part).
 
 #include "core/memory/LinearHeap.h"
 #include "d3d11/recording/RecordingControl.h"
@@ -264,5 +266,6 @@ void BM_FrameGraphExecute_HandLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * descs.size()));
 }
+// bench goal: FrameGraphExecute HandLoop <= 1.5 (floor)
 BENCHMARK(BM_FrameGraphExecute_HandLoop)->Unit(benchmark::kMicrosecond);
 } // namespace

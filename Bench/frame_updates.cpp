@@ -8,9 +8,11 @@
 // block and surface is first copied into a recorded block of its own, as the recording does, so
 // that every side copies from bytes just written into destinations last written a round before
 // (the recording leaves the caches that way, and a copy out of a cold source into warm
-// destinations would cost less than the same copy after it). A third figure is the floor the
-// device sets: the same 1,000 buffers mapped with discard, written and unmapped, and the same 100
-// surfaces updated, by a bare loop of device calls with nothing of the list around them. A fourth
+// destinations would cost less than the same copy after it). Memcpy is a floor: it leaves out the
+// device calls (maps, unmaps and texture updates) and the flushed buffer's own CPU copy, which the
+// engine must make. A third figure is the floor the device sets: the same 1,000 buffers mapped with
+// discard, written and unmapped, and the same 100 surfaces updated, by a bare loop of device calls
+// with nothing of the list around them. A fourth
 // is the copies the list itself must make, bare: each 256-byte block from its recorded block into
 // the buffer's CPU copy (a flushed buffer keeps one) and from there into the buffer's memory, and
 // each surface once, from its recorded block (which its lock takes as it is) into the texture's
@@ -216,6 +218,7 @@ void BM_FrameBufferUpdates_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * (count * kFrameUpdateBytes + textureCount * kFrameTextureBytes)));
 }
+// bench goal: FrameBufferUpdates Memcpy <= 1.5 (floor)
 BENCHMARK(BM_FrameBufferUpdates_Memcpy)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameBufferUpdates_DeviceMaps(benchmark::State& state)

@@ -3,6 +3,18 @@
 // empty jobs submitted and completed, a chain of jobs each depending on the one before (beside the
 // plain queue's chain and the same chain with its dependencies kept on the plain queue), and a chain
 // in which each job enqueues the next (the way the plain queue chains).
+//
+// The plain queues are floors: they leave out work every engine job does. A task there is a
+// std::function in a FIFO: no ordering key (the engine keeps a heap by priority and deadline), no
+// class limits, no handle (the engine's job is reference counted, held by its submitter and by the
+// jobs after it, and each handle can be waited on or raised in priority on its own), no state (the
+// engine publishes success, not-run or failure, and a job after several others reads all their
+// states before it runs), no wait list (the engine's job carries a list of counters that any number
+// of waiters add to), and no cancellation of what is still queued when the scheduler stops.
+//
+// bench goal: JobsIndependent MutexQueue <= 1.5 (floor)
+// bench goal: JobsChain MutexQueue <= 1.2 (floor)
+// bench goal: JobsChain MutexQueueDependent <= 1.2 (floor)
 
 #include "core/CoreStartUp.h"
 #include "core/jobs/Job.h"

@@ -4,9 +4,9 @@
 //     beside 20 std::unordered_map<uint32_t, LanguageRes*> searched in the same list order with
 //     the same alias hop;
 //   - by resource name over 10,000 lines, beside a std::unordered_map keyed by Symbol that gives
-//     the scan's answer, and beside the bare scan of the lines' names in id order that the
-//     lookup's answer rests on (lines can be renamed with no word to their database, so every
-//     lookup reads the names again up to the first match).
+//     the first line in id order of each name, as the database's index by name does (kept while no
+//     line anywhere is named, made or removed), and beside the bare scan of the lines' names in id
+//     order that the lookup makes when its index is out of date.
 
 #include <benchmark/benchmark.h>
 
@@ -188,6 +188,9 @@ void BM_LanguageFindByResName_Engine(benchmark::State& state)
     fixture.mDB.RemoveFromLoadedList();
 }
 
+// The same work as the lookup with its index up to date: the first line of the name, from a table
+// filled once.
+// bench goal: LanguageFindByResName UnorderedMap <= 3
 void BM_LanguageFindByResName_UnorderedMap(benchmark::State& state)
 {
     LanguageNameFixture& fixture = NameFixture();
@@ -198,6 +201,8 @@ void BM_LanguageFindByResName_UnorderedMap(benchmark::State& state)
         i = (i + 1) & 255;
     }
 }
+// The lookup when its index is out of date (the first after a line's name changed): the names read
+// in id order up to the first match.
 void BM_LanguageFindByResName_BareScan(benchmark::State& state)
 {
     LanguageNameFixture& fixture = NameFixture();

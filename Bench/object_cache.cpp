@@ -1,6 +1,6 @@
 // The object cache beside a classic LRU cache (std::list + std::unordered_map + std::mutex) over
 // the same 100,000 objects: reaching a loaded object, the per-frame update when nothing is to be
-// evicted, and evicting every object.
+// evicted (and beside the same visits of the records by hand), and evicting every object.
 //
 // Reaching a loaded object through a handle stamps the frame and answers the pointer: no lock, no
 // list to reorder. The cache's per-frame update walks a bounded slice of the table whatever its
@@ -8,9 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,8 +23,11 @@
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/ObjCacheEvictionPool.h"
 #include "resources/ObjCacheMgr.h"
+#include "resources/ObjCacheSettings.h"
 #include "resources/ResourcesStartUp.h"
 
 namespace
@@ -172,6 +177,11 @@ void BM_CacheUpdate_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_CacheUpdate_Engine)->Unit(benchmark::kMicrosecond);
 
+// A floor: an LRU keeps its order as objects are reached (a lock and a splice each time, see
+// CacheGetObject), so its per-frame update with nothing to evict is a size check alone. It leaves
+// out what the cache's update does in return for reaching objects without a lock: looking for
+// candidates among the records themselves, a bounded slice of the table each frame.
+// bench goal: CacheUpdate Lru (floor)
 void BM_CacheUpdate_Lru(benchmark::State& state)
 {
     LruCache cache;
@@ -181,6 +191,38 @@ void BM_CacheUpdate_Lru(benchmark::State& state)
     cache.Trim(0);
 }
 BENCHMARK(BM_CacheUpdate_Lru)->Unit(benchmark::kMicrosecond);
+
+// The floor of the cache's update: the same records, visited by hand as many a frame as the
+// update's walk visits (its default visit count), in an order unrelated to where they lie in memory
+// (the table keeps them by name CRC), each asked what the walk asks first (evictable, old enough),
+// the cursor wrapping at the end. No table, no rings, no sorts, no clock.
+// bench goal: CacheUpdate BareWalk <= 3 (floor)
+void BM_CacheUpdate_BareWalk(benchmark::State& state)
+{
+    StartCache();
+    std::vector<HandleBase> handles = LoadRecords(kObjectCacheRecords);
+    std::vector<HandleObjectInfo*> records;
+    records.reserve(handles.size());
+    for (HandleBase& handle : handles)
+        records.push_back(handle.GetHandleObjectInfo());
+    std::shuffle(records.begin(), records.end(), std::mt19937(7));
+    const size_t visits = static_cast<size_t>(GetIncrementalEvictionSettings().mVisitCount);
+    size_t cursor = 0;
+    for (auto _ : state)
+    {
+        size_t candidates = 0;
+        for (size_t v = 0; v < visits; ++v)
+        {
+            const HandleObjectInfo* record = records[cursor];
+            cursor = cursor + 1 == records.size() ? 0 : cursor + 1;
+            if (record->IsEvictable() && record->GetAge() > ObjCacheEvictionPool::kAgeThreshold)
+                ++candidates;
+        }
+        benchmark::DoNotOptimize(candidates);
+    }
+    ReleaseAll(handles);
+}
+BENCHMARK(BM_CacheUpdate_BareWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_CacheEvict_Engine(benchmark::State& state)
 {

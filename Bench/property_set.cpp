@@ -506,6 +506,8 @@ BENCHMARK(BM_PropSetNewKeys_BareLoop)->Unit(benchmark::kMicrosecond)->Arg(1000)-
 // own bucket sort, its working arrays kept between rounds. No stream, no value types, no
 // notification. Its growth from 10,000 to 100,000 keys is what this work alone costs once the
 // records, slots and index outgrow the caches.
+// bench goal: PropFileRead BareLoopFloor (floor)
+// bench goal: PropFileRead/100000 growth <= 12
 void BM_PropFileRead_BareLoopFloor(benchmark::State& state)
 {
     FileData& data = GetFile(state.range(0));

@@ -1,10 +1,11 @@
 // The sound system's hot paths beside hand-written alternatives: the message transport (post,
 // flush, dispatch) against appending the same bytes to a preallocated buffer and finding each
 // handler in a std::map; an audio-thread pass over 32 low-level buses and 4 snapshots
-// against a loop doing the same fades and mix, and against that loop with the low-level volume call
-// per bus that the pass cannot do without (its floor). The round trip to the audio thread is
-// measured in sound_round_trip.cpp, on two processors.
+// against a loop doing the same fades and mix, and against that loop with the clock read and the
+// low-level volume call per fading bus that the pass cannot do without (its floor). The round trip
+// to the audio thread is measured in sound_round_trip.cpp, on two processors.
 
+#include "core/diag/EngineClock.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -101,7 +103,15 @@ void BM_SoundMessages_MapLoop(benchmark::State& state)
 BENCHMARK(BM_SoundMessages_MapLoop);
 
 constexpr int kSoundBenchBuses = 32;
+// The buses the snapshots name: the master's children (the master and the four user-control buses
+// make up the other five, and no snapshot lowers them).
+constexpr int kSoundBenchSnapshotBuses = kSoundBenchBuses - 5;
 constexpr int kSoundBenchSnapshots = 4;
+// The snapshots' fade time: longer than any repetition, so that every pass of every repetition,
+// however long it runs, fades every snapshot bus (as the passes of a game do while a snapshot fades
+// in), on the engine's side and the floor's alike. A fade of one second ended one second into a
+// repetition, and a repetition's figure then hung on its length.
+constexpr float kSoundBenchFadeSeconds = 3600.0f;
 
 void BM_AudioBusPass_Engine(benchmark::State& state)
 {
@@ -112,7 +122,7 @@ void BM_AudioBusPass_Engine(benchmark::State& state)
     studio->getLowLevelSystem(&audio.mpLowLevel);
     studio->initialize(32, 0, 0, nullptr);
     SoundBusSystem::BusHolder holder;
-    for (int i = 0; i < kSoundBenchBuses - 5; ++i)
+    for (int i = 0; i < kSoundBenchSnapshotBuses; ++i)
         holder.masterBus.children[String(("bus" + std::to_string(i)).c_str())];
     audio.mpBusHolder = &holder;
     SoundSystemInternal::AudioThread::CreateLowLevelBuses(audio);
@@ -120,9 +130,9 @@ void BM_AudioBusPass_Engine(benchmark::State& state)
     {
         Ptr<SoundSystemInternal::AudioThread::SnapshotDefinition> definition(
             new SoundSystemInternal::AudioThread::SnapshotDefinition);
-        for (int i = s; i < kSoundBenchBuses - 5; i += 2)
+        for (int i = s; i < kSoundBenchSnapshotBuses; i += 2)
             definition->mLevels[Symbol(("bus" + std::to_string(i)).c_str())] = -3.0f * static_cast<float>(s + 1);
-        definition->mFadeTime = 1.0f;
+        definition->mFadeTime = kSoundBenchFadeSeconds;
         audio.mSnapshotMix.StartSnapshot(definition, 1.0f);
     }
     int64_t pass = 0;
@@ -141,7 +151,7 @@ void BM_AudioBusPass_Engine(benchmark::State& state)
 BENCHMARK(BM_AudioBusPass_Engine);
 
 // The snapshot side of the hand-written passes: the same four snapshots over the buses, one
-// intensity changed per pass, and per bus the lowest level.
+// intensity changed per pass, and per bus the lowest level (and the snapshot it comes from).
 struct HandSnapshotMix
 {
     float levels[kSoundBenchSnapshots][kSoundBenchBuses] = {};
@@ -151,8 +161,18 @@ struct HandSnapshotMix
     HandSnapshotMix()
     {
         for (int s = 0; s < kSoundBenchSnapshots; ++s)
-            for (int i = s; i < kSoundBenchBuses; i += 2)
+            for (int i = s; i < kSoundBenchSnapshotBuses; i += 2)
                 levels[s][i] = -3.0f * static_cast<float>(s + 1);
+    }
+    // The snapshot whose level wins the bus (the earlier one on a tie), -1 when none names it.
+    int Winner(int bus) const
+    {
+        int winner = -1;
+        for (int s = 0; s < kSoundBenchSnapshots; ++s)
+            if (levels[s][bus] != 0.0f &&
+                (winner < 0 || levels[s][bus] * intensity[s] < levels[winner][bus] * intensity[winner]))
+                winner = s;
+        return winner;
     }
     void NextPass()
     {
@@ -195,9 +215,12 @@ void BM_AudioBusPass_HandLoop(benchmark::State& state)
 }
 BENCHMARK(BM_AudioBusPass_HandLoop);
 
-// The floor of the pass: the hand loop, plus the one low-level volume call per fading bus that the
-// pass must make, on channel groups of the FMOD stand-in (which locks and looks the group up per
-// call, as the vendor library does behind its handles).
+// The floor of the pass: the snapshot mix of the hand loop, one clock read, and per fading bus the
+// engine's fade (the level moved at its rate over the time since the last pass, toward the level of
+// the snapshot that won the bus, set again only when another snapshot wins it) with the one
+// low-level volume call that the pass must make, on channel groups of the FMOD stand-in (which locks
+// and looks the group up per call, as the vendor library does behind its handles). It leaves out
+// the pass's messages, channels, reverb ramp and the bus map.
 void BM_AudioBusPass_FmodFloor(benchmark::State& state)
 {
     FMOD::Studio::System* studio = nullptr;
@@ -210,12 +233,37 @@ void BM_AudioBusPass_FmodFloor(benchmark::State& state)
         lowLevel->createChannelGroup(("bus" + std::to_string(i)).c_str(), &groups[static_cast<size_t>(i)]);
     HandSnapshotMix mix;
     float level[kSoundBenchBuses] = {};
+    float target[kSoundBenchBuses] = {};
+    float rate[kSoundBenchBuses] = {};
+    int applied[kSoundBenchBuses];
+    std::fill(applied, applied + kSoundBenchBuses, -1);
+    const double secondsPerCycle = GetSecondsPerCycle();
+    uint64_t last = GetPerformanceCounter();
     for (auto _ : state)
     {
         mix.NextPass();
+        const uint64_t now = GetPerformanceCounter();
+        const float elapsed = static_cast<float>(static_cast<double>(now - last) * secondsPerCycle);
+        last = now;
         for (int i = 0; i < kSoundBenchBuses; ++i)
         {
-            level[i] += (mix.Lowest(i) - level[i]) * 0.01f;
+            const int winner = mix.Winner(i);
+            if (winner != applied[i])
+            {
+                applied[i] = winner;
+                target[i] = mix.Lowest(i);
+                rate[i] = std::fabs(target[i] - level[i]) / kSoundBenchFadeSeconds;
+            }
+            if (rate[i] == 0.0f)
+                continue;
+            const float step = elapsed * rate[i];
+            if (std::fabs(target[i] - level[i]) <= step)
+            {
+                level[i] = target[i];
+                rate[i] = 0.0f;
+            }
+            else
+                level[i] += target[i] > level[i] ? step : -step;
             groups[static_cast<size_t>(i)]->setVolume(std::pow(10.0f, level[i] / 20.0f));
         }
         benchmark::DoNotOptimize(level);

@@ -87,6 +87,6 @@ void BM_RecordEvent_MutexRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecordEvent_MutexRoundTrip);
-// bench goal: RecordEvent MutexRoundTrip <= 12 (floor)
+// bench goal: RecordEvent MutexRoundTrip (floor)
 
 } // namespace

@@ -8,6 +8,20 @@
 # BM_<Thing><OtherType> likewise); an alternative without arguments stands beside every argument
 # of the engine's. ratio = engine time / alternative time, so below 1 means the engine is faster.
 #
+# Goals: a line of a Bench/*.cpp (or Bench/stock_lua/*.cpp) source
+#     // bench goal: <Thing> <Alternative> <= <ratio>
+#     // bench goal: <Thing> <Alternative> <= <ratio> (floor)
+#     // bench goal: <Thing> <Alternative> (floor)
+# names the most the ratio of that pair may be (<Thing> without arguments covers every argument;
+# with them, only that one), and "(floor)" says the alternative leaves out work the engine must do,
+# so that the ratio cannot reach 1 (a floor without a ratio has no goal). The table shows the goal
+# and whether it is met beside the ratio, and "(floor)" after the alternative's name. The
+# alternative "growth" names the most the growth table's time ratio may be from one size of <Thing>
+# to the next (<Thing>/<size>: the step to that size only); that table shows each floor's own time
+# ratio beside the engine's. A goal line
+# that names no pair of the table (among the benchmarks the filter picked) is listed below it, so a
+# renamed benchmark never drops its goal unseen.
+#
 # Each file of Bench/ runs in a process of its own, so that what one file leaves behind (mounted
 # locations, written files, started threads, warmed caches) never shows in another's figures.
 # Usage: scripts/bench.sh [--cpus LIST] [benchmark options...]
@@ -107,7 +121,7 @@ for line in sys.stdin:
 print("|".join(rest))' "$out/claimed.txt" "$filter")
 [ -z "$names" ] || run_family registered_at_start "$first_cpu" "$names"
 
-python3 - "$out" <<'PY'
+python3 - "$out" "$filter" <<'PY'
 import glob, json, re, sys
 
 # name -> median real time in ns
@@ -159,8 +173,29 @@ def fmt(ns):
             return "%.3g %s" % (ns / div, unit)
     return "%.3g ns" % ns
 
+# The goals the sources name: (thing, alternative) -> (ratio or None, floor, where written).
+goals = {}
+malformed = []
+goal_line = re.compile(r"^\s*//\s*bench goal:\s*(\S+)\s+(\S+)\s*(?:<=\s*([0-9]*\.?[0-9]+)\s*)?(\(floor\))?\s*$")
+for path in sorted(glob.glob("Bench/*.cpp") + glob.glob("Bench/stock_lua/*.cpp")):
+    with open(path) as f:
+        for number, text in enumerate(f, 1):
+            if not re.match(r"^\s*//\s*bench goal:", text):
+                continue
+            where = "%s:%d" % (path, number)
+            m = goal_line.match(text)
+            if not m or (m.group(3) is None and m.group(4) is None):
+                malformed.append("%s: %s" % (where, text.strip()))
+                continue
+            goals[(m.group(1), m.group(2))] = (float(m.group(3)) if m.group(3) else None, m.group(4) is not None, where)
+
+def goal_of(thing, alt):
+    # A goal written with the arguments wins over one for every argument.
+    return goals.get((thing, alt)) or goals.get((thing.partition("/")[0], alt))
+
 rows = []
 unpaired = []
+used = set()
 for thing in sorted(groups):
     variants = groups[thing]
     engine = variants.get("Engine")
@@ -170,10 +205,21 @@ for thing in sorted(groups):
                         for k in variants)
         continue
     for alt, ns in sorted(others.items()):
-        rows.append((thing, fmt(engine), alt, fmt(ns), "%.2f" % (engine / ns)))
+        ratio = engine / ns
+        goal = goal_of(thing, alt)
+        shown_alt, goal_text, met = alt, "", ""
+        if goal:
+            used.add((thing, alt) if (thing, alt) in goals else (thing.partition("/")[0], alt))
+            if goal[1]:
+                shown_alt = alt + " (floor)"
+            if goal[0] is not None:
+                goal_text = "<= %g" % goal[0]
+                # Against the ratio as printed, so that the table never contradicts itself.
+                met = "met" if float("%.2f" % ratio) <= goal[0] else "NOT met"
+        rows.append((thing, fmt(engine), shown_alt, fmt(ns), "%.2f" % ratio, goal_text, met))
 unpaired += [n for n in medians if not split(n)]
 
-head = ("benchmark", "engine", "alternative", "alternative time", "ratio")
+head = ("benchmark", "engine", "alternative", "alternative time", "ratio", "goal", "met")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))
 print(line(head))
@@ -196,10 +242,26 @@ for base in sorted(by_base):
     if len(sizes) > 1:
         shown = {"BM_%s_Engine/%d" % (base, size) for size, _ in sizes}
         unpaired = [n for n in unpaired if re.sub(r"/(real_time|process_time|manual_time)$", "", n) not in shown]
+    # Beside it, the growth of each alternative the goals call a floor, measured at both sizes.
+    floors = sorted({alt for (thing, alt), (_, floor, _) in goals.items() if floor and thing.partition("/")[0] == base})
     for (a, ta), (b, tb) in zip(sizes, sizes[1:]):
-        growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta), "%.2f" % (b / a)))
+        shown = []
+        for alt in floors:
+            fa, fb = groups.get("%s/%d" % (base, a), {}).get(alt), groups.get("%s/%d" % (base, b), {}).get(alt)
+            if fa and fb:
+                shown.append("%s %.2f" % (alt, fb / fa))
+        # "<Thing>/<size> growth" names the step to that size alone.
+        named = "%s/%d" % (base, b) if ("%s/%d" % (base, b), "growth") in goals else base
+        goal = goals.get((named, "growth"))
+        goal_text, met = "", ""
+        if goal and goal[0] is not None:
+            used.add((named, "growth"))
+            goal_text = "<= %g" % goal[0]
+            met = "met" if float("%.2f" % (tb / ta)) <= goal[0] else "NOT met"
+        growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta), "%.2f" % (b / a),
+                       ", ".join(shown), goal_text, met))
 if growth:
-    head = ("growth", "smaller", "larger", "time ratio", "argument ratio")
+    head = ("growth", "smaller", "larger", "time ratio", "argument ratio", "floor's time ratio", "goal", "met")
     widths = [max(len(str(r[i])) for r in growth + [head]) for i in range(len(head))]
     print()
     print(line(head))
@@ -208,4 +270,17 @@ if growth:
         print(line(r))
 if unpaired:
     print("\nnot paired (name them BM_<Thing>_Engine / BM_<Thing>_<Alternative>): " + ", ".join(sorted(unpaired)))
+# Goals of benchmarks this run picked (all of them without a filter) that no row of the table took.
+picked = lambda name: not sys.argv[2] or re.search(sys.argv[2], name)
+lost = ["%s: %s %s" % (where, thing, alt) for (thing, alt), (_, _, where) in sorted(goals.items(), key=lambda g: g[1][2])
+        if (thing, alt) not in used and (picked("BM_%s_Engine" % thing.partition("/")[0]) or
+                                          picked("BM_%s_%s" % (thing.partition("/")[0], alt)))]
+if lost:
+    print("\ngoals that name no pair of the table (renamed or removed benchmarks?):")
+    for entry in lost:
+        print("  " + entry)
+if malformed:
+    print("\ngoal lines not understood (// bench goal: <Thing> <Alternative> <= <ratio> [(floor)]):")
+    for entry in malformed:
+        print("  " + entry)
 PY

@@ -231,6 +231,45 @@ TEST(AnimatedValueStreamTest, DirectReadKeepsStoredModesAndDerivesGaps)
     EXPECT_EQ(general.mSamples[2].mRecipTimeToNextSample, 1.0f);
 }
 
+// A track of many keys whole is read some keys at a time: every key, on both sides of each
+// boundary and in the last, short group, reads as the general reader reads it (values the JSON
+// text holds exactly).
+TEST(AnimatedValueStreamTest, DirectReadOfManyKeysEqualsTheGeneralRead)
+{
+    const TangentMode modes[] = {eTangentKnot, eTangentStepped, eTangentFlat, eTangentSmooth};
+    for (const int32_t count : {127, 128, 129, 300})
+    {
+        SCOPED_TRACE(count);
+        std::vector<KeyRow<Vector3>> rows;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            // Every seventh gap too small to divide by.
+            const float time = static_cast<float>(i) * 0.25f + (i % 7 == 6 ? 0.0f : 0.125f * static_cast<float>(i % 3));
+            rows.push_back(
+                {time,
+                 Vector3(static_cast<float>(i), -0.5f * static_cast<float>(i), 0.125f * static_cast<float>(i % 9)),
+                 modes[i % 4]});
+        }
+        KeyframedValue<Vector3> original = MakeTrack<Vector3>(rows, Vector3(-1, -2, -3), Vector3(1, 2, 3));
+        for (int32_t i = 0; i < count; i += 5)
+            original.mSamples[i].mbInterpolateToNextKey = false;
+        KeyframedValue<Vector3> direct;
+        ASSERT_EQ(ReadObject(WriteObject(original), direct), eMetaOp_Succeed);
+        KeyframedValue<Vector3> general;
+        ASSERT_EQ(ReadJsonObject(WriteJsonObject(original), general), eMetaOp_Succeed);
+        ASSERT_EQ(direct.GetNumKeys(), count);
+        ASSERT_EQ(general.GetNumKeys(), count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(direct.mSamples[i].mTime, general.mSamples[i].mTime) << i;
+            EXPECT_EQ(direct.mSamples[i].mValue, general.mSamples[i].mValue) << i;
+            EXPECT_EQ(direct.mSamples[i].mTangentMode, general.mSamples[i].mTangentMode) << i;
+            EXPECT_EQ(direct.mSamples[i].mbInterpolateToNextKey, general.mSamples[i].mbInterpolateToNextKey) << i;
+            EXPECT_EQ(direct.mSamples[i].mRecipTimeToNextSample, general.mSamples[i].mRecipTimeToNextSample) << i;
+        }
+    }
+}
+
 // The track read back from its stream with the stored key count replaced; the count follows the
 // two base blocks (20 bytes), the stored range and the keys' block size.
 template <class T>

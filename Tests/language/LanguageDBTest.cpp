@@ -158,6 +158,73 @@ TEST(LanguageDBTest, ANameSharedByTwoLinesAnswersTheFirstInIdOrderAndFollowsRena
     EXPECT_EQ(LanguageDB::FindLanguageResByResName(Symbol("renamed.lang"), nullptr, false), nullptr);
 }
 
+// The first line in id order carrying the name, read from the lines themselves: what the lookup by
+// name answers however it finds it.
+LanguageRes* FirstLineNamed(LanguageDB& db, Symbol name)
+{
+    for (auto& [id, line] : db.mLanguageResources)
+    {
+        if (line.mResName == name)
+            return &line;
+    }
+    return nullptr;
+}
+
+// Each name asked three times, so that the answer from the lines, from a freshly built index and
+// from the index kept since are each compared with the lines' own.
+void ExpectLookupsAnswerAsTheLines(LanguageDB& db, const std::vector<Symbol>& names, const char* when)
+{
+    SCOPED_TRACE(when);
+    for (int round = 0; round < 3; ++round)
+        for (const Symbol& name : names)
+        {
+            EXPECT_EQ(db.FindLineByResName(name), FirstLineNamed(db, name)) << round;
+            EXPECT_EQ(LanguageDB::FindLanguageResByResName(name, nullptr, false), FirstLineNamed(db, name)) << round;
+        }
+}
+
+TEST(LanguageDBTest, LookupsByNameAnswerAsTheLinesThroughNamesAddsAndRemovals)
+{
+    // Ids made in an order unlike id order, names shared by up to three lines.
+    std::vector<uint32_t> ids;
+    for (uint32_t local : {9u, 3u, 14u, 1u, 7u, 12u, 5u, 2u, 11u, 6u})
+        ids.push_back(MakeLanguageResID(1, 5, local));
+    auto db = MakeLoadedDB(1, 5, {});
+    const std::vector<Symbol> names = {Symbol("a.lang"), Symbol("b.lang"),       Symbol("c.lang"),
+                                       Symbol("d.lang"), Symbol("missing.lang"), Symbol()};
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        LanguageRes& line = db->mLanguageResources[static_cast<ulong32>(ids[i])];
+        line.mID = ids[i];
+        line.mResName = names[i % 4];
+    }
+    ExpectLookupsAnswerAsTheLines(*db, names, "as made");
+
+    // A later line renamed to a name an earlier one carries, and the earliest one renamed away.
+    db->GetLanguageRes(MakeLanguageResID(1, 5, 14))->mResName = Symbol("a.lang");
+    db->GetLanguageRes(MakeLanguageResID(1, 5, 1))->mResName = Symbol("missing.lang");
+    ExpectLookupsAnswerAsTheLines(*db, names, "renamed");
+
+    // Lines added after and before every other, carrying shared names, then the first removed.
+    LanguageRes& added = db->mLanguageResources[static_cast<ulong32>(MakeLanguageResID(1, 5, 0xFFF))];
+    added.mResName = Symbol("c.lang");
+    LanguageRes& first = db->mLanguageResources[static_cast<ulong32>(MakeLanguageResID(1, 4, 1))];
+    first.mResName = Symbol("b.lang");
+    ExpectLookupsAnswerAsTheLines(*db, names, "added");
+    db->mLanguageResources.erase(static_cast<ulong32>(MakeLanguageResID(1, 4, 1)));
+    ExpectLookupsAnswerAsTheLines(*db, names, "removed");
+
+    // A copy of the database answers from its own lines.
+    LanguageDB copy(*db);
+    copy.GetLanguageRes(MakeLanguageResID(1, 5, 9))->mResName = Symbol("d.lang");
+    for (const Symbol& name : names)
+        EXPECT_EQ(copy.FindLineByResName(name), FirstLineNamed(copy, name));
+    ExpectLookupsAnswerAsTheLines(*db, names, "after the copy");
+
+    db->ClearResources();
+    ExpectLookupsAnswerAsTheLines(*db, names, "cleared");
+}
+
 TEST(LanguageDBTest, IdRangesIdsAndClearing)
 {
     LanguageDB db;

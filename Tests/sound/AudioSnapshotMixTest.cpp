@@ -153,4 +153,46 @@ TEST_F(AudioSnapshotMix, EachBusTakesTheLowestLevelOfTheSnapshotsThatNameIt)
     EXPECT_TRUE(bus[8]->fades.empty());
 }
 
+// Snapshots started after the mix ran, beside one released meanwhile, and a bus name that no
+// earlier snapshot named: each level still reaches its own bus, and a later intensity change moves
+// the winner of a bus to the snapshot whose level is now lower.
+TEST_F(AudioSnapshotMix, SnapshotsStartedLaterCompeteForTheirOwnBuses)
+{
+    const Symbol b0("b0"), b1("b1"), b2("b2");
+    std::map<Symbol, Ptr<Bus>> buses;
+    std::map<Symbol, FadeRecordingBus*> bus;
+    for (const Symbol& name : {b0, b1, b2})
+    {
+        bus[name] = new FadeRecordingBus;
+        buses[name] = Ptr<Bus>(bus[name]);
+    }
+    const int32_t first = mMix.StartSnapshot(MakeSnapshot({{b1, -3.0f}}, 1.0f), 1.0f);
+    mMix.Update(buses);
+    mMix.ReleaseSnapshot(first);
+    mMix.StartSnapshot(MakeSnapshot({{b0, -5.0f}, {b2, -4.0f}}, 2.0f), 1.0f);
+    const int32_t third = mMix.StartSnapshot(MakeSnapshot({{b1, -6.0f}, {b2, -8.0f}}, 3.0f), 1.0f);
+    mMix.Update(buses);
+    mMix.SetSnapshotIntensity(third, 0.25f);
+    mMix.Update(buses);
+
+    struct Expected
+    {
+        Symbol bus;
+        std::vector<FadeRecordingBus::Fade> fades;
+    };
+    const Expected expected[] = {
+        {b0, {{-5.0f, 2.0f}}}, {b1, {{-3.0f, 1.0f}, {-6.0f, 3.0f}}}, {b2, {{-8.0f, 3.0f}, {-4.0f, 0.0f}}}};
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.bus.GetCRC());
+        const std::vector<FadeRecordingBus::Fade>& fades = bus[e.bus]->fades;
+        ASSERT_EQ(fades.size(), e.fades.size());
+        for (size_t i = 0; i < fades.size(); ++i)
+        {
+            EXPECT_EQ(fades[i].level, e.fades[i].level);
+            EXPECT_EQ(fades[i].seconds, e.fades[i].seconds);
+        }
+    }
+}
+
 } // namespace

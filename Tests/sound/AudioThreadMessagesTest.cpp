@@ -330,4 +330,33 @@ TEST_F(AudioThreadMessages, ListenerAndHeartbeatAreRecorded)
     EXPECT_EQ(mState.mLastHeartbeat, gAudioTestTicks.load());
 }
 
+// The pass fades the buses the map holds now: those built again after a temporary shutdown (as
+// many as before, under the same names), and one added to the map after the pass had listed it.
+TEST_F(AudioThreadMessages, ThePassFadesTheBusesTheMapHoldsNow)
+{
+    ASSERT_TRUE(Begin());
+    EXPECT_TRUE(AskAndPass<bool>("ShutdownTemporarily", nullptr, 0, false));
+    EXPECT_TRUE(AskAndPass<bool>("RestartFromTemporaryShutdown", nullptr, 0, false));
+    ASSERT_EQ(mState.mBuses.size(), 5u);
+    const Ptr<LowLevelBus> extra = SoundSystemInternal::AudioThread::FindOrCreateLowLevelBus(mState, "extra", -1);
+    ASSERT_TRUE(extra);
+
+    Ptr<SoundSystemInternal::AudioThread::SnapshotDefinition> definition(
+        new SoundSystemInternal::AudioThread::SnapshotDefinition);
+    definition->mLevels[Symbol("music")] = -6.0f;
+    definition->mLevels[Symbol("extra")] = -12.0f;
+    definition->mFadeTime = 1.0f;
+    mState.mSnapshotMix.StartSnapshot(definition, 1.0f);
+    PostAndPass(false, "Heartbeat", nullptr, 0);
+    AdvanceAudioTestClock(0.5);
+    PostAndPass(false, "Heartbeat", nullptr, 0);
+    auto* music = static_cast<LowLevelBus*>(mState.mBuses.at(Symbol("music")).Get());
+    EXPECT_FLOAT_EQ(music->mSnapshotLevel, -3.0f);
+    EXPECT_FLOAT_EQ(extra->mSnapshotLevel, -6.0f);
+    AdvanceAudioTestClock(1.0);
+    PostAndPass(false, "Heartbeat", nullptr, 0);
+    EXPECT_EQ(music->mSnapshotLevel, -6.0f);
+    EXPECT_EQ(extra->mSnapshotLevel, -12.0f);
+}
+
 } // namespace

@@ -59,4 +59,25 @@ TEST_F(SoundFrameLockstepping, TheFrameThatStartsASoundReturnsWithItsChannelPlay
     EXPECT_FALSE(impl.mbLockstepUnbound);
 }
 
+// Frames with nothing to play: each hands its batch over and returns once the audio thread's pass
+// has gone over it, woken by that pass's end; a wake that never came would hold the frame until the
+// lockstep gives up.
+TEST_F(SoundFrameLockstepping, EveryFrameReturnsWithItsBatchGoneOverThreaded)
+{
+    SetSoundFrameLockstep(true);
+    SoundSystem::Implementation& impl = *mpSystem->GetImplementation();
+    const auto& audio = impl.mAudioThread;
+    SoundSystem::Update(mpSystem, 1.0f / 30.0f);
+    const uint64_t first = impl.mBatchesHandedOver;
+    constexpr uint64_t kFrames = 200;
+    for (uint64_t frame = 0; frame < kFrames; ++frame)
+    {
+        SoundSystem::Update(mpSystem, 1.0f / 30.0f);
+        ASSERT_GE(audio.mBatchesSettled.load(), impl.mBatchesHandedOver) << frame;
+        ASSERT_FALSE(impl.mbLockstepUnbound) << frame;
+    }
+    EXPECT_EQ(impl.mBatchesHandedOver, first + kFrames);
+    EXPECT_FALSE(audio.mbPassAwaited.load());
+}
+
 } // namespace

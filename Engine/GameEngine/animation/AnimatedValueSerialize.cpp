@@ -1,5 +1,6 @@
 #include "animation/AnimatedValueSerialize.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "animation/AnimationValueInterfaceBase.h"
@@ -35,24 +36,32 @@ void SkipBlockSize(MetaStream& stream)
     stream.SerializeUInt32(&size);
 }
 
-// A key's time, flag byte and mode, then a value of `valueBytes` stored byte for byte, in one read.
-// The flag byte is '1' or '0' (any other non-zero byte counts as set). False on short data.
+// A key stored whole: its time, flag byte and mode, then a value of `valueBytes` stored byte for
+// byte. The flag byte is '1' or '0' (any other non-zero byte counts as set).
 constexpr uint32_t kKeyFieldBytes = 9;
 constexpr uint32_t kMaxWholeKeyValue = 64;
 
-bool ReadWholeKey(MetaStream& stream, KeyframedSampleHeader& key, uint8_t* pValue, uint32_t valueBytes)
+// Whole keys are read from the stream this many at a time: one read per key would cost more than
+// the key's own fields do.
+constexpr int32_t kWholeKeysPerRead = 128;
+
+void TakeWholeKey(const uint8_t* record, KeyframedSampleHeader& key, uint8_t* pValue, uint32_t valueBytes)
 {
-    uint8_t record[kKeyFieldBytes + kMaxWholeKeyValue];
-    const uint32_t size = kKeyFieldBytes + valueBytes;
-    if (stream.ReadData(record, size) != size)
-        return false;
     std::memcpy(&key.mTime, record, 4);
     key.mbInterpolateToNextKey = record[4] != '0' && record[4] != 0;
     int32_t mode = 0;
     std::memcpy(&mode, record + 5, 4);
     key.mTangentMode = static_cast<TangentMode>(mode);
-    std::memcpy(pValue, record + kKeyFieldBytes, valueBytes);
-    return true;
+    // The usual sizes (a float, a vector of two, three or four) as fixed copies: a copy of a size
+    // known only at run time is a call per key.
+    switch (valueBytes)
+    {
+    case 4: std::memcpy(pValue, record + kKeyFieldBytes, 4); break;
+    case 8: std::memcpy(pValue, record + kKeyFieldBytes, 8); break;
+    case 12: std::memcpy(pValue, record + kKeyFieldBytes, 12); break;
+    case 16: std::memcpy(pValue, record + kKeyFieldBytes, 16); break;
+    default: std::memcpy(pValue, record + kKeyFieldBytes, valueBytes); break;
+    }
 }
 
 // The direct read of a stored layout equal to the current one: every field in order, the
@@ -105,29 +114,52 @@ int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription
     const uint32_t plainValue = blocked ? 0 : GetPlainWireSize(valueType);
     const bool wholeKeys = plainValue > 0 && plainValue <= kMaxWholeKeyValue;
     KeyframedSampleHeader* previous = nullptr;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(i));
-        uint8_t* value = reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset;
-        if (wholeKeys)
-        {
-            if (!ReadWholeKey(stream, *sample, value, plainValue))
-                break;
-        }
-        else
-        {
-            stream.SerializeFloat(&sample->mTime);
-            stream.SerializeBool(&sample->mbInterpolateToNextKey);
-            int32_t mode = sample->mTangentMode;
-            stream.SerializeInt32(&mode);
-            sample->mTangentMode = static_cast<TangentMode>(mode);
-            if (blocked)
-                SkipBlockSize(stream);
-            valueOp(value, valueType, nullptr, &stream);
-        }
+    const auto derive = [&previous](KeyframedSampleHeader* sample) {
         if (previous != nullptr)
             previous->mRecipTimeToNextSample = KeyframedRecipGap(previous->mTime, sample->mTime);
         previous = sample;
+    };
+    if (wholeKeys)
+    {
+        // Keys the data cuts off stay as they were made, as do the keys after them.
+        const uint32_t keyBytes = kKeyFieldBytes + plainValue;
+        const size_t keyStride = static_cast<size_t>(samples->GetContainerDataClassDescription()->mClassSize);
+        uint8_t records[kWholeKeysPerRead * (kKeyFieldBytes + kMaxWholeKeyValue)];
+        for (int32_t first = 0; first < count;)
+        {
+            const int32_t wanted = std::min(count - first, kWholeKeysPerRead);
+            const int32_t got =
+                static_cast<int32_t>(stream.ReadData(records, static_cast<uint32_t>(wanted) * keyBytes) / keyBytes);
+            // Keys held one after another (as an array holds them) are reached without asking the
+            // container for each.
+            auto* firstKey = got > 0 ? static_cast<uint8_t*>(samples->GetElement(first)) : nullptr;
+            const bool adjacent = got > 0 && static_cast<uint8_t*>(samples->GetElement(first + got - 1)) ==
+                                                 firstKey + static_cast<size_t>(got - 1) * keyStride;
+            for (int32_t k = 0; k < got; ++k)
+            {
+                auto* sample = static_cast<KeyframedSampleHeader*>(
+                    adjacent ? firstKey + static_cast<size_t>(k) * keyStride : samples->GetElement(first + k));
+                TakeWholeKey(records + static_cast<size_t>(k) * keyBytes, *sample,
+                             reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset, plainValue);
+                derive(sample);
+            }
+            if (got < wanted)
+                break;
+            first += wanted;
+        }
+    }
+    for (int32_t i = 0; !wholeKeys && i < count; ++i)
+    {
+        auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(i));
+        stream.SerializeFloat(&sample->mTime);
+        stream.SerializeBool(&sample->mbInterpolateToNextKey);
+        int32_t mode = sample->mTangentMode;
+        stream.SerializeInt32(&mode);
+        sample->mTangentMode = static_cast<TangentMode>(mode);
+        if (blocked)
+            SkipBlockSize(stream);
+        valueOp(reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset, valueType, nullptr, &stream);
+        derive(sample);
     }
     if (previous != nullptr)
         previous->mRecipTimeToNextSample = 1.0f;

@@ -53,12 +53,7 @@ LanguageRes* FindInDatabase(LanguageDB& db, uint32_t id)
 
 LanguageRes* FindByResNameIn(LanguageDB& db, Symbol name)
 {
-    for (auto& [key, line] : db.mLanguageResources)
-    {
-        if (line.mResName == name)
-            return &line;
-    }
-    return nullptr;
+    return db.FindLineByResName(name);
 }
 
 // The alias's line (following further while the chain bit is set, within the hop budget).
@@ -157,19 +152,24 @@ LanguageRes* LanguageDB::FindLanguageResByResName(Symbol name, LanguageDB** ppDB
 {
     if (ppDB != nullptr)
         *ppDB = nullptr;
-    Set<int32_t> visited;
     LanguageDB* found = nullptr;
     LanguageRes* line = nullptr;
     for (LanguageDB* db = GetFirstLoaded(); db != nullptr && line == nullptr; db = db->GetNextLoaded())
     {
         if (!db->IsVisible())
             continue;
-        visited.insert(db->miUniqueID);
         line = FindByResNameIn(*db, name);
         found = line != nullptr ? db : nullptr;
     }
     if (line == nullptr)
     {
+        // Every visible loaded database was looked in: the files' databases skip those.
+        Set<int32_t> visited;
+        for (LanguageDB* db = GetFirstLoaded(); db != nullptr; db = db->GetNextLoaded())
+        {
+            if (db->IsVisible())
+                visited.insert(db->miUniqueID);
+        }
         for (const Symbol& file : PerLanguageDatabases(GetCurLanguage()))
         {
             Handle<LanguageDB> handle = Handle<LanguageDB>::HandleFromName(file);
@@ -282,6 +282,39 @@ LanguageDB* LanguageDB::GetFirstLoaded()
 int32_t LanguageDB::GetLoadedCount()
 {
     return LoadedLanguageDBs().GetCount();
+}
+
+LanguageRes* LanguageDB::ScanForResName(Symbol name)
+{
+    for (auto& [key, line] : mLanguageResources)
+    {
+        if (line.mResName == name)
+            return &line;
+    }
+    return nullptr;
+}
+
+LanguageRes* LanguageDB::FindLineByResName(Symbol name)
+{
+    const uint64_t changes = LanguageResName::GetChangeCount();
+    // The map itself can change hands (swapped or moved) without a line being made or let go.
+    const bool current = changes == mNameIndexChanges && mNameIndexLines == mLanguageResources.size();
+    if (!current)
+    {
+        const bool settled = changes == mLastNameLookupChanges;
+        mLastNameLookupChanges = changes;
+        if (!settled)
+            return ScanForResName(name);
+        mNameIndex.clear();
+        mNameIndex.reserve(mLanguageResources.size());
+        // In id order, and a name already placed keeps its line: the first in id order answers.
+        for (auto& [key, line] : mLanguageResources)
+            mNameIndex.emplace(line.mResName.GetCRC(), &line);
+        mNameIndexChanges = changes;
+        mNameIndexLines = mLanguageResources.size();
+    }
+    const auto at = mNameIndex.find(name.GetCRC());
+    return at != mNameIndex.end() ? at->second : nullptr;
 }
 
 LanguageRes* LanguageDB::GetLanguageRes(uint32_t id)

@@ -8,6 +8,7 @@
 // which its lines pick their text, for its whole life. Main thread only.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
@@ -74,6 +75,8 @@ public:
 
     // --- One database -----------------------------------------------------------------------------
     LanguageRes* GetLanguageRes(uint32_t id);
+    // The first line in id order whose mResName is the name, or null.
+    LanguageRes* FindLineByResName(Symbol name);
     // True for id 0, and for an id within an expanded range's (project, database) interval.
     bool ContainsID(uint32_t id) const;
     uint32_t MakeResID(uint32_t localID) const;
@@ -106,6 +109,17 @@ public:
 
 private:
     bool IsVisible() const { return !mFlags.Test(eFlag_Disabled); }
+    LanguageRes* ScanForResName(Symbol name);
+
+    // Each name's first line in id order, by name CRC, and the name change count (LanguageResName)
+    // it was built at: it answers while no line anywhere has been named, made or removed since. A
+    // lookup that finds it out of date scans the lines as before; the index is built again by a
+    // lookup that finds the count unchanged since the lookup before it, so that names changing
+    // between every two lookups cost no more than the scan.
+    std::unordered_map<uint64_t, LanguageRes*> mNameIndex;
+    uint64_t mNameIndexChanges = ~uint64_t{0};
+    size_t mNameIndexLines = 0;
+    uint64_t mLastNameLookupChanges = ~uint64_t{0};
 
     // A counted reference to the record of the resource that holds the database.
     HandleBase mOwner;

@@ -27,6 +27,10 @@ int32_t LanguageDBSerializeComplete(void* pObj, MetaClassDescription* pType, Met
 {
     const int32_t result = MetaOperation_SerializeCompleteDefault(pObj, pType, pMember, pUserData);
     auto* stream = static_cast<MetaStream*>(pUserData);
+    // The reader wrote the lines' names through their description: indexes by name built before
+    // (this database's, should it have been read again in place) are to be built again.
+    if (stream != nullptr && stream->IsRead())
+        LanguageResName::NoteChange();
     if (result != eMetaOp_Succeed || pObj == nullptr || stream == nullptr || !stream->IsRead())
         return result;
     auto* db = static_cast<LanguageDB*>(pObj);

@@ -10,6 +10,7 @@
 #include "containers/DCArray.h"
 #include "core/object/Flags.h"
 #include "core/text/Symbol.h"
+#include "language/LanguageResName.h"
 #include "language/LineFlags.h"
 #include "meta/EnumWrappers.h"
 #include "meta/MetaFwd.h"
@@ -27,7 +28,7 @@ public:
     // The named bits of mFlags.
     using enum LineFlags::Bit;
 
-    Symbol mResName;
+    LanguageResName mResName;
     uint32_t mID = 0;
     uint32_t mIDAlias = 0;
     Handle<Animation> mhAnimation;

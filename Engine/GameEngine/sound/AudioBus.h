@@ -35,8 +35,9 @@ class Bus
 {
 public:
     virtual ~Bus() = default;
-    // One pass of the audio thread; `now` is the pass's performance counter, read once for all buses.
-    virtual void Update(uint64_t) {}
+    // One pass of the audio thread; `now` is the pass's performance counter and `secondsPerCycle`
+    // the length of its tick, both read once for all buses.
+    virtual void Update(uint64_t, double) {}
     virtual float GetVolume() { return 1.0f; }
     virtual void SetVolume(float) {}
     virtual void SetUserVolume(float) {}

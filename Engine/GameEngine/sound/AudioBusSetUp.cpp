@@ -87,8 +87,16 @@ void SetUpBuses(State& state)
         CreateStudioBuses(state);
     else
         CreateLowLevelBuses(state);
+    ListBusesForPass(state);
     for (auto& [key, bus] : state.mBuses)
         PostCreateBus(state, key, *bus);
+}
+
+void ListBusesForPass(State& state)
+{
+    state.mBusPassOrder.clear();
+    for (auto& [key, bus] : state.mBuses)
+        state.mBusPassOrder.push_back(bus.Get());
 }
 
 void CreateStudioBuses(State& state)
@@ -126,6 +134,7 @@ void ReacquireStudioBuses(State& state)
         bus.ApplyMute();
     }
     FallBackSfxToMaster(state);
+    ListBusesForPass(state);
 }
 
 void ReleaseStudioBusHandles(State& state)
@@ -143,6 +152,7 @@ void DestroyBuses(State& state)
 {
     ClearUserControls(state);
     state.mBuses.clear();
+    state.mBusPassOrder.clear();
 }
 
 Ptr<LowLevelBus> CreateLowLevelBus(State& state, LowLevelBus* parent, const char* name,
@@ -260,6 +270,7 @@ void ReleaseLowLevelBuses(State& state)
     if (state.mbEventSystemMode)
         return;
     state.mBuses.clear();
+    state.mBusPassOrder.clear();
     ClearUserControls(state);
 }
 

@@ -46,6 +46,9 @@ void RebuildLowLevelBuses(State& state);
 void ReleaseBusesForShutdown(State& state);
 void ReacquireBusesAfterRestart(State& state);
 
+// Lists the bus map's buses, in map order, for the pass's walk.
+void ListBusesForPass(State& state);
+
 // The bus of a user control, or null.
 Bus* GetUserControlBus(State& state, int32_t control);
 

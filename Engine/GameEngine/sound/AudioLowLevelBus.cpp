@@ -1,6 +1,5 @@
 #include "sound/AudioLowLevelBus.h"
 
-#include "core/diag/EngineClock.h"
 #include "fmod/FmodLowLevel.h"
 #include "sound/SoundBusDescription.h"
 
@@ -31,13 +30,13 @@ LowLevelBus::~LowLevelBus()
     mChildren.clear();
 }
 
-void LowLevelBus::Update(uint64_t now)
+void LowLevelBus::Update(uint64_t now, double secondsPerCycle)
 {
     const uint64_t last = mLastUpdate;
     mLastUpdate = now;
     if (mSnapshotRate == 0.0f)
         return;
-    const double elapsed = now > last ? static_cast<double>(now - last) * GetSecondsPerCycle() : 0.0;
+    const double elapsed = now > last ? static_cast<double>(now - last) * secondsPerCycle : 0.0;
     const float step = static_cast<float>(elapsed) * mSnapshotRate;
     if (std::fabs(mSnapshotTarget - mSnapshotLevel) <= step)
     {

@@ -31,7 +31,7 @@ class LowLevelBus : public Bus
 public:
     ~LowLevelBus() override;
 
-    void Update(uint64_t now) override;
+    void Update(uint64_t now, double secondsPerCycle) override;
     float GetVolume() override;
     void SetVolume(float volume) override;
     void SetUserVolume(float volume) override;

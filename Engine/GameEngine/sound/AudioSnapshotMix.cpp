@@ -26,6 +26,7 @@ int32_t SnapshotMix::StartSnapshot(const Ptr<SnapshotDefinition>& definition, fl
         entry.levels.assign(definition->mLevels.begin(), definition->mLevels.end());
     entry.intensity = intensity;
     mbDirty = true;
+    mbSlotsStale = true;
     return id;
 }
 
@@ -47,9 +48,37 @@ void SnapshotMix::SetSnapshotIntensity(int32_t id, float intensity)
     mbDirty = true;
 }
 
+void SnapshotMix::PlaceLevels()
+{
+    mbSlotsStale = false;
+    mWinners.clear();
+    for (const auto& [id, entry] : mEntries)
+        for (const auto& [bus, level] : entry.levels)
+            mWinners.push_back(Winner{bus, 0.0f, nullptr});
+    std::sort(mWinners.begin(), mWinners.end(), [](const Winner& a, const Winner& b) { return a.bus < b.bus; });
+    mWinners.erase(
+        std::unique(mWinners.begin(), mWinners.end(), [](const Winner& a, const Winner& b) { return a.bus == b.bus; }),
+        mWinners.end());
+    // Both the levels and the slots are in bus-name order: one walk per snapshot.
+    for (auto& [id, entry] : mEntries)
+    {
+        entry.slots.clear();
+        uint32_t slot = 0;
+        for (const auto& [bus, level] : entry.levels)
+        {
+            while (mWinners[slot].bus < bus)
+                ++slot;
+            entry.slots.push_back(slot);
+        }
+    }
+}
+
 void SnapshotMix::CollectWinners()
 {
-    mWinners.clear();
+    if (mbSlotsStale)
+        PlaceLevels();
+    for (Winner& winner : mWinners)
+        winner.entry = nullptr;
     mErase.clear();
     mClearNew.clear();
     for (const auto& [id, entry] : mEntries)
@@ -61,30 +90,17 @@ void SnapshotMix::CollectWinners()
         }
         if (entry.isNew)
             mClearNew.push_back(id);
-        // The levels and the winners are both in bus-name order: one merge per snapshot into the
-        // other array (sized for the most it can hold), where an equal level keeps the earlier
-        // snapshot as the winner.
-        mMerged.resize(mWinners.size() + entry.levels.size());
-        const Winner* winner = mWinners.data();
-        const Winner* const winnersEnd = winner + mWinners.size();
-        Winner* out = mMerged.data();
-        for (const auto& [bus, level] : entry.levels)
+        // In id order, where an equal level keeps the earlier snapshot as the winner.
+        for (size_t i = 0; i < entry.levels.size(); ++i)
         {
-            const float candidate = level * entry.intensity;
-            while (winner != winnersEnd && winner->bus < bus)
-                *out++ = *winner++;
-            if (winner != winnersEnd && winner->bus == bus)
+            const float candidate = entry.levels[i].second * entry.intensity;
+            Winner& winner = mWinners[entry.slots[i]];
+            if (winner.entry == nullptr || candidate < winner.level)
             {
-                *out++ = candidate < winner->level ? Winner{bus, candidate, &entry} : *winner;
-                ++winner;
+                winner.level = candidate;
+                winner.entry = &entry;
             }
-            else
-                *out++ = Winner{bus, candidate, &entry};
         }
-        while (winner != winnersEnd)
-            *out++ = *winner++;
-        mMerged.resize(static_cast<size_t>(out - mMerged.data()));
-        mWinners.swap(mMerged);
     }
 }
 
@@ -99,6 +115,8 @@ void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses)
     auto busIt = buses.begin();
     for (const Winner& winner : mWinners)
     {
+        if (winner.entry == nullptr)
+            continue;
         const Symbol& name = winner.bus;
         while (busIt != buses.end() && busIt->first < name)
             ++busIt;

@@ -33,9 +33,11 @@ struct SnapshotEntry
 {
     int32_t id = 0;
     Ptr<SnapshotDefinition> definition;
-    // The definition's levels as the snapshot started, in bus-name order: the mix reads them every
-    // time it changes, without walking the definition's tree.
+    // The definition's levels as the snapshot started, in bus-name order, each with its bus's place
+    // among the names of every snapshot's levels (the mix's slots): the mix reads them every time it
+    // changes, without walking the definition's tree or searching for a bus.
     std::vector<std::pair<Symbol, float>> levels;
+    std::vector<uint32_t> slots;
     float intensity = 1.0f;
     bool removed = false;
     bool isNew = true;
@@ -61,15 +63,17 @@ private:
         float level;
         const SnapshotEntry* entry;
     };
+    void PlaceLevels();
     void CollectWinners();
 
     std::map<int32_t, SnapshotEntry> mEntries;
     int32_t mNextId = 0;
     bool mbDirty = false;
-    // Working arrays of Update, kept between passes so that a pass allocates nothing; the winners
-    // sorted by bus name (and the merge's other half).
+    // Set when a snapshot starts: the slots are placed again before the next mix.
+    bool mbSlotsStale = false;
+    // One winner slot per bus name of the entries' levels, sorted by name; a slot without an entry
+    // has no winner. Kept between passes so that a pass allocates nothing.
     std::vector<Winner> mWinners;
-    std::vector<Winner> mMerged;
     std::vector<int32_t> mErase;
     std::vector<int32_t> mClearNew;
 };

@@ -181,8 +181,11 @@ void RunAudioThreadPass(State& state)
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
     // What a main thread in lockstep waits for: the batches this pass went over (the openings were
-    // gathered by the channels' update).
-    state.mBatchesSettled.store(state.mBatchesTaken.load(std::memory_order_relaxed), std::memory_order_release);
+    // gathered by the channels' update). Stored before the look at the waiter, which stores its
+    // flag before it looks at this: either it sees the pass or the pass sees it.
+    state.mBatchesSettled.store(state.mBatchesTaken.load(std::memory_order_relaxed), std::memory_order_seq_cst);
+    if (state.mbPassAwaited.load(std::memory_order_seq_cst))
+        state.mPassEnded.Release(1);
 }
 
 void EndAudioThread(State& state)
@@ -218,8 +221,11 @@ void ProcessMessages(State& state)
     if (!state.mbEventSystemMode)
     {
         const uint64_t now = GetPerformanceCounter();
-        for (auto& [key, bus] : state.mBuses)
-            bus->Update(now);
+        const double secondsPerCycle = GetSecondsPerCycle();
+        if (state.mBusPassOrder.size() != state.mBuses.size())
+            ListBusesForPass(state);
+        for (Bus* bus : state.mBusPassOrder)
+            bus->Update(now, secondsPerCycle);
         state.mSnapshotMix.Update(state.mBuses);
     }
     ReportStoppedChannels(state);

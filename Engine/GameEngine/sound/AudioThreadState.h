@@ -12,6 +12,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/thread/SyncEvent.h"
+#include "core/thread/SyncSemaphore.h"
 #include "fmod/FmodTypes.h"
 #include "sound/AudioBus.h"
 #include "sound/AudioChannelTable.h"
@@ -83,6 +84,9 @@ public:
     // Every bus by key (the Symbol of its name in low-level mode, of its GUID text in event-system
     // mode), and the buses of the five user controls (owned by the map).
     std::map<Symbol, Ptr<Bus>> mBuses;
+    // The map's buses in map order, for the walk of every pass (ListBusesForPass): whatever takes a
+    // bus out of the map lists them again, and a map that grew is listed again by the pass.
+    std::vector<Bus*> mBusPassOrder;
     Bus* mUserControlBuses[eUserControl_Count] = {};
     bool mbBusesFromDescriptions = false;
     bool mbEventSystemMode = false;
@@ -146,10 +150,13 @@ public:
     std::vector<Ptr<Channel>> mStoppedChannels;
 
     // Frame lockstep (SoundFrameLockstep.h): the command batches taken, those a finished pass has
-    // gone over, and whether that pass left a channel still opening its sound.
+    // gone over, and whether that pass left a channel still opening its sound. A main thread
+    // waiting for a pass says so, and the end of every pass then gives it a count.
     std::atomic<uint64_t> mBatchesTaken{0};
     std::atomic<uint64_t> mBatchesSettled{0};
     std::atomic<bool> mbChannelsOpening{false};
+    std::atomic<bool> mbPassAwaited{false};
+    SyncSemaphore mPassEnded;
 };
 
 // The thread: start (on the main thread) and stop (join).

@@ -129,6 +129,37 @@ TEST_F(RecordingDeviceTest, CallLogKeepsNamesArgumentsAndThreadFromTheCursor)
     EXPECT_EQ(2u, d3d11rec::CallCount("Draw"));
 }
 
+// With no cursor to read them, calls are counted but not kept (a device running for hours would
+// otherwise keep every call it was asked); every cursor reads what came after it was made, and the
+// last one gone takes the kept calls with it.
+TEST_F(RecordingDeviceTest, CallsAreKeptOnlyWhileACursorReadsThem)
+{
+    for (int i = 0; i < 100; ++i)
+        mContext->Draw(3, 0);
+    EXPECT_EQ(0u, d3d11rec::KeptCallRecords());
+    EXPECT_EQ(100u, d3d11rec::CallCount("Draw"));
+    {
+        d3d11rec::CallCursor first;
+        mContext->Draw(3, 1);
+        d3d11rec::CallCursor second;
+        mContext->Draw(3, 2);
+        const std::vector<d3d11rec::CallRecord> both = first.Take();
+        ASSERT_EQ(2u, both.size());
+        EXPECT_EQ(1u, both[0].arguments[1]);
+        EXPECT_EQ(2u, both[1].arguments[1]);
+        const std::vector<d3d11rec::CallRecord> last = second.Take();
+        ASSERT_EQ(1u, last.size());
+        EXPECT_EQ(2u, last[0].arguments[1]);
+    }
+    EXPECT_EQ(0u, d3d11rec::KeptCallRecords());
+    d3d11rec::CallCursor later;
+    mContext->Draw(3, 3);
+    const std::vector<d3d11rec::CallRecord> calls = later.Take();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(3u, calls[0].arguments[1]);
+    EXPECT_EQ(103u, d3d11rec::CallCount("Draw"));
+}
+
 TEST_F(RecordingDeviceTest, SnapshotShowsWhatIsBound)
 {
     Ref<ID3D11Buffer> indices = MakeBuffer(64, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0);

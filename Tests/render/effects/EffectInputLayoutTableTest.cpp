@@ -159,6 +159,34 @@ TEST_F(EffectInputLayoutTableTest, OneLayoutPerShaderStateAndSlot)
     EXPECT_EQ(LiveInputLayouts(), 1u);
 }
 
+// Each look-up starts where the one before found its entry; after removals another entry may lie
+// there, and each combination still gets its own layout and its own use.
+TEST_F(EffectInputLayoutTableTest, ALookUpAfterRemovalsAnswersItsOwnEntry)
+{
+    QXGFXVertexState* states[3] = {MakeState(), MakeState(), MakeState()};
+    GFXPlatformInputLayout* layouts[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        layouts[i] = mTable.GetInputLayout(states[i], 0, mPrograms[0], 1);
+        ASSERT_NE(layouts[i], nullptr);
+    }
+    for (int32_t gone = 0; gone < 3; ++gone)
+    {
+        // The entry looked up last goes; the others move down into its place.
+        ASSERT_EQ(mTable.GetInputLayout(states[gone], 0, mPrograms[0], 2), layouts[gone]);
+        mTable.ReleaseInputLayouts(states[gone]);
+        for (int32_t i = gone + 1; i < 3; ++i)
+            EXPECT_EQ(mTable.GetInputLayout(states[i], 0, mPrograms[0], 3 + gone), layouts[i]) << gone;
+        // The removed combination is made again rather than answered from a neighbour.
+        GFXPlatformInputLayout* again = mTable.GetInputLayout(states[gone], 0, mPrograms[0], 9);
+        ASSERT_NE(again, nullptr);
+        for (int32_t i = gone + 1; i < 3; ++i)
+            EXPECT_NE(again, layouts[i]) << gone;
+        mTable.ReleaseInputLayouts(states[gone]);
+    }
+    EXPECT_EQ(mTable.GetCount(), 0);
+}
+
 TEST_F(EffectInputLayoutTableTest, AFailedLayoutIsKeptAsNull)
 {
     QXGFXVertexState* state = MakeState();

@@ -21,6 +21,7 @@
 #include "render/effects/EffectParameterGroup.h"
 #include "support/CompiledShaderWriter.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -501,6 +502,85 @@ TEST_F(EffectParameterBindingsTest, ADrawReachesTheDeviceExactlyWhenABindingChan
         Texture(2)->mNumMipLevels = 3;
         bindings.Reset();
         mpContext->UnbindResources();
+    }
+}
+
+// Draws that share their pass's list skip walking it again while what it bound stays in place;
+// each case changes something between two draws that both leave the diffuse type (and the object's
+// uniform buffer) to the pass's list, and the second draw must bind what the list gives then.
+struct PassListCase
+{
+    const char* name;
+    void (*between)(EffectParameterBindingsTest&, EffectParameterBindings&, DrawParameters& pass);
+    int32_t expected;   // texture index bound for the diffuse type after the second draw; -1: the
+                        // draws need the uniform buffer only
+    bool uniformsAgain; // the second draw sends the pass's uniform range again
+};
+
+TEST_F(EffectParameterBindingsTest, ADrawSharingThePassListGetsWhatTheListBindsNow)
+{
+    static const PassListCase cases[] = {
+        {"nothing", [](EffectParameterBindingsTest&, EffectParameterBindings&, DrawParameters&) {}, 1, false},
+        {"a draw between binds the type from its own list",
+         [](EffectParameterBindingsTest& t, EffectParameterBindings& b, DrawParameters& pass) {
+             DrawParameters own;
+             t.AddTexture(own, kDiffuse, t.Texture(0));
+             b.Bind(own, pass, t.mNeeded, &t.mTargets.table);
+         },
+         1, false},
+        {"the type is bound directly",
+         [](EffectParameterBindingsTest& t, EffectParameterBindings& b, DrawParameters&) {
+             b.BindTexture(kDiffuse, t.Texture(2), AllMips(3));
+         },
+         1, false},
+        {"a newer group on the pass's list",
+         [](EffectParameterBindingsTest& t, EffectParameterBindings&, DrawParameters& pass) {
+             t.AddTexture(pass, kDiffuse, t.Texture(2));
+         },
+         2, false},
+        {"a program change",
+         [](EffectParameterBindingsTest&, EffectParameterBindings& b, DrawParameters&) { b.Reset(); }, 1, true},
+        {"a program change, uniforms only",
+         [](EffectParameterBindingsTest&, EffectParameterBindings& b, DrawParameters&) { b.Reset(); }, -1, true},
+    };
+    Held<QXEffectParameterBuffer> uniforms(MakeUniforms(256));
+    for (const PassListCase& c : cases)
+    {
+        EffectParameterBindings bindings(mpContext);
+        bindings.mpBlackTexture = Texture(3);
+        DrawParameters pass;
+        pass.AddGroupForType(mHeap, kObjectBuffer)->SetBuffer(kObjectBuffer, uniforms.get(), 64);
+        AddTexture(pass, kDiffuse, Texture(1));
+        const EffectParameterMask needed = c.expected >= 0 ? mNeeded : BindingMaskOf({kObjectBuffer});
+        const DrawParameters first;
+        bindings.Bind(first, pass, needed, &mTargets.table);
+        c.between(*this, bindings, pass);
+        d3d11rec::CallCursor cursor;
+        const DrawParameters second;
+        bindings.Bind(second, pass, needed, &mTargets.table);
+        if (c.expected >= 0)
+            EXPECT_EQ(PixelView(0), ViewOf(Texture(c.expected))) << c.name;
+        const Calls calls = CallNames(cursor);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "VSSetConstantBuffers1") != 0, c.uniformsAgain) << c.name;
+        bindings.Reset();
+        mpContext->UnbindResources();
+    }
+}
+
+TEST_F(EffectParameterBindingsTest, ARenderTargetOfThePassListIsAcquiredForEveryDraw)
+{
+    const int32_t id = mTargets.AddPooled();
+    FrameTargetTable* table = mTargets.Build();
+    EffectParameterBindings bindings(mpContext);
+    const DrawParameters draw;
+    DrawParameters pass;
+    pass.AddGroupForType(mHeap, kShadow)->SetRenderTargetTexture(kShadow, id, true, AllMips(1));
+    for (int32_t drawIndex = 1; drawIndex <= 2; ++drawIndex)
+    {
+        bindings.Bind(draw, pass, BindingMaskOf({kShadow}), table);
+        EXPECT_EQ(bindings.mAcquiredCount, 1) << drawIndex;
+        EXPECT_NE(PixelView(1), nullptr) << drawIndex;
+        bindings.ReleaseAcquiredTargets(table);
     }
 }
 

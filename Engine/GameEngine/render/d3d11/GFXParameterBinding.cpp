@@ -10,8 +10,6 @@
 namespace
 {
 using SetConstantBuffers = void (ID3D11DeviceContext::*)(UINT, UINT, ID3D11Buffer* const*);
-using SetConstantBufferRanges = void (ID3D11DeviceContext1::*)(UINT, UINT, ID3D11Buffer* const*, const UINT*,
-                                                               const UINT*);
 
 // The device calls of each stage, in context stage order (vertex, pixel, geometry, compute).
 constexpr SetConstantBuffers kSetConstantBuffers[eGFXContextStageCount] = {
@@ -19,12 +17,6 @@ constexpr SetConstantBuffers kSetConstantBuffers[eGFXContextStageCount] = {
     &ID3D11DeviceContext::PSSetConstantBuffers,
     &ID3D11DeviceContext::GSSetConstantBuffers,
     &ID3D11DeviceContext::CSSetConstantBuffers,
-};
-constexpr SetConstantBufferRanges kSetConstantBufferRanges[eGFXContextStageCount] = {
-    &ID3D11DeviceContext1::VSSetConstantBuffers1,
-    &ID3D11DeviceContext1::PSSetConstantBuffers1,
-    &ID3D11DeviceContext1::GSSetConstantBuffers1,
-    &ID3D11DeviceContext1::CSSetConstantBuffers1,
 };
 
 // One parameter's register and uniform block size in each stage, in context stage order.
@@ -128,18 +120,43 @@ void GFXPlatformContext_DX11::SetUniformBufferRange(uint32_t type, const GFXPlat
 {
     if (type >= kGFXParameterTypeCount)
         return;
-    const StageUse use = StageUseOf(ProgramEntry(mpCurrentProgram, type), ComputeEntry(mpCurrentComputeShader, type));
-
     ID3D11Buffer* deviceBuffer = buffer != nullptr ? buffer->mpBuffer : nullptr;
     const uint32_t copyConstants = buffer != nullptr ? buffer->mBytesPerCopy / 16 * buffer->mCopyIndex : 0;
     const UINT first = copyConstants + offsetInWords / 4;
-    for (uint32_t stage = 0; stage < eGFXContextStageCount; ++stage)
+    // Each stage binds the range's constants up to its own block's size, in whole 16-constant steps.
+    const auto countFor = [constantCount](uint32_t blockWords) -> UINT {
+        const uint32_t blockConstants = (blockWords + 3) / 4;
+        return RoundUpToStep(blockConstants < constantCount ? blockConstants : constantCount, 16);
+    };
+    // Stage by stage in context stage order (vertex, pixel, geometry, compute), straight to each
+    // stage's call: this runs for nearly every draw.
+    if (mpCurrentProgram != nullptr)
     {
-        if (use.mSlot[stage] == kGFXUnusedSlot)
-            continue;
-        const uint32_t blockConstants = (uint32_t(use.mSize[stage]) + 3) / 4;
-        const UINT count = RoundUpToStep(blockConstants < constantCount ? blockConstants : constantCount, 16);
-        (mpContext->*kSetConstantBufferRanges[stage])(use.mSlot[stage], 1, &deviceBuffer, &first, &count);
+        const GFXProgramParameterEntry& entry = mpCurrentProgram->mParameters[type];
+        if (entry.mVertexSlot != kGFXUnusedSlot)
+        {
+            const UINT count = countFor(entry.mVertexSize);
+            mpContext->VSSetConstantBuffers1(entry.mVertexSlot, 1, &deviceBuffer, &first, &count);
+        }
+        if (entry.mPixelSlot != kGFXUnusedSlot)
+        {
+            const UINT count = countFor(entry.mPixelSize);
+            mpContext->PSSetConstantBuffers1(entry.mPixelSlot, 1, &deviceBuffer, &first, &count);
+        }
+        if (entry.mGeometrySlot != kGFXUnusedSlot)
+        {
+            const UINT count = countFor(entry.mGeometrySize);
+            mpContext->GSSetConstantBuffers1(entry.mGeometrySlot, 1, &deviceBuffer, &first, &count);
+        }
+    }
+    if (mpCurrentComputeShader != nullptr)
+    {
+        const GFXShaderParameterEntry& entry = mpCurrentComputeShader->mParameters[type];
+        if (entry.mSlot != kGFXUnusedSlot)
+        {
+            const UINT count = countFor(entry.mSize);
+            mpContext->CSSetConstantBuffers1(entry.mSlot, 1, &deviceBuffer, &first, &count);
+        }
     }
 }
 

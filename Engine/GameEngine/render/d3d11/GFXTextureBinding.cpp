@@ -12,15 +12,6 @@
 
 namespace
 {
-using SetSamplers = void (ID3D11DeviceContext::*)(UINT, UINT, ID3D11SamplerState* const*);
-
-constexpr SetSamplers kSetSamplers[eGFXContextStageCount] = {
-    &ID3D11DeviceContext::VSSetSamplers,
-    &ID3D11DeviceContext::PSSetSamplers,
-    &ID3D11DeviceContext::GSSetSamplers,
-    &ID3D11DeviceContext::CSSetSamplers,
-};
-
 // The sampler key of a sampler word for a parameter type: comparison for the shadow-map formats,
 // and the type's filter mode where the word filters.
 uint32_t MakeSamplerKey(uint32_t samplerWord, uint32_t type, const QXTexture_DX11* texture)
@@ -49,16 +40,22 @@ void GFXPlatformContext_DX11::BindTexture(uint32_t type, QXTexture_DX11* texture
     const GFXShaderParameterEntry& compute =
         mpCurrentComputeShader != nullptr ? mpCurrentComputeShader->mParameters[type] : kUnusedShaderParameterEntry;
 
-    const uint8_t samplerSlots[eGFXContextStageCount] = {program.mVertexSamplerSlot, program.mPixelSamplerSlot,
-                                                         program.mGeometrySamplerSlot, compute.mSamplerSlot};
-    bool samples = false;
-    for (uint8_t slot : samplerSlots)
-        samples = samples || slot != kGFXUnusedSlot;
+    // Each sampling stage gets the sampler, in context stage order (vertex, pixel, geometry,
+    // compute), straight to its own call.
+    const bool samples = program.mVertexSamplerSlot != kGFXUnusedSlot || program.mPixelSamplerSlot != kGFXUnusedSlot ||
+                         program.mGeometrySamplerSlot != kGFXUnusedSlot || compute.mSamplerSlot != kGFXUnusedSlot;
     if (samples)
         if (ID3D11SamplerState* sampler = GetSamplerState(MakeSamplerKey(samplerWord, type, texture)))
-            for (uint32_t stage = 0; stage < eGFXContextStageCount; ++stage)
-                if (samplerSlots[stage] != kGFXUnusedSlot)
-                    (mpContext->*kSetSamplers[stage])(samplerSlots[stage], 1, &sampler);
+        {
+            if (program.mVertexSamplerSlot != kGFXUnusedSlot)
+                mpContext->VSSetSamplers(program.mVertexSamplerSlot, 1, &sampler);
+            if (program.mPixelSamplerSlot != kGFXUnusedSlot)
+                mpContext->PSSetSamplers(program.mPixelSamplerSlot, 1, &sampler);
+            if (program.mGeometrySamplerSlot != kGFXUnusedSlot)
+                mpContext->GSSetSamplers(program.mGeometrySamplerSlot, 1, &sampler);
+            if (compute.mSamplerSlot != kGFXUnusedSlot)
+                mpContext->CSSetSamplers(compute.mSamplerSlot, 1, &sampler);
+        }
 
     ID3D11ShaderResourceView* shaderView = nullptr;
     ID3D11UnorderedAccessView* unorderedView = nullptr;

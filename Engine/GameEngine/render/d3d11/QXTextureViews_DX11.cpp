@@ -27,7 +27,7 @@ DXGI_FORMAT ShaderViewFormat(int32_t surfaceFormat, const QXTextureViewParams& k
 
 bool UsesSRGB(const TextureDescription& texture, bool allowSRGB)
 {
-    return allowSRGB && HasSRGBVariant(texture.mSurfaceFormat) && texture.mSurfaceGamma == eSurfaceGamma_sRGB;
+    return allowSRGB && texture.mSurfaceGamma == eSurfaceGamma_sRGB && HasSRGBVariant(texture.mSurfaceFormat);
 }
 
 } // namespace
@@ -37,12 +37,13 @@ ID3D11ShaderResourceView* QXTexture_DX11::GetShaderResourceView(ID3D11Device1* d
 {
     if ((mBindFlags & D3D11_BIND_SHADER_RESOURCE) == 0 || mpTexture == nullptr || device == nullptr)
         return nullptr;
-    const uint32_t mipLevels = std::min<uint32_t>(key.mMipCount, mNumMipLevelsAllocated);
-    const uint32_t firstMip = std::min<uint32_t>(key.mFirstMip, mipLevels);
     const bool srgb = (key.mFlags & QXTextureViewParams::eFlag_NoSRGB) == 0 && UsesSRGB(*this, allowSRGB);
     for (int32_t i = 0; i < mSRViews.GetSize(); ++i)
         if (mSRViews[i].mKey == key && mSRViews[i].mSRGB == static_cast<uint32_t>(srgb))
             return mSRViews[i].mpView;
+
+    const uint32_t mipLevels = std::min<uint32_t>(key.mMipCount, mNumMipLevelsAllocated);
+    const uint32_t firstMip = std::min<uint32_t>(key.mFirstMip, mipLevels);
 
     D3D11_SHADER_RESOURCE_VIEW_DESC desc{};
     desc.Format = ShaderViewFormat(mSurfaceFormat, key, srgb ? eSurfaceRole_sRGBView : eSurfaceRole_LinearView);

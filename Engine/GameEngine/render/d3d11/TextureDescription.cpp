@@ -1,7 +1,6 @@
 #include "render/d3d11/TextureDescription.h"
 
 #include <algorithm>
-#include <cstring>
 
 uint32_t TextureDescription::GetFaceCount() const
 {
@@ -31,11 +30,4 @@ uint32_t TextureDescription::GetTopResidentMip() const
     const uint32_t allocated = mNumMipLevelsAllocated;
     const uint32_t loaded = faces != 0 ? mNumSurfacesLoaded / faces : 0;
     return std::min(allocated - loaded, allocated - 1);
-}
-
-uint64_t QXTextureViewParams::GetKey() const
-{
-    uint64_t key = 0;
-    std::memcpy(&key, this, sizeof(key));
-    return key;
 }

@@ -6,6 +6,7 @@
 #include "render/d3d11/SurfaceFormat.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct TextureDescription
 {
@@ -123,7 +124,13 @@ struct QXTextureViewParams
     uint8_t mFirstMip = 0;
     uint8_t mMipCount = 255;
 
-    uint64_t GetKey() const;
+    // Compared for every cached view a bind looks at: inline.
+    uint64_t GetKey() const
+    {
+        uint64_t key = 0;
+        std::memcpy(&key, this, sizeof(key));
+        return key;
+    }
     bool operator==(const QXTextureViewParams& other) const { return GetKey() == other.GetKey(); }
 };
 static_assert(sizeof(QXTextureViewParams) == 8, "a view key is one 64-bit value");

@@ -68,6 +68,15 @@ GFXPlatformInputLayout* EffectInputLayoutTable::GetInputLayout(const QXGFXVertex
     const GFXPlatformShader* key = program != nullptr ? program->mpVertexShaderRecord : nullptr;
     if (key == nullptr || state == nullptr || slot >= kGFXMaxIndexBuffers)
         return nullptr;
+    if (mLastFound >= 0 && mLastFound < mEntries.GetSize())
+    {
+        QXEffectCacheVertexState& entry = mEntries[mLastFound];
+        if (entry.mIndexSlot == slot && entry.mpVertexState == state && entry.mpVertexShader == key)
+        {
+            entry.mLastUsedFence = fence;
+            return entry.mpInputLayout;
+        }
+    }
     const uint32_t hash = Hash(key, state, slot);
     int32_t position = FirstWithHash(mEntries, hash);
     for (int32_t i = position; i < mEntries.GetSize() && mEntries[i].mHash == hash; ++i)
@@ -76,6 +85,7 @@ GFXPlatformInputLayout* EffectInputLayoutTable::GetInputLayout(const QXGFXVertex
         if (entry.mIndexSlot == slot && entry.mpVertexState == state && entry.mpVertexShader == key)
         {
             entry.mLastUsedFence = fence;
+            mLastFound = i;
             return entry.mpInputLayout;
         }
     }
@@ -100,6 +110,7 @@ GFXPlatformInputLayout* EffectInputLayoutTable::GetInputLayout(const QXGFXVertex
                      sizeof(QXEffectCacheVertexState) * static_cast<size_t>(last - position));
         mEntries[position] = entry;
     }
+    mLastFound = position;
     return layout;
 }
 

@@ -63,4 +63,7 @@ private:
 
     DArray<QXEffectCacheVertexState> mEntries; // sorted by hash, unsigned
     int32_t mPruneCursor = 0;
+    // Where the last look-up found or put its entry: a pass's draws mostly repeat it. A hint only:
+    // the entry there answers when it is the one asked for, whatever moved since.
+    int32_t mLastFound = -1;
 };

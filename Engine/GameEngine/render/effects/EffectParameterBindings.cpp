@@ -35,6 +35,18 @@ bool IsEmptyMask(const EffectParameterMask& mask)
     return (mask.mWords[0] | mask.mWords[1] | mask.mWords[2] | mask.mWords[3]) == 0;
 }
 
+bool IsSubsetOf(const EffectParameterMask& a, const EffectParameterMask& b)
+{
+    return ((a.mWords[0] & ~b.mWords[0]) | (a.mWords[1] & ~b.mWords[1]) | (a.mWords[2] & ~b.mWords[2]) |
+            (a.mWords[3] & ~b.mWords[3])) == 0;
+}
+
+bool SameMask(const EffectParameterMask& a, const EffectParameterMask& b)
+{
+    return ((a.mWords[0] ^ b.mWords[0]) | (a.mWords[1] ^ b.mWords[1]) | (a.mWords[2] ^ b.mWords[2]) |
+            (a.mWords[3] ^ b.mWords[3])) == 0;
+}
+
 void ClearMaskBit(EffectParameterMask& mask, uint32_t type)
 {
     mask.mWords[type >> 5] &= ~(1u << (type & 31));
@@ -72,22 +84,39 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
     mpBlackTexture = nullptr;
     mpWhiteTexture = nullptr;
     mbFallbacksFetched = false;
+    mPassMemo = PassListMemo{};
     mpDefaultUniformBuffer = GetStaticEffectParameterBuffer();
     mbEmulatedUniformBuffers = RenderDevice::HasCapability(kEmulatedUniformBuffersCapability);
 }
 
-void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
-                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
+// Inlined into the walk, as WalkList is into Bind: every draw runs them.
+[[gnu::always_inline]] inline bool EffectParameterBindings::SendUniformRange(int32_t type, const void* identity,
+                                                                             uint32_t bufferWords,
+                                                                             const GFXPlatformBuffer* device,
+                                                                             const void* cpuCopy, uint32_t offset)
 {
-    EffectParameterMask needed = passMask;
-    BindList(needed, drawList, targets);
-    BindList(needed, passList, targets);
-    if (!IsEmptyMask(needed))
-        BindDefaults(needed);
+    UniformSlot& slot = mUniforms[type];
+    if (slot.mpBound == identity && slot.mValue == offset)
+        return false;
+    // Every register from the offset to the end of the buffer.
+    const uint32_t registers = bufferWords > offset ? (bufferWords - offset + 3) / 4 : 0;
+    if (mpContext != nullptr)
+    {
+        if (device != nullptr)
+            mpContext->SetUniformBufferRange(static_cast<uint32_t>(type), device, offset, registers);
+        else
+            mpContext->SetUniformData(
+                static_cast<uint32_t>(type),
+                cpuCopy != nullptr ? static_cast<const uint8_t*>(cpuCopy) + size_t{offset} * 4 : nullptr, registers);
+    }
+    slot.mpBound = identity;
+    slot.mValue = offset;
+    ForgetPassType(static_cast<uint32_t>(type));
+    return true;
 }
 
-void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
-                                       FrameTargetTable* targets)
+[[gnu::always_inline]] inline void
+EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetTable* targets)
 {
     for (const DrawParameters* node = &list; node != nullptr; node = node->mpNext)
     {
@@ -115,9 +144,15 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
                 if (auto* buffer = GetSlotPointer<QXEffectParameterBuffer>(slot, 0))
                 {
                     const auto offset = static_cast<uint32_t>(GetSlotField(slot, 1));
-                    if (type >= static_cast<uint32_t>(kEffectUniformBufferTypeCount) ||
-                        mUniforms[type].mpBound != buffer || mUniforms[type].mValue != offset)
-                        BindUniformBuffer(static_cast<int32_t>(type), buffer, offset);
+                    if (type < static_cast<uint32_t>(kEffectUniformBufferTypeCount) &&
+                        (mUniforms[type].mpBound != buffer || mUniforms[type].mValue != offset))
+                    {
+                        // Most draws' ranges lie in a buffer an earlier draw of the frame marked.
+                        if (buffer->GetLastUsedFrame() < static_cast<uint32_t>(mUseFrame))
+                            buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
+                        SendUniformRange(static_cast<int32_t>(type), buffer, buffer->mSize, buffer->mpPlatformBuffer,
+                                         buffer->mpCPUCopy, offset);
+                    }
                     bound = true;
                 }
                 break;
@@ -145,12 +180,13 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
             case eEffectBinding_Texture:
                 if (auto* texture = GetSlotPointer<QXTexture>(slot, 1))
                 {
-                    const uint64_t key = GetSlotField(slot, 0);
                     const uint32_t index = type - static_cast<uint32_t>(kEffectFirstTextureType);
-                    if (index >= static_cast<uint32_t>(kEffectTextureTypeCount) ||
-                        mTextures[index].mpTexture != texture ||
-                        mTextures[index].mView != CompletedViewKey(texture, key))
-                        BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(key));
+                    if (index < static_cast<uint32_t>(kEffectTextureTypeCount))
+                    {
+                        const uint64_t key = CompletedViewKey(texture, GetSlotField(slot, 0));
+                        if (mTextures[index].mpTexture != texture || mTextures[index].mView != key)
+                            SendTexture(index, texture, key);
+                    }
                     bound = true;
                 }
                 break;
@@ -159,6 +195,7 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
             {
                 const auto id = static_cast<int32_t>(static_cast<uint32_t>(GetSlotField(slot, 1)));
                 QXTexture* texture = nullptr;
+                mbWalkedTarget = true;
                 if (targets != nullptr)
                 {
                     if (headers[i].mBinding == eEffectBinding_RenderTarget)
@@ -188,6 +225,34 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
     }
 }
 
+void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
+                                       FrameTargetTable* targets)
+{
+    WalkList(needed, list, targets);
+}
+
+void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
+                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
+{
+    EffectParameterMask needed = passMask;
+    WalkList(needed, drawList, targets);
+    PassListMemo& memo = mPassMemo;
+    // Every type left still holds what the pass's list or the defaults bound for an earlier draw.
+    if (memo.mpList == &passList && memo.mpGroup == passList.mpGroup && memo.mpNext == passList.mpNext &&
+        SameMask(memo.mListMask, passList.mMask) && IsSubsetOf(needed, memo.mTypes))
+        return;
+    const EffectParameterMask fromPass = needed;
+    mbWalkedTarget = false;
+    WalkList(needed, passList, targets);
+    if (!IsEmptyMask(needed))
+        BindDefaults(needed);
+    // A render target of the list is looked up (or acquired) for every draw: not remembered.
+    if (mbWalkedTarget)
+        memo = PassListMemo{};
+    else
+        memo = PassListMemo{&passList, passList.mpGroup, passList.mpNext, passList.mMask, fromPass};
+}
+
 void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
 {
     for (uint32_t type = 0; type < static_cast<uint32_t>(kEffectParameterTypeCount); ++type)
@@ -211,6 +276,7 @@ void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
                 if (mpContext != nullptr)
                     mpContext->SetBufferResource(type, nullptr);
                 bound = nullptr;
+                ForgetPassType(type);
             }
         }
         else
@@ -230,28 +296,6 @@ void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
             BindTexture(id, fallback, ViewFromKey(0));
         }
     }
-}
-
-bool EffectParameterBindings::SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords,
-                                               const GFXPlatformBuffer* device, const void* cpuCopy, uint32_t offset)
-{
-    UniformSlot& slot = mUniforms[type];
-    if (slot.mpBound == identity && slot.mValue == offset)
-        return false;
-    // Every register from the offset to the end of the buffer.
-    const uint32_t registers = bufferWords > offset ? (bufferWords - offset + 3) / 4 : 0;
-    if (mpContext != nullptr)
-    {
-        if (device != nullptr)
-            mpContext->SetUniformBufferRange(static_cast<uint32_t>(type), device, offset, registers);
-        else
-            mpContext->SetUniformData(
-                static_cast<uint32_t>(type),
-                cpuCopy != nullptr ? static_cast<const uint8_t*>(cpuCopy) + size_t{offset} * 4 : nullptr, registers);
-    }
-    slot.mpBound = identity;
-    slot.mValue = offset;
-    return true;
 }
 
 bool EffectParameterBindings::BindUniformBuffer(int32_t type, QXEffectParameterBuffer* buffer, uint32_t offset)
@@ -286,6 +330,7 @@ bool EffectParameterBindings::BindUniformMemory(int32_t type, const void* memory
         mpContext->SetUniformData(static_cast<uint32_t>(type), memory, (size + 3) / 4);
     slot.mpBound = memory;
     slot.mValue = size;
+    ForgetPassType(static_cast<uint32_t>(type));
     return true;
 }
 
@@ -302,6 +347,7 @@ bool EffectParameterBindings::BindBuffer(int32_t type, QXGFXBuffer* buffer)
         mpContext->SetBufferResource(static_cast<uint32_t>(type),
                                      buffer != nullptr ? buffer->GetPlatformBuffer() : nullptr);
     bound = buffer;
+    ForgetPassType(static_cast<uint32_t>(type));
     return true;
 }
 
@@ -310,24 +356,35 @@ bool EffectParameterBindings::BindTexture(int32_t type, QXTexture* texture, cons
     if (type < kEffectFirstTextureType || type >= kEffectParameterTypeCount)
         return false;
     const uint64_t key = CompletedViewKey(texture, view.GetKey());
-    TextureSlot& slot = mTextures[type - kEffectFirstTextureType];
+    const auto index = static_cast<uint32_t>(type - kEffectFirstTextureType);
+    const TextureSlot& slot = mTextures[index];
     if (slot.mpTexture == texture && slot.mView == key)
         return false;
+    SendTexture(index, texture, key);
+    return true;
+}
+
+void EffectParameterBindings::SendTexture(uint32_t index, QXTexture* texture, uint64_t key)
+{
+    TextureSlot& slot = mTextures[index];
+    const uint32_t type = static_cast<uint32_t>(kEffectFirstTextureType) + index;
     uint32_t sampler = kDefaultSamplerState;
     if (texture != nullptr)
     {
-        QXRenderResource::SetLastUsedFrame(texture, static_cast<uint32_t>(mUseFrame));
+        if (texture->GetLastUsedFrame() < static_cast<uint32_t>(mUseFrame))
+            QXRenderResource::SetLastUsedFrame(texture, static_cast<uint32_t>(mUseFrame));
         sampler = QXSamplerStateBlock::Merge(texture->mSamplerState.mData, slot.mOverrideValue, slot.mOverrideMask);
     }
     if (mpContext != nullptr)
-        mpContext->BindTexture(static_cast<uint32_t>(type), texture, sampler, ViewFromKey(key));
+        mpContext->BindTexture(type, texture, sampler, ViewFromKey(key));
     slot.mpTexture = texture;
     slot.mView = key;
-    return true;
+    ForgetPassType(type);
 }
 
 void EffectParameterBindings::Reset()
 {
+    mPassMemo = PassListMemo{};
     for (UniformSlot& slot : mUniforms)
         slot = UniformSlot{};
     for (int32_t i = 0; i < kEffectTextureTypeCount; ++i)
@@ -355,6 +412,7 @@ void EffectParameterBindings::SetSamplerOverride(int32_t type, uint32_t value, u
     TextureSlot& slot = mTextures[type - kEffectFirstTextureType];
     slot.mOverrideValue = value;
     slot.mOverrideMask = mask;
+    ForgetPassType(static_cast<uint32_t>(type));
 }
 
 void EffectParameterBindings::ReleaseAcquiredTargets(FrameTargetTable* targets)

@@ -5,11 +5,18 @@
 // from the item's own list, then from its render pass's list, then from the defaults. Every bind
 // compares with its slot first, so bindings that did not change since the previous item reach the
 // device no more. Used by the render thread alone.
+//
+// Draws of one pass mostly share its list: what that list and the defaults bound for one draw is
+// remembered, and the next draw with the same list skips walking it again when every type it still
+// needs was bound from there then and no slot of those types changed since. A list's nodes and
+// groups do not change while a frame's draws are issued, nor do the defaults; BeginFrame and Reset
+// forget the list.
 
 #include "render/effects/EffectParameterTypes.h"
 
 #include <cstdint>
 
+class EffectParameterGroup;
 class FrameTargetTable;
 class GFXPlatformContext_DX11;
 class QXEffectParameterBuffer;
@@ -48,7 +55,9 @@ public:
     void BeginFrame(int32_t frameNumber, int32_t useFrame);
 
     // Binds every type of the pass's mask: from the draw item's list, the render pass's list, then
-    // the defaults.
+    // the defaults. The pass's list is not walked again when the previous Bind walked the same list
+    // (same head) without render targets in it, bound from it and the defaults every type still
+    // needed here, and none of those slots changed since.
     void Bind(const DrawParameters& drawList, const DrawParameters& passList, const EffectParameterMask& passMask,
               FrameTargetTable* targets);
     // One list's part of Bind: the types bound leave `needed`.
@@ -89,7 +98,28 @@ public:
     bool mbFallbacksFetched = true; // false from BeginFrame until a draw needs a fallback texture
 
 private:
+    // The pass list the last Bind walked, as its head was then, and the types it and the defaults bound
+    // that still hold what they bound: a slot that changes since leaves the set (null list: nothing
+    // remembered).
+    struct PassListMemo
+    {
+        const DrawParameters* mpList = nullptr;
+        const EffectParameterGroup* mpGroup = nullptr;
+        const DrawParameters* mpNext = nullptr;
+        EffectParameterMask mListMask;
+        EffectParameterMask mTypes;
+    };
+
+    void ForgetPassType(uint32_t type) { mPassMemo.mTypes.mWords[(type >> 5) & 3] &= ~(1u << (type & 31)); }
+
+    PassListMemo mPassMemo;
+    bool mbWalkedTarget = false; // a render target binding was met by the current walk
+
+    // BindList's walk, which Bind runs for every draw's own list and for most draws' pass list.
+    void WalkList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetTable* targets);
     bool SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords, const GFXPlatformBuffer* device,
                           const void* cpuCopy, uint32_t offset);
     void BindDefaults(const EffectParameterMask& needed);
+    // Binds the texture with its completed view key into texture slot `index`, which differs.
+    void SendTexture(uint32_t index, QXTexture* texture, uint64_t key);
 };

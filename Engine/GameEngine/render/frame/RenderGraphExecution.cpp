@@ -109,6 +109,18 @@ uint32_t OrderRecords(const Record* newest, uint32_t count, Take take, const Rec
     return taken;
 }
 
+// How many records ahead of the one being issued the next is fetched, and the fetch of its lines.
+constexpr uint32_t kRecordPrefetchDistance = 8;
+
+template <class Record>
+void PrefetchRecord(const Record* record)
+{
+    const auto* bytes = reinterpret_cast<const char*>(record);
+    for (size_t line = 0; line < sizeof(Record); line += 64)
+        __builtin_prefetch(bytes + line);
+    __builtin_prefetch(bytes + sizeof(Record) - 1);
+}
+
 // The hooks of the back ends that have them; this one's do nothing.
 void ForwardMarkerColor(uint32_t) {}
 void ForwardStateMode(int32_t) {}
@@ -452,6 +464,10 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
         const uint32_t count = OrderRenderPassDraws(pass, view, ordered);
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Key order is not the order the records lie in on the heap: the record a few draws
+            // ahead is fetched while this one is issued.
+            if (i + kRecordPrefetchDistance < count)
+                PrefetchRecord(ordered[i + kRecordPrefetchDistance]);
             const DrawCall& draw = *ordered[i];
             if (state.mpObserver != nullptr)
                 state.mpObserver->OnDraw(draw, draw.mSortKey);

@@ -74,7 +74,7 @@ void LogCall(CallName call, std::initializer_list<uint64_t> arguments)
         std::lock_guard<std::mutex> guard(state.lock);
         DeviceLogCall(state, call.Text(), arguments);
     }
-    if (state.logMode.load(std::memory_order_relaxed) == LogMode::CountOnly)
+    if (!KeepsCallLog(state))
         return;
     CallRecord record;
     record.thread = os::Thread::CurrentThreadId();

@@ -317,7 +317,7 @@ HRESULT RecorderContext::RefuseMap(const char* why)
 
 inline bool RecorderContext::CountOwnedCall(State& state, CallName call)
 {
-    if (DeviceLogOn() || state.logMode.load(std::memory_order_relaxed) != LogMode::CountOnly)
+    if (DeviceLogOn() || KeepsCallLog(state))
         return false;
     // No other thread counts under this name while this one holds the context (the claim was taken
     // with acquire and is handed on with release), and readers only load the count: an atomic add

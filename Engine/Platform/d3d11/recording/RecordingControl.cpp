@@ -147,7 +147,18 @@ void SetLogMode(LogMode mode)
 
 CallCursor::CallCursor()
 {
-    Locked([&](State& state) { mPosition = state.log.size(); });
+    Locked([&](State& state) {
+        mPosition = state.log.size();
+        state.logReaders.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+CallCursor::~CallCursor()
+{
+    Locked([&](State& state) {
+        if (state.logReaders.fetch_sub(1, std::memory_order_relaxed) == 1)
+            std::vector<CallRecord>().swap(state.log);
+    });
 }
 
 std::vector<CallRecord> CallCursor::Take()
@@ -159,6 +170,13 @@ std::vector<CallRecord> CallCursor::Take()
         mPosition = state.log.size();
     });
     return taken;
+}
+
+size_t KeptCallRecords()
+{
+    size_t kept = 0;
+    Locked([&](State& state) { kept = state.log.size(); });
+    return kept;
 }
 
 uint32_t CallCount(const char* name)

@@ -53,16 +53,22 @@ void FailPresents(HRESULT result, uint32_t count);
 
 // ---- call log ------------------------------------------------------------------------------------
 void SetLogMode(LogMode mode);
-// Reads the calls logged after it was made (or last read).
+// Reads the calls logged after it was made (or last read). Calls are logged only while a cursor
+// exists (in the full log mode); with the last one gone the log is emptied.
 class CallCursor
 {
 public:
     CallCursor();
+    ~CallCursor();
+    CallCursor(const CallCursor&) = delete;
+    CallCursor& operator=(const CallCursor&) = delete;
     std::vector<CallRecord> Take();
 
 private:
     size_t mPosition;
 };
+// How many calls the log keeps with their arguments (none while no cursor exists).
+size_t KeptCallRecords();
 // How many times a call was made since ResetRecording, in either log mode.
 uint32_t CallCount(const char* name);
 

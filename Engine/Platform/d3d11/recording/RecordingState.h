@@ -144,7 +144,10 @@ struct State
     FenceMode fenceMode = FenceMode::OnFlush;
     uint32_t presentsLate = 0;
     std::atomic<LogMode> logMode{LogMode::Full};
+    // The calls with their arguments, kept only while a reader (a CallCursor) exists: with nobody
+    // to read them, a device that runs for hours would keep every call it was ever asked.
     std::vector<CallRecord> log;
+    std::atomic<uint32_t> logReaders{0};
     std::array<std::atomic<uint32_t>, kCallNameCount> callCounts{}; // by CallName::Index
     std::vector<std::string> messages;
     std::map<const void*, CensusEntry> census;
@@ -172,6 +175,13 @@ struct State
     std::vector<uint64_t> workAtPresent; // submitted work at each present not yet completed
     std::vector<uint64_t> queryWork;     // per ended query (1-based issue order), its work number
 };
+
+// Whether a call goes on the log with its arguments: the log is full and somebody reads it.
+inline bool KeepsCallLog(const State& state)
+{
+    return state.logMode.load(std::memory_order_relaxed) == LogMode::Full &&
+           state.logReaders.load(std::memory_order_relaxed) != 0;
+}
 
 // The state, made once at first use and never destroyed (objects may be released during exit).
 State* MakeState();
