@@ -291,8 +291,10 @@ TEST_F(ControllerScriptFunctionsTest, SceneComesFromAnAgentArgument)
 
 TEST_F(ControllerScriptFunctionsTest, ChoreIsTheChoreInstancesResource)
 {
-    HandleObjectInfo chore(ResourceAddress(Symbol("wave.chore"), ResourceAddress::eScheme_Memory),
-                           GetMetaClassDescription<Chore>(), nullptr, true);
+    // The script objects ControllerGetChore makes for it stay bound until scripting shuts down,
+    // after the last test: the handle's object must outlive them.
+    static HandleObjectInfo chore(ResourceAddress(Symbol("wave.chore"), ResourceAddress::eScheme_Memory),
+                                  GetMetaClassDescription<Chore>(), nullptr, true);
     PlaybackController* c = Make("c");
     Make("plain");
     auto* inst = static_cast<ChoreInst*>(GetMetaClassDescription<ChoreInst>()->New());

@@ -21,6 +21,9 @@
 #include "resources/HandleLock.h"
 #include "skeleton/IKSkeleton.h"
 #include "skeleton/InverseKinematicsBase.h"
+// The descriptions' own getters: a file that asks for one without seeing them would make a second
+// description of its own.
+#include "skeleton/InverseKinematicsTypes.h"
 
 class Node;
 class ResourceConcreteLocation;
