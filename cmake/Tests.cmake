@@ -44,11 +44,6 @@ endif()
 # Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
 # without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
 # optimising framework-heavy test units under the sanitizers costs more than twice the compile time.
-# The CI presets compile them without debug information too ("-g0"): a report names the test's
-# functions still, and the engine's lines; the line tables of framework-heavy units cost a quarter of
-# their compile under the sanitizers. The sanitizer preset leaves out UndefinedBehaviorSanitizer's
-# dynamic type checks in the test sources ("-fno-sanitize=vptr", a quarter of what is left): the
-# engine's own sources keep them, and AddressSanitizer still watches every object's lifetime there.
 set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test and benchmark programs' sources")
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 
