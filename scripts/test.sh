@@ -14,7 +14,7 @@
 # source that uses what only another file of its unit declares fails there):
 # scripts/sources-alone.py, for syntax only and through ccache. A run that passes in a checkout
 # without changes records its commit in cmake/SourcesAloneChecked.txt (commit that file). With
-# --alone, every source is compiled alone, whatever the record says: about twelve minutes more on
+# --alone, every source is compiled alone, whatever the record says: about seventeen minutes more on
 # two processors with an empty cache, seconds with a warm one.
 # Before anything is built, every C++ source is checked against .clang-format.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
