@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache clang-format python3
+  clang lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcurl4-openssl-dev ca-certificates
   zlib1g-dev libdeflate-dev libzstd-dev libyajl-dev rapidjson-dev

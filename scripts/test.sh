@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test once:
 #  - the foundation's test cases (core to the script host, which every game file and script passes
-#    through) under AddressSanitizer and UndefinedBehaviorSanitizer;
+#    through) under AddressSanitizer and UndefinedBehaviorSanitizer, compiled by clang (a third of
+#    g++'s time over those instrumented units);
 #  - the test cases of the layers above it, and every benchmark once for a moment so that none rots
 #    (scripts/bench.sh measures them optimised), in a debug build with the engine's assertions on;
 #  - the foundation's threaded test cases (CTest label "threaded") again under ThreadSanitizer, which

@@ -76,7 +76,8 @@ TEST(WeakPtrTest, WeakPointersShareOneSlotPerObject)
     moved = std::move(direct);
     EXPECT_EQ(WeakCount(camera), 3);
 
-    assigned = assigned; // self-assignment keeps the count
+    const WeakPtr<Camera>& same = assigned;
+    assigned = same; // self-assignment keeps the count
     EXPECT_EQ(WeakCount(camera), 3);
     assigned = &camera;
     EXPECT_EQ(WeakCount(camera), 3);

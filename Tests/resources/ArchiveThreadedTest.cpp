@@ -75,7 +75,6 @@ TEST_P(ArchiveThreadedTest, ReadersRunWhileTheLocationIsDisabledAndEnabled)
     owner.reset(made.Get());
     made->Enable();
 
-    std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
     std::atomic<int> served{0};
     std::vector<std::thread> threads;
