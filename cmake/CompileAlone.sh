@@ -2,7 +2,7 @@
 # Compiler launcher of the twins that compile each source alone (cmake/CompileAlone.cmake): runs the
 # compile it is given (ccache and the compiler) for syntax only,
 # then leaves an empty object, so that the build checks the source again only when it or a header it
-# reads changes. A precompiled header (output *.gch) is compiled as it is.
+# reads changes. A precompiled header (output *.gch from g++, *.pch from clang) is compiled as it is.
 out=
 previous=
 for argument in "$@"; do
@@ -12,6 +12,6 @@ for argument in "$@"; do
   previous=$argument
 done
 case "$out" in
-  *.gch) exec "$@" ;;
+  *.gch | *.pch) exec "$@" ;;
 esac
 "$@" -fsyntax-only && : >"$out"

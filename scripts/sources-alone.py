@@ -36,7 +36,7 @@ UNIT_MEMBER = re.compile(r'^#include "(.+)"$', re.M)
 
 
 def run(command, **kwargs):
-    return subprocess.run(command, capture_output=True, text=True, **kwargs)
+    return subprocess.run(command, capture_output=True, text=True, errors="replace", **kwargs)
 
 
 def git(*args):
@@ -207,7 +207,7 @@ def check(build, every, jobs):
     if not wanted:
         return 0
     # Every failing source is reported, not only the first.
-    result = subprocess.run(["ninja", "-C", build, "-k", "0", "-j", str(jobs), *wanted], stdout=subprocess.PIPE, text=True)
+    result = subprocess.run(["ninja", "-C", build, "-k", "0", "-j", str(jobs), *wanted], stdout=subprocess.PIPE, text=True, errors="replace")
     if result.returncode != 0:
         failed = re.findall(r"^FAILED: (\S+)", result.stdout, re.M)
         print(result.stdout, end="")
