@@ -68,6 +68,14 @@ git commit -qm record
 
 # Nothing changed since the record (but the record itself): nothing to compile.
 expect_check 0 "checking 0 of 3 sources alone"
+# Each build keeps the key of its own compiler: another build's key changing leaves this one's check
+# as it was; this build's key changing checks every source.
+grep -q "^toolchain build [0-9a-f]*$" cmake/SourcesAloneChecked.txt || fail "the record keeps no key for the build"
+printf 'toolchain other 0000\n' >>cmake/SourcesAloneChecked.txt
+expect_check 0 "checking 0 of 3 sources alone"
+sed -i 's/^toolchain build .*/toolchain build 0000/' cmake/SourcesAloneChecked.txt
+expect_check 0 "checking 3 of 3 sources alone (the compiler or a library's headers differ"
+git checkout -q cmake/SourcesAloneChecked.txt
 # A header only the second unit reads: that unit only.
 printf '#pragma once\ninline int Third() { return 33; }\n' >src/third.h
 cmake --build build >/dev/null

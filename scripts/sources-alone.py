@@ -63,8 +63,8 @@ def toolchain_key(build):
 
 
 def read_record():
-    """{"commit": ..., "toolchain": ..., "generated": {(build name, path in it): sha1}}."""
-    record = {"generated": {}}
+    """{"commit": ..., "toolchains": {build name: key}, "generated": {(build name, path in it): sha1}}."""
+    record = {"generated": {}, "toolchains": {}}
     try:
         with open(os.path.join(REPO, RECORD_NAME)) as f:
             for line in f:
@@ -73,6 +73,8 @@ def read_record():
                 words = line.split()
                 if words[0] == "generated" and len(words) == 4:
                     record["generated"][(words[1], words[2])] = words[3]
+                elif words[0] == "toolchain" and len(words) == 3:
+                    record["toolchains"][words[1]] = words[2]
                 elif len(words) == 2:
                     record[words[0]] = words[1]
     except FileNotFoundError:
@@ -103,7 +105,7 @@ def why_every_source(build, every, record):
         return "every source was asked for", set()
     if "commit" not in record:
         return "no earlier check is recorded", set()
-    if record.get("toolchain") != toolchain_key(build):
+    if record["toolchains"].get(os.path.basename(os.path.realpath(build))) != toolchain_key(build):
         return "the compiler or a library's headers differ from the recorded check's", set()
     if git("cat-file", "-e", record["commit"] + "^{commit}").returncode != 0:
         return "the recorded commit is not in this clone", set()
@@ -225,14 +227,13 @@ def record(builds):
     if status:
         print("sources-alone: not recorded, the checkout has changes the commit lacks (%s)" % status[0][3:])
         return 0
-    keys = {toolchain_key(os.path.realpath(b)) for b in builds}
-    if len(keys) != 1:
-        print("sources-alone: not recorded, the builds use different compilers")
-        return 0
     commit = git("rev-parse", "HEAD").stdout.strip()
     text = ("# Written by scripts/sources-alone.py after every source built in unity units compiled alone\n"
             "# at this commit; later checks compile alone only the units whose inputs changed since.\n"
-            "commit %s\ntoolchain %s\n" % (commit, keys.pop()))
+            "commit %s\n" % commit)
+    # Each build has its own compiler, so each keeps its own key.
+    for build in sorted(os.path.realpath(b) for b in builds):
+        text += "toolchain %s %s\n" % (os.path.basename(build), toolchain_key(build))
     for build in sorted(os.path.realpath(b) for b in builds):
         for path in generated_inputs(build, recorded_deps(build)):
             text += "generated %s %s %s\n" % (os.path.basename(build), os.path.relpath(path, build), file_sha1(path))
