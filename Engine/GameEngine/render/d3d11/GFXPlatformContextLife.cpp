@@ -136,6 +136,7 @@ void GFXPlatformContext_DX11::InvalidateRenderState()
 
 void GFXPlatformContext_DX11::ForgetBindings()
 {
+    ++mViewSlotClears;
     for (auto& stage : mShaderResourceViews)
         for (ID3D11ShaderResourceView*& view : stage)
             view = nullptr;

@@ -115,13 +115,14 @@ public:
     // caches say is already bound.
     void BindResources(const GFXProgramParameterEntry& program, const GFXShaderParameterEntry& compute,
                        ID3D11ShaderResourceView* view, ID3D11UnorderedAccessView* unorderedView);
-    // Unbinds the vertex binding and every view slot below the high-water marks.
+    // Unbinds the vertex binding and every view slot below the high-water marks, and counts the
+    // emptying in mViewSlotClears.
     void UnbindResources();
     // Forgets the current render state, so the next draw binds its own.
     void InvalidateRenderState();
     // Forgets every binding cache (views, targets, vertex binding, programs, shaders, render state)
     // without a device call: for after the device context's state was cleared behind them, so that
-    // the next draw binds all it needs again.
+    // the next draw binds all it needs again. Counted in mViewSlotClears.
     void ForgetBindings();
     // Clears the device context's state and forgets every binding cache.
     void Reset();
@@ -170,6 +171,10 @@ public:
     ID3D11UnorderedAccessView* mPixelUnorderedAccessViews[kGFXUnorderedAccessSlots] = {};
     ID3D11UnorderedAccessView* mComputeUnorderedAccessViews[kGFXUnorderedAccessSlots] = {};
     uint32_t mHighWater[eGFXHighWaterCount] = {};
+    // How many times every view slot was emptied at once (UnbindResources, ForgetBindings): a
+    // binder that remembers what it bound compares it with its own count to learn that its views
+    // are gone.
+    uint32_t mViewSlotClears = 0;
     GFXScissorRect mScissor;
     ID3D11RenderTargetView* mRenderTargets[kGFXRenderTargetSlots] = {};
     ID3D11DepthStencilView* mpDepthStencilView = nullptr;

@@ -75,6 +75,29 @@ EffectParameterBindings::EffectParameterBindings(GFXPlatformContext_DX11* contex
 {
     for (int32_t& id : mAcquiredTargets)
         id = -1;
+    if (context != nullptr)
+        mViewSlotClears = context->mViewSlotClears;
+}
+
+// Inlined into every entry point: Bind runs it for every draw.
+[[gnu::always_inline]] inline void EffectParameterBindings::FollowViewSlotClears()
+{
+    if (mpContext != nullptr && mpContext->mViewSlotClears != mViewSlotClears)
+        ForgetViews();
+}
+
+void EffectParameterBindings::ForgetViews()
+{
+    mViewSlotClears = mpContext->mViewSlotClears;
+    // What the device holds now: no view. The sampler overrides belong to the program and stay.
+    for (TextureSlot& slot : mTextures)
+    {
+        slot.mpTexture = nullptr;
+        slot.mView = 0;
+    }
+    for (QXGFXBuffer*& buffer : mpBuffers)
+        buffer = nullptr;
+    mPassMemo = PassListMemo{};
 }
 
 void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
@@ -228,12 +251,14 @@ EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParamet
 void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
                                        FrameTargetTable* targets)
 {
+    FollowViewSlotClears();
     WalkList(needed, list, targets);
 }
 
 void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
                                    const EffectParameterMask& passMask, FrameTargetTable* targets)
 {
+    FollowViewSlotClears();
     EffectParameterMask needed = passMask;
     WalkList(needed, drawList, targets);
     PassListMemo& memo = mPassMemo;
@@ -338,6 +363,7 @@ bool EffectParameterBindings::BindBuffer(int32_t type, QXGFXBuffer* buffer)
 {
     if (type < kEffectFirstBufferType || type >= kEffectFirstTextureType)
         return false;
+    FollowViewSlotClears();
     QXGFXBuffer*& bound = mpBuffers[type - kEffectFirstBufferType];
     if (bound == buffer)
         return false;
@@ -355,6 +381,7 @@ bool EffectParameterBindings::BindTexture(int32_t type, QXTexture* texture, cons
 {
     if (type < kEffectFirstTextureType || type >= kEffectParameterTypeCount)
         return false;
+    FollowViewSlotClears();
     const uint64_t key = CompletedViewKey(texture, view.GetKey());
     const auto index = static_cast<uint32_t>(type - kEffectFirstTextureType);
     const TextureSlot& slot = mTextures[index];
@@ -384,6 +411,7 @@ void EffectParameterBindings::SendTexture(uint32_t index, QXTexture* texture, ui
 
 void EffectParameterBindings::Reset()
 {
+    FollowViewSlotClears();
     mPassMemo = PassListMemo{};
     for (UniformSlot& slot : mUniforms)
         slot = UniformSlot{};
