@@ -186,6 +186,7 @@ public:
     ID3D11DeviceChild* mBoundShaders[eGFXContextStageCount] = {};
     GFXUniformBufferList mUniformBufferLists[2 * kGFXUniformBufferBuckets];
     DArray<SamplerState> mSamplerStates; // sorted by key
+    SamplerState mLastSampler;           // the one GetSamplerState found or made last (null: none)
     DArray<RenderState> mRenderStates;   // sorted by hash; equal hashes adjacent
     uint32_t mCompletedFence = 0;
     uint32_t mFenceWriteIndex = 0;

@@ -107,10 +107,17 @@ void GFXPlatformContext_DX11::SetRenderState(const QXRenderStateBlock& key, cons
 
 ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
 {
+    // Textures bound one after another mostly share their sampler: the last one found is tried
+    // before the search.
+    if (mLastSampler.mpSampler != nullptr && mLastSampler.mKey == key)
+        return mLastSampler.mpSampler;
     const auto keyOf = [](const SamplerState& state) { return uint64_t{state.mKey}; };
     const int32_t position = LowerBound(mSamplerStates, key, keyOf);
     if (position < mSamplerStates.GetSize() && mSamplerStates[position].mKey == key)
-        return mSamplerStates[position].mpSampler;
+    {
+        mLastSampler = mSamplerStates[position];
+        return mLastSampler.mpSampler;
+    }
 
     const D3D11_SAMPLER_DESC desc = BuildSamplerDesc(key);
     SamplerState made;
@@ -122,5 +129,6 @@ ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
         made.mpSampler->Release();
         return nullptr;
     }
+    mLastSampler = made;
     return made.mpSampler;
 }
