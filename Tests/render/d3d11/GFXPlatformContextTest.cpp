@@ -369,8 +369,8 @@ TEST_F(GFXPlatformContextTest, SamplersAreMadeOncePerKeyAndKeptSorted)
         EXPECT_NE(mpContext->GetSamplerState(key), nullptr) << key;
     EXPECT_EQ(mpContext->GetSamplerState(keys[0]), first) << "two textures with one key share a sampler";
     EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::SamplerState), 4u);
-    // Each key keeps its own sampler whichever key was asked for just before (the last one found is
-    // remembered), and asking again makes none.
+    // Each key keeps its own sampler whichever key was asked for just before (the samplers found
+    // last are remembered), and asking again makes none.
     ID3D11SamplerState* own[4] = {};
     for (int32_t i = 0; i < 4; ++i)
         own[i] = mpContext->GetSamplerState(keys[i]);

@@ -79,7 +79,8 @@ void ReleaseStateObjects(GFXPlatformContext_DX11& context)
         ReleaseContextObject(state.mpDepthStencil);
     }
     context.mSamplerStates.mSize = 0;
-    context.mLastSampler = GFXPlatformContext_DX11::SamplerState{};
+    for (GFXPlatformContext_DX11::SamplerState& recent : context.mRecentSamplers)
+        recent = GFXPlatformContext_DX11::SamplerState{};
     context.mRenderStates.mSize = 0;
 }
 } // namespace

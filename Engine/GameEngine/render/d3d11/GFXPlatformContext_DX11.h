@@ -62,6 +62,7 @@ constexpr uint32_t kGFXUnorderedAccessSlots = 8;
 constexpr uint32_t kGFXRenderTargetSlots = 8;
 constexpr uint32_t kGFXFenceRingSize = 4;
 constexpr uint32_t kGFXSecondaryJobLimit = 8;
+constexpr uint32_t kGFXRecentSamplerBits = 3;
 
 class GFXPlatformContext_DX11
 {
@@ -186,8 +187,10 @@ public:
     ID3D11DeviceChild* mBoundShaders[eGFXContextStageCount] = {};
     GFXUniformBufferList mUniformBufferLists[2 * kGFXUniformBufferBuckets];
     DArray<SamplerState> mSamplerStates; // sorted by key
-    SamplerState mLastSampler;           // the one GetSamplerState found or made last (null: none)
-    DArray<RenderState> mRenderStates;   // sorted by hash; equal hashes adjacent
+    // Per entry, the sampler GetSamplerState last found or made for a key of that entry's hash
+    // (null: none).
+    SamplerState mRecentSamplers[1u << kGFXRecentSamplerBits];
+    DArray<RenderState> mRenderStates; // sorted by hash; equal hashes adjacent
     uint32_t mCompletedFence = 0;
     uint32_t mFenceWriteIndex = 0;
     uint32_t mFenceReadIndex = 0;

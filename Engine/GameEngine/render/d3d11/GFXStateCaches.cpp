@@ -107,16 +107,17 @@ void GFXPlatformContext_DX11::SetRenderState(const QXRenderStateBlock& key, cons
 
 ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
 {
-    // Textures bound one after another mostly share their sampler: the last one found is tried
-    // before the search.
-    if (mLastSampler.mpSampler != nullptr && mLastSampler.mKey == key)
-        return mLastSampler.mpSampler;
+    // A draw's textures take a few samplers over and over: the one last found for a key is tried
+    // in its entry of the recent ones (by a hash of the key) before the search.
+    SamplerState& recent = mRecentSamplers[(key * 2654435761u) >> (32 - kGFXRecentSamplerBits)];
+    if (recent.mpSampler != nullptr && recent.mKey == key)
+        return recent.mpSampler;
     const auto keyOf = [](const SamplerState& state) { return uint64_t{state.mKey}; };
     const int32_t position = LowerBound(mSamplerStates, key, keyOf);
     if (position < mSamplerStates.GetSize() && mSamplerStates[position].mKey == key)
     {
-        mLastSampler = mSamplerStates[position];
-        return mLastSampler.mpSampler;
+        recent = mSamplerStates[position];
+        return recent.mpSampler;
     }
 
     const D3D11_SAMPLER_DESC desc = BuildSamplerDesc(key);
@@ -129,6 +130,6 @@ ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
         made.mpSampler->Release();
         return nullptr;
     }
-    mLastSampler = made;
+    recent = made;
     return made.mpSampler;
 }
