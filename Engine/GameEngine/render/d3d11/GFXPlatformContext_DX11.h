@@ -110,8 +110,14 @@ public:
     // The scissor rectangle and render state of a draw; a state whose objects cannot all be made is
     // neither cached nor bound.
     void SetRenderState(const QXRenderStateBlock& key, const GFXScissorRect& scissor);
-    // The sampler state of a sampler key, made on first use; null when it cannot be made.
-    ID3D11SamplerState* GetSamplerState(uint32_t key);
+    // The sampler state of a sampler key, made on first use; null when it cannot be made. A draw's
+    // textures take a few samplers over and over: the one last found for a key is tried in its
+    // entry of the recent ones (by a hash of the key) before the search.
+    ID3D11SamplerState* GetSamplerState(uint32_t key)
+    {
+        const SamplerState& recent = mRecentSamplers[RecentSamplerIndex(key)];
+        return recent.mpSampler != nullptr && recent.mKey == key ? recent.mpSampler : FindSamplerState(key);
+    }
     // Binds one parameter's views in every stage whose entry gives it a slot, skipping what the
     // caches say is already bound.
     void BindResources(const GFXProgramParameterEntry& program, const GFXShaderParameterEntry& compute,
@@ -207,6 +213,9 @@ public:
 
 private:
     void PollOldestFence(bool block, bool flush, bool& passed);
+    static uint32_t RecentSamplerIndex(uint32_t key) { return (key * 2654435761u) >> (32 - kGFXRecentSamplerBits); }
+    // GetSamplerState past its recent entry: the search, or the making, of the sampler.
+    ID3D11SamplerState* FindSamplerState(uint32_t key);
 };
 
 // Makes the context once (a second call does nothing) for the device that device creation made.

@@ -105,13 +105,9 @@ void GFXPlatformContext_DX11::SetRenderState(const QXRenderStateBlock& key, cons
     mCurrentRenderState = key;
 }
 
-ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
+ID3D11SamplerState* GFXPlatformContext_DX11::FindSamplerState(uint32_t key)
 {
-    // A draw's textures take a few samplers over and over: the one last found for a key is tried
-    // in its entry of the recent ones (by a hash of the key) before the search.
-    SamplerState& recent = mRecentSamplers[(key * 2654435761u) >> (32 - kGFXRecentSamplerBits)];
-    if (recent.mpSampler != nullptr && recent.mKey == key)
-        return recent.mpSampler;
+    SamplerState& recent = mRecentSamplers[RecentSamplerIndex(key)];
     const auto keyOf = [](const SamplerState& state) { return uint64_t{state.mKey}; };
     const int32_t position = LowerBound(mSamplerStates, key, keyOf);
     if (position < mSamplerStates.GetSize() && mSamplerStates[position].mKey == key)
