@@ -64,6 +64,50 @@ void TakeWholeKey(const uint8_t* record, KeyframedSampleHeader& key, uint8_t* pV
     }
 }
 
+// Whole keys into keys held one after another, with a value of `ValueBytes` (0: `valueBytes`):
+// everything the loop needs in locals, since its stores could reach any field it would otherwise
+// read back for every key, and each gap taken from the times as they are read.
+template <uint32_t ValueBytes>
+void TakeAdjacentKeysOf(const uint8_t* record, uint32_t recordBytes, int32_t count, uint8_t* key, size_t keyStride,
+                        size_t valueOffset, uint32_t valueBytes, KeyframedSampleHeader*& previous)
+{
+    KeyframedSampleHeader* last = previous;
+    float lastTime = last != nullptr ? last->mTime : 0.0f;
+    for (int32_t k = 0; k < count; ++k, record += recordBytes, key += keyStride)
+    {
+        auto* sample = reinterpret_cast<KeyframedSampleHeader*>(key);
+        float time;
+        std::memcpy(&time, record, 4);
+        sample->mTime = time;
+        sample->mbInterpolateToNextKey = record[4] != '0' && record[4] != 0;
+        int32_t mode = 0;
+        std::memcpy(&mode, record + 5, 4);
+        sample->mTangentMode = static_cast<TangentMode>(mode);
+        std::memcpy(key + valueOffset, record + kKeyFieldBytes, ValueBytes != 0 ? ValueBytes : valueBytes);
+        if (last != nullptr)
+            last->mRecipTimeToNextSample = KeyframedRecipGap(lastTime, time);
+        last = sample;
+        lastTime = time;
+    }
+    previous = last;
+}
+
+void TakeAdjacentKeys(const uint8_t* records, uint32_t recordBytes, int32_t count, uint8_t* firstKey, size_t keyStride,
+                      size_t valueOffset, uint32_t valueBytes, KeyframedSampleHeader*& previous)
+{
+    // The usual sizes (a float, a vector of two, three or four) as fixed copies.
+    switch (valueBytes)
+    {
+    case 4: TakeAdjacentKeysOf<4>(records, recordBytes, count, firstKey, keyStride, valueOffset, 4, previous); break;
+    case 8: TakeAdjacentKeysOf<8>(records, recordBytes, count, firstKey, keyStride, valueOffset, 8, previous); break;
+    case 12: TakeAdjacentKeysOf<12>(records, recordBytes, count, firstKey, keyStride, valueOffset, 12, previous); break;
+    case 16: TakeAdjacentKeysOf<16>(records, recordBytes, count, firstKey, keyStride, valueOffset, 16, previous); break;
+    default:
+        TakeAdjacentKeysOf<0>(records, recordBytes, count, firstKey, keyStride, valueOffset, valueBytes, previous);
+        break;
+    }
+}
+
 // The direct read of a stored layout equal to the current one: every field in order, the
 // reciprocal gaps as the keys come in, tangent modes as stored.
 int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription* pType, KeyframedValueInterface& keys)
@@ -135,10 +179,12 @@ int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription
             auto* firstKey = got > 0 ? static_cast<uint8_t*>(samples->GetElement(first)) : nullptr;
             const bool adjacent = got > 0 && static_cast<uint8_t*>(samples->GetElement(first + got - 1)) ==
                                                  firstKey + static_cast<size_t>(got - 1) * keyStride;
-            for (int32_t k = 0; k < got; ++k)
+            if (adjacent)
+                TakeAdjacentKeys(records, keyBytes, got, firstKey, keyStride, valueMember->mOffset, plainValue,
+                                 previous);
+            for (int32_t k = 0; !adjacent && k < got; ++k)
             {
-                auto* sample = static_cast<KeyframedSampleHeader*>(
-                    adjacent ? firstKey + static_cast<size_t>(k) * keyStride : samples->GetElement(first + k));
+                auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(first + k));
                 TakeWholeKey(records + static_cast<size_t>(k) * keyBytes, *sample,
                              reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset, plainValue);
                 derive(sample);

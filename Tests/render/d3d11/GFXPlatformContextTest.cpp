@@ -369,6 +369,19 @@ TEST_F(GFXPlatformContextTest, SamplersAreMadeOncePerKeyAndKeptSorted)
         EXPECT_NE(mpContext->GetSamplerState(key), nullptr) << key;
     EXPECT_EQ(mpContext->GetSamplerState(keys[0]), first) << "two textures with one key share a sampler";
     EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::SamplerState), 4u);
+    // Each key keeps its own sampler whichever key was asked for just before (the samplers found
+    // last are remembered), and asking again makes none.
+    ID3D11SamplerState* own[4] = {};
+    for (int32_t i = 0; i < 4; ++i)
+        own[i] = mpContext->GetSamplerState(keys[i]);
+    for (int32_t i : {0, 1, 1, 3, 0, 2, 3, 2})
+    {
+        EXPECT_EQ(mpContext->GetSamplerState(keys[i]), own[i]) << keys[i];
+        for (int32_t j = 0; j < 4; ++j)
+            if (j != i)
+                EXPECT_NE(own[j], own[i]) << keys[i];
+    }
+    EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::SamplerState), 4u);
     for (int32_t i = 1; i < mpContext->mSamplerStates.GetSize(); ++i)
         EXPECT_LT(mpContext->mSamplerStates[i - 1].mKey, mpContext->mSamplerStates[i].mKey);
 

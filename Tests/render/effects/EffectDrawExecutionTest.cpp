@@ -12,6 +12,7 @@
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/VertexLayoutCache.h"
+#include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/d3d11/CompiledShaderBytes.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
@@ -302,6 +303,65 @@ TEST_F(EffectDrawExecutionTest, AGraphDrawWithAnArgumentBufferDrawsIndirect)
         EXPECT_EQ(calls.back(), indirect != nullptr ? "DrawInstancedIndirect" : "Draw");
     }
     EXPECT_EQ(arguments.GetLastGPUFence(), 7u);
+}
+
+// A pass that changes targets empties every view slot of the device on the way (the views of the
+// old targets may be bound as textures): a later pass drawing with the same program and the same
+// texture must bind that texture again, whether the draw's own list gives it or the pass's.
+TEST_F(EffectDrawExecutionTest, ADrawAfterAPassChangedTargetsBindsItsTexturesAgain)
+{
+    struct TargetChangeCase
+    {
+        const char* name;
+        bool fromPassList;
+    };
+    for (const TargetChangeCase c :
+         {TargetChangeCase{"the draw's list", false}, TargetChangeCase{"the pass's list", true}})
+    {
+        RenderFrameTargets targets(mHeap);
+        RenderFrameGraph graph(mHeap, 3, nullptr);
+        RenderSceneRecord* record = graph.AddEmptySceneRecord();
+        ASSERT_NE(record, nullptr);
+        RenderView* view = graph.AddView(*record, RenderViewParams{});
+        ASSERT_NE(view, nullptr);
+        // The first pass keeps the targets the frame starts with; the second draws into the back
+        // buffer, which binds new targets.
+        RenderPassParams backBuffer;
+        backBuffer.mbBackBuffer = 1;
+        for (const RenderPassParams& params : {RenderPassParams{}, backBuffer})
+        {
+            RenderPass* pass = view->AddPass(params, targets);
+            ASSERT_NE(pass, nullptr);
+            DrawCall draw;
+            draw.mpProgramSet = &mProgram;
+            draw.mpGeometry = mpState;
+            draw.SetPrimitiveRange(4, 0, 2, 0);
+            if (c.fromPassList)
+                pass->mParameters = mParameters;
+            else
+                draw.mParameters = mParameters;
+            ASSERT_NE(pass->AddDraw(draw), nullptr);
+        }
+        EffectParameterBindings bindings(mpContext);
+        RenderFrameGraph::ExecuteContext context;
+        context.mpDevice = mpContext;
+        context.mpParameterBindings = &bindings;
+        context.mpInputLayouts = &mLayouts;
+        context.mFence = 7;
+        d3d11rec::CallCursor cursor;
+        ExecuteRenderGraphViews(graph, context);
+        const Calls calls = CallNames(cursor);
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), "Draw"), 2) << c.name;
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), "OMSetRenderTargets"), 1) << c.name;
+        // What the second draw drew with: nothing bound after it.
+        QXTextureViewParams oneMip;
+        oneMip.mMipCount = 1;
+        ID3D11ShaderResourceView* diffuse =
+            mpTexture->GetShaderResourceView(mpContext->mpDevice, oneMip, RenderDevice::IsAboveLevel6());
+        ASSERT_NE(diffuse, nullptr);
+        EXPECT_EQ(Bound().shaderResources[d3d11rec::kPixelStage][0], diffuse) << c.name;
+        mpContext->FinishFrame();
+    }
 }
 
 TEST_F(EffectDrawExecutionTest, DispatchGroupsCoverTheItemsDimensions)

@@ -567,6 +567,72 @@ TEST_F(EffectParameterBindingsTest, ADrawSharingThePassListGetsWhatTheListBindsN
     }
 }
 
+// New render targets empty every view slot of the device (a texture bound to be sampled may be
+// among the targets): the next draw binds each view again, whichever source gives it, even when
+// the draw and its pass are the ones bound before.
+struct TargetChangeCase
+{
+    const char* name;
+    void (*build)(EffectParameterBindingsTest&, QXGFXBuffer* skin, DrawParameters& draw, DrawParameters& pass);
+    uint32_t slot;   // the pixel register checked
+    int32_t texture; // the texture it holds; -1: the skin buffer
+};
+
+TEST_F(EffectParameterBindingsTest, DrawsAfterATargetChangeBindTheirViewsAgain)
+{
+    static const TargetChangeCase cases[] = {
+        {"a texture of the draw's list",
+         [](EffectParameterBindingsTest& t, QXGFXBuffer*, DrawParameters& draw, DrawParameters&) {
+             t.AddTexture(draw, kDiffuse, t.Texture(0));
+         },
+         0, 0},
+        {"a texture of the pass's list",
+         [](EffectParameterBindingsTest& t, QXGFXBuffer*, DrawParameters&, DrawParameters& pass) {
+             t.AddTexture(pass, kDiffuse, t.Texture(1));
+         },
+         0, 1},
+        {"a fallback texture", [](EffectParameterBindingsTest&, QXGFXBuffer*, DrawParameters&, DrawParameters&) {}, 0,
+         3},
+        {"a buffer of the draw's list",
+         [](EffectParameterBindingsTest& t, QXGFXBuffer* skin, DrawParameters& draw, DrawParameters&) {
+             draw.AddGroupForType(t.mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, skin);
+         },
+         3, -1},
+        {"a buffer of the pass's list",
+         [](EffectParameterBindingsTest& t, QXGFXBuffer* skin, DrawParameters&, DrawParameters& pass) {
+             pass.AddGroupForType(t.mHeap, kSkinBuffer)->SetResourceBuffer(kSkinBuffer, skin);
+         },
+         3, -1},
+    };
+    GFXPlatformBufferDesc desc;
+    desc.mBufferUsage = eGFXBufferUsage_ShaderResource;
+    desc.mResourceUsage = 4;
+    desc.mSize = 64;
+    desc.mStride = 4;
+    Held<QXGFXBuffer> skin(new QXGFXBuffer);
+    skin->mpPlatformBuffer = CreatePlatformBuffer(desc);
+    ASSERT_NE(skin->mpPlatformBuffer, nullptr);
+    for (const TargetChangeCase& c : cases)
+    {
+        EffectParameterBindings bindings(mpContext);
+        bindings.mpBlackTexture = Texture(3);
+        DrawParameters draw;
+        DrawParameters pass;
+        c.build(*this, skin.get(), draw, pass);
+        ID3D11ShaderResourceView* expected =
+            c.texture >= 0 ? ViewOf(Texture(c.texture)) : skin->mpPlatformBuffer->mpShaderResourceView[0];
+        ASSERT_NE(expected, nullptr) << c.name;
+        bindings.Bind(draw, pass, mNeeded, &mTargets.table);
+        ASSERT_EQ(PixelView(c.slot), expected) << c.name;
+        mpContext->SetRenderTargets(nullptr, 0, nullptr);
+        ASSERT_EQ(PixelView(c.slot), nullptr) << c.name;
+        bindings.Bind(draw, pass, mNeeded, &mTargets.table);
+        EXPECT_EQ(PixelView(c.slot), expected) << c.name;
+        bindings.Reset();
+        mpContext->UnbindResources();
+    }
+}
+
 TEST_F(EffectParameterBindingsTest, ARenderTargetOfThePassListIsAcquiredForEveryDraw)
 {
     const int32_t id = mTargets.AddPooled();

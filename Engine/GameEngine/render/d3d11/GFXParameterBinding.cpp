@@ -132,7 +132,9 @@ void GFXPlatformContext_DX11::SetUniformBufferRange(uint32_t type, const GFXPlat
     // stage's call: this runs for nearly every draw.
     if (mpCurrentProgram != nullptr)
     {
-        const GFXProgramParameterEntry& entry = mpCurrentProgram->mParameters[type];
+        // A copy: the device calls could change any memory for all the compiler knows, and would
+        // have the entry read again after each.
+        const GFXProgramParameterEntry entry = mpCurrentProgram->mParameters[type];
         if (entry.mVertexSlot != kGFXUnusedSlot)
         {
             const UINT count = countFor(entry.mVertexSize);

@@ -79,6 +79,8 @@ void ReleaseStateObjects(GFXPlatformContext_DX11& context)
         ReleaseContextObject(state.mpDepthStencil);
     }
     context.mSamplerStates.mSize = 0;
+    for (GFXPlatformContext_DX11::SamplerState& recent : context.mRecentSamplers)
+        recent = GFXPlatformContext_DX11::SamplerState{};
     context.mRenderStates.mSize = 0;
 }
 } // namespace
@@ -136,6 +138,7 @@ void GFXPlatformContext_DX11::InvalidateRenderState()
 
 void GFXPlatformContext_DX11::ForgetBindings()
 {
+    ++mViewSlotClears;
     for (auto& stage : mShaderResourceViews)
         for (ID3D11ShaderResourceView*& view : stage)
             view = nullptr;

@@ -62,6 +62,7 @@ constexpr uint32_t kGFXUnorderedAccessSlots = 8;
 constexpr uint32_t kGFXRenderTargetSlots = 8;
 constexpr uint32_t kGFXFenceRingSize = 4;
 constexpr uint32_t kGFXSecondaryJobLimit = 8;
+constexpr uint32_t kGFXRecentSamplerBits = 3;
 
 class GFXPlatformContext_DX11
 {
@@ -109,19 +110,26 @@ public:
     // The scissor rectangle and render state of a draw; a state whose objects cannot all be made is
     // neither cached nor bound.
     void SetRenderState(const QXRenderStateBlock& key, const GFXScissorRect& scissor);
-    // The sampler state of a sampler key, made on first use; null when it cannot be made.
-    ID3D11SamplerState* GetSamplerState(uint32_t key);
+    // The sampler state of a sampler key, made on first use; null when it cannot be made. A draw's
+    // textures take a few samplers over and over: the one last found for a key is tried in its
+    // entry of the recent ones (by a hash of the key) before the search.
+    ID3D11SamplerState* GetSamplerState(uint32_t key)
+    {
+        const SamplerState& recent = mRecentSamplers[RecentSamplerIndex(key)];
+        return recent.mpSampler != nullptr && recent.mKey == key ? recent.mpSampler : FindSamplerState(key);
+    }
     // Binds one parameter's views in every stage whose entry gives it a slot, skipping what the
     // caches say is already bound.
     void BindResources(const GFXProgramParameterEntry& program, const GFXShaderParameterEntry& compute,
                        ID3D11ShaderResourceView* view, ID3D11UnorderedAccessView* unorderedView);
-    // Unbinds the vertex binding and every view slot below the high-water marks.
+    // Unbinds the vertex binding and every view slot below the high-water marks, and counts the
+    // emptying in mViewSlotClears.
     void UnbindResources();
     // Forgets the current render state, so the next draw binds its own.
     void InvalidateRenderState();
     // Forgets every binding cache (views, targets, vertex binding, programs, shaders, render state)
     // without a device call: for after the device context's state was cleared behind them, so that
-    // the next draw binds all it needs again.
+    // the next draw binds all it needs again. Counted in mViewSlotClears.
     void ForgetBindings();
     // Clears the device context's state and forgets every binding cache.
     void Reset();
@@ -170,6 +178,10 @@ public:
     ID3D11UnorderedAccessView* mPixelUnorderedAccessViews[kGFXUnorderedAccessSlots] = {};
     ID3D11UnorderedAccessView* mComputeUnorderedAccessViews[kGFXUnorderedAccessSlots] = {};
     uint32_t mHighWater[eGFXHighWaterCount] = {};
+    // How many times every view slot was emptied at once (UnbindResources, ForgetBindings): a
+    // binder that remembers what it bound compares it with its own count to learn that its views
+    // are gone.
+    uint32_t mViewSlotClears = 0;
     GFXScissorRect mScissor;
     ID3D11RenderTargetView* mRenderTargets[kGFXRenderTargetSlots] = {};
     ID3D11DepthStencilView* mpDepthStencilView = nullptr;
@@ -181,7 +193,10 @@ public:
     ID3D11DeviceChild* mBoundShaders[eGFXContextStageCount] = {};
     GFXUniformBufferList mUniformBufferLists[2 * kGFXUniformBufferBuckets];
     DArray<SamplerState> mSamplerStates; // sorted by key
-    DArray<RenderState> mRenderStates;   // sorted by hash; equal hashes adjacent
+    // Per entry, the sampler GetSamplerState last found or made for a key of that entry's hash
+    // (null: none).
+    SamplerState mRecentSamplers[1u << kGFXRecentSamplerBits];
+    DArray<RenderState> mRenderStates; // sorted by hash; equal hashes adjacent
     uint32_t mCompletedFence = 0;
     uint32_t mFenceWriteIndex = 0;
     uint32_t mFenceReadIndex = 0;
@@ -198,6 +213,9 @@ public:
 
 private:
     void PollOldestFence(bool block, bool flush, bool& passed);
+    static uint32_t RecentSamplerIndex(uint32_t key) { return (key * 2654435761u) >> (32 - kGFXRecentSamplerBits); }
+    // GetSamplerState past its recent entry: the search, or the making, of the sampler.
+    ID3D11SamplerState* FindSamplerState(uint32_t key);
 };
 
 // Makes the context once (a second call does nothing) for the device that device creation made.

@@ -88,6 +88,7 @@ void GFXPlatformContext_DX11::BindResources(const GFXProgramParameterEntry& prog
 
 void GFXPlatformContext_DX11::UnbindResources()
 {
+    ++mViewSlotClears;
     if (mpCurrentVertexBinding != nullptr)
     {
         mpContext->IASetVertexBuffers(0, mpCurrentVertexBinding->mStreamCount, kNullBuffers, kZeroes, kZeroes);

@@ -105,12 +105,16 @@ void GFXPlatformContext_DX11::SetRenderState(const QXRenderStateBlock& key, cons
     mCurrentRenderState = key;
 }
 
-ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
+ID3D11SamplerState* GFXPlatformContext_DX11::FindSamplerState(uint32_t key)
 {
+    SamplerState& recent = mRecentSamplers[RecentSamplerIndex(key)];
     const auto keyOf = [](const SamplerState& state) { return uint64_t{state.mKey}; };
     const int32_t position = LowerBound(mSamplerStates, key, keyOf);
     if (position < mSamplerStates.GetSize() && mSamplerStates[position].mKey == key)
-        return mSamplerStates[position].mpSampler;
+    {
+        recent = mSamplerStates[position];
+        return recent.mpSampler;
+    }
 
     const D3D11_SAMPLER_DESC desc = BuildSamplerDesc(key);
     SamplerState made;
@@ -122,5 +126,6 @@ ID3D11SamplerState* GFXPlatformContext_DX11::GetSamplerState(uint32_t key)
         made.mpSampler->Release();
         return nullptr;
     }
+    recent = made;
     return made.mpSampler;
 }

@@ -35,9 +35,11 @@ void GFXPlatformContext_DX11::BindTexture(uint32_t type, QXTexture_DX11* texture
 {
     if (type >= kGFXParameterTypeCount)
         return;
-    const GFXProgramParameterEntry& program =
+    // Copies: the device calls could change any memory for all the compiler knows, and would have
+    // the entries read again after each.
+    const GFXProgramParameterEntry program =
         mpCurrentProgram != nullptr ? mpCurrentProgram->mParameters[type] : kUnusedProgramParameterEntry;
-    const GFXShaderParameterEntry& compute =
+    const GFXShaderParameterEntry compute =
         mpCurrentComputeShader != nullptr ? mpCurrentComputeShader->mParameters[type] : kUnusedShaderParameterEntry;
 
     // Each sampling stage gets the sampler, in context stage order (vertex, pixel, geometry,

@@ -41,7 +41,12 @@ ID3D11ShaderResourceView* QXTexture_DX11::GetShaderResourceView(ID3D11Device1* d
     for (int32_t i = 0; i < mSRViews.GetSize(); ++i)
         if (mSRViews[i].mKey == key && mSRViews[i].mSRGB == static_cast<uint32_t>(srgb))
             return mSRViews[i].mpView;
+    return MakeShaderResourceView(device, key, srgb);
+}
 
+[[gnu::noinline]] ID3D11ShaderResourceView*
+QXTexture_DX11::MakeShaderResourceView(ID3D11Device1* device, const QXTextureViewParams& key, bool srgb)
+{
     const uint32_t mipLevels = std::min<uint32_t>(key.mMipCount, mNumMipLevelsAllocated);
     const uint32_t firstMip = std::min<uint32_t>(key.mFirstMip, mipLevels);
 

@@ -100,6 +100,9 @@ public:
 
 private:
     void ReleaseViews();
+    // GetShaderResourceView's making of a view no entry holds yet, apart from the look-up most
+    // binds end at.
+    ID3D11ShaderResourceView* MakeShaderResourceView(ID3D11Device1* device, const QXTextureViewParams& key, bool srgb);
     // Whether a lock of this region maps the device texture (System textures in their own format).
     bool LockMaps(int32_t format) const;
 

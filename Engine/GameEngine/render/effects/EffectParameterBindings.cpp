@@ -24,32 +24,53 @@ QXTextureViewParams ViewFromKey(uint64_t key)
     return view;
 }
 
-bool SharesType(const EffectParameterMask& a, const EffectParameterMask& b)
+using TypeSet = EffectParameterBindings::TypeSet;
+
+TypeSet SetOf(const EffectParameterMask& mask)
 {
-    return ((a.mWords[0] & b.mWords[0]) | (a.mWords[1] & b.mWords[1]) | (a.mWords[2] & b.mWords[2]) |
-            (a.mWords[3] & b.mWords[3])) != 0;
+    return TypeSet{mask.mWords[0] | uint64_t{mask.mWords[1]} << 32, mask.mWords[2] | uint64_t{mask.mWords[3]} << 32};
 }
 
-bool IsEmptyMask(const EffectParameterMask& mask)
+EffectParameterMask MaskOf(const TypeSet& set)
 {
-    return (mask.mWords[0] | mask.mWords[1] | mask.mWords[2] | mask.mWords[3]) == 0;
+    EffectParameterMask mask;
+    mask.mWords[0] = static_cast<uint32_t>(set.mLow);
+    mask.mWords[1] = static_cast<uint32_t>(set.mLow >> 32);
+    mask.mWords[2] = static_cast<uint32_t>(set.mHigh);
+    mask.mWords[3] = static_cast<uint32_t>(set.mHigh >> 32);
+    return mask;
 }
 
-bool IsSubsetOf(const EffectParameterMask& a, const EffectParameterMask& b)
+bool SharesType(const EffectParameterMask& mask, const TypeSet& set)
 {
-    return ((a.mWords[0] & ~b.mWords[0]) | (a.mWords[1] & ~b.mWords[1]) | (a.mWords[2] & ~b.mWords[2]) |
-            (a.mWords[3] & ~b.mWords[3])) == 0;
+    const TypeSet other = SetOf(mask);
+    return ((other.mLow & set.mLow) | (other.mHigh & set.mHigh)) != 0;
 }
 
-bool SameMask(const EffectParameterMask& a, const EffectParameterMask& b)
+bool IsSubsetOf(const TypeSet& a, const TypeSet& b)
 {
-    return ((a.mWords[0] ^ b.mWords[0]) | (a.mWords[1] ^ b.mWords[1]) | (a.mWords[2] ^ b.mWords[2]) |
-            (a.mWords[3] ^ b.mWords[3])) == 0;
+    return ((a.mLow & ~b.mLow) | (a.mHigh & ~b.mHigh)) == 0;
 }
 
-void ClearMaskBit(EffectParameterMask& mask, uint32_t type)
+bool SameSet(const TypeSet& a, const EffectParameterMask& mask)
 {
-    mask.mWords[type >> 5] &= ~(1u << (type & 31));
+    const TypeSet b = SetOf(mask);
+    return ((a.mLow ^ b.mLow) | (a.mHigh ^ b.mHigh)) == 0;
+}
+
+// Types 128 and up are in no set.
+bool HasType(const TypeSet& set, uint32_t type)
+{
+    return type < 128 && (((type & 64) == 0 ? set.mLow : set.mHigh) >> (type & 63) & 1) != 0;
+}
+
+void ClearType(TypeSet& set, uint32_t type)
+{
+    const uint64_t bit = uint64_t{1} << (type & 63);
+    if ((type & 64) == 0)
+        set.mLow &= ~bit;
+    else
+        set.mHigh &= ~bit;
 }
 
 // The key of a view with its counts completed for the texture: 0 mips or 0 slices mean all of the
@@ -75,6 +96,29 @@ EffectParameterBindings::EffectParameterBindings(GFXPlatformContext_DX11* contex
 {
     for (int32_t& id : mAcquiredTargets)
         id = -1;
+    if (context != nullptr)
+        mViewSlotClears = context->mViewSlotClears;
+}
+
+// Inlined into every entry point: Bind runs it for every draw.
+[[gnu::always_inline]] inline void EffectParameterBindings::FollowViewSlotClears()
+{
+    if (mpContext != nullptr && mpContext->mViewSlotClears != mViewSlotClears)
+        ForgetViews();
+}
+
+void EffectParameterBindings::ForgetViews()
+{
+    mViewSlotClears = mpContext->mViewSlotClears;
+    // What the device holds now: no view. The sampler overrides belong to the program and stay.
+    for (TextureSlot& slot : mTextures)
+    {
+        slot.mpTexture = nullptr;
+        slot.mView = 0;
+    }
+    for (QXGFXBuffer*& buffer : mpBuffers)
+        buffer = nullptr;
+    mPassMemo = PassListMemo{};
 }
 
 void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
@@ -90,14 +134,12 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
 }
 
 // Inlined into the walk, as WalkList is into Bind: every draw runs them.
-[[gnu::always_inline]] inline bool EffectParameterBindings::SendUniformRange(int32_t type, const void* identity,
+[[gnu::always_inline]] inline void EffectParameterBindings::SendUniformRange(int32_t type, const void* identity,
                                                                              uint32_t bufferWords,
                                                                              const GFXPlatformBuffer* device,
                                                                              const void* cpuCopy, uint32_t offset)
 {
     UniformSlot& slot = mUniforms[type];
-    if (slot.mpBound == identity && slot.mValue == offset)
-        return false;
     // Every register from the offset to the end of the buffer.
     const uint32_t registers = bufferWords > offset ? (bufferWords - offset + 3) / 4 : 0;
     if (mpContext != nullptr)
@@ -112,11 +154,10 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
     slot.mpBound = identity;
     slot.mValue = offset;
     ForgetPassType(static_cast<uint32_t>(type));
-    return true;
 }
 
-[[gnu::always_inline]] inline void
-EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetTable* targets)
+[[gnu::always_inline]] inline void EffectParameterBindings::WalkList(TypeSet& needed, const DrawParameters& list,
+                                                                     FrameTargetTable* targets)
 {
     for (const DrawParameters* node = &list; node != nullptr; node = node->mpNext)
     {
@@ -130,66 +171,71 @@ EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParamet
         // here and calls its bind function only on a change.
         const EffectParameterHeader* headers = group->GetHeaders();
         const uint32_t* block = group->mpBlock;
-        const int32_t count = group->mCount;
-        for (int32_t i = 0; i < count; ++i)
+        const uint32_t count = group->mCount;
+        for (const EffectParameterHeader* end = headers + count; headers != end; ++headers)
         {
-            const uint32_t type = headers[i].mType;
-            if (!needed.Test(type))
+            const EffectParameterHeader header = *headers;
+            const uint32_t type = header.mType;
+            if (!HasType(needed, type))
                 continue;
-            const uint32_t* slot = block + headers[i].mSlotOffset;
-            bool bound = false;
-            switch (headers[i].mBinding)
+            const uint32_t* slot = block + header.mSlotOffset;
+            // A binding whose resource is missing (a `continue` below) leaves the type to an older
+            // group, the pass's list or the default; every other binding takes the type.
+            if (header.mBinding == eEffectBinding_Texture)
+            {
+                // Most bindings of a draw are textures: they come first.
+                auto* texture = GetSlotPointer<QXTexture>(slot, 1);
+                if (texture == nullptr)
+                    continue;
+                const uint32_t index = type - static_cast<uint32_t>(kEffectFirstTextureType);
+                if (index < static_cast<uint32_t>(kEffectTextureTypeCount))
+                {
+                    const uint64_t key = CompletedViewKey(texture, GetSlotField(slot, 0));
+                    if (mTextures[index].mpTexture != texture || mTextures[index].mView != key)
+                        SendTexture(index, texture, key);
+                }
+                ClearType(needed, type);
+                continue;
+            }
+            switch (header.mBinding)
             {
             case eEffectBinding_BufferRange:
-                if (auto* buffer = GetSlotPointer<QXEffectParameterBuffer>(slot, 0))
+            {
+                auto* buffer = GetSlotPointer<QXEffectParameterBuffer>(slot, 0);
+                if (buffer == nullptr)
+                    continue;
+                const auto offset = static_cast<uint32_t>(GetSlotField(slot, 1));
+                if (type < static_cast<uint32_t>(kEffectUniformBufferTypeCount) &&
+                    (mUniforms[type].mpBound != buffer || mUniforms[type].mValue != offset))
                 {
-                    const auto offset = static_cast<uint32_t>(GetSlotField(slot, 1));
-                    if (type < static_cast<uint32_t>(kEffectUniformBufferTypeCount) &&
-                        (mUniforms[type].mpBound != buffer || mUniforms[type].mValue != offset))
-                    {
-                        // Most draws' ranges lie in a buffer an earlier draw of the frame marked.
-                        if (buffer->GetLastUsedFrame() < static_cast<uint32_t>(mUseFrame))
-                            buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
-                        SendUniformRange(static_cast<int32_t>(type), buffer, buffer->mSize, buffer->mpPlatformBuffer,
-                                         buffer->mpCPUCopy, offset);
-                    }
-                    bound = true;
+                    // Most draws' ranges lie in a buffer an earlier draw of the frame marked.
+                    if (buffer->GetLastUsedFrame() < static_cast<uint32_t>(mUseFrame))
+                        buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
+                    SendUniformRange(static_cast<int32_t>(type), buffer, buffer->mSize, buffer->mpPlatformBuffer,
+                                     buffer->mpCPUCopy, offset);
                 }
                 break;
+            }
             case eEffectBinding_Memory:
             {
                 const void* memory = GetSlotPointer<const void>(slot, 0);
                 const auto size = static_cast<uint32_t>(GetSlotField(slot, 1));
-                if (memory != nullptr && size != 0)
-                {
-                    BindUniformMemory(static_cast<int32_t>(type), memory, size);
-                    bound = true;
-                }
+                if (memory == nullptr || size == 0)
+                    continue;
+                BindUniformMemory(static_cast<int32_t>(type), memory, size);
                 break;
             }
             case eEffectBinding_Buffer:
-                if (auto* buffer = GetSlotPointer<QXGFXBuffer>(slot, 0))
-                {
-                    const uint32_t index = type - static_cast<uint32_t>(kEffectFirstBufferType);
-                    if (index >= static_cast<uint32_t>(kEffectFirstTextureType - kEffectFirstBufferType) ||
-                        mpBuffers[index] != buffer)
-                        BindBuffer(static_cast<int32_t>(type), buffer);
-                    bound = true;
-                }
+            {
+                auto* buffer = GetSlotPointer<QXGFXBuffer>(slot, 0);
+                if (buffer == nullptr)
+                    continue;
+                const uint32_t index = type - static_cast<uint32_t>(kEffectFirstBufferType);
+                if (index >= static_cast<uint32_t>(kEffectFirstTextureType - kEffectFirstBufferType) ||
+                    mpBuffers[index] != buffer)
+                    BindBuffer(static_cast<int32_t>(type), buffer);
                 break;
-            case eEffectBinding_Texture:
-                if (auto* texture = GetSlotPointer<QXTexture>(slot, 1))
-                {
-                    const uint32_t index = type - static_cast<uint32_t>(kEffectFirstTextureType);
-                    if (index < static_cast<uint32_t>(kEffectTextureTypeCount))
-                    {
-                        const uint64_t key = CompletedViewKey(texture, GetSlotField(slot, 0));
-                        if (mTextures[index].mpTexture != texture || mTextures[index].mView != key)
-                            SendTexture(index, texture, key);
-                    }
-                    bound = true;
-                }
-                break;
+            }
             case eEffectBinding_RenderTarget:
             case eEffectBinding_RenderTargetAcquire:
             {
@@ -198,7 +244,7 @@ EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParamet
                 mbWalkedTarget = true;
                 if (targets != nullptr)
                 {
-                    if (headers[i].mBinding == eEffectBinding_RenderTarget)
+                    if (header.mBinding == eEffectBinding_RenderTarget)
                         texture = targets->GetTexture(id);
                     else
                     {
@@ -208,19 +254,14 @@ EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParamet
                             mAcquiredTargets[mAcquiredCount++] = id;
                     }
                 }
-                if (texture != nullptr)
-                {
-                    BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(GetSlotField(slot, 0)));
-                    bound = true;
-                }
+                if (texture == nullptr)
+                    continue;
+                BindTexture(static_cast<int32_t>(type), texture, ViewFromKey(GetSlotField(slot, 0)));
                 break;
             }
-            default: break;
+            default: continue;
             }
-            // A binding whose resource is missing leaves the type to an older group, the pass's list
-            // or the default.
-            if (bound)
-                ClearMaskBit(needed, type);
+            ClearType(needed, type);
         }
     }
 }
@@ -228,29 +269,33 @@ EffectParameterBindings::WalkList(EffectParameterMask& needed, const DrawParamet
 void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
                                        FrameTargetTable* targets)
 {
-    WalkList(needed, list, targets);
+    FollowViewSlotClears();
+    TypeSet set = SetOf(needed);
+    WalkList(set, list, targets);
+    needed = MaskOf(set);
 }
 
 void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
                                    const EffectParameterMask& passMask, FrameTargetTable* targets)
 {
-    EffectParameterMask needed = passMask;
+    FollowViewSlotClears();
+    TypeSet needed = SetOf(passMask);
     WalkList(needed, drawList, targets);
     PassListMemo& memo = mPassMemo;
     // Every type left still holds what the pass's list or the defaults bound for an earlier draw.
     if (memo.mpList == &passList && memo.mpGroup == passList.mpGroup && memo.mpNext == passList.mpNext &&
-        SameMask(memo.mListMask, passList.mMask) && IsSubsetOf(needed, memo.mTypes))
+        SameSet(memo.mListMask, passList.mMask) && IsSubsetOf(needed, memo.mTypes))
         return;
-    const EffectParameterMask fromPass = needed;
+    const TypeSet fromPass = needed;
     mbWalkedTarget = false;
     WalkList(needed, passList, targets);
-    if (!IsEmptyMask(needed))
-        BindDefaults(needed);
+    if ((needed.mLow | needed.mHigh) != 0)
+        BindDefaults(MaskOf(needed));
     // A render target of the list is looked up (or acquired) for every draw: not remembered.
     if (mbWalkedTarget)
         memo = PassListMemo{};
     else
-        memo = PassListMemo{&passList, passList.mpGroup, passList.mpNext, passList.mMask, fromPass};
+        memo = PassListMemo{&passList, passList.mpGroup, passList.mpNext, SetOf(passList.mMask), fromPass};
 }
 
 void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
@@ -305,7 +350,8 @@ bool EffectParameterBindings::BindUniformBuffer(int32_t type, QXEffectParameterB
     if (mUniforms[type].mpBound == buffer && mUniforms[type].mValue == offset)
         return false;
     buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
-    return SendUniformRange(type, buffer, buffer->mSize, buffer->mpPlatformBuffer, buffer->mpCPUCopy, offset);
+    SendUniformRange(type, buffer, buffer->mSize, buffer->mpPlatformBuffer, buffer->mpCPUCopy, offset);
+    return true;
 }
 
 bool EffectParameterBindings::BindUniformBuffer(int32_t type, QXGFXBuffer* buffer, uint32_t offset)
@@ -315,8 +361,8 @@ bool EffectParameterBindings::BindUniformBuffer(int32_t type, QXGFXBuffer* buffe
     if (mUniforms[type].mpBound == buffer && mUniforms[type].mValue == offset)
         return false;
     buffer->SetLastUsedFrame(static_cast<uint32_t>(mUseFrame));
-    return SendUniformRange(type, buffer, buffer->GetGPUSize() / 4, buffer->GetPlatformBuffer(), buffer->GetCPUData(),
-                            offset);
+    SendUniformRange(type, buffer, buffer->GetGPUSize() / 4, buffer->GetPlatformBuffer(), buffer->GetCPUData(), offset);
+    return true;
 }
 
 bool EffectParameterBindings::BindUniformMemory(int32_t type, const void* memory, uint32_t size)
@@ -338,6 +384,7 @@ bool EffectParameterBindings::BindBuffer(int32_t type, QXGFXBuffer* buffer)
 {
     if (type < kEffectFirstBufferType || type >= kEffectFirstTextureType)
         return false;
+    FollowViewSlotClears();
     QXGFXBuffer*& bound = mpBuffers[type - kEffectFirstBufferType];
     if (bound == buffer)
         return false;
@@ -355,6 +402,7 @@ bool EffectParameterBindings::BindTexture(int32_t type, QXTexture* texture, cons
 {
     if (type < kEffectFirstTextureType || type >= kEffectParameterTypeCount)
         return false;
+    FollowViewSlotClears();
     const uint64_t key = CompletedViewKey(texture, view.GetKey());
     const auto index = static_cast<uint32_t>(type - kEffectFirstTextureType);
     const TextureSlot& slot = mTextures[index];
@@ -384,6 +432,7 @@ void EffectParameterBindings::SendTexture(uint32_t index, QXTexture* texture, ui
 
 void EffectParameterBindings::Reset()
 {
+    FollowViewSlotClears();
     mPassMemo = PassListMemo{};
     for (UniformSlot& slot : mUniforms)
         slot = UniformSlot{};

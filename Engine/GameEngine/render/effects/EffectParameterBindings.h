@@ -11,6 +11,13 @@
 // needs was bound from there then and no slot of those types changed since. A list's nodes and
 // groups do not change while a frame's draws are issued, nor do the defaults; BeginFrame and Reset
 // forget the list.
+//
+// The platform context empties every view slot of the device when a pass binds new render targets
+// (and at a compute program change or a frame's end): the texture and buffer slots then no longer
+// say what the device holds. Bind, BindList, Reset, BindBuffer and BindTexture first compare the
+// context's count of those emptyings with the one they last saw and, on a difference, forget every
+// texture and buffer slot (and the pass list), so that the next draw binds its views again. Uniform
+// ranges stay bound through it.
 
 #include "render/effects/EffectParameterTypes.h"
 
@@ -36,6 +43,13 @@ public:
         const void* mpBound = nullptr; // the buffer or the memory block
         uint32_t mValue = 0;           // the offset or the size, in dwords
     };
+    // A set of types as two 64-bit words (types 0-63, then 64-127): what a walk still needs is held
+    // in registers as one, and the pass list memo keeps its sets so.
+    struct TypeSet
+    {
+        uint64_t mLow = 0;
+        uint64_t mHigh = 0;
+    };
     struct TextureSlot
     {
         QXTexture* mpTexture = nullptr;
@@ -45,7 +59,7 @@ public:
     };
 
     // Every slot empty, every acquired id -1. Binds through `context` (none: nothing reaches a
-    // device, the slots still follow).
+    // device, the slots still follow); its view slots count as empty from here on.
     explicit EffectParameterBindings(GFXPlatformContext_DX11* context);
 
     // The start of a frame's drawing: the frame number, the render thread's frame counter, and the
@@ -106,18 +120,31 @@ private:
         const DrawParameters* mpList = nullptr;
         const EffectParameterGroup* mpGroup = nullptr;
         const DrawParameters* mpNext = nullptr;
-        EffectParameterMask mListMask;
-        EffectParameterMask mTypes;
+        TypeSet mListMask;
+        TypeSet mTypes;
     };
 
-    void ForgetPassType(uint32_t type) { mPassMemo.mTypes.mWords[(type >> 5) & 3] &= ~(1u << (type & 31)); }
+    void ForgetPassType(uint32_t type)
+    {
+        const uint64_t bit = uint64_t{1} << (type & 63);
+        if ((type & 64) == 0)
+            mPassMemo.mTypes.mLow &= ~bit;
+        else
+            mPassMemo.mTypes.mHigh &= ~bit;
+    }
+    // Forgets the texture and buffer slots when the context emptied its view slots since the last
+    // look.
+    void FollowViewSlotClears();
+    void ForgetViews();
 
     PassListMemo mPassMemo;
-    bool mbWalkedTarget = false; // a render target binding was met by the current walk
+    uint32_t mViewSlotClears = 0; // the context's count of view slot emptyings the slots follow
+    bool mbWalkedTarget = false;  // a render target binding was met by the current walk
 
     // BindList's walk, which Bind runs for every draw's own list and for most draws' pass list.
-    void WalkList(EffectParameterMask& needed, const DrawParameters& list, FrameTargetTable* targets);
-    bool SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords, const GFXPlatformBuffer* device,
+    void WalkList(TypeSet& needed, const DrawParameters& list, FrameTargetTable* targets);
+    // Sends a uniform range whose slot holds another, and records it in the slot.
+    void SendUniformRange(int32_t type, const void* identity, uint32_t bufferWords, const GFXPlatformBuffer* device,
                           const void* cpuCopy, uint32_t offset);
     void BindDefaults(const EffectParameterMask& needed);
     // Binds the texture with its completed view key into texture slot `index`, which differs.
