@@ -2,8 +2,9 @@
 // bytes with callbacks that do nothing, beside building the same records without JSON (the floor the
 // record sets), and beside the two one after the other (the floor of any reader over yajl); the
 // quick check of a file system of 10,000 files (listing the folder, each file's size, the comparison
-// with the manifest) beside stat on the same paths, and beside open, fstat and close (the floor of a
-// check that opens every file).
+// with the manifest) beside stat on the same paths, and beside open, fstat and close (what a check
+// that opens every file pays: the engine's looks at each file instead, and opens only a file whose
+// look cannot show that opening it would succeed).
 
 #include "BenchScale.h"
 #include "network/NetworkStartUp.h"
@@ -257,8 +258,10 @@ void BM_SyncFsQuickCheck_Stat(benchmark::State& state)
 BENCHMARK(BM_SyncFsQuickCheck_Stat)->Unit(benchmark::kMillisecond);
 // bench goal: SyncFsQuickCheck Stat <= 1.5
 
-// The floor the quick check sets: it opens every file for its size (a file that cannot be opened
-// leaves the state unknown), so open, fstat and close on the same paths.
+// What a quick check that opens every file for its size pays (a file that cannot be opened leaves
+// the state as it was): open, fstat and close on the same paths. The engine's check answers the same
+// from a look at each file inside the folder (a regular file of this process's user with its read
+// bit cannot fail to open), so this is no floor of it.
 void BM_SyncFsQuickCheck_OpenFstatClose(benchmark::State& state)
 {
     QuickCheckWorld& world = CheckWorld();
@@ -279,6 +282,6 @@ void BM_SyncFsQuickCheck_OpenFstatClose(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * world.paths.size()));
 }
 BENCHMARK(BM_SyncFsQuickCheck_OpenFstatClose)->Unit(benchmark::kMillisecond);
-// bench goal: SyncFsQuickCheck OpenFstatClose <= 1.2 (floor)
+// bench goal: SyncFsQuickCheck OpenFstatClose <= 1.2
 
 } // namespace

@@ -311,6 +311,38 @@ void ResourceDirectory_Win::GetFileSizes(const ResourceFileNameSet& names, uint6
         close(folder);
 }
 
+bool ResourceDirectory_Win::GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes)
+{
+    FolderLockScope lock(mLock);
+    const int folder = open(mPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const uid_t owner = geteuid();
+    constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE;
+    bool all = true;
+    for (const Symbol& name : names)
+    {
+        const auto found = mNames.find(name);
+        struct statx details;
+        // Links are followed, as the open would follow them.
+        if (folder >= 0 && found != mNames.end() && statx(folder, found->second.c_str(), 0, kWanted, &details) == 0 &&
+            (details.stx_mask & kWanted) == kWanted && S_ISREG(details.stx_mode) && details.stx_uid == owner &&
+            (details.stx_mode & S_IRUSR) != 0)
+        {
+            *sizes++ = details.stx_size;
+            continue;
+        }
+        Ptr<DataStream> stream = Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        if (!stream)
+        {
+            all = false;
+            break;
+        }
+        *sizes++ = stream->GetSize();
+    }
+    if (folder >= 0)
+        close(folder);
+    return all;
+}
+
 String ResourceDirectory_Win::GetPath(const Symbol& name)
 {
     FolderLockScope lock(mLock);

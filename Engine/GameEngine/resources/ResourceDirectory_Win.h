@@ -42,6 +42,12 @@ public:
     // Each file asked of the system by its name inside the folder, opened once for the whole set,
     // rather than by its full path: the folder's path is not walked again for every file.
     void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes) override;
+    // A look at each file's details, inside the folder opened once, answers without opening the
+    // file when it shows a regular file that this process owns and may read: opening it for reading
+    // could not fail then, and its stream would report that size. Any other file (another owner, no
+    // read bit for the owner, not a regular file, not found under its stored name) is opened, as
+    // the base does, so that the answers are those of opening every file.
+    bool GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes) override;
     String GetPath(const Symbol& name) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol& name, const String& newFileName) override;
