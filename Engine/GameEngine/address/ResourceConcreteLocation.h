@@ -79,8 +79,8 @@ public:
     // The size a stream of each named resource reports when opened for reading, in the set's
     // order, into sizes[0] to sizes[names.size() - 1]; false at the first resource that cannot be
     // opened for reading (its size and those after it are left as they were). The base opens
-    // each; a kind that can tell both from a look at the resource, without opening it, overrides
-    // it (a folder).
+    // a stream of each; a kind that can open and size its resources more cheaply overrides it (a
+    // folder).
     virtual bool GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes);
     // The file name as stored, empty when absent.
     virtual String GetFileName(const Symbol& name);

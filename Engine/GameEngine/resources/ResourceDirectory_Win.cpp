@@ -314,22 +314,28 @@ void ResourceDirectory_Win::GetFileSizes(const ResourceFileNameSet& names, uint6
 bool ResourceDirectory_Win::GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes)
 {
     FolderLockScope lock(mLock);
+    // Each file is opened for reading, as a stream of it would be, but inside the folder and without
+    // making the stream: a file that opens is a regular file whose size is its stream's.
     const int folder = open(mPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const uid_t owner = geteuid();
-    constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE;
     bool all = true;
     for (const Symbol& name : names)
     {
         const auto found = mNames.find(name);
-        struct statx details;
-        // Links are followed, as the open would follow them.
-        if (folder >= 0 && found != mNames.end() && statx(folder, found->second.c_str(), 0, kWanted, &details) == 0 &&
-            (details.stx_mask & kWanted) == kWanted && S_ISREG(details.stx_mode) && details.stx_uid == owner &&
-            (details.stx_mode & S_IRUSR) != 0)
+        if (folder >= 0 && found != mNames.end())
         {
-            *sizes++ = details.stx_size;
-            continue;
+            const int file = openat(folder, found->second.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat details;
+            const bool regular = file >= 0 && fstat(file, &details) == 0 && S_ISREG(details.st_mode);
+            if (file >= 0)
+                close(file);
+            if (regular)
+            {
+                *sizes++ = uint64_t(details.st_size);
+                continue;
+            }
         }
+        // Whatever did not open as a regular file under its stored name takes the stream's own way
+        // (other letter cases, what a folder or a refused file answers).
         Ptr<DataStream> stream = Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (!stream)
         {

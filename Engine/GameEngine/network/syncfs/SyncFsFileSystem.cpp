@@ -229,8 +229,8 @@ bool FileSystem::QuickCheck()
     ResourceNameSet names;
     mLocation->GetResourceNames(names, nullptr);
     // Each file's size as a stream opened for reading reports it; at a file that cannot be opened
-    // the check ends with the state as it was and the local size of the files before it. The folder
-    // tells most sizes from a look at the file, without opening it.
+    // the check ends with the state as it was and the local size of the files before it. A folder
+    // opens each file without making a stream of it.
     std::vector<uint64_t> readable(names.size(), 0);
     const bool opened = mLocation->GetReadableSizes(names, readable.data());
     for (const uint64_t size : readable)
