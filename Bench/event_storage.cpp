@@ -237,7 +237,11 @@ void BM_StoreEvents_Engine(benchmark::State& state)
 BENCHMARK(BM_StoreEvents_Engine)->Unit(benchmark::kMillisecond);
 
 // The same records serialised by the record writer into a memory stream per page's worth, each
-// written to a file with write().
+// written to a file with write(). A floor: it leaves out what keeps a store's events through a
+// crash, which the engine does at every flush: each page file and each rewrite of the store file
+// written to a temporary file, synced, renamed over its name and its folder synced (four syncs a
+// flush), and the store file listing every page written so far.
+// BM_StoreEvents_RecordWriterAndDurableWrite adds those files and syncs.
 class BenchWriterLog : public EventLog
 {
 public:
@@ -295,7 +299,7 @@ void BM_StoreEvents_RecordWriterAndWrite(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StoreEvents_RecordWriterAndWrite)->Unit(benchmark::kMillisecond);
-// bench goal: StoreEvents RecordWriterAndWrite <= 2
+// bench goal: StoreEvents RecordWriterAndWrite <= 2 (floor)
 
 // Writes bytes under path as a file replacement that survives a crash: a temporary file written and
 // synced, renamed over the name, and the folder synced so that the rename is durable too.

@@ -2,8 +2,8 @@
 // bytes with callbacks that do nothing, beside building the same records without JSON (the floor the
 // record sets), and beside the two one after the other (the floor of any reader over yajl); the
 // quick check of a file system of 10,000 files (listing the folder, each file's size, the comparison
-// with the manifest) beside stat on the same paths, and beside open, fstat and close (the floor of a
-// check that opens every file).
+// with the manifest) beside stat on the same paths, and beside open, fstat and close (what a check
+// that opens every file, as the engine's does, pays at least: the floor).
 
 #include "BenchScale.h"
 #include "network/NetworkStartUp.h"
@@ -238,6 +238,8 @@ void BM_SyncFsQuickCheck_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SyncFsQuickCheck_Engine)->Unit(benchmark::kMillisecond);
 
+// Each file's size by stat alone: a floor below the floor, as it leaves out the open that tells
+// whether each file can be read.
 void BM_SyncFsQuickCheck_Stat(benchmark::State& state)
 {
     QuickCheckWorld& world = CheckWorld();
@@ -255,10 +257,11 @@ void BM_SyncFsQuickCheck_Stat(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * world.paths.size()));
 }
 BENCHMARK(BM_SyncFsQuickCheck_Stat)->Unit(benchmark::kMillisecond);
-// bench goal: SyncFsQuickCheck Stat <= 1.5
+// bench goal: SyncFsQuickCheck Stat <= 1.5 (floor)
 
-// The floor the quick check sets: it opens every file for its size (a file that cannot be opened
-// leaves the state unknown), so open, fstat and close on the same paths.
+// What a quick check that opens every file for its size pays (a file that cannot be opened leaves
+// the state as it was): open, fstat and close on the same paths, the floor of the engine's check,
+// which also lists the folder and compares the sizes with the manifest.
 void BM_SyncFsQuickCheck_OpenFstatClose(benchmark::State& state)
 {
     QuickCheckWorld& world = CheckWorld();

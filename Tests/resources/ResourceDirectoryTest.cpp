@@ -472,6 +472,60 @@ TEST_F(ResourceDirectoryTest, FileSizesAreWhatGetInfoReportsForEachName)
     delete location.Detach();
 }
 
+// Sizing files for reading answers what opening each file for reading answers (the base): the
+// same sizes and the same refusal, whatever changed behind the index since it was read, so that a
+// folder that looks at a file instead of opening it never sees a file the open would not.
+TEST_F(ResourceDirectoryTest, ReadableSizesAreWhatOpeningEachFileReports)
+{
+    for (const char* name : {"grown.bin", "same.bin", "locked.bin", "folder.bin", "Cased.bin", "gone.bin"})
+        WriteTextFile(mFolder.mPath / name, "abc");
+    WriteTextFile(mFolder.mPath / "same.bin", "12345");
+    fs::create_symlink(mFolder.mPath / "same.bin", mFolder.mPath / "link.bin");
+    fs::create_symlink(mFolder.mPath / "gone.bin", mFolder.mPath / "dangling.bin");
+    Ptr<ResourceConcreteLocation> location =
+        ResourceConcreteLocation_Directory::Create(Symbol("<readable sizes>"), String(FolderText().c_str()), false);
+    ASSERT_TRUE(location);
+    // Behind the index: a file grows, loses its permissions, becomes a folder, changes case, goes
+    // (and a link to it dangles).
+    WriteTextFile(mFolder.mPath / "grown.bin", "abcdefghij");
+    fs::permissions(mFolder.mPath / "locked.bin", fs::perms::none);
+    fs::remove(mFolder.mPath / "folder.bin");
+    fs::create_directory(mFolder.mPath / "folder.bin");
+    fs::remove(mFolder.mPath / "Cased.bin");
+    WriteTextFile(mFolder.mPath / "CASED.BIN", "abcdefg");
+    fs::remove(mFolder.mPath / "gone.bin");
+
+    ResourceNameSet all;
+    location->GetResourceNames(all, nullptr);
+    ASSERT_EQ(all.size(), 8u);
+    // Each file alone, then every file at once (a refusal ends the answer where the open would).
+    std::vector<ResourceNameSet> sets;
+    for (const Symbol& name : all)
+        sets.push_back(ResourceNameSet{name});
+    sets.push_back(all);
+    size_t refused = 0;
+    for (const ResourceNameSet& names : sets)
+    {
+        std::vector<uint64_t> looked(names.size(), 99);
+        std::vector<uint64_t> opened(names.size(), 99);
+        const bool lookedAll = location->GetReadableSizes(names, looked.data());
+        const bool openedAll = location->ResourceConcreteLocation::GetReadableSizes(names, opened.data());
+        EXPECT_EQ(lookedAll, openedAll) << names.size() << " names from " << names.begin()->AsString();
+        EXPECT_EQ(looked, opened) << names.size() << " names from " << names.begin()->AsString();
+        refused += openedAll ? 0 : 1;
+    }
+    EXPECT_GE(refused, 3u) << "the gone file, the dangling link and every file at once";
+    // The sizes are the files' as they are now.
+    std::vector<uint64_t> sizes(1, 0);
+    ASSERT_TRUE(location->GetReadableSizes(ResourceNameSet{Symbol("grown.bin")}, sizes.data()));
+    EXPECT_EQ(sizes[0], 10u);
+    ASSERT_TRUE(location->GetReadableSizes(ResourceNameSet{Symbol("link.bin")}, sizes.data()));
+    EXPECT_EQ(sizes[0], 5u);
+    EXPECT_TRUE(location->GetReadableSizes(ResourceNameSet(), nullptr));
+    fs::permissions(mFolder.mPath / "locked.bin", fs::perms::owner_all);
+    delete location.Detach();
+}
+
 TEST_F(ResourceDirectoryTest, DirectoryLocationNameTakenByAnotherKindAnswersThatLocation)
 {
     HeldNamesLocation archive("<archive mount>");

@@ -9,6 +9,7 @@
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "os/CriticalSection.h"
+#include "streams/DataStream.h"
 
 #include <atomic>
 
@@ -169,6 +170,18 @@ void ResourceConcreteLocation::GetFileSizes(const ResourceFileNameSet& names, ui
         ResourceLocationInfo info;
         *sizes++ = GetInfo(Symbol(name), info) ? info.mSize : 0;
     }
+}
+
+bool ResourceConcreteLocation::GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes)
+{
+    for (const Symbol& name : names)
+    {
+        Ptr<DataStream> stream = Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        if (!stream)
+            return false;
+        *sizes++ = stream->GetSize();
+    }
+    return true;
 }
 
 String ResourceConcreteLocation::GetFileName(const Symbol&)

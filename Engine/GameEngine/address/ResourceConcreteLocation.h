@@ -76,6 +76,12 @@ public:
     // sizes[names.size() - 1]; 0 for a name it reports nothing of. A kind that can size many
     // names at less than a query each overrides it (a folder of hundreds of event logs).
     virtual void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes);
+    // The size a stream of each named resource reports when opened for reading, in the set's
+    // order, into sizes[0] to sizes[names.size() - 1]; false at the first resource that cannot be
+    // opened for reading (its size and those after it are left as they were). The base opens
+    // a stream of each; a kind that can open and size its resources more cheaply overrides it (a
+    // folder).
+    virtual bool GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes);
     // The file name as stored, empty when absent.
     virtual String GetFileName(const Symbol& name);
     // The resource as a stream in the given mode, null on failure. CreateAlways makes the

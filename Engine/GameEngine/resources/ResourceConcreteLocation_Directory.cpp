@@ -73,6 +73,11 @@ void ResourceConcreteLocation_Directory::GetFileSizes(const ResourceFileNameSet&
     mpDirectory->GetFileSizes(names, sizes);
 }
 
+bool ResourceConcreteLocation_Directory::GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes)
+{
+    return mpDirectory->GetReadableSizes(names, sizes);
+}
+
 String ResourceConcreteLocation_Directory::GetFileName(const Symbol& name)
 {
     return mpDirectory->GetPath(name);

@@ -27,6 +27,7 @@ public:
     bool PrepareWrite(const Symbol& name) override;
     bool GetInfo(const Symbol& name, ResourceLocationInfo& info) override;
     void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes) override;
+    bool GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes) override;
     String GetFileName(const Symbol& name) override;
     Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
     bool Delete(const Symbol& name) override;

@@ -65,6 +65,18 @@ void ResourceDirectory::GetFileSizes(const ResourceFileNameSet& names, uint64_t*
     }
 }
 
+bool ResourceDirectory::GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes)
+{
+    for (const Symbol& name : names)
+    {
+        Ptr<DataStream> stream = Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        if (!stream)
+            return false;
+        *sizes++ = stream->GetSize();
+    }
+    return true;
+}
+
 bool ResourceDirectory::GetSubdirectories(ResourceFileNameSet& out, const String* pattern)
 {
     ResourceFileNameSet listed;

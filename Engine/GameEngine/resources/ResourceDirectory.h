@@ -61,6 +61,10 @@ public:
     // The size GetInfo reports for each file name, in the set's order (0 for a name it reports
     // nothing of): ResourceConcreteLocation::GetFileSizes of the folder's location.
     virtual void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes);
+    // The size each named file's stream reports when opened for reading, in the set's order; false
+    // at the first file that cannot be opened for reading: ResourceConcreteLocation::
+    // GetReadableSizes of the folder's location. The base opens each file.
+    virtual bool GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes);
     // The file name as stored, empty when absent.
     virtual String GetPath(const Symbol& name) = 0;
     virtual bool Delete(const Symbol& name) = 0;

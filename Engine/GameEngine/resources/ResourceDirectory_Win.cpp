@@ -311,6 +311,44 @@ void ResourceDirectory_Win::GetFileSizes(const ResourceFileNameSet& names, uint6
         close(folder);
 }
 
+bool ResourceDirectory_Win::GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes)
+{
+    FolderLockScope lock(mLock);
+    // Each file is opened for reading, as a stream of it would be, but inside the folder and without
+    // making the stream: a file that opens is a regular file whose size is its stream's.
+    const int folder = open(mPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool all = true;
+    for (const Symbol& name : names)
+    {
+        const auto found = mNames.find(name);
+        if (folder >= 0 && found != mNames.end())
+        {
+            const int file = openat(folder, found->second.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat details;
+            const bool regular = file >= 0 && fstat(file, &details) == 0 && S_ISREG(details.st_mode);
+            if (file >= 0)
+                close(file);
+            if (regular)
+            {
+                *sizes++ = uint64_t(details.st_size);
+                continue;
+            }
+        }
+        // Whatever did not open as a regular file under its stored name takes the stream's own way
+        // (other letter cases, what a folder or a refused file answers).
+        Ptr<DataStream> stream = Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        if (!stream)
+        {
+            all = false;
+            break;
+        }
+        *sizes++ = stream->GetSize();
+    }
+    if (folder >= 0)
+        close(folder);
+    return all;
+}
+
 String ResourceDirectory_Win::GetPath(const Symbol& name)
 {
     FolderLockScope lock(mLock);

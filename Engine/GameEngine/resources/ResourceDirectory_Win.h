@@ -42,6 +42,11 @@ public:
     // Each file asked of the system by its name inside the folder, opened once for the whole set,
     // rather than by its full path: the folder's path is not walked again for every file.
     void GetFileSizes(const ResourceFileNameSet& names, uint64_t* sizes) override;
+    // Each file opened for reading inside the folder, opened once, and sized by the open file
+    // without making a stream of it; a file that does not open as a regular file under its stored
+    // name takes the stream's own way, as the base does, so that the answers are those of opening
+    // a stream of every file.
+    bool GetReadableSizes(const ResourceNameSet& names, uint64_t* sizes) override;
     String GetPath(const Symbol& name) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol& name, const String& newFileName) override;

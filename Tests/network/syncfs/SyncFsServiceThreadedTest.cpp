@@ -5,6 +5,7 @@
 #include "SyncFsTestSupport.h"
 
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -255,6 +256,61 @@ TEST_F(SyncFsThreadedTest, TheFolderIsCheckedBySizesThenByContents)
     // A second check finds the folder as the first left it.
     EXPECT_TRUE(Service().RefreshAll(false));
     EXPECT_TRUE(Found("fs6")->IsComplete());
+}
+
+// The quick check looks at the files as they are on disk each time, not as the folder's index
+// found them: a file changed, or gone, since the folder was read is seen by the next check.
+TEST_F(SyncFsThreadedTest, TheQuickCheckSeesEveryFileChangedBehindTheFolder)
+{
+    ServeManifest("fs12", kThreeFiles, "t");
+    Refresh("fs12");
+    ASSERT_EQ(Completions(), std::vector<std::string>{"true:"});
+    Service().InitializeAt(String((Root().string() + "/").c_str()));
+    SyncFs::FileSystem* fileSystem = Found("fs12");
+    ASSERT_NE(fileSystem, nullptr);
+    ASSERT_TRUE(fileSystem->IsComplete());
+    const uint64_t total = 12 + 6 + 6;
+
+    struct Change
+    {
+        const char* what;
+        std::vector<ServedFile> files; // the folder's files afterwards; "-" for a file that goes
+        bool result;
+        int32_t state;
+        std::optional<uint64_t> localSize; // none: the files sized before the one that went
+    };
+    const std::vector<Change> changes = {
+        {"a file grows", {{"a.txt", "hello world!!", ""}}, false, eSyncFsState_Incomplete, total + 1},
+        {"a file is emptied", {{"b.txt", "", ""}}, false, eSyncFsState_Incomplete, total - 6},
+        {"one grows as another shrinks",
+         {{"a.txt", "hello world!!", ""}, {"c.txt", "share", ""}},
+         false,
+         eSyncFsState_Incomplete,
+         total},
+        // A file that cannot be opened ends the check, the state as it was.
+        {"a file goes", {{"a.txt", "-", ""}}, false, eSyncFsState_Complete, std::nullopt},
+        {"nothing changes", {}, true, eSyncFsState_Complete, total},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        for (const ServedFile& file : kThreeFiles)
+            WriteFile(DataFile("fs12", file.name), file.bytes);
+        ASSERT_TRUE(fileSystem->QuickCheck());
+        for (const ServedFile& file : change.files)
+        {
+            if (file.bytes == "-")
+                std::filesystem::remove(DataFile("fs12", file.name));
+            else
+                WriteFile(DataFile("fs12", file.name), file.bytes);
+        }
+        EXPECT_EQ(fileSystem->QuickCheck(), change.result);
+        EXPECT_EQ(fileSystem->mState, change.state);
+        if (change.localSize)
+        {
+            EXPECT_EQ(fileSystem->mLocalSize, *change.localSize);
+        }
+    }
 }
 
 TEST_F(SyncFsThreadedTest, TheStartUpScanKeepsContentsOfKnownManifestsOnly)

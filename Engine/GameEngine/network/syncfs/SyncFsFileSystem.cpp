@@ -228,18 +228,21 @@ bool FileSystem::QuickCheck()
     mLocalSize = 0;
     ResourceNameSet names;
     mLocation->GetResourceNames(names, nullptr);
+    // Each file's size as a stream opened for reading reports it; at a file that cannot be opened
+    // the check ends with the state as it was and the local size of the files before it. A folder
+    // opens each file without making a stream of it.
+    std::vector<uint64_t> readable(names.size(), 0);
+    const bool opened = mLocation->GetReadableSizes(names, readable.data());
+    for (const uint64_t size : readable)
+        mLocalSize += size;
+    if (!opened)
+        return false;
     // The set hands the names over in Symbol order, so the sizes stay sorted for the look-ups.
     std::vector<std::pair<Symbol, uint64_t>> sizes;
     sizes.reserve(names.size());
+    size_t index = 0;
     for (const Symbol& name : names)
-    {
-        Ptr<DataStream> stream = OpenForReading(mLocation, name);
-        if (!stream)
-            return false;
-        const uint64_t size = stream->GetSize();
-        mLocalSize += size;
-        sizes.emplace_back(name, size);
-    }
+        sizes.emplace_back(name, readable[index++]);
     bool matches = mCurrent.mbValid &&
                    static_cast<uint32_t>(mLocalSize) == static_cast<uint32_t>(mCurrent.mTotalSize) &&
                    mCurrent.mFiles.size() == sizes.size();
