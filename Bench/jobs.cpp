@@ -15,11 +15,13 @@
 // bench goal: JobsIndependent MutexQueue <= 1.5 (floor)
 // bench goal: JobsChain MutexQueue <= 1.2 (floor)
 // bench goal: JobsChain MutexQueueDependent <= 1.2 (floor)
+// bench goal: JobsChain BareHandOffs (floor)
 
 #include "core/CoreStartUp.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/ThreadContext.h"
+#include "os/Sleep.h"
 
 #include <benchmark/benchmark.h>
 
@@ -370,6 +372,135 @@ void BM_JobsChain_MutexQueueDependent(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_JobsChain_MutexQueueDependent)->Arg(10000)->UseRealTime();
+
+// The engine chain's hand-offs alone, as bare as they can be: per job a block of a generic job's
+// size from the pool the engine takes it from; a reference count held by the submitter, by the job
+// after it and by the worker until it has run; and a completion word that the job after it links
+// itself into, or that tells the submitter the job has already finished (the job after it is then
+// handed to the worker through one slot). One worker thread runs the chain job after job, spinning
+// between chains. A floor: it leaves out the ordering key, the classes and their limits, the
+// state that the job after it reads, the wait lists (one dependant only), cancellation, a second
+// worker and every sleep and wake-up.
+struct BareJob
+{
+    static void* operator new(size_t size) noexcept
+    {
+        return GetPoolForSize<sizeof(GenericJob)>()->Allocate(size, "BareJob");
+    }
+    static void operator delete(void* block) noexcept
+    {
+        if (block != nullptr)
+            GetPoolForSize<sizeof(GenericJob)>()->Free(block);
+    }
+
+    std::atomic<uint64_t> completion{0}; // 0: running or queued, 1: finished, else the job after it
+    std::atomic<uint32_t> references{2}; // the submitter's and the worker's
+    BareJob* dependency = nullptr;
+    JobFunction function = nullptr;
+    void* data = nullptr;
+    unsigned char rest[sizeof(GenericJob) - 40] = {};
+
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
+static_assert(sizeof(BareJob) == sizeof(GenericJob), "a bare job takes a generic job's block");
+
+class BareChainWorker
+{
+public:
+    BareChainWorker() : mThread([this] { Run(); }) {}
+    ~BareChainWorker()
+    {
+        mStop.store(true, std::memory_order_release);
+        mThread.join();
+    }
+    // Submits `length` jobs, each after the one before, the last one counting down `done`.
+    void RunChain(int64_t length, Countdown& done)
+    {
+        BareJob* previous = nullptr;
+        for (int64_t i = 0; i < length; ++i)
+        {
+            BareJob* job = new BareJob;
+            const bool last = i + 1 == length;
+            job->function = last ? &ArriveOne : &Empty;
+            job->data = last ? &done : nullptr;
+            bool ready = previous == nullptr;
+            if (previous != nullptr)
+            {
+                previous->references.fetch_add(1, std::memory_order_relaxed);
+                job->dependency = previous;
+                uint64_t expected = 0;
+                ready = !previous->completion.compare_exchange_strong(expected, reinterpret_cast<uint64_t>(job),
+                                                                      std::memory_order_acq_rel);
+                previous->Release();
+            }
+            if (ready)
+            {
+                // The worker has run everything before: it takes this job from the slot.
+                while (mReady.load(std::memory_order_acquire) != nullptr)
+                    os::CpuPause();
+                mReady.store(job, std::memory_order_release);
+            }
+            previous = job;
+        }
+        previous->Release();
+        done.Wait();
+    }
+
+private:
+    static void ArriveOne(void* data) { static_cast<Countdown*>(data)->Arrive(); }
+
+    void Run()
+    {
+        uint32_t idle = 0;
+        while (!mStop.load(std::memory_order_acquire))
+        {
+            BareJob* job = mReady.load(std::memory_order_acquire) != nullptr
+                               ? mReady.exchange(nullptr, std::memory_order_acq_rel)
+                               : nullptr;
+            if (job == nullptr)
+            {
+                // Between chains only: on one processor the submitter needs the turn.
+                if (++idle % 64 == 0)
+                    os::YieldThread();
+                else
+                    os::CpuPause();
+                continue;
+            }
+            idle = 0;
+            while (job != nullptr)
+            {
+                job->function(job->data);
+                if (job->dependency != nullptr)
+                    job->dependency->Release();
+                const uint64_t next = job->completion.exchange(1, std::memory_order_acq_rel);
+                job->Release();
+                job = reinterpret_cast<BareJob*>(next);
+            }
+        }
+    }
+
+    std::atomic<BareJob*> mReady{nullptr};
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+void BM_JobsChain_BareHandOffs(benchmark::State& state)
+{
+    StartUpToCore();
+    BareChainWorker worker;
+    for (auto _ : state)
+    {
+        Countdown countdown;
+        countdown.remaining = 1;
+        worker.RunChain(state.range(0), countdown);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JobsChain_BareHandOffs)->Arg(10000)->UseRealTime();
 
 // The benchmark table pairs by name: the chain whose jobs queue the next one stands beside the same
 // plain-queue chain.
