@@ -378,8 +378,12 @@ TEST_F(GFXPlatformContextTest, SamplersAreMadeOncePerKeyAndKeptSorted)
     {
         EXPECT_EQ(mpContext->GetSamplerState(keys[i]), own[i]) << keys[i];
         for (int32_t j = 0; j < 4; ++j)
+        {
             if (j != i)
+            {
                 EXPECT_NE(own[j], own[i]) << keys[i];
+            }
+        }
     }
     EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::SamplerState), 4u);
     for (int32_t i = 1; i < mpContext->mSamplerStates.GetSize(); ++i)

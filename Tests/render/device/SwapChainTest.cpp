@@ -308,9 +308,11 @@ TEST_F(SwapChainTest, WithoutAGameWindowNoStyleChanges)
 {
     RenderDevice::SetGameWindow(0);
     const int32_t borderChanges = GetHeadlessWindowSystem().GetBorderChanges();
+    // The count runs for the process: earlier cases of the same program may have raised it.
+    const int32_t styleChanges = RenderDevice::GetWindowStyleChanges();
     EXPECT_FALSE(RenderDevice::ApplyWindowStyle(false));
     EXPECT_FALSE(RenderDevice::AreFullscreenStylesApplied());
-    EXPECT_EQ(RenderDevice::GetWindowStyleChanges(), 0);
+    EXPECT_EQ(RenderDevice::GetWindowStyleChanges(), styleChanges);
     EXPECT_EQ(GetHeadlessWindowSystem().GetBorderChanges(), borderChanges);
 }
 

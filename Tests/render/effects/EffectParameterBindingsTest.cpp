@@ -559,7 +559,9 @@ TEST_F(EffectParameterBindingsTest, ADrawSharingThePassListGetsWhatTheListBindsN
         const DrawParameters second;
         bindings.Bind(second, pass, needed, &mTargets.table);
         if (c.expected >= 0)
+        {
             EXPECT_EQ(PixelView(0), ViewOf(Texture(c.expected))) << c.name;
+        }
         const Calls calls = CallNames(cursor);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "VSSetConstantBuffers1") != 0, c.uniformsAgain) << c.name;
         bindings.Reset();
