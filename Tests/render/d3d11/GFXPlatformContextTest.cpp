@@ -418,8 +418,8 @@ TEST_F(GFXPlatformContextTest, UsedUniformBuffersGoBeforeTheFreeOnesAtFrameEnd)
 {
     GFXUniformBufferNode nodes[3];
     mpContext->mUniformBufferLists[4].PushFront(&nodes[0]);
-    mpContext->mUniformBufferLists[kGFXUniformBufferBuckets + 4].PushFront(&nodes[1]);
-    mpContext->mUniformBufferLists[kGFXUniformBufferBuckets + 4].PushFront(&nodes[2]); // most recent
+    mpContext->UseUniformBuffer(4, &nodes[1]);
+    mpContext->UseUniformBuffer(4, &nodes[2]); // most recent
     mpContext->FinishFrame();
     GFXUniformBufferList& free = mpContext->mUniformBufferLists[4];
     EXPECT_EQ(free.mCount, 3u);
