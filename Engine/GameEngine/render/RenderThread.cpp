@@ -14,12 +14,14 @@
 #include "render/GFXResourceManager.h"
 #include "render/GFXTransientPools.h"
 #include "render/GPUMemoryStats.h"
+#include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderResourceManager.h"
 #include "render/RenderTargetPool.h"
+#include "render/StaticRenderResources.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/effects/EffectParameterBindings.h"
 #include "resources/ObjCacheMgr.h"
@@ -632,15 +634,21 @@ void ThreadProc(void* argument)
         RenderFrameUpdateList* ownUpdates = hooks.makeUpdateList != nullptr
                                                 ? hooks.makeUpdateList(state.mThreadHeap, &ownTransients, passNumber, 0)
                                                 : nullptr;
-        RenderFrameGraph* ownGraph =
-            state.mThreadHeap.New<RenderFrameGraph>(16, state.mThreadHeap, passNumber, ownUpdates);
+        // The pass's own graph holds what an overlay draws: without an overlay it would stay empty
+        // (no view, no callback), and only its set-up's mark on the static parameters is kept.
+        RenderFrameGraph* ownGraph = nullptr;
         int32_t overlay = 0;
-        if (ownGraph != nullptr)
+        if (hooks.overlayPass == nullptr)
+        {
+            if (QXGFXBuffer* staticParameters = GetStaticEffectParameterBuffer())
+                staticParameters->SetLastUsedFrame(static_cast<uint32_t>(passNumber));
+        }
+        else if ((ownGraph = state.mThreadHeap.New<RenderFrameGraph>(16, state.mThreadHeap, passNumber, ownUpdates)) !=
+                 nullptr)
         {
             ownGraph->Setup();
-            if (hooks.overlayPass != nullptr)
-                overlay = hooks.overlayPass(*ownGraph, static_cast<float>(dt), received,
-                                            static_cast<float>(SecondsBetween(lastNewFrame, now)));
+            overlay = hooks.overlayPass(*ownGraph, static_cast<float>(dt), received,
+                                        static_cast<float>(SecondsBetween(lastNewFrame, now)));
             ownGraph->Finish();
         }
         if (received)

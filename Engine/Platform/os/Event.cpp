@@ -1,7 +1,12 @@
 #include "os/Event.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <bit>
 #include <cerrno>
-#include <sched.h>
+#include <climits>
 #include <time.h>
 
 namespace os
@@ -30,57 +35,84 @@ void InitMonotonicCondition(pthread_cond_t& condition)
     pthread_condattr_destroy(&attr);
 }
 
-Event::Event(bool initiallySet) : mSignaled(initiallySet)
+namespace
 {
-    pthread_mutex_init(&mMutex, nullptr);
-    InitMonotonicCondition(mCondition);
+static_assert(std::endian::native == std::endian::little,
+              "the futex word is the low half of the state, which lies first in memory");
+static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t) && std::atomic<uint64_t>::is_always_lock_free,
+              "the state is a plain 64-bit word whose low half is slept on");
+
+constexpr uint64_t kRaised = 1;
+constexpr uint64_t kOneEventSleeper = uint64_t{1} << 32;
+
+bool IsRaised(uint64_t state)
+{
+    return (state & kRaised) != 0;
 }
 
-Event::~Event()
+bool HasEventSleepers(uint64_t state)
 {
-    // Only a Set that has already published the flag can still be running here (a Set after the
-    // destruction began would be the owner's fault); it is one wake call away from done.
-    while (mSetting.load(std::memory_order_acquire) != 0)
-        sched_yield();
-    pthread_cond_destroy(&mCondition);
-    pthread_mutex_destroy(&mMutex);
+    return (state >> 32) != 0;
 }
+
+int32_t* EventFutexWord(std::atomic<uint64_t>& state)
+{
+    return reinterpret_cast<int32_t*>(&state);
+}
+} // namespace
+
+Event::Event(bool initiallySet) : mState(initiallySet ? kRaised : 0) {}
+
+Event::~Event() = default;
 
 void Event::Set()
 {
-    // Counted before the flag is published under the lock, so whoever sees the flag also sees
-    // this call in progress.
-    mSetting.fetch_add(1, std::memory_order_relaxed);
-    pthread_mutex_lock(&mMutex);
-    mSignaled = true;
-    pthread_mutex_unlock(&mMutex);
-    // Woken after the unlock: a waiter woken while the lock is still held would only go back to
-    // sleep on it. A waiter cannot miss the wake: it tests the flag under the lock before it sleeps.
-    pthread_cond_broadcast(&mCondition);
-    mSetting.fetch_sub(1, std::memory_order_release);
+    // Sequentially consistent: pairs with a sleeper's count before its look at the flag.
+    const uint64_t before = mState.fetch_or(kRaised, std::memory_order_seq_cst);
+    // Nobody can be asleep on a flag that was already raised: a sleep begins only while it is down.
+    if (!IsRaised(before) && HasEventSleepers(before))
+        syscall(SYS_futex, EventFutexWord(mState), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, INT_MAX, nullptr, nullptr, 0);
 }
 
 void Event::Reset()
 {
-    pthread_mutex_lock(&mMutex);
-    mSignaled = false;
-    pthread_mutex_unlock(&mMutex);
+    mState.fetch_and(~kRaised, std::memory_order_seq_cst);
 }
 
 bool Event::IsSet()
 {
-    pthread_mutex_lock(&mMutex);
-    const bool signaled = mSignaled;
-    pthread_mutex_unlock(&mMutex);
+    return IsRaised(mState.load(std::memory_order_acquire));
+}
+
+bool Event::SleepUntilSet(const timespec* deadline)
+{
+    mState.fetch_add(kOneEventSleeper, std::memory_order_seq_cst);
+    bool signaled = false;
+    for (;;)
+    {
+        if (IsRaised(mState.load(std::memory_order_seq_cst)))
+        {
+            signaled = true;
+            break;
+        }
+        // Sleeps only while the flag is still down; a wake, a raised flag or a signal ends it.
+        const long result = syscall(SYS_futex, EventFutexWord(mState), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, 0,
+                                    deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (result != 0 && errno == ETIMEDOUT)
+        {
+            signaled = IsRaised(mState.load(std::memory_order_seq_cst));
+            break;
+        }
+    }
+    mState.fetch_sub(kOneEventSleeper, std::memory_order_relaxed);
     return signaled;
 }
 
 void Event::Wait()
 {
-    pthread_mutex_lock(&mMutex);
-    while (!mSignaled)
-        pthread_cond_wait(&mCondition, &mMutex);
-    pthread_mutex_unlock(&mMutex);
+    if (IsRaised(mState.load(std::memory_order_acquire)))
+        return;
+    SleepUntilSet(nullptr);
 }
 
 bool Event::WaitFor(uint32_t ms)
@@ -90,16 +122,12 @@ bool Event::WaitFor(uint32_t ms)
         Wait();
         return true;
     }
+    if (IsRaised(mState.load(std::memory_order_acquire)))
+        return true;
+    if (ms == 0)
+        return false;
     const timespec deadline = MonotonicDeadline(ms);
-    pthread_mutex_lock(&mMutex);
-    while (!mSignaled)
-    {
-        if (pthread_cond_timedwait(&mCondition, &mMutex, &deadline) == ETIMEDOUT)
-            break;
-    }
-    const bool signaled = mSignaled;
-    pthread_mutex_unlock(&mMutex);
-    return signaled;
+    return SleepUntilSet(&deadline);
 }
 
 } // namespace os

@@ -435,8 +435,8 @@ TEST_F(GFXPlatformContextTest, UsedUniformBuffersGoBeforeTheFreeOnesAtFrameEnd)
 {
     GFXUniformBufferNode nodes[3];
     mpContext->mUniformBufferLists[4].PushFront(&nodes[0]);
-    mpContext->mUniformBufferLists[kGFXUniformBufferBuckets + 4].PushFront(&nodes[1]);
-    mpContext->mUniformBufferLists[kGFXUniformBufferBuckets + 4].PushFront(&nodes[2]); // most recent
+    mpContext->UseUniformBuffer(4, &nodes[1]);
+    mpContext->UseUniformBuffer(4, &nodes[2]); // most recent
     mpContext->FinishFrame();
     GFXUniformBufferList& free = mpContext->mUniformBufferLists[4];
     EXPECT_EQ(free.mCount, 3u);
@@ -445,6 +445,30 @@ TEST_F(GFXPlatformContextTest, UsedUniformBuffersGoBeforeTheFreeOnesAtFrameEnd)
     EXPECT_EQ(free.PopFront(), &nodes[1]);
     EXPECT_EQ(free.PopFront(), &nodes[0]);
     EXPECT_EQ(free.PopFront(), nullptr);
+}
+
+// The frame's end visits the buckets that lent a buffer this frame, found from a mask of them: the
+// first and last bucket of each word of the mask, and a bucket used again in the next frame.
+TEST_F(GFXPlatformContextTest, EveryBucketThatLentABufferGetsItBackAtFrameEnd)
+{
+    const uint32_t buckets[] = {0, 63, 64, 127, 200, kGFXUniformBufferBuckets - 1};
+    GFXUniformBufferNode nodes[std::size(buckets)];
+    for (size_t i = 0; i < std::size(buckets); ++i)
+        mpContext->UseUniformBuffer(buckets[i], &nodes[i]);
+    mpContext->FinishFrame();
+    for (size_t i = 0; i < std::size(buckets); ++i)
+    {
+        EXPECT_EQ(mpContext->mUniformBufferLists[buckets[i]].mpFirst, &nodes[i]) << "bucket " << buckets[i];
+        EXPECT_EQ(mpContext->mUniformBufferLists[kGFXUniformBufferBuckets + buckets[i]].mCount, 0u);
+    }
+    // The next frame lends bucket 64's buffer again: it comes back again.
+    GFXUniformBufferNode* again = mpContext->mUniformBufferLists[64].PopFront();
+    mpContext->UseUniformBuffer(64, again);
+    mpContext->FinishFrame();
+    EXPECT_EQ(mpContext->mUniformBufferLists[64].mpFirst, again);
+    EXPECT_EQ(mpContext->mUniformBufferLists[64].mCount, 1u);
+    for (size_t i = 0; i < std::size(buckets); ++i) // the nodes are the test's, not the pool's
+        EXPECT_EQ(mpContext->mUniformBufferLists[buckets[i]].PopFront(), &nodes[i]);
 }
 
 TEST_F(GFXPlatformContextTest, DestructionReleasesEveryCachedObject)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -139,6 +142,56 @@ TEST_F(RenderGraphRecordsTest, NamesAreFormattedAndCutToTheBuffer)
     EXPECT_STREQ(pass->mpName, "Pass");
     pass->SetName("%s", longName.c_str());
     EXPECT_EQ(std::string(pass->mpName), longName.substr(0, 1023));
+}
+
+std::string Printed(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return std::string(text);
+}
+
+// Names the frame writes itself (%s, %d and %% only) come out as vsnprintf writes them, and every
+// other format still goes through it.
+TEST_F(RenderGraphRecordsTest, PlainNamesReadAsPrintfWritesThem)
+{
+    const std::string longName(1500, 'y');
+    const std::string nearlyFull(1020, 'z');
+    struct Case
+    {
+        const char* format;
+        const char* text;
+        int number;
+    };
+    const Case cases[] = {
+        {"Final", nullptr, 0},       {"%s", "Hero Camera", 0},
+        {"Scene \"%s\"", "e2e", 0},  {"Generate Mip %d", nullptr, -2147483647 - 1},
+        {"%d%%", nullptr, 42},       {"Post Effect \"%s\", pass %d", "Glow", 12},
+        {"%s", longName.c_str(), 0}, {"%s tail %d", nearlyFull.c_str(), 123456},
+        {"%s", nullptr, 0},          {"%5d wide", nullptr, 7},
+        {"%x", nullptr, 255},
+    };
+    RenderView* view = AddView("View");
+    RenderPass* pass = view->AddPass(RenderPassParams(), mTargets);
+    for (const Case& c : cases)
+    {
+        const bool hasString = std::strstr(c.format, "%s") != nullptr;
+        const bool stringFirst = hasString && (std::strstr(c.format, "%d") == nullptr ||
+                                               std::strstr(c.format, "%s") < std::strstr(c.format, "%d"));
+        if (stringFirst)
+        {
+            pass->SetName(c.format, c.text, c.number);
+            EXPECT_EQ(std::string(pass->mpName), Printed(c.format, c.text, c.number)) << c.format;
+        }
+        else
+        {
+            view->SetName(c.format, c.number);
+            EXPECT_EQ(std::string(view->mpName), Printed(c.format, c.number)) << c.format;
+        }
+    }
 }
 
 TEST_F(RenderGraphRecordsTest, RecordsGoToTheRegisteredPassWithItsParameters)

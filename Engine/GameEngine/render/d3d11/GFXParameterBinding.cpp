@@ -202,7 +202,7 @@ void GFXPlatformContext_DX11::SetUniformData(uint32_t type, const void* data, ui
             return;
         }
     }
-    mUniformBufferLists[kGFXUniformBufferBuckets + bucket].PushFront(node);
+    UseUniformBuffer(bucket, node);
 
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(mpContext->Map(node->mpBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) || mapped.pData == nullptr)

@@ -149,6 +149,8 @@ public:
     // Uploads one draw's uniform block into a pooled buffer of its size bucket and binds it in every
     // stage that uses the parameter; nothing when no stage does or the buffer cannot be made.
     void SetUniformData(uint32_t type, const void* data, uint32_t constantCount);
+    // Puts a pooled buffer of a size bucket on that bucket's used list, where the frame's end finds it.
+    void UseUniformBuffer(uint32_t bucket, GFXUniformBufferNode* node);
     // Binds the views of a buffer's current copy (null: unbinds) in every stage that uses the
     // parameter.
     void SetBufferResource(uint32_t type, const GFXPlatformBuffer* buffer);
@@ -192,6 +194,9 @@ public:
     const GFXPlatformShader* mpCurrentComputeShader = nullptr;
     ID3D11DeviceChild* mBoundShaders[eGFXContextStageCount] = {};
     GFXUniformBufferList mUniformBufferLists[2 * kGFXUniformBufferBuckets];
+    // The buckets whose used list took a buffer this frame, a bit each: the frame's end visits only
+    // those rather than every bucket's list.
+    uint64_t mUsedUniformBuckets[kGFXUniformBufferBuckets / 64] = {};
     DArray<SamplerState> mSamplerStates; // sorted by key
     // Per entry, the sampler GetSamplerState last found or made for a key of that entry's hash
     // (null: none).

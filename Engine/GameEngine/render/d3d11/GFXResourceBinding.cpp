@@ -3,6 +3,10 @@
 #include "d3d11/D3D11.h"
 #include "render/d3d11/GFXPlatformInputLayout.h"
 
+#include <bit>
+
+static_assert(kGFXUniformBufferBuckets % 64 == 0, "the used buckets fill whole words of the mask");
+
 namespace
 {
 using SetShaderResources = void (ID3D11DeviceContext::*)(UINT, UINT, ID3D11ShaderResourceView* const*);
@@ -134,6 +138,14 @@ void GFXPlatformContext_DX11::SetRenderTargets(ID3D11RenderTargetView* const* vi
     mpContext->OMSetRenderTargets(kGFXRenderTargetSlots, mRenderTargets, depth);
 }
 
+void GFXPlatformContext_DX11::UseUniformBuffer(uint32_t bucket, GFXUniformBufferNode* node)
+{
+    if (bucket >= kGFXUniformBufferBuckets || node == nullptr)
+        return;
+    mUniformBufferLists[kGFXUniformBufferBuckets + bucket].PushFront(node);
+    mUsedUniformBuckets[bucket / 64] |= uint64_t{1} << (bucket % 64);
+}
+
 void GFXPlatformContext_DX11::PrepareFrame()
 {
     mpContext->HSSetShader(nullptr, nullptr, 0);
@@ -158,8 +170,15 @@ void GFXPlatformContext_DX11::FinishFrame()
     mpDepthStencilView = nullptr;
     mpContext->OMSetRenderTargets(kGFXRenderTargetSlots, kNullRenderTargets, nullptr);
 
-    for (uint32_t bucket = 0; bucket < kGFXUniformBufferBuckets; ++bucket)
-        mUniformBufferLists[bucket].Prepend(mUniformBufferLists[kGFXUniformBufferBuckets + bucket]);
+    for (uint32_t word = 0; word < kGFXUniformBufferBuckets / 64; ++word)
+    {
+        for (uint64_t bits = mUsedUniformBuckets[word]; bits != 0; bits &= bits - 1)
+        {
+            const uint32_t bucket = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+            mUniformBufferLists[bucket].Prepend(mUniformBufferLists[kGFXUniformBufferBuckets + bucket]);
+        }
+        mUsedUniformBuckets[word] = 0;
+    }
 
     UpdateFences(eFenceUpdate_BlockWhenFull, false);
 

@@ -9,6 +9,7 @@
 #include "render/frame/DrawSortKeys.h"
 #include "render/frame/SceneRecordParameters.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -57,12 +58,66 @@ bool SamePlanes(const Vector4* a, const Vector4* b, uint32_t count)
 }
 } // namespace
 
+namespace
+{
+// Whether a name's format has no conversion but %s, %d and %%, as the frame's own names have.
+bool IsPlainNameFormat(const char* format)
+{
+    for (const char* f = format; *f != '\0'; ++f)
+        if (*f == '%' && *++f != 's' && *f != 'd' && *f != '%')
+            return false;
+    return true;
+}
+
+// A plain format's text, as vsnprintf would write it (a null string as "(null)", cut at the
+// buffer's size): the frame names its passes and views every frame, and most of the names are a
+// literal with a string or two in it.
+void FormatPlainName(char (&text)[kNameBytes], const char* format, va_list args)
+{
+    size_t length = 0;
+    const auto put = [&](const char* piece, size_t count) {
+        const size_t room = sizeof(text) - 1 - length;
+        count = count < room ? count : room;
+        std::memcpy(text + length, piece, count);
+        length += count;
+    };
+    for (const char* f = format; *f != '\0'; ++f)
+    {
+        if (*f != '%')
+        {
+            const char* start = f;
+            while (f[1] != '\0' && f[1] != '%')
+                ++f;
+            put(start, static_cast<size_t>(f - start) + 1);
+        }
+        else if (*++f == '%')
+            put("%", 1);
+        else if (*f == 's')
+        {
+            const char* piece = va_arg(args, const char*);
+            if (piece == nullptr)
+                piece = "(null)";
+            put(piece, std::strlen(piece));
+        }
+        else
+        {
+            char digits[16];
+            const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), va_arg(args, int));
+            put(digits, static_cast<size_t>(written.ptr - digits));
+        }
+    }
+    text[length] = '\0';
+}
+} // namespace
+
 const char* FormatRecordName(LinearHeap& heap, const char* fallback, const char* format, va_list args)
 {
     if (format == nullptr)
         return fallback;
     char text[kNameBytes];
-    if (std::vsnprintf(text, sizeof(text), format, args) < 0)
+    if (IsPlainNameFormat(format))
+        FormatPlainName(text, format, args);
+    else if (std::vsnprintf(text, sizeof(text), format, args) < 0)
         text[0] = '\0';
     const size_t length = std::strlen(text);
     auto* name = static_cast<char*>(heap.Alloc(static_cast<int32_t>(length + 1), 1));
