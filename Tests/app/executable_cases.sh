@@ -21,6 +21,14 @@ cp -r "$sample" "$game" || exit 1
 lock=$work/engine.lock
 unattended=(--data "$game" --lock-file "$lock" --watchdog 20)
 
+# Runs a command on an X display of its own. The authority file lives in the case's folder, so
+# xvfb-run makes no temporary folder of its own, whose removal after the command can fail and end
+# the run with 5 whatever the command returned; -noreset keeps the server from resetting (and
+# signalling xvfb-run) when the engine, its last client, disconnects.
+on_own_display() {
+  xvfb-run -a -f "$work/Xauthority" -s "-noreset -screen 0 1280x800x24" "$@"
+}
+
 fail() { echo "FAILED ($case_name): $*"; [ -f "$game/out.txt" ] && sed 's/^/  out.txt: /' "$game/out.txt"; exit 1; }
 
 expect_boot_trace() {
@@ -307,7 +315,7 @@ end)
 LUA
   run=("$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 12 --trace Render)
   VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation VK_LAYER_SETTINGS_PATH=$work SDL_VIDEODRIVER=x11 \
-    xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}" --device vulkan --window --frame-dump "10:$work/window-10.png" \
+    on_own_display "${run[@]}" --device vulkan --window --frame-dump "10:$work/window-10.png" \
     2>"$work/stderr"
   rc=$?
   [ $rc -eq 2 ] || fail "a frame limit ends the window's run with 2, got $rc: $(cat "$work/stderr")"
@@ -1253,7 +1261,7 @@ INPUT
     rm -f "$game/out.txt"
     run=("$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 120 --input-script "$work/input.txt")
     if [ $window = real ]; then
-      SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}" --window 2>"$work/stderr"
+      SDL_VIDEODRIVER=x11 on_own_display "${run[@]}" --window 2>"$work/stderr"
     else
       "${run[@]}" 2>"$work/stderr"
     fi
@@ -1373,7 +1381,7 @@ play_script)
   # with 0 within its time.
   if command -v xvfb-run >/dev/null; then
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2 SDL_VIDEODRIVER=x11 \
-      xvfb-run -a -s "-screen 0 1280x800x24" "$play_sample" "$build" 300 --window >"$work/window.txt" 2>&1
+      on_own_display "$play_sample" "$build" 300 --window >"$work/window.txt" 2>&1
     rc=$?
     [ $rc -eq 0 ] || fail "play-sample.sh --window ends with 0, got $rc: $(cat "$work/window.txt")"
     grep -q '^engine: trace \[Render\] Render device: llvmpipe' "$work/window.txt" ||

@@ -58,7 +58,7 @@ done
 
 # A real window plays on SDL's output without being asked.
 fresh_run
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$played SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x800x24" \
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$played SDL_VIDEODRIVER=x11 on_own_display \
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 20 --window 2>"$work/stderr"
 rc=$?
 [ $rc -eq 2 ] || fail "the windowed run ends at its frame limit with 2, got $rc: $(cat "$work/stderr")"
