@@ -69,6 +69,8 @@ public:
     bool Execute(const ExecuteContext& context);
     // Drops every callback (the graph is discarded without running them).
     void Clear();
+    // Nothing to run: no callback and no view (Execute would draw nothing and call no device).
+    bool IsEmpty() const { return mpFirst == nullptr && mViews.mpHead == nullptr; }
 
     // A graph that must never be presented (drawn for a capture, say).
     void SetNoPresent(bool noPresent) { mbNoPresent = noPresent; }

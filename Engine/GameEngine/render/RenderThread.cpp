@@ -31,6 +31,7 @@
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 RenderThreadHooks& GetRenderThreadHooks()
 {
@@ -715,10 +716,20 @@ void ThreadProc(void* argument)
             context.mFence = fence;
             context.mpRecordValue = &record.mValue;
             context.mpRecordCount = &record.mCount;
+            // A graph with nothing to run and a frame without targets of its own (an idle frame) draw
+            // nothing: they need neither the frame's target table nor its bindings, and building them
+            // would only touch memory.
+            const bool drawsNothing = graph != nullptr && graph->IsEmpty() &&
+                                      (chosen->mpTargets == nullptr || chosen->mpTargets->GetFirstTarget() == nullptr);
             // What the frame's draws bind, parameter type by parameter type: empty at every frame.
-            EffectParameterBindings bindings(GetGFXPlatformContext());
-            bindings.BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber, RenderThread::GetFrameCounter());
-            context.mpParameterBindings = &bindings;
+            std::optional<EffectParameterBindings> bindings;
+            if (!drawsNothing)
+            {
+                bindings.emplace(GetGFXPlatformContext());
+                bindings->BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber,
+                                     RenderThread::GetFrameCounter());
+                context.mpParameterBindings = &*bindings;
+            }
             // A frame's commands are recorded between these two: the platform context starts from
             // nothing bound, and the end returns its caches, recycles the frame's uniform buffers and
             // issues the frame's fence, which resources used by the frame wait on.
@@ -731,8 +742,9 @@ void ThreadProc(void* argument)
                 // pool when the graph is done, and free textures age by the executed frame.
                 FrameTargetTable targets;
                 const auto targetFrame = static_cast<uint32_t>(chosen->mFrameNumber);
-                if (chosen->mpTargets != nullptr && UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets,
-                                                                       targetFrame, state.mBuiltInTargets))
+                if (!drawsNothing && chosen->mpTargets != nullptr &&
+                    UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets, targetFrame,
+                                       state.mBuiltInTargets))
                 {
                     targets.RegisterTextureViews();
                     targets.ResetUses();

@@ -300,6 +300,32 @@ TEST_F(EffectCacheThreadedTest, BucketCountsFollowTheDynamicFeatureCount)
         EXPECT_EQ(EffectVariantBucketCount(row.features), row.buckets) << row.features;
 }
 
+// The recent sets answer a key as the hashed look-up does: keys differing in one field only, more
+// keys than the recent entries, asked in turn, and a key with no set.
+TEST_F(EffectCacheThreadedTest, RecentSetsAnswerEachKeyAsTheHashedLookUpDoes)
+{
+    const struct
+    {
+        int32_t type;
+        EffectVariantKey key;
+    } keys[] = {{0, {0x3, 0, 0}}, {0, {0x3, 1, 0}}, {0, {0x3, 0, 7}}, {0, {0x5, 0, 0}},
+                {7, {0x3, 0, 0}}, {7, {0, 2, 0}},  {1, {0, 0, 0}}};
+    for (const auto& row : keys)
+        ASSERT_NE(Cache().FindVariantSet(row.type, row.key, true), nullptr);
+    const EffectVariantKey absent{0x3, 3, 99};
+    for (int32_t round = 0; round < 3; ++round)
+        for (size_t i = 0; i < std::size(keys); ++i)
+        {
+            const auto& row = keys[(i * 3 + static_cast<size_t>(round)) % std::size(keys)];
+            QXEffectVariantSet* hashed =
+                Cache().FindVariantSet(row.type, row.key, QXEffectCache::HashVariantKey(row.type, row.key), false);
+            EXPECT_EQ(Cache().FindVariantSet(row.type, row.key, false), hashed) << row.type << " " << i;
+            EXPECT_EQ(Cache().FindVariantSet(row.type, row.key, false), hashed) << row.type << " " << i;
+            EXPECT_EQ(Cache().FindVariantSet(0, absent, false), nullptr);
+        }
+    EXPECT_NE(Cache().FindVariantSet(0, keys[0].key, false), Cache().FindVariantSet(0, keys[2].key, false));
+}
+
 TEST_F(EffectCacheThreadedTest, TheProviderAnswersEveryRequestWithItsStubs)
 {
     EffectProgramProvider provider;

@@ -283,7 +283,23 @@ void QXEffectCache::PrefetchSetBucket(uint64_t hash) const
 
 QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const EffectVariantKey& key, bool create)
 {
-    return FindVariantSet(effectType, key, HashVariantKey(effectType, key), create);
+    {
+        mSetLock.Enter();
+        ScopedLock lock(&mSetLock);
+        for (const RecentSet& recent : mRecentSets)
+            if (recent.mpSet != nullptr && recent.mEffectType == effectType &&
+                recent.mKey.mStaticSet == key.mStaticSet && recent.mKey.mQuality == key.mQuality &&
+                recent.mKey.mMaterialKey == key.mMaterialKey)
+                return recent.mpSet;
+    }
+    QXEffectVariantSet* set = FindVariantSet(effectType, key, HashVariantKey(effectType, key), create);
+    if (set != nullptr)
+    {
+        mSetLock.Enter();
+        ScopedLock lock(&mSetLock);
+        mRecentSets[mNextRecentSet++ % kRecentSetCount] = RecentSet{effectType, key, set};
+    }
+    return set;
 }
 
 QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const EffectVariantKey& key, uint64_t hash,

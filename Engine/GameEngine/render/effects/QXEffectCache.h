@@ -235,6 +235,17 @@ private:
     int32_t mSetNodeCount = 0;
     uint16_t mTick = 1;
     uint32_t mPreloadWindow = 0;
+    // The sets found last by key, so that a set asked for every frame (the frame's own program) is
+    // not named and hashed again each time; sets live as long as the cache, so an entry never dangles.
+    struct RecentSet
+    {
+        int32_t mEffectType = -1;
+        EffectVariantKey mKey;
+        QXEffectVariantSet* mpSet = nullptr;
+    };
+    static constexpr uint32_t kRecentSetCount = 4;
+    RecentSet mRecentSets[kRecentSetCount];
+    uint32_t mNextRecentSet = 0; // under mSetLock, as the entries
     CriticalSection mHeapLock;
     CriticalSection mSetLock;
     CriticalSection mProgramLock;
