@@ -309,7 +309,7 @@ TEST_F(EffectCacheThreadedTest, RecentSetsAnswerEachKeyAsTheHashedLookUpDoes)
         int32_t type;
         EffectVariantKey key;
     } keys[] = {{0, {0x3, 0, 0}}, {0, {0x3, 1, 0}}, {0, {0x3, 0, 7}}, {0, {0x5, 0, 0}},
-                {7, {0x3, 0, 0}}, {7, {0, 2, 0}},  {1, {0, 0, 0}}};
+                {7, {0x3, 0, 0}}, {7, {0, 2, 0}},   {1, {0, 0, 0}}};
     for (const auto& row : keys)
         ASSERT_NE(Cache().FindVariantSet(row.type, row.key, true), nullptr);
     const EffectVariantKey absent{0x3, 3, 99};
