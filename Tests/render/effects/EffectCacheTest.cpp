@@ -301,7 +301,7 @@ TEST_F(EffectCacheThreadedTest, BucketCountsFollowTheDynamicFeatureCount)
 }
 
 // The recent sets answer a key as the hashed look-up does: keys differing in one field only, more
-// keys than the recent entries, asked in turn, and a key with no set.
+// keys than the recent entries, asked in turn, and a key with no set until one is made.
 TEST_F(EffectCacheThreadedTest, RecentSetsAnswerEachKeyAsTheHashedLookUpDoes)
 {
     const struct
@@ -324,6 +324,11 @@ TEST_F(EffectCacheThreadedTest, RecentSetsAnswerEachKeyAsTheHashedLookUpDoes)
             EXPECT_EQ(Cache().FindVariantSet(0, absent, false), nullptr);
         }
     EXPECT_NE(Cache().FindVariantSet(0, keys[0].key, false), Cache().FindVariantSet(0, keys[2].key, false));
+    // A key found without a set is found once a set is made for it, as a pack loaded later makes it.
+    EXPECT_EQ(Cache().FindVariantSet(0, absent, false), nullptr);
+    QXEffectVariantSet* made = Cache().FindVariantSet(0, absent, QXEffectCache::HashVariantKey(0, absent), true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Cache().FindVariantSet(0, absent, false), made);
 }
 
 TEST_F(EffectCacheThreadedTest, TheProviderAnswersEveryRequestWithItsStubs)

@@ -283,22 +283,24 @@ void QXEffectCache::PrefetchSetBucket(uint64_t hash) const
 
 QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const EffectVariantKey& key, bool create)
 {
+    int32_t nodesBefore = 0;
     {
         mSetLock.Enter();
         ScopedLock lock(&mSetLock);
+        nodesBefore = mSetNodeCount;
         for (const RecentSet& recent : mRecentSets)
-            if (recent.mpSet != nullptr && recent.mEffectType == effectType &&
-                recent.mKey.mStaticSet == key.mStaticSet && recent.mKey.mQuality == key.mQuality &&
-                recent.mKey.mMaterialKey == key.mMaterialKey)
+            if ((recent.mpSet != nullptr || (!create && recent.mSetNodeCount == mSetNodeCount)) &&
+                recent.mEffectType == effectType && recent.mKey.mStaticSet == key.mStaticSet &&
+                recent.mKey.mQuality == key.mQuality && recent.mKey.mMaterialKey == key.mMaterialKey)
                 return recent.mpSet;
     }
     QXEffectVariantSet* set = FindVariantSet(effectType, key, HashVariantKey(effectType, key), create);
-    if (set != nullptr)
-    {
-        mSetLock.Enter();
-        ScopedLock lock(&mSetLock);
-        mRecentSets[mNextRecentSet++ % kRecentSetCount] = RecentSet{effectType, key, set};
-    }
+    mSetLock.Enter();
+    ScopedLock lock(&mSetLock);
+    // A miss is remembered under the node count read before the look-up: a set added since has
+    // moved the count, so the miss is not answered again.
+    mRecentSets[mNextRecentSet++ % kRecentSetCount] =
+        RecentSet{effectType, key, set, set != nullptr ? -1 : nodesBefore};
     return set;
 }
 

@@ -235,13 +235,16 @@ private:
     int32_t mSetNodeCount = 0;
     uint16_t mTick = 1;
     uint32_t mPreloadWindow = 0;
-    // The sets found last by key, so that a set asked for every frame (the frame's own program) is
-    // not named and hashed again each time; sets live as long as the cache, so an entry never dangles.
+    // The keys looked up last and their answers, so that a set asked for every frame (the frame's
+    // own program) is not named and hashed again each time. Sets live as long as the cache, so a set
+    // found never dangles; a key without a set is answered so only while no set node has been added
+    // since (a pack may bring it).
     struct RecentSet
     {
         int32_t mEffectType = -1;
         EffectVariantKey mKey;
         QXEffectVariantSet* mpSet = nullptr;
+        int32_t mSetNodeCount = -1; // the count of set nodes when the key was found without a set
     };
     static constexpr uint32_t kRecentSetCount = 4;
     RecentSet mRecentSets[kRecentSetCount];

@@ -1116,12 +1116,12 @@ HRESULT RecorderContext::GetData(ID3D11Asynchronous* async, void* data, UINT dat
         Refuse("GetData", "data size or flags do not fit the query");
         return E_INVALIDARG;
     }
+    if (State& state = GetState(); state.getDataFailuresArmed.load(std::memory_order_acquire))
     {
-        State& state = GetState();
         std::lock_guard<std::mutex> guard(state.lock);
         if (state.injection.getDataFailures)
         {
-            --state.injection.getDataFailures;
+            state.getDataFailuresArmed.store(--state.injection.getDataFailures != 0, std::memory_order_release);
             return state.injection.getDataResult;
         }
     }

@@ -137,6 +137,7 @@ void FailGetData(HRESULT result, uint32_t count)
     Locked([&](State& state) {
         state.injection.getDataResult = result;
         state.injection.getDataFailures = count;
+        state.getDataFailuresArmed.store(count != 0);
     });
 }
 

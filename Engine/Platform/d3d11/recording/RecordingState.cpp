@@ -101,6 +101,7 @@ void ResetState()
     state.maps.store(0);
     state.injection = Injection{};
     state.mapFailuresArmed.store(false);
+    state.getDataFailuresArmed.store(false);
     state.workAtPresent.clear();
     state.queryWork.clear();
     state.completed = state.submitted;

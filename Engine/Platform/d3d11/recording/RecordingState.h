@@ -167,6 +167,8 @@ struct State
     Injection injection;
     // Whether injection.mapFailures is above zero, read without the lock by every map.
     std::atomic<bool> mapFailuresArmed{false};
+    // Whether injection.getDataFailures is above zero, read without the lock by every GetData.
+    std::atomic<bool> getDataFailuresArmed{false};
 
     // GPU timeline: every piece of work gets the next number; work up to `completed` (guarded by the
     // lock) is done.
