@@ -16,7 +16,10 @@
 class RenderHandOffFloor
 {
 public:
-    RenderHandOffFloor()
+    // What the render side does with each frame it takes (none: only the hand-off).
+    using FrameWork = void (*)(void* data);
+
+    explicit RenderHandOffFloor(FrameWork work = nullptr, void* data = nullptr) : mWork(work), mpWorkData(data)
     {
         for (int32_t i = 1; i < kSlots; ++i)
             mFree.Push(&mSlots[i]);
@@ -91,6 +94,8 @@ private:
             if (!mSubmittedCount.WaitFor(20))
                 continue;
             Slot* frame = mSubmitted.Pop();
+            if (mWork != nullptr)
+                mWork(mpWorkData);
             if (held != nullptr)
             {
                 mFree.Push(held);
@@ -100,6 +105,8 @@ private:
         }
     }
 
+    FrameWork mWork = nullptr;
+    void* mpWorkData = nullptr;
     Slot mSlots[kSlots];
     Slot* mpCurrent = nullptr;
     Queue mFree;

@@ -5,6 +5,7 @@
 // engine's frame), with the two threads it hands work to.
 
 #include "BenchTempFolder.h"
+#include "FrameDeviceFloor.h"
 #include "RenderHandOffFloor.h"
 
 #include "app/GameEngine.h"
@@ -106,9 +107,13 @@ public:
 //   frame): here a thread asleep on a condition variable, woken after the lock is let go;
 // - the frame is handed to the render thread and a free slot taken back, with the hand-off protocol
 //   the render thread keeps (RenderHandOffFloor.h, the protocol floor of render_thread.cpp): with a
-//   window, every frame is handed over whether a scene was drawn or not.
+//   window, every frame is handed over whether a scene was drawn or not;
+// - the render thread makes the device calls every recorded frame must make, at its start and end
+//   (FrameDeviceFloor.h: the shader stages and render targets emptied, the fences polled, the frame's
+//   fence ended, the completed fence read), straight on the recording device.
 // Left out, so the floor stays below what is required: the rest of the sound frame, building the
-// frame's (empty) graph, the present and the frame's telemetry value.
+// frame's (empty) graph, the present, the frame's telemetry value, and everything the platform
+// context does around its device calls.
 // A thread that sleeps until it is woken, as the audio thread sleeps between heartbeats.
 class FloorSleeper
 {
@@ -168,7 +173,8 @@ struct FrameFloorState
     float cacheTime = 0.0f;
     int64_t visitBudget = 0;
     FloorSleeper audioThread;
-    RenderHandOffFloor renderThread;
+    FrameDeviceFloor device; // before the render thread, which calls it for every frame it takes
+    RenderHandOffFloor renderThread{&FrameDeviceFloor::Frame, &device};
 };
 
 inline int32_t CollectFloorRecord(HandleObjectInfo* pRecord, void* pUserData)

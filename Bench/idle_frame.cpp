@@ -112,6 +112,11 @@ void BM_IdleFrame_HandOffFloor(benchmark::State& state)
         GameEngine::Loop(); // as the engine's side: its first frames have settled the table
     }
     FrameFloorState floor;
+    if (!floor.device.IsReady())
+    {
+        state.SkipWithError("the floor's own recording device did not start");
+        return;
+    }
     if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
         table->ForEach(&CollectFloorRecord, &floor);
     floor.previousStamp = GetPerformanceCounter();

@@ -311,6 +311,11 @@ void BM_EngineFrame_RequiredStepsFloor(benchmark::State& state)
     for (int32_t i = 0; i < 4; ++i)
         GameEngine::Loop(); // as the engine's pair: its first frames have settled the table
     FrameFloorState floor;
+    if (!floor.device.IsReady())
+    {
+        state.SkipWithError("the floor's own recording device did not start");
+        return;
+    }
     if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
         table->ForEach(&CollectFloorRecord, &floor);
     floor.previousStamp = GetPerformanceCounter();
