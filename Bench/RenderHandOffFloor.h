@@ -34,6 +34,8 @@ public:
     RenderHandOffFloor(const RenderHandOffFloor&) = delete;
     RenderHandOffFloor& operator=(const RenderHandOffFloor&) = delete;
 
+    std::thread::native_handle_type Native() { return mRender.native_handle(); }
+
     // The game side of one frame: the held slot submitted, a free one taken (waiting while three
     // are on the render side).
     void Submit()

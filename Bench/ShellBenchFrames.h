@@ -131,6 +131,9 @@ public:
     FloorSleeper(const FloorSleeper&) = delete;
     FloorSleeper& operator=(const FloorSleeper&) = delete;
 
+    // The thread's own processor time so far (for a benchmark's per-thread figures).
+    std::thread::native_handle_type Native() { return mThread.native_handle(); }
+
     void Wake()
     {
         {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <pthread.h>
 #include <sys/resource.h>
 
 namespace
@@ -41,11 +42,16 @@ double IdleFrameProcessSeconds()
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-double IdleFrameMainThreadSeconds()
+double ClockSeconds(clockid_t clock)
 {
     timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    clock_gettime(clock, &time);
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+double IdleFrameMainThreadSeconds()
+{
+    return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Each iteration is a batch of frames; its time is the clock's advance over the batch, a frame's share.
@@ -120,10 +126,25 @@ void BM_IdleFrame_HandOffFloor(benchmark::State& state)
     if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
         table->ForEach(&CollectFloorRecord, &floor);
     floor.previousStamp = GetPerformanceCounter();
+    // Each thread's share: the render and audio threads' least beside the main thread's.
+    clockid_t renderClock{};
+    clockid_t audioClock{};
+    const bool perThread = pthread_getcpuclockid(floor.renderThread.Native(), &renderClock) == 0 &&
+                           pthread_getcpuclockid(floor.audioThread.Native(), &audioClock) == 0;
+    const double mainBefore = IdleFrameMainThreadSeconds();
+    const double renderBefore = perThread ? ClockSeconds(renderClock) : 0.0;
+    const double audioBefore = perThread ? ClockSeconds(audioClock) : 0.0;
     TimeIdleFrames(state, &IdleFrameProcessSeconds, [&] {
         frameClock.Next();
         FloorIdleFrame(floor);
     });
+    const double frames = static_cast<double>(state.iterations()) * kIdleFramesPerBatch;
+    if (frames > 0.0 && perThread)
+    {
+        state.counters["main_us"] = (IdleFrameMainThreadSeconds() - mainBefore) * 1e6 / frames;
+        state.counters["render_us"] = (ClockSeconds(renderClock) - renderBefore) * 1e6 / frames;
+        state.counters["audio_us"] = (ClockSeconds(audioClock) - audioBefore) * 1e6 / frames;
+    }
 }
 BENCHMARK(BM_IdleFrame_HandOffFloor)->UseManualTime()->MinTime(kIdleFrameMinTime);
 
