@@ -170,7 +170,8 @@ void FillLightGrid(const LightGridTarget& grid, const LightClusterView& view, ui
 
 LightClusteringJob::LightClusteringJob(const LightClusterView& view, uint32_t viewIndex, const FrameLightRecord* lights,
                                        uint32_t lightCount, const LightGridTarget& grid)
-    : mView(view), mViewIndex(viewIndex), mpLights(lights), mLightCount(lightCount), mGrid(grid)
+    : Job(eJobFlag_NotCounted), mView(view), mViewIndex(viewIndex), mpLights(lights), mLightCount(lightCount),
+      mGrid(grid)
 {
 }
 

@@ -39,6 +39,8 @@ struct LightGridTarget
 void FillLightGrid(const LightGridTarget& grid, const LightClusterView& view, uint32_t viewIndex,
                    const FrameLightRecord* lights, uint32_t lightCount);
 
+// Not reference counted: it lives on the frame heap, which destroys it with the frame, after the
+// frame has waited for it.
 class LightClusteringJob : public Job
 {
 public:
