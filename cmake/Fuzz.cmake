@@ -50,6 +50,8 @@ set(FUZZ_LAYER_voice_data engine_sound)
 # The post-effect values and immediate drawing need only the render layer.
 set(FUZZ_LAYER_post_values engine_render)
 set(FUZZ_LAYER_debug_draw engine_render)
+# The light clustering and light tables need only the scene layer.
+set(FUZZ_LAYER_light_keys engine_scene)
 # The Vulkan device's call target needs the device alone (and the streams its fuzz support names).
 set(FUZZ_LAYER_vk_device_calls engine_streams vhvulkan)
 foreach(source ${FUZZ_SOURCES})

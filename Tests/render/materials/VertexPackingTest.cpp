@@ -136,6 +136,22 @@ TEST(VertexPackingTest, ElementsTakeTheirFormatsLayout)
     }
 }
 
+// Half components are rounded to nearest even: just above the largest half stays finite, the tie at
+// 65520 becomes infinity, not-a-number stays not-a-number.
+TEST(VertexPackingTest, HalfComponentsRoundToNearestEven)
+{
+    const float f[4] = {65519.0f, -65520.0f, 1.0f, kNaN};
+    unsigned char bytes[8];
+    ConvertToVertexFormat(bytes, f, eGFXPlatformFormat_F16x4);
+    uint16_t halves[4];
+    std::memcpy(halves, bytes, sizeof(halves));
+    EXPECT_EQ(halves[0], 0x7BFF);
+    EXPECT_EQ(halves[1], 0xFC00);
+    EXPECT_EQ(halves[2], 0x3C00);
+    EXPECT_EQ(halves[3] & 0x7C00, 0x7C00);
+    EXPECT_NE(halves[3] & 0x03FF, 0);
+}
+
 TEST(VertexPackingTest, StridedConversionWritesEachElementAtItsPlace)
 {
     const float sources[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}};

@@ -9,8 +9,9 @@ uint16_t FloatToHalf(float value)
     const uint32_t sign = (bits >> 16) & 0x8000u;
     uint32_t a = bits & 0x7FFFFFFFu;
 
-    // Everything above the largest half (0x477FE000 = 65504) saturates to infinity.
-    if (a > 0x477FE000u)
+    // From 65536 (0x47800000) up nothing rounds to a finite half; below it the rounding decides, so
+    // 65504 < x < 65520 stays the largest half and the tie at 65520 goes to infinity (the even side).
+    if (a >= 0x47800000u)
         return static_cast<uint16_t>(sign | (a > 0x7F800000u ? 0x7FFFu : 0x7C00u));
 
     if (a <= 0x387FFFFFu)
