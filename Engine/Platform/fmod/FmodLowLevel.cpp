@@ -636,7 +636,7 @@ FMOD::System* CreateLowLevelSystem()
     raw->master = NewGroup(*raw, handle, "Master");
     raw->output.SetMixer(
         [](void* context, float* out, uint32_t frames, const std::atomic<bool>& closing) {
-            RenderMasterMix(static_cast<FMOD::System*>(context), out, frames, &closing);
+            return RenderMasterMix(static_cast<FMOD::System*>(context), out, frames, &closing);
         },
         handle);
     if (raw->master == nullptr)

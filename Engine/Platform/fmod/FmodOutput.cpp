@@ -177,30 +177,32 @@ void OutputDevice::Advance()
 void OutputDevice::Mix(void* userData, uint8_t* stream, int length)
 {
     auto* self = static_cast<OutputDevice*>(userData);
-    std::memset(stream, 0, static_cast<size_t>(length));
     const int channels = self->mChannels > 0 ? self->mChannels : 1;
     const int frameBytes = static_cast<int>(sizeof(float)) * channels;
     const auto frames = static_cast<uint32_t>(length / frameBytes);
-    if (self->mMixer != nullptr && frames > 0)
+    // A stereo mix writes the whole block itself: it is cleared here only when nothing writes it
+    // (the block's tail past its last whole frame included).
+    const bool mixedWhole = self->mMixer != nullptr && frames > 0 && channels == 2 &&
+                            frames * static_cast<uint32_t>(frameBytes) == static_cast<uint32_t>(length) &&
+                            self->mMixer(self->mMixerContext, reinterpret_cast<float*>(stream), frames, self->mClosing);
+    if (!mixedWhole)
+        std::memset(stream, 0, static_cast<size_t>(length));
+    if (self->mMixer != nullptr && frames > 0 && channels != 2)
     {
+        // The mix is stereo: a mono device hears both sides, a wider one the front pair. A mix that
+        // wrote nothing leaves the (zeroed) stereo block silent.
         auto* out = reinterpret_cast<float*>(stream);
-        if (channels == 2)
-            self->mMixer(self->mMixerContext, out, frames, self->mClosing);
-        else
+        std::vector<float> stereo(static_cast<size_t>(frames) * 2);
+        self->mMixer(self->mMixerContext, stereo.data(), frames, self->mClosing);
+        for (uint32_t i = 0; i < frames; ++i)
         {
-            // The mix is stereo: a mono device hears both sides, a wider one the front pair.
-            std::vector<float> stereo(static_cast<size_t>(frames) * 2);
-            self->mMixer(self->mMixerContext, stereo.data(), frames, self->mClosing);
-            for (uint32_t i = 0; i < frames; ++i)
+            float* frame = out + static_cast<size_t>(i) * static_cast<size_t>(channels);
+            if (channels == 1)
+                frame[0] = 0.5f * (stereo[i * 2] + stereo[i * 2 + 1]);
+            else
             {
-                float* frame = out + static_cast<size_t>(i) * static_cast<size_t>(channels);
-                if (channels == 1)
-                    frame[0] = 0.5f * (stereo[i * 2] + stereo[i * 2 + 1]);
-                else
-                {
-                    frame[0] = stereo[i * 2];
-                    frame[1] = stereo[i * 2 + 1];
-                }
+                frame[0] = stereo[i * 2];
+                frame[1] = stereo[i * 2 + 1];
             }
         }
     }

@@ -43,9 +43,10 @@ public:
     OutputDevice& operator=(const OutputDevice&) = delete;
     ~OutputDevice() { Close(); }
 
-    // What fills a block: `frames` stereo frames into `out`. Called on the device's thread (or the
-    // updating thread when headless); it must give up when `closing` is set.
-    using MixFunction = void (*)(void* context, float* out, uint32_t frames, const std::atomic<bool>& closing);
+    // What fills a block: `frames` stereo frames into `out`, answering true when it wrote every
+    // sample (false leaves the block to be cleared). Called on the device's thread (or the updating thread when headless);
+    // it must give up when `closing` is set.
+    using MixFunction = bool (*)(void* context, float* out, uint32_t frames, const std::atomic<bool>& closing);
     void SetMixer(MixFunction mixer, void* context)
     {
         mMixer = mixer;
