@@ -44,8 +44,8 @@ public:
     ~OutputDevice() { Close(); }
 
     // What fills a block: `frames` stereo frames into `out`, answering true when it wrote every
-    // sample (false leaves the block to be cleared). Called on the device's thread (or the updating thread when headless);
-    // it must give up when `closing` is set.
+    // sample (false leaves the block to be cleared). Called on the device's thread (or the updating thread when
+    // headless); it must give up when `closing` is set.
     using MixFunction = bool (*)(void* context, float* out, uint32_t frames, const std::atomic<bool>& closing);
     void SetMixer(MixFunction mixer, void* context)
     {
