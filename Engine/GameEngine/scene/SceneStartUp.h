@@ -14,6 +14,7 @@
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
+#include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightProbeData.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
@@ -61,6 +62,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     // The after-effect module's set-up step.
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
+    // The environment tile module's set-up step.
+    EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };
