@@ -15,6 +15,8 @@ set(FUZZ_BUILDER_SOURCES_channel_ops ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCa
 set(FUZZ_BUILDER_SOURCES_sound_module_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_music_scenes ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonTestSupport.h)
+# Light probe seeds and samples use the probe tests' hand-made meshes.
+set(FUZZ_BUILDER_SOURCES_probe_read ${CMAKE_SOURCE_DIR}/Tests/scene/light/LightProbeTestMesh.h)
 set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/CompiledShaderWriter.h)
 # The shader targets drive the recording device through its test control and take their seeds from
 # the test shader writer, as the test programs do; the Vulkan device's call target draws with the

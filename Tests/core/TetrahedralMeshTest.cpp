@@ -182,6 +182,23 @@ TEST(TetrahedralMesh, PointOnASharedFaceIsFoundInTheFirstCellReached)
     EXPECT_EQ(mesh.Locate(onFace, w, 1), 1);
 }
 
+TEST(TetrahedralMesh, ACellNamingAVertexOutsideTheMeshEndsTheWalkWithZeroWeights)
+{
+    // Filled by hand, never validated: the interior cell's corner 3 and a hull cell's corner 1 name
+    // vertices the mesh does not hold.
+    for (int cell : {0, 1})
+    {
+        SCOPED_TRACE(cell);
+        TetrahedralMeshData mesh;
+        BuildMesh(mesh, false);
+        mesh.mpTetrahedra[cell].mCorners[cell == 0 ? 3 : 1] = 60000;
+        float w[4] = {7, 7, 7, 7};
+        EXPECT_EQ(mesh.Locate(cell == 0 ? kCentre : Vector3(2, 2, 2), w, cell), cell);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(w[k], 0.0f) << k;
+    }
+}
+
 TEST(TetrahedralMesh, BarycentricInTriangleProjectsOntoThePlane)
 {
     float w[3];

@@ -2,8 +2,8 @@
 // exists here for each type of this layer's lower folders; the owners that describe their handles
 // beside themselves (actor mappers, blend graphs, dialog resources, input maps, language
 // databases, locomotion databases, saves, skeletons, style guides and idle transitions) add
-// operation 7 from their own handle-types rows with RegisterCreateAnimMixerOp. Blend modes, light
-// probes, particles and overlays are not built yet.
+// operation 7 from their own handle-types rows with RegisterCreateAnimMixerOp. Blend modes,
+// particles and overlays are not built yet.
 // Requesting a handle's description describes its resource type first; the handles of the agent
 // map, the animation-or-chore, the sound records, the event store, the bundle and the preload
 // packages are described here for the first time.
@@ -30,6 +30,7 @@
 #include "resources/preload/PreloadPackage.h"
 #include "scene/Scene.h"
 #include "scene/WalkBoxes.h"
+#include "scene/light/LightProbeData.h"
 #include "scene/logic/Rules.h"
 #include "sound/AudioData.h"
 #include "sound/SoundAmbience.h"
@@ -63,6 +64,7 @@ const MetaOperationRow kHandleMixerRows[] = {
     HANDLE_MIXER_ROW(EventStorage),                      // 16
     HANDLE_MIXER_ROW(Font),                              // 17
     HANDLE_MIXER_ROW(LanguageResource),                  // 20
+    HANDLE_MIXER_ROW(LightProbeData),                    // 21
     HANDLE_MIXER_ROW(PhonemeTable),                      // 25
     HANDLE_MIXER_ROW(PreloadPackage::RuntimeDataDialog), // 26
     HANDLE_MIXER_ROW(PreloadPackage::RuntimeDataScene),  // 27

@@ -17,12 +17,12 @@
 #include "render/QXTexture.h"
 #include "resources/Handle.h"
 #include "scene/WalkBoxes.h"
+#include "scene/light/LightProbeData.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundReverbDefinition.h"
 #include "sound/SoundSceneAudioVolumes.h"
 
 class Agent;
-class LightProbeData;
 
 struct SceneKeyValues
 {

@@ -3,7 +3,7 @@
 // The scene layer's rows of the start-up table, over the script host's and the sound layer's (the
 // render layer adds no rows): the scene type
 // descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
-// handle types and containers, the scene script functions, the camera module's set-up, the
+// handle types and containers, the light probe data, the scene script functions, the camera module's set-up, the
 // selectable module's and the trigger module's, the sound modules'.
 
 #include "scene/PathSegment.h"
@@ -14,6 +14,8 @@
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
+#include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightProbeData.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
@@ -48,6 +50,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"effect preload script functions", nullptr, &ContributeEffectPreloadScriptFunctions,
                      &RemoveEffectPreloadScriptFunctions},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
+    // The light probe data ("probe"), its legacy records' arrays and its handle.
+    EngineStartUpRow{"light probe data", &RegisterLightProbeTypes, nullptr, nullptr},
     EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions, &RemoveSceneScriptFunctions},
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
     EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
@@ -58,6 +62,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     // The after-effect module's set-up step.
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
+    // The environment tile module's set-up step.
+    EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };

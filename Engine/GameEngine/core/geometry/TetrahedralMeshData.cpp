@@ -28,6 +28,15 @@ int UsedTetrahedronCorners(const TetrahedralMeshData::Tetrahedron& cell)
     return IsHull(cell) ? 3 : 4;
 }
 
+bool CornersInMesh(const TetrahedralMeshData::Tetrahedron& cell, int32_t vertexCount)
+{
+    const int corners = UsedTetrahedronCorners(cell);
+    for (int k = 0; k < corners; ++k)
+        if (cell.mCorners[k] >= vertexCount)
+            return false;
+    return true;
+}
+
 CellMeshBlock<TetrahedralMeshData::Tetrahedron, Vector3> Storage(TetrahedralMeshData& mesh)
 {
     return {mesh.mTetrahedraCount, mesh.mVertexCount, mesh.mpTetrahedra, mesh.mpVertices,
@@ -144,6 +153,13 @@ int32_t TetrahedralMeshData::Locate(const Vector3& point, float w[4], int32_t st
     for (;;)
     {
         const Tetrahedron& cell = mpTetrahedra[current];
+        // A mesh filled by hand or converted from older data may name a vertex it does not hold:
+        // the walk stops in that cell with zero weights instead of reading past the vertices.
+        if (!CornersInMesh(cell, mVertexCount))
+        {
+            w[0] = w[1] = w[2] = w[3] = 0.0f;
+            return current;
+        }
         ComputeWeights(cell, point, w);
         if (w[0] >= 0.0f && w[1] >= 0.0f && w[2] >= 0.0f && w[3] >= 0.0f)
             return current;

@@ -58,6 +58,8 @@ public:
     MeshLoadResult LoadFromBytes(const void* pData, size_t size, size_t* pConsumed = nullptr);
 
     // Cell containing point (walk from startCell) and the four corner weights of point in it.
+    // Neighbours outside the mesh end the walk in the current cell; a cell naming a vertex outside
+    // the mesh ends it there with zero weights.
     int32_t Locate(const Vector3& point, float outWeights[4], int32_t startCell) const;
 
 private:

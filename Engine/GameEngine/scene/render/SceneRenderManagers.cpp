@@ -17,6 +17,17 @@ LightManager* Scene::GetLightManager()
     return mpLightManager.get();
 }
 
+LightManager::~LightManager()
+{
+    while (EnvironmentTile* tile = mEnvironmentTiles.GetHead())
+    {
+        tile->Shutdown();
+        // A tile leaves the list as it shuts down; one that did not is dropped all the same.
+        if (mEnvironmentTiles.GetHead() == tile)
+            mEnvironmentTiles.Remove(tile);
+    }
+}
+
 void LightManager::DumpLightInfo() const
 {
     const LinkedList<LightInstance>& lights = mpScene->GetLights();

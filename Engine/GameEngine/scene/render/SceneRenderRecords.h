@@ -16,19 +16,12 @@
 #include "core/object/ListNode.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
+#include "scene/light/EnvironmentTile.h"
 #include "scene/render/RenderObjectInterface.h"
 
 class Agent;
 class Scene;
 struct EnvLightData;
-
-// STAND-IN for the environment tile object data, until the lighting subsystem lands: the agent
-// whose property set holds the tile's keys ("Runtime: Visible" shows and hides its objects).
-class EnvironmentTile
-{
-public:
-    Agent* mpAgent = nullptr;
-};
 
 class LightInstance : public ListNode<LightInstance>
 {
@@ -78,12 +71,22 @@ class LightManager
 {
 public:
     explicit LightManager(Scene* pScene) : mpScene(pScene) {}
+    // Shuts down the tiles still registered: their agents outlived the scene's own clean-up.
+    ~LightManager();
+    LightManager(const LightManager&) = delete;
+    LightManager& operator=(const LightManager&) = delete;
+
+    // The scene's environment tiles, in the order they were set up.
+    void AddEnvironmentTile(EnvironmentTile* pTile) { mEnvironmentTiles.AddTail(pTile); }
+    void RemoveEnvironmentTile(EnvironmentTile* pTile) { mEnvironmentTiles.Remove(pTile); }
+    const LinkedList<EnvironmentTile, 0>& GetEnvironmentTiles() const { return mEnvironmentTiles; }
 
     // Reports the scene's lights on the console (level 0, no category): a count line naming the
     // scene, then one line per light with its light groups and whether it casts shadows.
     void DumpLightInfo() const;
 
     Scene* mpScene;
+    LinkedList<EnvironmentTile, 0> mEnvironmentTiles;
 };
 
 // STAND-IN for the mesh render object, as far as automatic focus reads it: a render object with a
