@@ -41,15 +41,17 @@ folder_rule(core/geometry ALLOWS core/geometry/ core/math/ core/memory/ core/Ass
 
 # ---- scene: the Scene class, its opening and stored form at the root; the rest by kind ----------
 # Agents and nodes need only the scene itself; cameras see agents and the render records they fill,
-# which in turn see cameras and the agents they walk; selection and picking see agents and cameras;
+# which in turn see cameras, the agents they walk and the lights they light with; lights see agents,
+# cameras and the render records; selection and picking see agents and cameras;
 # triggers and logic rules see agents and what can be selected; the sound modules see agents. Only the script functions (and the
 # layer's start-up, which contributes their category) include scene/functions/: they may use
 # everything of the layer.
-set(scene_root_kinds scene/* scene/agent/ scene/camera/ scene/render/ scene/select/ scene/logic/ scene/sound/)
+set(scene_root_kinds scene/* scene/agent/ scene/camera/ scene/render/ scene/light/ scene/select/ scene/logic/ scene/sound/)
 folder_rule(scene CHECKS scene/ ALLOWS ${scene_root_kinds})
 folder_rule(scene/agent CHECKS scene/ ALLOWS scene/* scene/agent/)
 folder_rule(scene/camera CHECKS scene/ ALLOWS scene/* scene/camera/ scene/agent/ scene/render/)
-folder_rule(scene/render CHECKS scene/ ALLOWS scene/* scene/render/ scene/agent/ scene/camera/)
+folder_rule(scene/render CHECKS scene/ ALLOWS scene/* scene/render/ scene/agent/ scene/camera/ scene/light/)
+folder_rule(scene/light CHECKS scene/ ALLOWS scene/* scene/light/ scene/agent/ scene/camera/ scene/render/)
 folder_rule(scene/select CHECKS scene/ ALLOWS scene/* scene/select/ scene/agent/ scene/camera/)
 folder_rule(scene/logic CHECKS scene/ ALLOWS scene/* scene/logic/ scene/agent/ scene/select/)
 folder_rule(scene/sound CHECKS scene/ ALLOWS scene/* scene/sound/ scene/agent/)
