@@ -14,6 +14,7 @@
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
+#include "scene/light/LightType.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
@@ -60,6 +61,7 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
+    EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
 };
 inline constexpr auto kSceneStartUpRows =
     JoinStartUpRows<kSceneStartUpRank, kSceneOwnStartUpRows, kScriptStartUpRows, kSoundStartUpRows>();
