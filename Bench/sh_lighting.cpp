@@ -1,7 +1,8 @@
 // Spherical-harmonic lighting: AddDirectionalLightToSH folding 4,096 coloured lights into one set,
 // and ExtractSHDominantLight pulling the dominant light out of 4,096 sets, each beside the same
-// maths written inline in the loop (the same constants, the same order of operations). Times are
-// per light and per set.
+// maths written inline in the loop (the same constants, the same order of operations). Every
+// output is summed, so that neither side can drop channels it was not asked for. Times are per
+// light and per set.
 
 #include <benchmark/benchmark.h>
 
@@ -119,7 +120,7 @@ void BM_SHExtractLight_Engine(benchmark::State& state)
             Vector3 direction;
             float color[4];
             ExtractSHDominantLight(sets.data() + i * kSHFloatCount, direction, color);
-            total += direction.x + color[0] + color[3];
+            total += direction.x + direction.y + direction.z + color[0] + color[1] + color[2] + color[3];
         }
         benchmark::DoNotOptimize(total);
     }
@@ -163,7 +164,7 @@ void BM_SHExtractLight_Inline(benchmark::State& state)
             }
             else
                 d = Vector3(0.0f, 0.0f, 1.0f);
-            total += d.x + color[0] + color[3];
+            total += d.x + d.y + d.z + color[0] + color[1] + color[2] + color[3];
         }
         benchmark::DoNotOptimize(total);
     }
