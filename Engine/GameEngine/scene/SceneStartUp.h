@@ -14,6 +14,7 @@
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
+#include "scene/light/LightModule.h"
 #include "scene/light/LightType.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
@@ -59,9 +60,11 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     // The after-effect module's set-up step.
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
+    EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
+    // The light module's set-up step: lights for the agents inheriting "module_light.prop".
+    EngineStartUpRow{"light module", nullptr, &InstallLightModule, &RemoveLightModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
-    EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
 };
 inline constexpr auto kSceneStartUpRows =
     JoinStartUpRows<kSceneStartUpRank, kSceneOwnStartUpRows, kScriptStartUpRows, kSoundStartUpRows>();

@@ -13,6 +13,7 @@
 #include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/LightModule.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
 #include "scene/sound/Sound3dInstance.h"
@@ -64,6 +65,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     // With "common_sound_event_preload.prop" when the game data has none.
     {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
     {"module_after_effect.prop", &RegisterAfterEffectModule},
+    {"module_light.prop", &RegisterLightProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},
