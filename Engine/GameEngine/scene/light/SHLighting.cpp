@@ -75,9 +75,12 @@ void ExtractSHDominantLight(const float* pSH, Vector3& directionOut, float* pCol
 
     float basis[kSHCoefficientCount] = {};
     EvaluateSHBasis(basis, direction, 1.0f, 0.0f);
+    // Summed in locals: the output may alias the set as far as the compiler knows, which would
+    // otherwise store and reload the sums at every term.
+    float color[kSHChannelCount] = {};
     for (int i = 0; i < kSHCoefficientCount; ++i)
         for (int c = 0; c < kSHChannelCount; ++c)
-            pColorOut[c] += basis[i] * pSH[i * kSHChannelCount + c];
+            color[c] += basis[i] * pSH[i * kSHChannelCount + c];
     for (int c = 0; c < kSHChannelCount; ++c)
-        pColorOut[c] *= kDominantScale;
+        pColorOut[c] = color[c] * kDominantScale;
 }
