@@ -6,7 +6,6 @@
 PENDING("CameraFacingTypes", "render objects")
 PENDING("FlagsQXLightEnvGroupSet", "render, materials and lights")
 PENDING("QXLightEnvLOD", "render, materials and lights")
-PENDING("LightType", "render, materials and lights")
 PENDING("MovieCaptureInfo", "render, materials and lights")
 PENDING("ParticleLODKey", "render, materials and lights")
 PENDING("MovieCaptureInfo::EnumCompressorType", "render, materials and lights (described with MovieCaptureInfo)")

@@ -16,6 +16,8 @@
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightProbeData.h"
+#include "scene/light/LightModule.h"
+#include "scene/light/LightType.h"
 #include "scene/logic/Rules.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
@@ -64,6 +66,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
     // The environment tile module's set-up step.
     EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
+    EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
+    // The light module's set-up step: lights for the agents inheriting "module_light.prop".
+    EngineStartUpRow{"light module", nullptr, &InstallLightModule, &RemoveLightModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };

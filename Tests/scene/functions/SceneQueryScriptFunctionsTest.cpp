@@ -195,11 +195,14 @@ TEST_F(SceneQueryScriptFunctionsTest, LightReportListsTheBottomScenesLightsOnThe
     ASSERT_EQ(Scene::GetBottomScene(), street);
     const std::string sceneName = "street.scene";
     LightInstance shadowed;
-    shadowed.mbCastsShadows = true;
-    shadowed.mGroupNames = {Symbol("key"), Symbol("rim")};
+    shadowed.mLightType.mLightType = LightType::ePointShadows;
+    shadowed.mGroups.insert(Symbol("key"));
+    shadowed.mGroups.insert(Symbol("rim"));
     LightInstance plain;
-    const std::string key = Symbol("key").AsString();
-    const std::string rim = Symbol("rim").AsString();
+    // The groups are listed in the order of the light's set of names.
+    std::string groups;
+    for (const Symbol& group : shadowed.mGroups)
+        groups += std::string(" ") + group.AsString();
     struct Case
     {
         const char* name;
@@ -212,7 +215,7 @@ TEST_F(SceneQueryScriptFunctionsTest, LightReportListsTheBottomScenesLightsOnThe
         {"two lights in order",
          {&shadowed, &plain},
          false,
-         {"scene " + sceneName + ": 2 lights", "light 0: casts shadows, groups: " + key + " " + rim + "",
+         {"scene " + sceneName + ": 2 lights", "light 0: casts shadows, groups:" + groups,
           "light 1: no shadows, groups:"}},
         // Without a shown scene there is no bottom scene and nothing is reported.
         {"hidden scene", {&plain}, true, {}},

@@ -100,7 +100,7 @@ TEST(SceneRenderObjectsTest, ShadowLayersShareEqualLightSetsAndMaskWithAtMostSix
     for (int i = 0; i < 8; ++i)
     {
         lights.push_back(std::make_unique<LightInstance>());
-        lights.back()->mbCastsShadows = true;
+        lights.back()->mLightType.mLightType = LightType::eDirectionalShadows;
         scene.AddLight(lights.back().get());
     }
     std::vector<LightGroup*> groups;
@@ -108,8 +108,8 @@ TEST(SceneRenderObjectsTest, ShadowLayersShareEqualLightSetsAndMaskWithAtMostSix
     {
         LightGroup* group = scene.FindLightGroup(Symbol(("group" + std::to_string(i)).c_str()), true);
         group->mShadowCastingLights = {lights[i].get(), lights[7].get()};
-        lights[i]->mGroupNames.push_back(group->mName);
-        lights[7]->mGroupNames.push_back(group->mName); // the shared light is in every group
+        lights[i]->mGroups.insert(group->mName);
+        lights[7]->mGroups.insert(group->mName); // the shared light is in every group
         groups.push_back(group);
     }
     LightGroup* same = scene.FindLightGroup(Symbol("same"), true);
@@ -179,6 +179,8 @@ TEST(SceneRenderObjectsTest, ChangesForEveryOpenSceneReachOnlyOpenScenes)
     Scene* owners[3] = {first, second, closed};
     for (int i = 0; i < 3; ++i)
     {
+        // Invalidating recomputes the final colour: a changed intensity shows which lights were.
+        lights[i].mIntensity = 0.5f;
         objects[i].ClearRenderFlags(); // as after a first draw
         owners[i]->AddRenderObject(&objects[i], 0);
         owners[i]->AddLight(&lights[i]);
@@ -194,14 +196,10 @@ TEST(SceneRenderObjectsTest, ChangesForEveryOpenSceneReachOnlyOpenScenes)
     EXPECT_EQ(objects[2].mRenderDirty, 0u);
     EXPECT_EQ(first->mRenderDirtyDone, 0xAu);
 
-    Scene::InvalidateAllLights(0x4);
-    Scene::InvalidateAllLights(0x1);
+    Scene::InvalidateAllLights(0x2);
     for (int i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(lights[i].mInvalidFlags, 0x5u) << i;
-        EXPECT_EQ(lights[i].mInvalidateCount, 2) << i;
-    }
-    EXPECT_EQ(lights[2].mInvalidateCount, 0);
+        EXPECT_EQ(lights[i].mFinalColor.r, 0.5f) << i;
+    EXPECT_EQ(lights[2].mFinalColor.r, 1.0f);
 
     // Every agent counts, whatever its scene.
     Agent* reader = scenetest::SceneHolder::AddAgent(closed, "RenderAllReader");

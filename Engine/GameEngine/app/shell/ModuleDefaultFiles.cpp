@@ -14,6 +14,7 @@
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightModule.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
 #include "scene/sound/Sound3dInstance.h"
@@ -66,6 +67,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
     {"module_after_effect.prop", &RegisterAfterEffectModule},
     {"module_env_tile.prop", &RegisterEnvironmentTileModule},
+    {"module_light.prop", &RegisterLightProperties},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

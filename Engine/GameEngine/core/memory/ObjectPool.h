@@ -52,7 +52,7 @@ inline constexpr int32_t kNamedPoolBlockSizes[] = {
     40,   // LUAFunction
     80,   // LUAPropertyKeyCallback
     280,  // LightGroup
-    432,  // LightInstance
+    448,  // LightInstance
     568,  // NavCam
     176,  // Node
     240,  // PlaybackController

@@ -36,13 +36,13 @@ void LightManager::DumpLightInfo() const
     for (LightInstance* light = lights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
     {
         String groups;
-        for (const Symbol& group : light->mGroupNames)
+        for (const Symbol& group : light->mGroups)
         {
             groups += " ";
             groups += group.AsString();
         }
         EngineLog(LogLevel::Ordinary, nullptr, "light %d: %s, groups:%s\n", index++,
-                  light->mbCastsShadows ? "casts shadows" : "no shadows", groups.c_str());
+                  light->IsShadowCaster() ? "casts shadows" : "no shadows", groups.c_str());
     }
 }
 

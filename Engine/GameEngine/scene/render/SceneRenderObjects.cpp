@@ -1,5 +1,6 @@
 // The scene as the registry of its render objects, lights, light groups and shadow layers.
 
+#include <algorithm>
 #include <new>
 
 #include "meta/MetaDescriptionTables.h"
@@ -119,10 +120,10 @@ void Scene::RemoveLight(LightInstance* pLight)
 {
     mbShadowLayersDirty = true;
     mLights.Remove(pLight);
-    for (const Symbol& name : pLight->mGroupNames)
+    for (const Symbol& name : pLight->mGroups)
     {
         if (LightGroup* group = FindLightGroup(name, true))
-            group->mShadowCastingLights.erase(pLight);
+            group->RemoveLight(pLight);
     }
     for (ShadowLayer& layer : mShadowLayers)
         layer.mLights.erase(pLight);
@@ -141,6 +142,31 @@ LightGroup* Scene::FindLightGroup(const Symbol& name, bool bCreate)
     if (group)
         mLightGroups.AddTail(group);
     return group;
+}
+
+void LightGroup::AddLight(LightInstance* pLight)
+{
+    if (!pLight)
+        return;
+    mLights.push_back(pLight);
+    if (pLight->IsShadowCaster())
+        mShadowCastingLights.insert(pLight);
+}
+
+void LightGroup::RemoveLight(LightInstance* pLight)
+{
+    mLights.erase(std::remove(mLights.begin(), mLights.end(), pLight), mLights.end());
+    mShadowCastingLights.erase(pLight);
+}
+
+void LightGroup::OnLightChanged(int32_t level, LightInstance* pLight)
+{
+    if (level < 3 || !pLight || std::find(mLights.begin(), mLights.end(), pLight) == mLights.end())
+        return;
+    if (pLight->IsShadowCaster())
+        mShadowCastingLights.insert(pLight);
+    else
+        mShadowCastingLights.erase(pLight);
 }
 
 void Scene::DeleteLightGroups()

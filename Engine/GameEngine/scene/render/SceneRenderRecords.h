@@ -1,10 +1,10 @@
 #pragma once
 
-// STAND-IN for the records that lights keep in their scene, until the lighting subsystem lands:
-// the least the scene's registry needs of them (render objects are RenderObjectInterface.h's). A light instance has
-// list links, the names of its light groups and whether it casts shadows; a light group has a name, its shadow-casting
-// lights and the shadow-layer index and mask the scene gives it. Their owners replace these with the full records (same
-// names) and keep the scene's calls.
+// The records that lights keep in their scene: the light instance is scene/light/LightInstance.h's.
+// STAND-IN for the others, until the lighting subsystem lands: the least the scene's registry needs
+// of them (render objects are RenderObjectInterface.h's). A light group has a name, its lights in the
+// order they joined, its shadow-casting lights and the shadow-layer index and mask the scene gives
+// it. Their owners replace these with the full records (same names) and keep the scene's calls.
 
 #include <cstdint>
 #include <set>
@@ -17,43 +17,28 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightInstance.h"
 #include "scene/render/RenderObjectInterface.h"
 
 class Agent;
 class Scene;
 struct EnvLightData;
 
-class LightInstance : public ListNode<LightInstance>
-{
-public:
-    virtual ~LightInstance() = default;
-
-    // Marks the light changed: the words given since the light last refreshed, and how often.
-    void Invalidate(uint32_t flags)
-    {
-        mInvalidFlags |= flags;
-        ++mInvalidateCount;
-    }
-
-    // Whether the point lies in the light's range widened by the margin (the edge counts as in).
-    static bool IsPointInRange(const Vector3& point, float margin, const EnvLightData& light);
-    // Whether the sphere meets the light's cone: within range, and inside the cone or within its
-    // radius of the cone's side.
-    static bool IsSphereInCone(const Vector3& centre, float radius, const EnvLightData& light);
-
-    std::vector<Symbol> mGroupNames;
-    bool mbCastsShadows = false;
-    uint32_t mInvalidFlags = 0;
-    int32_t mInvalidateCount = 0;
-};
-
 class LightGroup : public ListNode<LightGroup>
 {
 public:
     explicit LightGroup(Scene* pScene, const Symbol& name) : mpScene(pScene), mName(name) {}
 
+    // The light joins at the end of the list (and the shadow-casting set when it casts shadows).
+    void AddLight(LightInstance* pLight);
+    void RemoveLight(LightInstance* pLight);
+    // A light of the group changed at the level (1 appearance, 2 reach or rank, 3 kind or on/off
+    // state): at 3 its place among the shadow-casting lights is brought up to date.
+    void OnLightChanged(int32_t level, LightInstance* pLight);
+
     Scene* mpScene;
     Symbol mName;
+    std::vector<LightInstance*> mLights;
     // The group's lights that cast shadows (ordered by address, like a set of pointers).
     std::set<LightInstance*> mShadowCastingLights;
     int32_t mShadowLayerIndex = -1;
