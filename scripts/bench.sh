@@ -245,9 +245,11 @@ for base in sorted(by_base):
     # Beside it, the growth of each alternative the goals call a floor, measured at both sizes.
     floors = sorted({alt for (thing, alt), (_, floor, _) in goals.items() if floor and thing.partition("/")[0] == base})
     for (a, ta), (b, tb) in zip(sizes, sizes[1:]):
-        # A size that measured no time (a benchmark that stopped with an error) has no growth.
-        if ta <= 0 or tb <= 0:
-            growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "n/a", "%.2f" % (b / a), "", "", ""))
+        # A size that measured no time (a benchmark that stopped with an error) has no growth, and an
+        # argument of 0 (a mode rather than a size) no argument ratio.
+        if ta <= 0 or tb <= 0 or a <= 0:
+            growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta) if ta > 0 and tb > 0
+                           else "n/a", "%.2f" % (b / a) if a > 0 else "n/a", "", "", ""))
             continue
         shown = []
         for alt in floors:
