@@ -17,35 +17,6 @@ LightManager* Scene::GetLightManager()
     return mpLightManager.get();
 }
 
-LightManager::~LightManager()
-{
-    while (EnvironmentTile* tile = mEnvironmentTiles.GetHead())
-    {
-        tile->Shutdown();
-        // A tile leaves the list as it shuts down; one that did not is dropped all the same.
-        if (mEnvironmentTiles.GetHead() == tile)
-            mEnvironmentTiles.Remove(tile);
-    }
-}
-
-void LightManager::DumpLightInfo() const
-{
-    const LinkedList<LightInstance>& lights = mpScene->GetLights();
-    EngineLog(LogLevel::Ordinary, nullptr, "scene %s: %d lights\n", mpScene->GetName().c_str(), lights.GetCount());
-    int32_t index = 0;
-    for (LightInstance* light = lights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
-    {
-        String groups;
-        for (const Symbol& group : light->mGroups)
-        {
-            groups += " ";
-            groups += group.AsString();
-        }
-        EngineLog(LogLevel::Ordinary, nullptr, "light %d: %s, groups:%s\n", index++,
-                  light->IsShadowCaster() ? "casts shadows" : "no shadows", groups.c_str());
-    }
-}
-
 SceneParticleHooks& GetSceneParticleHooks()
 {
     static SceneParticleHooks hooks;

@@ -18,6 +18,7 @@
 #include "meta/MetaFwd.h"
 #include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightInstance.h"
+#include "scene/light/LightManager.h"
 #include "scene/render/RenderObjectInterface.h"
 
 class Agent;
@@ -49,29 +50,6 @@ public:
 struct ShadowLayer
 {
     std::set<LightInstance*> mLights;
-};
-
-// STAND-IN for the lighting subsystem's light manager: made for one scene on its first request.
-class LightManager
-{
-public:
-    explicit LightManager(Scene* pScene) : mpScene(pScene) {}
-    // Shuts down the tiles still registered: their agents outlived the scene's own clean-up.
-    ~LightManager();
-    LightManager(const LightManager&) = delete;
-    LightManager& operator=(const LightManager&) = delete;
-
-    // The scene's environment tiles, in the order they were set up.
-    void AddEnvironmentTile(EnvironmentTile* pTile) { mEnvironmentTiles.AddTail(pTile); }
-    void RemoveEnvironmentTile(EnvironmentTile* pTile) { mEnvironmentTiles.Remove(pTile); }
-    const LinkedList<EnvironmentTile, 0>& GetEnvironmentTiles() const { return mEnvironmentTiles; }
-
-    // Reports the scene's lights on the console (level 0, no category): a count line naming the
-    // scene, then one line per light with its light groups and whether it casts shadows.
-    void DumpLightInfo() const;
-
-    Scene* mpScene;
-    LinkedList<EnvironmentTile, 0> mEnvironmentTiles;
 };
 
 // STAND-IN for the mesh render object, as far as automatic focus reads it: a render object with a

@@ -1,0 +1,191 @@
+#include "scene/light/LightManager.h"
+
+#include "core/diag/Diagnostics.h"
+#include "scene/Scene.h"
+#include "scene/light/CinematicLight.h"
+#include "scene/light/CinematicLightRig.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLight.h"
+#include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightEnvAssignment.h"
+#include "scene/light/LightInstance.h"
+#include "scene/light/LightProbe.h"
+
+namespace
+{
+// The list an environment light of the type (and mobility) belongs to, or -1 for none.
+int32_t EnvironmentLightListOf(const EnvLightData& data)
+{
+    switch (data.mType)
+    {
+    case eLightEnvType_Point:
+    case eLightEnvType_Spot:
+        return data.mMobility >= eLightEnvMobility_Static && data.mMobility <= eLightEnvMobility_Moveable
+                   ? data.mMobility
+                   : -1;
+    case eLightEnvType_DirectionalKey: return LightManager::kDirectionalKeyList;
+    case eLightEnvType_Ambient:
+    case eLightEnvType_DirectionalAmbient: return LightManager::kAmbientList;
+    default: return -1;
+    }
+}
+
+// Shuts down the head of the list until it is empty; an object that stays at the head after its
+// shut-down is dropped from the list all the same, so that the loop ends.
+template <class T>
+void ShutDownAll(LinkedList<T, 0>& list)
+{
+    while (T* object = list.GetHead())
+    {
+        object->Shutdown();
+        if (list.GetHead() == object)
+            list.Remove(object);
+    }
+}
+
+template <class T>
+T* FindByAgentName(const LinkedList<T, 0>& list, const Symbol& name)
+{
+    for (T* object = list.GetHead(); object != nullptr; object = LinkedList<T, 0>::Next(object))
+        if (object->GetAgentName() == name)
+            return object;
+    return nullptr;
+}
+} // namespace
+
+LightManager::LightManager(Scene* pScene) : mpScene(pScene) {}
+
+LightManager::~LightManager()
+{
+    Shutdown();
+}
+
+void LightManager::AddEnvironmentLight(EnvironmentLight* pLight)
+{
+    const int32_t list = EnvironmentLightListOf(pLight->mData);
+    if (list >= 0)
+    {
+        mLightLists[list].AddTail(pLight);
+        if (list < kLocalLightListCount)
+            ++mLocalLightCount;
+    }
+    OnEnvironmentLightChanged(pLight);
+}
+
+void LightManager::RemoveEnvironmentLight(EnvironmentLight* pLight)
+{
+    const int32_t list = EnvironmentLightListOf(pLight->mData);
+    if (list >= 0 && mLightLists[list].Remove(pLight) && list < kLocalLightListCount)
+        --mLocalLightCount;
+}
+
+void LightManager::OnEnvironmentLightChanged(EnvironmentLight* pLight)
+{
+    for (int32_t group = 0; group < kGroupCount; ++group)
+    {
+        if ((pLight->mData.mGroupMask & (1u << group)) == 0)
+            continue;
+        for (LightEnvAssignment* assignment = mAssignmentLists[group].GetHead(); assignment != nullptr;
+             assignment = LinkedList<LightEnvAssignment, 0>::Next(assignment))
+            assignment->OnLightChanged();
+    }
+}
+
+void LightManager::AddLightProbe(LightProbe* pProbe)
+{
+    mLightProbes.AddTail(pProbe);
+}
+
+void LightManager::RemoveLightProbe(LightProbe* pProbe)
+{
+    mLightProbes.Remove(pProbe);
+}
+
+void LightManager::AddEnvironment(Environment* pEnvironment)
+{
+    mEnvironments.AddTail(pEnvironment);
+}
+
+void LightManager::RemoveEnvironment(Environment* pEnvironment)
+{
+    mEnvironments.Remove(pEnvironment);
+}
+
+void LightManager::AddCinematicLight(CinematicLight* pLight)
+{
+    mCinematicLights.AddTail(pLight);
+}
+
+void LightManager::RemoveCinematicLight(CinematicLight* pLight)
+{
+    mCinematicLights.Remove(pLight);
+}
+
+CinematicLight* LightManager::FindCinematicLight(const Symbol& name) const
+{
+    return FindByAgentName(mCinematicLights, name);
+}
+
+void LightManager::AddCinematicLightRig(CinematicLightRig* pRig)
+{
+    mCinematicLightRigs.AddTail(pRig);
+}
+
+void LightManager::RemoveCinematicLightRig(CinematicLightRig* pRig)
+{
+    mCinematicLightRigs.Remove(pRig);
+}
+
+CinematicLightRig* LightManager::FindCinematicLightRig(const Symbol& name) const
+{
+    return FindByAgentName(mCinematicLightRigs, name);
+}
+
+void LightManager::AddAssignment(LightEnvAssignment* pAssignment)
+{
+    if (pAssignment->mGroupIndex >= 0 && pAssignment->mGroupIndex < kGroupCount)
+        mAssignmentLists[pAssignment->mGroupIndex].AddTail(pAssignment);
+}
+
+void LightManager::RemoveAssignment(LightEnvAssignment* pAssignment)
+{
+    if (pAssignment->mGroupIndex >= 0 && pAssignment->mGroupIndex < kGroupCount)
+        mAssignmentLists[pAssignment->mGroupIndex].Remove(pAssignment);
+}
+
+void LightManager::Shutdown()
+{
+    for (LinkedList<LightEnvAssignment, 0>& list : mAssignmentLists)
+        while (LightEnvAssignment* assignment = list.GetHead())
+        {
+            assignment->Clear();
+            if (list.GetHead() == assignment)
+                list.Remove(assignment);
+        }
+    ShutDownAll(mLightProbes);
+    ShutDownAll(mTiles);
+    ShutDownAll(mEnvironments);
+    for (LinkedList<EnvironmentLight, 0>& list : mLightLists)
+        ShutDownAll(list);
+    mLocalLightCount = 0;
+    ShutDownAll(mCinematicLights);
+    ShutDownAll(mCinematicLightRigs);
+}
+
+void LightManager::DumpLightInfo() const
+{
+    const LinkedList<LightInstance>& lights = mpScene->GetLights();
+    EngineLog(LogLevel::Ordinary, nullptr, "scene %s: %d lights\n", mpScene->GetName().c_str(), lights.GetCount());
+    int32_t index = 0;
+    for (LightInstance* light = lights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
+    {
+        String groups;
+        for (const Symbol& group : light->mGroups)
+        {
+            groups += " ";
+            groups += group.AsString();
+        }
+        EngineLog(LogLevel::Ordinary, nullptr, "light %d: %s, groups:%s\n", index++,
+                  light->IsShadowCaster() ? "casts shadows" : "no shadows", groups.c_str());
+    }
+}
