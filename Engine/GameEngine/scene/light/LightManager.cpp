@@ -128,6 +128,16 @@ void LightManager::OnEnvironmentLightChanged(EnvironmentLight* pLight)
     }
 }
 
+void LightManager::AddEnvironmentTile(EnvironmentTile* pTile)
+{
+    mTiles.AddTail(pTile);
+}
+
+void LightManager::RemoveEnvironmentTile(EnvironmentTile* pTile)
+{
+    mTiles.Remove(pTile);
+}
+
 void LightManager::AddLightProbe(LightProbe* pProbe)
 {
     mLightProbes.AddTail(pProbe);

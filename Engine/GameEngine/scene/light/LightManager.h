@@ -72,8 +72,8 @@ public:
     // Tells every assignment registered under one of the light's group bits that the light changed.
     void OnEnvironmentLightChanged(EnvironmentLight* pLight);
 
-    void AddEnvironmentTile(EnvironmentTile* pTile) { mTiles.AddTail(pTile); }
-    void RemoveEnvironmentTile(EnvironmentTile* pTile) { mTiles.Remove(pTile); }
+    void AddEnvironmentTile(EnvironmentTile* pTile);
+    void RemoveEnvironmentTile(EnvironmentTile* pTile);
     const LinkedList<EnvironmentTile, 0>& GetEnvironmentTiles() const { return mTiles; }
 
     void AddLightProbe(LightProbe* pProbe);
