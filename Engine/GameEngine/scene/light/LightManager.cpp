@@ -70,26 +70,30 @@ LightManager::LightManager(Scene* pScene) : mpScene(pScene)
     MetaClassDescription* expected = GetMetaClassDescription<QXLightSceneInternalData>();
     if (type == nullptr || (type != expected && !type->IsDerivedFrom(expected)))
         return;
-    const auto* data = static_cast<const QXLightSceneInternalData*>(info->mValue.GetValuePtr());
-    if (data == nullptr)
-        return;
+    if (const auto* data = static_cast<const QXLightSceneInternalData*>(info->mValue.GetValuePtr()))
+        TakeSceneInternalData(*data);
+}
+
+void LightManager::TakeSceneInternalData(const QXLightSceneInternalData& data)
+{
     for (int32_t q = 0; q < QXLightSceneInternalData::kQualityCount; ++q)
-        mhStaticShadowTextures[q] = data->mEntryForQuality[q].mhStaticShadowTextureAtlas;
+        mhStaticShadowTextures[q] = data.mEntryForQuality[q].mhStaticShadowTextureAtlas;
     // The stored count is unsigned: one past the int32 range reads as negative here. Neither a
     // negative count nor one beyond what a frame's stationary map can hold names real lights, and
     // the frame would size its map by it: the scene keeps no stationary map instead.
-    const int64_t count = data->mStationaryLightCount;
+    const int64_t count = data.mStationaryLightCount;
     if (count > kMaxStationaryLightCount)
     {
         MessageRegistry::ReportKeyed(1, Symbol("EnvLightStationaryCount"),
                                      "Scene '%s' has a stationary light count of %lld in its light data; it keeps no "
                                      "stationary map",
-                                     pScene->GetName().c_str(), static_cast<long long>(static_cast<int32_t>(count)));
+                                     mpScene != nullptr ? mpScene->GetName().c_str() : "",
+                                     static_cast<long long>(static_cast<int32_t>(count)));
         mInternalValues[0] = 0;
     }
     else
         mInternalValues[0] = static_cast<int32_t>(count);
-    mInternalValues[1] = static_cast<int32_t>(data->mBakeVersion);
+    mInternalValues[1] = static_cast<int32_t>(data.mBakeVersion);
 }
 
 LightManager::~LightManager()

@@ -60,6 +60,9 @@ public:
     // Takes the static shadow textures and the stationary light count from the scene agent's
     // "LightEnv - Internal Data" when it has one.
     explicit LightManager(Scene* pScene);
+    // Copies the textures and the two values of the scene's baked light data; a stationary count
+    // that cannot be is reported once and taken as 0.
+    void TakeSceneInternalData(const QXLightSceneInternalData& data);
     // Shuts down what is still registered: its agents outlived the scene's own clean-up.
     ~LightManager();
     LightManager(const LightManager&) = delete;
