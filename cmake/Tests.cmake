@@ -253,8 +253,10 @@ foreach(dir ${TEST_DIRS})
     target_link_libraries(${target} PRIVATE PkgConfig::VKD3D_SHADER)
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_HAVE_VKD3D_SHADER=1)
   endif()
-  # The assembler's text shaders (tools/dxbcasm/shaders/), and the Vulkan device's shader translation.
-  if(subsystem STREQUAL "dxbcasm" OR subsystem STREQUAL "platform" OR subsystem STREQUAL "vulkan")
+  # The assembler's text shaders (tools/dxbcasm/shaders/), and the Vulkan device's shader translation;
+  # the scene's light clustering runs the sample game's compute programs.
+  if(subsystem STREQUAL "dxbcasm" OR subsystem STREQUAL "platform" OR subsystem STREQUAL "vulkan" OR
+     subsystem STREQUAL "scene")
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_DXBCASM_SHADERS="${CMAKE_SOURCE_DIR}/tools/dxbcasm/shaders")
   endif()
   # Built and run wherever the assembler's own tests are.
