@@ -8,6 +8,7 @@
 
 #include "render/frame/FrameGraphFixture.h"
 
+#include "address/ResourceAddress.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/EventPool.h"
 #include "render/GFXTransientPools.h"
@@ -52,6 +53,8 @@ protected:
 
     void TearDown() override
     {
+        if (mKept.mpResource != nullptr)
+            mKept.mpResource->Release();
         mpFrame.reset();
         GFXTransientPools::ReturnFrameLists(mLists);
         DestroyGFXTransientPools();
@@ -101,9 +104,14 @@ protected:
     bool ExecuteFrame()
     {
         RenderFrameFailedMemory failed;
-        if (mUpdates.Apply(failed, eRenderFrameApply_Force, kFrame, 1) != eRenderFrameApply_Done)
+        const int32_t applied = mUpdates.Apply(failed, eRenderFrameApply_Force, kFrame, 1);
+        EXPECT_EQ(applied, eRenderFrameApply_Done) << "the frame's updates: " << failed.mGeneralBytes << " general and "
+                                                   << failed.mDeviceBytes << " device bytes short";
+        if (applied != eRenderFrameApply_Done)
             return false;
-        if (!UpdateFrameTargets(mTable, mHeap, mTargets, kFrame))
+        const bool targets = UpdateFrameTargets(mTable, mHeap, mTargets, kFrame);
+        EXPECT_TRUE(targets) << "the frame's targets";
+        if (!targets)
             return false;
         mTable.RegisterTextureViews();
         mTable.ResetUses();
@@ -120,14 +128,29 @@ protected:
         return true;
     }
 
-    // The first two words of every cell of the target, through a staging copy; empty when it cannot be
-    // read.
-    std::vector<uint32_t> ReadGridMasks(int32_t target, const LightGridSize& size)
+    // Keeps the device texture behind the target once the pass has run (the frame hands its targets
+    // back to the pool when it ends), for ReadGridMasks.
+    bool KeepGridAfter(RenderPass& pass, int32_t target)
+    {
+        mKept.mpTable = &mTable;
+        mKept.mTarget = target;
+        return pass.AddPostPassCallback(
+            [](RenderView&, uint32_t, void* data) {
+                auto* kept = static_cast<KeptGrid*>(data);
+                QXTexture* texture = kept->mpTable->GetTexture(kept->mTarget);
+                kept->mpResource = texture != nullptr ? texture->GetD3DTexture() : nullptr;
+                if (kept->mpResource != nullptr)
+                    kept->mpResource->AddRef();
+            },
+            &mKept);
+    }
+
+    // The first two words of every cell of the kept grid, through a staging copy; empty when it
+    // cannot be read.
+    std::vector<uint32_t> ReadGridMasks(const LightGridSize& size)
     {
         std::vector<uint32_t> masks;
-        QXTexture* texture = mTable.GetTexture(target);
-        ID3D11Resource* resource = texture != nullptr ? texture->GetD3DTexture() : nullptr;
-        if (resource == nullptr)
+        if (mKept.mpResource == nullptr)
             return masks;
         ID3D11Device1* device = mpContext->mpDevice;
         ID3D11DeviceContext1* context = mpContext->mpContext;
@@ -141,27 +164,38 @@ protected:
                                   D3D11_CPU_ACCESS_READ,
                                   0};
         ID3D11Texture3D* staging = nullptr;
-        if (FAILED(device->CreateTexture3D(&desc, nullptr, &staging)) || staging == nullptr)
-            return masks;
-        context->CopyResource(staging, resource);
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+        if (SUCCEEDED(device->CreateTexture3D(&desc, nullptr, &staging)) && staging != nullptr)
         {
-            const auto* bytes = static_cast<const uint8_t*>(mapped.pData);
-            for (uint32_t z = 0; z < size.mSlices; ++z)
-                for (uint32_t y = 0; y < size.mTilesY; ++y)
-                    for (uint32_t x = 0; x < size.mTilesX; ++x)
-                    {
-                        uint32_t cell[2];
-                        std::memcpy(cell, bytes + z * mapped.DepthPitch + y * mapped.RowPitch + x * 16, sizeof(cell));
-                        masks.push_back(cell[0]);
-                        masks.push_back(cell[1]);
-                    }
-            context->Unmap(staging, 0);
+            context->CopyResource(staging, mKept.mpResource);
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+            {
+                const auto* bytes = static_cast<const uint8_t*>(mapped.pData);
+                for (uint32_t z = 0; z < size.mSlices; ++z)
+                    for (uint32_t y = 0; y < size.mTilesY; ++y)
+                        for (uint32_t x = 0; x < size.mTilesX; ++x)
+                        {
+                            uint32_t cell[2];
+                            std::memcpy(cell, bytes + z * mapped.DepthPitch + y * mapped.RowPitch + x * 16,
+                                        sizeof(cell));
+                            masks.push_back(cell[0]);
+                            masks.push_back(cell[1]);
+                        }
+                context->Unmap(staging, 0);
+            }
+            staging->Release();
         }
-        staging->Release();
+        mKept.mpResource->Release();
+        mKept.mpResource = nullptr;
         return masks;
     }
+
+    struct KeptGrid
+    {
+        FrameTargetTable* mpTable = nullptr;
+        int32_t mTarget = -1;
+        ID3D11Resource* mpResource = nullptr;
+    };
 
     GFXTransientFrameLists mLists;
     RenderFrameUpdateList mUpdates{&mHeap, &mLists, kFrame, 0};
@@ -169,5 +203,6 @@ protected:
     RenderView* mpView = nullptr;
     DrawParameters mEnvironment;
     ShaderPackWriter::Bytes mPackBytes;
+    KeptGrid mKept;
     bool mbOwnScheduler = false;
 };

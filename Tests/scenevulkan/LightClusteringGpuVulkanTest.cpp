@@ -1,0 +1,95 @@
+// Light clustering on the GPU on Mesa's software device (behind the recorder): the sample game's
+// programs run, the dispatch over the grid's cells writes the frame-local 3D target (every cell the
+// environment's valid-light mask, the sample's conservative answer), and the depth parameters are
+// derived on the GPU from a measured depth range.
+
+#include "scene/light/LightClusteringGpuFixture.h"
+
+#include "render/GFXPlatform.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
+#include "support/RenderDeviceChoice.h"
+
+#include <cstring>
+
+namespace
+{
+class LightClusteringGpuVulkanTest : public LightClusteringGpuFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(UseTestRenderDevice("vulkan"));
+        LightClusteringGpuFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        LightClusteringGpuFixture::TearDown();
+        UseTestRenderDevice("recording");
+        const std::vector<std::string> layer = vkdev::TakeValidationMessages();
+        EXPECT_TRUE(layer.empty()) << "validation layer: " << layer.front();
+    }
+};
+
+TEST_F(LightClusteringGpuVulkanTest, TheDispatchWritesEveryCellOfThe3DTarget)
+{
+    LoadClusteringPrograms();
+    EffectParameterGroup* environment = MakeEnvironment();
+    ASSERT_NE(environment, nullptr);
+    const GpuLightClusteringView view = ClusteredView();
+    GpuLightClusteringResult result;
+    ASSERT_TRUE(SetupGpuLightClustering(*mpFrame, mTargets, &view, 1, environment, nullptr, &result));
+    ASSERT_TRUE(KeepGridAfter(*result.mpPass, result.mGridTarget));
+
+    d3d11rec::CallCursor cursor;
+    ASSERT_TRUE(ExecuteFrame());
+    uint32_t dispatches = 0;
+    for (const d3d11rec::CallRecord& call : cursor.Take())
+        if (std::strcmp(call.name, "Dispatch") == 0)
+        {
+            ++dispatches;
+            EXPECT_EQ(call.arguments[0], 20u);
+            EXPECT_EQ(call.arguments[1], 12u);
+            EXPECT_EQ(call.arguments[2], 16u);
+        }
+    EXPECT_EQ(dispatches, 1u);
+
+    const std::vector<uint32_t> masks = ReadGridMasks(result.mGridSize);
+    ASSERT_EQ(masks.size(), size_t(20 * 12 * 16 * 2));
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < masks.size(); i += 2)
+        wrong += masks[i] != kValidMask[0] || masks[i + 1] != kValidMask[1] ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "cells without the valid lights' bits, of " << masks.size() / 2 << "; first cell "
+                         << std::hex << masks[0] << " " << masks[1];
+}
+
+TEST_F(LightClusteringGpuVulkanTest, AMeasuredDepthRangeGivesTheParametersOnTheGpu)
+{
+    LoadClusteringPrograms();
+    EffectParameterGroup* environment = MakeEnvironment();
+    ASSERT_NE(environment, nullptr);
+    Ptr<QXGFXBuffer> range(
+        CreateGFXBufferWithStride(eGFXBufferUsage_UnorderedAccess | eGFXBufferUsage_ShaderResource, 6, 4, 4));
+    const float measured[6] = {0.5f, 100.0f, 2.0f, 3.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(range && range->Upload(6, measured));
+    GpuLightClusteringView view = ClusteredView();
+    view.mpDepthRange = range.Get();
+    GpuLightClusteringResult result;
+    ASSERT_TRUE(SetupGpuLightClustering(*mpFrame, mTargets, &view, 1, environment, nullptr, &result));
+    ASSERT_EQ(result.mDepthParameterBytes, 24u);
+    ASSERT_TRUE(ExecuteFrame());
+
+    Ptr<QXGFXBuffer> staging(CreateGFXBufferWithStride(0, 6, 4, 5));
+    const float zeros[6] = {};
+    ASSERT_TRUE(staging && staging->Upload(6, zeros));
+    staging->CopyFrom(*result.mpDepthParameters, 1);
+    float parameters[6] = {};
+    ASSERT_TRUE(ReadBackBuffer(parameters, sizeof(parameters), staging->GetPlatformBuffer()));
+    // The slice mapping of the measured far end (100), then the range's first four floats.
+    EXPECT_NEAR(parameters[0], 3.702051f, 1e-4f);
+    EXPECT_NEAR(parameters[1], 16.0f, 1e-3f);
+    EXPECT_EQ(parameters[2], 0.5f);
+    EXPECT_EQ(parameters[3], 100.0f);
+    EXPECT_EQ(parameters[4], 2.0f);
+    EXPECT_EQ(parameters[5], 3.0f);
+}
+} // namespace
