@@ -421,6 +421,12 @@ if(TARGET test_app)
   endif()
 endif()
 
+# The scene's GPU light clustering runs the sample game's shader pack, which MakeE2EData writes.
+if(TARGET test_scenevulkan AND NOT ENGINE_TSAN)
+  add_dependencies(test_scenevulkan MakeE2EData)
+  target_compile_definitions(test_scenevulkan PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
+endif()
+
 # The animation tests read back the sample animation that MakeE2EData writes.
 if(TARGET test_animation AND NOT ENGINE_TSAN)
   add_dependencies(test_animation MakeE2EData)

@@ -23,6 +23,8 @@
 #include "streams/MemoryStreams.h"
 #include "support/LightClusteringPack.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,17 @@ protected:
         ASSERT_TRUE(LoadShaderPack(
             CreateBufferStream(ResourceAddress(Symbol("light.qxfxpack"), ResourceAddress::eScheme_Memory),
                                mPackBytes.data(), mPackBytes.size())));
+    }
+
+    // A shader pack file's programs into the effect cache.
+    void LoadPackFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        mPackBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(mPackBytes.empty()) << path;
+        ASSERT_TRUE(
+            LoadShaderPack(CreateBufferStream(ResourceAddress(Symbol("e2e.qxfxpack"), ResourceAddress::eScheme_Memory),
+                                              mPackBytes.data(), mPackBytes.size())));
     }
 
     GpuLightClusteringView ClusteredView(uint32_t width = kWidth, uint32_t height = kHeight) const

@@ -1,7 +1,8 @@
-// Light clustering on the GPU on Mesa's software device (behind the recorder): the sample game's
-// programs run, the dispatch over the grid's cells writes the frame-local 3D target (every cell the
-// environment's valid-light mask, the sample's conservative answer), and the depth parameters are
-// derived on the GPU from a measured depth range.
+// Light clustering on the GPU with the sample game's shader pack (written by MakeE2EData) on both
+// render devices: on each the pack's "CS_LightClustering" dispatches over the grid's cells; on Mesa's
+// software device (behind the recorder) it writes every cell of the frame-local 3D target (the
+// environment's valid-light mask, the sample's conservative answer), and "CS_LightDepthParameters"
+// derives the depth parameters from a measured depth range.
 
 #include "scene/light/LightClusteringGpuFixture.h"
 
@@ -9,17 +10,30 @@
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "support/RenderDeviceChoice.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
-class LightClusteringGpuVulkanTest : public LightClusteringGpuFixture
+class LightClusteringGpuDeviceTest : public LightClusteringGpuFixture, public ::testing::WithParamInterface<const char*>
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        sGame = std::filesystem::temp_directory_path() / ("light-gpu-" + std::to_string(getpid()));
+        const std::string command = std::string("'") + ENGINE_MAKE_E2E_DATA + "' '" + sGame.string() + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(sGame); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(UseTestRenderDevice("vulkan"));
+        ASSERT_TRUE(UseTestRenderDevice(GetParam()));
         LightClusteringGpuFixture::SetUp();
+        LoadPackFile((sGame / "e2e.qxfxpack").string());
     }
     void TearDown() override
     {
@@ -28,11 +42,14 @@ protected:
         const std::vector<std::string> layer = vkdev::TakeValidationMessages();
         EXPECT_TRUE(layer.empty()) << "validation layer: " << layer.front();
     }
+
+    static bool IsVulkan() { return std::strcmp(GetParam(), "vulkan") == 0; }
+
+    static inline std::filesystem::path sGame;
 };
 
-TEST_F(LightClusteringGpuVulkanTest, TheDispatchWritesEveryCellOfThe3DTarget)
+TEST_P(LightClusteringGpuDeviceTest, TheSamplePacksClusteringWritesEveryCellOfThe3DTarget)
 {
-    LoadClusteringPrograms();
     EffectParameterGroup* environment = MakeEnvironment();
     ASSERT_NE(environment, nullptr);
     const GpuLightClusteringView view = ClusteredView();
@@ -53,8 +70,11 @@ TEST_F(LightClusteringGpuVulkanTest, TheDispatchWritesEveryCellOfThe3DTarget)
         }
     EXPECT_EQ(dispatches, 1u);
 
+    // The recording device keeps the bytes of what it is given but runs no program.
     const std::vector<uint32_t> masks = ReadGridMasks(result.mGridSize);
     ASSERT_EQ(masks.size(), size_t(20 * 12 * 16 * 2));
+    if (!IsVulkan())
+        return;
     uint32_t wrong = 0;
     for (size_t i = 0; i < masks.size(); i += 2)
         wrong += masks[i] != kValidMask[0] || masks[i + 1] != kValidMask[1] ? 1 : 0;
@@ -62,9 +82,8 @@ TEST_F(LightClusteringGpuVulkanTest, TheDispatchWritesEveryCellOfThe3DTarget)
                          << std::hex << masks[0] << " " << masks[1];
 }
 
-TEST_F(LightClusteringGpuVulkanTest, AMeasuredDepthRangeGivesTheParametersOnTheGpu)
+TEST_P(LightClusteringGpuDeviceTest, AMeasuredDepthRangeGivesTheParametersOnTheGpu)
 {
-    LoadClusteringPrograms();
     EffectParameterGroup* environment = MakeEnvironment();
     ASSERT_NE(environment, nullptr);
     Ptr<QXGFXBuffer> range(
@@ -76,7 +95,16 @@ TEST_F(LightClusteringGpuVulkanTest, AMeasuredDepthRangeGivesTheParametersOnTheG
     GpuLightClusteringResult result;
     ASSERT_TRUE(SetupGpuLightClustering(*mpFrame, mTargets, &view, 1, environment, nullptr, &result));
     ASSERT_EQ(result.mDepthParameterBytes, 24u);
+    d3d11rec::CallCursor cursor;
     ASSERT_TRUE(ExecuteFrame());
+    std::vector<std::string> dispatches;
+    for (const d3d11rec::CallRecord& call : cursor.Take())
+        if (std::strcmp(call.name, "Dispatch") == 0)
+            dispatches.push_back(std::to_string(call.arguments[0]) + " " + std::to_string(call.arguments[1]) + " " +
+                                 std::to_string(call.arguments[2]));
+    EXPECT_EQ(dispatches, (std::vector<std::string>{"1 1 1", "20 12 16"}));
+    if (!IsVulkan())
+        return;
 
     Ptr<QXGFXBuffer> staging(CreateGFXBufferWithStride(0, 6, 4, 5));
     const float zeros[6] = {};
@@ -92,4 +120,7 @@ TEST_F(LightClusteringGpuVulkanTest, AMeasuredDepthRangeGivesTheParametersOnTheG
     EXPECT_EQ(parameters[4], 2.0f);
     EXPECT_EQ(parameters[5], 3.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, LightClusteringGpuDeviceTest, ::testing::Values("recording", "vulkan"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 } // namespace
