@@ -18,6 +18,7 @@
 #include "render/frame/PostEffectPasses.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/LightClusteringSetup.h"
+#include "scene/light/LightViewBindings.h"
 
 namespace
 {
@@ -107,20 +108,18 @@ int32_t AddGridTarget(RenderFrameTargets& targets, const LightGridSize& size)
 }
 
 // The view's lighting reads the grid, the depth parameters, the cascades and a slice mapping of
-// scale 1, bias 0. The group goes on the view (for passes made later) and on every pass it has
-// already (which copied its parameters when made).
+// scale 1, bias 0.
 bool BindViewLighting(RenderView& view, RenderFrameUpdateList& updates, RenderFrameTargets& targets,
                       const LightGpuTypes& types, const GpuLightClusteringResult& result, QXGFXBuffer* cascades,
                       float*& viewBlock)
 {
-    LinearHeap& heap = *view.mpHeap;
     EffectParameterMask mask;
     mask.Set(uint32_t(types.mViewBlock));
     mask.Set(uint32_t(types.mGrid));
     mask.Set(uint32_t(types.mDepthParameters));
     if (cascades != nullptr)
         mask.Set(uint32_t(types.mCascades));
-    EffectParameterGroup* group = view.mParameters.AddGroup(heap, mask);
+    EffectParameterGroup* group = AddViewLightingGroup(view, mask);
     if (group == nullptr)
         return false;
     group->SetRenderTargetTexture(types.mGrid, result.mGridTarget, false, QXTextureViewParams{});
@@ -130,13 +129,7 @@ bool BindViewLighting(RenderView& view, RenderFrameUpdateList& updates, RenderFr
     viewBlock = static_cast<float*>(group->AllocateUniformBuffer(updates, types.mViewBlock, 0));
     if (viewBlock != nullptr)
         WriteGpuClusteredViewBlock(viewBlock);
-    if (!view.AddTargetDependency(targets, result.mGridTarget))
-        return false;
-    for (RenderViewEntry* entry = view.mEntries.mpHead; entry != nullptr; entry = entry->mpNext)
-        if (entry->mEntryKind == RenderViewEntry::eKind_Pass &&
-            !static_cast<RenderPass*>(entry)->mParameters.AddGroup2(heap, group))
-            return false;
-    return true;
+    return view.AddTargetDependency(targets, result.mGridTarget);
 }
 
 bool SetupView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLightClusteringView& setup,
