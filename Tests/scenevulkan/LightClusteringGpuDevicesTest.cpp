@@ -16,7 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace
+namespace light_clustering_gpu_devices_test
 {
 class LightClusteringGpuDeviceTest : public LightClusteringGpuFixture, public ::testing::WithParamInterface<const char*>
 {
@@ -123,4 +123,4 @@ TEST_P(LightClusteringGpuDeviceTest, AMeasuredDepthRangeGivesTheParametersOnTheG
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightClusteringGpuDeviceTest, ::testing::Values("recording", "vulkan"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
-} // namespace
+} // namespace light_clustering_gpu_devices_test

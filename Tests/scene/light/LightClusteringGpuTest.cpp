@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-namespace
+namespace light_clustering_gpu_test
 {
 const char* EffectNameOf(const DispatchCall* dispatch)
 {
@@ -260,4 +260,4 @@ TEST_F(LightClusteringGpuTest, WithoutProgramsOrFrameResourcesNothingIsClustered
     // No views: nothing to do.
     EXPECT_TRUE(SetupGpuLightClustering(*mpFrame, mTargets, nullptr, 0, nullptr, nullptr, nullptr));
 }
-} // namespace
+} // namespace light_clustering_gpu_test

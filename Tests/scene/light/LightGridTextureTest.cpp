@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace light_grid_texture_test
 {
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 360;
@@ -148,4 +148,4 @@ TEST_F(LightGridTextureTest, AFrameWithoutTransientResourcesGivesNoGrid)
     EXPECT_EQ(result.mpJob, nullptr);
     EXPECT_EQ(bare.GetJobWaits().GetCount(), 0);
 }
-} // namespace
+} // namespace light_grid_texture_test

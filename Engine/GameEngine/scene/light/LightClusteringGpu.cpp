@@ -44,7 +44,7 @@ struct LightGpuTypes
     }
 };
 
-LightGpuTypes FindTypes()
+LightGpuTypes FindLightGpuTypes()
 {
     LightGpuTypes types;
     types.mLightEnv = FindEffectParameterType("BufferLightEnv");
@@ -57,7 +57,7 @@ LightGpuTypes FindTypes()
     return types;
 }
 
-bool BindBuffer(DrawParameters& parameters, LinearHeap& heap, int32_t type, QXGFXBuffer* buffer)
+bool BindLightGpuBuffer(DrawParameters& parameters, LinearHeap& heap, int32_t type, QXGFXBuffer* buffer)
 {
     EffectParameterGroup* group = parameters.AddGroupForType(heap, type);
     if (group == nullptr)
@@ -68,7 +68,7 @@ bool BindBuffer(DrawParameters& parameters, LinearHeap& heap, int32_t type, QXGF
 
 // The view's depth parameters for this frame: written by the GPU from the measured range (six
 // floats), else two floats the CPU writes now.
-QXGFXBuffer* AcquireDepthParameters(RenderFrameUpdateList& updates, bool measured, float farDistance)
+QXGFXBuffer* AcquireLightDepthParameters(RenderFrameUpdateList& updates, bool measured, float farDistance)
 {
     GFXTransientFrameLists* lists = GetTransientFrameLists(updates);
     if (lists == nullptr)
@@ -92,7 +92,7 @@ QXGFXBuffer* AcquireDepthParameters(RenderFrameUpdateList& updates, bool measure
 
 // The frame-local grid the dispatch writes: tilesX x tilesY x 16 cells. The pool's only usage of
 // 32-bit unsigned channels has four of them; the shaders read the first two, the mask.
-int32_t AddGridTarget(RenderFrameTargets& targets, const LightGridSize& size)
+int32_t AddLightGridTarget(RenderFrameTargets& targets, const LightGridSize& size)
 {
     RenderTargetDesc desc;
     desc.mWidth = int32_t(size.mTilesX);
@@ -109,9 +109,9 @@ int32_t AddGridTarget(RenderFrameTargets& targets, const LightGridSize& size)
 
 // The view's lighting reads the grid, the depth parameters, the cascades and a slice mapping of
 // scale 1, bias 0.
-bool BindViewLighting(RenderView& view, RenderFrameUpdateList& updates, RenderFrameTargets& targets,
-                      const LightGpuTypes& types, const GpuLightClusteringResult& result, QXGFXBuffer* cascades,
-                      float*& viewBlock)
+bool BindGpuClusteredViewLighting(RenderView& view, RenderFrameUpdateList& updates, RenderFrameTargets& targets,
+                                  const LightGpuTypes& types, const GpuLightClusteringResult& result,
+                                  QXGFXBuffer* cascades, float*& viewBlock)
 {
     EffectParameterMask mask;
     mask.Set(uint32_t(types.mViewBlock));
@@ -132,9 +132,9 @@ bool BindViewLighting(RenderView& view, RenderFrameUpdateList& updates, RenderFr
     return view.AddTargetDependency(targets, result.mGridTarget);
 }
 
-bool SetupView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLightClusteringView& setup,
-               EffectParameterGroup* environment, QXGFXBuffer* cascades, const LightGpuTypes& types,
-               const PostEffectProgramInfo& clustering, GpuLightClusteringResult& result)
+bool SetupGpuClusteredView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLightClusteringView& setup,
+                           EffectParameterGroup* environment, QXGFXBuffer* cascades, const LightGpuTypes& types,
+                           const PostEffectProgramInfo& clustering, GpuLightClusteringResult& result)
 {
     RenderView& view = *setup.mpView;
     RenderFrameUpdateList& updates = *frame.GetUpdateList();
@@ -155,7 +155,7 @@ bool SetupView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLi
     result.mpPass->SetName("%s LightClustering", view.mpName);
 
     const bool measured = setup.mpDepthRange != nullptr && setup.mbCameraAllowsDepthRange;
-    result.mpDepthParameters = AcquireDepthParameters(updates, measured, setup.mFarDistance);
+    result.mpDepthParameters = AcquireLightDepthParameters(updates, measured, setup.mFarDistance);
     if (result.mpDepthParameters == nullptr)
         return false;
     result.mDepthParameterBytes = measured ? kLightDepthParametersMeasuredBytes : kLightDepthParametersBytes;
@@ -167,7 +167,7 @@ bool SetupView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLi
             return false;
     }
 
-    result.mGridTarget = AddGridTarget(targets, result.mGridSize);
+    result.mGridTarget = AddLightGridTarget(targets, result.mGridSize);
     if (result.mGridTarget < 0)
         return false;
     DispatchCall* dispatch = result.mpPass->NewDispatch();
@@ -181,7 +181,7 @@ bool SetupView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLi
     dispatch->mThreadCounts[2] = result.mGridSize.mSlices * clustering.mGroupSize[2];
     if (environment != nullptr && !dispatch->mParameters.AddGroup2(heap, environment))
         return false;
-    if (!BindBuffer(dispatch->mParameters, heap, types.mDepthParameters, result.mpDepthParameters))
+    if (!BindLightGpuBuffer(dispatch->mParameters, heap, types.mDepthParameters, result.mpDepthParameters))
         return false;
     PostEffectBindingTable output;
     output.BindTarget(kPostEffectOutputParameter, result.mGridTarget, 0, true);
@@ -190,14 +190,14 @@ bool SetupView(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLi
         return false;
     result.mpClusteringDispatch = dispatch;
 
-    return BindViewLighting(view, updates, targets, types, result, cascades, result.mpViewBlock);
+    return BindGpuClusteredViewLighting(view, updates, targets, types, result, cascades, result.mpViewBlock);
 }
 } // namespace
 
 DispatchCall* AddLightDepthParametersPass(RenderPass& pass, const RenderView& view, QXGFXBuffer* depthRange,
                                           QXGFXBuffer* parameters)
 {
-    const LightGpuTypes types = FindTypes();
+    const LightGpuTypes types = FindLightGpuTypes();
     PostEffectProgramInfo program;
     if (!types.IsComplete() ||
         !GetPostEffectProgram(view, FindEffectTypeNamed("CS_LightDepthParameters"), 0, 0, program))
@@ -211,8 +211,8 @@ DispatchCall* AddLightDepthParametersPass(RenderPass& pass, const RenderView& vi
     dispatch->mSortKey = kDepthParametersSortKey;
     dispatch->mpProgramSet = program.mpProgram;
     LinearHeap& heap = *pass.mpHeap;
-    if (!BindBuffer(dispatch->mParameters, heap, types.mDepthRange, depthRange) ||
-        !BindBuffer(dispatch->mParameters, heap, types.mDepthParameters, parameters))
+    if (!BindLightGpuBuffer(dispatch->mParameters, heap, types.mDepthRange, depthRange) ||
+        !BindLightGpuBuffer(dispatch->mParameters, heap, types.mDepthParameters, parameters))
         return nullptr;
     return dispatch;
 }
@@ -229,7 +229,7 @@ bool SetupGpuLightClustering(RenderFrameGraph& frame, RenderFrameTargets& target
                   viewCount);
         return false;
     }
-    const LightGpuTypes types = FindTypes();
+    const LightGpuTypes types = FindLightGpuTypes();
     for (uint32_t v = 0; v < viewCount; ++v)
     {
         results[v] = GpuLightClusteringResult();
@@ -241,7 +241,7 @@ bool SetupGpuLightClustering(RenderFrameGraph& frame, RenderFrameTargets& target
             EngineLog(LogLevel::Ordinary, "Render", "Light clustering: no program CS_LightClustering for view %u\n", v);
             return false;
         }
-        if (!SetupView(frame, targets, setup, environment, cascades, types, clustering, results[v]))
+        if (!SetupGpuClusteredView(frame, targets, setup, environment, cascades, types, clustering, results[v]))
         {
             EngineLog(LogLevel::Ordinary, "Render", "Light clustering: view %u cannot be clustered on the GPU\n", v);
             return false;
@@ -255,7 +255,7 @@ EffectParameterGroup* AddLightEnvironmentBlocks(DrawParameters& parameters, Rend
 {
     lightEnvironment = nullptr;
     lightData = nullptr;
-    const LightGpuTypes types = FindTypes();
+    const LightGpuTypes types = FindLightGpuTypes();
     if (types.mLightEnv < 0 || types.mLightData < 0)
         return nullptr;
     EffectParameterMask mask;

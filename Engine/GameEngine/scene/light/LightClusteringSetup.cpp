@@ -33,7 +33,7 @@ int32_t LightEnvViewBufferType()
 
 // The frame's grid texture of the size, its upload block mapped as the job's grid; null when the
 // frame cannot give one.
-QXTexture* AcquireGridTexture(RenderFrameUpdateList& updates, const LightGridSize& size, LightGridTarget& grid)
+QXTexture* AcquireLightGridTexture(RenderFrameUpdateList& updates, const LightGridSize& size, LightGridTarget& grid)
 {
     GFXTransientFrameLists* lists = GetTransientFrameLists(updates);
     if (lists == nullptr)
@@ -55,7 +55,8 @@ QXTexture* AcquireGridTexture(RenderFrameUpdateList& updates, const LightGridSiz
 }
 
 // The view's block, bound with the grid texture for the view's lighting; null without memory.
-float* BindViewGrid(RenderView& view, RenderFrameUpdateList& updates, int32_t viewBlockType, QXTexture* grid)
+float* BindCpuClusteredViewGrid(RenderView& view, RenderFrameUpdateList& updates, int32_t viewBlockType,
+                                QXTexture* grid)
 {
     const int32_t gridType = FindEffectParameterType("Sampler_sLightGrid");
     if (viewBlockType < 0 || gridType < 0)
@@ -111,7 +112,7 @@ bool SetupLightClustering(LinearHeap& heap, RenderFrameUpdateList& updates, cons
         LightGridTarget grid = setup.mGrid;
         if (grid.mpData == nullptr)
         {
-            result.mpGridTexture = AcquireGridTexture(updates, result.mGridSize, grid);
+            result.mpGridTexture = AcquireLightGridTexture(updates, result.mGridSize, grid);
             if (result.mpGridTexture == nullptr)
             {
                 EngineLog(LogLevel::Ordinary, nullptr, "Light clustering: the frame gives view %u no grid texture\n",
@@ -119,9 +120,10 @@ bool SetupLightClustering(LinearHeap& heap, RenderFrameUpdateList& updates, cons
                 return false;
             }
         }
-        result.mpViewBlock = setup.mpRenderView != nullptr
-                                 ? BindViewGrid(*setup.mpRenderView, updates, viewBlockType, result.mpGridTexture)
-                                 : static_cast<float*>(AllocUniformBlock(heap, viewBlockType));
+        result.mpViewBlock =
+            setup.mpRenderView != nullptr
+                ? BindCpuClusteredViewGrid(*setup.mpRenderView, updates, viewBlockType, result.mpGridTexture)
+                : static_cast<float*>(AllocUniformBlock(heap, viewBlockType));
         result.mpJob = heap.New<LightClusteringJob>(alignof(LightClusteringJob), setup.mView, setup.mViewIndex, records,
                                                     lightCount, grid);
         if (result.mpViewBlock == nullptr || result.mpJob == nullptr)
