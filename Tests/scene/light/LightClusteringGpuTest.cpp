@@ -257,6 +257,13 @@ TEST_F(LightClusteringGpuTest, WithoutProgramsOrFrameResourcesNothingIsClustered
     EXPECT_FALSE(SetupGpuLightClustering(bare, mTargets, &bareView, 1, nullptr, nullptr, &result));
     EXPECT_EQ(bareView.mpView->mEntries.mCount, 0u);
 
+    // A view without pixels has no grid.
+    for (const GpuLightClusteringView& empty : {ClusteredView(0, kHeight), ClusteredView(kWidth, 0)})
+    {
+        EXPECT_FALSE(SetupGpuLightClustering(*mpFrame, mTargets, &empty, 1, nullptr, nullptr, &result));
+        EXPECT_EQ(mpView->mEntries.mCount, 0u);
+    }
+
     // No views: nothing to do.
     EXPECT_TRUE(SetupGpuLightClustering(*mpFrame, mTargets, nullptr, 0, nullptr, nullptr, nullptr));
 }

@@ -241,6 +241,12 @@ bool SetupGpuLightClustering(RenderFrameGraph& frame, RenderFrameTargets& target
             EngineLog(LogLevel::Ordinary, "Render", "Light clustering: no program CS_LightClustering for view %u\n", v);
             return false;
         }
+        if (setup.mWidth == 0 || setup.mHeight == 0)
+        {
+            EngineLog(LogLevel::Ordinary, "Render", "Light clustering: view %u has no pixels (%u x %u)\n", v,
+                      setup.mWidth, setup.mHeight);
+            return false;
+        }
         if (!SetupGpuClusteredView(frame, targets, setup, environment, cascades, types, clustering, results[v]))
         {
             EngineLog(LogLevel::Ordinary, "Render", "Light clustering: view %u cannot be clustered on the GPU\n", v);

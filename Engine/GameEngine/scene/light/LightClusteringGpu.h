@@ -55,9 +55,10 @@ struct GpuLightClusteringResult
 // view's bindings. `environment` is the light environment's group holding its "BufferLightEnv" and
 // "BufferLightEnvData_High" blocks (AddLightEnvironmentBlocks makes one); `cascades` the key light's
 // cascade buffer ("sBufferShadowCascades"), null when it has none. The frame must have its update list
-// and that list the frame's transient resources. False, with a report, when a program is missing,
-// the frame cannot give a resource or the heap has no room: the views before stay set up, the failing
-// one is left without grid (its lighting falls back to what its parameters bind by default).
+// and that list the frame's transient resources; a null `environment` leaves the two blocks at their
+// defaults. False, with a report, when a program is missing, a view has no pixels, the frame cannot
+// give a resource or the heap has no room: the views before stay set up, the failing one is left
+// without grid (its lighting falls back to what its parameters bind by default).
 bool SetupGpuLightClustering(RenderFrameGraph& frame, RenderFrameTargets& targets, const GpuLightClusteringView* views,
                              uint32_t viewCount, EffectParameterGroup* environment, QXGFXBuffer* cascades,
                              GpuLightClusteringResult* results);
