@@ -96,9 +96,10 @@ void BM_SHAddLight_Inline(benchmark::State& state)
                                 (3.0f * d.z * d.z - 1.0f) * (kK6 * b2),
                                 d.x * d.z * (kK2 * b2),
                                 (d.x * d.x - d.y * d.y) * (kK8 * b2)};
+            const float color[4] = {light.color[0], light.color[1], light.color[2], light.color[3]};
             for (int i = 0; i < 9; ++i)
                 for (int c = 0; c < 4; ++c)
-                    sh[i * 4 + c] += light.color[c] * t[i];
+                    sh[i * 4 + c] += color[c] * t[i];
         }
         benchmark::DoNotOptimize(sh);
         benchmark::ClobberMemory();

@@ -219,7 +219,7 @@ struct HandWritten
     for (int group = 0; group < kGroups; ++group)
     {
         vk.CmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.pipelines[group & 1]);
-        const uint32_t offset = static_cast<uint32_t>(constants.sliceSize) * (group % constants.sliceCount);
+        const uint32_t offset = static_cast<uint32_t>(constants.sliceSize) * (group % constants.ring.Count());
         colour[0] = static_cast<float>(group) / kGroups;
         std::memcpy(constants.mapped + offset, colour, sizeof(colour));
         vk.CmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, with.layout, with.setIndex, 1, &with.set, 1,
@@ -773,7 +773,7 @@ void BM_VulkanFrame_Bare(benchmark::State& state)
         clear(*images[2], colourRange);
         draw(buffer, 0, 0);
         clear(*images[3], depthRange);
-        const uint32_t offset = static_cast<uint32_t>(constants->sliceSize) * (frame % constants->sliceCount);
+        const uint32_t offset = static_cast<uint32_t>(constants->sliceSize) * (frame % constants->ring.Count());
         const float colour[4] = {1, 1, 1, 1};
         std::memcpy(constants->mapped + offset, colour, sizeof(colour));
         draw(buffer, 1, offset);

@@ -181,9 +181,20 @@ foreach(dir ${TEST_DIRS})
     continue()
   endif()
   set(layer ${ENGINE_LAYER_OF_${subsystem}})
+  # A line "on the vulkan device" (after the layer's) runs an engine layer's program on Mesa's
+  # software device: it links the Vulkan device (chosen by the program, support/RenderDeviceChoice.h)
+  # and its cases carry the vulkan label and environment.
+  set(on_vulkan FALSE)
   if(EXISTS ${dir}/tested-layer.txt)
-    file(STRINGS ${dir}/tested-layer.txt layer LIMIT_COUNT 1)
+    file(STRINGS ${dir}/tested-layer.txt tested_lines)
+    list(GET tested_lines 0 layer)
     string(STRIP "${layer}" layer)
+    foreach(tested_line IN LISTS tested_lines)
+      string(STRIP "${tested_line}" tested_line)
+      if(tested_line STREQUAL "on the vulkan device")
+        set(on_vulkan TRUE)
+      endif()
+    endforeach()
   endif()
   if(NOT layer)
     message(FATAL_ERROR "Tests/${subsystem}: no engine folder of that name; name the layer it tests in Tests/${subsystem}/tested-layer.txt")
@@ -253,8 +264,10 @@ foreach(dir ${TEST_DIRS})
     target_link_libraries(${target} PRIVATE PkgConfig::VKD3D_SHADER)
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_HAVE_VKD3D_SHADER=1)
   endif()
-  # The assembler's text shaders (tools/dxbcasm/shaders/), and the Vulkan device's shader translation.
-  if(subsystem STREQUAL "dxbcasm" OR subsystem STREQUAL "platform" OR subsystem STREQUAL "vulkan")
+  # The assembler's text shaders (tools/dxbcasm/shaders/), and the Vulkan device's shader translation;
+  # the scene's light clustering runs the sample game's compute programs.
+  if(subsystem STREQUAL "dxbcasm" OR subsystem STREQUAL "platform" OR subsystem STREQUAL "vulkan" OR
+     subsystem STREQUAL "scene" OR on_vulkan)
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_DXBCASM_SHADERS="${CMAKE_SOURCE_DIR}/tools/dxbcasm/shaders")
   endif()
   # Built and run wherever the assembler's own tests are.
@@ -270,6 +283,9 @@ foreach(dir ${TEST_DIRS})
       COMMAND sh -c "rm -f \"$1\"; \"$0\" \"$2\" \"$1\" 2>\"$1.err\"; test $? -eq 1 && test ! -e \"$1\" && grep -F \"BadRegister.asm: line 3: unknown register 'q0.xyzw'\" \"$1.err\""
         $<TARGET_FILE:dxbcasm_command> ${CMAKE_BINARY_DIR}/probes/BadRegister.dxbc ${CMAKE_BINARY_DIR}/probes/BadRegister.asm)
     set_tests_properties(dxbcasm_command_assembles dxbcasm_command_names_the_line PROPERTIES LABELS core)
+  endif()
+  if(on_vulkan)
+    target_link_libraries(${target} PRIVATE vhvulkan)
   endif()
   if(subsystem STREQUAL "platform")
     target_link_libraries(${target} PRIVATE vhvulkanshaders)
@@ -337,7 +353,7 @@ foreach(dir ${TEST_DIRS})
     endif()
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
-  if(layer STREQUAL "vulkan")
+  if(layer STREQUAL "vulkan" OR on_vulkan)
     # Mesa's software device, two rasteriser threads, its shader cache in the build folder.
     get_property(vulkan_tests DIRECTORY PROPERTY TESTS)
     list(FILTER vulkan_tests INCLUDE REGEX "^${subsystem}\\.")
@@ -403,6 +419,12 @@ if(TARGET test_app)
     add_dependencies(test_app engine MakeE2EData SoundCaptureMeasure)
     target_compile_definitions(test_app PRIVATE ENGINE_EXECUTABLE_PATH="$<TARGET_FILE:engine>")
   endif()
+endif()
+
+# The scene's GPU light clustering runs the sample game's shader pack, which MakeE2EData writes.
+if(TARGET test_scenevulkan AND NOT ENGINE_TSAN)
+  add_dependencies(test_scenevulkan MakeE2EData)
+  target_compile_definitions(test_scenevulkan PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
 endif()
 
 # The animation tests read back the sample animation that MakeE2EData writes.

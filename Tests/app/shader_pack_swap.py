@@ -16,12 +16,15 @@ import sys
 HEADER = 20
 SHADER_RECORD = 28
 GRAPHICS_PASS = 36
+COMPUTE_PASS = 16
+# The effect types of the compute category (render/effects/EffectTypeRows.cpp), whose programs store
+# their passes in the compute form: three group sizes and the compute shader.
+COMPUTE_TYPES = set(range(108, 130)) | set(range(136, 140))
 
 
 def programs(payload):
-    """(effect type, offset of each pass's pixel shader index) for every program. Every pass is read
-    as a graphics pass: a pack holding compute programs (none of the sample's does) ends its tables
-    elsewhere and is refused."""
+    """(effect type, offset of each pass's pixel shader index) for every graphics program; compute
+    programs are stepped over (they have no pixel shader)."""
     _, _, program_count, shader_count, tables_end = struct.unpack_from("<5I", payload, 0)
     pos = HEADER + SHADER_RECORD * shader_count
     found = []
@@ -29,6 +32,9 @@ def programs(payload):
         effect_type = struct.unpack_from("<i", payload, pos)[0]
         pass_count, override_count = struct.unpack_from("<2I", payload, pos + 28)
         pos += 36 + 12 * override_count
+        if effect_type in COMPUTE_TYPES:
+            pos += COMPUTE_PASS * pass_count
+            continue
         # A pass: three state values, three state masks, then the vertex, pixel and geometry shaders.
         found.append((effect_type, [pos + i * GRAPHICS_PASS + 28 for i in range(pass_count)]))
         pos += GRAPHICS_PASS * pass_count

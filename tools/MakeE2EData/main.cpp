@@ -121,6 +121,7 @@
 #include "support/CompiledShaderWriter.h"
 #include "support/E2EDialog.h"
 #include "support/E2ELegacyDialog.h"
+#include "support/LightClusteringPack.h"
 #include "support/ShaderPackWriter.h"
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
@@ -1067,7 +1068,9 @@ const PackEffect* FindPackEffect(int32_t type)
 // it) sampling the resolve's first input at each pixel; screen-space drawing (the software cursors)
 // places its quad through the camera and object blocks and draws its texture times its colour;
 // "Mesh" places its positions likewise and draws their vertex colours; the null effect covers
-// nothing. The pack holds no compute program: none of its effects is one.
+// nothing. Its compute programs are light clustering's ("CS_LightClustering" and
+// "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h): one group per cell
+// writes the light grid, a 3D target, on either device.
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
     BuildRenderTechniqueTables();
@@ -1093,9 +1096,10 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
     const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality) {
         const PackEffect* effect = FindPackEffect(type);
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
+        // Compute programs have a pass form of their own (the clustering pack's, below).
         if (effect == nullptr || desc == nullptr || desc->mCategory == kEffectCategoryCompute)
         {
-            std::fprintf(stderr, "MakeE2EData: no pass for effect type %d\n", type);
+            std::fprintf(stderr, "MakeE2EData: no graphics pass for effect type %d\n", type);
             return false;
         }
         ShaderPackWriter::Program program;
@@ -1128,6 +1132,12 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
                                                                         kRenderRunningPlatform)),
                         kRoadQuality))
             return false;
+    }
+    std::string computeError;
+    if (!LightClusteringPack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
+    {
+        std::fprintf(stderr, "MakeE2EData: %s\n", computeError.c_str());
+        return false;
     }
     const ShaderPackWriter::Bytes bytes = ShaderPackWriter::Write(pack);
     Ptr<DataStream> stream = location->Create(String("e2e.qxfxpack"), ResourceOpenMode::Write);

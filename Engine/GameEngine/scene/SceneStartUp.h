@@ -14,6 +14,7 @@
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
+#include "scene/light/CinematicLightModules.h"
 #include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightModule.h"
 #include "scene/light/LightProbeData.h"
@@ -69,6 +70,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
     // The light module's set-up step: lights for the agents inheriting "module_light.prop".
     EngineStartUpRow{"light module", nullptr, &InstallLightModule, &RemoveLightModule},
+    // The cinematic light and rig modules' descriptions and set-up steps.
+    EngineStartUpRow{"cinematic light modules", &RegisterCinematicLightTypes, &InstallCinematicLightModules,
+                     &RemoveCinematicLightModules},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };

@@ -387,21 +387,17 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
         if (mapType == D3D11_MAP_WRITE_DISCARD)
         {
             // The slice given up may be read by everything recorded so far.
-            owner->sliceBusyUntil[owner->currentSlice] = std::max(owner->lastUse, core.LastWorkSerial());
-            uint32_t next = owner->currentSlice + 1 < owner->slicesInUse ? owner->currentSlice + 1 : 0;
-            if (owner->slicesInUse < owner->sliceCount)
+            bool mustWait = false;
+            const uint32_t next = owner->ring.Discard(
+                std::max(owner->lastUse, core.LastWorkSerial()),
+                [&core](uint64_t serial) { return core.IsComplete(serial); }, mustWait);
+            if (mustWait)
             {
-                // The next slice still busy: one never used yet is free.
-                if (!core.IsComplete(owner->sliceBusyUntil[next]))
-                    next = owner->slicesInUse++;
-            }
-            else
-            {
-                const HRESULT ready = WaitForMap(core, owner->sliceBusyUntil[next], mapFlags);
+                const HRESULT ready = WaitForMap(core, owner->ring.BusyUntil(next), mapFlags);
                 if (FAILED(ready) || ready == DXGI_ERROR_WAS_STILL_DRAWING)
                     return ready;
             }
-            owner->currentSlice = next;
+            owner->ring.Take(next);
             // The buffer may be bound: draws find it at its new offset.
             mDrawsReady = 0;
         }

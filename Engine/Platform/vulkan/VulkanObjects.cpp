@@ -118,6 +118,7 @@ bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
     width = desc.ByteWidth;
     structureStride = desc.StructureByteStride;
     sliceSize = desc.ByteWidth;
+    uint32_t sliceCount = 1;
     if (usage == D3D11_USAGE_DYNAMIC)
     {
         const VkPhysicalDeviceLimits& limits = core->properties.limits;
@@ -133,8 +134,7 @@ bool Resource::MakeBuffer(const D3D11_BUFFER_DESC& desc)
     }
     // A buffer discarded once a frame needs a slice for each frame in flight and the one being
     // recorded: the ring starts round that many.
-    slicesInUse = std::min<uint32_t>(sliceCount, Core::kFramesAhead + 1);
-    sliceBusyUntil.assign(sliceCount, 0);
+    ring.Init(sliceCount, static_cast<uint32_t>(Core::kFramesAhead + 1));
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
     info.size = sliceSize * sliceCount;

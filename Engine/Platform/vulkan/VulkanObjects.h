@@ -10,6 +10,7 @@
 #include "d3d11/recording/ComObject.h"
 #include "vulkan/ShaderTranslator.h"
 #include "vulkan/VulkanCore.h"
+#include "vulkan/VulkanDiscardRing.h"
 
 #include <cstring>
 
@@ -61,14 +62,9 @@ public:
     uint8_t* mapped = nullptr;
     std::vector<HostSubresource> hostSubresources;
 
-    // DYNAMIC buffers: the ring. A discard goes round the first `slicesInUse` slices and takes a
-    // slice never used before only when the next one is still busy, so the ring touches (and keeps
-    // resident) only as many slices as the work in flight holds, not all `sliceCount`.
+    // DYNAMIC buffers: the slices discards go round, each `sliceSize` bytes.
     VkDeviceSize sliceSize = 0;
-    uint32_t sliceCount = 1;
-    uint32_t slicesInUse = 1;
-    uint32_t currentSlice = 0;
-    std::vector<uint64_t> sliceBusyUntil;
+    DiscardRing ring;
 
     // The last serial that wrote it and the last that used it at all.
     uint64_t lastWrite = 0;
@@ -84,7 +80,7 @@ public:
 
     bool IsBuffer() const { return dimension == D3D11_RESOURCE_DIMENSION_BUFFER; }
     bool InHostMemory() const { return buffer != VK_NULL_HANDLE; }
-    VkDeviceSize CurrentOffset() const { return static_cast<VkDeviceSize>(currentSlice) * sliceSize; }
+    VkDeviceSize CurrentOffset() const { return static_cast<VkDeviceSize>(ring.Current()) * sliceSize; }
     uint32_t MipWidth(uint32_t mip) const { return width >> mip ? width >> mip : 1; }
     uint32_t MipHeight(uint32_t mip) const { return height >> mip ? height >> mip : 1; }
     uint32_t MipDepth(uint32_t mip) const { return depth >> mip ? depth >> mip : 1; }

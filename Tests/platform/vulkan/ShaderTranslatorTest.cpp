@@ -185,12 +185,20 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         const char* file;
         dxbc::ProgramType stage;
     } kShaders[] = {
-        {"passthrough_vs.asm", dxbc::ProgramType::Vertex},    {"fullscreen_vs.asm", dxbc::ProgramType::Vertex},
-        {"colour_cb_ps.asm", dxbc::ProgramType::Pixel},       {"constant_ps.asm", dxbc::ProgramType::Pixel},
-        {"textured_ps.asm", dxbc::ProgramType::Pixel},        {"times_three_cs.asm", dxbc::ProgramType::Compute},
-        {"simple_texture_vs.asm", dxbc::ProgramType::Vertex}, {"simple_texture_ps.asm", dxbc::ProgramType::Pixel},
-        {"mesh_vs.asm", dxbc::ProgramType::Vertex},           {"vertex_colour_ps.asm", dxbc::ProgramType::Pixel},
-        {"null_vs.asm", dxbc::ProgramType::Vertex},           {"null_ps.asm", dxbc::ProgramType::Pixel},
+        {"passthrough_vs.asm", dxbc::ProgramType::Vertex},
+        {"fullscreen_vs.asm", dxbc::ProgramType::Vertex},
+        {"colour_cb_ps.asm", dxbc::ProgramType::Pixel},
+        {"constant_ps.asm", dxbc::ProgramType::Pixel},
+        {"textured_ps.asm", dxbc::ProgramType::Pixel},
+        {"times_three_cs.asm", dxbc::ProgramType::Compute},
+        {"simple_texture_vs.asm", dxbc::ProgramType::Vertex},
+        {"simple_texture_ps.asm", dxbc::ProgramType::Pixel},
+        {"mesh_vs.asm", dxbc::ProgramType::Vertex},
+        {"vertex_colour_ps.asm", dxbc::ProgramType::Pixel},
+        {"null_vs.asm", dxbc::ProgramType::Vertex},
+        {"null_ps.asm", dxbc::ProgramType::Pixel},
+        {"light_clustering_cs.asm", dxbc::ProgramType::Compute},
+        {"light_depth_parameters_cs.asm", dxbc::ProgramType::Compute},
     };
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ENGINE_TEST_DXBCASM_SHADERS))

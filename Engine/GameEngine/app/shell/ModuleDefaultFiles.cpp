@@ -13,6 +13,7 @@
 #include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/CinematicLightModules.h"
 #include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightModule.h"
 #include "scene/logic/Trigger.h"
@@ -68,6 +69,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_after_effect.prop", &RegisterAfterEffectModule},
     {"module_env_tile.prop", &RegisterEnvironmentTileModule},
     {"module_light.prop", &RegisterLightProperties},
+    {"module_cin_light.prop", &RegisterCinematicLightModule},
+    {"module_cin_lightrig.prop", &RegisterCinematicLightRigModule},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

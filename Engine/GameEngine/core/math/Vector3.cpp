@@ -12,17 +12,6 @@ float Vector3::Length() const
     return std::sqrt(LengthSquared());
 }
 
-float Vector3::Normalize(float length)
-{
-    const float squared = LengthSquared();
-    const float old = squared >= kMinSquaredLength ? std::sqrt(squared) : 1.0f;
-    const float k = length / old;
-    x *= k;
-    y *= k;
-    z *= k;
-    return old;
-}
-
 void Vector3::SetFromStatic()
 {
     *this = UnitScale;

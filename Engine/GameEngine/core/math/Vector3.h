@@ -50,7 +50,17 @@ struct Vector3
     // Scales the vector to the given length. A vector whose squared length is below 1e-20 is
     // treated as having length 1 (so it is only multiplied by `length`). Returns the value the
     // vector was divided by: its old length, or 1.
-    float Normalize(float length = 1.0f);
+    // Inline: the lighting maths normalise in their inner loops.
+    float Normalize(float length = 1.0f)
+    {
+        const float squared = LengthSquared();
+        const float old = squared >= 1e-20f ? __builtin_sqrtf(squared) : 1.0f;
+        const float k = length / old;
+        x *= k;
+        y *= k;
+        z *= k;
+        return old;
+    }
 
     // Sets the vector to the unit scale (1, 1, 1).
     void SetFromStatic();

@@ -1,9 +1,11 @@
 #pragma once
 
 // The frame's side of light clustering on the CPU: the frame lights copied onto the frame heap, and
-// for each clustered view its grid constants, a clustering job on the heap submitted to the job
-// scheduler, the frame's wait for that job before its GPU updates are applied, and the view's
-// "BufferLightEnvView" block with the slice mapping.
+// for each clustered view its grid constants, the grid (a dynamic 3D texture of the frame, filled in
+// the upload block the frame applies), a clustering job on the heap submitted to the job scheduler,
+// the frame's wait for that job before its GPU updates are applied, and the view's
+// "BufferLightEnvView" block with the slice mapping, bound with the grid ("Sampler_sLightGrid") for
+// the view's lighting.
 
 #include <cstdint>
 
@@ -11,14 +13,20 @@
 #include "scene/light/LightGrid.h"
 
 class LinearHeap;
+class QXTexture;
 class RenderFrameUpdateList;
 struct FrameLightRecord;
+struct RenderView;
 
 struct LightClusteringViewSetup
 {
     LightClusterView mView;
     uint32_t mViewIndex = 0; // the view's bit in the lights' view masks
-    LightGridTarget mGrid;   // the view's grid, mapped for writing until the frame is uploaded
+    // The view's grid, mapped for writing until the frame is uploaded. Left empty, the grid is the
+    // frame's dynamic 3D texture of tilesX x tilesY x 16 cells of two 32-bit unsigned integers.
+    LightGridTarget mGrid;
+    // The render view whose lighting reads the grid and the slice mapping; null: the caller binds them.
+    RenderView* mpRenderView = nullptr;
 };
 
 struct LightClusteringViewResult
@@ -27,12 +35,14 @@ struct LightClusteringViewResult
     LightGridDepthMapping mMapping;
     float* mpViewBlock = nullptr; // "BufferLightEnvView": sLightGridZScale, sLightGridZBias
     LightClusteringJob* mpJob = nullptr;
+    QXTexture* mpGridTexture = nullptr; // the frame's grid texture, when the setup gave no grid
 };
 
 // Fills results[0..viewCount) (the effect parameter tables must be built: the view blocks take their
 // size from them). The frame's update list must drop its job waits before the heap is reset, which
-// destroys the jobs. False (with a report) when the heap has no room, no job scheduler
-// runs or the frame cannot wait for a job; the views set up before stay set up.
+// destroys the jobs; a grid texture needs the list to hold the frame's transient resources. False
+// (with a report) when the heap has no room, no job scheduler runs, the frame gives no grid texture or
+// cannot wait for a job; the views set up before stay set up.
 bool SetupLightClustering(LinearHeap& heap, RenderFrameUpdateList& updates, const FrameLightRecord* lights,
                           uint32_t lightCount, const LightClusteringViewSetup* views, uint32_t viewCount,
                           LightClusteringViewResult* results);
