@@ -31,7 +31,8 @@ struct SceneLightFrameData;
 // What the frame light list is built with besides the frame's light data.
 struct FrameLightBuildArgs
 {
-    LinearHeap* mpHeap = nullptr;               // the frame's build heap
+    LinearHeap* mpHeap = nullptr;               // the frame's build heap: the records and the maps
+    LinearHeap* mpFrameHeap = nullptr;          // where parameter groups live (null: mpHeap)
     RenderFrameUpdateList* mpUpdates = nullptr; // the frame's update list (null: nothing is packed)
 };
 

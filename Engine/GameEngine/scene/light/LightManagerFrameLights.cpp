@@ -207,8 +207,9 @@ void LightManager::BuildFrameLights(SceneLightFrameData& data, const FrameLightB
     }
 
     // 9. The light-environment parameter group: the light table (the shadow targets join it with the
-    // shadow passes).
+    // shadow passes). Draws hold it until the frame is drawn: it lives on the frame's heap.
+    LinearHeap& groupHeap = args.mpFrameHeap != nullptr ? *args.mpFrameHeap : heap;
     if (tableType >= 0 && mpLightDataBuffer != nullptr)
-        if (EffectParameterGroup* group = data.mParameters.AddGroupForType(heap, tableType))
+        if (EffectParameterGroup* group = data.mParameters.AddGroupForType(groupHeap, tableType))
             group->SetBuffer(tableType, mpLightDataBuffer.Get(), 0);
 }

@@ -92,9 +92,11 @@ struct SceneLightFrameData
     LightPositionQuantisation mPositionQuantisation;
 
     // The light table block written this frame (null: none) and the light-environment draw
-    // parameters that bind it.
+    // parameters that bind it; the light environment's constants with the table, as the clustering
+    // reads them. Their groups live on the frame's heap.
     uint32_t* mpLightTable = nullptr;
     DrawParameters mParameters;
+    DrawParameters mEnvironmentParameters;
 
     // Initialises the data on the heap: every field at its default. Null without memory.
     static SceneLightFrameData* Create(LinearHeap& heap);

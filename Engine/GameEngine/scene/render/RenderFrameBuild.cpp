@@ -21,6 +21,7 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/render/ApplicationRenderListener.h"
@@ -374,27 +375,6 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
             item.AddView(heap, views[i]);
 }
 
-// The item's light frame data: the frame's words, the views that light (those with a pass of type 5)
-// and the tile table, then the frame light list.
-void BuildItemLights(RenderSceneItem& item, LinearHeap& heap, RenderFrameGraph& graph, const FrameValues& frame)
-{
-    SceneLightFrameData* data = item.mpLightFrameData;
-    if (item.mpLightManager == nullptr || data == nullptr || item.mpSceneRecord == nullptr)
-        return;
-    LightManager& manager = *item.mpLightManager;
-    // No environment-light shadow cache exists yet: no settings, no target.
-    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), EnvLightShadowCacheSettings(), -1);
-    data->mbShadows = item.mbShadows;
-    data->mbStaticLightsBaked = item.mpScene->IsLightEnvBakeActive() ? 1 : 0;
-    if (!data->BuildViewTable(heap, *item.mpSceneRecord, manager.GetEnvironmentTiles().GetCount(),
-                              static_cast<uint32_t>(frame.mWidth), static_cast<uint32_t>(frame.mHeight)))
-        return;
-    FrameLightBuildArgs args;
-    args.mpHeap = &heap;
-    args.mpUpdates = graph.GetUpdateList();
-    manager.BuildFrameLights(*data, args);
-}
-
 // The camera the debug view draws with: identity projection, near clip at its minimum, far 1.
 CameraViewValues* NewDebugCamera(LinearHeap& heap)
 {
@@ -472,6 +452,40 @@ Vector3 CameraPosition(Camera& camera)
         return agent->GetWorldPosition();
     const Matrix4& world = camera.GetWorldMatrix();
     return Vector3(world.m[3][0], world.m[3][1], world.m[3][2]);
+}
+
+// The item's light frame data: the frame's words, the views that light (those with a pass of type 5)
+// and the tile table, then the frame light list.
+void BuildItemLights(RenderSceneItem& item, LinearHeap& heap, RenderFrameGraph& graph, RenderFrameTargets& targets,
+                     const FrameValues& frame)
+{
+    SceneLightFrameData* data = item.mpLightFrameData;
+    if (item.mpLightManager == nullptr || data == nullptr || item.mpSceneRecord == nullptr)
+        return;
+    LightManager& manager = *item.mpLightManager;
+    // No environment-light shadow cache exists yet: no settings, no target.
+    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), EnvLightShadowCacheSettings(), -1);
+    data->mbShadows = item.mbShadows;
+    data->mbStaticLightsBaked = item.mpScene->IsLightEnvBakeActive() ? 1 : 0;
+    if (!data->BuildViewTable(heap, *item.mpSceneRecord, manager.GetEnvironmentTiles().GetCount(),
+                              static_cast<uint32_t>(frame.mWidth), static_cast<uint32_t>(frame.mHeight)))
+        return;
+    FrameLightBuildArgs args;
+    args.mpHeap = &heap;
+    args.mpFrameHeap = &graph.GetHeap();
+    args.mpUpdates = graph.GetUpdateList();
+    manager.BuildFrameLights(*data, args);
+
+    LightFrameClusteringArgs clustering;
+    clustering.mpGraph = &graph;
+    clustering.mpTargets = &targets;
+    clustering.mpLightTable = manager.GetLightDataBuffer();
+    if (item.mpCamera != nullptr)
+    {
+        clustering.mCamera.mWorldY = CameraPosition(*item.mpCamera).y;
+        clustering.mCamera.mFarDistance = item.mpCamera->GetFarClip();
+    }
+    SetupFrameLightClustering(*data, clustering);
 }
 } // namespace
 
@@ -760,7 +774,7 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
 
     UpdateEnvLightShadowCache();
     for (int32_t i = 0; i < visibleCount; ++i)
-        BuildItemLights(items[i], buildHeap, graph, frame);
+        BuildItemLights(items[i], buildHeap, graph, targets, frame);
     if (frame.mbCompute)
         for (int32_t i = 0; i < visibleCount; ++i)
             items[i].AddGlobalCompute(graph, targets, frame.mWidth, frame.mHeight);
