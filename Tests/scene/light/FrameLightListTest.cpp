@@ -21,6 +21,7 @@
 #include "scene/light/FrameLightList.h"
 #include "scene/light/FrameLightRecord.h"
 #include "scene/light/LightBufferPacking.h"
+#include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/render/LightVolumeTests.h"
@@ -281,6 +282,25 @@ TEST_F(FrameLightListTest, StaticLightsBakedAwayTakeNoRecord)
     EXPECT_EQ(mpData->mLightCapacity, 1);
     ASSERT_EQ(mpData->mVisibleCount, 1);
     EXPECT_EQ(mpData->mpLights[0].mpEnvLight, stationary);
+}
+
+TEST_F(FrameLightListTest, TheLightEnvironmentCountsTheShownLightsBySlot)
+{
+    AddView();
+    for (int32_t i = 0; i < 3; ++i)
+        AddLight(eLightEnvType_Point, eLightEnvMobility_Stationary, InFront(i));
+    AddLight(eLightEnvType_Spot, eLightEnvMobility_Stationary, InFront(3));
+    AddLight(eLightEnvType_Point, eLightEnvMobility_Stationary, Vector3(0.0f, 0.0f, 50.0f)); // behind
+    Build(1, 1);
+    LightEnvironmentRecord record;
+    FillFrameLightEnvironment(record, *mpData);
+    EXPECT_EQ(record.mLightCount, 4u);
+    // The spot in slot 0, the points in 32 to 34.
+    EXPECT_EQ(record.mValidLightMask[0], 0x1u);
+    EXPECT_EQ(record.mValidLightMask[1], 0x7u);
+    EXPECT_EQ(record.mValidLightMask[2], 0u);
+    EXPECT_EQ(record.mPositionScale, mpData->mPositionQuantisation.mScale);
+    EXPECT_EQ(record.mPositionBias, mpData->mPositionQuantisation.mBias);
 }
 
 TEST(FrameLightBoundsTest, PositionsMapIntoTheUnitCube)

@@ -413,11 +413,7 @@ MainPassesRequest BackBufferMainPasses(bool lightAssignment, const FrameValues& 
 
 RenderFrameBuildSettings& GetRenderFrameBuildSettings()
 {
-    static RenderFrameBuildSettings sSettings = [] {
-        RenderFrameBuildSettings settings;
-        settings.mRenderLevel = GetRenderPlatformLevel();
-        return settings;
-    }();
+    static RenderFrameBuildSettings sSettings;
     return sSettings;
 }
 

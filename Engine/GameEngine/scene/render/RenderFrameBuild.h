@@ -105,12 +105,15 @@ struct RenderSceneItem
     void ResetViews();
 };
 
+// The render device's platform level (render/config/RenderDevice.h).
+int32_t GetRenderPlatformLevel();
+
 // Process-wide settings the build reads besides the render features and the device: the render
-// level (the platform's, GetRenderPlatformLevel, until changed: from 7 on scenes light through
-// their light managers), the render-flags word, the global switches and the device's options.
+// level (the platform's unless changed: from 7 on scenes light through their light managers), the
+// render-flags word, the global switches and the device's options.
 struct RenderFrameBuildSettings
 {
-    int32_t mRenderLevel = 0;
+    int32_t mRenderLevel = GetRenderPlatformLevel();
     uint32_t mRenderFlags = 0;
     bool mbDeferredLighting = true;
     bool mbFullPipeline = true;
