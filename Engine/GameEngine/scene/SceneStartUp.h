@@ -14,8 +14,12 @@
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightEnvFlagSets.h"
 #include "scene/light/LightModule.h"
+#include "scene/light/LightProbe.h"
 #include "scene/light/LightProbeData.h"
 #include "scene/light/LightType.h"
 #include "scene/logic/Rules.h"
@@ -69,6 +73,13 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
     // The light module's set-up step: lights for the agents inheriting "module_light.prop".
     EngineStartUpRow{"light module", nullptr, &InstallLightModule, &RemoveLightModule},
+    // The light environment's flag sets (groups, level of detail), then the set-up steps of the
+    // environment lights, light probes and environments.
+    EngineStartUpRow{"light environment flag sets", &RegisterLightEnvFlagSetTypes, nullptr, nullptr},
+    EngineStartUpRow{"environment light module", nullptr, &InstallEnvironmentLightModule,
+                     &RemoveEnvironmentLightModule},
+    EngineStartUpRow{"light probe module", nullptr, &InstallLightProbeModule, &RemoveLightProbeModule},
+    EngineStartUpRow{"environment module", nullptr, &InstallEnvironmentModule, &RemoveEnvironmentModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };
