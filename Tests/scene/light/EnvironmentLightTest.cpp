@@ -283,6 +283,32 @@ TEST_F(EnvironmentLightTest, ClampedKeysStayInTheirRanges)
     EXPECT_NEAR(179.0f * kDegrees, 3.1241f, 1e-4f);
 }
 
+// Game data may store any type under a key: a value of another type is not read as the key's.
+TEST_F(EnvironmentLightTest, AKeyHoldingAValueOfAnotherTypeIsIgnored)
+{
+    Agent* agent = AddAgent("Lamp", true);
+    ASSERT_NE(agent, nullptr);
+    EnvironmentLight* light = LightOf(agent);
+    ASSERT_NE(light, nullptr);
+    CountingEnvLightAssignment group0(Manager(), 0);
+    SetKey(agent, "EnvLight - Color", true);
+    SetKey(agent, "EnvLight - Radius", String("far"));
+    SetKey(agent, "EnvLight - Type", int32_t(eLightEnvType_DirectionalKey));
+    SetKey(agent, "__QXLightEnvInternalData__", int32_t(5));
+    SetKey(agent, "EnvLight - Groups", 0.5f);
+    EXPECT_EQ(light->mData.mColor, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(light->mData.mRadius, 5.0f);
+    EXPECT_EQ(light->mData.mType, eLightEnvType_Point);
+    EXPECT_EQ(ListOf(light), 1);
+    EXPECT_EQ(light->mInternalData.mStationaryLightIndex, -1);
+    EXPECT_EQ(light->mData.mGroupMask, 0x1u);
+    EXPECT_EQ(group0.mHeard, 0);
+    // The right type again is heard.
+    SetKey(agent, "EnvLight - Radius", 8.0f);
+    EXPECT_EQ(light->mData.mRadius, 8.0f);
+    EXPECT_EQ(group0.mHeard, 1);
+}
+
 TEST_F(EnvironmentLightTest, ChangesReachTheAssignmentsOfTheLightsGroupsOnly)
 {
     Agent* agent = AddAgent("Lamp", true);

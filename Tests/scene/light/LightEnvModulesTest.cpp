@@ -150,6 +150,22 @@ TEST_F(LightEnvModulesTest, AProbeMirrorsItsKeysAndLeavesTheManagerWhenItsAgentG
     EXPECT_EQ(Manager()->mLightProbes.GetCount(), 0);
 }
 
+TEST_F(LightEnvModulesTest, KeysHoldingValuesOfAnotherTypeAreIgnored)
+{
+    Agent* probeAgent = AddAgent("Probe", ModuleId::LightProbe);
+    Agent* fog = AddAgent("Fog", ModuleId::Environment);
+    ASSERT_TRUE(probeAgent && fog);
+    auto* probe = probeAgent->GetNode()->GetObjData<LightProbe>(Symbol());
+    auto* environment = fog->GetNode()->GetObjData<Environment>(Symbol());
+    ASSERT_TRUE(probe && environment);
+    SetKey(probeAgent, "LightProbe - Extents Max", true);
+    SetKey(fog, "Env - Fog Color", int32_t(3));
+    SetKey(fog, "Env - Enabled", 0.0f);
+    EXPECT_EQ(probe->mExtentsMax, Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(environment->mFogColor, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(environment->IsEnabled());
+}
+
 TEST_F(LightEnvModulesTest, AnEnvironmentTakesTheDefaultsAndItsSwitchesFollowTheirKeys)
 {
     Agent* agent = AddAgent("Fog", ModuleId::Environment);

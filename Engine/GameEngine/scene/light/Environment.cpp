@@ -5,7 +5,6 @@
 
 #include <new>
 
-#include "core/object/FunctionBase.h"
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
@@ -13,6 +12,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/agent/Node.h"
+#include "scene/light/LightEnvKeyDelegate.h"
 #include "scene/light/LightManager.h"
 #include "scene/render/RenderModuleKeys.h"
 
@@ -29,7 +29,7 @@ struct EnvironmentKeyRow
 template <auto Method>
 FunctionBase* MakeDelegate(Environment* pEnvironment)
 {
-    return NewMethodDelegate(pEnvironment, Method);
+    return NewLightEnvKeyDelegate(pEnvironment, Method);
 }
 
 template <float Value>

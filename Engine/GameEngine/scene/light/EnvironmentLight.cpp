@@ -6,7 +6,6 @@
 #include <new>
 
 #include "core/math/AngleConstants.h"
-#include "core/object/FunctionBase.h"
 #include "meta/MetaDescriptionTables.h"
 #include "resources/HandleObjectInfo.h"
 #include "scene/Scene.h"
@@ -15,6 +14,7 @@
 #include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightEnvKeyDelegate.h"
 #include "scene/light/LightManager.h"
 
 // Named rather than anonymous: unity builds join these helpers with their neighbours'.
@@ -258,7 +258,7 @@ void EnvironmentLight::AttachToTile(EnvironmentTile* pTile)
     PropertySet* props = tileAgent->GetAgentProps();
     if (props == nullptr)
         return;
-    if (FunctionBase* delegate = NewMethodDelegate(this, &EnvironmentLight::SetTileVisible))
+    if (FunctionBase* delegate = NewLightEnvKeyDelegate(this, &EnvironmentLight::SetTileVisible))
         props->AddKeyCallback(EnvLightDetail::RuntimeVisibleKey(), delegate);
     props->CallAllCallbacks(static_cast<const void*>(this));
 }

@@ -7,7 +7,6 @@
 
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
-#include "core/object/FunctionBase.h"
 #include "meta/EnumWrapperTables.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
@@ -19,6 +18,7 @@
 #include "scene/agent/Node.h"
 #include "scene/light/EnvironmentLight.h"
 #include "scene/light/LightEnvFlagSets.h"
+#include "scene/light/LightEnvKeyDelegate.h"
 #include "scene/render/RenderModuleKeys.h"
 
 // Named rather than anonymous: unity builds join these helpers with their neighbours'.
@@ -27,7 +27,7 @@ namespace EnvLightModuleRows
 template <auto Method>
 FunctionBase* MakeDelegate(EnvironmentLight* pLight)
 {
-    return NewMethodDelegate(pLight, Method);
+    return NewLightEnvKeyDelegate(pLight, Method);
 }
 
 template <float Value>

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "core/object/FunctionBase.h"
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
@@ -12,6 +11,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/agent/Node.h"
+#include "scene/light/LightEnvKeyDelegate.h"
 #include "scene/light/LightManager.h"
 #include "scene/render/RenderModuleKeys.h"
 
@@ -28,7 +28,7 @@ struct ProbeKeyRow
 template <auto Method>
 FunctionBase* MakeDelegate(LightProbe* pProbe)
 {
-    return NewMethodDelegate(pProbe, Method);
+    return NewLightEnvKeyDelegate(pProbe, Method);
 }
 
 template <float X, float Y, float Z>
