@@ -32,10 +32,12 @@ FunctionBase* MakeDelegate(Environment* pEnvironment)
     return NewLightEnvKeyDelegate(pEnvironment, Method);
 }
 
-template <float Value>
+// Defaults in thousandths: float template arguments are not taken by every compiler the engine
+// builds with.
+template <int32_t Thousandths>
 void WriteFloat(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Value);
+    props.SetKeyValue(key, static_cast<float>(Thousandths) / 1000.0f);
 }
 
 template <bool Value>
@@ -69,15 +71,15 @@ const EnvironmentKeyRow kKeys[] = {
     {&K::kFogKeyLightEnabled, &MakeDelegate<&E::SetFogKeyLightEnabled>, &WriteBool<false>},
     {&K::kFogKeyLightOverrideColor, &MakeDelegate<&E::SetFogKeyLightOverrideColor>, &WriteBool<false>},
     {&K::kFogColor, &MakeDelegate<&E::SetFogColor>, &WriteWhite},
-    {&K::kFogMaxOpacity, &MakeDelegate<&E::SetFogMaxOpacity>, &WriteFloat<1.0f>},
-    {&K::kFogStartDistance, &MakeDelegate<&E::SetFogStartDistance>, &WriteFloat<0.0f>},
-    {&K::kFogHeight, &MakeDelegate<&E::SetFogHeight>, &WriteFloat<0.0f>},
-    {&K::kFogHeightFalloff, &MakeDelegate<&E::SetFogHeightFalloff>, &WriteFloat<1.0f>},
-    {&K::kFogDensity, &MakeDelegate<&E::SetFogDensity>, &WriteFloat<1.0f>},
-    {&K::kFogKeyLightPower, &MakeDelegate<&E::SetFogKeyLightPower>, &WriteFloat<8.0f>},
-    {&K::kFogKeyLightIntensity, &MakeDelegate<&E::SetFogKeyLightIntensity>, &WriteFloat<1.0f>},
+    {&K::kFogMaxOpacity, &MakeDelegate<&E::SetFogMaxOpacity>, &WriteFloat<1000>},
+    {&K::kFogStartDistance, &MakeDelegate<&E::SetFogStartDistance>, &WriteFloat<0>},
+    {&K::kFogHeight, &MakeDelegate<&E::SetFogHeight>, &WriteFloat<0>},
+    {&K::kFogHeightFalloff, &MakeDelegate<&E::SetFogHeightFalloff>, &WriteFloat<1000>},
+    {&K::kFogDensity, &MakeDelegate<&E::SetFogDensity>, &WriteFloat<1000>},
+    {&K::kFogKeyLightPower, &MakeDelegate<&E::SetFogKeyLightPower>, &WriteFloat<8000>},
+    {&K::kFogKeyLightIntensity, &MakeDelegate<&E::SetFogKeyLightIntensity>, &WriteFloat<1000>},
     {&K::kFogKeyLightColor, &MakeDelegate<&E::SetFogKeyLightColor>, &WriteWhite},
-    {&K::kFogKeyLightStartDistance, &MakeDelegate<&E::SetFogKeyLightStartDistance>, &WriteFloat<0.0f>},
+    {&K::kFogKeyLightStartDistance, &MakeDelegate<&E::SetFogKeyLightStartDistance>, &WriteFloat<0>},
     {&K::kGroups, &MakeDelegate<&E::SetGroups>, &WriteGroup0},
 };
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 16, "the environment module has 16 keys");

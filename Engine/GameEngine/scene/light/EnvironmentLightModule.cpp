@@ -30,10 +30,12 @@ FunctionBase* MakeDelegate(EnvironmentLight* pLight)
     return NewLightEnvKeyDelegate(pLight, Method);
 }
 
-template <float Value>
+// Defaults in thousandths: float template arguments are not taken by every compiler the engine
+// builds with.
+template <int32_t Thousandths>
 void WriteFloat(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Value);
+    props.SetKeyValue(key, static_cast<float>(Thousandths) / 1000.0f);
 }
 
 template <bool Value>
@@ -90,24 +92,24 @@ const EnvironmentLightKeyRow kKeys[] = {
     {&K::kType, &MakeDelegate<&L::SetType>, &WriteEnum<EnumQXLightEnvType, eLightEnvType_Point>},
     {&K::kMobility, &MakeDelegate<&L::SetMobility>, &WriteEnum<EnumQXLightEnvMobility, eLightEnvMobility_Stationary>},
     {&K::kColor, &MakeDelegate<&L::SetColor>, &WriteWhite},
-    {&K::kIntensity, &MakeDelegate<&L::SetIntensity>, &WriteFloat<1.0f>},
-    {&K::kIntensityDimmer, &MakeDelegate<&L::SetIntensityDimmer>, &WriteFloat<1.0f>},
-    {&K::kIntensityDiffuse, &MakeDelegate<&L::SetIntensityDiffuse>, &WriteFloat<1.0f>},
-    {&K::kIntensitySpecular, &MakeDelegate<&L::SetIntensitySpecular>, &WriteFloat<1.0f>},
-    {&K::kNPRBanding, &MakeDelegate<&L::SetNPRBanding>, &WriteFloat<1.0f>},
+    {&K::kIntensity, &MakeDelegate<&L::SetIntensity>, &WriteFloat<1000>},
+    {&K::kIntensityDimmer, &MakeDelegate<&L::SetIntensityDimmer>, &WriteFloat<1000>},
+    {&K::kIntensityDiffuse, &MakeDelegate<&L::SetIntensityDiffuse>, &WriteFloat<1000>},
+    {&K::kIntensitySpecular, &MakeDelegate<&L::SetIntensitySpecular>, &WriteFloat<1000>},
+    {&K::kNPRBanding, &MakeDelegate<&L::SetNPRBanding>, &WriteFloat<1000>},
     {&K::kNPRBandThresholds, &MakeDelegate<&L::SetNPRBandThresholds>, &WriteBandThresholds},
-    {&K::kRadius, &MakeDelegate<&L::SetRadius>, &WriteFloat<5.0f>},
-    {&K::kWrap, &MakeDelegate<&L::SetWrap>, &WriteFloat<0.0f>},
-    {&K::kOpacity, &MakeDelegate<&L::SetOpacity>, &WriteFloat<1.0f>},
+    {&K::kRadius, &MakeDelegate<&L::SetRadius>, &WriteFloat<5000>},
+    {&K::kWrap, &MakeDelegate<&L::SetWrap>, &WriteFloat<0>},
+    {&K::kOpacity, &MakeDelegate<&L::SetOpacity>, &WriteFloat<1000>},
     {&K::kPriority, &MakeDelegate<&L::SetPriority>, &WriteInt<0>},
-    {&K::kDistanceFalloff, &MakeDelegate<&L::SetDistanceFalloff>, &WriteFloat<2.0f>},
-    {&K::kSpotAngleInner, &MakeDelegate<&L::SetSpotAngleInner>, &WriteFloat<5.0f>},
-    {&K::kSpotAngleOuter, &MakeDelegate<&L::SetSpotAngleOuter>, &WriteFloat<45.0f>},
+    {&K::kDistanceFalloff, &MakeDelegate<&L::SetDistanceFalloff>, &WriteFloat<2000>},
+    {&K::kSpotAngleInner, &MakeDelegate<&L::SetSpotAngleInner>, &WriteFloat<5000>},
+    {&K::kSpotAngleOuter, &MakeDelegate<&L::SetSpotAngleOuter>, &WriteFloat<45000>},
     {&K::kShadowType, &MakeDelegate<&L::SetShadowType>, &WriteEnum<EnumQXLightEnvShadowType, 0>},
     {&K::kShadowQuality, &MakeDelegate<&L::SetShadowQuality>, &WriteEnum<EnumQXLightEnvShadowQuality, 0>},
-    {&K::kShadowSoftness, &MakeDelegate<&L::SetShadowSoftness>, &WriteFloat<0.3f>},
-    {&K::kShadowNearClip, &MakeDelegate<&L::SetShadowNearClip>, &WriteFloat<0.2f>},
-    {&K::kShadowDepthBias, &MakeDelegate<&L::SetShadowDepthBias>, &WriteFloat<0.2f>},
+    {&K::kShadowSoftness, &MakeDelegate<&L::SetShadowSoftness>, &WriteFloat<300>},
+    {&K::kShadowNearClip, &MakeDelegate<&L::SetShadowNearClip>, &WriteFloat<200>},
+    {&K::kShadowDepthBias, &MakeDelegate<&L::SetShadowDepthBias>, &WriteFloat<200>},
     {&K::kShadowGobo, &MakeDelegate<&L::SetShadowGobo>, &WriteSymbol},
     {&K::kGroups, &MakeDelegate<&L::SetGroups>, &WriteFlags<FlagsQXLightEnvGroupSet, FlagsQXLightEnvGroupSet::eGroup0>},
     {&K::kEnabled, &MakeDelegate<&L::SetEnabled>, &WriteBool<true>},

@@ -31,16 +31,18 @@ FunctionBase* MakeDelegate(LightProbe* pProbe)
     return NewLightEnvKeyDelegate(pProbe, Method);
 }
 
-template <float X, float Y, float Z>
+template <int32_t X, int32_t Y, int32_t Z>
 void WriteVector3(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Vector3(X, Y, Z));
+    props.SetKeyValue(key, Vector3(static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Z)));
 }
 
-template <float Value>
+// Defaults in thousandths: float template arguments are not taken by every compiler the engine
+// builds with.
+template <int32_t Thousandths>
 void WriteFloat(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Value);
+    props.SetKeyValue(key, static_cast<float>(Thousandths) / 1000.0f);
 }
 
 void WriteFalse(PropertySet& props, const Symbol& key)
@@ -52,9 +54,9 @@ using P = LightProbe;
 namespace K = LightProbeKeys;
 
 const ProbeKeyRow kKeys[] = {
-    {&K::kExtentsMin, &MakeDelegate<&P::SetExtentsMin>, &WriteVector3<-1.0f, -1.0f, -1.0f>},
-    {&K::kExtentsMax, &MakeDelegate<&P::SetExtentsMax>, &WriteVector3<1.0f, 1.0f, 1.0f>},
-    {&K::kLightmapResolutionScale, &MakeDelegate<&P::SetLightmapResolutionScale>, &WriteFloat<1.0f>},
+    {&K::kExtentsMin, &MakeDelegate<&P::SetExtentsMin>, &WriteVector3<-1, -1, -1>},
+    {&K::kExtentsMax, &MakeDelegate<&P::SetExtentsMax>, &WriteVector3<1, 1, 1>},
+    {&K::kLightmapResolutionScale, &MakeDelegate<&P::SetLightmapResolutionScale>, &WriteFloat<1000>},
     {&K::kEnableProbes, &MakeDelegate<&P::SetEnableProbes>, &WriteFalse},
     {&K::kExtentsReflection, &MakeDelegate<&P::SetExtentsReflection>, &WriteFalse},
     {&K::kExportReflectionDDS, &MakeDelegate<&P::SetExportReflectionDDS>, &WriteFalse},
