@@ -196,6 +196,10 @@ private:
     void InvalidateSceneLights();
 };
 
+// Lights are not counted: the light module owns its light, which leaves its scene, groups and
+// shadow layers when it dies.
+inline void PtrModifyRefCount(LightInstance*, int) {}
+
 constexpr const char* MetaTypeNameOf(MetaTypeTag<LightInstance>)
 {
     return "LightInstance";
