@@ -183,6 +183,22 @@ TEST_F(LightGroupInstanceTest, TheFourthKeyLightFadesByItsLeadOverTheFifth)
     EXPECT_FALSE(mInstance.mSHLights[0].mbCached);
 }
 
+// A large group takes its scratch memory from the thread rather than the stack: the same rules.
+TEST_F(LightGroupInstanceTest, ALargeGroupKeepsFourKeyLightsAndListsTheRest)
+{
+    std::vector<LightInstance*> points;
+    for (int i = 0; i < 40; ++i)
+        points.push_back(Add(LightType::ePointLight, Vector3(0, 0, 0.05f * static_cast<float>(i)), 0.1f, 4.0f));
+    Update(0.5f, false);
+    EXPECT_EQ(mInstance.mKeyLights[0].mpLight, points[0]);
+    EXPECT_EQ(KeyLights().size(), 4u);
+    const std::vector<LightInstance*> listed = Lights(mInstance.mSHLights);
+    EXPECT_EQ(listed, std::vector<LightInstance*>(points.begin() + 4, points.end()));
+    Update(0.5f, true);
+    EXPECT_EQ(KeyLights().size(), 3u);
+    EXPECT_EQ(mInstance.mSHLights.GetSize(), 0);
+}
+
 TEST_F(LightGroupInstanceTest, AKeyLightRanksBeforeEveryLightWithoutIt)
 {
     std::vector<LightInstance*> near;

@@ -251,7 +251,8 @@ LightGroup::SpecialLights LightGroup::GatherLights(const Vector3& centre, float 
         case LightType::ePointLightSimple:
         case LightType::eLocalAmbientFalloff:
         {
-            const Vector3 p = light.GetWorldPosition();
+            // The world position of the kinds that are not directional: where the node is.
+            const Vector3& p = light.GetGlobalTransform().mTrans;
             const float d = std::sqrt(DistanceSquared(centre, p));
             if (d - radius > light.mMaxDistance)
                 break;
@@ -283,7 +284,7 @@ LightGroup::SpecialLights LightGroup::GatherLights(const Vector3& centre, float 
         }
         case LightType::eLocalAmbientLight:
         {
-            const float d = DistanceSquared(centre, light.GetWorldPosition());
+            const float d = DistanceSquared(centre, light.GetGlobalTransform().mTrans);
             if (!specials.mpLocalAmbientLight || d < ambientDistance)
             {
                 specials.mpLocalAmbientLight = &light;
@@ -293,7 +294,7 @@ LightGroup::SpecialLights LightGroup::GatherLights(const Vector3& centre, float 
         }
         case LightType::eLightmapSpecular:
         {
-            const float d = DistanceSquared(centre, light.GetWorldPosition());
+            const float d = DistanceSquared(centre, light.GetGlobalTransform().mTrans);
             if (!specials.mpLightmapSpecularLight || d < specularDistance)
             {
                 specials.mpLightmapSpecularLight = &light;

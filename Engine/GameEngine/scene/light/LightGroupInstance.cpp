@@ -18,6 +18,9 @@ namespace
 constexpr float kFourthSlotHeadroom = 0.1f;
 constexpr float kNoPreviousWeight = 100000.0f;
 constexpr float kMinimumStrength = 0.000001f;
+// Room for the candidates and lists of a group of up to 32 lights.
+constexpr size_t kLocalScratchBytes =
+    32 * 3 * sizeof(LightCandidate) + 33 * 2 * sizeof(LightGroupInstance::SHLightEntry);
 
 template <class Entry>
 void MarkLightChanged(Entry& entry, bool& bChanged)
@@ -274,8 +277,12 @@ void LightGroupInstance::UpdateLighting(LightGroup* pGroup, const Transform& wor
     const size_t candidateBytes = sizeof(LightCandidate) * static_cast<size_t>(lights) * 3;
     const size_t entryCount = static_cast<size_t>(lights) + 1;
     const size_t bytes = candidateBytes + sizeof(SHLightEntry) * entryCount * 2;
+    // Groups of a few dozen lights fit on the stack; larger ones take thread scratch memory.
+    alignas(LightCandidate) unsigned char local[kLocalScratchBytes];
     TempBuffer scratch;
-    void* block = bytes <= 0x7FFFFFFF ? scratch.Allocate(static_cast<int32_t>(bytes), alignof(SHLightEntry)) : nullptr;
+    void* block = bytes <= sizeof(local) ? local
+                  : bytes <= 0x7FFFFFFF  ? scratch.Allocate(static_cast<int32_t>(bytes), alignof(SHLightEntry))
+                                         : nullptr;
     if (!block)
         return; // stays dirty: the next update tries again
     LightCandidate* candidates = static_cast<LightCandidate*>(block);
