@@ -19,6 +19,7 @@
 #include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightEnvFlagSets.h"
+#include "scene/light/LightGroupInstance.h"
 #include "scene/light/LightModule.h"
 #include "scene/light/LightProbe.h"
 #include "scene/light/LightProbeData.h"
@@ -72,6 +73,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     // The environment tile module's set-up step.
     EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
     EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
+    // The light group instance and its spherical-harmonic entry, and their arrays.
+    EngineStartUpRow{"light group instances", &RegisterLightGroupTypes, nullptr, nullptr},
     // The light module's set-up step: lights for the agents inheriting "module_light.prop".
     EngineStartUpRow{"light module", nullptr, &InstallLightModule, &RemoveLightModule},
     // The cinematic light and rig modules' descriptions and set-up steps.
