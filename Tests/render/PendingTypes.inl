@@ -4,8 +4,6 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("CameraFacingTypes", "render objects")
-PENDING("FlagsQXLightEnvGroupSet", "render, materials and lights")
-PENDING("QXLightEnvLOD", "render, materials and lights")
 PENDING("MovieCaptureInfo", "render, materials and lights")
 PENDING("ParticleLODKey", "render, materials and lights")
 PENDING("MovieCaptureInfo::EnumCompressorType", "render, materials and lights (described with MovieCaptureInfo)")

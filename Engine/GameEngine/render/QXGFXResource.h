@@ -57,3 +57,9 @@ private:
     int32_t mListIndex = eList_Live; // guarded by the manager's lock while in a list
     std::atomic<int32_t> mRefCount{0};
 };
+
+// Holders of GPU resources count references on them.
+inline void PtrModifyRefCount(QXGFXResource* pResource, int delta)
+{
+    pResource->ModifyRefCount(delta);
+}

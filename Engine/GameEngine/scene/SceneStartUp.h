@@ -15,8 +15,13 @@
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/light/CinematicLightModules.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightEnvFlagSets.h"
+#include "scene/light/LightGroupInstance.h"
 #include "scene/light/LightModule.h"
+#include "scene/light/LightProbe.h"
 #include "scene/light/LightProbeData.h"
 #include "scene/light/LightType.h"
 #include "scene/logic/Rules.h"
@@ -68,11 +73,20 @@ inline constexpr std::array kSceneOwnStartUpRows{
     // The environment tile module's set-up step.
     EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
     EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
+    // The light group instance and its spherical-harmonic entry, and their arrays.
+    EngineStartUpRow{"light group instances", &RegisterLightGroupTypes, nullptr, nullptr},
     // The light module's set-up step: lights for the agents inheriting "module_light.prop".
     EngineStartUpRow{"light module", nullptr, &InstallLightModule, &RemoveLightModule},
     // The cinematic light and rig modules' descriptions and set-up steps.
     EngineStartUpRow{"cinematic light modules", &RegisterCinematicLightTypes, &InstallCinematicLightModules,
                      &RemoveCinematicLightModules},
+    // The light environment's flag sets (groups, level of detail), then the set-up steps of the
+    // environment lights, light probes and environments.
+    EngineStartUpRow{"light environment flag sets", &RegisterLightEnvFlagSetTypes, nullptr, nullptr},
+    EngineStartUpRow{"environment light module", nullptr, &InstallEnvironmentLightModule,
+                     &RemoveEnvironmentLightModule},
+    EngineStartUpRow{"light probe module", nullptr, &InstallLightProbeModule, &RemoveLightProbeModule},
+    EngineStartUpRow{"environment module", nullptr, &InstallEnvironmentModule, &RemoveEnvironmentModule},
     EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
 };

@@ -67,7 +67,11 @@ protected:
     std::vector<LightInstance*> GroupLights(const char* name)
     {
         LightGroup* group = mScene->FindLightGroup(Symbol(name), false);
-        return group ? group->mLights : std::vector<LightInstance*>{};
+        std::vector<LightInstance*> lights;
+        if (group)
+            for (const Ptr<LightInstance>& light : group->mLights)
+                lights.push_back(light.Get());
+        return lights;
     }
 
     scenetest::SceneHolder mScenes;
@@ -247,13 +251,17 @@ TEST_F(LightInstanceTest, RegroupingLeavesAndRejoinsEveryNamedGroup)
     SetKey(first, "Light Groups", Names({"rim"}));
     EXPECT_EQ(GroupLights("default"), std::vector<LightInstance*>{b});
 
-    // A shadow caster shows among its groups' shadow-casting lights once it turns into one.
+    // A shadow caster shows in its groups' summary once it turns into one, and stops being an
+    // active one when it is turned off.
+    LightGroup* rim = mScene->FindLightGroup(Symbol("rim"), false);
+    EXPECT_FALSE(rim->HasShadowLights());
     LightType type;
     type.mLightType = LightType::eDirectionalSceneShadows;
     SetKey(first, "Light Type", type);
-    EXPECT_EQ(mScene->FindLightGroup(Symbol("rim"), false)->mShadowCastingLights.count(a), 1u);
+    EXPECT_TRUE(rim->HasActiveShadowLights());
     SetKey(first, "Light Turned On", false);
-    EXPECT_EQ(mScene->FindLightGroup(Symbol("rim"), false)->mShadowCastingLights.count(a), 0u);
+    EXPECT_TRUE(rim->HasShadowLights());
+    EXPECT_FALSE(rim->HasActiveShadowLights());
 }
 
 TEST_F(LightInstanceTest, DestroyingTheAgentTakesTheLightOutOfItsScene)

@@ -92,10 +92,12 @@ TEST(SceneRenderObjectsTest, DirtyBitsReachEachObjectOncePerFrame)
 }
 
 // Groups with distinct sets of shadow casters get distinct layers; seven layers give four single
-// bits and three counted masks above them.
+// bits and three counted masks above them. A group without casters, or with casters but nobody to
+// receive their shadows, needs no layer.
 TEST(SceneRenderObjectsTest, ShadowLayersShareEqualLightSetsAndMaskWithAtMostSixBits)
 {
     Scene scene;
+    RenderObject_Mesh receiver;
     std::vector<std::unique_ptr<LightInstance>> lights;
     for (int i = 0; i < 8; ++i)
     {
@@ -107,14 +109,20 @@ TEST(SceneRenderObjectsTest, ShadowLayersShareEqualLightSetsAndMaskWithAtMostSix
     for (int i = 0; i < 7; ++i)
     {
         LightGroup* group = scene.FindLightGroup(Symbol(("group" + std::to_string(i)).c_str()), true);
-        group->mShadowCastingLights = {lights[i].get(), lights[7].get()};
+        group->AddLight(lights[i].get());
+        group->AddLight(lights[7].get());
+        group->AddMesh(LightGroup::eMeshRole_ShadowReceiver, &receiver);
         lights[i]->mGroups.insert(group->mName);
         lights[7]->mGroups.insert(group->mName); // the shared light is in every group
         groups.push_back(group);
     }
     LightGroup* same = scene.FindLightGroup(Symbol("same"), true);
-    same->mShadowCastingLights = groups[2]->mShadowCastingLights;
+    same->AddLight(lights[7].get());
+    same->AddLight(lights[2].get());
+    same->AddMesh(LightGroup::eMeshRole_ShadowReceiver, &receiver);
     LightGroup* dark = scene.FindLightGroup(Symbol("dark"), true);
+    LightGroup* unseen = scene.FindLightGroup(Symbol("unseen"), true);
+    unseen->AddLight(lights[0].get());
     EXPECT_EQ(scene.FindLightGroup(Symbol("GROUP0"), false), groups[0]);
     EXPECT_EQ(scene.FindLightGroup(Symbol("missing"), false), nullptr);
 
@@ -123,19 +131,22 @@ TEST(SceneRenderObjectsTest, ShadowLayersShareEqualLightSetsAndMaskWithAtMostSix
     EXPECT_EQ(scene.miShadowLayerSingleBits, 4);
     const uint32_t expected[] = {1, 2, 4, 8, 16, 32, 48};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(groups[i]->mShadowLayerMask, expected[i]) << i;
+        EXPECT_EQ(groups[i]->mShadowLayerBits, expected[i]) << i;
     EXPECT_EQ(same->mShadowLayerIndex, 2);
-    EXPECT_EQ(same->mShadowLayerMask, 4u);
-    EXPECT_EQ(dark->mShadowLayerIndex, -1);
-    EXPECT_EQ(dark->mShadowLayerMask, 0u);
+    EXPECT_EQ(same->mShadowLayerBits, 4u);
+    for (LightGroup* none : {dark, unseen})
+    {
+        EXPECT_EQ(none->mShadowLayerIndex, -1);
+        EXPECT_EQ(none->mShadowLayerBits, 0u);
+    }
     EXPECT_FALSE(scene.mbShadowLayersDirty);
 
     // Removing a light takes it out of its groups and the layers, and the layers go stale.
     scene.RemoveLight(lights[7].get());
     EXPECT_TRUE(scene.mbShadowLayersDirty);
-    EXPECT_EQ(groups[0]->mShadowCastingLights.count(lights[7].get()), 0u);
+    EXPECT_FALSE(groups[0]->ContainsLight(lights[7].get()));
     for (const ShadowLayer& layer : scene.GetShadowLayers())
-        EXPECT_EQ(layer.mLights.count(lights[7].get()), 0u);
+        EXPECT_EQ(layer.mLights.count(Ptr<LightInstance>(lights[7].get())), 0u);
     for (int i = 0; i < 7; ++i)
         scene.RemoveLight(lights[i].get());
 }
@@ -151,15 +162,19 @@ TEST(SceneRenderObjectsTest, SingleBitLayersShrinkAsLayersGrow)
     for (const Case& c : cases)
     {
         Scene scene;
+        RenderObject_Mesh receiver;
         std::vector<std::unique_ptr<LightInstance>> lights;
         for (int i = 0; i < c.layers; ++i)
         {
             lights.push_back(std::make_unique<LightInstance>());
-            scene.FindLightGroup(Symbol(("g" + std::to_string(i)).c_str()), true)->mShadowCastingLights = {
-                lights.back().get()};
+            lights.back()->mLightType.mLightType = LightType::ePointShadows;
+            LightGroup* group = scene.FindLightGroup(Symbol(("g" + std::to_string(i)).c_str()), true);
+            group->AddLight(lights.back().get());
+            group->AddMesh(LightGroup::eMeshRole_ShadowReceiver, &receiver);
         }
         EXPECT_EQ(scene.UpdateShadowLayers(), c.layers > 0);
         EXPECT_EQ(scene.miShadowLayerSingleBits, c.singleBits) << c.layers;
+        EXPECT_EQ(scene.GetShadowLayers().size(), static_cast<size_t>(c.layers));
     }
 }
 } // namespace

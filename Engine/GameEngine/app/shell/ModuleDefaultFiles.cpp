@@ -13,9 +13,13 @@
 #include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/AgentStateModule.h"
 #include "scene/light/CinematicLightModules.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/EnvironmentTile.h"
 #include "scene/light/LightModule.h"
+#include "scene/light/LightProbe.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
 #include "scene/sound/Sound3dInstance.h"
@@ -71,6 +75,10 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_light.prop", &RegisterLightProperties},
     {"module_cin_light.prop", &RegisterCinematicLightModule},
     {"module_cin_lightrig.prop", &RegisterCinematicLightRigModule},
+    {"module_env_light.prop", &RegisterEnvironmentLightModule},
+    {"module_lightprobe.prop", &RegisterLightProbeModule},
+    {"module_environment.prop", &RegisterEnvironmentModule},
+    {"module_agent_state.prop", &RegisterStateModule},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

@@ -51,7 +51,7 @@ inline constexpr int32_t kNamedPoolBlockSizes[] = {
     88,   // PropertySetKeyInfo
     40,   // LUAFunction
     80,   // LUAPropertyKeyCallback
-    280,  // LightGroup
+    352,  // LightGroup
     448,  // LightInstance
     568,  // NavCam
     176,  // Node

@@ -117,16 +117,11 @@ void LightInstance::OnNodeInvalidated(Node*)
     OnNodeChanged();
 }
 
-const Transform& LightInstance::GetGlobalTransform()
+void LightInstance::RefreshGlobalTransform()
 {
-    if (mbTransformDirty)
-    {
-        Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
-        if (node)
-            mCachedTransform = node->GetGlobalTransform();
-        mbTransformDirty = false;
-    }
-    return mCachedTransform;
+    if (Node* node = mpAgent ? mpAgent->GetNode() : nullptr)
+        mCachedTransform = node->GetGlobalTransform();
+    mbTransformDirty = false;
 }
 
 Vector3 LightInstance::GetDirection()

@@ -68,7 +68,12 @@ public:
     void OnNodeInvalidated(Node* pSource) override;
 
     // The node's global transform, refreshed only when the node has moved since the last call.
-    const Transform& GetGlobalTransform();
+    const Transform& GetGlobalTransform()
+    {
+        if (mbTransformDirty)
+            RefreshGlobalTransform();
+        return mCachedTransform;
+    }
     // The node's global rotation applied to +Z (read from the node, not the cache); +Z without one.
     Vector3 GetDirection();
     // Directional kinds: 1000 units back along the direction; other kinds 0 to 10: the node's
@@ -188,6 +193,9 @@ public:
     float mLightBlendMask = 0.0f;
 
 private:
+    // Reads the node's global transform into the cache (no node: the cache stays) and clears the
+    // dirty flag.
+    void RefreshGlobalTransform();
     void NotifyFloat(float& field, float value, uint32_t level);
     void NotifyBool(bool& field, bool value, uint32_t level);
     void NotifyColor(Color& field, const Color& value, uint32_t level);
@@ -195,6 +203,10 @@ private:
     // The agent's scene's lights marked dirty (no agent or scene: nothing).
     void InvalidateSceneLights();
 };
+
+// Lights are not counted: the light module owns its light, which leaves its scene, groups and
+// shadow layers when it dies.
+inline void PtrModifyRefCount(LightInstance*, int) {}
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<LightInstance>)
 {

@@ -155,6 +155,10 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObjectInterface>)
 template <>
 MetaClassDescription* GetMetaClassDescription<RenderObjectInterface>();
 
+// Meshes are not counted by those who hold them (their light groups' role sets): a mesh leaves
+// them itself on teardown.
+inline void PtrModifyRefCount(RenderObject_Mesh*, int) {}
+
 // An object that draws itself once per view.
 class RenderObjectBase_PerView : public RenderObjectInterface
 {

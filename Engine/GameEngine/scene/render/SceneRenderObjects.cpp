@@ -1,8 +1,5 @@
 // The scene as the registry of its render objects, lights, light groups and shadow layers.
 
-#include <algorithm>
-#include <new>
-
 #include "meta/MetaDescriptionTables.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
@@ -120,13 +117,15 @@ void Scene::RemoveLight(LightInstance* pLight)
 {
     mbShadowLayersDirty = true;
     mLights.Remove(pLight);
+    // A missing group is made, except while the scene is being deleted: its groups are gone then,
+    // and a group made now would outlive the scene.
     for (const Symbol& name : pLight->mGroups)
     {
-        if (LightGroup* group = FindLightGroup(name, true))
+        if (LightGroup* group = FindLightGroup(name, !mbDeleting))
             group->RemoveLight(pLight);
     }
     for (ShadowLayer& layer : mShadowLayers)
-        layer.mLights.erase(pLight);
+        layer.RemoveLight(pLight);
 }
 
 LightGroup* Scene::FindLightGroup(const Symbol& name, bool bCreate)
@@ -138,35 +137,10 @@ LightGroup* Scene::FindLightGroup(const Symbol& name, bool bCreate)
     }
     if (!bCreate)
         return nullptr;
-    LightGroup* group = new (std::nothrow) LightGroup(this, name);
+    LightGroup* group = new LightGroup(this, name);
     if (group)
         mLightGroups.AddTail(group);
     return group;
-}
-
-void LightGroup::AddLight(LightInstance* pLight)
-{
-    if (!pLight)
-        return;
-    mLights.push_back(pLight);
-    if (pLight->IsShadowCaster())
-        mShadowCastingLights.insert(pLight);
-}
-
-void LightGroup::RemoveLight(LightInstance* pLight)
-{
-    mLights.erase(std::remove(mLights.begin(), mLights.end(), pLight), mLights.end());
-    mShadowCastingLights.erase(pLight);
-}
-
-void LightGroup::OnLightChanged(int32_t level, LightInstance* pLight)
-{
-    if (level < 3 || !pLight || std::find(mLights.begin(), mLights.end(), pLight) == mLights.end())
-        return;
-    if (pLight->IsShadowCaster())
-        mShadowCastingLights.insert(pLight);
-    else
-        mShadowCastingLights.erase(pLight);
 }
 
 void Scene::DeleteLightGroups()
@@ -186,13 +160,16 @@ bool Scene::UpdateShadowLayers()
         for (LightGroup* group = mLightGroups.GetHead(); group; group = LinkedList<LightGroup>::Next(group))
         {
             group->mShadowLayerIndex = -1;
-            if (group->mShadowCastingLights.empty())
+            if (!group->NeedsShadows())
                 continue;
             size_t index = 0;
-            while (index < mShadowLayers.size() && mShadowLayers[index].mLights != group->mShadowCastingLights)
+            while (index < mShadowLayers.size() && !mShadowLayers[index].MatchesGroup(*group))
                 ++index;
             if (index == mShadowLayers.size())
-                mShadowLayers.push_back({group->mShadowCastingLights});
+            {
+                mShadowLayers.emplace_back();
+                mShadowLayers.back().AddGroupLights(*group);
+            }
             group->mShadowLayerIndex = static_cast<int32_t>(index);
         }
         const int32_t single = SingleBitLayerCount(static_cast<int32_t>(mShadowLayers.size()));
@@ -200,11 +177,11 @@ bool Scene::UpdateShadowLayers()
         {
             const int32_t n = group->mShadowLayerIndex;
             if (n < 0)
-                group->mShadowLayerMask = 0;
+                group->mShadowLayerBits = 0;
             else if (n < single)
-                group->mShadowLayerMask = 1u << n;
+                group->mShadowLayerBits = 1u << n;
             else
-                group->mShadowLayerMask = static_cast<uint32_t>(n - single + 1) << single;
+                group->mShadowLayerBits = static_cast<uint32_t>(n - single + 1) << single;
         }
         mbShadowLayersDirty = false;
         miShadowLayerSingleBits = single;

@@ -1,10 +1,9 @@
 #pragma once
 
-// The records that lights keep in their scene: the light instance is scene/light/LightInstance.h's.
-// STAND-IN for the others, until the lighting subsystem lands: the least the scene's registry needs
-// of them (render objects are RenderObjectInterface.h's). A light group has a name, its lights in the
-// order they joined, its shadow-casting lights and the shadow-layer index and mask the scene gives
-// it. Their owners replace these with the full records (same names) and keep the scene's calls.
+// The records the scene keeps of what it draws and lights. Lights, light groups and shadow layers
+// are the lighting folder's (scene/light/); the render objects below are STAND-INS, the least the
+// scene's registry, automatic focus and the light groups need of them (render objects are
+// RenderObjectInterface.h's), until their owners replace them under the same names.
 
 #include <cstdint>
 #include <set>
@@ -17,47 +16,23 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "scene/light/EnvironmentTile.h"
+#include "scene/light/LightGroup.h"
 #include "scene/light/LightInstance.h"
 #include "scene/light/LightManager.h"
+#include "scene/light/ShadowLayer.h"
 #include "scene/render/RenderObjectInterface.h"
 
 class Agent;
 class Scene;
 struct EnvLightData;
 
-class LightGroup : public ListNode<LightGroup>
-{
-public:
-    explicit LightGroup(Scene* pScene, const Symbol& name) : mpScene(pScene), mName(name) {}
-
-    // The light joins at the end of the list (and the shadow-casting set when it casts shadows).
-    void AddLight(LightInstance* pLight);
-    void RemoveLight(LightInstance* pLight);
-    // A light of the group changed at the level (1 appearance, 2 reach or rank, 3 kind or on/off
-    // state): at 3 its place among the shadow-casting lights is brought up to date.
-    void OnLightChanged(int32_t level, LightInstance* pLight);
-
-    Scene* mpScene;
-    Symbol mName;
-    std::vector<LightInstance*> mLights;
-    // The group's lights that cast shadows (ordered by address, like a set of pointers).
-    std::set<LightInstance*> mShadowCastingLights;
-    int32_t mShadowLayerIndex = -1;
-    uint32_t mShadowLayerMask = 0;
-};
-
-// One set of shadow-casting lights shared by the light groups that map to it.
-struct ShadowLayer
-{
-    std::set<LightInstance*> mLights;
-};
-
-// STAND-IN for the mesh render object, as far as automatic focus reads it: a render object with a
-// world-space bounding sphere.
+// STAND-IN for the mesh render object, as far as automatic focus and light groups read it: a render
+// object with a world-space bounding sphere and its "Receive Shadows" switch.
 class RenderObject_Mesh : public RenderObjectInterface
 {
 public:
     Sphere mWorldBoundingSphere;
+    bool mbReceiveShadows = false;
 };
 
 // STAND-IN for the text render object, an object of its agent's node (empty name): what a change

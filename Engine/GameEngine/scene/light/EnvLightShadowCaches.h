@@ -1,0 +1,91 @@
+#pragma once
+
+// The shadow caches an environment light owns (at most one at a time, made on demand by the shadow
+// code): a point or spot light with shadows keeps a local shadow cache, a directional key light with
+// shadows a cascade shadow cache. Each holds the place of its shadow map in the shared shadow-map
+// atlas (a ShadowCacheSlot, free until the shadow code gives it cells) and what the cached map was
+// drawn from. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/Matrix4.h"
+
+class QXRenderResource;
+
+// A light's place in one slice of the shadow-map atlas. A free slot has mask 0, slice 255 and
+// level 0 (its packed word reads 0xFF0000).
+struct ShadowCacheSlot
+{
+    static constexpr uint8_t kNoSlice = 255;
+
+    ShadowCacheSlot* mpPrev = nullptr;
+    ShadowCacheSlot* mpNext = nullptr;
+    float mU = 0.0f; // offset of the slot in its slice, 0 to 1
+    float mV = 0.0f;
+    float mSize = 0.0f; // slot edge / slice edge
+    int32_t mLastUsedFrame = 0;
+    uint16_t mCellMask = 0;
+    uint8_t mSliceIndex = kNoSlice;
+    uint8_t mLevel = 0; // 0 a whole slice, 1 a quarter, 2 a sixteenth
+
+    bool IsFree() const { return mSliceIndex == kNoSlice; }
+    // Mask, slice and level as one word: 0xFF0000 for a free slot.
+    uint32_t PackedState() const
+    {
+        return static_cast<uint32_t>(mCellMask) | (static_cast<uint32_t>(mSliceIndex) << 16) |
+               (static_cast<uint32_t>(mLevel) << 24);
+    }
+};
+
+class EnvLightShadowCacheBase
+{
+public:
+    enum Kind : int32_t
+    {
+        eKind_Local = 0,
+        eKind_Cascade = 1,
+    };
+
+    explicit EnvLightShadowCacheBase(Kind kind) : mKind(kind) {}
+    EnvLightShadowCacheBase(const EnvLightShadowCacheBase&) = delete;
+    EnvLightShadowCacheBase& operator=(const EnvLightShadowCacheBase&) = delete;
+    virtual ~EnvLightShadowCacheBase() = default;
+
+    Kind GetKind() const { return mKind; }
+
+private:
+    Kind mKind;
+};
+
+class EnvLightLocalShadowCache final : public EnvLightShadowCacheBase
+{
+public:
+    EnvLightLocalShadowCache() : EnvLightShadowCacheBase(eKind_Local) {}
+    // Releases the shadow texture (deferred, as every render resource).
+    ~EnvLightLocalShadowCache() override;
+
+    // Always empties this frame's keys and count; a full reset also empties the cached ones and
+    // releases the shadow texture, so that the shadow is drawn again from scratch.
+    void Reset(bool bFull);
+
+    // The casters met this frame, and those the cached shadow map was drawn with.
+    std::vector<uint64_t> mFrameKeys;
+    int32_t mFrameCount = 0;
+    std::vector<uint64_t> mCachedKeys;
+    int32_t mCachedCount = 0;
+    ShadowCacheSlot mSlot;
+    // Owned; null until the shadow code makes one.
+    QXRenderResource* mpShadowTexture = nullptr;
+};
+
+class EnvLightCascadeShadowCache final : public EnvLightShadowCacheBase
+{
+public:
+    static constexpr int32_t kCascadeCount = 4;
+
+    EnvLightCascadeShadowCache() : EnvLightShadowCacheBase(eKind_Cascade) {}
+
+    ShadowCacheSlot mCascadeSlots[kCascadeCount];
+    Matrix4 mCascadeMatrices[kCascadeCount]; // identity until the shadow code fits the cascades
+};
