@@ -210,6 +210,9 @@ void RunFrameLights(FuzzProgram& in, bool hostile, const LightClusterView& clust
         if (packed && !hostile)
             CheckFiniteEntries(table, record.mClusterSlot, record, data->mMode);
     }
+    // Registered by hand, not bound to agents: they leave the manager by hand too.
+    for (const std::unique_ptr<EnvironmentLight>& light : registered)
+        manager.RemoveEnvironmentLight(light.get());
 }
 
 } // namespace

@@ -41,6 +41,9 @@ protected:
     }
     void TearDown() override
     {
+        // Registered by hand, not bound to agents: they leave the manager by hand too.
+        for (const std::unique_ptr<EnvironmentLight>& light : mLights)
+            mManager.RemoveEnvironmentLight(light.get());
         mLights.clear();
         MessageRegistry::Destroy();
     }

@@ -685,6 +685,6 @@ TEST_F(RenderFrameBuildTest, ALitSceneFillsItsLightTableFromRenderLevel7)
         EXPECT_EQ(arrays.mpColor[0], 0xFF0000FFu);
         EXPECT_EQ(arrays.mpColor[4], 0u);
     }
-    light.Shutdown();
+    lights->RemoveEnvironmentLight(&light);
 }
 } // namespace
