@@ -110,6 +110,8 @@
 #include "scene/WalkBoxes.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvironmentLightModule.h"
+#include "scene/light/LightModule.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
@@ -677,7 +679,6 @@ struct SceneFile
 constexpr const char* kAmbienceModule = "module_sound_ambience_interface.prop";
 constexpr const char* kMusicModule = "module_sound_music_interface.prop";
 constexpr const char* kSound3dModule = "module_sound_3d.prop";
-// Written by the engine at start-up, like every agent module's file.
 constexpr const char* kEnvLightModule = "module_env_light.prop";
 constexpr const char* kLightModule = "module_light.prop";
 
@@ -732,6 +733,18 @@ void SetSceneSoundKeys(Scene::AgentInfo& info)
         if (sound.loopKey != nullptr)
             info.mAgentSceneProps.SetKeyValue(Symbol(sound.loopKey), true);
     }
+}
+
+// The light modules' files, written by the modules themselves (their defaults reach the agents
+// through them), their sets kept in the object cache for the scene to name.
+bool WriteSceneLightModules(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!RegisterEnvironmentLightModule(location) || !RegisterLightProperties(location))
+        return false;
+    for (const char* module : {kEnvLightModule, kLightModule})
+        if (GetOrCreateCachePropertySet(Symbol(module)).GetObject() == nullptr)
+            return false;
+    return true;
 }
 
 // The scene's lights: the environment light E2ELight, a red point light (the module's default type)
@@ -1589,6 +1602,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteSceneSounds(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the scene's sounds\n");
+        return false;
+    }
+    if (!WriteSceneLightModules(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the light modules' files\n");
         return false;
     }
     for (const SceneFile& file : kSceneFiles)
