@@ -4,17 +4,31 @@
 // view's grid is filled (exactly its size: nothing may be written past it) and every light is packed
 // into the high and medium tables in both modes, with and without a shadow, and into one object's
 // block. With finite input (the first byte's low bit clear: every value finite and within 1e6) the
-// float words of the tables must be finite and no half of them not-a-number. With
+// float words of the tables must be finite and no half of them not-a-number. Then the same lights,
+// registered with a light manager whose baked light data has a random stationary count (and each
+// light random shadow layers and map indices), make the frame light list of one or two views in a
+// random mode and light quality: every light keeps exactly one record, the visible ones have slots
+// within their mode's table, and with finite input the packed table is finite. With
 // LIGHT_KEYS_FUZZ_SEEDS=<folder> set, seeds are first written there.
 
 #include "FuzzSupport.h"
+#include "core/memory/LinearHeap.h"
+#include "core/memory/MainHeap.h"
+#include "core/thread/ThreadContext.h"
+#include "render/LightInternalData.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/effects/EffectParameterTypes.h"
+#include "scene/light/EnvironmentLight.h"
 #include "scene/light/FrameLightRecord.h"
 #include "scene/light/LightBufferPacking.h"
 #include "scene/light/LightClustering.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/SceneLightFrameData.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace
@@ -116,10 +130,97 @@ void WriteLightKeysSeeds(const char* folder)
     WriteSeedBytes(folder, 2, ".bin", hostile);
 }
 
+// The frame light list of the lights, registered as environment lights, seen by the view (and a
+// second one moved along x).
+void RunFrameLights(FuzzProgram& in, bool hostile, const LightClusterView& clusterView,
+                    const std::vector<FrameLightRecord>& lights)
+{
+    LightManager manager(nullptr);
+    QXLightSceneInternalData sceneData;
+    sceneData.mStationaryLightCount = in.Byte() % 4 == 0 ? in.Word() : in.Byte();
+    manager.TakeSceneInternalData(sceneData);
+    std::vector<std::unique_ptr<EnvironmentLight>> registered;
+    for (const FrameLightRecord& record : lights)
+    {
+        registered.push_back(std::make_unique<EnvironmentLight>());
+        EnvironmentLight& light = *registered.back();
+        light.mData = record.mLight;
+        light.mData.mStateBits = in.Word();
+        light.mData.mPriority = int32_t(in.Word());
+        light.mData.mLODBehavior = in.Byte() % 3;
+        for (QXLightEnvInternalData::QualityEntry& entry : light.mInternalData.mEntryForQuality)
+        {
+            entry.mShadowLayer = in.Word();
+            entry.mStaticShadowMapIndex = in.Word();
+        }
+        light.mInternalData.mStationaryLightIndex = int32_t(in.Word());
+        light.mHBAOParticipation = record.mHBAOParticipation;
+        light.mpLightManager = &manager;
+        manager.AddEnvironmentLight(&light);
+    }
+
+    LinearHeap heap(0x80000, -1, eMiscAlloc);
+    RenderFrameUpdateList updates(&heap, nullptr, 2, 0);
+    SceneLightFrameData* data = SceneLightFrameData::Create(heap);
+    if (data == nullptr)
+        std::abort();
+    data->mMode = in.Byte() % 4;
+    data->mLightQuality = in.Byte() % 3;
+    data->mbStaticLightsBaked = in.Byte() & 1;
+    data->mbShadows = in.Byte() & 1;
+    const int32_t viewCount = 1 + in.Byte() % 2;
+    for (int32_t v = 0; v < viewCount; ++v)
+    {
+        LightFrameView view;
+        view.mView = clusterView.mView;
+        view.mView.m[3][0] += float(v) * 10.0f;
+        view.mProjection = clusterView.mProjection;
+        view.mNearDistance = clusterView.mNearDistance;
+        view.mFarDistance = clusterView.mFarDistance;
+        view.mViewProjection = view.mView * view.mProjection;
+        ComputeFrustumPlanesOf(view.mViewProjection, view.mFrustumPlanes);
+        if (!data->AddView(heap, view))
+            std::abort();
+    }
+    FrameLightBuildArgs args;
+    args.mpHeap = &heap;
+    args.mpUpdates = &updates;
+    manager.BuildFrameLights(*data, args);
+
+    if (data->mVisibleCount < 0 || data->mHiddenCount < 0 ||
+        data->mVisibleCount + data->mHiddenCount != data->mLightCapacity ||
+        data->mLightCapacity > static_cast<int32_t>(lights.size()))
+        std::abort();
+    if (data->mStationaryMapSize < 0 || data->mStationaryMapSize > LightManager::kMaxStationaryLightCount)
+        std::abort();
+    const uint32_t slots = data->mMode == 1 ? 64u : 128u;
+    LightEnvDataArrays table;
+    const char* tableName = data->mMode == 0 ? "BufferLightEnvData_High" : "BufferLightEnvData_Medium";
+    const bool packed = data->mpLightTable != nullptr && GetLightEnvDataArrays(table, data->mpLightTable, tableName);
+    if (data->mpLightTable != nullptr && !packed)
+        std::abort();
+    for (int32_t i = 0; i < data->mVisibleCount; ++i)
+    {
+        const FrameLightRecord& record = data->mpLights[i];
+        if (record.mViewMask == 0 || record.mViewMask >> viewCount != 0 || !(record.mCoverage >= 0.0f) ||
+            !(record.mCoverage <= 1.0f))
+            std::abort();
+        if ((data->mMode == 0 || data->mMode == 1) && record.mClusterSlot >= slots)
+            std::abort();
+        if (packed && !hostile)
+            CheckFiniteEntries(table, record.mClusterSlot, record, data->mMode);
+    }
+    // Registered by hand, not bound to agents: they leave the manager by hand too.
+    for (const std::unique_ptr<EnvironmentLight>& light : registered)
+        manager.RemoveEnvironmentLight(light.get());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    RegisterMainThread();
+    BuildEffectParameterTables();
     if (const char* folder = std::getenv("LIGHT_KEYS_FUZZ_SEEDS"))
         WriteLightKeysSeeds(folder);
     return 0;
@@ -195,5 +296,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         PackLightParameters(object.data(), i % 4, lights[i], i % 5);
     }
+    RunFrameLights(in, hostile, view, lights);
     return 0;
 }

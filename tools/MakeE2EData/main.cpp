@@ -108,7 +108,10 @@
 #include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
 #include "scene/WalkBoxes.h"
+#include "scene/agent/LocationInfo.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvironmentLightModule.h"
+#include "scene/light/LightModule.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
@@ -669,13 +672,15 @@ struct SceneAgent
 struct SceneFile
 {
     const char* name;
-    SceneAgent agents[8];
+    SceneAgent agents[10];
     const char* walkBoxes; // the scene's walk boxes, or null
 };
 
 constexpr const char* kAmbienceModule = "module_sound_ambience_interface.prop";
 constexpr const char* kMusicModule = "module_sound_music_interface.prop";
 constexpr const char* kSound3dModule = "module_sound_3d.prop";
+constexpr const char* kEnvLightModule = "module_env_light.prop";
+constexpr const char* kLightModule = "module_light.prop";
 
 const SceneFile kSceneFiles[] = {
     {"e2e.scene",
@@ -686,7 +691,9 @@ const SceneFile kSceneFiles[] = {
       {"E2ENavCam", "e2e_nav_camera.prop"},
       {"E2EAmbience", kAmbienceModule},
       {"E2EMusic", kMusicModule},
-      {"E2EHum", kSound3dModule}},
+      {"E2EHum", kSound3dModule},
+      {"E2ELight", kEnvLightModule},
+      {"E2ELamp", kLightModule}},
      "e2e.wbox"},
     {"e2e_side.scene", {{"e2e_side.scene", "module_scene.prop"}, {"Lamp", nullptr}}, nullptr},
     {"e2e_music.scene", {{"e2e_music.scene", "module_scene.prop"}, {"E2EMusic", kMusicModule}}, nullptr},
@@ -728,6 +735,41 @@ void SetSceneSoundKeys(Scene::AgentInfo& info)
     }
 }
 
+// The light modules' files, written by the modules themselves (their defaults reach the agents
+// through them), their sets kept in the object cache for the scene to name.
+bool WriteSceneLightModules(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!RegisterEnvironmentLightModule(location) || !RegisterLightProperties(location))
+        return false;
+    for (const char* module : {kEnvLightModule, kLightModule})
+        if (GetOrCreateCachePropertySet(Symbol(module)).GetObject() == nullptr)
+            return false;
+    return true;
+}
+
+// The scene's lights: the environment light E2ELight, a red point light (the module's default type)
+// of radius 20 in front of the camera, placed by its location, and the light agent E2ELamp in the
+// light group "default". The keys are written by name: the modules read them when they set up.
+void SetSceneLightKeys(Scene& scene)
+{
+    if (Scene::AgentInfo* light = scene.FindAgentInfo(Symbol("E2ELight")))
+    {
+        PropertySet& props = light->mAgentSceneProps;
+        props.SetKeyValue(Symbol("EnvLight - Color"), Color(1.0f, 0.0f, 0.0f, 1.0f));
+        props.SetKeyValue(Symbol("EnvLight - Intensity"), 1.0f);
+        props.SetKeyValue(Symbol("EnvLight - Radius"), 20.0f);
+        LocationInfo location;
+        location.mInitialLocalTransform = Transform(Quaternion(), Vector3(0.5f, 1.0f, -2.0f));
+        props.SetKeyValue(PropertyKeys::SceneLocationInfo, location);
+    }
+    if (Scene::AgentInfo* lamp = scene.FindAgentInfo(Symbol("E2ELamp")))
+    {
+        Set<Symbol> groups;
+        groups.insert(Symbol("default"));
+        lamp->mAgentSceneProps.SetKeyValue(Symbol("Light Groups"), groups);
+    }
+}
+
 // Agents whose one class set is a module's file, or none; the scene's own agent (named as the scene)
 // carries the scene module, which binds the scene's keys, and names the scene's walk boxes. Hero's
 // scene properties hold "e2e value" and its selection box.
@@ -753,6 +795,7 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
         if (agent.name != nullptr)
             if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(agent.name)))
                 SetSceneSoundKeys(*info);
+    SetSceneLightKeys(scene);
     Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
     if (own != nullptr && file.walkBoxes != nullptr)
         own->mAgentSceneProps.SetKeyValue(
@@ -1559,6 +1602,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteSceneSounds(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the scene's sounds\n");
+        return false;
+    }
+    if (!WriteSceneLightModules(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the light modules' files\n");
         return false;
     }
     for (const SceneFile& file : kSceneFiles)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../SceneTestSupport.h"
+#include "render/RenderFrameUpdateList.h"
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
@@ -23,6 +24,9 @@
 #include "render/frame/PostEffectPasses.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvironmentLight.h"
+#include "scene/light/LightBufferPacking.h"
+#include "scene/light/LightManager.h"
 #include "scene/render/ApplicationRenderListener.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderJobBatch.h"
@@ -633,5 +637,54 @@ TEST(RenderJobBatchTest, ThreadedFinishWaitsForTheCountedJobsThenCallsBackOldest
     job.join();
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(batch.GetCallbackCount(), 0u);
+}
+// A scene lights through its light manager from render level 7 on: each frame its light table (the
+// full one at quality 0) is filled through the frame's update list with the lights its camera sees.
+TEST_F(RenderFrameBuildTest, ALitSceneFillsItsLightTableFromRenderLevel7)
+{
+    RenderFeatures::SetQualityLevel(0);
+    EXPECT_GE(GetRenderFrameBuildSettings().mRenderLevel, 7) << "the platform's level lights";
+    Scene* scene = OpenScene("lit.scene");
+    LightManager* lights = scene->GetLightManager();
+    ASSERT_NE(lights, nullptr);
+    EnvironmentLight light;
+    light.mData.mType = eLightEnvType_Point;
+    light.mData.mMobility = eLightEnvMobility_Stationary;
+    light.mData.mPosition = Vector3(0.5f, 1.0f, 2.0f); // in front of the camera at (0, 1, -5)
+    light.mData.mColor = Color(1.0f, 0.0f, 0.0f, 1.0f);
+    light.mData.mIntensity = 1.0f;
+    light.mData.mDimmer = 1.0f;
+    light.mData.mOpacity = 1.0f;
+    light.mData.mRadius = 20.0f;
+    light.mData.mStateBits |= EnvLightData::kStateEnabled | EnvLightData::kStateEnabledGroup;
+    light.mpLightManager = lights;
+    lights->AddEnvironmentLight(&light);
+
+    for (int32_t level : {8, 6})
+    {
+        GetRenderFrameBuildSettings().mRenderLevel = level;
+        RenderFrameUpdateList updates(&mHeap, nullptr, 2, 0);
+        RenderFrameGraph graph(mHeap, kFrame + level, &updates);
+        ASSERT_TRUE(BuildRenderFrame(graph, mTargets, mBuildHeap, kFrameTime));
+        mBuildHeap.Reset();
+        const RenderFrameUpdateList::BufferUpdate* update = nullptr;
+        for (auto* entry = updates.GetBufferUpdates().GetHead(); entry != nullptr;
+             entry = LinkedList<RenderFrameUpdateList::BufferUpdate, 0>::Next(entry))
+            if (entry->mpBuffer != nullptr && entry->mpBuffer == lights->GetLightDataBuffer())
+                update = entry;
+        if (level < 7)
+        {
+            EXPECT_EQ(update, nullptr) << "below level 7 no scene lights";
+            continue;
+        }
+        ASSERT_NE(update, nullptr);
+        EXPECT_EQ(update->mSize, 3072u * 4);
+        LightEnvDataArrays arrays;
+        ASSERT_TRUE(GetLightEnvDataArrays(arrays, static_cast<uint32_t*>(update->mpData), "BufferLightEnvData_High"));
+        // Slot 0, the only light: red 255, green 0, blue 0, opacity 255.
+        EXPECT_EQ(arrays.mpColor[0], 0xFF0000FFu);
+        EXPECT_EQ(arrays.mpColor[4], 0u);
+    }
+    lights->RemoveEnvironmentLight(&light);
 }
 } // namespace

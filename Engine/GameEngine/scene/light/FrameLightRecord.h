@@ -1,14 +1,19 @@
 #pragma once
 
-// One light of a render frame as the clustering and the light tables read it: the environment
-// light's values (type, mobility, placement, colour and strengths, NPR banding, wrap, radius,
-// opacity, falloff, spot angles), its ambient-occlusion participation, the views that see it and its
-// bit in the light grid. The scene light manager fills one per frame light; nothing here changes it.
+// One light of a render frame as the clustering, the light tables and the shadow preparation read
+// it: the environment light and a copy of its values (type, mobility, placement, colour and
+// strengths, NPR banding, wrap, radius, opacity, falloff, spot angles), its ambient-occlusion
+// participation, the views that see it, its rank, its slot in the shaders' light tables (which is
+// also its bit in the light grid), its tile, and the shadow fields the shadow preparation fills. The
+// scene light manager fills one per registered point or spot light of the frame, on the frame heap.
 
 #include <cstdint>
 
+#include "core/math/Matrix4.h"
 #include "core/math/Vector3.h"
 #include "scene/render/EnvLightData.h"
+
+class EnvironmentLight;
 
 // "EnvLight - HBAO Participation".
 enum : int32_t
@@ -20,10 +25,28 @@ enum : int32_t
 
 struct FrameLightRecord
 {
+    static constexpr int32_t kGroupCount = 6; // light-environment groups 0 to 5
+
+    EnvironmentLight* mpEnvLight = nullptr;
+    void* mpShadowCache = nullptr; // the light's local shadow cache, only when shadows are enabled
     EnvLightData mLight;
     int32_t mHBAOParticipation = eHBAOParticipation_Default;
-    uint32_t mViewMask = 0;    // bit v: visible in view v of the frame
-    uint32_t mClusterSlot = 0; // 0..63: the light's bit in the cells of the light grid
+    uint32_t mViewMask = 0; // bit v: visible in view v of the frame
+    // The light's slot in the shaders' light tables; the clustering takes it as the light's bit in
+    // the cells of the light grid (0..63).
+    uint32_t mClusterSlot = 0;
+    int32_t mTileIndex = 0; // in the frame's tile table; 0: no tile
+    uint32_t mSortKey = 0;  // MakeLightSortKey: larger ranks first
+    float mCoverage = 0.0f; // the largest share of a view's screen the light covers, 0..1
+    Matrix4 mShadowMatrices[4];
+    // Index and link fields of the shadow preparation, -1 for none.
+    int32_t mStationaryChannel = -1;
+    int32_t mStaticShadowMapIndex = -1; // the light's baked shadow map for the frame's quality
+    int32_t mShadowGoboIndex = -1;
+    int32_t mNextInCacheSlice = -1;
+    int32_t mNextStationary = -1;
+    int32_t mNextInChannel = -1;
+    int32_t mNextInGroup[kGroupCount] = {-1, -1, -1, -1, -1, -1};
 };
 
 // What every packing and the clustering derive from a spot light's angles and rotation.

@@ -1,7 +1,11 @@
 #include "scene/light/LightManager.h"
 
 #include "core/diag/Diagnostics.h"
+#include "core/diag/MessageRegistry.h"
+#include "meta/MetaClassDescription.h"
+#include "properties/PropertySet.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
 #include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
 #include "scene/light/Environment.h"
@@ -53,7 +57,44 @@ T* FindByAgentName(const LinkedList<T, 0>& list, const Symbol& name)
 }
 } // namespace
 
-LightManager::LightManager(Scene* pScene) : mpScene(pScene) {}
+LightManager::LightManager(Scene* pScene) : mpScene(pScene)
+{
+    Agent* agent = pScene != nullptr ? pScene->GetSceneAgent() : nullptr;
+    PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr;
+    if (props == nullptr)
+        return;
+    static const Symbol kInternalDataKey("LightEnv - Internal Data");
+    PropertySet* owner = nullptr;
+    PropertySet::KeyInfo* info = props->FindKeyInfo(kInternalDataKey, PropertySet::eFind_WithParents, &owner);
+    MetaClassDescription* type = info != nullptr ? info->mValue.GetType() : nullptr;
+    MetaClassDescription* expected = GetMetaClassDescription<QXLightSceneInternalData>();
+    if (type == nullptr || (type != expected && !type->IsDerivedFrom(expected)))
+        return;
+    if (const auto* data = static_cast<const QXLightSceneInternalData*>(info->mValue.GetValuePtr()))
+        TakeSceneInternalData(*data);
+}
+
+void LightManager::TakeSceneInternalData(const QXLightSceneInternalData& data)
+{
+    for (int32_t q = 0; q < QXLightSceneInternalData::kQualityCount; ++q)
+        mhStaticShadowTextures[q] = data.mEntryForQuality[q].mhStaticShadowTextureAtlas;
+    // The stored count is unsigned: one past the int32 range reads as negative here. Neither a
+    // negative count nor one beyond what a frame's stationary map can hold names real lights, and
+    // the frame would size its map by it: the scene keeps no stationary map instead.
+    const int64_t count = data.mStationaryLightCount;
+    if (count > kMaxStationaryLightCount)
+    {
+        MessageRegistry::ReportKeyed(1, Symbol("EnvLightStationaryCount"),
+                                     "Scene '%s' has a stationary light count of %lld in its light data; it keeps no "
+                                     "stationary map",
+                                     mpScene != nullptr ? mpScene->GetName().c_str() : "",
+                                     static_cast<long long>(static_cast<int32_t>(count)));
+        mInternalValues[0] = 0;
+    }
+    else
+        mInternalValues[0] = static_cast<int32_t>(count);
+    mInternalValues[1] = static_cast<int32_t>(data.mBakeVersion);
+}
 
 LightManager::~LightManager()
 {
@@ -89,6 +130,16 @@ void LightManager::OnEnvironmentLightChanged(EnvironmentLight* pLight)
              assignment = LinkedList<LightEnvAssignment, 0>::Next(assignment))
             assignment->OnLightChanged();
     }
+}
+
+void LightManager::AddEnvironmentTile(EnvironmentTile* pTile)
+{
+    mTiles.AddTail(pTile);
+}
+
+void LightManager::RemoveEnvironmentTile(EnvironmentTile* pTile)
+{
+    mTiles.Remove(pTile);
 }
 
 void LightManager::AddLightProbe(LightProbe* pProbe)
@@ -170,6 +221,11 @@ void LightManager::Shutdown()
     mLocalLightCount = 0;
     ShutDownAll(mCinematicLights);
     ShutDownAll(mCinematicLightRigs);
+    mpLightEnvBuffer = nullptr;
+    mpLightDataBuffer = nullptr;
+    mLightDataQuality = kNoLightDataQuality;
+    for (Handle<QXTexture>& texture : mhStaticShadowTextures)
+        texture = Handle<QXTexture>();
 }
 
 void LightManager::DumpLightInfo() const
@@ -188,4 +244,16 @@ void LightManager::DumpLightInfo() const
         EngineLog(LogLevel::Ordinary, nullptr, "light %d: %s, groups:%s\n", index++,
                   light->IsShadowCaster() ? "casts shadows" : "no shadows", groups.c_str());
     }
+    DumpShadowCacheNames();
+}
+
+void LightManager::DumpShadowCacheNames() const
+{
+    for (int32_t list = 0; list < kLocalLightListCount; ++list)
+        for (EnvironmentLight* light = mLightLists[list].GetHead(); light != nullptr;
+             light = LinkedList<EnvironmentLight, 0>::Next(light))
+            if (light->mpShadowCache != nullptr)
+                EngineLog(LogLevel::Ordinary, nullptr, "shadow cache: %s\n",
+                          light->mpAgent != nullptr ? light->mpAgent->GetName().c_str()
+                                                    : light->GetAgentName().AsString());
 }

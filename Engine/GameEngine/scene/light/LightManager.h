@@ -3,13 +3,18 @@
 // LightManager: the registry of one scene's light environment. The agent modules of the light
 // environment (environment lights, tiles, light probes, environments, cinematic lights and rigs)
 // and the render objects' light-environment assignments register here, so that they find one
-// another and so that the frame's light list can be built from the registered lights. Made by the
-// scene on its first request; main thread only.
+// another and so that the frame's light list can be built from the registered lights: each frame it
+// culls the point and spot lights against the frame's views, ranks them, caps their number, gives
+// each a slot in the shaders' light tables and packs them into the light table. Made by the scene on
+// its first request; main thread only.
 
 #include <cstdint>
 
 #include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "render/LightInternalData.h"
+#include "render/QXEffectParameterBuffer.h"
 
 class CinematicLight;
 class CinematicLightRig;
@@ -18,7 +23,18 @@ class EnvironmentLight;
 class EnvironmentTile;
 class LightEnvAssignment;
 class LightProbe;
+class LinearHeap;
+class RenderFrameUpdateList;
 class Scene;
+struct SceneLightFrameData;
+
+// What the frame light list is built with besides the frame's light data.
+struct FrameLightBuildArgs
+{
+    LinearHeap* mpHeap = nullptr;               // the frame's build heap: the records and the maps
+    LinearHeap* mpFrameHeap = nullptr;          // where parameter groups live (null: mpHeap)
+    RenderFrameUpdateList* mpUpdates = nullptr; // the frame's update list (null: nothing is packed)
+};
 
 class LightManager
 {
@@ -31,8 +47,23 @@ public:
     static constexpr int32_t kEnvironmentLightListCount = 5;
     // Light-environment group bits 0 to 5.
     static constexpr int32_t kGroupCount = 6;
+    // Lights one frame may display: the light tables hold 128, the medium one 64 (mode 1).
+    static constexpr int32_t kFrameLightLimit = 128;
+    static constexpr int32_t kFrameLightLimitMode1 = 64;
+    // In mode 1 spot lights take slots 0 to 31 and point lights 32 to 63.
+    static constexpr int32_t kMode1SlotsPerKind = 32;
+    // The largest stationary light count the scene's baked data may give: the frame's stationary
+    // map must fit one page of the build heap (0x80000 bytes).
+    static constexpr int32_t kMaxStationaryLightCount = 0x80000 / 4;
+    // No light table made yet.
+    static constexpr int32_t kNoLightDataQuality = 3;
 
+    // Takes the static shadow textures and the stationary light count from the scene agent's
+    // "LightEnv - Internal Data" when it has one.
     explicit LightManager(Scene* pScene);
+    // Copies the textures and the two values of the scene's baked light data; a stationary count
+    // that cannot be is reported once and taken as 0.
+    void TakeSceneInternalData(const QXLightSceneInternalData& data);
     // Shuts down what is still registered: its agents outlived the scene's own clean-up.
     ~LightManager();
     LightManager(const LightManager&) = delete;
@@ -45,8 +76,8 @@ public:
     // Tells every assignment registered under one of the light's group bits that the light changed.
     void OnEnvironmentLightChanged(EnvironmentLight* pLight);
 
-    void AddEnvironmentTile(EnvironmentTile* pTile) { mTiles.AddTail(pTile); }
-    void RemoveEnvironmentTile(EnvironmentTile* pTile) { mTiles.Remove(pTile); }
+    void AddEnvironmentTile(EnvironmentTile* pTile);
+    void RemoveEnvironmentTile(EnvironmentTile* pTile);
     const LinkedList<EnvironmentTile, 0>& GetEnvironmentTiles() const { return mTiles; }
 
     void AddLightProbe(LightProbe* pProbe);
@@ -72,10 +103,38 @@ public:
     void Shutdown();
 
     // Reports the scene's lights on the console (level 0, no category): a count line naming the
-    // scene, then one line per light with its light groups and whether it casts shadows.
+    // scene, then one line per light with its light groups and whether it casts shadows; then the
+    // names of the point and spot lights that hold a local shadow cache (DumpShadowCacheNames).
     void DumpLightInfo() const;
+    // One console line per point or spot light with a local shadow cache, naming its agent.
+    void DumpShadowCacheNames() const;
+
+    // The frame light list of the frame's light data: the stationary map, the visible point and spot
+    // lights ranked and capped (the hidden ones after them), their light slots, the light table
+    // (re)made for the light quality and filled, and the light-environment parameter group. The
+    // data's mode, light quality and view table must be set.
+    void BuildFrameLights(SceneLightFrameData& data, const FrameLightBuildArgs& args);
+    // Takes the lights of one local light list (0 static, 1 stationary, 2 moveable) into the frame's
+    // records: a light seen by a view as the next visible record, any other from the end backwards.
+    void AddVisibleLights(SceneLightFrameData& data, int32_t listIndex);
+    // The light slots of the ranked visible records by the data's mode; in mode 1 the lights that
+    // find no slot leave the visible list.
+    void AssignLightSlots(SceneLightFrameData& data);
+    // Where the shadows of the frame lights are prepared; the shadow passes are not built yet, so
+    // nothing is.
+    void PrepareLocalLightShadows(SceneLightFrameData& data, const FrameLightBuildArgs& args);
+
+    // The stationary light count of the scene's baked data, 0 when it gave none or a count that
+    // cannot be (negative, or beyond kMaxStationaryLightCount).
+    int32_t GetStationaryLightCount() const { return mInternalValues[0]; }
+    QXEffectParameterBuffer* GetLightDataBuffer() const { return mpLightDataBuffer.Get(); }
 
     Scene* mpScene;
+    Handle<QXTexture> mhStaticShadowTextures[QXLightSceneInternalData::kQualityCount];
+    int32_t mInternalValues[2] = {0, 0};
+    int32_t mLightDataQuality = kNoLightDataQuality;
+    Ptr<QXEffectParameterBuffer> mpLightDataBuffer;
+    Ptr<QXEffectParameterBuffer> mpLightEnvBuffer;
     LinkedList<LightProbe, 0> mLightProbes;
     LinkedList<LightEnvAssignment, 0> mAssignmentLists[kGroupCount];
     LinkedList<EnvironmentTile, 0> mTiles;

@@ -3,6 +3,7 @@
 
 #include "scene/light/LightModule.h"
 
+#include <bit>
 #include <new>
 
 #include "containers/Set.h"
@@ -34,10 +35,21 @@ FunctionBase* MakeLightDelegate(LightInstance* pLight)
     return NewMethodDelegate(pLight, Method);
 }
 
-template <float Value>
+// Float defaults travel as their bit patterns (F(x)): the fuzz build's compiler takes no float
+// template arguments.
+constexpr uint32_t F(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+constexpr float V(uint32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
+
+template <uint32_t Value>
 void WriteFloat(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Value);
+    props.SetKeyValue(key, V(Value));
 }
 
 template <bool Value>
@@ -52,16 +64,16 @@ void WriteInt(PropertySet& props, const Symbol& key)
     props.SetKeyValue(key, Value);
 }
 
-template <float R, float G, float B, float A>
+template <uint32_t R, uint32_t G, uint32_t B, uint32_t A>
 void WriteColor(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Color(R, G, B, A));
+    props.SetKeyValue(key, Color(V(R), V(G), V(B), V(A)));
 }
 
-template <float X, float Y>
+template <uint32_t X, uint32_t Y>
 void WriteVector2(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Vector2(X, Y));
+    props.SetKeyValue(key, Vector2(V(X), V(Y)));
 }
 
 void WriteLightType(PropertySet& props, const Symbol& key)
@@ -94,52 +106,54 @@ using L = LightInstance;
 
 // In the default file's order, which is also the order the callbacks are bound in.
 const LightKeyRow kLightKeys[] = {
-    {"Light Color", &MakeLightDelegate<&L::SetColor>, &WriteColor<1.0f, 1.0f, 1.0f, 1.0f>},
-    {"Light Color Dark", &MakeLightDelegate<&L::SetColorDark>, &WriteColor<0.0f, 0.0f, 0.0f, 1.0f>},
-    {"Light Intensity", &MakeLightDelegate<&L::SetIntensity>, &WriteFloat<1.0f>},
-    {"Light Intensity Diffuse", &MakeLightDelegate<&L::SetDiffuseIntensity>, &WriteFloat<1.0f>},
-    {"Light Intensity Specular", &MakeLightDelegate<&L::SetSpecularIntensity>, &WriteFloat<1.0f>},
-    {"Light Max Distance", &MakeLightDelegate<&L::SetMaxDistance>, &WriteFloat<2.0f>},
-    {"Light Min Distance", &MakeLightDelegate<&L::SetMinDistance>, &WriteFloat<0.01f>},
-    {"Light Shadow Max Distance", &MakeLightDelegate<&L::SetShadowMaxDistance>, &WriteFloat<100.0f>},
-    {"Light Shadow Distance Falloff", &MakeLightDelegate<&L::SetShadowDistanceFalloff>, &WriteFloat<0.05f>},
+    {"Light Color", &MakeLightDelegate<&L::SetColor>, &WriteColor<F(1.0f), F(1.0f), F(1.0f), F(1.0f)>},
+    {"Light Color Dark", &MakeLightDelegate<&L::SetColorDark>, &WriteColor<F(0.0f), F(0.0f), F(0.0f), F(1.0f)>},
+    {"Light Intensity", &MakeLightDelegate<&L::SetIntensity>, &WriteFloat<F(1.0f)>},
+    {"Light Intensity Diffuse", &MakeLightDelegate<&L::SetDiffuseIntensity>, &WriteFloat<F(1.0f)>},
+    {"Light Intensity Specular", &MakeLightDelegate<&L::SetSpecularIntensity>, &WriteFloat<F(1.0f)>},
+    {"Light Max Distance", &MakeLightDelegate<&L::SetMaxDistance>, &WriteFloat<F(2.0f)>},
+    {"Light Min Distance", &MakeLightDelegate<&L::SetMinDistance>, &WriteFloat<F(0.01f)>},
+    {"Light Shadow Max Distance", &MakeLightDelegate<&L::SetShadowMaxDistance>, &WriteFloat<F(100.0f)>},
+    {"Light Shadow Distance Falloff", &MakeLightDelegate<&L::SetShadowDistanceFalloff>, &WriteFloat<F(0.05f)>},
     {"Light Shadow Cascades", &MakeLightDelegate<&L::SetShadowCascades>, &WriteInt<1>},
-    {"Light Shadow Bias", &MakeLightDelegate<&L::SetShadowBias>, &WriteFloat<0.2f>},
-    {"Light Dimmer", &MakeLightDelegate<&L::SetDimmer>, &WriteFloat<1.0f>},
-    {"Light Color Correction", &MakeLightDelegate<&L::SetColorCorrection>, &WriteFloat<0.0f>},
-    {"Light Toon Priority", &MakeLightDelegate<&L::SetToonPriority>, &WriteFloat<1.0f>},
-    {"Light Toon Opacity", &MakeLightDelegate<&L::SetToonOpacity>, &WriteFloat<1.0f>},
+    {"Light Shadow Bias", &MakeLightDelegate<&L::SetShadowBias>, &WriteFloat<F(0.2f)>},
+    {"Light Dimmer", &MakeLightDelegate<&L::SetDimmer>, &WriteFloat<F(1.0f)>},
+    {"Light Color Correction", &MakeLightDelegate<&L::SetColorCorrection>, &WriteFloat<F(0.0f)>},
+    {"Light Toon Priority", &MakeLightDelegate<&L::SetToonPriority>, &WriteFloat<F(1.0f)>},
+    {"Light Toon Opacity", &MakeLightDelegate<&L::SetToonOpacity>, &WriteFloat<F(1.0f)>},
     {"Light Type", &MakeLightDelegate<&L::SetLightType>, &WriteLightType},
     {"Light Key Light", &MakeLightDelegate<&L::SetKeyLight>, &WriteBool<false>},
     {"Light Groups", &MakeLightDelegate<&L::SetGroups>, &WriteGroups},
     {"Dynamic on LightMap", &MakeLightDelegate<&L::SetDynamicOnLightMap>, &WriteBool<false>},
     {"Light Turned On", &MakeLightDelegate<&L::SetTurnedOn>, &WriteBool<true>},
-    {"Light Wrap Around", &MakeLightDelegate<&L::SetWrapAround>, &WriteFloat<0.0f>},
-    {"Light Spot Inner Radius", &MakeLightDelegate<&L::SetSpotInnerRadius>, &WriteFloat<0.2f>},
-    {"Light Spot Outer Radius", &MakeLightDelegate<&L::SetSpotOuterRadius>, &WriteFloat<0.9f>},
+    {"Light Wrap Around", &MakeLightDelegate<&L::SetWrapAround>, &WriteFloat<F(0.0f)>},
+    {"Light Spot Inner Radius", &MakeLightDelegate<&L::SetSpotInnerRadius>, &WriteFloat<F(0.2f)>},
+    {"Light Spot Outer Radius", &MakeLightDelegate<&L::SetSpotOuterRadius>, &WriteFloat<F(0.9f)>},
     {"Light Spot Texture", &MakeLightDelegate<&L::SetSpotTexture>, &WriteTexture},
     {"Light Spot Alpha Mode", &MakeLightDelegate<&L::SetSpotAlphaMode>, &WriteInt<1>},
-    {"Light Spot Alpha", &MakeLightDelegate<&L::SetSpotAlpha>, &WriteFloat<1.0f>},
+    {"Light Spot Alpha", &MakeLightDelegate<&L::SetSpotAlpha>, &WriteFloat<F(1.0f)>},
     {"Light Render Layer", &MakeLightDelegate<&L::SetRenderLayer>, &WriteInt<0>},
-    {"Light Spot Texture Translate", &MakeLightDelegate<&L::SetSpotTextureTranslate>, &WriteVector2<0.0f, 0.0f>},
-    {"Light Spot Texture Scale", &MakeLightDelegate<&L::SetSpotTextureScale>, &WriteVector2<1.0f, 1.0f>},
-    {"Light Spot Texture Shear", &MakeLightDelegate<&L::SetSpotTextureShear>, &WriteVector2<0.0f, 0.0f>},
-    {"Light Spot Texture Shear Origin", &MakeLightDelegate<&L::SetSpotTextureShearOrigin>, &WriteVector2<1.0f, 1.0f>},
-    {"Light Spot Texture Rotate", &MakeLightDelegate<&L::SetSpotTextureRotate>, &WriteFloat<0.0f>},
-    {"Light Spot Texture Rotate Origin", &MakeLightDelegate<&L::SetSpotTextureRotateOrigin>, &WriteVector2<1.0f, 1.0f>},
-    {"Light Ambient Occlusion", &MakeLightDelegate<&L::SetAmbientOcclusion>, &WriteFloat<0.0f>},
-    {"Light Rim Intensity", &MakeLightDelegate<&L::SetRimIntensity>, &WriteFloat<0.0f>},
-    {"Light Rim Wrap Around", &MakeLightDelegate<&L::SetRimWrapAround>, &WriteFloat<0.0f>},
-    {"Light Rim Occlusion", &MakeLightDelegate<&L::SetRimOcclusion>, &WriteFloat<0.0f>},
+    {"Light Spot Texture Translate", &MakeLightDelegate<&L::SetSpotTextureTranslate>, &WriteVector2<F(0.0f), F(0.0f)>},
+    {"Light Spot Texture Scale", &MakeLightDelegate<&L::SetSpotTextureScale>, &WriteVector2<F(1.0f), F(1.0f)>},
+    {"Light Spot Texture Shear", &MakeLightDelegate<&L::SetSpotTextureShear>, &WriteVector2<F(0.0f), F(0.0f)>},
+    {"Light Spot Texture Shear Origin", &MakeLightDelegate<&L::SetSpotTextureShearOrigin>,
+     &WriteVector2<F(1.0f), F(1.0f)>},
+    {"Light Spot Texture Rotate", &MakeLightDelegate<&L::SetSpotTextureRotate>, &WriteFloat<F(0.0f)>},
+    {"Light Spot Texture Rotate Origin", &MakeLightDelegate<&L::SetSpotTextureRotateOrigin>,
+     &WriteVector2<F(1.0f), F(1.0f)>},
+    {"Light Ambient Occlusion", &MakeLightDelegate<&L::SetAmbientOcclusion>, &WriteFloat<F(0.0f)>},
+    {"Light Rim Intensity", &MakeLightDelegate<&L::SetRimIntensity>, &WriteFloat<F(0.0f)>},
+    {"Light Rim Wrap Around", &MakeLightDelegate<&L::SetRimWrapAround>, &WriteFloat<F(0.0f)>},
+    {"Light Rim Occlusion", &MakeLightDelegate<&L::SetRimOcclusion>, &WriteFloat<F(0.0f)>},
     {"Cell Blend Mode", &MakeLightDelegate<&L::SetCellBlendMode>, &WriteCellBlendMode},
-    {"Cell Blend Weight", &MakeLightDelegate<&L::SetCellBlendWeight>, &WriteFloat<1.0f>},
-    {"Cell 0 Color", &MakeLightDelegate<&L::SetCellBand0Color>, &WriteColor<0.1f, 0.1f, 0.1f, 1.0f>},
-    {"Cell 1 Color", &MakeLightDelegate<&L::SetCellBand1Color>, &WriteColor<0.3f, 0.3f, 0.3f, 1.0f>},
-    {"Cell 2 Color", &MakeLightDelegate<&L::SetCellBand2Color>, &WriteColor<0.6f, 0.6f, 0.6f, 1.0f>},
-    {"Cell 3 Color", &MakeLightDelegate<&L::SetCellBand3Color>, &WriteColor<1.0f, 1.0f, 1.0f, 1.0f>},
-    {"NPR Specular Intensity", &MakeLightDelegate<&L::SetNPRSpecularIntensity>, &WriteFloat<1.0f>},
+    {"Cell Blend Weight", &MakeLightDelegate<&L::SetCellBlendWeight>, &WriteFloat<F(1.0f)>},
+    {"Cell 0 Color", &MakeLightDelegate<&L::SetCellBand0Color>, &WriteColor<F(0.1f), F(0.1f), F(0.1f), F(1.0f)>},
+    {"Cell 1 Color", &MakeLightDelegate<&L::SetCellBand1Color>, &WriteColor<F(0.3f), F(0.3f), F(0.3f), F(1.0f)>},
+    {"Cell 2 Color", &MakeLightDelegate<&L::SetCellBand2Color>, &WriteColor<F(0.6f), F(0.6f), F(0.6f), F(1.0f)>},
+    {"Cell 3 Color", &MakeLightDelegate<&L::SetCellBand3Color>, &WriteColor<F(1.0f), F(1.0f), F(1.0f), F(1.0f)>},
+    {"NPR Specular Intensity", &MakeLightDelegate<&L::SetNPRSpecularIntensity>, &WriteFloat<F(1.0f)>},
     {"Light Static", &MakeLightDelegate<&L::SetStatic>, &WriteBool<false>},
-    {"Cell Light Blend Mask", &MakeLightDelegate<&L::SetLightBlendMask>, &WriteFloat<0.0f>},
+    {"Cell Light Blend Mask", &MakeLightDelegate<&L::SetLightBlendMask>, &WriteFloat<F(0.0f)>},
 };
 static_assert(sizeof(kLightKeys) / sizeof(kLightKeys[0]) == 46, "the light module has 46 keys");
 

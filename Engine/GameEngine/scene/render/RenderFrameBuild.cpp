@@ -14,12 +14,16 @@
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
 #include "render/config/RenderTargetTable.h"
+#include "render/effects/EffectQuality.h"
 #include "render/frame/PostEffectPasses.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "render/states/RenderFrameHeap.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/LightFrameClustering.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/SceneLightFrameData.h"
 #include "scene/render/ApplicationRenderListener.h"
 #include "scene/render/CameraViewFill.h"
 #include "scene/render/DeferredLightFrame.h"
@@ -334,6 +338,8 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
 {
     RenderSceneItem& item = items[index];
     Scene& scene = *item.mpScene;
+    if (item.mpLightManager != nullptr)
+        item.mpLightFrameData = SceneLightFrameData::Create(heap);
     // Extra cameras (viewports) make no views of their own yet: only the main view takes a slot.
     const int32_t slotCount = static_cast<int32_t>(scene.CountVisibleViewports()) + 1;
     RenderView** views = HeapArray<RenderView*>(heap, slotCount);
@@ -442,6 +448,40 @@ Vector3 CameraPosition(Camera& camera)
         return agent->GetWorldPosition();
     const Matrix4& world = camera.GetWorldMatrix();
     return Vector3(world.m[3][0], world.m[3][1], world.m[3][2]);
+}
+
+// The item's light frame data: the frame's words, the views that light (those with a pass of type 5)
+// and the tile table, then the frame light list.
+void BuildItemLights(RenderSceneItem& item, LinearHeap& heap, RenderFrameGraph& graph, RenderFrameTargets& targets,
+                     const FrameValues& frame)
+{
+    SceneLightFrameData* data = item.mpLightFrameData;
+    if (item.mpLightManager == nullptr || data == nullptr || item.mpSceneRecord == nullptr)
+        return;
+    LightManager& manager = *item.mpLightManager;
+    // No environment-light shadow cache exists yet: no settings, no target.
+    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), EnvLightShadowCacheSettings(), -1);
+    data->mbShadows = item.mbShadows;
+    data->mbStaticLightsBaked = item.mpScene->IsLightEnvBakeActive() ? 1 : 0;
+    if (!data->BuildViewTable(heap, *item.mpSceneRecord, manager.GetEnvironmentTiles().GetCount(),
+                              static_cast<uint32_t>(frame.mWidth), static_cast<uint32_t>(frame.mHeight)))
+        return;
+    FrameLightBuildArgs args;
+    args.mpHeap = &heap;
+    args.mpFrameHeap = &graph.GetHeap();
+    args.mpUpdates = graph.GetUpdateList();
+    manager.BuildFrameLights(*data, args);
+
+    LightFrameClusteringArgs clustering;
+    clustering.mpGraph = &graph;
+    clustering.mpTargets = &targets;
+    clustering.mpLightTable = manager.GetLightDataBuffer();
+    if (item.mpCamera != nullptr)
+    {
+        clustering.mCamera.mWorldY = CameraPosition(*item.mpCamera).y;
+        clustering.mCamera.mFarDistance = item.mpCamera->GetFarClip();
+    }
+    SetupFrameLightClustering(*data, clustering);
 }
 } // namespace
 
@@ -729,6 +769,8 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
             BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch);
 
     UpdateEnvLightShadowCache();
+    for (int32_t i = 0; i < visibleCount; ++i)
+        BuildItemLights(items[i], buildHeap, graph, targets, frame);
     if (frame.mbCompute)
         for (int32_t i = 0; i < visibleCount; ++i)
             items[i].AddGlobalCompute(graph, targets, frame.mWidth, frame.mHeight);

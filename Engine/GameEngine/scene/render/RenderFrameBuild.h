@@ -23,6 +23,7 @@ struct CameraViewValues;
 struct RenderPass;
 struct RenderSceneRecord;
 struct RenderView;
+struct SceneLightFrameData;
 
 // What RenderObjectInterface::PrepareFrame is handed.
 struct RenderFrameContext
@@ -38,7 +39,7 @@ struct RenderContext
     RenderPass* mpGlobalComputePass = nullptr;
     RenderJobBatch* mpJobBatch = nullptr;
     RenderFrameTargets* mpTargets = nullptr;
-    void* mpLightFrameData = nullptr;
+    SceneLightFrameData* mpLightFrameData = nullptr;
     int32_t mEntryIndex = -1;
     int32_t mEntryNumber = 0;
     uint32_t mFrameNumber = 0;
@@ -72,7 +73,8 @@ struct RenderSceneItem
     Scene* mpScene = nullptr;
     Camera* mpCamera = nullptr;
     LightManager* mpLightManager = nullptr;
-    void* mpLightFrameData = nullptr;
+    // Made on the build heap when a light manager was taken; null otherwise.
+    SceneLightFrameData* mpLightFrameData = nullptr;
     Symbol mName;
     RenderSceneRecord* mpSceneRecord = nullptr;
     RenderView* mpMainView = nullptr;
@@ -103,11 +105,15 @@ struct RenderSceneItem
     void ResetViews();
 };
 
+// The render device's platform level (render/config/RenderDevice.h).
+int32_t GetRenderPlatformLevel();
+
 // Process-wide settings the build reads besides the render features and the device: the render
-// level, the render-flags word, the global switches and the device's options.
+// level (the platform's unless changed: from 7 on scenes light through their light managers), the
+// render-flags word, the global switches and the device's options.
 struct RenderFrameBuildSettings
 {
-    int32_t mRenderLevel = 0;
+    int32_t mRenderLevel = GetRenderPlatformLevel();
     uint32_t mRenderFlags = 0;
     bool mbDeferredLighting = true;
     bool mbFullPipeline = true;

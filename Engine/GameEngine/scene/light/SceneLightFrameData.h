@@ -1,0 +1,124 @@
+#pragma once
+
+// The light frame data of one scene in one render frame (the frame lighting context): made on the
+// frame's build heap by the render frame build when the scene has a light manager, filled by the
+// build and the light manager, read by the light-environment passes and the render objects while
+// the frame is built, and gone with the heap. Its first words are the frame's own: the quality
+// level (the light-environment mode), the shadow quality, the effect quality level, the
+// environment-light shadow cache settings and the cache's render target.
+
+#include <cstdint>
+
+#include "core/math/Matrix4.h"
+#include "core/math/Vector3.h"
+#include "core/math/Vector4.h"
+#include "render/effects/DrawParameters.h"
+#include "scene/light/LightBufferPacking.h"
+
+class EnvironmentTile;
+class LinearHeap;
+struct FrameLightRecord;
+struct RenderSceneRecord;
+struct RenderView;
+
+// One render view of the frame that has a pass of type 5 ("Main_PostShadows"): what the light
+// culling and the clustering read of it. Bit v of a light's view mask is the view of entry v.
+struct LightFrameView
+{
+    RenderView* mpView = nullptr;
+    Matrix4 mView;             // world to view, row vectors
+    Matrix4 mProjection;       // view to clip space
+    Matrix4 mViewProjection;   // mView * mProjection
+    Vector4 mFrustumPlanes[6]; // (n, d): a point p is inside when n . p + d >= 0 for all six
+    float mNearDistance = 0.1f;
+    float mFarDistance = 100.0f;
+    int32_t mPassValues[2] = {0, 0};
+    uint32_t mWidth = 0; // pixels
+    uint32_t mHeight = 0;
+};
+
+// The environment-light shadow cache settings of the frame's quality (no cache: -1, 0, 0, false).
+struct EnvLightShadowCacheSettings
+{
+    int32_t mFormat = -1;
+    int32_t mSliceSize = 0;
+    int32_t mSliceCount = 0;
+    bool mbFlag = false;
+};
+
+struct SceneLightFrameData
+{
+    // Views of one frame a light's view mask can name.
+    static constexpr int32_t kMaxViews = 32;
+
+    // ---- the frame's words, written by the render frame build --------------------------------------
+    int32_t mQualityLevel = 0; // also the light-environment mode: 0 clusters on the GPU, 1 on the CPU
+    int32_t mShadowQuality = 0;
+    int32_t mEffectQualityLevel = 0;
+    EnvLightShadowCacheSettings mShadowCacheSettings;
+    int32_t mShadowCacheTarget = -1;
+    // The scene's measured depth range (the depth reduction of the main view), when there is one.
+    float mDepthRange[2] = {0.0f, 0.0f};
+    uint8_t mbHasDepthRange = 0;
+    uint8_t mbShadows = 0;           // the item's shadow passes are on
+    uint8_t mbStaticLightsBaked = 0; // the scene's static lights live in its baked data
+
+    // ---- the lighting context ----------------------------------------------------------------------
+    int32_t mMode = 0;         // light-environment mode 0..3
+    int32_t mLightQuality = 0; // render quality level 0..2 of the light tables
+    RenderSceneRecord* mpSceneRecord = nullptr;
+
+    LightFrameView* mpViews = nullptr;
+    int32_t mViewCount = 0;
+
+    // Entry 0 stands for no tile; room for the scene's tile count + 1.
+    EnvironmentTile** mpTiles = nullptr;
+    int32_t mTileCount = 0;
+    int32_t mTileCapacity = 0;
+
+    // The frame light records: the visible ones first, in rank order, the hidden ones from the end.
+    FrameLightRecord* mpLights = nullptr;
+    int32_t mLightCapacity = 0;
+    int32_t mVisibleCount = 0;
+    int32_t mHiddenCount = 0;
+
+    // Per stationary light index of the scene, its frame light record (-1: none this frame).
+    int32_t* mpStationaryMap = nullptr;
+    int32_t mStationaryMapSize = 0;
+
+    // The frame lights' position bounds and the mapping of positions into 0..1 they give.
+    Vector3 mLightBoundsMin;
+    Vector3 mLightBoundsMax;
+    LightPositionQuantisation mPositionQuantisation;
+
+    // The light table block written this frame (null: none) and the light-environment draw
+    // parameters that bind it; the light environment's constants with the table, as the clustering
+    // reads them. Their groups live on the frame's heap.
+    uint32_t* mpLightTable = nullptr;
+    DrawParameters mParameters;
+    DrawParameters mEnvironmentParameters;
+
+    // Initialises the data on the heap: every field at its default. Null without memory.
+    static SceneLightFrameData* Create(LinearHeap& heap);
+
+    // Sets the frame's first words: the quality level (and from it the light-environment mode, the
+    // light quality and the shadow quality), the effect quality level, the cache settings and target.
+    void SetFrameWords(int32_t qualityLevel, int32_t effectQualityLevel, const EnvLightShadowCacheSettings& settings,
+                       int32_t cacheTarget);
+
+    // The view table: every view of the scene record that has a pass of type 5, in record order (at
+    // most kMaxViews), with its camera's matrices, frustum planes and distances and the frame's size in
+    // pixels, and the tile table with room for tileCount + 1 entries. False without memory.
+    bool BuildViewTable(LinearHeap& heap, RenderSceneRecord& record, int32_t tileCount, uint32_t width,
+                        uint32_t height);
+    // Appends one view by its values (tests, and views made without a scene record).
+    bool AddView(LinearHeap& heap, const LightFrameView& view);
+
+    // The tile's index in the tile table, appended when it is not there yet; 0 for no tile, and for
+    // a tile that finds the table full.
+    int32_t FindOrAddTile(EnvironmentTile* tile);
+};
+
+// The six frustum planes (n, d), unit normals, of the view-projection matrix (row vectors, clip
+// depth -w..w); a plane that cannot be normalised is one every point passes.
+void ComputeFrustumPlanesOf(const Matrix4& viewProjection, Vector4 (&out)[6]);
