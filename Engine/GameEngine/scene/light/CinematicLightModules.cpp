@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/math/Color.h"
+#include "core/math/FloatBits.h"
 #include "core/math/Vector3.h"
 #include "core/object/FunctionBase.h"
 #include "meta/EnumWrapperTables.h"
@@ -34,10 +35,10 @@ FunctionBase* MakeCinematicDelegate(T* pObject)
     return NewMethodDelegate(pObject, Method);
 }
 
-template <float Value>
+template <uint32_t Bits>
 void WriteCinematicFloat(PropertySet& props, const Symbol& key)
 {
-    props.SetKeyValue(key, Value);
+    props.SetKeyValue(key, BitsFloat(Bits));
 }
 
 template <bool Value>
@@ -74,19 +75,21 @@ using CinR = CinematicLightRig;
 // In the module's order, which is also the order the callbacks are bound in.
 const CinematicKeyRow<CinL> kCinematicLightKeys[] = {
     {&CinLightKeys::kColor, &MakeCinematicDelegate<&CinL::SetColor, CinL>, &WriteCinematicWhite},
-    {&CinLightKeys::kIntensity, &MakeCinematicDelegate<&CinL::SetIntensity, CinL>, &WriteCinematicFloat<1.0f>},
-    {&CinLightKeys::kDimmer, &MakeCinematicDelegate<&CinL::SetDimmer, CinL>, &WriteCinematicFloat<1.0f>},
+    {&CinLightKeys::kIntensity, &MakeCinematicDelegate<&CinL::SetIntensity, CinL>,
+     &WriteCinematicFloat<FloatBits(1.0f)>},
+    {&CinLightKeys::kDimmer, &MakeCinematicDelegate<&CinL::SetDimmer, CinL>, &WriteCinematicFloat<FloatBits(1.0f)>},
     {&CinLightKeys::kIntensityDiffuse, &MakeCinematicDelegate<&CinL::SetIntensityDiffuse, CinL>,
-     &WriteCinematicFloat<1.0f>},
+     &WriteCinematicFloat<FloatBits(1.0f)>},
     {&CinLightKeys::kIntensitySpecular, &MakeCinematicDelegate<&CinL::SetIntensitySpecular, CinL>,
-     &WriteCinematicFloat<1.0f>},
-    {&CinLightKeys::kNPRBanding, &MakeCinematicDelegate<&CinL::SetNPRBanding, CinL>, &WriteCinematicFloat<1.0f>},
+     &WriteCinematicFloat<FloatBits(1.0f)>},
+    {&CinLightKeys::kNPRBanding, &MakeCinematicDelegate<&CinL::SetNPRBanding, CinL>,
+     &WriteCinematicFloat<FloatBits(1.0f)>},
     {&CinLightKeys::kNPRBandThresholds, &MakeCinematicDelegate<&CinL::SetNPRBandThresholds, CinL>,
      &WriteCinematicBandThresholds},
     {&CinLightKeys::kShadowIntensity, &MakeCinematicDelegate<&CinL::SetShadowIntensity, CinL>,
-     &WriteCinematicFloat<1.0f>},
-    {&CinLightKeys::kOpacity, &MakeCinematicDelegate<&CinL::SetOpacity, CinL>, &WriteCinematicFloat<1.0f>},
-    {&CinLightKeys::kWrap, &MakeCinematicDelegate<&CinL::SetWrap, CinL>, &WriteCinematicFloat<0.0f>},
+     &WriteCinematicFloat<FloatBits(1.0f)>},
+    {&CinLightKeys::kOpacity, &MakeCinematicDelegate<&CinL::SetOpacity, CinL>, &WriteCinematicFloat<FloatBits(1.0f)>},
+    {&CinLightKeys::kWrap, &MakeCinematicDelegate<&CinL::SetWrap, CinL>, &WriteCinematicFloat<FloatBits(0.0f)>},
     {&CinLightKeys::kEnabled, &MakeCinematicDelegate<&CinL::SetEnabled, CinL>, &WriteCinematicBool<true>},
     {&CinLightKeys::kHBAOParticipationType, &MakeCinematicDelegate<&CinL::SetHBAOParticipation, CinL>,
      &WriteCinematicHBAOAuto},
@@ -102,14 +105,14 @@ const CinematicKeyRow<CinR> kCinematicRigKeys[] = {
     {&CinLightRigKeys::kLightAgentRim, &MakeCinematicDelegate<&CinR::SetLightAgentRim, CinR>,
      &WriteCinematicEmptySymbol},
     {&CinLightRigKeys::kIntensityEnvLight, &MakeCinematicDelegate<&CinR::SetIntensityEnvLight, CinR>,
-     &WriteCinematicFloat<1.0f>},
+     &WriteCinematicFloat<FloatBits(1.0f)>},
     {&CinLightRigKeys::kIntensityCinLight, &MakeCinematicDelegate<&CinR::SetIntensityCinLight, CinR>,
-     &WriteCinematicFloat<1.0f>},
+     &WriteCinematicFloat<FloatBits(1.0f)>},
     {&CinLightRigKeys::kShadowEnable, &MakeCinematicDelegate<&CinR::SetShadowEnable, CinR>, &WriteCinematicBool<false>},
     {&CinLightRigKeys::kShadowMaxDistance, &MakeCinematicDelegate<&CinR::SetShadowMaxDistance, CinR>,
-     &WriteCinematicFloat<10.0f>},
+     &WriteCinematicFloat<FloatBits(10.0f)>},
     {&CinLightRigKeys::kShadowSoftness, &MakeCinematicDelegate<&CinR::SetShadowSoftness, CinR>,
-     &WriteCinematicFloat<0.3f>},
+     &WriteCinematicFloat<FloatBits(0.3f)>},
 };
 static_assert(sizeof(kCinematicRigKeys) / sizeof(kCinematicRigKeys[0]) == 8,
               "the cinematic light rig module has 8 keys");

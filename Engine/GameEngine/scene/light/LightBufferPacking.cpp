@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/math/Color.h"
+#include "core/math/FloatBits.h"
 #include "core/math/HalfFloat.h"
 #include "render/effects/UniformBufferLayouts.h"
 #include "scene/light/FrameLightRecord.h"
@@ -58,13 +59,6 @@ uint32_t Unorm16(float value)
     if (!(value > 0.0f))
         return 0;
     return value >= 1.0f ? 65535u : uint32_t(value * 65535.0f);
-}
-
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
 }
 
 // A light takes part in ambient occlusion when asked to for a light with a shadow record, and unless
