@@ -4,7 +4,8 @@
 // and the tests that run the GPU clustering pass: "CS_LightClustering" and "CS_LightDepthParameters",
 // each one pass of one thread a group, assembled from the text programs of tools/dxbcasm/shaders/,
 // at every effect quality under the features the engine looks them up by. Each shader's records name
-// what it reads and writes: the clustering reads "BufferLightEnv" (cb0) and writes the grid through
+// what it reads and writes: the clustering reads "BufferLightEnv" (cb0), binds the light table
+// "BufferLightEnvData_High" (cb1), and writes the grid through
 // "Sampler_sPostOutput0" (u0); the depth parameters read "sBufferDepthRange" (t0) and write
 // "sLightEnvDepthParameters" (u0).
 
@@ -42,7 +43,9 @@ struct ComputeProgram
 inline std::vector<ComputeProgram> Programs()
 {
     return {
-        {"CS_LightClustering", "light_clustering_cs.asm", {{"BufferLightEnv", 152, 0}, {"Sampler_sPostOutput0", 0, 1}}},
+        {"CS_LightClustering",
+         "light_clustering_cs.asm",
+         {{"BufferLightEnv", 152, 0}, {"BufferLightEnvData_High", 3072, 0}, {"Sampler_sPostOutput0", 0, 1}}},
         {"CS_LightDepthParameters",
          "light_depth_parameters_cs.asm",
          {{"sBufferDepthRange", 0, 0}, {"sLightEnvDepthParameters", 0, 1}}},

@@ -3,10 +3,12 @@
 // unsigned channels whose first two hold the 64 cluster slots. The sample clusters conservatively:
 // every cell holds the bits of every valid light of the environment (the first 64 slots of
 // sLightEnvValidLightMask, words 140 and 141 of "BufferLightEnv" in cb0), which holds every exact
-// answer; the lighting then tests each light a cell names.
+// answer; the lighting then tests each light a cell names. The light table "BufferLightEnvData_High"
+// is bound as cb1, as an exact clustering reads it; this one does not need it.
 cs_5_0
 dcl_globalFlags refactoringAllowed
 dcl_constantbuffer cb0[36], immediateIndexed
+dcl_constantbuffer cb1[768], dynamicIndexed
 dcl_uav_typed_texture3d (uint,uint,uint,uint) u0
 dcl_input vThreadID.xyz
 dcl_temps 1
