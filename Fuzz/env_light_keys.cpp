@@ -237,7 +237,8 @@ void RunEnvLightKeys(FuzzProgram& program)
             break;
         default: Destroy(scene, light); break;
         }
-        props.CallPendingKeyCallbacks(true);
+        if (light != nullptr)
+            props.CallPendingKeyCallbacks(true);
         tile->GetAgentProps()->CallPendingKeyCallbacks(true);
         CheckLight(scene, light, reparented);
     }
