@@ -83,7 +83,8 @@ inline void AddDirectionalLightToSH(float* pSH, const Vector3& direction, const 
 // The one directional light that best stands for the set: its direction from the luminances of the
 // band-1 coefficients (x from 3, y from 1, z from 2), normalised, or (0, 0, 1) when all three are
 // zero; its colour (four floats) the set evaluated in that direction, scaled.
-inline void ExtractSHDominantLight(const float* pSH, Vector3& directionOut, float* pColorOut)
+// Forced inline: at its size the compiler would call it, and the per-object loops pay for the call.
+[[gnu::always_inline]] inline void ExtractSHDominantLight(const float* pSH, Vector3& directionOut, float* pColorOut)
 {
     using namespace SHLightingDetail;
     Vector3 direction(Luminance(pSH + 3 * kSHChannelCount), Luminance(pSH + 1 * kSHChannelCount),
