@@ -1,4 +1,4 @@
-// The mesh module's default file.
+// The mesh module's default file, its set-up step and the preparation of a new agent's mesh object.
 
 #include "mesh/MeshModule.h"
 
@@ -7,15 +7,21 @@
 #include "containers/Map.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
+#include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "mesh/MeshKeyTypes.h"
+#include "mesh/RenderObject_Mesh.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 #include "render/D3DMesh.h"
 #include "render/MeshSceneLightmapData.h"
 #include "resources/HandleTypeSupport.h"
+#include "scene/Scene.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/AgentModules.h"
+#include "scene/agent/Node.h"
 #include "scene/light/LightEnvFlagSets.h"
 
 namespace
@@ -157,6 +163,16 @@ const char* const* MakeKeyNames()
         sNames[i] = kMeshModuleKeys[i].mpKey;
     return sNames;
 }
+
+void SetupMeshModule(Agent* pAgent)
+{
+    AttachRenderObject_Mesh(pAgent, GetModulePropertyHandle(ModuleId::Renderable));
+}
+
+void PrepareWithModuleHandle(Agent* pAgent, bool bBudgeted, AgentSetupState* pState)
+{
+    PrepareRenderObject_Mesh(pAgent, GetModulePropertyHandle(ModuleId::Renderable), bBudgeted, pState);
+}
 } // namespace
 
 const char* const* GetMeshModuleKeyNames()
@@ -181,4 +197,69 @@ bool RegisterMeshModuleProperties(const Ptr<ResourceConcreteLocation>& location)
     WriteMeshModuleDefaults(module);
     return WritePropertySetToLocation(location, String(GetModulePropertyFileRow(ModuleId::Renderable).mpFileName),
                                       module);
+}
+
+RenderObject_Mesh* AttachRenderObject_Mesh(Agent* pAgent, const Handle<PropertySet>& moduleProps)
+{
+    Node* node = pAgent ? pAgent->GetNode() : nullptr;
+    Scene* scene = pAgent ? pAgent->GetScene() : nullptr;
+    PropertySet* props = pAgent ? pAgent->GetAgentProps() : nullptr;
+    if (!node || !scene || !props || !props->IsMyParent(moduleProps, true))
+        return nullptr;
+    RenderObject_Mesh* mesh = new RenderObject_Mesh(scene);
+    if (!mesh)
+        return nullptr;
+    mesh->SetAgent(pAgent);
+    if (!node->AddObjData(Symbol(), mesh))
+    {
+        delete mesh;
+        return nullptr;
+    }
+    return mesh;
+}
+
+void PrepareRenderObject_Mesh(Agent* pAgent, const Handle<PropertySet>& moduleProps, bool bBudgeted,
+                              AgentSetupState* pState)
+{
+    PropertySet* props = pAgent ? pAgent->GetAgentProps() : nullptr;
+    Node* node = pAgent ? pAgent->GetNode() : nullptr;
+    RenderObject_Mesh* mesh = nullptr;
+    if (props && node && props->IsMyParent(moduleProps, true))
+        mesh = node->GetObjData<RenderObject_Mesh>(Symbol());
+    if (!mesh)
+    {
+        if (pState)
+            pState->mbPending = false;
+        return;
+    }
+    if (!bBudgeted || !pState)
+    {
+        mesh->Update();
+        return;
+    }
+    pState->mbPending = true;
+    pState->mPendingObjects.clear();
+    // The update puts into the state the objects whose key callbacks are still to be fired; until
+    // it draws meshes it collects none.
+    mesh->Update();
+    pState->mNext = 0;
+}
+
+void FreeRenderObject_Mesh(void* pBlock)
+{
+    if (pBlock)
+        ObjectPool::GetNamedPool(NamedPool::RenderObject_Mesh)->Free(pBlock);
+}
+
+bool InstallMeshModule()
+{
+    SetAgentModuleSetup(ModuleId::Renderable, &SetupMeshModule);
+    SetRenderablePreparation(&PrepareWithModuleHandle);
+    return true;
+}
+
+void RemoveMeshModule()
+{
+    SetRenderablePreparation(nullptr);
+    SetAgentModuleSetup(ModuleId::Renderable, nullptr);
 }
