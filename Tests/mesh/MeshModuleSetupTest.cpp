@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MeshObjectFixture.h"
+#include "core/memory/ObjectPool.h"
 #include "mesh/MeshModule.h"
 #include "scene/Scene.h"
 #include "scene/agent/AgentModules.h"
@@ -70,18 +71,39 @@ TEST_F(MeshModuleSetupTest, TheSetUpGivesAMeshObjectOnlyToAnAgentWithTheModule)
     }
 }
 
-// The node owns the object: removing it takes it out of the scene's list.
-TEST_F(MeshModuleSetupTest, TheNodesObjectDataOwnsTheObject)
+// The object is a block of the pool "RenderObject_Mesh" that the node owns: removing it takes it
+// out of the scene's list and gives the block back.
+TEST_F(MeshModuleSetupTest, TheNodesObjectDataOwnsTheObjectAndItsPoolBlock)
 {
+    ObjectPool* pool = ObjectPool::GetNamedPool(NamedPool::RenderObject_Mesh);
+    ASSERT_NE(pool, nullptr);
+    const uint64_t block = static_cast<uint64_t>(pool->GetElementSize());
     Agent* agent = AddAgent("Owned");
     ASSERT_NE(agent, nullptr);
+    const uint64_t before = pool->GetUsedBytes();
     SetupAgentModulesFully(agent);
     RenderObject_Mesh* mesh = MeshOf(agent);
     ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(pool->GetUsedBytes(), before + block);
     const int32_t with = mScene->GetRenderObjects().GetCount();
     EXPECT_TRUE(agent->GetNode()->RemoveObjData<RenderObject_Mesh>(Symbol()));
     EXPECT_EQ(MeshOf(agent), nullptr);
     EXPECT_EQ(mScene->GetRenderObjects().GetCount(), with - 1);
+    EXPECT_EQ(pool->GetUsedBytes(), before);
+}
+
+TEST_F(MeshModuleSetupTest, FreeingABlockReturnsItToThePool)
+{
+    ObjectPool* pool = ObjectPool::GetNamedPool(NamedPool::RenderObject_Mesh);
+    ASSERT_NE(pool, nullptr);
+    const uint64_t before = pool->GetUsedBytes();
+    void* block = pool->Allocate(sizeof(RenderObject_Mesh), "RenderObject_Mesh");
+    ASSERT_NE(block, nullptr);
+    EXPECT_GT(pool->GetUsedBytes(), before);
+    FreeRenderObject_Mesh(block);
+    EXPECT_EQ(pool->GetUsedBytes(), before);
+    FreeRenderObject_Mesh(nullptr);
+    EXPECT_EQ(pool->GetUsedBytes(), before);
 }
 
 // The incremental set-up: the first step prepares (pending for an agent with the module, whose
