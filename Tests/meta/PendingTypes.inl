@@ -3,5 +3,4 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("ZTestFunction", "reflection")
 PENDING("Set<Color,less<Color>>", "containers")

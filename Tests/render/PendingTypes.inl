@@ -3,7 +3,6 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("CameraFacingTypes", "render objects")
 PENDING("MovieCaptureInfo", "render, materials and lights")
 PENDING("ParticleLODKey", "render, materials and lights")
 PENDING("MovieCaptureInfo::EnumCompressorType", "render, materials and lights (described with MovieCaptureInfo)")

@@ -85,8 +85,9 @@
 #include "language/LanguageContainers.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageRes.h"
+#include "mesh/MeshModule.h"
+#include "mesh/MeshStartUp.h"
 #include "meta/MetaOperations.h"
-#include "movement/MovementStartUp.h"
 #include "movement/NavCam.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
@@ -681,12 +682,14 @@ constexpr const char* kMusicModule = "module_sound_music_interface.prop";
 constexpr const char* kSound3dModule = "module_sound_3d.prop";
 constexpr const char* kEnvLightModule = "module_env_light.prop";
 constexpr const char* kLightModule = "module_light.prop";
+constexpr const char* kMeshModule = "module_renderable.prop";
+constexpr const char* kHeroClass = "e2e_hero.prop"; // selectable, and drawn as a mesh
 
 const SceneFile kSceneFiles[] = {
     {"e2e.scene",
      {{"e2e.scene", "module_scene.prop"},
-      {"Hero", "module_selectable.prop"},
-      {"ANA", nullptr},
+      {"Hero", kHeroClass},
+      {"ANA", kMeshModule},
       {"E2ECam", "module_camera.prop"},
       {"E2ENavCam", "e2e_nav_camera.prop"},
       {"E2EAmbience", kAmbienceModule},
@@ -770,6 +773,89 @@ void SetSceneLightKeys(Scene& scene)
     }
 }
 
+// The mesh agents: Hero and ANA draw the box "e2e_box.d3dmesh" through the mesh module, whose file
+// the module writes itself (its defaults reach the agents through it) and whose set stays in the
+// object cache for the scene to name. Hero's class set "e2e_hero.prop" joins it to the selectable
+// module. A run-time set of the cache stores no parents, so the class set is a set of its own.
+bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!RegisterMeshModuleProperties(location) ||
+        GetOrCreateCachePropertySet(Symbol(kMeshModule)).GetObject() == nullptr)
+        return false;
+    PropertySet hero;
+    for (const char* module : {"module_selectable.prop", kMeshModule})
+        if (!hero.AddParent(GetOrCreateCachePropertySet(Symbol(module)), false, true, false, false))
+            return false;
+    return SavePropertySet(location, kHeroClass, hero);
+}
+
+// The box each mesh agent draws, named by the module's key in its scene properties.
+void SetSceneMeshKeys(Scene& scene)
+{
+    for (const char* name : {"Hero", "ANA"})
+        if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(name)))
+            info->mAgentSceneProps.SetKeyValue(Symbol("D3D Mesh"),
+                                               Handle<D3DMesh>::HandleFromName(Symbol("e2e_box.d3dmesh")));
+}
+
+// "e2e_box.d3dmesh": a cube of side 1 around its origin, one level drawing its twelve triangles in
+// one grey batch (positions and colours, 16-bit indices) with the road mesh's material set, written
+// by the mesh's own writer. Needs the graphics platform context.
+bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
+{
+    D3DMesh mesh;
+    mesh.mName = "e2e_box";
+    QXMeshData& data = mesh.mMeshData;
+    data.mPropertyKeyBase = Symbol("e2e_box");
+    data.mVertexCount = 8;
+    const BoundingBox bounds(Vector3(-0.5f, -0.5f, -0.5f), Vector3(0.5f, 0.5f, 0.5f));
+    Sphere sphere;
+    sphere.mRadius = 0.8660254f; // half the cube's diagonal
+    data.mBoundingBox = bounds;
+    data.mBoundingSphere = sphere;
+    QXMeshMaterial* material = data.mMaterials.AddDefault();
+    material->mBaseMaterialName = Symbol("e2e_material");
+    material->mhMaterial = Handle<PropertySet>::HandleFromName(Symbol("e2e_material.prop"));
+    material->mBoundingBox = bounds;
+    QXMeshLOD* lod = data.mLODs.AddDefault();
+    lod->mBoundingBox = bounds;
+    lod->mBoundingSphere = sphere;
+    lod->mNumBatches = 1;
+    lod->mNumPrimitives = 12;
+    QXMeshBatch* batch = lod->mBatches[0].AddDefault();
+    batch->mBoundingBox = bounds;
+    batch->mBoundingSphere = sphere;
+    batch->mMaterialIndex = 0;
+    batch->mNumPrimitives = 12;
+    batch->mMaxVertIndex = 7;
+    Ptr<QXGFXVertexState> state(new QXGFXVertexState);
+    const GFXPlatformVertexAttributeDesc descs[] = {
+        {eGFXPlatformFormat_F32x3, eGFXPlatformAttribute_Position, 0},
+        {eGFXPlatformFormat_UN8x4, eGFXPlatformAttribute_Color, 0},
+    };
+    QXGFXBuffer* vertices = state->AddVertexBuffer(8, descs, 2, 0, false);
+    QXGFXBuffer* indices = CreateIndexBuffer(36, eGFXPlatformFormat_U16, 0);
+    if (vertices == nullptr || indices == nullptr || state->FindBuffer(indices) != 0 || vertices->mStride != 16 ||
+        vertices->AllocateCPUData() == nullptr || indices->AllocateCPUData() == nullptr)
+        return false;
+    struct Vertex
+    {
+        float mPosition[3];
+        uint8_t mColor[4];
+    };
+    // Corner i has x from bit 0, y from bit 1, z from bit 2.
+    Vertex corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = {{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f}, {128, 128, 128, 255}};
+    std::memcpy(vertices->GetCPUData(), corners, sizeof(corners));
+    // Two triangles per face, wound counter-clockwise seen from outside.
+    static const uint16_t kIndices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                          2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    std::memcpy(indices->GetCPUData(), kIndices, sizeof(kIndices));
+    data.mVertexStates.Push(state);
+    return WriteMetaFile(location, "e2e_box.d3dmesh", mesh);
+}
+
 // Agents whose one class set is a module's file, or none; the scene's own agent (named as the scene)
 // carries the scene module, which binds the scene's keys, and names the scene's walk boxes. Hero's
 // scene properties hold "e2e value" and its selection box.
@@ -796,6 +882,7 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
             if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(agent.name)))
                 SetSceneSoundKeys(*info);
     SetSceneLightKeys(scene);
+    SetSceneMeshKeys(scene);
     Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
     if (own != nullptr && file.walkBoxes != nullptr)
         own->mAgentSceneProps.SetKeyValue(
@@ -1568,7 +1655,8 @@ bool WriteMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
 // The vertex element formats' sizes come with the graphics platform context.
 bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
 {
-    const bool written = CreateRenderDevice() && StartGFXPlatform() && WriteMeshOnDevice(location);
+    const bool written =
+        CreateRenderDevice() && StartGFXPlatform() && WriteMeshOnDevice(location) && WriteBoxMeshOnDevice(location);
     ReleaseRenderDevice();
     return written;
 }
@@ -1607,6 +1695,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteSceneLightModules(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the light modules' files\n");
+        return false;
+    }
+    if (!WriteMeshAgentClasses(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the mesh agents' class sets\n");
         return false;
     }
     for (const SceneFile& file : kSceneFiles)
@@ -1669,7 +1762,7 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteMesh(location))
     {
-        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh\n");
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh and e2e_box.d3dmesh\n");
         return false;
     }
     if (!WriteDialogStep(location))
@@ -1688,7 +1781,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: MakeE2EData FOLDER\n");
         return 1;
     }
-    if (!InitializeCoreRuntime() || !StartUpToMovement())
+    if (!InitializeCoreRuntime() || !StartUpToMesh())
     {
         std::fprintf(stderr, "MakeE2EData: the engine did not start\n");
         ShutdownCoreRuntime();

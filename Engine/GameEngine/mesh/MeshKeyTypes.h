@@ -8,11 +8,15 @@
 //   EnumQXLightEnvGroup                  "eLightEnvGroup_None" -2, "_Default" -1, "_Group0" 0 ...
 //                                        "_Group5" 5, "_Ambient" 16
 //   EnumRenderLightmapUVGenerationType   "eRenderLightmapUVGeneration_Default" 0, "_Auto", "_UV0" ... "_UV3"
+//
+// The four enum wrappers are the reflection layer's (meta/EnumWrapperTables.h), described at its
+// start: a second declaration here would be another type of the same name. They carry no default
+// of their own, so holders give theirs (EnumRenderMaskWrite{{}, 1}).
 
 #include <cstdint>
 
+#include "meta/EnumWrapperTables.h"
 #include "meta/MetaFwd.h"
-#include "meta/TextAlignmentTypes.h"
 
 struct CameraFacingTypes
 {
@@ -25,29 +29,6 @@ struct ZTestFunction
     int32_t mZTestType = kDefault;
 };
 
-struct EnumRenderMaskWrite : EnumBase
-{
-    int32_t mVal = 1;
-};
-
-struct EnumRenderMaskTest : EnumBase
-{
-    int32_t mVal = 1;
-};
-
-struct EnumQXLightEnvGroup : EnumBase
-{
-    static constexpr int32_t kNone = -2;
-    static constexpr int32_t kDefault = -1;
-    static constexpr int32_t kAmbient = 16;
-    int32_t mVal = 0;
-};
-
-struct EnumRenderLightmapUVGenerationType : EnumBase
-{
-    int32_t mVal = 0;
-};
-
 constexpr const char* MetaTypeNameOf(MetaTypeTag<CameraFacingTypes>)
 {
     return "CameraFacingTypes";
@@ -56,32 +37,12 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<ZTestFunction>)
 {
     return "ZTestFunction";
 }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumRenderMaskWrite>)
-{
-    return "EnumRenderMaskWrite";
-}
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumRenderMaskTest>)
-{
-    return "EnumRenderMaskTest";
-}
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumQXLightEnvGroup>)
-{
-    return "EnumQXLightEnvGroup";
-}
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumRenderLightmapUVGenerationType>)
-{
-    return "EnumRenderLightmapUVGenerationType";
-}
 
 template <>
 MetaClassDescription* GetMetaClassDescription<CameraFacingTypes>();
 template <>
 MetaClassDescription* GetMetaClassDescription<ZTestFunction>();
-template <>
-MetaClassDescription* GetMetaClassDescription<EnumRenderMaskWrite>();
-template <>
-MetaClassDescription* GetMetaClassDescription<EnumRenderMaskTest>();
-template <>
-MetaClassDescription* GetMetaClassDescription<EnumQXLightEnvGroup>();
-template <>
-MetaClassDescription* GetMetaClassDescription<EnumRenderLightmapUVGenerationType>();
+
+// Registration row of the mesh layer: the descriptions of the two types above, in their places of
+// the engine's order of description getters.
+void RegisterMeshKeyTypes();

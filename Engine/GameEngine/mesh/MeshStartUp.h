@@ -1,8 +1,11 @@
 #pragma once
 
 // The mesh layer's rows of the start-up table, over the walking layer's rows: the scene's mesh
-// slots (automatic focus, shadow receivers).
+// slots (automatic focus, shadow receivers); the mesh module (its key types' descriptions; at its
+// start the module's set-up step and the scene's renderable preparation).
 
+#include "mesh/MeshKeyTypes.h"
+#include "mesh/MeshModule.h"
 #include "mesh/MeshSceneHooks.h"
 #include "movement/MovementStartUp.h"
 
@@ -10,6 +13,7 @@ inline constexpr EngineStartUpRank kMeshStartUpRank = 122;
 
 inline constexpr std::array kMeshOwnStartUpRows{
     EngineStartUpRow{"mesh scene slots", nullptr, &InstallMeshSceneHooks, &RemoveMeshSceneHooks},
+    EngineStartUpRow{"mesh module", &RegisterMeshKeyTypes, &InstallMeshModule, &RemoveMeshModule},
 };
 inline constexpr auto kMeshStartUpRows = JoinStartUpRows<kMeshStartUpRank, kMeshOwnStartUpRows, kMovementStartUpRows>();
 

@@ -10,6 +10,7 @@
 // Main thread only: key callbacks run inside property changes, and the frame build calls the
 // render-object operations while it builds a frame.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "containers/DCArray.h"
@@ -24,6 +25,7 @@
 #include "core/object/Flags.h"
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "mesh/MeshInstanceRecords.h"
 #include "mesh/MeshKeyTypes.h"
@@ -35,13 +37,18 @@
 #include "scene/render/RenderObjectInterface.h"
 
 class Agent;
+class AnimationMixerBase;
+class AnimationValueInterfaceBase;
 class Camera;
 class CinematicLightRig;
 class Node;
+class PlaybackController;
 class PropertySet;
 class QXTexture;
 class Scene;
 struct MeshLightEnvSample;
+struct MeshSceneLightmapData;
+struct RenderFrameContext;
 
 class RenderObject_Mesh : public NodeListener, public RenderObjectInterface
 {
@@ -56,15 +63,44 @@ public:
     using CPUSkinningInstance = ::MeshCPUSkinningInstance;
     using LegacyTextureAnimatedValues = ::MeshLegacyTextureAnimatedValues;
 
+    // The lightmap scale of a mesh instance without a lightmap of its own.
+    static constexpr float kDefaultLightmapScale = 6.0f;
+    // Light-environment groups: none, the object's own (for a material), the highest bit.
+    static constexpr int32_t kLightEnvGroupNone = -2;
+    static constexpr int32_t kLightEnvGroupDefault = -1;
+    static constexpr int32_t kLightEnvGroupAmbient = 16;
+    // The change level of every dirty mark of a key setter: a structural change.
+    static constexpr int32_t kDirtyLevel = 2;
+    // Squared length below which an axis-scale change is ignored (a length of 1e-4).
+    static constexpr float kAxisScaleEpsilonSquared = 1e-8f;
+
+    // Objects live in the pool "RenderObject_Mesh"; null when it is exhausted.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* pBlock);
+    static void* operator new(size_t, void* pPlace) noexcept { return pPlace; }
+    static void operator delete(void*, void*) noexcept {}
+
     // Enters the scene's render-object list (category 1, appended); every field at its default.
     explicit RenderObject_Mesh(Scene* pScene);
+    // Lets go of everything in the reverse order of what it holds: key callbacks, overrides,
+    // records, the agent; then leaves the scene and the node.
     ~RenderObject_Mesh() override;
+    RenderObject_Mesh(const RenderObject_Mesh&) = delete;
+    RenderObject_Mesh& operator=(const RenderObject_Mesh&) = delete;
 
     // Attaches the object to its agent: node listening, the agent's transform, and every module
     // key bound to its setter and fired once.
     virtual void SetAgent(Agent* pAgent);
 
+    // ---- node events ----------------------------------------------------------------------------
+    void OnNodeInvalidated(Node* pSource) override;
+    void OnNodeParentChanged() override;
+
     // ---- render-object operations ----------------------------------------------------------------
+    bool UsesMaterialOverride(const void* pMaterialInstance, const HandleBase& hMaterial) override;
+    void InvalidatePreparation() override;
+    bool PrepareFrame(RenderFrameContext& context) override;
+    MetaClassDescription* GetMetaClassDescription() const override;
     void* GetObjectPointer() override { return this; }
 
     // Brings the object up to date for drawing. STAND-IN until the mesh update lands: it makes no
@@ -86,6 +122,94 @@ public:
     void OverrideTexture(const Handle<QXTexture>& hTexture, Symbol textureName);
     void OverrideAllTextures(const Handle<QXTexture>& hTexture, int32_t key);
     void RestoreAllTextures();
+
+    // The object has no light groups: the deferred-light passes are told it neither casts (first)
+    // nor receives (second) any light's shadow.
+    bool IsLitByLight(const void* pLight);
+    bool IsLitByLight2(const void* pLight);
+    // The scene's cinematic light rig named by "Render CinLight Rig", or null.
+    CinematicLightRig* GetCinLightRig();
+    // The mesh handles of the instances whose resource is or can be loaded (the second: only the
+    // visible instances).
+    void CollectMeshHandles(Set<Handle<D3DMesh>>& handles) const;
+    void CollectVisibleMeshHandles(Set<Handle<D3DMesh>>& handles) const;
+    // Whether the object casts environment-light shadows this frame (false with casting off).
+    bool PrepareForShadowCasting(int32_t programGeneration);
+    // Whether the line generation treats the object as writing depth.
+    bool WritesDepthForAlpha() const;
+
+    // ---- animated values (the animation manager's) ----------------------------------------------
+    // Routes one animated texture value of the controller into the object; the reference is
+    // emptied in every case. False when the object keeps nothing of it.
+    bool AddAnimationValues(PlaybackController* pController, Ptr<AnimationValueInterfaceBase>& value);
+    // Vertex animation takes nothing here: the out pointer is nulled.
+    bool AddVertexAnimationValues(PlaybackController* pController, AnimationMixerBase** ppMixer);
+    // Takes the controller's contributions out of every mixer the object holds.
+    void SetAnimatedValuesContext(PlaybackController* pController);
+    // Publishes the animated texture channels as keys of the agent's runtime property set.
+    void WriteAnimatedTextureValues();
+
+    // ---- key setters (bound in SetAgent; see RenderObject_MeshKeys.cpp) --------------------------
+    void SetMeshList(const DCArray<Handle<D3DMesh>>& meshes);
+    void SetCameraFacing(bool value) { mbCameraFacing = value; }
+    void SetCameraFacingType(CameraFacingTypes value) { mCamFacingType = value; }
+    void SetGlobalScale(float value);
+    void SetAxisScale(const Vector3& value);
+    void SetZTest(bool value);
+    void SetZWrite(bool value);
+    void SetZWriteAlpha(bool value) { mbZWriteAlpha = value; }
+    void SetZ3DAlpha(bool value) { mbZ3DAlpha = value; }
+    void SetTextureOverrides(const Map<String, String>& overrides);
+    void SetConstantAlpha(float value);
+    void SetConstantAlphaMultiply(float value);
+    void SetColorWrite(bool value);
+    void SetForceAsAlpha(bool value) { mbForceAsAlpha = value; }
+    void SetZFunc(ZTestFunction value);
+    void SetCulling(bool value) { mbCulling = value; }
+    void SetMotionBlurEnabled(bool value) { mbMotionBlurEnabled = value; }
+    void SetRenderToonOutline(bool value) { mbRenderToonOutline = value; }
+    void SetToonOutlineColor(const Color& value) { mToonOutlineColor = value; }
+    void SetOverrideToonOutlineColor(bool value) { mbOverrideToonOutlineColor = value; }
+    void SetNPRLineFalloff(float value) { mNPRLineFalloff = value; }
+    void SetNPRLineBias(float value) { mNPRLineBias = value; }
+    void SetNPRLineFalloffBiasOverride(float value) { mNPRLineFalloffBiasOverride = value; }
+    void SetNPRLineAlphaFalloff(float value) { mNPRLineAlphaFalloff = value; }
+    void SetNPRLineAlphaBias(float value) { mNPRLineAlphaBias = value; }
+    void SetNPRLineAlphaFalloffBiasOverride(float value) { mNPRLineAlphaFalloffBiasOverride = value; }
+    void SetFXColorActive(bool value);
+    void SetEmissionColor(const Color& value);
+    void SetColorCorrection(float value);
+    void SetForceWriteLinearDepth(bool value);
+    void SetAfterPostEffects(bool value);
+    void SetStatic(bool value);
+    void SetMaskWrite(const EnumRenderMaskWrite& value);
+    void SetMaskTest(const EnumRenderMaskTest& value);
+    void SetDisableLightBake(bool value);
+    void SetBrushScale(float value);
+    void SetBrushNearDetailBias(float value);
+    void SetBrushFarDetailBias(float value);
+    void SetBrushScaleByVertex(bool value);
+    void SetBrushForceEnable(bool value);
+    void SetLightEnvEnable(bool value);
+    void SetLightEnvReflectionEnable(bool value);
+    void SetLightEnvNode(const Symbol& name);
+    void SetLightEnvIntensity(float value);
+    void SetLightEnvReflectionIntensity(float value);
+    void SetAutoFocusEnable(bool value);
+    void SetLODScale(float value) { mLODScale = value; }
+    void SetLODBias(int32_t value) { mLODBias = value; }
+    void SetMaterialTime(float value);
+    void SetDiffuseColor(const Color& value);
+    void SetEnvLightGroup(const EnumQXLightEnvGroup& value);
+    void SetEnvLightShadowCastGroups(const FlagsQXLightEnvGroupSet& value);
+    void SetEnvLightShadowCastEnable(bool value) { mbEnvLightShadowCastEnable = value; }
+    void SetSceneLightmapData(const MeshSceneLightmapData& data);
+    void SetCinLightRig(const Symbol& name);
+
+    // ---- derived state ---------------------------------------------------------------------------
+    void UpdateObjectScale();
+    void UpdateMaterialAlphaMode();
+    void RecomputeLightEnvMask();
 
     // ---- fields ------------------------------------------------------------------------------------
     Handle<D3DMesh> mhMesh;
@@ -125,8 +249,8 @@ public:
     float mMaxScale = 1.0f;
     bool mbScaledUp = false;
     Color mConstantEmission{0.0f, 0.0f, 0.0f, 1.0f}; // rgb: emission; the fourth: colour correction
-    EnumRenderMaskWrite mMaskWrite;
-    EnumRenderMaskTest mMaskTest;
+    EnumRenderMaskWrite mMaskWrite{{}, 1};           // "None"
+    EnumRenderMaskTest mMaskTest{{}, 1};             // "None"
     bool mbDisableLightBake = false;
     bool mbDrawnInMainView = true;
     float mMaterialTime = 0.0f;
@@ -143,7 +267,7 @@ public:
     Symbol mCinLightRigName;
     CinematicLightRig* mpCinLightRig = nullptr;
     uint32_t mEnvLightShadowGroupMask = 0;
-    EnumQXLightEnvGroup mEnvLightGroup;
+    EnumQXLightEnvGroup mEnvLightGroup{{}, 0};
     FlagsQXLightEnvGroupSet mEnvLightShadowCastGroups;
     bool mbEnvLightShadowCastEnable = true;
     bool mbCastShadows = false;
@@ -204,3 +328,12 @@ MetaClassDescription* GetMetaClassDescription<RenderObject_Mesh>();
 // stores 0 for negative values and NaN, and at most 1000.
 float GetGlobalLODScale();
 void SetGlobalLODScale(float scale);
+
+// The texture-instance operations (the record is MeshInstanceRecords.h's).
+// The texture, resolved (loading on demand) and cached on first use; a cached texture tells the
+// instance when it goes. Null while the texture is missing.
+QXTexture* GetTextureInstanceTexture(MeshTextureInstance& instance);
+// The texture went: the cache is dropped and the owner refreshes its texture bindings.
+void OnTextureInstanceUnloaded(MeshTextureInstance& instance);
+// Leaves the cached texture's listeners, releases the handle and forgets the owner.
+void ReleaseTextureInstance(MeshTextureInstance& instance);

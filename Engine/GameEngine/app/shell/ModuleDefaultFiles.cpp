@@ -9,6 +9,7 @@
 #include "language/DialogModuleDefaults.h"
 #include "language/LipSync.h"
 #include "language/LipSync2.h"
+#include "mesh/MeshModule.h"
 #include "movement/FootSteps.h"
 #include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
@@ -73,6 +74,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_after_effect.prop", &RegisterAfterEffectModule},
     {"module_env_tile.prop", &RegisterEnvironmentTileModule},
     {"module_light.prop", &RegisterLightProperties},
+    // With its parent "module_chorecorder.prop" named, not written.
+    {"module_renderable.prop", &RegisterMeshModuleProperties},
     {"module_cin_light.prop", &RegisterCinematicLightModule},
     {"module_cin_lightrig.prop", &RegisterCinematicLightRigModule},
     {"module_env_light.prop", &RegisterEnvironmentLightModule},

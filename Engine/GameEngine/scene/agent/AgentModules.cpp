@@ -10,6 +10,7 @@
 namespace
 {
 AgentModuleSetup gModuleSetups[kModuleCount] = {};
+RenderablePreparation gRenderablePreparation = nullptr;
 // Changes with every change of the set-up table.
 uint64_t gSetupGeneration = 0;
 
@@ -133,13 +134,23 @@ void SetupAgentModulesFully(Agent* pAgent)
 {
     SetupAgentModules(pAgent);
     AgentSetupState state;
-    PrepareRenderObject_Mesh(pAgent, false, state);
+    PrepareRenderableSetup(pAgent, false, state);
     SetupAllAgentModules(pAgent);
 }
 
-void PrepareRenderObject_Mesh(Agent*, bool, AgentSetupState& state)
+void SetRenderablePreparation(RenderablePreparation prepare)
 {
-    // No mesh object exists yet to collect pending objects: nothing is left to fire.
+    gRenderablePreparation = prepare;
+}
+
+void PrepareRenderableSetup(Agent* pAgent, bool bIncremental, AgentSetupState& state)
+{
+    if (gRenderablePreparation)
+    {
+        gRenderablePreparation(pAgent, bIncremental, bIncremental ? &state : nullptr);
+        return;
+    }
+    // No mesh objects to collect pending objects: nothing is left to fire.
     state.mPendingObjects.clear();
     state.mNext = 0;
     state.mbPending = false;
@@ -150,7 +161,7 @@ bool StepRenderableSetup(Agent* pAgent, AgentSetupState& state)
     if (!state.mbStarted)
     {
         state.mbStarted = true;
-        PrepareRenderObject_Mesh(pAgent, true, state);
+        PrepareRenderableSetup(pAgent, true, state);
         return !state.mbPending;
     }
     if (state.mNext < state.mPendingObjects.size())

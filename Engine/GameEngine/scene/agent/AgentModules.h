@@ -50,8 +50,16 @@ void SetupAllAgentModules(Agent* pAgent);
 // The core modules, the renderable set-up to completion, then all other modules.
 void SetupAgentModulesFully(Agent* pAgent);
 
-// The renderable module's set-up, whole or spread over steps: the mesh object's update collects the
-// objects whose key callbacks are still to be fired (none until mesh render objects land), and each
-// step fires those of one object. True when nothing is pending.
-void PrepareRenderObject_Mesh(Agent* pAgent, bool bIncremental, AgentSetupState& state);
+// The renderable module's preparation of a new agent, right after its core modules: the mesh
+// layer fills the slot. Unbudgeted it runs without a state; budgeted it leaves the state pending
+// with the objects whose key callbacks are still to be fired. Without the slot (or the module) a
+// given state is left not pending.
+using RenderablePreparation = void (*)(Agent* pAgent, bool bBudgeted, AgentSetupState* pState);
+// Installs (or, with null, removes) the preparation.
+void SetRenderablePreparation(RenderablePreparation prepare);
+
+// The renderable module's set-up, whole or spread over steps: the first step runs the preparation,
+// and is done when nothing is left pending; each later step fires the key callbacks of one
+// collected object, and is done once none is left. True when finished.
+void PrepareRenderableSetup(Agent* pAgent, bool bIncremental, AgentSetupState& state);
 bool StepRenderableSetup(Agent* pAgent, AgentSetupState& state);
