@@ -29,6 +29,7 @@
 #include "scene/render/AfterEffect.h"
 #include "scene/render/EffectPreloadScriptFunctions.h"
 #include "scene/render/PostEffectSceneReader.h"
+#include "scene/render/RenderObject_HLSMovie.h"
 #include "scene/render/SceneEffectCacheTick.h"
 #include "scene/render/SceneRecordFill.h"
 #include "scene/render/SceneRenderConfigHooks.h"
@@ -70,6 +71,8 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     // The after-effect module's set-up step.
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
+    // The HLS movie module's set-up step: a movie quad for the agents inheriting "module_hls.prop".
+    EngineStartUpRow{"HLS movie module", nullptr, &InstallHLSMovieModule, &RemoveHLSMovieModule},
     // The environment tile module's set-up step.
     EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
     EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},
