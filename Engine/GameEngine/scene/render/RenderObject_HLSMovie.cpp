@@ -199,6 +199,8 @@ void RenderObject_HLSMovie::RenderForView(RenderView& view)
     if (added == nullptr)
         return;
 
+    // The pass's own parameters first: the quad's group, added after them, is the newer one.
+    added->mParameters.Merge(*pass->mpHeap, pass->mParameters);
     EffectParameterMask mask;
     mask.Set(kMovieCameraBlockType);
     mask.Set(kMovieObjectBlockType);
@@ -228,7 +230,6 @@ void RenderObject_HLSMovie::RenderForView(RenderView& view)
     // No decoder streams into the planes: they bind what the default table holds for them.
     const DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
     group->SetDefaultTextures(defaults);
-    added->mParameters.Merge(*pass->mpHeap, pass->mParameters);
 }
 
 RenderObject_HLSMovie* GetAgentHLSMovie(Agent* pAgent)
