@@ -342,7 +342,7 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
     if (item.mpLightManager != nullptr)
         item.mpLightFrameData = SceneLightFrameData::Create(heap);
     // Slot 0 is the main view's; each viewport of a shown agent adds its camera's view after it, in
-    // the order the viewports were made.
+    // the order the viewports were made, and the view joins the frame's and the record's views.
     const int32_t slotCount = static_cast<int32_t>(scene.CountVisibleViewports()) + 1;
     RenderView** views = HeapArray<RenderView*>(heap, slotCount);
     if (views == nullptr)
@@ -354,7 +354,11 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
         if (!viewport->mpAgent || viewport->mpAgent->IsHidden() || item.mpSceneRecord == nullptr)
             continue;
         if (RenderView* view = viewport->AddView(*item.mpSceneRecord))
+        {
+            view->SetName("Viewport \"%s\"", CameraName(viewport->mpCamera.Get()));
+            graph.LinkView(view);
             views[viewCount++] = view;
+        }
     }
 
     const bool nextWants = index + 1 < visibleCount && items[index + 1].mbWantsAntiAliasing != 0;
