@@ -4,9 +4,7 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("CameraFacingTypes", "render objects")
-PENDING("MovieCaptureInfo", "render, materials and lights")
 PENDING("ParticleLODKey", "render, materials and lights")
-PENDING("MovieCaptureInfo::EnumCompressorType", "render, materials and lights (described with MovieCaptureInfo)")
 PENDING("Handle<BlendMode>", "typed handles of BlendMode")
 PENDING("Handle<QXOverlayData>", "typed handles of QXOverlayData")
 PENDING("Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", "fonts")
