@@ -136,6 +136,35 @@ TEST_F(HLSMovieTest, OnlyAgentsInheritingTheModuleGetAMovieTakingTheKeysValues)
     EXPECT_EQ(mScene->GetRenderObjects().GetCount(), objects);
 }
 
+TEST_F(HLSMovieTest, APauseInheritedAtCreationIsTheKeysReasonFromTheStart)
+{
+    ModuleSet(ModuleId::Hls)->SetKeyValue(kPause, true);
+    Agent* agent = AddAgent("Paused", true);
+    ASSERT_NE(agent, nullptr);
+    RenderObject_HLSMovie* movie = GetAgentHLSMovie(agent);
+    EXPECT_TRUE(movie->mbPaused);
+    EXPECT_TRUE(movie->mpPlaybackRecord->mbPausedByKey);
+    EXPECT_EQ(movie->mpPlaybackRecord->mPauseCount, 1);
+    Set(agent, kPause, false);
+    EXPECT_EQ(movie->mpPlaybackRecord->mPauseCount, 0);
+}
+
+TEST_F(HLSMovieTest, TheDescriptionHasTheInterfaceAsItsOneBaseMember)
+{
+    MetaClassDescription* d = GetMetaClassDescription<RenderObject_HLSMovie>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->GetName().c_str(), "RenderObject_HLSMovie");
+    MetaMemberDescription* base = d->mpFirstMember;
+    ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(base->mpName, "Baseclass_RenderObjectInterface");
+    EXPECT_EQ(base->mOffset, 0);
+    EXPECT_NE(base->mFlags & MetaMemberDescription::eFlag_BaseClass, 0u);
+    EXPECT_EQ(base->mpMemberDesc, GetMetaClassDescription<RenderObjectInterface>());
+    EXPECT_EQ(base->mpNextMember, nullptr);
+    // Only its module makes one: the type system cannot.
+    EXPECT_EQ(d->New(), nullptr);
+}
+
 TEST_F(HLSMovieTest, RecordsKeepCreationOrderAndLeaveTheListFromAnyPlace)
 {
     Agent* first = AddAgent("First", true);
@@ -417,6 +446,7 @@ TEST_F(HLSMovieRenderTest, TheQuadIsTheCentredQuadScaledAndPlacedWithEffect73)
     EXPECT_EQ(group->GetBinding(group->FindIndex(53)), 0);
 
     // The world matrix (columns as rows): scale (width, height, 1), then the agent's place.
+    // (A mirrored or empty quad draws the same way: TheQuadOfAnySizeDraws.)
     const float* object = Block(draw, 3);
     ASSERT_NE(object, nullptr);
     EXPECT_FLOAT_EQ(object[0], mpMovie->mWidth);
@@ -443,6 +473,24 @@ TEST_F(HLSMovieRenderTest, TheQuadIsTheCentredQuadScaledAndPlacedWithEffect73)
     ASSERT_NE(projection, nullptr);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(projection[i], 1.0f);
+}
+
+TEST_F(HLSMovieRenderTest, TheQuadOfAnySizeDraws)
+{
+    const float sizes[][2] = {{-2.0f, 0.5f}, {0.0f, 0.0f}, {1.0f, -1.0f}};
+    for (const auto& size : sizes)
+    {
+        mpMovie->SetWidth(size[0]);
+        mpMovie->SetHeight(size[1]);
+        RenderView* view = View(0, true);
+        mpMovie->RenderForView(*view);
+        const RenderPass* pass = view->GetPass(RenderObject_HLSMovie::kPassType);
+        ASSERT_EQ(pass->mRecords.mDrawCount, 1u) << size[0] << " x " << size[1];
+        const float* object = Block(*pass->mRecords.mpDraws, 3);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object[0], size[0]);
+        EXPECT_EQ(object[5], size[1]);
+    }
 }
 
 TEST_F(HLSMovieRenderTest, NoProgramOrNoRecordDrawsNothing)

@@ -30,6 +30,7 @@ namespace
 Camera* GiveCamera(Agent* agent)
 {
     auto* camera = new Camera();
+    camera->mpAgent = agent;
     if (!agent->GetNode()->AddObjData(Symbol(), camera))
     {
         delete camera;
@@ -185,6 +186,48 @@ TEST_F(ViewportModuleTest, TheKeysSteerTheFieldsAndOnlyANewCameraNameDropsTheCam
     EXPECT_EQ(view->mParams.mpCamera->mpSourceCamera, otherCamera);
 }
 
+TEST_F(ViewportModuleTest, TheDescriptionListsTheFourFieldsAndMakesAndDeletesViewports)
+{
+    MetaClassDescription* d = GetMetaClassDescription<RenderObject_Viewport>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->GetName().c_str(), "RenderObject_Viewport");
+    EXPECT_EQ(d->mClassSize, static_cast<int32_t>(sizeof(RenderObject_Viewport)));
+    const struct
+    {
+        const char* name;
+        MetaClassDescription* type;
+    } members[] = {
+        {"mViewportOrigin", GetMetaClassDescription<Vector2>()},
+        {"mViewportSize", GetMetaClassDescription<Vector2>()},
+        {"mbViewportRelative", GetMetaClassDescription<bool>()},
+        {"mCameraName", GetMetaClassDescription<Symbol>()},
+    };
+    MetaMemberDescription* member = d->mpFirstMember;
+    for (const auto& wanted : members)
+    {
+        ASSERT_NE(member, nullptr) << wanted.name;
+        EXPECT_STREQ(member->mpName, wanted.name);
+        EXPECT_EQ(member->mpMemberDesc, wanted.type) << wanted.name;
+        member = member->mpNextMember;
+    }
+    EXPECT_EQ(member, nullptr);
+
+    // Made by the type system: the fields as at construction, in no scene.
+    auto* made = static_cast<RenderObject_Viewport*>(d->New());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mpScene.Get(), nullptr);
+    EXPECT_EQ(made->mViewportSize.x, 0.0f);
+    EXPECT_TRUE(made->mbViewportRelative);
+    EXPECT_EQ(made->mCameraName, Symbol());
+    d->Delete(made);
+
+    // Deleted through the description, a viewport of a scene leaves its list.
+    auto* listed = new RenderObject_Viewport(mScene);
+    EXPECT_EQ(mScene->GetViewports().GetCount(), 1);
+    d->Delete(listed);
+    EXPECT_EQ(mScene->GetViewports().GetCount(), 0);
+}
+
 // ---- the view ---------------------------------------------------------------------------------------
 
 class ViewportViewTest : public FrameGraphFixture
@@ -335,6 +378,20 @@ TEST_F(ViewportFrameTest, ViewportsOfShownAgentsAddTheirViewsInTheOrderTheyWereM
     ASSERT_TRUE(Build());
     // The main view, then the viewports of shown agents that found their camera, as made.
     ASSERT_EQ(mObject->mViews.size(), 3u);
+    // The viewports' views are views of the frame and of the scene's record, named after their camera.
+    const RenderFrameGraph& graph = *mFrames.back();
+    for (RenderView* view : {mObject->mViews[1], mObject->mViews[2]})
+    {
+        bool inFrame = false;
+        for (const RenderView* v = graph.GetViews().mpHead; v != nullptr; v = v->mpNextInFrame)
+            inFrame = inFrame || v == view;
+        EXPECT_TRUE(inFrame);
+        bool inRecord = false;
+        for (const RenderView* v = view->mpSceneRecord->mSceneViews.mpHead; v != nullptr; v = v->mpNextInRecord)
+            inRecord = inRecord || v == view;
+        EXPECT_TRUE(inRecord);
+    }
+    EXPECT_STREQ(mObject->mViews[1]->mpName, "Viewport \"CamB\"");
     EXPECT_EQ(mObject->mViews[0]->mParams.mViewKind, 0);
     EXPECT_EQ(mObject->mViews[1]->mParams.mViewKind, 6);
     EXPECT_EQ(mObject->mViews[1]->mParams.mpCamera->mpSourceCamera, second);
