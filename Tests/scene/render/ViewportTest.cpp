@@ -406,4 +406,38 @@ TEST_F(ViewportFrameTest, ViewportsOfShownAgentsAddTheirViewsInTheOrderTheyWereM
     EXPECT_EQ(mObject->mViews[3]->mParams.mpCamera->mpSourceCamera, first);
     EXPECT_EQ(mObject->mViews[1]->mParams.mpCamera->mpSourceCamera, second);
 }
+TEST_F(ViewportFrameTest, EachViewLeavesOutWhatItsOwnCameraExcludes)
+{
+    Camera* watcher = GiveCamera(scenetest::SceneHolder::AddAgent(mScene, "Watcher"));
+    ASSERT_NE(watcher, nullptr);
+    MakeViewport(scenetest::SceneHolder::AddAgent(mScene, "Screen"), "Watcher");
+    mObject = std::make_unique<ViewNotingObject>(mScene);
+    mObject->mName = Symbol("Shy");
+    Set<Symbol> shy;
+    shy.insert(Symbol("Shy"));
+
+    struct Case
+    {
+        const char* what;
+        bool mainExcludes;
+        bool viewportExcludes;
+        std::vector<int32_t> kinds; // of the views the object is handed
+    };
+    const Case cases[] = {
+        {"no camera excludes it", false, false, {0, 6}},
+        {"the viewport's camera excludes it", false, true, {0}},
+        {"the scene's camera excludes it", true, false, {6}},
+    };
+    for (const Case& c : cases)
+    {
+        mMainCamera.SetExcludedAgents(c.mainExcludes ? shy : Set<Symbol>());
+        watcher->SetExcludedAgents(c.viewportExcludes ? shy : Set<Symbol>());
+        mObject->mViews.clear();
+        ASSERT_TRUE(Build()) << c.what;
+        std::vector<int32_t> kinds;
+        for (RenderView* view : mObject->mViews)
+            kinds.push_back(view->mParams.mViewKind);
+        EXPECT_EQ(kinds, c.kinds) << c.what;
+    }
+}
 } // namespace

@@ -606,10 +606,15 @@ bool RenderSceneItem::Init(LinearHeap& heap, RenderFrameGraph& graph, Scene& sce
 
 void RenderSceneItem::AddView(LinearHeap& heap, RenderView* view)
 {
+    // The view's own camera decides what it excludes: a viewport's is not the scene's.
+    const Camera* camera =
+        view != nullptr && view->mParams.mpCamera != nullptr && view->mParams.mpCamera->mpSourceCamera != nullptr
+            ? view->mParams.mpCamera->mpSourceCamera
+            : mpCamera;
     for (int32_t i = 0; i < mEntryCount; ++i)
     {
         RenderObjectEntry& entry = mpEntries[i];
-        if (mpCamera != nullptr && mpCamera->IsAgentExcluded(entry.mOwner))
+        if (camera != nullptr && camera->IsAgentExcluded(entry.mOwner))
             continue;
         entry.mViews.Add(heap, view);
     }
