@@ -65,6 +65,10 @@
 // engine time, opens "e2e_music.scene" in place of the open scenes, records its opening and quits a
 // second and a half later.
 //
+// The movie and the viewport: "e2e.scene" holds the HLS movie agent E2EMovie ("module_hls.prop", a
+// quad of 1 x 0.5 at (1, -1.5, 0), which the pack's movie program draws green) and the viewport agent
+// E2EViewport ("module_viewport.prop", E2ECam's view at (0.75, 0.7) of the screen).
+//
 // The save step: E2ESaveStep moves Hero and ANA, records a game-logic key, saves into "e2e.bundle"
 // and loads it; the loaded game records where they stand, the key and the bundle's entries, and
 // quits. The whole road: E2ERoadStep runs the chore, the dialog with its choice and line, and the
