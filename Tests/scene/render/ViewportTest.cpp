@@ -15,6 +15,7 @@
 #include "../SceneTestSupport.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/camera/Camera.h"
