@@ -129,6 +129,29 @@ end)
 LUA
 }
 
+# The road frame's movie quad and viewport as the check reads them ("movie.txt"): the quad's two
+# corners on E2ECam's screen (E2EMovie's place, "HLS - Width" and "HLS - Height") with the sample
+# pack's movie colour, green, and E2EViewport's rectangle ("Viewport Origin", "Viewport Size"), all
+# as fractions of the screen.
+add_road_movie_boot() {
+  cat >>"$game/_boot.lua" <<'LUA'
+ThreadStart(function()
+  WaitForNextFrame()
+  local p = AgentGetPos("E2EMovie")
+  local w = AgentGetProperty("E2EMovie", "HLS - Width")
+  local h = AgentGetProperty("E2EMovie", "HLS - Height")
+  local a = CameraGetScreenPosFromWorldPos("E2ECam", {x = p.x - w / 2, y = p.y + h / 2, z = p.z})
+  local b = CameraGetScreenPosFromWorldPos("E2ECam", {x = p.x + w / 2, y = p.y - h / 2, z = p.z})
+  local o = AgentGetProperty("E2EViewport", "Viewport Origin")
+  local s = AgentGetProperty("E2EViewport", "Viewport Size")
+  local out = io.open("movie.txt", "w")
+  out:write(string.format("quad=%.6f,%.6f,%.6f,%.6f,0,255,0\n", a.x, a.y, b.x, b.y))
+  out:write(string.format("skip=%.6f,%.6f,%.6f,%.6f\n", o.x, o.y, o.x + s.x, o.y + s.y))
+  out:close()
+end)
+LUA
+}
+
 # Starts the engine in real time in the background and waits for its boot; sets $pid.
 start_interactive() {
   "$engine" "${unattended[@]}" &
@@ -269,25 +292,30 @@ vulkan_road_frame)
   # the run's own (the preference, so the picture is not black); three software cursors of
   # "e2e_cursor.d3dtx" (opaque white) take a colour, a place inside the 640 x 360 back buffer and a
   # size of 48 each. Present 30 shows each cursor's square in its colour at its place, drawn by the
-  # sample pack's programs, and nothing else but the clear value: the colour the recording device's
-  # dump of the same run holds everywhere (that device keeps clears and copies and draws nothing).
+  # sample pack's programs, and E2EMovie's quad in the movie colour where E2ECam sees it (its edges
+  # within 2 pixels either way), and nothing else but the clear value (E2EViewport's rectangle is
+  # not looked at): the colour the recording device's dump of the same run holds everywhere (that
+  # device keeps clears and copies and draws nothing).
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
   add_road_frame_boot
+  add_road_movie_boot
   for device in recording vulkan; do
-    rm -f "$game/cursors.txt"
+    rm -f "$game/cursors.txt" "$game/movie.txt"
     "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 40 --device $device --device-lockstep \
       --frame-dump "30:$work/$device.png" 2>"$work/stderr-$device"
     rc=$?
     [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
     ! grep -q "warning \[\|error \[" "$work/stderr-$device" || fail "the $device run logged: $(cat "$work/stderr-$device")"
     [ "$(wc -l <"$game/cursors.txt" 2>/dev/null)" = 3 ] || fail "the boot script did not record three cursors"
+    [ "$(wc -l <"$game/movie.txt" 2>/dev/null)" = 2 ] || fail "the boot script did not record the movie quad"
   done
   check="$(dirname "$0")/road_frame_check.py"
   background=$(python3 "$check" background "$work/recording.png") ||
     fail "the recording device's picture is not of one clear colour: $background"
   mapfile -t squares <"$game/cursors.txt"
-  verdict=$(python3 "$check" cursors "$work/vulkan.png" "$background" "${squares[@]}") ||
-    fail "the Vulkan device's picture: $verdict (background $background, cursors ${squares[*]})"
+  mapfile -t movie <"$game/movie.txt"
+  verdict=$(python3 "$check" cursors "$work/vulkan.png" "$background" "${squares[@]}" "${movie[@]}") ||
+    fail "the Vulkan device's picture: $verdict (background $background, cursors ${squares[*]}, ${movie[*]})"
   ;;
 vulkan_window)
   # The Vulkan device in a real window on an X display of its own (xvfb-run): ten frames drawn from

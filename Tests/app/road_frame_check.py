@@ -5,14 +5,19 @@
         The picture is of one colour, not black: prints it as R,G,B (0-255).
     road_frame_check.py drawn PNG BACKGROUND
         The picture is not of one colour, and BACKGROUND (R,G,B) is its most common colour.
-    road_frame_check.py cursors PNG BACKGROUND CURSOR...
+    road_frame_check.py cursors PNG BACKGROUND CURSOR... [quad=X0,Y0,X1,Y1,R,G,B]... [skip=X0,Y0,X1,Y1]...
         Each CURSOR is X,Y,SIZE,R,G,B: the square of SIZE pixels whose top left pixel is (X, Y) has
         that colour (each channel within 2) in every pixel; every pixel outside the squares is
-        BACKGROUND (R,G,B) exactly; the picture is not black.
+        BACKGROUND (R,G,B) exactly; the picture is not black. A quad is a rectangle between two
+        corners given as fractions of the picture (a projected quad, so in either order): every
+        pixel whose centre lies 2 pixels or more inside it has its colour (within 2), pixels within
+        2 of its edges may be anything, and the rest is checked as above. The pixels whose centres
+        lie in a skipped rectangle (fractions too) are not checked.
 
 Prints the first fault and exits with 1; exits with 0 when the picture is as described.
 """
 
+import math
 import struct
 import sys
 import zlib
@@ -76,18 +81,55 @@ def read_png(path):
     return width, height, rows
 
 
-def numbers(text, count):
-    values = [int(v) for v in text.split(",")]
+def numbers(text, count, kind=int):
+    values = [kind(v) for v in text.split(",")]
     if len(values) != count:
         raise ValueError(f"'{text}' is not {count} numbers")
     return values
 
 
-def check(path, background, cursors):
+EDGE = 2
+SKIP = "skip"
+
+
+def pixel_box(corners, width, height, grow):
+    """The pixels (x0, y0, x1, y1, ends exclusive) whose centres lie in the rectangle of the two
+    corners (fractions of the picture) grown by `grow` pixels on each side."""
+    x0, y0, x1, y1 = corners
+    left, right = sorted((x0 * width, x1 * width))
+    top, bottom = sorted((y0 * height, y1 * height))
+    return (max(0, math.ceil(left - grow - 0.5)), max(0, math.ceil(top - grow - 0.5)),
+            min(width, math.floor(right + grow - 0.5) + 1), min(height, math.floor(bottom + grow - 0.5) + 1))
+
+
+def quad(text):
+    values = text.split(",")
+    if len(values) != 7:
+        raise ValueError(f"'{text}' is not four corner fractions and a colour")
+    return [float(v) for v in values[:4]] + [int(v) for v in values[4:]]
+
+
+def check(path, background, cursors, quads=(), skips=()):
     width, height, rows = read_png(path)
     if all(pixel == (0, 0, 0) for row in rows for pixel in row):
         return "the picture is black"
     inside = [[None] * width for _ in range(height)]
+    for corners in skips:
+        x0, y0, x1, y1 = pixel_box(corners, width, height, 0)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                inside[y][x] = SKIP
+    for *corners, r, g, b in quads:
+        x0, y0, x1, y1 = pixel_box(corners, width, height, EDGE)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                inside[y][x] = SKIP
+        x0, y0, x1, y1 = pixel_box(corners, width, height, -EDGE)
+        if x0 >= x1 or y0 >= y1:
+            return f"the quad {corners} has no pixel {EDGE} inside its edges"
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                inside[y][x] = (r, g, b)
     for x0, y0, size, *colour in cursors:
         if x0 < 0 or y0 < 0 or x0 + size > width or y0 + size > height:
             return f"the cursor square at ({x0}, {y0}) of {size} does not fit the {width} x {height} picture"
@@ -98,10 +140,12 @@ def check(path, background, cursors):
         for x in range(width):
             pixel = rows[y][x]
             wanted = inside[y][x]
+            if wanted == SKIP:
+                continue
             if wanted is None and pixel != tuple(background):
                 return f"pixel ({x}, {y}) is {pixel}, outside the cursors, not the background {tuple(background)}"
             if wanted is not None and any(abs(p - w) > TOLERANCE for p, w in zip(pixel, wanted)):
-                return f"pixel ({x}, {y}) is {pixel}, in a cursor square, not its colour {wanted} within {TOLERANCE}"
+                return f"pixel ({x}, {y}) is {pixel}, in a cursor square or quad, not its colour {wanted} within {TOLERANCE}"
     return None
 
 
@@ -146,8 +190,13 @@ def main(argv):
             fault = drawn(argv[2], numbers(argv[3], 3))
         else:
             background = numbers(argv[3], 3)
-            cursors = [numbers(text, 6) for text in argv[4:]]
-            fault = check(argv[2], background, cursors)
+            rest = argv[4:]
+            cursors = [numbers(text, 6) for text in rest if "=" not in text]
+            quads = [quad(text[5:]) for text in rest if text.startswith("quad=")]
+            skips = [numbers(text[5:], 4, float) for text in rest if text.startswith("skip=")]
+            if any("=" in text and not text.startswith(("quad=", "skip=")) for text in rest):
+                raise ValueError("only quad= and skip= are named arguments")
+            fault = check(argv[2], background, cursors, quads, skips)
     except (OSError, ValueError, zlib.error) as error:
         fault = str(error)
     if fault is not None:

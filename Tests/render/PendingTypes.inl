@@ -3,9 +3,7 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("MovieCaptureInfo", "render, materials and lights")
 PENDING("ParticleLODKey", "render, materials and lights")
-PENDING("MovieCaptureInfo::EnumCompressorType", "render, materials and lights (described with MovieCaptureInfo)")
 PENDING("Handle<BlendMode>", "typed handles of BlendMode")
 PENDING("Handle<QXOverlayData>", "typed handles of QXOverlayData")
 PENDING("Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", "fonts")

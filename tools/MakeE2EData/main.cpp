@@ -65,6 +65,10 @@
 // engine time, opens "e2e_music.scene" in place of the open scenes, records its opening and quits a
 // second and a half later.
 //
+// The movie and the viewport: "e2e.scene" holds the HLS movie agent E2EMovie ("module_hls.prop", a
+// quad of 1 x 0.5 at (1, -1.5, 0), which the pack's movie program draws green) and the viewport agent
+// E2EViewport ("module_viewport.prop", E2ECam's view at (0.75, 0.7) of the screen).
+//
 // The save step: E2ESaveStep moves Hero and ANA, records a game-logic key, saves into "e2e.bundle"
 // and loads it; the loaded game records where they stand, the key and the bundle's entries, and
 // quits. The whole road: E2ERoadStep runs the chore, the dialog with its choice and line, and the
@@ -113,6 +117,9 @@
 #include "scene/camera/Camera.h"
 #include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/LightModule.h"
+#include "scene/render/RenderModuleKeys.h"
+#include "scene/render/RenderObject_HLSMovie.h"
+#include "scene/render/RenderObject_Viewport.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
@@ -856,6 +863,40 @@ bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
     return WriteMetaFile(location, "e2e_box.d3dmesh", mesh);
 }
 
+// The movie and the viewport: the HLS movie agent E2EMovie, a quad of 1 x 0.5 at (1, -1.5, 0) below
+// the camera's line of sight, and the viewport agent E2EViewport showing E2ECam's view in the
+// rectangle at (0.75, 0.7) of the module's size. Their modules' files are written by the modules
+// themselves, their sets kept in the object cache for the scene to name.
+constexpr const char* kHLSModule = "module_hls.prop";
+constexpr const char* kViewportModule = "module_viewport.prop";
+
+bool WriteMovieAndViewportModules(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!RegisterHLSMovieModule(location) || !RenderObject_Viewport::CreateModuleProps(location))
+        return false;
+    for (const char* module : {kHLSModule, kViewportModule})
+        if (GetOrCreateCachePropertySet(Symbol(module)).GetObject() == nullptr)
+            return false;
+    return true;
+}
+
+bool AddMovieAndViewportAgents(Scene& scene)
+{
+    Scene::AgentInfo* movie = scene.AddAgentInfo("E2EMovie", GetOrCreateCachePropertySet(Symbol(kHLSModule)));
+    Scene::AgentInfo* viewport =
+        scene.AddAgentInfo("E2EViewport", GetOrCreateCachePropertySet(Symbol(kViewportModule)));
+    if (movie == nullptr || viewport == nullptr)
+        return false;
+    movie->mAgentSceneProps.SetKeyValue(Symbol("HLS - Width"), 1.0f);
+    movie->mAgentSceneProps.SetKeyValue(Symbol("HLS - Height"), 0.5f);
+    LocationInfo location;
+    location.mInitialLocalTransform = Transform(Quaternion(), Vector3(1.0f, -1.5f, 0.0f));
+    movie->mAgentSceneProps.SetKeyValue(PropertyKeys::SceneLocationInfo, location);
+    viewport->mAgentSceneProps.SetKeyValue(ViewportKeys::kCamera, Symbol("E2ECam"));
+    viewport->mAgentSceneProps.SetKeyValue(ViewportKeys::kOrigin, Vector2(0.75f, 0.7f));
+    return true;
+}
+
 // Agents whose one class set is a module's file, or none; the scene's own agent (named as the scene)
 // carries the scene module, which binds the scene's keys, and names the scene's walk boxes. Hero's
 // scene properties hold "e2e value" and its selection box.
@@ -883,6 +924,8 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
                 SetSceneSoundKeys(*info);
     SetSceneLightKeys(scene);
     SetSceneMeshKeys(scene);
+    if (std::strcmp(file.name, "e2e.scene") == 0 && !AddMovieAndViewportAgents(scene))
+        return false;
     Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
     if (own != nullptr && file.walkBoxes != nullptr)
         own->mAgentSceneProps.SetKeyValue(
@@ -1041,8 +1084,8 @@ bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
 // The effect variants the road's frames ask for at quality 0, as the frame code asks for them (the
 // static set and the blend mode whose pass features form the dynamic set, -1 for none): the graph's
 // own program ("FX_Null"), the final resolve's post effect and the software cursor's billboard in
-// the debug view (a textured simple draw, alpha blended). The road's executable case fails naming
-// any variant its frames ask for that is missing here (the effects' trace tells each one).
+// the debug view (a textured simple draw, alpha blended), and the movie quad (opaque). The road's executable case fails
+// naming any variant its frames ask for that is missing here (the effects' trace tells each one).
 struct RoadEffectVariant
 {
     const char* type;
@@ -1053,6 +1096,7 @@ constexpr RoadEffectVariant kRoadEffectVariants[] = {
     {"FX_Null", 0, -1},
     {"FX_FinalResolve", 0, -1},
     {"SceneSimple_Texture", 0, 1},
+    {"SceneHLSMovieYUV", 0, -1},
 };
 
 int32_t FindEffectTypeNamed(const char* name)
@@ -1116,6 +1160,7 @@ enum PackShaderIndex : int8_t
     eSimpleTexturePixel,
     eMeshVertex,
     eVertexColourPixel,
+    eMoviePixel,
 };
 const PackShader kPackShaders[] = {
     {"null_vs.asm", true, 0, {}},
@@ -1135,6 +1180,9 @@ const PackShader kPackShaders[] = {
      InputBit(0) | InputBit(5),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
     {"vertex_colour_ps.asm", false, 0, {}},
+    // The movie quad's one colour (its vertices are the screen-space quad's: the centred quad has
+    // the same layout).
+    {"hls_movie_ps.asm", false, 0, {}},
 };
 
 // The pass (vertex and pixel shader of kPackShaders) of each effect the pack holds; one pair may
@@ -1150,6 +1198,7 @@ constexpr PackEffect kPackEffects[] = {
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
+    {"SceneHLSMovieYUV", eSimpleTextureVertex, eMoviePixel},
 };
 
 const PackEffect* FindPackEffect(int32_t type)
@@ -1700,6 +1749,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteMeshAgentClasses(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the mesh agents' class sets\n");
+        return false;
+    }
+    if (!WriteMovieAndViewportModules(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the movie and viewport modules' files\n");
         return false;
     }
     for (const SceneFile& file : kSceneFiles)

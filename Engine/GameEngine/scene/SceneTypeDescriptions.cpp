@@ -17,6 +17,7 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "render/MovieCaptureInfo.h"
 #include "render/RenderContainers.h"
 #include "render/materials/MaterialContainers.h"
 #include "render/states/RenderStateTypes.h"
@@ -348,6 +349,7 @@ void ContributeSceneMetaTypes()
     ContributeRenderStateMetaTypes();
     ContributeRenderContainerMetaTypes();
     ContributeMaterialMetaTypes();
+    ContributeMovieCaptureMetaTypes();
 }
 
 void RegisterSceneTypes()
