@@ -13,6 +13,7 @@
 #include "scene/light/LightGroupInstance.h"
 #include "scene/light/ShadowLayer.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "support/SceneTestMesh.h"
 
 namespace
 {

@@ -49,7 +49,7 @@ TEST(RenderObjectInterfaceTest, ANewObjectIsDirtyVisibleAndListedByItsMode)
     EXPECT_EQ(mesh.mRenderCategory, 0x10001u);
     EXPECT_EQ(mesh.mRenderCategoryMask, 0xFFFFFFFFu);
     EXPECT_EQ(mesh.mpScene, &scene);
-    EXPECT_EQ(mesh.GetMesh(), static_cast<RenderObject_Mesh*>(static_cast<RenderObjectInterface*>(&mesh)));
+    EXPECT_EQ(static_cast<void*>(mesh.GetMesh()), mesh.GetObjectPointer());
     {
         TaggedObject text(&scene, 'T', RenderObjectInterface::kCategoryText, 0);
         TaggedObject skinned(&scene, 'S', RenderObjectInterface::kCategoryMesh, 1);

@@ -9,6 +9,7 @@
 #include "../camera/CameraTestSupport.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "support/SceneTestMesh.h"
 
 using scenetest::SceneHolder;
 

@@ -10,6 +10,7 @@
 #include "render/config/RenderFeatures.h"
 #include "scene/render/SceneParticleHooks.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "support/SceneTestMesh.h"
 
 using scenetest::SceneHolder;
 

@@ -8,6 +8,7 @@
 
 #include "../SceneTestSupport.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "support/SceneTestMesh.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "core/memory/ObjectPool.h"
 #include "scene/Scene.h"
 #include "scene/light/LightGroupInstance.h"
+#include "scene/render/SceneMeshHooks.h"
 #include "scene/render/SceneRenderRecords.h"
 
 static_assert(ObjectFitsNamedPool<LightGroup>(NamedPool::LightGroup), "LightGroup outgrew its pool's blocks");
@@ -192,8 +193,11 @@ bool LightGroup::NeedsShadows()
         return false;
     if (!mMeshes[eMeshRole_ShadowReceiver].empty())
         return true;
+    const auto receivesShadows = GetSceneMeshHooks().receivesShadows;
+    if (!receivesShadows)
+        return false;
     for (const Ptr<RenderObject_Mesh>& mesh : mMeshes[eMeshRole_Lit])
-        if (mesh->mbReceiveShadows)
+        if (receivesShadows(mesh.Get()))
             return true;
     return false;
 }

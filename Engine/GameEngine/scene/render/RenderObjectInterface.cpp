@@ -135,7 +135,9 @@ RenderObject_Mesh* RenderObjectInterface::GetMesh()
 {
     if (!HasCategory(kCategoryMesh))
         return nullptr;
-    return static_cast<RenderObject_Mesh*>(this);
+    // The mesh class lives above the scene and does not start at its interface: the object itself
+    // says where it starts.
+    return static_cast<RenderObject_Mesh*>(GetObjectPointer());
 }
 
 void RenderObjectInterface::SetEnvironmentTile(EnvironmentTile* pTile)

@@ -8,6 +8,7 @@
 #include "render/config/RenderFeatures.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
+#include "scene/render/SceneMeshHooks.h"
 #include "scene/render/SceneParticleHooks.h"
 
 LightManager* Scene::GetLightManager()
@@ -20,6 +21,12 @@ LightManager* Scene::GetLightManager()
 SceneParticleHooks& GetSceneParticleHooks()
 {
     static SceneParticleHooks hooks;
+    return hooks;
+}
+
+SceneMeshHooks& GetSceneMeshHooks()
+{
+    static SceneMeshHooks hooks;
     return hooks;
 }
 
@@ -72,10 +79,14 @@ void Scene::GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, 
     float nearDepth = camera.mFarClip;
     float farDepth = -1.0f;
     const float(&m)[4][4] = camera.mView.m;
+    const auto getSphere = GetSceneMeshHooks().getWorldBoundingSphere;
     for (const RenderObject_Mesh* mesh : mAutoFocusMeshes)
     {
-        const Vector3& c = mesh->mWorldBoundingSphere.mCenter;
-        const float r = mesh->mWorldBoundingSphere.mRadius;
+        Sphere sphere;
+        if (!getSphere || !getSphere(mesh, &sphere))
+            continue;
+        const Vector3& c = sphere.mCenter;
+        const float r = sphere.mRadius;
         bool inside = true;
         for (const Plane& plane : camera.mFrustum)
             inside = inside && plane.SignedDistance(c) >= -r;

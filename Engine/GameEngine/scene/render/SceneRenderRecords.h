@@ -26,14 +26,8 @@ class Agent;
 class Scene;
 struct EnvLightData;
 
-// STAND-IN for the mesh render object, as far as automatic focus and light groups read it: a render
-// object with a world-space bounding sphere and its "Receive Shadows" switch.
-class RenderObject_Mesh : public RenderObjectInterface
-{
-public:
-    Sphere mWorldBoundingSphere;
-    bool mbReceiveShadows = false;
-};
+// The mesh render object is the mesh layer's; the scene reads it through SceneMeshHooks.h.
+class RenderObject_Mesh;
 
 // STAND-IN for the text render object, an object of its agent's node (empty name): what a change
 // of the text settings does to it. Its layout is marked dirty and forgets its page count.

@@ -1,0 +1,211 @@
+#pragma once
+
+// What belongs to one agent's drawing of its meshes: one MeshInstance per drawn mesh, one
+// MeshLODInstance per level of detail of it, one TriangleSetInstance per batch, the GPU-side records
+// of bone palettes, vertex states and CPU skinning, and the object-wide records of textures, legacy
+// texture animation, light-environment assignments and material instances. The mesh data they are
+// filled from is shared and read-only (render/D3DMesh.h); these records are the agent's own.
+//
+// Main thread only: the skeleton and CPU-skinning jobs of a frame read them on workers while the
+// game thread waits for those jobs before it changes them.
+
+#include <cstdint>
+
+#include "containers/DCArray.h"
+#include "core/geometry/BoundingBox.h"
+#include "core/geometry/Sphere.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "render/D3DMesh.h"
+#include "render/QXEffectParameterBuffer.h"
+#include "render/QXGFXResource.h"
+#include "render/QXGFXVertexState.h"
+#include "render/QXTexture.h"
+#include "render/QXTextureRecords.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectParameterTypes.h"
+#include "render/states/RenderStateBlock.h"
+#include "resources/Handle.h"
+#include "resources/HandleLock.h"
+
+class AnimationMixerBase;
+class EnvironmentLight;
+class PropertySet;
+class RenderObject_Mesh;
+class Skeleton;
+struct QXEffectProgram;
+
+// The state of CPU skinning inside a mesh instance.
+struct MeshCPUSkinningInstance
+{
+    DCArray<int32_t> mBoneMap; // per entry of the first bone palette: the skeleton's bone index
+    int32_t mPositionFormat = 0;
+    int32_t mNormalFormat = 0;
+    Ptr<QXGFXResource> mpOutputBuffer;
+    uint8_t mSkinState = 0; // 1 once a skinning job filled the output buffer or it was used again
+};
+
+struct MeshTriangleSetInstance
+{
+    struct BatchBufferRef
+    {
+        int16_t mPage = -1;
+        int16_t mSlot = -1;
+    };
+    static constexpr int32_t kPassCount = 14;
+
+    uint32_t mDrawFlags = 0;
+    BatchBufferRef mBatchBufferRef;
+    EffectParameterMask mParameterMask;
+    EffectParameterGroup mParameters;
+    QXRenderStateBlock mRenderState;
+    uint32_t mBatchData0 = 0;
+    uint32_t mBatchData1 = 0;
+    const QXEffectProgram* mPassPrograms[kPassCount] = {};
+    int32_t mLightGroupIndex = -1;
+    uint32_t mFlags = 0x1FF; // the nine render-dirty bits, all set
+};
+
+struct MeshLineVertexAttribute
+{
+    int32_t mFormat = 0;
+    int32_t mSemantic = -1;
+    int32_t mSemanticIndex = 0;
+};
+
+struct MeshLODInstance
+{
+    static constexpr int32_t kLineAttributeCapacity = 32;
+
+    Sphere mBoundingSphere;
+    BoundingBox mBoundingBox;
+    DCArray<MeshTriangleSetInstance> mTriangleSets[2];
+    BinaryBuffer mParameterData;
+    int32_t mVertexStateIndex = 0;
+    MeshLineVertexAttribute mLineVertexLayout[kLineAttributeCapacity];
+    int32_t mLineVertexAttributeCount = 0;
+    uint32_t mLineVertexAttributeHash = 0;
+    Ptr<QXGFXResource> mBatchBuffers[2];
+    DCArray<Symbol> mBoneNames;
+};
+
+struct MeshBonePaletteInstance
+{
+    DCArray<int32_t> mBoneIndices;
+    Ptr<QXGFXResource> mpBoneBuffer;
+};
+
+struct MeshVertexStateInstance
+{
+    Ptr<QXGFXVertexState> mpVertexState;
+};
+
+// Owns its two mixers.
+struct MeshVertexAnimationInstance
+{
+    AnimationMixerBase* mpMixer0 = nullptr;
+    AnimationMixerBase* mpMixer1 = nullptr;
+};
+
+struct MeshInstance
+{
+    static constexpr int32_t kLineParamCount = 14;
+
+    Sphere mBoundingSphere;
+    BoundingBox mBoundingBox;
+    Handle<D3DMesh> mhD3DMesh;
+    HandleLock<PropertySet> mhSceneProperties;
+    HandleLock<PropertySet> mhMeshProperties;
+    Handle<QXTexture> mhLightmapTextures[3];
+    float mLightmapScale = 6.0f;
+    DCArray<MeshLODInstance> mLODs;
+    DCArray<MeshVertexStateInstance> mVertexStates;
+    DCArray<int32_t> mTextureInstanceIndices;
+    DCArray<int32_t> mMaterialInstanceIndices;
+    DCArray<MeshVertexAnimationInstance> mVertexAnimationInstances;
+    uint32_t mMaterialFlags = 0;
+    DCArray<MeshBonePaletteInstance> mBonePaletteInstances;
+    Handle<Skeleton> mhBoneMapSkeleton;
+    Ptr<QXGFXResource> mpSkinningSourceBuffer;
+    Ptr<QXGFXResource> mpSkinningOutputBuffer;
+    int32_t mSkinnedStreamCount = 0;
+    MeshCPUSkinningInstance mCPUSkinning;
+    bool mbDeformable = false;
+    bool mbSetUp = false;
+    bool mbHasLightmap = false;
+    bool mbVisible = true;
+    int32_t mLineParams[kLineParamCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool mbLinesPrepared = false;
+
+    // The key callback of the mesh's "<base> - Visible" key.
+    void SetVisible(bool visible) { mbVisible = visible; }
+};
+
+// One per distinct {texture type, texture} pair any mesh of the object uses.
+struct MeshTextureInstance
+{
+    RenderObject_Mesh* mpOwner = nullptr;
+    BoundingBox mBoundingBox;
+    Sphere mBoundingSphere;
+    int32_t mTextureType = -1;
+    Handle<QXTexture> mhTexture;
+    QXTexture* mpTexture = nullptr; // cached while registered on the texture's unload callbacks
+    float mMaxObjAreaPerUVArea = 0.0f;
+};
+
+// The animated texture channels routed to one texture parameter of the object's materials. The
+// mixers are the render object's (it deletes them at teardown); copies share them.
+struct MeshLegacyTextureAnimatedValues
+{
+    static constexpr int32_t kChannelCount = 13;
+    static constexpr int32_t kTextureNameSlot = 13;
+    static constexpr int32_t kVisibilitySlot = 14;
+    static constexpr int32_t kMixerCount = 15;
+
+    Symbol mValueName;
+    Symbol mParameterName;
+    AnimationMixerBase* mMixers[kMixerCount] = {};
+    float mChannels[kChannelCount] = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t mVisible = 1;
+};
+
+// The render object's light-environment assignment under one group.
+struct QXLightEnvGroupInstance
+{
+    struct Slot
+    {
+        EnvironmentLight* mpLight = nullptr;
+        int32_t mShadowChannel = -1;
+    };
+    static constexpr int32_t kSlotCount = 4;
+
+    QXLightEnvGroupInstance* mpPrev = nullptr;
+    QXLightEnvGroupInstance* mpNext = nullptr;
+    Ptr<QXEffectParameterBuffer> mpBuffer;
+    uint32_t mFlags = 0;
+    int32_t mGroup = -2; // -2: not registered
+    Slot mSlots[kSlotCount];
+    uint32_t mCount = 0;
+    uint32_t mState = 0;
+};
+
+// A texture transform of a material instance: thirteen words, copied bytewise.
+struct QXMaterialTransformInstance
+{
+    uint32_t mWords[13] = {};
+};
+
+// STAND-IN for a material instance of the object, until material instances land: the words the
+// object's key setters and light-environment mask read and write.
+class QXMaterialInstance
+{
+public:
+    static constexpr uint32_t kFlagCastsShadows = 0x10;
+    static constexpr uint32_t kFlagMaterialTimeChanged = 0x2000;
+
+    uint32_t mFlags = 0;
+    uint32_t mMaterialPasses = 0;
+    int32_t mLightEnvGroup = -1; // -1: the object's group
+    bool mbBlended = false;
+    DCArray<QXMaterialTransformInstance> mTransforms;
+};
