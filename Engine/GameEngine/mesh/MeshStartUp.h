@@ -1,15 +1,18 @@
 #pragma once
 
 // The mesh layer's rows of the start-up table, over the walking layer's rows: the scene's mesh
-// slots (automatic focus, shadow receivers).
+// slots (automatic focus, shadow receivers); the agent visibility, mover, skeleton, lighting and
+// controller script functions of the agents category and the shader script functions.
 
 #include "mesh/MeshSceneHooks.h"
+#include "mesh/MeshScriptFunctions.h"
 #include "movement/MovementStartUp.h"
 
 inline constexpr EngineStartUpRank kMeshStartUpRank = 122;
 
 inline constexpr std::array kMeshOwnStartUpRows{
     EngineStartUpRow{"mesh scene slots", nullptr, &InstallMeshSceneHooks, &RemoveMeshSceneHooks},
+    EngineStartUpRow{"mesh script functions", nullptr, &ContributeMeshScriptFunctions, &RemoveMeshScriptFunctions},
 };
 inline constexpr auto kMeshStartUpRows = JoinStartUpRows<kMeshStartUpRank, kMeshOwnStartUpRows, kMovementStartUpRows>();
 
