@@ -312,6 +312,7 @@ public:
     void RemoveViewport(RenderObject_Viewport* pViewport) { mViewports.Remove(pViewport); }
     // Viewports whose agent is not hidden.
     uint32_t CountVisibleViewports() const;
+    const LinkedList<RenderObject_Viewport>& GetViewports() const { return mViewports; }
     void AddRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.AddTail(pListener); }
     void RemoveRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.Remove(pListener); }
 

@@ -32,6 +32,7 @@
 #include "scene/render/SceneEffectCacheTick.h"
 #include "scene/render/SceneRecordFill.h"
 #include "scene/render/SceneRenderConfigHooks.h"
+#include "scene/render/ViewportModule.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/SoundModules.h"
 #include "script/ScriptStartUp.h"
@@ -70,6 +71,10 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"sound modules", nullptr, &InstallSoundModules, &RemoveSoundModules},
     // The after-effect module's set-up step.
     EngineStartUpRow{"after effect module", nullptr, &InstallAfterEffectModule, &RemoveAfterEffectModule},
+    // The set-up steps of the HLS movie module (a movie quad for the agents inheriting
+    // "module_hls.prop") and of the viewport module (a viewport for those inheriting
+    // "module_viewport.prop").
+    EngineStartUpRow{"HLS movie and viewport modules", nullptr, &InstallViewportModules, &RemoveViewportModules},
     // The environment tile module's set-up step.
     EngineStartUpRow{"environment tile module", nullptr, &InstallEnvironmentTileModule, &RemoveEnvironmentTileModule},
     EngineStartUpRow{"light types", &RegisterLightTypes, nullptr, nullptr},

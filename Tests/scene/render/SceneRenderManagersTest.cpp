@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "../SceneTestSupport.h"
 #include "render/config/RenderDevice.h"
@@ -139,17 +140,24 @@ TEST(SceneRenderManagersTest, OnlyViewportsOfShownAgentsCount)
     Agent* shown = SceneHolder::AddAgent(scene, "Shown");
     Agent* hidden = SceneHolder::AddAgent(scene, "Hidden");
     hidden->SetHidden(true);
-    RenderObject_Viewport a(shown), b(hidden), c(shown), orphan(nullptr);
-    for (RenderObject_Viewport* viewport : {&a, &b, &c, &orphan})
-        scene->AddViewport(viewport);
+    // Each viewport joins its scene's list when made and leaves it when destroyed.
+    auto a = std::make_unique<RenderObject_Viewport>(scene);
+    auto b = std::make_unique<RenderObject_Viewport>(scene);
+    auto c = std::make_unique<RenderObject_Viewport>(scene);
+    auto orphan = std::make_unique<RenderObject_Viewport>(scene);
+    a->SetAgent(shown);
+    b->SetAgent(hidden);
+    c->SetAgent(shown);
     EXPECT_EQ(scene->CountVisibleViewports(), 2u);
-    scene->RemoveViewport(&a);
+    a.reset();
     EXPECT_EQ(scene->CountVisibleViewports(), 1u);
     hidden->SetHidden(false);
     EXPECT_EQ(scene->CountVisibleViewports(), 2u);
-    for (RenderObject_Viewport* viewport : {&b, &c, &orphan})
-        scene->RemoveViewport(viewport);
+    b.reset();
+    c.reset();
+    orphan.reset();
     EXPECT_EQ(scene->CountVisibleViewports(), 0u);
+    EXPECT_EQ(scene->GetViewports().GetCount(), 0);
 }
 
 TEST(SceneRenderManagersTest, EndingAFrameTellsEveryListenerAndAllowsMarksAgain)

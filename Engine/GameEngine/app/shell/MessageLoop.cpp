@@ -9,6 +9,7 @@
 #include "core/thread/VHPlatform.h"
 #include "render/RenderThread.h"
 #include "scene/camera/CameraLayer.h"
+#include "scene/render/HLSPlaybackRecord.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/host/ScriptManager.h"
 
@@ -186,9 +187,11 @@ void GameEngine::SetSuspended(bool suspended)
     if (suspended)
     {
         CallScriptSuspendCallback(true);
+        AddPauseToAllHLSPlayback(1);
         RenderThread::LockDevice();
         return;
     }
+    AddPauseToAllHLSPlayback(-1);
     RaiseRenderDelayFrames(4);
     CallScriptSuspendCallback(false);
 }

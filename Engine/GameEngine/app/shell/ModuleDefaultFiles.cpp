@@ -22,6 +22,8 @@
 #include "scene/light/LightProbe.h"
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
+#include "scene/render/RenderObject_HLSMovie.h"
+#include "scene/render/RenderObject_Viewport.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundEventEmitterInstance.h"
@@ -71,6 +73,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     // With "common_sound_event_preload.prop" when the game data has none.
     {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
     {"module_after_effect.prop", &RegisterAfterEffectModule},
+    {"module_hls.prop", &RegisterHLSMovieModule},
+    {"module_viewport.prop", &RenderObject_Viewport::CreateModuleProps},
     {"module_env_tile.prop", &RegisterEnvironmentTileModule},
     {"module_light.prop", &RegisterLightProperties},
     {"module_cin_light.prop", &RegisterCinematicLightModule},

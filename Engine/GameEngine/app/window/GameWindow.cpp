@@ -7,6 +7,7 @@
 #include "core/thread/FrameTimer.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "scene/render/HLSPlaybackRecord.h"
 #include "scene/render/RenderView.h"
 #include "sound/SoundSystem.h"
 #include "window/InputSettings.h"
@@ -188,6 +189,7 @@ void GameWindow::HandleActivateApp(bool active)
         mfSavedTimeScale = FrameTimer::GetTimeScale();
         FrameTimer::SetTimeScale(0.0f);
         FrameTimer::RequestAverageReset();
+        AddPauseToAllHLSPlayback(1);
         PauseAndMuteSound(true);
         return;
     }
@@ -196,6 +198,7 @@ void GameWindow::HandleActivateApp(bool active)
     FrameTimer::SetTimeScale(std::clamp(mfSavedTimeScale, 0.0f, kMaxRestoredTimeScale));
     FrameTimer::RequestAverageReset();
     mfSavedTimeScale = -1.0f;
+    AddPauseToAllHLSPlayback(-1);
     PauseAndMuteSound(false);
 }
 

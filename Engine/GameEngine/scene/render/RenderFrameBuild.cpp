@@ -28,6 +28,7 @@
 #include "scene/render/CameraViewFill.h"
 #include "scene/render/DeferredLightFrame.h"
 #include "scene/render/RenderJobBatch.h"
+#include "scene/render/RenderObject_Viewport.h"
 #include "scene/render/ScenePasses.h"
 
 namespace
@@ -340,12 +341,21 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
     Scene& scene = *item.mpScene;
     if (item.mpLightManager != nullptr)
         item.mpLightFrameData = SceneLightFrameData::Create(heap);
-    // Extra cameras (viewports) make no views of their own yet: only the main view takes a slot.
+    // Slot 0 is the main view's; each viewport of a shown agent adds its camera's view after it, in
+    // the order the viewports were made.
     const int32_t slotCount = static_cast<int32_t>(scene.CountVisibleViewports()) + 1;
     RenderView** views = HeapArray<RenderView*>(heap, slotCount);
     if (views == nullptr)
         return;
     int32_t viewCount = 1;
+    for (RenderObject_Viewport* viewport = scene.GetViewports().GetHead(); viewport != nullptr && viewCount < slotCount;
+         viewport = LinkedList<RenderObject_Viewport>::Next(viewport))
+    {
+        if (!viewport->mpAgent || viewport->mpAgent->IsHidden() || item.mpSceneRecord == nullptr)
+            continue;
+        if (RenderView* view = viewport->AddView(*item.mpSceneRecord))
+            views[viewCount++] = view;
+    }
 
     const bool nextWants = index + 1 < visibleCount && items[index + 1].mbWantsAntiAliasing != 0;
     const bool antiAliasing = state.mbAntiAliasing && item.mbWantsAntiAliasing != 0 && !(nextWants && !frame.mbScaled);

@@ -51,15 +51,8 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Text2>)
 template <>
 MetaClassDescription* GetMetaClassDescription<RenderObject_Text2>();
 
-// STAND-IN for the viewport render object's record in its scene: the agent it belongs to.
-class RenderObject_Viewport : public ListNode<RenderObject_Viewport>
-{
-public:
-    explicit RenderObject_Viewport(Agent* pAgent = nullptr) : mpAgent(pAgent) {}
-    virtual ~RenderObject_Viewport() = default;
-
-    Agent* mpAgent;
-};
+// The viewport render object, which the scene's viewport list holds.
+#include "scene/render/RenderObject_Viewport.h"
 
 // STAND-IN for the lighting subsystem's render-texture listener: told when a rendered frame ends.
 class RenderTextureListener : public ListNode<RenderTextureListener>
