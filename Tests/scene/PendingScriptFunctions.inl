@@ -31,7 +31,7 @@ PARTLY_BUILT_SCRIPT_CATEGORY(3,
     // the mesh layer's
     "AgentGetControllers", "AgentGetPriorityOfHighestPriorityContoller", "AgentHasAlphaBlendedTexture",
     "AgentSetLightingForAllTextures", "AgentResetSkeletonHomogenousInfo", "AgentEnableMover", "AgentGetCamera",
-    "AgentIsHidden", "AgentHide")
+    "AgentIsHidden", "AgentHide", "MovieGetDuration", "MovieSetTime", "MovieGetTime", "MovieGetStatus")
 // scenes: the names built so far
 PARTLY_BUILT_SCRIPT_CATEGORY(23,
     "SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload",
