@@ -15,6 +15,7 @@
 #include "render/D3DMesh.h"
 #include "render/QXTexture.h"
 #include "render/effects/QXEffectCache.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"

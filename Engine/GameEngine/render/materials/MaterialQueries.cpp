@@ -8,6 +8,7 @@
 #include "render/QXTexture.h"
 #include "render/materials/MaterialKeys.h"
 #include "render/materials/QXMaterialData.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace
 {
