@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         set->GetKeys(held.mKeys, false);
         gHeldKeys.push_back(held);
     }
-    gMesh = new (std::nothrow) RenderObject_Mesh(gScene.get());
+    // The object comes from its own pool (null when exhausted), as the mesh module makes it.
+    gMesh = new RenderObject_Mesh(gScene.get());
     RequireFuzzSetUp(gMesh != nullptr && hero->GetNode()->AddObjData(Symbol(), gMesh), "the mesh render object");
     MeshInstance instance;
     instance.mhD3DMesh = Handle<D3DMesh>(ResourceAddress(Symbol("hero_body.d3dmesh")));
