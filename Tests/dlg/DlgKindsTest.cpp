@@ -200,6 +200,32 @@ TEST(DlgKindsTest, ChildSetsAreListedAppendedAndMappedByName)
     EXPECT_FALSE(choices.RemoveChildSet(DlgKeys::kPostChoices));
 }
 
+TEST(DlgKindsTest, ChildSetForKindIsTheNodesFirstOrSecondSet)
+{
+    DlgNodeChoices choices;
+    DlgNodeConditional conditional;
+    DlgNodeExit exit;
+    struct Case
+    {
+        DlgNode* node;
+        int32_t kind;
+        DlgChildSet* expected;
+    };
+    const Case cases[] = {
+        {&choices, 1, &choices.mPreChoice},
+        {&choices, 2, &choices.mChoices},
+        {&choices, 3, nullptr},
+        {&choices, 0, nullptr},
+        {&choices, -1, nullptr},
+        {&conditional, 1, &conditional.mCases},
+        {&conditional, 2, nullptr},
+        {&exit, 1, nullptr},
+        {nullptr, 1, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DlgChildSet::GetChildSetForKind(c.node, c.kind), c.expected) << c.kind;
+}
+
 TEST(DlgKindsTest, ChainContextIsAdoptedOnlyFromUnspecified)
 {
     DlgNodeJump jump;

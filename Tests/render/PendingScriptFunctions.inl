@@ -5,7 +5,6 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PENDING_SCRIPT_CATEGORY(24) // shaders and light groups
 PARTLY_BUILT_SCRIPT_CATEGORY(30, "RenderEffectPreloadPackage", "RenderEndEffectPreloadRecording",
                             "RenderBeginEffectPreloadRecording", "RenderSetEffectPreloadAutoRecordingEnabled",
                             "RenderSetEffectPreloadRecordingEnabled") // render settings: effect preloads

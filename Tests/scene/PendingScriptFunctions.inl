@@ -27,7 +27,11 @@ PARTLY_BUILT_SCRIPT_CATEGORY(3,
     "AgentGetSelectionScreenPos", "AgentSetWorldPosFromLogicalScreenPos", "AgentGetLogicalScreenPos",
     "AgentGetScreenPos", "AgentContaining", "AgentCollide", "AgentSelectionIsOccluded",
     "IsAgentAtLogicalScreenPos", "AgentsAtLogicalScreenPos", "AgentAtLogicalScreenPos", "AgentAtScreenPos",
-    "AgentIsUnderCursor", "AgentAtCursorPos")
+    "AgentIsUnderCursor", "AgentAtCursorPos",
+    // the mesh layer's
+    "AgentGetControllers", "AgentGetPriorityOfHighestPriorityContoller", "AgentHasAlphaBlendedTexture",
+    "AgentSetLightingForAllTextures", "AgentResetSkeletonHomogenousInfo", "AgentEnableMover", "AgentGetCamera",
+    "AgentIsHidden", "AgentHide", "MovieGetDuration", "MovieSetTime", "MovieGetTime", "MovieGetStatus")
 // scenes: the names built so far
 PARTLY_BUILT_SCRIPT_CATEGORY(23,
     "SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload",

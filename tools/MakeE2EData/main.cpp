@@ -319,6 +319,17 @@ function E2EChoiceDialogRun(after)
   end)
 end
 
+-- The hide step (E2EHideStep() appended by the agent hide case): once the scenes are in, Hero is
+-- hidden and out.txt records what AgentIsHidden answers, then the engine quits.
+function E2EHideStep() E2EAfterScenes = E2EHideRun end
+function E2EHideRun()
+  AgentHide("Hero", true)
+  local out = io.open("out.txt", "a")
+  out:write("AgentIsHidden ", tostring(AgentIsHidden("Hero")), "\n")
+  out:close()
+  EngineQuit()
+end
+
 -- The walk step (E2EWalkStep() appended by the walking case): Hero walks across the hole of the
 -- scene's walk boxes from a thread; the path's facts are recorded, then the engine quits.
 function E2EWalkStep() E2EAfterScenes = E2EWalkRun end

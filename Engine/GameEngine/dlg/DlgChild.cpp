@@ -3,6 +3,7 @@
 
 #include "dlg/DlgClone.h"
 #include "dlg/DlgKeys.h"
+#include "dlg/DlgNode.h"
 
 DCArray<DlgChildClassInfo*>& DlgChildClassInfo::Registry()
 {
@@ -97,6 +98,15 @@ DlgChild* DlgChildSet::FindChildByChainStart(const DlgObjID& nodeID) const
             return mChildren[i].Get();
     }
     return nullptr;
+}
+
+DlgChildSet* DlgChildSet::GetChildSetForKind(DlgNode* pNode, int32_t kind)
+{
+    if (pNode == nullptr || (kind != 1 && kind != 2))
+        return nullptr;
+    DCArray<DlgChildSet*> sets;
+    pNode->GetChildSets(sets);
+    return kind <= sets.GetSize() ? sets[kind - 1] : nullptr;
 }
 
 void DlgChildSet::DeleteChildren()

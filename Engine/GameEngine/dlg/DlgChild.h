@@ -111,6 +111,10 @@ public:
     // Appends a child the set takes over.
     void AddChild(DlgChild* pChild) { mChildren.Push(Ptr<DlgChild>(pChild)); }
 
+    // The node's set for a child kind code: 1 its first child set, 2 its second (in the order of
+    // DlgNode::GetChildSets); null for any other kind, a node without that many sets, or no node.
+    static DlgChildSet* GetChildSetForKind(DlgNode* pNode, int32_t kind);
+
     DCArray<Ptr<DlgChild>> mChildren;
     DlgNodeLink mParent;
 };

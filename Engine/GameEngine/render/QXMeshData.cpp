@@ -5,6 +5,7 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 #include "render/QXTexture.h"
+#include "render/materials/MaterialQueries.h"
 #include "render/materials/QXMaterialData.h"
 #include "resources/HandleTypeSupport.h"
 #include "streams/MetaStream.h"
@@ -271,29 +272,10 @@ bool QXMeshData::HasTexture(const Symbol& name) const
 
 void QXMeshData::AccumulateMaterialRequirements(QXMaterialRequirements& requirements, uint32_t compiledMask) const
 {
-    auto accumulate = [&](const Handle<PropertySet>& hMaterial) {
-        if (hMaterial.IsEmpty())
-            return;
-        const QXMaterialData* data = GetMaterialCompiledData(hMaterial);
-        if (data == nullptr)
-            return;
-        for (int32_t variant = 0; variant < QXMaterialData::kVariantCount; ++variant)
-        {
-            if ((compiledMask & (1u << variant)) == 0)
-                continue;
-            const QXMaterialCompiledData& compiled = data->mCompiled[variant];
-            requirements.mPasses.mWords[0] |= compiled.mMaterialPasses.mWords[0];
-            for (uint32_t w = 0; w < 2; ++w)
-            {
-                requirements.mChannels.mWords[w] |= compiled.mMaterialChannels.mWords[w];
-                requirements.mInputs.mWords[w] |= compiled.mShaderInputs.mWords[w];
-            }
-        }
-    };
     for (int32_t i = 0; i < mMaterials.GetSize(); ++i)
-        accumulate(mMaterials[i].mhMaterial);
+        AccumulateMaterialPassRequirements(requirements, mMaterials[i].mhMaterial, compiledMask);
     for (int32_t i = 0; i < mMaterialOverrides.GetSize(); ++i)
-        accumulate(mMaterialOverrides[i].mhOverrideMaterial);
+        AccumulateMaterialPassRequirements(requirements, mMaterialOverrides[i].mhOverrideMaterial, compiledMask);
 }
 
 void QXMeshData::CollectResourceNames(Set<Symbol>& names) const
