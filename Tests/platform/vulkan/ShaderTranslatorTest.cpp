@@ -199,6 +199,7 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         {"null_ps.asm", dxbc::ProgramType::Pixel},
         {"light_clustering_cs.asm", dxbc::ProgramType::Compute},
         {"light_depth_parameters_cs.asm", dxbc::ProgramType::Compute},
+        {"hls_movie_ps.asm", dxbc::ProgramType::Pixel},
     };
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ENGINE_TEST_DXBCASM_SHADERS))
