@@ -57,6 +57,7 @@ set(FUZZ_LAYER_light_keys engine_scene)
 # The environment light keys need only the scene layer as well.
 set(FUZZ_LAYER_env_light_keys engine_scene)
 set(FUZZ_BUILDER_SOURCES_env_light_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
+set(FUZZ_BUILDER_SOURCES_mesh_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 # The Vulkan device's call target needs the device alone (and the streams its fuzz support names).
 set(FUZZ_LAYER_vk_device_calls engine_streams vhvulkan)
 foreach(source ${FUZZ_SOURCES})

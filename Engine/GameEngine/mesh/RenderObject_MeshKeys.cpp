@@ -8,6 +8,7 @@
 #include "mesh/MeshKeyDelegate.h"
 #include "mesh/RenderObject_Mesh.h"
 #include "properties/PropertySet.h"
+#include "render/MeshSceneLightmapData.h"
 
 // Named rather than anonymous: unity builds join these helpers with their neighbours'.
 namespace MeshKeyRows
