@@ -292,14 +292,6 @@ TEST(MeshContainersTest, RemoveAndSetStayInsideTheArray)
     ASSERT_EQ(groups.GetSize(), 3);
     EXPECT_EQ(groups[1].mGroup, 5);
     EXPECT_EQ(groups[2].mGroup, -2);
-
-    // Element addresses by index only inside the array.
-    ContainerInterface& generic = groups;
-    EXPECT_EQ(generic.GetElement(2), &groups[2]);
-    EXPECT_EQ(generic.GetElement(3), nullptr);
-    EXPECT_EQ(generic.GetElement(-1), nullptr);
-    groups.ClearElements();
-    EXPECT_EQ(generic.GetElement(0), nullptr);
 }
 
 // Resize constructs the elements it adds: what an element left in the block is never read.

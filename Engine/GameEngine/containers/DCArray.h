@@ -13,10 +13,9 @@
 // A growth that cannot get its block leaves the array exactly as it was: the appending operations
 // then answer null (or do nothing) and never write an element.
 //
-// Element access is a single indexed load with no bounds check. The virtual operations, which
-// generic callers reach with indexes from anywhere, refuse indexes they cannot use: GetElement
-// answers null outside the array, and the operations that change it change nothing (except
-// RemoveElement with an index at or past the end, which removes the last element).
+// Element access and GetElement are single indexed loads with no bounds check. The virtual
+// operations that change the array ignore indexes they cannot use (RemoveElement with an index at
+// or past the end removes the last element).
 
 #include <cstdint>
 #include <cstring>
@@ -255,10 +254,7 @@ public:
     }
     int32_t GetSize() const override { return mSize; }
     String GetElementName(int32_t index) const override { return GetIndexElementName(index); }
-    void* GetElement(int32_t index) override
-    {
-        return index >= 0 && index < mSize ? static_cast<void*>(mpStorage + index) : nullptr;
-    }
+    void* GetElement(int32_t index) override { return mpStorage + index; }
 
     // Grows the array to `count` elements by default-constructing the new ones, or shrinks it by
     // destroying the surplus; the capacity grows to `count` when it is smaller. False, with the
