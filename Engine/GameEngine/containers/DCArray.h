@@ -42,6 +42,12 @@ inline constexpr bool kDCArrayRelocatable = kDCArrayPlain<T> || std::is_same_v<T
 // Small plain values travel to the growth step by value, keeping the caller's value in registers.
 template <class T>
 inline constexpr bool kDCArrayGrowByValue = kDCArrayPlain<T> && sizeof(T) <= 2 * sizeof(void*);
+// Element types that own what they hold exclusively (a copy would have two owners) set this to false
+// beside their definition: their arrays then move instead of copying, and the generic operations
+// that would copy a value (SetElement, AddElement with a value) refuse it. A trait rather than a
+// test of T's copy constructor, so that an array of an incomplete type can still be declared.
+template <class T>
+inline constexpr bool kDCArrayCopyable = true;
 
 template <class T>
 class DCArray : public ContainerInterface
@@ -54,7 +60,23 @@ public:
 
     // The copy holds copies of the elements and exactly the source's capacity; it has no
     // modification callbacks and is not script-locked.
-    DCArray(const DCArray& other) : ContainerInterface() { *this = other; }
+    DCArray(const DCArray& other) requires kDCArrayCopyable<T> : ContainerInterface() { *this = other; }
+
+    // Arrays of exclusively owning elements move: the new array takes the block, the source is left
+    // empty with no storage. (Arrays of copyable elements copy, as they always have.)
+    DCArray(DCArray&& other) noexcept requires(!kDCArrayCopyable<T>) : ContainerInterface() { TakeStorage(other); }
+    DCArray& operator=(DCArray&& other) noexcept requires(!kDCArrayCopyable<T>)
+    {
+        if (this != &other)
+        {
+            Truncate(0);
+            FreeArrayStorage(mpStorage);
+            mpStorage = nullptr;
+            mCapacity = 0;
+            TakeStorage(other);
+        }
+        return *this;
+    }
 
     ~DCArray() override
     {
@@ -65,7 +87,7 @@ public:
     // Replaces the elements by copies of the source's. The block is kept when it is at least as
     // large as the source's; otherwise a block of the source's capacity replaces it. When that
     // block cannot be had the array is left empty with no storage. Callbacks do not run.
-    DCArray& operator=(const DCArray& other)
+    DCArray& operator=(const DCArray& other) requires kDCArrayCopyable<T>
     {
         if (this == &other)
             return *this;
@@ -271,12 +293,18 @@ public:
 
     // Inserts at index (0 to mSize), shifting the tail up; a null value inserts a default element.
     // The key and the value description are not used: the value is a T. An index outside
-    // [0, mSize], or a failed growth, changes nothing.
+    // [0, mSize], a failed growth, or a value for an element type that cannot be copied, changes
+    // nothing.
     void AddElement(int32_t index, const void* pKey, const void* pValue,
                     MetaClassDescription* pValueDescription) override
     {
         if (index < 0 || index > mSize)
             return;
+        if constexpr (!kDCArrayCopyable<T>)
+        {
+            if (pValue)
+                return;
+        }
         const int32_t source = IndexOfElement(pValue);
         if (!AddDefault())
             return;
@@ -289,15 +317,24 @@ public:
     }
 
     // Element index = *pValue, or a default value when pValue is null. Indexes outside the array
-    // change nothing.
+    // change nothing, and so does a value for an element type that cannot be copied.
     void SetElement(int32_t index, const void*, const void* pValue, MetaClassDescription*) override
     {
         if (index < 0 || index >= mSize)
             return;
-        if (pValue)
-            mpStorage[index] = *static_cast<const T*>(pValue);
-        else
-            mpStorage[index] = T();
+        if constexpr (kDCArrayCopyable<T>)
+        {
+            if (pValue)
+            {
+                mpStorage[index] = *static_cast<const T*>(pValue);
+                return;
+            }
+        }
+        else if (pValue)
+        {
+            return;
+        }
+        mpStorage[index] = T();
     }
 
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<DCArray<T>>(); }
@@ -307,6 +344,16 @@ public:
     T* mpStorage = nullptr;
 
 private:
+    void TakeStorage(DCArray& other)
+    {
+        mpStorage = other.mpStorage;
+        mSize = other.mSize;
+        mCapacity = other.mCapacity;
+        other.mpStorage = nullptr;
+        other.mSize = 0;
+        other.mCapacity = 0;
+    }
+
     // Placement construction into a slot that is never null (spares the null test that
     // -fcheck-new adds to every placement new).
     template <class... Args>

@@ -35,7 +35,7 @@ using EngineStartUpRowHook = void (*)(const EngineStartUpRow& row, EngineStartUp
 class EngineStartUp
 {
 public:
-    static constexpr size_t kMaxStartedRows = 160;
+    static constexpr size_t kMaxStartedRows = 192;
 
     // Registers and starts every row, in order. Registering again adds nothing and starting a
     // running service keeps it, so a row runs again harmlessly, and brings back a service that was

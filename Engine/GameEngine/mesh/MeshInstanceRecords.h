@@ -29,6 +29,7 @@
 #include "resources/HandleLock.h"
 
 class AnimationMixerBase;
+class EffectParameterBufferCache;
 class EnvironmentLight;
 class PropertySet;
 class RenderObject_Mesh;
@@ -64,6 +65,15 @@ struct MeshTriangleSetInstance
     const QXEffectProgram* mPassPrograms[kPassCount] = {};
     int32_t mLightGroupIndex = -1;
     uint32_t mFlags = 0x1FF; // the nine render-dirty bits, all set
+
+    // Copies keep every word as it is, mBatchBufferRef included: a copy holds no use of the cached
+    // block of its own, so only the instance teardown releases it, once.
+
+    // Drops the set's use of its cached batch parameter block in the cache (none: only forgets it)
+    // and leaves the reference {-1, -1}.
+    void ReleaseBatchBufferRef(EffectParameterBufferCache* pCache);
+    // The same with the engine's cache.
+    void ReleaseBatchBufferRef();
 };
 
 struct MeshLineVertexAttribute
@@ -73,9 +83,19 @@ struct MeshLineVertexAttribute
     int32_t mSemanticIndex = 0;
 };
 
+// The triangle sets' parameter headers lie inside mParameterData: a copy gets a block of its own
+// and points its sets' headers into it, so that it stays valid when its source goes; a move keeps
+// the block.
 struct MeshLODInstance
 {
     static constexpr int32_t kLineAttributeCapacity = 32;
+
+    MeshLODInstance() = default;
+    MeshLODInstance(const MeshLODInstance& other);
+    MeshLODInstance(MeshLODInstance&& other) noexcept;
+    MeshLODInstance& operator=(const MeshLODInstance& other);
+    MeshLODInstance& operator=(MeshLODInstance&& other) noexcept;
+    ~MeshLODInstance() = default;
 
     Sphere mBoundingSphere;
     BoundingBox mBoundingBox;
@@ -87,6 +107,11 @@ struct MeshLODInstance
     uint32_t mLineVertexAttributeHash = 0;
     Ptr<QXGFXResource> mBatchBuffers[2];
     DCArray<Symbol> mBoneNames;
+
+private:
+    // Points every parameter group that lies inside `source`'s block at the same place of ours (or
+    // empties it when we have no block).
+    void RepointParameters(const void* pSourceBlock, uint32_t sourceSize);
 };
 
 struct MeshBonePaletteInstance
@@ -100,16 +125,42 @@ struct MeshVertexStateInstance
     Ptr<QXGFXVertexState> mpVertexState;
 };
 
-// Owns its two mixers.
+// Owns its two mixers and deletes them when destroyed. Move-only: a copy would be a second owner
+// of the same mixers, so its array moves the mixers along when it grows and cannot be copied.
 struct MeshVertexAnimationInstance
 {
+    MeshVertexAnimationInstance() = default;
+    MeshVertexAnimationInstance(const MeshVertexAnimationInstance&) = delete;
+    MeshVertexAnimationInstance& operator=(const MeshVertexAnimationInstance&) = delete;
+    MeshVertexAnimationInstance(MeshVertexAnimationInstance&& other) noexcept;
+    MeshVertexAnimationInstance& operator=(MeshVertexAnimationInstance&& other) noexcept;
+    ~MeshVertexAnimationInstance();
+
     AnimationMixerBase* mpMixer0 = nullptr;
     AnimationMixerBase* mpMixer1 = nullptr;
 };
 
+template <>
+inline constexpr bool kDCArrayCopyable<MeshVertexAnimationInstance> = false;
+
+// Gives a GPU buffer of the records its debug name ("%s BoneBuffer", "%.40s CS Skinning Out",
+// "MeshBatch %.52s"): names are not kept, so this does nothing, but the format and its arguments are
+// checked where the name is made.
+[[gnu::format(printf, 2, 3)]] inline void SetMeshBufferDebugName(QXGFXResource*, const char*, ...) {}
+
+// Copies take new references on every handle, move the two property-set locks and copy every
+// array element by element, except the vertex animation mixers: those have one owner, so a copy
+// starts without vertex animation (the source keeps its mixers). Moves carry everything along.
 struct MeshInstance
 {
     static constexpr int32_t kLineParamCount = 14;
+
+    MeshInstance() = default;
+    MeshInstance(const MeshInstance& other);
+    MeshInstance(MeshInstance&& other) noexcept = default;
+    MeshInstance& operator=(const MeshInstance& other);
+    MeshInstance& operator=(MeshInstance&& other) noexcept = default;
+    ~MeshInstance() = default;
 
     Sphere mBoundingSphere;
     BoundingBox mBoundingBox;
@@ -141,9 +192,17 @@ struct MeshInstance
     void SetVisible(bool visible) { mbVisible = visible; }
 };
 
-// One per distinct {texture type, texture} pair any mesh of the object uses.
+// One per distinct {texture type, texture} pair any mesh of the object uses. The cached texture
+// goes with a registration on the texture's unload callbacks under the instance's own address, so
+// a copy (or a moved element, which is a copy) starts without it, unregistered, and registers when
+// it first asks for its texture.
 struct MeshTextureInstance
 {
+    MeshTextureInstance() = default;
+    MeshTextureInstance(const MeshTextureInstance& other);
+    MeshTextureInstance& operator=(const MeshTextureInstance& other);
+    ~MeshTextureInstance() = default;
+
     RenderObject_Mesh* mpOwner = nullptr;
     BoundingBox mBoundingBox;
     Sphere mBoundingSphere;
@@ -169,7 +228,8 @@ struct MeshLegacyTextureAnimatedValues
     int32_t mVisible = 1;
 };
 
-// The render object's light-environment assignment under one group.
+// The render object's light-environment assignment under one group. Copies are member-wise (the
+// list links as they are, a new reference on the buffer); destruction releases the buffer.
 struct QXLightEnvGroupInstance
 {
     struct Slot
@@ -209,3 +269,74 @@ public:
     bool mbBlended = false;
     DCArray<QXMaterialTransformInstance> mTransforms;
 };
+
+// ---- names and descriptions (mesh/MeshRecordDescriptions.cpp) -----------------------------------
+// The records carry the names they have inside the render object.
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshInstance>)
+{
+    return "RenderObject_Mesh::MeshInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshLODInstance>)
+{
+    return "RenderObject_Mesh::MeshLODInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshTriangleSetInstance>)
+{
+    return "RenderObject_Mesh::TriangleSetInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshTextureInstance>)
+{
+    return "RenderObject_Mesh::TextureInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshBonePaletteInstance>)
+{
+    return "RenderObject_Mesh::BonePaletteInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshVertexStateInstance>)
+{
+    return "RenderObject_Mesh::MeshVertexStateInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshVertexAnimationInstance>)
+{
+    return "RenderObject_Mesh::VertexAnimationInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<MeshLegacyTextureAnimatedValues>)
+{
+    return "RenderObject_Mesh::LegacyTextureAnimatedValues";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<QXLightEnvGroupInstance>)
+{
+    return "QXLightEnvGroupInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<QXMaterialInstance>)
+{
+    return "QXMaterialInstance";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<QXMaterialTransformInstance>)
+{
+    return "QXMaterialTransformInstance";
+}
+
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshLODInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshTriangleSetInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshTextureInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshBonePaletteInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshVertexStateInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshVertexAnimationInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MeshLegacyTextureAnimatedValues>();
+template <>
+MetaClassDescription* GetMetaClassDescription<QXLightEnvGroupInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<QXMaterialInstance>();
+template <>
+MetaClassDescription* GetMetaClassDescription<QXMaterialTransformInstance>();

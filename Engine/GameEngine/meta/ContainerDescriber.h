@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "meta/MetaOperations.h"
 
@@ -83,15 +84,26 @@ struct ContainerObjectFunctions
     }
     static void CopyConstruct(void* pDest, const void* pSrc)
     {
-        if (pDest && pSrc)
-            ::new (pDest) C(*static_cast<const C*>(pSrc));
+        if constexpr (std::is_copy_constructible_v<C>)
+        {
+            if (pDest && pSrc)
+                ::new (pDest) C(*static_cast<const C*>(pSrc));
+        }
+    }
+    static constexpr void (*CopyConstructSlot())(void*, const void*)
+    {
+        if constexpr (std::is_copy_constructible_v<C>)
+            return &CopyConstruct;
+        else
+            return nullptr;
     }
     static void Destroy(void* pObj)
     {
         if (pObj)
             static_cast<C*>(pObj)->~C();
     }
-    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
+    // A container of exclusively owning elements cannot be copied: its CopyConstruct slot is empty.
+    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, CopyConstructSlot(), &Destroy, nullptr};
 };
 
 // Offset of the ContainerInterface part of a container of type C (measured on a real object, once
