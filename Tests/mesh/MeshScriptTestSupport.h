@@ -37,6 +37,10 @@ protected:
 
     void TearDown() override
     {
+        // An agent's property set outlives the agent by its name, and every test's agent is "Hero":
+        // what a test's script functions wrote there must not reach the next test.
+        if (PropertySet* props = mAgent != nullptr ? mAgent->GetAgentProps() : nullptr)
+            props->ClearKeys(false);
         ShutdownScripting();
         scenetest::SceneHolderTest::TearDown();
         for (HandleBase& handle : mCached)

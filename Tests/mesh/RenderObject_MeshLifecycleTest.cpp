@@ -235,14 +235,17 @@ TEST_F(MeshObjectTest, TypeGlueAnswersTheMeshAndMakesNoObject)
     EXPECT_EQ(d->mClassSize, static_cast<int32_t>(sizeof(RenderObject_Mesh)));
     EXPECT_EQ(d->New(), nullptr);
     int32_t described = 0;
-    for (const char* name : {"mLODScale", "mZFunc", "mAlphaStreamValue", "mLightGroups", "mbShowBounds",
-                             "mbRecieveShadowsDoublesided", "mNPRLineAlphaFalloffBiasOverride"})
+    for (const char* name :
+         {"mMeshInstanceList", "mTextureInstances", "mLightGroupInstances", "mLODScale", "mZFunc", "mAlphaStreamValue",
+          "mLightGroups", "mbShowBounds", "mbRecieveShadowsDoublesided", "mNPRLineAlphaFalloffBiasOverride"})
     {
         const MetaMemberDescription* member = d->FindMember(name);
         ASSERT_NE(member, nullptr) << name;
         ++described;
     }
-    EXPECT_EQ(described, 7);
+    EXPECT_EQ(described, 10);
+    EXPECT_EQ(d->FindMember("mMeshInstanceList")->mpMemberDesc,
+              GetMetaClassDescription<DCArray<RenderObject_Mesh::MeshInstance>>());
     EXPECT_EQ(d->FindMember("mAlphaStreamValue")->mOffset,
               reinterpret_cast<const char*>(&mesh->mAlphaStreamValue) - reinterpret_cast<const char*>(mesh));
 

@@ -33,11 +33,16 @@ constexpr MetaObjectFunctions kFunctions{&NewNothing, &DeleteMesh, nullptr, null
 void DescribeRenderObjectMesh(MetaClassDescription* d)
 {
     using T = RenderObject_Mesh;
-    static MetaMemberDescription sMembers[43];
+    static MetaMemberDescription sMembers[46];
     BeginDescription(d, "RenderObject_Mesh", 0, static_cast<int32_t>(sizeof(T)), &kFunctions);
     AddMemberRows(
         d, sMembers,
         {
+            {"mMeshInstanceList", offsetof(T, mMeshInstanceList), &GetMetaClassDescription<DCArray<MeshInstance>>},
+            {"mTextureInstances", offsetof(T, mTextureInstances),
+             &GetMetaClassDescription<DCArray<MeshTextureInstance>>},
+            {"mLightGroupInstances", offsetof(T, mLightGroupInstances),
+             &GetMetaClassDescription<DCArray<LightGroupInstance>>},
             {"mLODScale", offsetof(T, mLODScale), &GetMetaClassDescription<float>},
             {"mbDraw", offsetof(T, mbDraw), &GetMetaClassDescription<bool>},
             {"mbCameraFacing", offsetof(T, mbCameraFacing), &GetMetaClassDescription<bool>},

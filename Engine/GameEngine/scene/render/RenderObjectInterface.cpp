@@ -96,21 +96,6 @@ MetaClassDescription* RenderObjectInterface::GetMetaClassDescription() const
     return ::GetMetaClassDescription<RenderObjectInterface>();
 }
 
-void RenderObjectInterface::SetRenderDirty(uint32_t flags, int32_t level)
-{
-    if ((mRenderDirty & flags) != flags)
-        mRenderDirty |= flags;
-    MarkChanged(level);
-}
-
-void RenderObjectInterface::MarkChanged(int32_t level)
-{
-    if (level >= 1)
-        ++mChangeCount;
-    if (level >= 2)
-        ++mStructuralChangeCount;
-}
-
 void RenderObjectInterface::SetCategoryFlag(uint32_t flags, bool on)
 {
     if (on)

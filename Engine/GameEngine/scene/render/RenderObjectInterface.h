@@ -111,9 +111,17 @@ public:
     // ---- state ----------------------------------------------------------------------------------
     void SetRenderLayer(int32_t layer) { mRenderLayer = layer; }
     // ORs the flags into the dirty word, then counts the change level (0 bits only, 1 a change,
-    // 2 a structural change).
-    void SetRenderDirty(uint32_t flags, int32_t level);
-    void MarkChanged(int32_t level);
+    // 2 a structural change). Inline: every key setter of a render object ends here.
+    void SetRenderDirty(uint32_t flags, int32_t level)
+    {
+        mRenderDirty |= flags;
+        MarkChanged(level);
+    }
+    void MarkChanged(int32_t level)
+    {
+        mChangeCount += level >= 1;
+        mStructuralChangeCount += level >= 2;
+    }
     void ClearRenderDirty(uint32_t flags) { mRenderDirty &= ~flags; }
     void ClearRenderFlags() { mRenderDirty = 0; }
     void SetCategoryFlag(uint32_t flags, bool on);
