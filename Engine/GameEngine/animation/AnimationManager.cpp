@@ -134,8 +134,11 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
         return;
     if (c->GetScene() == nullptr && mpAgent->GetScene() != nullptr)
         c->SetScene(mpAgent->GetScene());
-    // The mesh is not built: that target is never found, so its bit is cleared for the call.
-    flags &= ~eApply_Mesh;
+    const AnimationRoutingMeshHooks& meshHooks = GetAnimationRoutingHooks().mesh;
+    RenderObject_Mesh* mesh =
+        (flags & eApply_Mesh) != 0 && meshHooks.find != nullptr ? meshHooks.find(mpAgent) : nullptr;
+    if (mesh == nullptr)
+        flags &= ~eApply_Mesh;
     SkeletonInstance* skeleton = (flags & eApply_Skeleton) != 0 ? SkeletonInstance::FindForAgent(mpAgent) : nullptr;
     if (skeleton == nullptr)
         flags &= ~eApply_Skeleton;
@@ -163,6 +166,11 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
                                                                                      : UnitWeights());
             if ((flags & eApply_Mover) != 0 && value->GetValueKind() == kMoverValueKind && moverHooks.addValue)
                 moverHooks.addValue(mover, c, value);
+            if (mesh != nullptr && kind >= kFirstMeshValueKind && kind <= kLastMeshValueKind && meshHooks.addValue)
+                meshHooks.addValue(mesh, c, value);
+            if (mesh != nullptr && kind >= kFirstVertexValueKind && kind <= kLastVertexValueKind &&
+                meshHooks.offerVertexValue)
+                meshHooks.offerVertexValue(mesh, c);
             if (value->mFlags.Test(eAnimValue_StyleValue))
             {
                 if (style == nullptr)
@@ -185,8 +193,19 @@ void AnimationManager::AddPropertyValue(PlaybackController* controller, Animatio
 {
     const Symbol key = value->mName;
     PropertySet* main = mpAgent->GetAgentProps();
-    if (main == nullptr || !main->ExistKey(key, true))
+    if (main == nullptr)
         return;
+    if (!main->ExistKey(key, true))
+    {
+        // The mesh's update may hang its meshes' property sets into the agent's: ask again after it.
+        const AnimationRoutingMeshHooks& meshHooks = GetAnimationRoutingHooks().mesh;
+        RenderObject_Mesh* mesh = meshHooks.find != nullptr ? meshHooks.find(mpAgent) : nullptr;
+        if (mesh == nullptr || meshHooks.update == nullptr)
+            return;
+        meshHooks.update(mesh);
+        if (!main->ExistKey(key, true))
+            return;
+    }
     const bool transient = value->mFlags.Test(eAnimValue_TransientTarget);
     PropertySet* runtime = mpAgent->GetRuntimeProps();
     PropertySet* target = transient ? &mpAgent->mAgentTransientProps : runtime;
@@ -243,6 +262,10 @@ void AnimationManager::RemoveController(PlaybackController* controller)
     mpControllers.erase(keep);
     if (SkeletonInstance* skeleton = SkeletonInstance::FindForAgent(mpAgent))
         skeleton->RemoveController(controller);
+    const AnimationRoutingMeshHooks& meshHooks = GetAnimationRoutingHooks().mesh;
+    if (meshHooks.find != nullptr && meshHooks.removeController != nullptr)
+        if (RenderObject_Mesh* mesh = meshHooks.find(mpAgent))
+            meshHooks.removeController(mesh, controller);
     RemoveControllerFromTree(controller, mRuntimePropertyValues, nullptr);
     RemoveControllerFromTree(controller, mTransientPropertyValues,
                              mpAgent != nullptr ? &mpAgent->mAgentTransientProps : nullptr);
@@ -309,7 +332,10 @@ void AnimationManager::Refresh(int32_t flags)
     if ((flags & eApply_Skeleton) != 0)
         if (SkeletonInstance* skeleton = SkeletonInstance::FindForAgent(mpAgent))
             skeleton->Update();
-    // Mesh updates belong to objects the engine does not build yet.
+    const AnimationRoutingMeshHooks& meshHooks = GetAnimationRoutingHooks().mesh;
+    if ((flags & eApply_Mesh) != 0 && meshHooks.find != nullptr && meshHooks.refresh != nullptr)
+        if (RenderObject_Mesh* mesh = meshHooks.find(mpAgent))
+            meshHooks.refresh(mesh);
     if ((flags & eApply_Properties) == 0)
         return;
     PropertySet* runtime = mpAgent->GetRuntimeProps();

@@ -78,6 +78,12 @@ public:
     static constexpr int32_t kPropertyValueKind = 5;
     // The value kind of root motion, which goes to the agent's mover (AnimationRoutingHooks.h).
     static constexpr int32_t kMoverValueKind = 4;
+    // The value kinds the agent's mesh takes (texture channels, names and visibility) and the
+    // vertex animation kinds offered to it (AnimationRoutingHooks.h).
+    static constexpr int32_t kFirstMeshValueKind = 16;
+    static constexpr int32_t kLastMeshValueKind = 31;
+    static constexpr int32_t kFirstVertexValueKind = 64;
+    static constexpr int32_t kLastVertexValueKind = 96;
     // Passes without progress after which StopAll gives up (the eleventh ends it).
     static constexpr int32_t kMaxStuckPasses = 10;
 

@@ -13,6 +13,7 @@ class Agent;
 class AnimationValueInterfaceBase;
 class Mover;
 class PlaybackController;
+class RenderObject_Mesh;
 struct Quaternion;
 class String;
 template <class K, class V, class Compare>
@@ -45,10 +46,33 @@ struct AnimationRoutingWalkHooks
     void (*requestRefresh)(Agent* agent) = nullptr;
 };
 
+// Filled by the mesh layer (mesh/MeshAnimationRouting.cpp).
+struct AnimationRoutingMeshHooks
+{
+    // The agent's mesh render object (its node's object data, empty name), or null. Empty: null, so
+    // the mesh bit is cleared for the call.
+    RenderObject_Mesh* (*find)(Agent* agent) = nullptr;
+    // ApplyAnimation with the mesh bit, for a value of a texture kind (16 to 31): the value joins the
+    // mesh's texture channels; false when the mesh keeps nothing of it.
+    bool (*addValue)(RenderObject_Mesh* mesh, PlaybackController* controller,
+                     AnimationValueInterfaceBase* value) = nullptr;
+    // ApplyAnimation with the mesh bit, for a vertex animation value (kinds 64 to 96): offered to the
+    // mesh, which keeps nothing of it.
+    void (*offerVertexValue)(RenderObject_Mesh* mesh, PlaybackController* controller) = nullptr;
+    // A property value whose key the agent's set lacks: the mesh brings itself up to date, which may
+    // add the keys its meshes carry.
+    void (*update)(RenderObject_Mesh* mesh) = nullptr;
+    // RemoveController: the controller's contributions leave every mixer of the mesh.
+    void (*removeController)(RenderObject_Mesh* mesh, PlaybackController* controller) = nullptr;
+    // Refresh with the mesh bit: the mesh publishes its animated texture channels.
+    void (*refresh)(RenderObject_Mesh* mesh) = nullptr;
+};
+
 struct AnimationRoutingHooks
 {
     AnimationRoutingMoverHooks mover;
     AnimationRoutingWalkHooks walk;
+    AnimationRoutingMeshHooks mesh;
 };
 
 AnimationRoutingHooks& GetAnimationRoutingHooks();
