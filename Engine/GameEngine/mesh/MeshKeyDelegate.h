@@ -18,7 +18,10 @@
 template <class Arg>
 inline bool MeshKeyDelegateAccepts(MetaClassDescription* pArgDescription)
 {
-    return pArgDescription == nullptr || pArgDescription == DelegateArgument<Arg>::Description();
+    // Looked up once: every key change compares with a loaded pointer instead of calling the
+    // description's getter.
+    static MetaClassDescription* const sDescription = DelegateArgument<Arg>::Description();
+    return pArgDescription == nullptr || pArgDescription == sDescription;
 }
 
 template <class C, class Arg>
