@@ -260,7 +260,7 @@ TEST_F(MeshObjectTest, ConstantAlphaTellsTheMaterialsWhetherTheyBlend)
         SetKey(mesh, "Render Constant Alpha Multiply", c.mMultiply);
         SetKey(mesh, "Render Constant Alpha", c.mAlpha);
         for (int32_t i = 0; i < mesh->mMaterialInstances.GetSize(); ++i)
-            EXPECT_EQ(mesh->mMaterialInstances[i].mbBlended, c.mBlended);
+            EXPECT_EQ((mesh->mMaterialInstances[i].mFlags & QXMaterialInstance::kFlagSeeThrough) != 0, c.mBlended);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/geometry/Sphere.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "mesh/QXMaterialInstance.h"
 #include "render/D3DMesh.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXResource.h"
@@ -247,27 +248,6 @@ struct QXLightEnvGroupInstance
     Slot mSlots[kSlotCount];
     uint32_t mCount = 0;
     uint32_t mState = 0;
-};
-
-// A texture transform of a material instance: thirteen words, copied bytewise.
-struct QXMaterialTransformInstance
-{
-    uint32_t mWords[13] = {};
-};
-
-// STAND-IN for a material instance of the object, until material instances land: the words the
-// object's key setters and light-environment mask read and write.
-class QXMaterialInstance
-{
-public:
-    static constexpr uint32_t kFlagCastsShadows = 0x10;
-    static constexpr uint32_t kFlagMaterialTimeChanged = 0x2000;
-
-    uint32_t mFlags = 0;
-    uint32_t mMaterialPasses = 0;
-    int32_t mLightEnvGroup = -1; // -1: the object's group
-    bool mbBlended = false;
-    DCArray<QXMaterialTransformInstance> mTransforms;
 };
 
 // ---- names and descriptions (mesh/MeshRecordDescriptions.cpp) -----------------------------------

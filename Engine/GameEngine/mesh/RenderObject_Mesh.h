@@ -44,8 +44,17 @@ class Node;
 class PlaybackController;
 class PropertySet;
 class QXTexture;
+class RenderFrameUpdateList;
 class Scene;
+class Skeleton;
+class SkeletonInstance;
 struct MeshLightEnvSample;
+struct MeshLODProjection;
+struct MeshObjectDrawRecord;
+struct MeshViewContext;
+struct QXMeshMaterial;
+struct QXMeshTexture;
+class QXMeshData;
 struct MeshSceneLightmapData;
 struct RenderFrameContext;
 
@@ -102,9 +111,60 @@ public:
     MetaClassDescription* GetMetaClassDescription() const override;
     void* GetObjectPointer() override { return this; }
 
-    // Brings the object up to date for drawing. STAND-IN until the mesh update lands: it makes no
-    // mesh instance and answers that it is done.
-    bool Update();
+    void Cull(const RenderViewChain& views, uint64_t* pVisibility) override;
+    void UpdateSkeleton(RenderJobHandleList& jobs, LinearHeap& heap, bool secondPass, bool hasViews) override;
+    void Render(const RenderViewChain& views, uint64_t* pVisibility, const RenderContext& context) override;
+
+    // ---- frame operations (each owner may refine its own signatures; callers follow) -------------
+    // Mesh update (RenderObject_MeshUpdate*.cpp): the lazy rebuild of the instance data while
+    // mbPreparedToDraw is false. A null update list or owner set uses local ones. True when done.
+    bool Update(RenderFrameUpdateList* pUpdateList = nullptr, bool deferCallbacks = false,
+                Set<Handle<PropertySet>>* pOwnerSet = nullptr);
+    bool AddMeshInstance(RenderFrameUpdateList* pUpdateList, const Handle<D3DMesh>& hMesh, Set<D3DMesh*>& wantedMeshes,
+                         Set<Handle<PropertySet>>* pOwnerSet);
+    void SetupMeshInstance(MeshInstance& instance, RenderFrameUpdateList* pUpdateList,
+                           Set<Handle<PropertySet>>* pOwnerSet);
+    void ReleaseMeshInstance(MeshInstance& instance);
+    void OnMeshChanged(D3DMesh* pMesh);
+    void BuildTextureInstances(Set<Handle<PropertySet>>* pOwnerSet);
+    void ClearTextureInstances();
+    int32_t FindOrAddTextureInstance(const QXMeshTexture& texture);
+    void BuildMaterialInstances(RenderFrameUpdateList* pUpdateList);
+    void ClearMaterialInstances();
+    int32_t FindOrAddMaterialInstance(const Handle<PropertySet>& hAgentProps, const QXMeshMaterial& material);
+    void SetupMaterialParameters(RenderFrameUpdateList* pUpdateList, PropertySet* pSceneProps,
+                                 Set<Handle<PropertySet>>* pOwnerSet);
+    void RefreshMaterials(RenderFrameUpdateList* pUpdateList, bool force);
+    bool UpdateMaterialInstances(int32_t index);
+    void BuildMeshBatches(RenderFrameUpdateList* pUpdateList);
+    void AssignLightEnvironments();
+    void ClearLightEnvAssignments();
+
+    // Per-frame upkeep (RenderObject_MeshUpkeep.cpp).
+    SkeletonInstance* FindSkeletonInstance();
+    MeshInstance* FindMeshInstanceByName(const Symbol& meshName);
+    void UpdateTransform(const Transform& worldTransform);
+    void SampleLightProbes(Scene* pScene);
+    void RequestTextures(RenderFrameUpdateList* pUpdateList, bool request);
+    void PropagateRefreshFlags();
+
+    // Per-view render (RenderObject_MeshRender*.cpp; Cull, UpdateSkeleton and Render above).
+    // False when the object has no world bounds yet.
+    bool GetShadowBounds(RenderFrameUpdateList* pUpdateList, Vector3& center, Vector3 (&corners)[8],
+                         Sphere* pSphere = nullptr);
+    void GetWorldBoundingSphere(Sphere& sphere);
+
+    // Skeleton job (RenderObject_MeshSkeleton*.cpp).
+    void _UpdateSkeletonAnimation(bool partial, bool async, LinearHeap& heap);
+    int32_t ExtendBoundsByBones(MeshInstance& instance, SkeletonInstance* pSkeleton, BoundingBox& box);
+
+    // GPU preparation (RenderObject_MeshGPU*.cpp) and batch draws (RenderObject_MeshDraws*.cpp).
+    void PrepareGPU(const RenderContext& context, const Symbol& passName, MeshInstance& instance,
+                    MeshObjectDrawRecord& drawRecord, MeshViewContext* pViews, int32_t viewCount,
+                    SkeletonInstance* pSkeleton, const MeshLODProjection& projection);
+    void CreateVertexStates(MeshInstance& instance, RenderFrameUpdateList* pUpdateList, QXMeshData& meshData);
+    void SetupBonePalettes(MeshInstance& instance, const Handle<Skeleton>& hSkeleton);
+    void ResolvePrograms(int32_t effectQuality, bool lightmapped);
 
     // ---- queries and commands of other subsystems ------------------------------------------------
     // The "D3D Mesh" setter.

@@ -289,7 +289,7 @@ void RenderObject_Mesh::UpdateMaterialAlphaMode()
     const float alpha = mAlphaMultiply * mAlphaStreamValue;
     const bool blended = mbConstantAlpha && alpha >= 0.0f && alpha < 1.0f;
     for (int32_t i = 0; i < mMaterialInstances.GetSize(); ++i)
-        mMaterialInstances[i].mbBlended = blended;
+        mMaterialInstances[i].SetSeeThrough(blended);
     SetRenderDirty(0x11, kDirtyLevel);
 }
 

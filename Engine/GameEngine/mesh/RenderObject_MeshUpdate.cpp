@@ -3,7 +3,7 @@
 
 #include "mesh/RenderObject_Mesh.h"
 
-bool RenderObject_Mesh::Update()
+bool RenderObject_Mesh::Update(RenderFrameUpdateList*, bool, Set<Handle<PropertySet>>*)
 {
     return true;
 }

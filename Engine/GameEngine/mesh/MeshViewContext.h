@@ -1,0 +1,49 @@
+#pragma once
+
+// What the mesh render object's per-view render hands its GPU preparation and batch draws: one
+// context per view the object is visible in, the object's draw record, and the level-of-detail
+// projection of the reference camera. All of it lives for one render call (frame heap or stack).
+//
+// Owner of this header: the per-view render (culling, contexts, draw record). The GPU preparation
+// fills the three words it keeps for itself.
+
+#include <cstdint>
+
+#include "core/math/Vector4.h"
+#include "render/effects/DrawParameters.h"
+
+class EffectParameterGroup;
+struct RenderView;
+
+struct MeshViewContext
+{
+    RenderView* mpView = nullptr;
+    EffectParameterGroup* mpViewParameters = nullptr; // camera-facing objects only
+    uint32_t mPrepareWords[3] = {};                   // the GPU preparation's
+    Vector4 mPlanes[6];                               // object space; views that cull only
+    uint32_t mViewWord = 0;
+    uint32_t mPassWord = 0;
+    float mDistance = 0.0f; // view-space depth of the bounding-sphere centre
+    uint32_t mFlags = 0;
+    uint8_t mbCameraFacing = 0;
+    uint8_t mbCulled = 0;
+};
+
+struct MeshObjectDrawRecord
+{
+    DrawParameters mObjectParameters;
+    int32_t mRigLightIndex = -1;
+    uint32_t mDrawMask = 0xFFFFFFFFu;
+    int32_t mMainViewIndex = -1;
+    uint8_t mbVelocity = 0;
+    uint8_t mbBrush = 0;
+    uint8_t mbLinearDepth = 0;
+};
+
+// k = 1 / max(distance, 1e-6), s = 1 / tan(fov / 2), h = target height; all 0 without a camera.
+struct MeshLODProjection
+{
+    float mInverseDistance = 0.0f;
+    float mProjectionScale = 0.0f;
+    float mScreenSize = 0.0f;
+};
