@@ -16,6 +16,7 @@
 #include "core/geometry/Sphere.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "mesh/QXLightEnvGroupInstance.h"
 #include "mesh/QXMaterialInstance.h"
 #include "render/D3DMesh.h"
 #include "render/QXEffectParameterBuffer.h"
@@ -227,27 +228,6 @@ struct MeshLegacyTextureAnimatedValues
     AnimationMixerBase* mMixers[kMixerCount] = {};
     float mChannels[kChannelCount] = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     int32_t mVisible = 1;
-};
-
-// The render object's light-environment assignment under one group. Copies are member-wise (the
-// list links as they are, a new reference on the buffer); destruction releases the buffer.
-struct QXLightEnvGroupInstance
-{
-    struct Slot
-    {
-        EnvironmentLight* mpLight = nullptr;
-        int32_t mShadowChannel = -1;
-    };
-    static constexpr int32_t kSlotCount = 4;
-
-    QXLightEnvGroupInstance* mpPrev = nullptr;
-    QXLightEnvGroupInstance* mpNext = nullptr;
-    Ptr<QXEffectParameterBuffer> mpBuffer;
-    uint32_t mFlags = 0;
-    int32_t mGroup = -2; // -2: not registered
-    Slot mSlots[kSlotCount];
-    uint32_t mCount = 0;
-    uint32_t mState = 0;
 };
 
 // ---- names and descriptions (mesh/MeshRecordDescriptions.cpp) -----------------------------------
