@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "KeyframedTrackBuilder.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleTypeSupport.h"
@@ -95,16 +97,18 @@ TEST(SampleArrayTest, RemovingKeepsTheBlock)
     DCArray<FloatSample> samples;
     samples.RemoveElement(0); // empty: nothing
     EXPECT_EQ(samples.GetSize(), 0);
-    for (int32_t lastIndex : {2, 7})
+    // The last index removes the last sample; an index past the end removes none.
+    for (auto [index, size] : {std::pair{2, 2}, std::pair{3, 3}, std::pair{7, 3}})
     {
         samples.ClearElements();
         for (float v : {1.0f, 2.0f, 3.0f})
             *samples.AddDefault() = MakeSample(v, v);
-        samples.RemoveElement(lastIndex);
-        ASSERT_EQ(samples.GetSize(), 2) << lastIndex;
+        samples.RemoveElement(index);
+        ASSERT_EQ(samples.GetSize(), size) << index;
         EXPECT_EQ(samples[1].mValue, 2.0f);
         EXPECT_EQ(samples.mCapacity, 4);
     }
+    samples.RemoveElement(2);
     samples.RemoveElement(0);
     EXPECT_EQ(samples[0].mValue, 2.0f);
 

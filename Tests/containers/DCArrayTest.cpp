@@ -245,8 +245,13 @@ TEST(DCArray, RemoveElementCases)
         std::vector<int> after;
     };
     const Case cases[] = {
-        {{1, 2, 3}, 1, {1, 3}}, {{1, 2, 3}, 0, {2, 3}},     {{1, 2, 3}, 2, {1, 2}},
-        {{1, 2, 3}, 7, {1, 2}}, {{1, 2, 3}, -1, {1, 2, 3}}, {{}, 0, {}},
+        {{1, 2, 3}, 1, {1, 3}},
+        {{1, 2, 3}, 0, {2, 3}},
+        {{1, 2, 3}, 2, {1, 2}},
+        {{1, 2, 3}, 7, {1, 2, 3}},
+        {{1, 2, 3}, 3, {1, 2, 3}},
+        {{1, 2, 3}, -1, {1, 2, 3}},
+        {{}, 0, {}},
     };
     for (const Case& c : cases)
     {
@@ -621,6 +626,9 @@ TEST(DCArray, GenericAccessThroughContainerInterface)
     ContainerInterface& c = a;
     EXPECT_EQ(c.GetSize(), 3);
     EXPECT_EQ(*static_cast<int*>(c.GetElement(2)), 30);
+    // Indexes from data or scripts reach the block only inside the array.
+    for (int32_t index : {3, 4, -1, 1 << 30})
+        EXPECT_EQ(c.GetElement(index), nullptr) << index;
     EXPECT_STREQ(c.GetElementName(2).c_str(), "2");
     EXPECT_STREQ(c.GetElementName(-7).c_str(), "-7");
     EXPECT_EQ(c.GetContainerDataClassDescription(), GetMetaClassDescription<int>());

@@ -287,7 +287,7 @@ TEST(ParticleEntryArrayTest, ContainerOperationsKeepOrderAndCounts)
     EXPECT_EQ(entries.mpStorage, block);
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_EQ(b->GetRefCount(), 1);
-    EXPECT_EQ(container.GetElement(0), static_cast<void*>(entries.mpStorage));
+    EXPECT_EQ(container.GetElement(0), nullptr); // the block stays, but holds no entry
     EXPECT_FALSE(container.IsKeyed());
 }
 

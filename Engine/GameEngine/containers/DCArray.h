@@ -13,9 +13,9 @@
 // A growth that cannot get its block leaves the array exactly as it was: the appending operations
 // then answer null (or do nothing) and never write an element.
 //
-// Element access and GetElement are single indexed loads with no bounds check. The virtual
-// operations that change the array ignore indexes they cannot use (RemoveElement with an index at
-// or past the end removes the last element).
+// Element access (operator[]) is a single indexed load with no bounds check. The virtual
+// operations, which callers reach with indexes from data and scripts, refuse indexes they cannot
+// use: GetElement answers null outside the array, and the changing ones change nothing.
 
 #include <cstdint>
 #include <cstring>
@@ -254,7 +254,10 @@ public:
     }
     int32_t GetSize() const override { return mSize; }
     String GetElementName(int32_t index) const override { return GetIndexElementName(index); }
-    void* GetElement(int32_t index) override { return mpStorage + index; }
+    void* GetElement(int32_t index) override
+    {
+        return index >= 0 && index < mSize ? static_cast<void*>(mpStorage + index) : nullptr;
+    }
 
     // Grows the array to `count` elements by default-constructing the new ones, or shrinks it by
     // destroying the surplus; the capacity grows to `count` when it is smaller. False, with the
@@ -279,11 +282,11 @@ public:
     // Destroys every element, keeps the block, and runs no callback of its own.
     void ClearElements() override { Truncate(0); }
 
-    // Removes one element, closing the gap in order; an index at or beyond the last element
-    // removes the last one. A negative index changes nothing.
+    // Removes one element, closing the gap in order. An index outside the array changes nothing:
+    // removing the last element instead would lose one nobody asked to remove.
     void RemoveElement(int32_t index) override
     {
-        if (mSize == 0 || index < 0)
+        if (index < 0 || index >= mSize)
             return;
         for (int32_t i = index; i < mSize - 1; ++i)
             mpStorage[i] = std::move(mpStorage[i + 1]);
