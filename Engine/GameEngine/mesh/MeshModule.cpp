@@ -18,6 +18,7 @@
 #include "render/D3DMesh.h"
 #include "render/MeshSceneLightmapData.h"
 #include "resources/HandleTypeSupport.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
@@ -232,17 +233,21 @@ void PrepareRenderObject_Mesh(Agent* pAgent, const Handle<PropertySet>& modulePr
             pState->mbPending = false;
         return;
     }
+    bool done = true;
     if (!bBudgeted || !pState)
+        done = mesh->Update();
+    else
     {
-        mesh->Update();
-        return;
+        pState->mbPending = true;
+        pState->mPendingObjects.clear();
+        // The update puts into the state the objects whose key callbacks are still to be fired;
+        // until it draws meshes it collects none.
+        done = mesh->Update();
+        pState->mNext = 0;
     }
-    pState->mbPending = true;
-    pState->mPendingObjects.clear();
-    // The update puts into the state the objects whose key callbacks are still to be fired; until
-    // it draws meshes it collects none.
-    mesh->Update();
-    pState->mNext = 0;
+    if (!done)
+        if (ObjCacheMgr* cache = ObjCacheMgr::Get())
+            cache->ClearCurrentActivity();
 }
 
 void FreeRenderObject_Mesh(void* pBlock)

@@ -116,6 +116,18 @@ public:
     float GetPublishedCacheTime() const { return mPublishedCacheTime.load(std::memory_order_acquire); }
     int32_t GetClockId() const { return mClockId; }
 
+    // What the cache is working on for the current set-up step: a kind word and the object. A
+    // module preparation that stops before it is done clears it (kind 0, no object), so nothing
+    // takes the unfinished object for the current work.
+    struct ActivityMarker
+    {
+        uint32_t mKind = 0;
+        void* mpObject = nullptr;
+    };
+    void SetCurrentActivity(uint32_t kind, void* pObject) { mCurrentActivity = {kind, pObject}; }
+    void ClearCurrentActivity() { mCurrentActivity = ActivityMarker(); }
+    const ActivityMarker& GetCurrentActivity() const { return mCurrentActivity; }
+
     int32_t mLastWarningFrame = -1;
 
 private:
@@ -127,5 +139,6 @@ private:
     std::atomic<float> mPublishedCacheTime{0.0f};
     EvictionPool mMainPool;
     std::unique_ptr<EvictionPool> mGraphicsPool;
+    ActivityMarker mCurrentActivity;
     bool mbShutDown = false;
 };
