@@ -99,13 +99,16 @@ TEST_F(RegisteredContainerOperationsTest, ArrayEditsAtTheEdges)
               (std::vector<float>{9.0f, 1.0f, 2.0f, 3.0f}));
     EXPECT_STREQ(floats.GetElementName(2).c_str(), "2");
 
-    // Removal: past the end removes the last; a negative index removes nothing.
+    // Removal: a negative index or one past the end removes nothing; the last index the last.
     DCArray<unsigned short> shorts;
     for (unsigned short v : {10, 20, 30})
         shorts.Push(v);
     shorts.RemoveElement(-1);
     EXPECT_EQ(shorts.mSize, 3);
     shorts.RemoveElement(7);
+    shorts.RemoveElement(3);
+    EXPECT_EQ(shorts.mSize, 3);
+    shorts.RemoveElement(2);
     ASSERT_EQ(shorts.mSize, 2);
     EXPECT_EQ(shorts[1], 20);
 
