@@ -194,6 +194,50 @@ TEST_F(FrameLightListTest, FrameLightsFollowTheirSortKeys)
     }
 }
 
+// The built frame links its visible stationary and moveable lights, in rank order, into the chains
+// of their groups and names each group's environment light; hidden and static lights join no chain.
+TEST_F(FrameLightListTest, VisibleLightsJoinTheChainsOfTheirGroups)
+{
+    AddView();
+    EnvironmentLight* moveable = AddLight(eLightEnvType_Point, eLightEnvMobility_Moveable, InFront(0), 5.0f);
+    EnvironmentLight* stationary = AddLight(eLightEnvType_Spot, eLightEnvMobility_Stationary, InFront(1), 4.0f);
+    EnvironmentLight* second = AddLight(eLightEnvType_Point, eLightEnvMobility_Moveable, InFront(2), 3.0f);
+    EnvironmentLight* staticLight = AddLight(eLightEnvType_Point, eLightEnvMobility_Static, InFront(3), 9.0f);
+    EnvironmentLight* behind = AddLight(eLightEnvType_Point, eLightEnvMobility_Moveable, Vector3(0.0f, 0.0f, 20.0f));
+    EnvironmentLight* key = AddLight(eLightEnvType_DirectionalKey, eLightEnvMobility_Moveable, Vector3());
+    for (EnvironmentLight* light : {moveable, stationary, staticLight, behind})
+        light->mData.mGroupMask = 0x1u;
+    second->mData.mGroupMask = 0x3u;
+    key->mData.mGroupMask = 0x2u;
+    Build(0, 0);
+
+    const auto recordOf = [&](const EnvironmentLight* light) {
+        for (int32_t i = 0; i < mpData->mVisibleCount; ++i)
+            if (mpData->mpLights[i].mpEnvLight == light)
+                return i;
+        return -1;
+    };
+    const auto chain = [&](int32_t group, int32_t mobility) {
+        std::vector<const EnvironmentLight*> lights;
+        for (int32_t i = mpData->mGroups[group].mChainHeads[mobility]; i >= 0;
+             i = mpData->mpLights[i].mNextInGroup[group])
+            lights.push_back(mpData->mpLights[i].mpEnvLight);
+        return lights;
+    };
+    ASSERT_GE(recordOf(staticLight), 0);
+    EXPECT_EQ(recordOf(behind), -1);
+    EXPECT_EQ(chain(0, eLightEnvMobility_Moveable), (std::vector<const EnvironmentLight*>{moveable, second}));
+    EXPECT_EQ(chain(0, eLightEnvMobility_Stationary), (std::vector<const EnvironmentLight*>{stationary}));
+    EXPECT_EQ(mpData->mGroups[0].mChainHeads[eLightEnvMobility_Static], -1);
+    EXPECT_EQ(mpData->mGroups[0].mLinkedCount, 3);
+    EXPECT_EQ(chain(1, eLightEnvMobility_Moveable), (std::vector<const EnvironmentLight*>{second}));
+    EXPECT_EQ(mpData->mGroups[1].mLinkedCount, 1);
+    EXPECT_EQ(mpData->mGroups[0].mEnvironmentLightIndex, -1);
+    ASSERT_EQ(mpData->mGroups[1].mEnvironmentLightIndex, 0);
+    EXPECT_EQ(mpData->mEnvironmentLightCount, 1);
+    EXPECT_EQ(mpData->mEnvironmentLights[0].mLight.mType, eLightEnvType_DirectionalKey);
+}
+
 TEST_F(FrameLightListTest, ALightOutsideEveryViewKeepsARecordAtTheEndAndIsNotPacked)
 {
     AddView();

@@ -247,6 +247,19 @@ TEST(LightBufferPackingTest, ObjectLightsAtFullPrecision)
     EXPECT_FALSE(PackLightParameters(block.data(), 0, PointLight(), 4));
 }
 
+// A light without a shadow channel (-1) is packed like any other and marks no shadow layer; channels
+// below -1 are refused.
+TEST(LightBufferPackingTest, ObjectLightWithoutShadowChannelIsPacked)
+{
+    std::vector<float> block(120, 0.0f);
+    ASSERT_TRUE(PackLightParameters(block.data(), 2, PointLight(), -1));
+    const auto row = [&](uint32_t at) { return std::vector<float>(block.begin() + at, block.begin() + at + 4); };
+    EXPECT_EQ(row(4 + 8), (std::vector<float>{1.0f, 2.0f, 3.0f, 0.25f}));
+    EXPECT_EQ(row(52 + 8), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(row(68 + 20), (std::vector<float>{2.0f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_FALSE(PackLightParameters(block.data(), 0, PointLight(), -2));
+}
+
 // Hostile values never crash and give finite words for the fields they do not touch; not-a-number
 // colours and strengths become byte 0 and half not-a-number, never a wild write.
 TEST(LightBufferPackingTest, HostileValuesStayInTheirEntries)

@@ -23,6 +23,16 @@ enum : int32_t
     eHBAOParticipation_Disabled = 2,
 };
 
+// The state the shadow preparation gives a frame light's shadow: its layer (255: none) and flags.
+struct FrameLightShadowState
+{
+    static constexpr uint8_t kNoLayer = 255;
+    static constexpr uint8_t kFlagUsable = 0x1; // the shadow may be sampled this frame
+
+    uint8_t mLayer = kNoLayer;
+    uint8_t mFlags = 0;
+};
+
 struct FrameLightRecord
 {
     static constexpr int32_t kGroupCount = 6; // light-environment groups 0 to 5
@@ -47,6 +57,10 @@ struct FrameLightRecord
     int32_t mNextStationary = -1;
     int32_t mNextInChannel = -1;
     int32_t mNextInGroup[kGroupCount] = {-1, -1, -1, -1, -1, -1};
+    // The light's shadow for the per-object light list: its state (null: none yet), and the index of
+    // its dynamic shadow map (-1: none). mStationaryChannel is its shadow channel (0 to 3, -1).
+    const FrameLightShadowState* mpShadowState = nullptr;
+    int32_t mDynamicShadowIndex = -1;
 };
 
 // What every packing and the clustering derive from a spot light's angles and rotation.

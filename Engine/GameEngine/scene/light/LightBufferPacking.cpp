@@ -214,9 +214,9 @@ bool PackLightEnvShadowData(const LightEnvDataArrays& arrays, uint32_t slot, con
     return true;
 }
 
-bool PackLightParameters(float* block, uint32_t index, const FrameLightRecord& record, uint32_t shadowChannel)
+bool PackLightParameters(float* block, uint32_t index, const FrameLightRecord& record, int32_t shadowChannel)
 {
-    if (block == nullptr || index > 3 || shadowChannel > 3)
+    if (block == nullptr || index > 3 || shadowChannel < -1 || shadowChannel > 3)
         return false;
     const EnvLightData& light = record.mLight;
     const bool spot = light.mType == eLightEnvType_Spot;
@@ -240,7 +240,8 @@ bool PackLightParameters(float* block, uint32_t index, const FrameLightRecord& r
     attenuation[2] = 0.0f;
     attenuation[3] = 0.0f;
 
-    block[kMedium2ShadowLayerOffset + index * 4 + shadowChannel] = 1.0f;
+    if (shadowChannel >= 0)
+        block[kMedium2ShadowLayerOffset + index * 4 + uint32_t(shadowChannel)] = 1.0f;
 
     Color colour;
     light.mColor.LinearCopy(colour);

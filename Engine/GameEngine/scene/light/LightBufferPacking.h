@@ -74,7 +74,7 @@ bool PackLightEnvShadowData(const LightEnvDataArrays& arrays, uint32_t slot, con
                             const LightShadowRecord* shadow, int32_t mode, const LightShadowIndices& indices);
 
 // One of an object's four lights (index 0..3) into a "BufferLightEnvData_Medium2" block (120 floats);
-// the component of the shadow layer row named by shadowChannel (0..3) is set to 1. The count, the
-// shadow array indices and the shadow matrices are the caller's. False for an index or channel
-// beyond 3.
-bool PackLightParameters(float* block, uint32_t index, const FrameLightRecord& light, uint32_t shadowChannel);
+// the component of the shadow layer row named by shadowChannel (0..3) is set to 1, none for a light
+// without a channel (-1). The count, the shadow array indices and the shadow matrices are the
+// caller's. False for an index beyond 3 or a channel outside -1..3.
+bool PackLightParameters(float* block, uint32_t index, const FrameLightRecord& light, int32_t shadowChannel);

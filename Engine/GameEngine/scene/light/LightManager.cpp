@@ -14,6 +14,7 @@
 #include "scene/light/LightEnvAssignment.h"
 #include "scene/light/LightInstance.h"
 #include "scene/light/LightProbe.h"
+#include "scene/light/QXLightEnvGroupInstance.h"
 
 namespace
 {
@@ -129,6 +130,9 @@ void LightManager::OnEnvironmentLightChanged(EnvironmentLight* pLight)
         for (LightEnvAssignment* assignment = mAssignmentLists[group].GetHead(); assignment != nullptr;
              assignment = LinkedList<LightEnvAssignment, 0>::Next(assignment))
             assignment->OnLightChanged();
+        for (QXLightEnvGroupInstance* assignment = mpAssignmentHeads[group]; assignment != nullptr;
+             assignment = assignment->mpNext)
+            assignment->OnLightChanged(pLight);
     }
 }
 
@@ -204,8 +208,57 @@ void LightManager::RemoveAssignment(LightEnvAssignment* pAssignment)
         mAssignmentLists[pAssignment->mGroupIndex].Remove(pAssignment);
 }
 
+void LightManager::RegisterAssignment(QXLightEnvGroupInstance* pAssignment)
+{
+    if (pAssignment == nullptr || pAssignment->mGroup < 0 || pAssignment->mGroup >= kGroupCount)
+        return;
+    QXLightEnvGroupInstance*& head = mpAssignmentHeads[pAssignment->mGroup];
+    pAssignment->mpPrev = nullptr;
+    pAssignment->mpNext = head;
+    if (head != nullptr)
+        head->mpPrev = pAssignment;
+    head = pAssignment;
+}
+
+void LightManager::UnregisterAssignment(QXLightEnvGroupInstance* pAssignment)
+{
+    if (pAssignment == nullptr || pAssignment->mGroup < 0 || pAssignment->mGroup >= kGroupCount)
+        return;
+    QXLightEnvGroupInstance*& head = mpAssignmentHeads[pAssignment->mGroup];
+    // A record in no list (never linked, or linked elsewhere) leaves this one alone.
+    if (pAssignment->mpPrev == nullptr && head != pAssignment)
+        return;
+    if (pAssignment->mpPrev != nullptr)
+        pAssignment->mpPrev->mpNext = pAssignment->mpNext;
+    else
+        head = pAssignment->mpNext;
+    if (pAssignment->mpNext != nullptr)
+        pAssignment->mpNext->mpPrev = pAssignment->mpPrev;
+    pAssignment->mpPrev = nullptr;
+    pAssignment->mpNext = nullptr;
+}
+
+QXLightEnvGroupInstance* LightManager::GetAssignmentHead(int32_t group) const
+{
+    return group >= 0 && group < kGroupCount ? mpAssignmentHeads[group] : nullptr;
+}
+
 void LightManager::Shutdown()
 {
+    for (int32_t group = 0; group < kGroupCount; ++group)
+        while (QXLightEnvGroupInstance* assignment = mpAssignmentHeads[group])
+        {
+            assignment->Clear(*this);
+            // A record whose group was changed behind the list's back still leaves it.
+            if (mpAssignmentHeads[group] == assignment)
+            {
+                mpAssignmentHeads[group] = assignment->mpNext;
+                if (assignment->mpNext != nullptr)
+                    assignment->mpNext->mpPrev = nullptr;
+                assignment->mpPrev = nullptr;
+                assignment->mpNext = nullptr;
+            }
+        }
     for (LinkedList<LightEnvAssignment, 0>& list : mAssignmentLists)
         while (LightEnvAssignment* assignment = list.GetHead())
         {

@@ -23,6 +23,7 @@ class EnvironmentLight;
 class EnvironmentTile;
 class LightEnvAssignment;
 class LightProbe;
+struct QXLightEnvGroupInstance;
 class LinearHeap;
 class RenderFrameUpdateList;
 class Scene;
@@ -97,6 +98,11 @@ public:
     // An assignment joins the list of its group index (0 to 5); others join none.
     void AddAssignment(LightEnvAssignment* pAssignment);
     void RemoveAssignment(LightEnvAssignment* pAssignment);
+    // A render object's assignment joins the head of the list of its group (mGroup 0 to 5; others
+    // join none), and leaves it again.
+    void RegisterAssignment(QXLightEnvGroupInstance* pAssignment);
+    void UnregisterAssignment(QXLightEnvGroupInstance* pAssignment);
+    QXLightEnvGroupInstance* GetAssignmentHead(int32_t group) const;
 
     // Clears every assignment, then shuts down every probe, tile, environment, environment light,
     // cinematic light and rig (each leaves its list as it does). Safe to repeat.
@@ -123,6 +129,9 @@ public:
     // Where the shadows of the frame lights are prepared; the shadow passes are not built yet, so
     // nothing is.
     void PrepareLocalLightShadows(SceneLightFrameData& data, const FrameLightBuildArgs& args);
+    // Per light-environment group: the chains of its visible stationary and moveable frame lights
+    // (in rank order) and its environment light, the first active directional key light of the group.
+    void LinkGroupLights(SceneLightFrameData& data);
 
     // The stationary light count of the scene's baked data, 0 when it gave none or a count that
     // cannot be (negative, or beyond kMaxStationaryLightCount).
@@ -137,6 +146,7 @@ public:
     Ptr<QXEffectParameterBuffer> mpLightEnvBuffer;
     LinkedList<LightProbe, 0> mLightProbes;
     LinkedList<LightEnvAssignment, 0> mAssignmentLists[kGroupCount];
+    QXLightEnvGroupInstance* mpAssignmentHeads[kGroupCount] = {};
     LinkedList<EnvironmentTile, 0> mTiles;
     LinkedList<Environment, 0> mEnvironments;
     LinkedList<EnvironmentLight, 0> mLightLists[kEnvironmentLightListCount];

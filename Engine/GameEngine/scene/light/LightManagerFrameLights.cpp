@@ -165,6 +165,7 @@ void LightManager::BuildFrameLights(SceneLightFrameData& data, const FrameLightB
 
     // 6. Shadows, and the bounds the light table's positions are quantised against.
     PrepareLocalLightShadows(data, args);
+    LinkGroupLights(data);
     ComputeFrameLightBounds(data.mpLights, data.mVisibleCount, data.mLightBoundsMin, data.mLightBoundsMax,
                             data.mPositionQuantisation);
 
@@ -212,4 +213,70 @@ void LightManager::BuildFrameLights(SceneLightFrameData& data, const FrameLightB
     if (tableType >= 0 && mpLightDataBuffer != nullptr)
         if (EffectParameterGroup* group = data.mParameters.AddGroupForType(groupHeap, tableType))
             group->SetBuffer(tableType, mpLightDataBuffer.Get(), 0);
+}
+
+void LightManager::LinkGroupLights(SceneLightFrameData& data)
+{
+    for (LightEnvGroupFrameData& group : data.mGroups)
+    {
+        group.mEnvironmentLightIndex = -1;
+        for (int32_t& head : group.mChainHeads)
+            head = -1;
+        group.mLinkedCount = 0;
+    }
+    data.mEnvironmentLightCount = 0;
+
+    // Visible lights in rank order, appended at each chain's tail; static lights are never assigned
+    // per object.
+    int32_t tails[kGroupCount][kLocalLightListCount];
+    for (auto& groupTails : tails)
+        for (int32_t& tail : groupTails)
+            tail = -1;
+    for (int32_t index = 0; index < data.mVisibleCount && data.mpLights != nullptr; ++index)
+    {
+        FrameLightRecord& record = data.mpLights[index];
+        for (int32_t& next : record.mNextInGroup)
+            next = -1;
+        const int32_t mobility = record.mLight.mMobility;
+        if (mobility != eLightEnvMobility_Stationary && mobility != eLightEnvMobility_Moveable)
+            continue;
+        for (int32_t group = 0; group < kGroupCount; ++group)
+        {
+            if ((record.mLight.mGroupMask & (1u << group)) == 0)
+                continue;
+            LightEnvGroupFrameData& groupData = data.mGroups[group];
+            int32_t& tail = tails[group][mobility];
+            if (tail < 0)
+                groupData.mChainHeads[mobility] = index;
+            else
+                data.mpLights[tail].mNextInGroup[group] = index;
+            tail = index;
+            ++groupData.mLinkedCount;
+        }
+    }
+
+    // A directional light has no range: only its switches decide.
+    constexpr uint32_t kOn = EnvLightData::kStateEnabled | EnvLightData::kStateValid | EnvLightData::kStateEnabledGroup;
+    for (EnvironmentLight* light = mLightLists[kDirectionalKeyList].GetHead(); light != nullptr;
+         light = LinkedList<EnvironmentLight, 0>::Next(light))
+    {
+        if ((light->mData.mStateBits & kOn) != kOn)
+            continue;
+        int32_t slot = -1;
+        for (int32_t group = 0; group < kGroupCount; ++group)
+        {
+            LightEnvGroupFrameData& groupData = data.mGroups[group];
+            if ((light->mData.mGroupMask & (1u << group)) == 0 || groupData.mEnvironmentLightIndex >= 0)
+                continue;
+            if (slot < 0)
+            {
+                slot = data.mEnvironmentLightCount++;
+                data.mEnvironmentLights[slot].mLight = light->mData;
+                data.mEnvironmentLights[slot].mbShadow = 0;
+            }
+            groupData.mEnvironmentLightIndex = slot;
+        }
+        if (data.mEnvironmentLightCount >= kGroupCount)
+            break;
+    }
 }

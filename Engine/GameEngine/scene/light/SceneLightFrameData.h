@@ -14,6 +14,7 @@
 #include "core/math/Vector4.h"
 #include "render/effects/DrawParameters.h"
 #include "scene/light/LightBufferPacking.h"
+#include "scene/render/EnvLightData.h"
 
 class EnvironmentTile;
 class LinearHeap;
@@ -44,6 +45,24 @@ struct EnvLightShadowCacheSettings
     int32_t mSliceSize = 0;
     int32_t mSliceCount = 0;
     bool mbFlag = false;
+};
+
+// One light-environment group's share of the frame, as the objects' assignments read it: its
+// environment light, the chains of its stationary and moveable frame lights (linked through
+// FrameLightRecord::mNextInGroup), how many lights those chains hold, and its ambient SH set.
+struct LightEnvGroupFrameData
+{
+    int32_t mEnvironmentLightIndex = -1;   // into SceneLightFrameData::mEnvironmentLights; -1: none
+    int32_t mChainHeads[3] = {-1, -1, -1}; // first frame light per mobility; static lights stay -1
+    int32_t mLinkedCount = 0;              // lights linked into the chains
+    float mAmbientSH[36] = {};             // nine RGBA coefficients
+};
+
+// A group's environment light (its directional key light) as the assignments read it.
+struct LightEnvGroupEnvironmentLight
+{
+    EnvLightData mLight;
+    uint8_t mbShadow = 0; // the light's shadow is in use this frame
 };
 
 struct SceneLightFrameData
@@ -97,6 +116,12 @@ struct SceneLightFrameData
     uint32_t* mpLightTable = nullptr;
     DrawParameters mParameters;
     DrawParameters mEnvironmentParameters;
+
+    // Per light-environment group: its chains of frame lights and its environment light.
+    static constexpr int32_t kGroupCount = 6;
+    LightEnvGroupFrameData mGroups[kGroupCount];
+    LightEnvGroupEnvironmentLight mEnvironmentLights[kGroupCount];
+    int32_t mEnvironmentLightCount = 0;
 
     // Initialises the data on the heap: every field at its default. Null without memory.
     static SceneLightFrameData* Create(LinearHeap& heap);
