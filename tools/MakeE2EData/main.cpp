@@ -124,6 +124,8 @@
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
 #include "scene/sound/SoundMusicInterface.h"
+#include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonInstance.h"
 #include "sound/SoundData.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
@@ -138,12 +140,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -801,58 +806,85 @@ bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
         GetOrCreateCachePropertySet(Symbol(kMeshModule)).GetObject() == nullptr)
         return false;
     PropertySet hero;
-    for (const char* module : {"module_selectable.prop", kMeshModule})
+    for (const char* module : {"module_selectable.prop", "module_skeleton.prop", kMeshModule})
         if (!hero.AddParent(GetOrCreateCachePropertySet(Symbol(module)), false, true, false, false))
             return false;
     return SavePropertySet(location, kHeroClass, hero);
 }
 
-// The box each mesh agent draws, named by the module's key in its scene properties.
+// The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
+// skeleton.
 void SetSceneMeshKeys(Scene& scene)
 {
-    for (const char* name : {"Hero", "ANA"})
-        if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(name)))
-            info->mAgentSceneProps.SetKeyValue(Symbol("D3D Mesh"),
-                                               Handle<D3DMesh>::HandleFromName(Symbol("e2e_box.d3dmesh")));
+    const struct
+    {
+        const char* agent;
+        const char* mesh;
+    } meshes[] = {{"Hero", "e2e_hero.d3dmesh"}, {"ANA", "e2e_cube.d3dmesh"}};
+    for (const auto& mesh : meshes)
+        if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(mesh.agent)))
+            info->mAgentSceneProps.SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>::HandleFromName(Symbol(mesh.mesh)));
+    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
+        hero->mAgentSceneProps.SetKeyValue(Symbol("Skeleton File"),
+                                           Handle<Skeleton>::HandleFromName(Symbol("e2e_hero.skl")));
 }
 
-// "e2e_box.d3dmesh": a cube of side 1 around its origin, one level drawing its twelve triangles in
-// one grey batch (positions and colours, 16-bit indices) with the road mesh's material set, written
-// by the mesh's own writer. Needs the graphics platform context.
-bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
+// A box of the sample game: its corners' range, the bone that moves each part, and its colour.
+struct E2EBoxPart
+{
+    Vector3 mMin;
+    Vector3 mMax;
+    uint16_t mBone;
+};
+
+// A white mesh of boxes, one level drawing all their triangles in one batch (positions and colours,
+// 16-bit indices) with the road mesh's material set, written by the mesh's own writer. With bones,
+// the level names them and the mesh carries CPU skinning data: each box is one run of eight
+// vertices moved by its bone alone. Needs the graphics platform context.
+bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location, const char* fileName, const char* name,
+                          std::initializer_list<E2EBoxPart> parts, std::initializer_list<const char*> bones)
 {
     D3DMesh mesh;
-    mesh.mName = "e2e_box";
+    mesh.mName = name;
     QXMeshData& data = mesh.mMeshData;
-    data.mPropertyKeyBase = Symbol("e2e_box");
-    data.mVertexCount = 8;
-    const BoundingBox bounds(Vector3(-0.5f, -0.5f, -0.5f), Vector3(0.5f, 0.5f, 0.5f));
+    data.mPropertyKeyBase = Symbol(name);
+    const uint32_t vertexCount = static_cast<uint32_t>(parts.size()) * 8;
+    const uint32_t triangleCount = static_cast<uint32_t>(parts.size()) * 12;
+    data.mVertexCount = vertexCount;
+    BoundingBox bounds(parts.begin()->mMin, parts.begin()->mMax);
+    for (const E2EBoxPart& part : parts)
+        bounds = BoundingBox(Vector3(std::fmin(bounds.mMin.x, part.mMin.x), std::fmin(bounds.mMin.y, part.mMin.y),
+                                     std::fmin(bounds.mMin.z, part.mMin.z)),
+                             Vector3(std::fmax(bounds.mMax.x, part.mMax.x), std::fmax(bounds.mMax.y, part.mMax.y),
+                                     std::fmax(bounds.mMax.z, part.mMax.z)));
     Sphere sphere;
-    sphere.mRadius = 0.8660254f; // half the cube's diagonal
+    sphere.mCenter = (bounds.mMin + bounds.mMax) * 0.5f;
+    sphere.mRadius = (bounds.mMax - bounds.mMin).Length() * 0.5f;
     data.mBoundingBox = bounds;
     data.mBoundingSphere = sphere;
     QXMeshMaterial* material = data.mMaterials.AddDefault();
     material->mBaseMaterialName = Symbol("e2e_material");
     material->mhMaterial = Handle<PropertySet>::HandleFromName(Symbol("e2e_material.prop"));
     material->mBoundingBox = bounds;
+    material->mBoundingSphere = sphere;
     QXMeshLOD* lod = data.mLODs.AddDefault();
     lod->mBoundingBox = bounds;
     lod->mBoundingSphere = sphere;
     lod->mNumBatches = 1;
-    lod->mNumPrimitives = 12;
+    lod->mNumPrimitives = triangleCount;
     QXMeshBatch* batch = lod->mBatches[0].AddDefault();
     batch->mBoundingBox = bounds;
     batch->mBoundingSphere = sphere;
     batch->mMaterialIndex = 0;
-    batch->mNumPrimitives = 12;
-    batch->mMaxVertIndex = 7;
+    batch->mNumPrimitives = triangleCount;
+    batch->mMaxVertIndex = vertexCount - 1;
     Ptr<QXGFXVertexState> state(new QXGFXVertexState);
     const GFXPlatformVertexAttributeDesc descs[] = {
         {eGFXPlatformFormat_F32x3, eGFXPlatformAttribute_Position, 0},
         {eGFXPlatformFormat_UN8x4, eGFXPlatformAttribute_Color, 0},
     };
-    QXGFXBuffer* vertices = state->AddVertexBuffer(8, descs, 2, 0, false);
-    QXGFXBuffer* indices = CreateIndexBuffer(36, eGFXPlatformFormat_U16, 0);
+    QXGFXBuffer* vertices = state->AddVertexBuffer(vertexCount, descs, 2, 0, false);
+    QXGFXBuffer* indices = CreateIndexBuffer(triangleCount * 3, eGFXPlatformFormat_U16, 0);
     if (vertices == nullptr || indices == nullptr || state->FindBuffer(indices) != 0 || vertices->mStride != 16 ||
         vertices->AllocateCPUData() == nullptr || indices->AllocateCPUData() == nullptr)
         return false;
@@ -861,17 +893,82 @@ bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
         float mPosition[3];
         uint8_t mColor[4];
     };
-    // Corner i has x from bit 0, y from bit 1, z from bit 2.
-    Vertex corners[8];
-    for (int i = 0; i < 8; ++i)
-        corners[i] = {{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f}, {128, 128, 128, 255}};
-    std::memcpy(vertices->GetCPUData(), corners, sizeof(corners));
-    // Two triangles per face, wound counter-clockwise seen from outside.
+    // The skinning source of a vertex: its position and four 16-bit weights, the first one whole.
+    struct SkinnedVertex
+    {
+        float mPosition[3];
+        uint16_t mWeights[4];
+    };
+    static_assert(sizeof(SkinnedVertex) == 20);
+    std::vector<Vertex> corners;
+    std::vector<SkinnedVertex> skinned;
+    std::vector<uint16_t> triangles;
+    // Two triangles per face, wound counter-clockwise seen from outside; corner i of a box has x
+    // from bit 0, y from bit 1, z from bit 2.
     static const uint16_t kIndices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                           2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
-    std::memcpy(indices->GetCPUData(), kIndices, sizeof(kIndices));
+    for (const E2EBoxPart& part : parts)
+    {
+        const uint16_t first = static_cast<uint16_t>(corners.size());
+        for (int i = 0; i < 8; ++i)
+        {
+            const float x = (i & 1) ? part.mMax.x : part.mMin.x;
+            const float y = (i & 2) ? part.mMax.y : part.mMin.y;
+            const float z = (i & 4) ? part.mMax.z : part.mMin.z;
+            corners.push_back({{x, y, z}, {255, 255, 255, 255}});
+            skinned.push_back({{x, y, z}, {65535, 0, 0, 0}});
+        }
+        for (uint16_t index : kIndices)
+            triangles.push_back(static_cast<uint16_t>(first + index));
+    }
+    std::memcpy(vertices->GetCPUData(), corners.data(), corners.size() * sizeof(Vertex));
+    std::memcpy(indices->GetCPUData(), triangles.data(), triangles.size() * sizeof(uint16_t));
     data.mVertexStates.Push(state);
-    return WriteMetaFile(location, "e2e_box.d3dmesh", mesh);
+    if (bones.size() > 0)
+    {
+        DCArray<QXMeshBonePaletteEntry>* palette = data.mBonePalettes.AddDefault();
+        for (const char* bone : bones)
+        {
+            lod->mBones.Push(Symbol(bone));
+            QXMeshBonePaletteEntry* entry = palette->AddDefault();
+            entry->mBoneName = Symbol(bone);
+            entry->mBoundingBox = bounds;
+            entry->mBoundingSphere = sphere;
+            entry->mNumVerts = 8;
+        }
+        batch->mBonePaletteIndex = 0;
+        auto* skinning = new QXMeshCPUSkinningData;
+        data.mpCPUSkinningData = Ptr<QXMeshCPUSkinningData>(skinning);
+        skinning->mPositionFormat = eGFXPlatformFormat_F32x3;
+        skinning->mWeightFormat = eGFXPlatformFormat_UN16x4;
+        skinning->mNormalFormat = eGFXPlatformFormat_UN8x4;
+        skinning->mNormalCount = 0;
+        skinning->mVertexSize = sizeof(SkinnedVertex);
+        for (const E2EBoxPart& part : parts)
+        {
+            QXMeshCPUSkinningEntry* entry = skinning->mEntries.AddDefault();
+            entry->mNumVerts = 8;
+            entry->mBoneCount = 1;
+            entry->mBoneIndices[0] = part.mBone;
+        }
+        if (!skinning->mData.Assign(static_cast<uint32_t>(skinned.size() * sizeof(SkinnedVertex)), skinned.data(), 16))
+            return false;
+        data.mFlags.Set(eQXMeshFlag_CPUSkinning);
+    }
+    return WriteMetaFile(location, fileName, mesh);
+}
+
+// ANA's "e2e_cube.d3dmesh": a cube of side 0.5 centred on its node. Hero's "e2e_hero.d3dmesh": a box
+// of 0.5 x 1 x 0.5 standing on its node, its lower half moved by the joint "root" and its upper half
+// by "top" (the skeleton "e2e_hero.skl").
+bool WriteAgentMeshesOnDevice(const Ptr<ResourceConcreteLocation>& location)
+{
+    return WriteBoxMeshOnDevice(location, "e2e_cube.d3dmesh", "e2e_cube",
+                                {{Vector3(-0.25f, -0.25f, -0.25f), Vector3(0.25f, 0.25f, 0.25f), 0}}, {}) &&
+           WriteBoxMeshOnDevice(location, "e2e_hero.d3dmesh", "e2e_hero",
+                                {{Vector3(-0.25f, 0.0f, -0.25f), Vector3(0.25f, 0.5f, 0.25f), 0},
+                                 {Vector3(-0.25f, 0.5f, -0.25f), Vector3(0.25f, 1.0f, 0.25f), 1}},
+                                {"root", "top"});
 }
 
 // The movie and the viewport: the HLS movie agent E2EMovie, a quad of 1 x 0.5 at (1, -1.5, 0) below
@@ -973,6 +1070,61 @@ bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
     constexpr uint32_t kPropertyKind = 5u << 24;
     writer.AddValue(wave, Symbol("e2e value"), AnimFixtureWriter::kCurrentValueFlags | kPropertyKind);
     Ptr<DataStream> stream = location->Create(String("wave.anm"), ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = writer.Write(meta);
+    return meta.Close() > 0 && written;
+}
+
+// "e2e_hero.skl": Hero's two joints, "root" at the node and "top" half a unit above it, the pivot
+// of the box's upper half.
+bool WriteHeroSkeleton(const Ptr<ResourceConcreteLocation>& location)
+{
+    Skeleton skeleton;
+    const struct
+    {
+        const char* name;
+        int32_t parent;
+        Vector3 position;
+    } joints[] = {{"root", -1, Vector3(0.0f, 0.0f, 0.0f)}, {"top", 0, Vector3(0.0f, 0.5f, 0.0f)}};
+    for (const auto& joint : joints)
+    {
+        Skeleton::Entry* entry = skeleton.mEntries.AddDefault();
+        if (entry == nullptr)
+            return false;
+        entry->mJointName = Symbol(joint.name);
+        entry->mParentIndex = joint.parent;
+        entry->mParentName = joint.parent < 0 ? Symbol() : Symbol(joints[joint.parent].name);
+        entry->mLocalPos = joint.position;
+    }
+    return WriteMetaFile(location, "e2e_hero.skl", skeleton);
+}
+
+// "bend.anm": in one second "top" turns a quarter about the node's z axis, from pointing up (+y)
+// to pointing along +x, and holds there. A bone value (kind 3) of the skeleton's joint.
+bool WriteBendAnimation(const Ptr<ResourceConcreteLocation>& location)
+{
+    KeyframedValue<Transform> bend;
+    const float half = 0.70710678f; // sin and cos of an eighth turn
+    const Transform knots[2] = {Transform(Quaternion(), Vector3(0.0f, 0.5f, 0.0f)),
+                                Transform(Quaternion(0.0f, 0.0f, -half, half), Vector3(0.0f, 0.5f, 0.0f))};
+    for (int i = 0; i < 2; ++i)
+    {
+        KeyframedValueSample<Transform>* key = bend.mSamples.AddDefault();
+        if (!key)
+            return false;
+        key->mTime = static_cast<float>(i);
+        key->mValue = knots[i];
+        key->mTangentMode = eTangentKnot;
+    }
+    bend.FixupSamples();
+    AnimFixtureWriter writer(1.0f);
+    constexpr uint32_t kBoneKind = static_cast<uint32_t>(SkeletonInstance::kBoneValueKind) << 24;
+    writer.AddValue(bend, Symbol("top"), AnimFixtureWriter::kCurrentValueFlags | kBoneKind);
+    Ptr<DataStream> stream = location->Create(String("bend.anm"), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;
@@ -1386,7 +1538,8 @@ bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
         {"module_selectable.prop", &WriteSelectableModuleDefaults},
         {"module_camera.prop", &WriteCameraModuleDefaults},
         {"module_nav_cam.prop", &WriteNavCamModuleDefaults},
-        {"module_scene.prop", nullptr}, // the scene keys a scene leaves unset keep its own defaults
+        {"module_scene.prop", nullptr},    // the scene keys a scene leaves unset keep its own defaults
+        {"module_skeleton.prop", nullptr}, // Hero's: its instance of "e2e_hero.skl"
     };
     for (const auto& module : modules)
     {
@@ -1716,7 +1869,7 @@ bool WriteMeshOnDevice(const Ptr<ResourceConcreteLocation>& location)
 bool WriteMesh(const Ptr<ResourceConcreteLocation>& location)
 {
     const bool written =
-        CreateRenderDevice() && StartGFXPlatform() && WriteMeshOnDevice(location) && WriteBoxMeshOnDevice(location);
+        CreateRenderDevice() && StartGFXPlatform() && WriteMeshOnDevice(location) && WriteAgentMeshesOnDevice(location);
     ReleaseRenderDevice();
     return written;
 }
@@ -1785,6 +1938,11 @@ bool WriteSampleGame(const char* folder)
         std::fprintf(stderr, "MakeE2EData: cannot write wave.anm\n");
         return false;
     }
+    if (!WriteHeroSkeleton(location) || !WriteBendAnimation(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e_hero.skl and bend.anm\n");
+        return false;
+    }
     if (!WriteWaveChore(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write wave.chore\n");
@@ -1827,7 +1985,7 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteMesh(location))
     {
-        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh and e2e_box.d3dmesh\n");
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh, e2e_cube.d3dmesh and e2e_hero.d3dmesh\n");
         return false;
     }
     if (!WriteDialogStep(location))
