@@ -13,6 +13,7 @@
 #include "render/effects/DrawParameters.h"
 
 class EffectParameterGroup;
+struct CameraViewValues;
 struct RenderView;
 
 struct MeshViewContext
@@ -40,10 +41,15 @@ struct MeshObjectDrawRecord
     uint8_t mbLinearDepth = 0;
 };
 
-// k = 1 / max(distance, 1e-6), s = 1 / tan(fov / 2), h = target height; all 0 without a camera.
+// k = 1 / max(distance, 1e-6), s = 1 / tan(vertical fov / 2), h = target height; all 0 without a
+// camera.
 struct MeshLODProjection
 {
     float mInverseDistance = 0.0f;
     float mProjectionScale = 0.0f;
     float mScreenSize = 0.0f;
 };
+
+// The projection of the reference camera at the object's distance; (0, 0, 0) without a camera or
+// without a valid projection (a vertical angle that is not positive or whose tangent is not finite).
+MeshLODProjection MakeMeshLODProjection(const CameraViewValues* pCamera, float distance);

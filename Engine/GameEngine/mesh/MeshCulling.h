@@ -1,0 +1,33 @@
+#pragma once
+
+// The plane work of mesh culling: a view camera's frustum planes, planes carried into an object's
+// space, and the sphere test that rejects an object before its box is tested. Pure functions on
+// values (the planes of a camera are read through its cache); any thread for the value functions.
+
+#include <cstdint>
+
+#include "core/math/Matrix4.h"
+#include "core/math/Vector3.h"
+#include "core/math/Vector4.h"
+
+struct BoundingBox;
+struct RenderView;
+
+// The six planes (near, left, right, top, bottom, far) of the view's camera: the scene camera's
+// cached planes when the view was made from one, else the planes of the view's own view and
+// projection matrices. False (the planes zero) when the view has no camera values or its matrices
+// give no finite plane.
+bool GetViewFrustumPlanes(const RenderView& view, Vector4 (&planes)[6]);
+
+// The planes of a volume in world space carried into the space that `objectToWorld` maps to world
+// (points are row vectors: world = local x M): a point of that space has the same plane values as
+// its world image.
+void TransformPlanesToObject(const Vector4 (&world)[6], const Matrix4& objectToWorld, Vector4 (&out)[6]);
+
+// True when some plane has the sphere (centre and radius scaled by maxScale) wholly on its outer
+// side: p.xyz . (m c) + p.w < -(m r).
+bool IsSphereOutsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale);
+
+// The object test of a culling view: the sphere first, then the box against the same planes.
+bool IsObjectInsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale,
+                          const BoundingBox& box);
