@@ -2,8 +2,11 @@
 // object's sphere and then its box pass the view camera's frustum; the skeleton's "root" node
 // moves what is tested; past 64 culled views there is no bit left.
 
+#include <algorithm>
+
 #include "MeshViewFixture.h"
 #include "core/Assert.h"
+#include "core/geometry/Frustum.h"
 #include "mesh/MeshCulling.h"
 #include "scene/render/RenderView.h"
 #include "skeleton/SkeletonInstance.h"
@@ -156,6 +159,35 @@ TEST(MeshCulling, PlanesCarriedIntoObjectSpaceKeepEveryPlaneValue)
     for (const Vector3& p : points)
         for (int32_t i = 0; i < 6; ++i)
             EXPECT_NEAR(PlaneValue(local[i], p), PlaneValue(world[i], p * m), 1e-4f) << i;
+}
+
+TEST(MeshCulling, BestCornerBoxTestAnswersAsTheCornerByCornerTest)
+{
+    // Planes and boxes from a small generator, unsorted boxes and planes through corners included.
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int32_t inside = 0;
+    for (int32_t trial = 0; trial < 2000; ++trial)
+    {
+        Vector4 planes[6];
+        for (Vector4& p : planes)
+            p = Vector4(next(-1.0f, 1.0f), next(-1.0f, 1.0f), next(-1.0f, 1.0f), next(-2.0f, 2.0f));
+        BoundingBox box{Vector3(next(-3.0f, 3.0f), next(-3.0f, 3.0f), next(-3.0f, 3.0f)),
+                        Vector3(next(-3.0f, 3.0f), next(-3.0f, 3.0f), next(-3.0f, 3.0f))};
+        if (trial % 7 == 0)
+        {
+            // A plane through the best corner: its value there is exactly 0, which fails.
+            planes[0] = Vector4(1.0f, 0.0f, 0.0f, -std::max(box.mMin.x, box.mMax.x));
+        }
+        const bool expected = TestBoxAgainstFrustum(planes, box);
+        EXPECT_EQ(IsBoxInsidePlanes(planes, box), expected) << trial;
+        inside += expected;
+    }
+    EXPECT_GT(inside, 0) << "the cases reach both answers";
+    EXPECT_LT(inside, 2000);
 }
 
 TEST_F(MeshViewTest, ViewPlanesComeFromTheSceneCameraOrTheViewMatrices)

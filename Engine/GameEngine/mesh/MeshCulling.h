@@ -18,6 +18,9 @@ struct RenderView;
 // projection matrices. False (the planes zero) when the view has no camera values or its matrices
 // give no finite plane.
 bool GetViewFrustumPlanes(const RenderView& view, Vector4 (&planes)[6]);
+// The same without a copy: the scene camera's cached planes, else the planes computed into
+// `scratch` (zero when there are none).
+const Vector4* FindViewFrustumPlanes(const RenderView& view, Vector4 (&scratch)[6]);
 
 // The planes of a volume in world space carried into the space that `objectToWorld` maps to world
 // (points are row vectors: world = local x M): a point of that space has the same plane values as
@@ -28,6 +31,13 @@ void TransformPlanesToObject(const Vector4 (&world)[6], const Matrix4& objectToW
 // side: p.xyz . (m c) + p.w < -(m r).
 bool IsSphereOutsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale);
 
+// False when some plane has none of the box's eight corners strictly on its inner side (a value
+// of exactly 0 fails); the same answer as the corner-by-corner frustum test.
+bool IsBoxInsidePlanes(const Vector4 (&planes)[6], const BoundingBox& box);
+
 // The object test of a culling view: the sphere first, then the box against the same planes.
+// The second form takes the world planes (six) and the object's matrix and moves the planes itself.
+bool IsObjectInsideWorldPlanes(const Vector4* world, const Matrix4& objectToWorld, const Vector3& center, float radius,
+                               float maxScale, const BoundingBox& box);
 bool IsObjectInsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale,
                           const BoundingBox& box);

@@ -25,14 +25,15 @@ bool RenderObject_Mesh::GetRootNodeMatrix(SkeletonInstance* pSkeleton, Matrix4& 
 
 void RenderObject_Mesh::Cull(const RenderViewChain& views, uint64_t* pVisibility)
 {
-    if (!mbDraw || pVisibility == nullptr || views.IsEmpty() || !GetRenderView().mbHasWindow || !mpAgent)
+    if (!mbDraw || pVisibility == nullptr || views.IsEmpty() || !GetRenderView().mbHasWindow)
         return;
 
-    const Transform& world = mpAgent->GetWorldTransform();
+    // An object not attached to an agent yet stands where its own transform says.
+    const Transform& world = mpAgent ? mpAgent->GetWorldTransform() : mTransform;
     Matrix4 m;
     m.FromRotationTranslation(world.mRot, world.mTrans);
     Matrix4 root;
-    if (GetRootNodeMatrix(SkeletonInstance::FindForAgent(mpAgent.Get()), root))
+    if (mpAgent && GetRootNodeMatrix(SkeletonInstance::FindForAgent(mpAgent.Get()), root))
         m = root * m;
 
     int32_t culled = 0;
@@ -45,11 +46,10 @@ void RenderObject_Mesh::Cull(const RenderViewChain& views, uint64_t* pVisibility
         ENGINE_ASSERT(index < kMaxCulledViews);
         if (index >= kMaxCulledViews)
             return;
-        Vector4 planes[6];
-        GetViewFrustumPlanes(view, planes);
-        Vector4 local[6];
-        TransformPlanesToObject(planes, m, local);
-        if (IsObjectInsidePlanes(local, mBoundingSphere.mCenter, mBoundingSphere.mRadius, mMaxScale, mBoundingBox))
+        Vector4 scratch[6];
+        const Vector4* planes = FindViewFrustumPlanes(view, scratch);
+        if (IsObjectInsideWorldPlanes(planes, m, mBoundingSphere.mCenter, mBoundingSphere.mRadius, mMaxScale,
+                                      mBoundingBox))
             mask |= uint64_t{1} << index;
     });
     *pVisibility |= mask;
