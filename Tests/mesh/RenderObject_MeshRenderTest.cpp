@@ -10,11 +10,15 @@
 #include "core/memory/ThreadTempAlloc.h"
 #include "mesh/MeshFrameAlloc.h"
 #include "mesh/MeshViewContext.h"
+#include "meta/MetaClassDescription.h"
+#include "render/D3DMesh.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/effects/DrawParameters.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderJobBatch.h"
+#include "skeleton/SkeletonInstance.h"
 
 namespace
 {
@@ -206,6 +210,100 @@ TEST(MeshLODProjection, TripleOfTheReferenceCamera)
         EXPECT_FLOAT_EQ(p.mProjectionScale, c.mS) << c.mFov << " " << c.mDistance;
         EXPECT_FLOAT_EQ(p.mScreenSize, c.mH) << c.mFov << " " << c.mDistance;
     }
+}
+
+TEST(MeshLODProjection, ProjectedSizeOfABoundingRadius)
+{
+    const float s1 = 1.0f / std::tan(0.5f);
+    struct Case
+    {
+        float mRadius;
+        MeshLODProjection mProjection;
+        float mSize;
+    };
+    const Case cases[] = {
+        {1.0f, {0.1f, s1, 720.0f}, 132.459076f}, // radius 1 at 10, vertical fov 1 rad, 720 high
+        {9.99f, {0.1f, s1, 720.0f}, 720.0f},     // r k at 0.999: the whole height
+        {1.0f, {0.0f, s1, 720.0f}, 0.0f},        // no projection
+        {-1.0f, {0.1f, s1, 720.0f}, 0.0f},       // a negative radius counts as 0
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ProjectMeshSize(c.mRadius, c.mProjection), c.mSize) << c.mRadius;
+}
+
+TEST(MeshLODProjection, LevelOfDetailByPixelSizeScaleAndBias)
+{
+    QXMeshData data;
+    data.mBoundingSphere = Sphere(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+    for (const float pixelSize : {0.0f, 100.0f, 50.0f, 10.0f})
+        data.mLODs.AddDefault()->mPixelSize = pixelSize;
+    const float s1 = 1.0f / std::tan(0.5f);
+    const MeshLODProjection at10{0.1f, s1, 720.0f}; // 132 pixels
+    struct Case
+    {
+        const char* mName;
+        MeshLODProjection mProjection;
+        float mScale;
+        int32_t mBias;
+        int32_t mLOD;
+    };
+    const Case cases[] = {
+        {"Near", at10, 1.0f, 0, 0},      // 132 > 100
+        {"HalfScale", at10, 0.5f, 0, 1}, // 66 > 50
+        {"Tenth", at10, 0.1f, 0, 2},     // 13 > 10
+        {"Tiny", at10, 0.05f, 0, 3},     // 6.6: the last
+        {"BiasUp", at10, 0.5f, 1, 2},
+        {"BiasClampedHigh", at10, 0.05f, 5, 3},
+        {"BiasClampedLow", at10, 1.0f, -3, 0},
+        {"NoProjection", {0.0f, 0.0f, 0.0f}, 1.0f, 1, 1}, // the first, then the bias
+        {"NaNScale", at10, std::nanf(""), 0, 0},
+        {"BelowOnePixel", {0.0001f, s1, 720.0f}, 1.0f, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseMeshLOD(data, c.mProjection, c.mScale, c.mBias), c.mLOD) << c.mName;
+    QXMeshData empty;
+    EXPECT_EQ(ChooseMeshLOD(empty, at10, 1.0f, 0), -1);
+}
+
+TEST_F(MeshRenderTest, EachMeshRequestsTheBonesOfItsLevelOfDetail)
+{
+    RenderObject_Mesh* mesh = AddUnitMesh("SkeletonLOD");
+    ASSERT_NE(mesh, nullptr);
+    auto* d3dMesh = static_cast<D3DMesh*>(GetMetaClassDescription<D3DMesh>()->New());
+    ASSERT_NE(d3dMesh, nullptr);
+    HandleBase record = ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("skeleton_lod.d3dmesh")), d3dMesh,
+                                                      GetMetaClassDescription<D3DMesh>());
+    QXMeshData& data = d3dMesh->mMeshData;
+    data.mBoundingSphere = Sphere(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        QXMeshLOD* lod = data.mLODs.AddDefault();
+        lod->mPixelSize = i == 0 ? 0.0f : 100.0f;
+        lod->mBones.Push(Symbol(i == 0 ? "spine" : "hips"));
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        mesh->mMeshInstanceList.AddDefault()->mhD3DMesh = Handle<D3DMesh>(record.GetHandleObjectInfo());
+    SkeletonInstance skeleton;
+
+    const float s1 = 1.0f / std::tan(0.5f);
+    mesh->ChooseSkeletonLODs(skeleton, MeshLODProjection{0.1f, s1, 720.0f}); // 132 pixels: level 0
+    ASSERT_EQ(skeleton.mDefaultJointRequest.mRows.size(), 2u);
+    EXPECT_EQ(skeleton.mDefaultJointRequest.mRows[1].mLOD, 0);
+    ASSERT_EQ(skeleton.mDefaultJointRequest.mRows[1].mJoints.GetSize(), 1);
+    EXPECT_EQ(skeleton.mDefaultJointRequest.mRows[1].mJoints[0], Symbol("spine"));
+
+    mesh->mLODBias = 1;
+    mesh->ChooseSkeletonLODs(skeleton, MeshLODProjection{0.1f, s1, 720.0f});
+    EXPECT_EQ(skeleton.mDefaultJointRequest.mRows[0].mLOD, 1);
+    EXPECT_EQ(skeleton.mDefaultJointRequest.mRows[0].mJoints[0], Symbol("hips"));
+
+    // Below one pixel a mesh asks for no level's bones.
+    mesh->ChooseSkeletonLODs(skeleton, MeshLODProjection{0.0001f, s1, 720.0f});
+    EXPECT_EQ(skeleton.mDefaultJointRequest.mRows[0].mLOD, -1);
+    EXPECT_EQ(skeleton.mDefaultJointRequest.mRows[0].mJoints.GetSize(), 0);
+
+    mesh->mMeshInstanceList.ClearElements();
+    ObjCacheMgr::Get()->ReleaseHandleObject(record);
 }
 
 // ---- velocity ----------------------------------------------------------------------------------

@@ -413,6 +413,9 @@ public:
     // block (the world matrix facing the view's camera).
     void FillCameraFacingBlock(MeshViewContext& out, const CameraViewValues& camera, const ObjectRenderValues& values,
                                LinearHeap& heap, RenderFrameUpdateList& updates);
+    // Each mesh instance's row of the skeleton's joint requests takes the bone list of the level of
+    // detail the projection chooses for its mesh; then the pending joints are posed.
+    void ChooseSkeletonLODs(SkeletonInstance& skeleton, const MeshLODProjection& projection);
     // The program generation the object's programs were resolved for (ResolvePrograms' role).
     int32_t mProgramGeneration = -1;
 };

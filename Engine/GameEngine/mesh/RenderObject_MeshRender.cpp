@@ -172,6 +172,8 @@ void RenderObject_Mesh::Render(const RenderViewChain& views, uint64_t* pVisibili
     const CameraViewValues* mainCamera = loop.mpMainCamera;
 
     const MeshLODProjection projection = MakeMeshLODProjection(loop.mpReferenceCamera, loop.mReferenceDistance);
+    if (skeleton != nullptr)
+        ChooseSkeletonLODs(*skeleton, projection);
 
     if (contextCount == 0)
     {
