@@ -98,16 +98,6 @@ bool IsObjectInsideWorldPlanes(const Vector4* world, const Matrix4& objectToWorl
     return IsBoxInsidePlanes(local, box);
 }
 
-bool IsSphereOutsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale)
-{
-    const Vector3 c(center.x * maxScale, center.y * maxScale, center.z * maxScale);
-    const float r = radius * maxScale;
-    for (const Vector4& p : planes)
-        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r)
-            return true;
-    return false;
-}
-
 bool IsBoxInsidePlanes(const Vector4 (&planes)[6], const BoundingBox& box)
 {
     // A plane has some corner strictly inside exactly when its best corner is: per axis, the bound
@@ -124,10 +114,4 @@ bool IsBoxInsidePlanes(const Vector4 (&planes)[6], const BoundingBox& box)
             return false;
     }
     return true;
-}
-
-bool IsObjectInsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale,
-                          const BoundingBox& box)
-{
-    return !IsSphereOutsidePlanes(planes, center, radius, maxScale) && IsBoxInsidePlanes(planes, box);
 }

@@ -27,17 +27,12 @@ const Vector4* FindViewFrustumPlanes(const RenderView& view, Vector4 (&scratch)[
 // its world image.
 void TransformPlanesToObject(const Vector4 (&world)[6], const Matrix4& objectToWorld, Vector4 (&out)[6]);
 
-// True when some plane has the sphere (centre and radius scaled by maxScale) wholly on its outer
-// side: p.xyz . (m c) + p.w < -(m r).
-bool IsSphereOutsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale);
-
 // False when some plane has none of the box's eight corners strictly on its inner side (a value
 // of exactly 0 fails); the same answer as the corner-by-corner frustum test.
 bool IsBoxInsidePlanes(const Vector4 (&planes)[6], const BoundingBox& box);
 
-// The object test of a culling view: the sphere first, then the box against the same planes.
-// The second form takes the world planes (six) and the object's matrix and moves the planes itself.
+// The object test of a culling view, from the world planes (six) and the object's matrix: each
+// plane is carried into the object's space and the sphere (centre and radius scaled by maxScale)
+// tested against it, p.xyz . (m c) + p.w < -(m r) rejecting; then the box against the same planes.
 bool IsObjectInsideWorldPlanes(const Vector4* world, const Matrix4& objectToWorld, const Vector3& center, float radius,
                                float maxScale, const BoundingBox& box);
-bool IsObjectInsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float maxScale,
-                          const BoundingBox& box);
