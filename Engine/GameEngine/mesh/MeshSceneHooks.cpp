@@ -5,16 +5,13 @@
 
 namespace
 {
-// The local bounds of all mesh instances, placed and scaled by the object's transform: a mesh that
-// has not been prepared has no bounds yet.
+// The object's world bounding sphere; a mesh that has not been prepared has no bounds yet. The
+// scene holds its meshes as const, but reading the sphere may refresh the agent's node transform.
 bool GetWorldBoundingSphere(const RenderObject_Mesh* pMesh, Sphere* pSphere)
 {
     if (!pMesh->mbPreparedToDraw)
         return false;
-    const Sphere& local = pMesh->mBoundingSphere;
-    pSphere->mCenter = pMesh->mTransform.TransformPoint(Vector3(
-        local.mCenter.x * pMesh->mScale.x, local.mCenter.y * pMesh->mScale.y, local.mCenter.z * pMesh->mScale.z));
-    pSphere->mRadius = local.mRadius * pMesh->mMaxScale;
+    const_cast<RenderObject_Mesh*>(pMesh)->GetWorldBoundingSphere(*pSphere);
     return true;
 }
 

@@ -57,6 +57,8 @@ struct QXMeshTexture;
 class QXMeshData;
 struct MeshSceneLightmapData;
 struct RenderFrameContext;
+struct CameraViewValues;
+struct ObjectRenderValues;
 
 class RenderObject_Mesh : public NodeListener, public RenderObjectInterface
 {
@@ -374,6 +376,48 @@ public:
     bool mbShowBounds = false;
     Map<Symbol, Handle<QXTexture>> mTextureOverrides;
     Map<int32_t, Handle<QXTexture>> mTextureKeyOverrides;
+
+    // ---- meshrender: culling, skeleton hand-off and per-view render ----
+    // Hold of the velocity output after a camera cut, in renders.
+    static constexpr int32_t kMotionBlurHoldFrames = 40;
+    // Views past this many culling views have no bit in the mask: they count as visible.
+    static constexpr int32_t kMaxCulledViews = 64;
+    // The matrix of the skeleton's "root" node (its local transform) when the skeleton has one.
+    static bool GetRootNodeMatrix(SkeletonInstance* pSkeleton, Matrix4& out);
+    // The velocity decision of one render: whether the draws write velocity this frame, given the
+    // main view (null: none) and its camera. Counts the hold down and sets it on a cut.
+    bool DecideVelocity(const RenderView* pMainView, Camera* pMainCamera);
+    // What the view loop of a render reads besides the views, and what it finds.
+    struct MeshViewLoopInput
+    {
+        const uint64_t* mpVisibility = nullptr; // the culling mask (null: every culled view visible)
+        const Matrix4* mpDrawBase = nullptr;    // planes of culled views go into this space
+        Vector3 mWorldCenter;                   // the bounding-sphere centre in world space
+        uint32_t mRigFlags = 0;                 // ORed into every context's flags
+        const ObjectRenderValues* mpValues = nullptr;
+    };
+    struct MeshViewLoopResult
+    {
+        const RenderView* mpMainView = nullptr;
+        const CameraViewValues* mpMainCamera = nullptr;
+        const CameraViewValues* mpReferenceCamera = nullptr;
+        float mReferenceDistance = 0.0f;
+        int32_t mMainViewIndex = -1;
+        int32_t mCount = 0;
+        bool mbOnlySecondary = true;
+    };
+    // One context per visible view into pContexts (room for every view of the list); the count.
+    int32_t BuildViewContexts(const RenderViewChain& views, const MeshViewLoopInput& input, LinearHeap& heap,
+                              RenderFrameUpdateList& updates, MeshViewContext* pContexts, MeshViewLoopResult& result);
+    // Marks the context camera facing and gives it a view parameter group with its own object
+    // block (the world matrix facing the view's camera).
+    void FillCameraFacingBlock(MeshViewContext& out, const CameraViewValues& camera, const ObjectRenderValues& values,
+                               LinearHeap& heap, RenderFrameUpdateList& updates);
+    // Each mesh instance's row of the skeleton's joint requests takes the bone list of the level of
+    // detail the projection chooses for its mesh; then the pending joints are posed.
+    void ChooseSkeletonLODs(SkeletonInstance& skeleton, const MeshLODProjection& projection);
+    // The program generation the object's programs were resolved for (ResolvePrograms' role).
+    int32_t mProgramGeneration = -1;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Mesh>)

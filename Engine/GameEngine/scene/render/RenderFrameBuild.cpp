@@ -807,6 +807,9 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     context.mpJobBatch = &batch;
     context.mpTargets = &targets;
     context.mFrameNumber = frame.mFrameNumber;
+    context.mpUpdateList = graph.GetUpdateList();
+    context.mpHeap = &graph.GetHeap();
+    context.mQualityLevel = frame.mQuality;
     for (int32_t i = 0; i < itemCount; ++i)
         items[i].RenderViews(context);
 

@@ -15,6 +15,7 @@ class Camera;
 class LightManager;
 class LinearHeap;
 class RenderFrameGraph;
+class RenderFrameUpdateList;
 class RenderFrameTargets;
 class RenderJobBatch;
 class RenderJobHandleList;
@@ -44,6 +45,13 @@ struct RenderContext
     int32_t mEntryNumber = 0;
     uint32_t mFrameNumber = 0;
     uint8_t mbShadows = 0;
+    // What the mesh objects read besides: the graph's update list and heap, the frame's render
+    // quality level, and the generation the effect programs are resolved for (objects resolve
+    // their programs again when it differs from the one they remember).
+    RenderFrameUpdateList* mpUpdateList = nullptr;
+    LinearHeap* mpHeap = nullptr;
+    int32_t mQualityLevel = 0;
+    int32_t mProgramGeneration = 0;
 };
 
 // One collected render object of an item.

@@ -57,31 +57,36 @@ void RenderJobBatch::Finish()
 
 struct RenderJobHandleList::Chunk
 {
-    static constexpr int32_t kCapacity = 16;
-    JobHandleBase mHandles[kCapacity];
-    Chunk* mpNext = nullptr;
-    int32_t mCount = 0;
+    JobHandleBase mHandles[kChunkCapacity];
+    Chunk* mpPrevious = nullptr;
 };
 
-bool RenderJobHandleList::Add(const JobHandleBase& handle)
+bool RenderJobHandleList::Add(LinearHeap& heap, const JobHandleBase& handle)
 {
     if (handle.IsEmpty())
         return true;
-    if (mpLast == nullptr || mpLast->mCount == Chunk::kCapacity)
+    if (mpNewest == nullptr || mNewestCount == kChunkCapacity)
     {
         // Made with New: the heap's reset lets go of whatever handle a chunk still holds.
-        Chunk* chunk = mpHeap->New<Chunk>(8);
+        Chunk* chunk = heap.New<Chunk>(8);
         if (chunk == nullptr)
             return false;
-        if (mpLast != nullptr)
-            mpLast->mpNext = chunk;
-        else
-            mpFirst = chunk;
-        mpLast = chunk;
+        chunk->mpPrevious = mpNewest;
+        mpNewest = chunk;
+        mNewestCount = 0;
     }
-    mpLast->mHandles[mpLast->mCount++] = handle;
+    // The copy takes its own reference (atomically: a job may be finishing on a worker).
+    mpNewest->mHandles[mNewestCount++] = handle;
     ++mCount;
     return true;
+}
+
+int32_t RenderJobHandleList::GetChunkCount() const
+{
+    int32_t count = 0;
+    for (const Chunk* chunk = mpNewest; chunk != nullptr; chunk = chunk->mpPrevious)
+        ++count;
+    return count;
 }
 
 void RenderJobHandleList::WaitAll()
@@ -89,20 +94,19 @@ void RenderJobHandleList::WaitAll()
     JobScheduler* scheduler = JobScheduler::Get();
     if (scheduler == nullptr)
         return;
-    for (Chunk* chunk = mpFirst; chunk != nullptr; chunk = chunk->mpNext)
-        for (int32_t i = 0; i < chunk->mCount; ++i)
+    int32_t count = mNewestCount;
+    for (Chunk* chunk = mpNewest; chunk != nullptr; chunk = chunk->mpPrevious, count = kChunkCapacity)
+        for (int32_t i = 0; i < count; ++i)
             scheduler->Wait(chunk->mHandles[i]);
 }
 
 void RenderJobHandleList::Release()
 {
-    for (Chunk* chunk = mpFirst; chunk != nullptr; chunk = chunk->mpNext)
-    {
-        for (int32_t i = 0; i < chunk->mCount; ++i)
+    int32_t count = mNewestCount;
+    for (Chunk* chunk = mpNewest; chunk != nullptr; chunk = chunk->mpPrevious, count = kChunkCapacity)
+        for (int32_t i = 0; i < count; ++i)
             chunk->mHandles[i].Release();
-        chunk->mCount = 0;
-    }
-    mpFirst = nullptr;
-    mpLast = nullptr;
+    mpNewest = nullptr;
+    mNewestCount = 0;
     mCount = 0;
 }

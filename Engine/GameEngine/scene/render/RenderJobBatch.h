@@ -53,27 +53,36 @@ private:
     bool mbHoldsOwnCount = false;
 };
 
-// Job handles in chunks on a heap; waited for all at once.
+// Job handles in chunks of 32 on a heap, the newest chunk first, each pointing at the one before;
+// waited for all at once. Each stored handle holds its own reference on its jobs.
 class RenderJobHandleList
 {
 public:
+    static constexpr int32_t kChunkCapacity = 32;
+
     explicit RenderJobHandleList(LinearHeap& heap) : mpHeap(&heap) {}
     ~RenderJobHandleList() { Release(); }
     RenderJobHandleList(const RenderJobHandleList&) = delete;
     RenderJobHandleList& operator=(const RenderJobHandleList&) = delete;
 
-    // False, nothing kept, without memory (the caller then waits for the job itself).
-    bool Add(const JobHandleBase& handle);
+    // Stores a copy of the handle, taking a new chunk (alignment 8) from the heap when there is
+    // none or the newest is full. An empty handle is not kept. False, nothing kept, without memory
+    // (the caller then waits for the job itself).
+    bool Add(LinearHeap& heap, const JobHandleBase& handle);
+    bool Add(const JobHandleBase& handle) { return Add(*mpHeap, handle); }
     // Waits for every job of the list (helping the scheduler meanwhile).
     void WaitAll();
     // Lets go of every handle; the chunks stay on the heap until its reset.
     void Release();
     int32_t GetCount() const { return mCount; }
+    int32_t GetChunkCount() const;
+    // Handles in the newest chunk.
+    int32_t GetNewestChunkCount() const { return mNewestCount; }
 
 private:
     struct Chunk;
     LinearHeap* mpHeap;
-    Chunk* mpFirst = nullptr;
-    Chunk* mpLast = nullptr;
+    Chunk* mpNewest = nullptr;
+    int32_t mNewestCount = 0;
     int32_t mCount = 0;
 };

@@ -1,0 +1,20 @@
+// Empty bodies of operations the per-view render calls whose owners land with the merge; they do
+// nothing and answer the empty result. Removed at merge.
+
+#include "mesh/RenderObject_Mesh.h"
+
+SkeletonInstance* RenderObject_Mesh::FindSkeletonInstance()
+{
+    return nullptr;
+}
+void RenderObject_Mesh::UpdateTransform(const Transform&) {}
+void RenderObject_Mesh::SampleLightProbes(Scene*) {}
+void RenderObject_Mesh::RequestTextures(RenderFrameUpdateList*, bool) {}
+void RenderObject_Mesh::PropagateRefreshFlags() {}
+void RenderObject_Mesh::RefreshMaterials(RenderFrameUpdateList*, bool) {}
+void RenderObject_Mesh::ResolvePrograms(int32_t, bool) {}
+void RenderObject_Mesh::_UpdateSkeletonAnimation(bool, bool, LinearHeap&) {}
+void RenderObject_Mesh::PrepareGPU(const RenderContext&, const Symbol&, MeshInstance&, MeshObjectDrawRecord&,
+                                   MeshViewContext*, int32_t, SkeletonInstance*, const MeshLODProjection&)
+{
+}
