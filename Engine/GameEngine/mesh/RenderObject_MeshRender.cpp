@@ -8,6 +8,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "mesh/CinematicLightBuffer.h"
 #include "mesh/MeshFrameAlloc.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
@@ -26,7 +27,9 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
+#include "scene/light/QXLightEnvGroupInstance.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderView.h"
 #include "skeleton/SkeletonInstance.h"
@@ -52,6 +55,36 @@ void LinearColorWords(float (&out)[3], const Color& color)
     out[0] = linear.r;
     out[1] = linear.g;
     out[2] = linear.b;
+}
+
+// The rig's current values as the light block wants them. The rig's shadow projection belongs to
+// the shadow maps, which draw none yet: the block is filled without a shadow.
+void CopyCinematicLightSet(CinematicLightRig& rig, CinematicLightSet& set)
+{
+    for (int32_t slot = 0; slot < CinematicLightRig::kSlotCount; ++slot)
+    {
+        const CinematicLight* light = rig.GetLight(slot);
+        if (light == nullptr)
+            continue;
+        CinematicLightParams& params = set.mLights[slot];
+        params.mDirection = light->mDirection;
+        params.mColor = light->mColor;
+        params.mIntensity = light->mIntensity;
+        params.mDimmer = light->mDimmer;
+        params.mIntensityDiffuse = light->mIntensityDiffuse;
+        params.mIntensitySpecular = light->mIntensitySpecular;
+        params.mNPRBanding = light->mNPRBanding;
+        params.mNPRBandThresholds = light->mNPRBandThresholds;
+        params.mShadowIntensity = light->mShadowIntensity;
+        params.mOpacity = light->mOpacity;
+        params.mWrap = light->mWrap;
+        params.mFlags = light->IsEnabled() ? CinematicLightParams::kFlagEnabled : 0;
+        params.mHBAOParticipation = light->mHBAOParticipation;
+    }
+    set.mRigMultiplier = rig.mIntensityCinLight;
+    set.mLightEnvIntensity = rig.mIntensityEnvLight;
+    set.mShadowMaxDistance = rig.mShadowMaxDistance;
+    set.mbHasShadow = false;
 }
 
 } // namespace
@@ -219,6 +252,28 @@ void RenderObject_Mesh::Render(const RenderViewChain& views, uint64_t* pVisibili
     // The batch-only bit never reaches the triangle sets.
     if ((mRenderDirty & kDirtyBatchesOnly) != 0)
         ClearRenderDirty(kDirtyBatchesOnly);
+
+    if (mLightEnvGroupInstances.GetSize() > 0 && context.mpLightFrameData != nullptr)
+    {
+        LightEnvObjectQuery query;
+        query.mName = mName;
+        query.mSphere.mCenter = worldCenter;
+        query.mSphere.mRadius = mBoundingSphere.mRadius;
+        if (HasCategory(kCategoryStatic))
+        {
+            query.mpEnvironmentTile = mpEnvironmentTile;
+            query.mbFilterByTile = true;
+        }
+        for (int32_t i = 0; i < mLightEnvGroupInstances.GetSize(); ++i)
+            mLightEnvGroupInstances[i].Update(*context.mpLightFrameData, updates, query);
+    }
+    if (rig != nullptr)
+    {
+        CinematicLightSet set;
+        CopyCinematicLightSet(*rig, set);
+        if (auto* block = static_cast<float*>(objectGroup->AllocateUniformBuffer(updates, kParameterLightCinBlock, 0)))
+            FillCinematicLightBuffer(block, set);
+    }
 
     drawRecord.mbVelocity = DecideVelocity(mainView, mainCamera != nullptr ? mainCamera->mpSourceCamera : nullptr);
 
