@@ -5,8 +5,10 @@
 #include "core/math/Matrix4.h"
 #include "mesh/MeshViewContext.h"
 #include "render/QXMeshData.h"
+#include "render/QXTexture.h"
 #include "render/effects/QXEffectProgram.h"
 #include "render/frame/DrawSortKeys.h"
+#include "render/materials/MaterialTables.h"
 #include "render/states/BlendModes.h"
 
 namespace
@@ -85,6 +87,23 @@ int32_t GetBlendModeSortLayer(int32_t blendMode, bool translucent)
     case 14: return 1;
     default: return 0;
     }
+}
+
+int32_t GetMeshBlendModeClass(int32_t blendMode)
+{
+    uint32_t features = 0;
+    SetBlendModePassFlags(blendMode, features);
+    QXRenderStateBlock state;
+    RS::SetBlendMode(state, blendMode, true);
+    return ((features & kBlendModeFeature_AlphaTest) != 0 ? 1 : 0) | (RS::GetField(state, eRSField_Blend) != 0 ? 2 : 0);
+}
+
+int32_t GetMeshPassEffectType(int32_t pass)
+{
+    if (pass < 0 || pass >= eMeshSlot_Count)
+        return -1;
+    const MaterialPassDesc* desc = GetMaterialPassDesc(pass);
+    return desc != nullptr ? desc->mEffectType : -1;
 }
 
 uint32_t GetMeshLineKindFlags(uint32_t instanceFlags, uint32_t materialFlags)
@@ -372,4 +391,28 @@ uint64_t GetMeshGeometrySortId(uint64_t meshNameCrc, int32_t vertexStateIndex)
     folded ^= folded >> 31;
     folded ^= folded >> 18;
     return (folded & 0x3FFFF) << 8;
+}
+
+void FillMeshBatchBlock(float (&out)[kMeshBatchBlockFloats], const QXTexture* slot0, const QXTexture* slot1,
+                        const QXMeshTexCoordTransform* transforms, float lightmapIntensity)
+{
+    auto textureTransform = [](float* into, const QXTexture* texture) {
+        into[0] = texture != nullptr ? texture->mUVScale.x : 1.0f;
+        into[1] = texture != nullptr ? texture->mUVScale.y : 1.0f;
+        into[2] = texture != nullptr ? texture->mUVOffset.x : 0.0f;
+        into[3] = texture != nullptr ? texture->mUVOffset.y : 0.0f;
+    };
+    textureTransform(out + 0, slot0);
+    textureTransform(out + 4, slot1);
+    for (uint32_t i = 0; i < kMeshTexCoordTransformCount; ++i)
+    {
+        const QXMeshTexCoordTransform identity;
+        const QXMeshTexCoordTransform& t = transforms != nullptr ? transforms[i] : identity;
+        out[8 + 4 * i + 0] = t.mScale.x;
+        out[8 + 4 * i + 1] = t.mScale.y;
+        out[8 + 4 * i + 2] = t.mOffset.x;
+        out[8 + 4 * i + 3] = t.mOffset.y;
+    }
+    out[24] = slot0 != nullptr ? slot0->mHDRLightmapScale : lightmapIntensity;
+    out[25] = 0.0f;
 }

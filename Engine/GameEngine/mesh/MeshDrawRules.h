@@ -19,9 +19,19 @@ class EffectParameterGroup;
 class QXGFXBuffer;
 class QXGFXVertexState;
 class QXMeshData;
+class QXTexture;
+class SkeletonInstance;
 struct Matrix4;
+struct MeshInstance;
+struct MeshLODInstance;
 struct MeshLODProjection;
+struct MeshObjectDrawRecord;
+struct MeshTriangleSetInstance;
+struct MeshViewContext;
 struct QXEffectProgram;
+struct QXMeshBatch;
+struct QXMeshLOD;
+struct QXMeshTexCoordTransform;
 
 // ---- level of detail ----------------------------------------------------------------------------
 // The pixel size of a sphere of the radius under the projection triple: the screen size when the
@@ -48,6 +58,12 @@ uint32_t GetMeshLineKindFlags(uint32_t instanceFlags, uint32_t materialFlags);
 // Line vertices per triangle: 36 with sharp (creases, boundaries, jagged) and smooth lines, 18 with
 // sharp only, 12 with smooth only, 18 with neither.
 int32_t GetMeshLineVertexMultiplier(uint32_t instanceFlags, uint32_t materialFlags);
+
+// The blend class of a blend mode, as the material passes name them: bit 0 alpha test (the mode
+// asks for the alpha-test feature), bit 1 blending (the mode's state blends).
+int32_t GetMeshBlendModeClass(int32_t blendMode);
+// The effect type material pass p (0 to 13) is drawn with; -1 when none.
+int32_t GetMeshPassEffectType(int32_t pass);
 
 // ---- bones and local transforms -------------------------------------------------------------------
 // Rows (M0, M4, M8, M12), (M1, M5, M9, M13), (M2, M6, M10, M14) of a row-major matrix: 12 floats.
@@ -190,3 +206,40 @@ struct MeshViewScratch
     int32_t mLineCount = 0;
     int32_t mVertexOffset = 0;
 };
+
+// ---- the batch parameter block --------------------------------------------------------------------
+constexpr int32_t kMeshBatchBlockFloats = 26; // 104 bytes
+// Lightmap and shadow-map transforms from the textures of the batch's two slots (scale 1, offset 0
+// without one), the mesh data's four texture-coordinate transforms and the lightmap intensity (the
+// slot-0 texture's HDR scale when there is one), then a zero.
+void FillMeshBatchBlock(float (&out)[kMeshBatchBlockFloats], const QXTexture* slot0, const QXTexture* slot1,
+                        const QXMeshTexCoordTransform* transforms, float lightmapIntensity);
+
+// ---- what one batch's draws are made from -----------------------------------------------------------
+struct MeshBatchDrawArgs
+{
+    int32_t mSetIndex = 0; // 0: every pass flag but 0x1000; 1: only 0x1000
+    MeshInstance* mpInstance = nullptr;
+    MeshLODInstance* mpLODInstance = nullptr;
+    const QXMeshLOD* mpLOD = nullptr;
+    const QXMeshData* mpMeshData = nullptr;
+    EffectParameterGroup* mpLightmapGroup = nullptr;
+    int32_t mBatchIndex = 0;
+    const QXMeshBatch* mpBatch = nullptr;
+    MeshTriangleSetInstance* mpTriangleSet = nullptr;
+    MeshObjectDrawRecord* mpDrawRecord = nullptr;
+    EffectParameterGroup** mpSkinningGroups = nullptr;
+    int32_t mSkinningGroupCount = 0;
+    MeshViewScratch* mpScratch = nullptr;
+    MeshViewContext* mpViews = nullptr;
+    int32_t mViewCount = 0;
+    SkeletonInstance* mpSkeleton = nullptr;
+    int32_t mOrder = 2;
+};
+
+// The pass-flag rule of a batch set.
+constexpr uint32_t kMeshShadowSetPassFlag = 0x1000;
+inline uint32_t GetMeshBatchSetRule(int32_t setIndex)
+{
+    return setIndex == 0 ? ~kMeshShadowSetPassFlag : kMeshShadowSetPassFlag;
+}
