@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "render/QXMeshData.h"
@@ -150,6 +151,52 @@ TEST(MeshLocalTransforms, ZeroAxisScaleGivesZeroNotInfinity)
     EXPECT_EQ(inverse.y, 0.0f);
     EXPECT_EQ(inverse.z, -0.25f);
     EXPECT_TRUE(std::isfinite(inverse.y));
+}
+
+Vector3 Row(const Matrix4& m, int r)
+{
+    return Vector3(m.m[r][0], m.m[r][1], m.m[r][2]);
+}
+
+TEST(MeshCameraFacing, FullFacingWorldUpAndObjectAxis)
+{
+    // A camera pitched down 30 degrees about x, then turned 40 degrees about y.
+    const float pitch = 0.5235988f;
+    const float yaw = 0.6981317f;
+    const Quaternion rotation = Quaternion(0.0f, std::sin(yaw / 2), 0.0f, std::cos(yaw / 2)) *
+                                Quaternion(std::sin(pitch / 2), 0.0f, 0.0f, std::cos(pitch / 2));
+    Matrix4 camera;
+    camera.FromScaleRotationTranslation(Vector3(1.0f, 1.0f, 1.0f), rotation, Vector3(3.0f, 4.0f, 5.0f));
+
+    Matrix4 facing[3];
+    BuildMeshCameraFacing(camera, Quaternion(), Vector3(1.0f, 1.0f, 1.0f), facing);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(facing[0].m[r][c], camera.m[r][c]) << r << c;
+    // About the world up axis: up stays up and the forward row loses its vertical part.
+    EXPECT_NEAR(Row(facing[1], 1).y, 1.0f, 1e-6f);
+    EXPECT_NEAR(Row(facing[1], 2).y, 0.0f, 1e-6f);
+    const Vector3 horizontal = SafeNormalize(Vector3(camera.m[2][0], 0.0f, camera.m[2][2]));
+    EXPECT_NEAR(Dot(Row(facing[1], 2), horizontal), 1.0f, 1e-5f);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NEAR(Dot(Row(facing[1], a), Row(facing[1], b)), a == b ? 1.0f : 0.0f, 1e-5f) << a << b;
+    // An unrotated object's axis is the world up axis.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(facing[2].m[r][c], facing[1].m[r][c], 1e-6f) << r << c;
+
+    // An object lying on its side turns about its own axis (world x), scaled per axis.
+    const float half = 0.7853982f;
+    Matrix4 scaled[3];
+    BuildMeshCameraFacing(camera, Quaternion(0.0f, 0.0f, std::sin(half), std::cos(half)), Vector3(2.0f, 3.0f, 4.0f),
+                          scaled);
+    const Vector3 axis = SafeNormalize(Row(scaled[2], 1));
+    EXPECT_NEAR(std::fabs(axis.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(Dot(Row(scaled[2], 2), axis), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(Dot(Row(scaled[2], 0), Row(scaled[2], 0))), 2.0f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(Dot(Row(scaled[2], 1), Row(scaled[2], 1))), 3.0f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(Dot(Row(scaled[2], 2), Row(scaled[2], 2))), 4.0f, 1e-5f);
 }
 
 TEST(MeshLineMultiplier, SharpAndSmoothKindsOnlyWhenTheMaterialAsksForLines)

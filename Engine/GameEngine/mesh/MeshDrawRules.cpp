@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
 #include "mesh/MeshViewContext.h"
 #include "render/QXMeshData.h"
 #include "render/QXTexture.h"
@@ -132,6 +133,42 @@ int32_t GetMeshLineVertexMultiplier(uint32_t instanceFlags, uint32_t materialFla
     if (smooth)
         return 12;
     return 18;
+}
+
+void BuildMeshCameraFacing(const Matrix4& cameraWorld, const Quaternion& objectRotation, const Vector3& axisScale,
+                           Matrix4 (&out)[3])
+{
+    const Vector3 right(cameraWorld.m[0][0], cameraWorld.m[0][1], cameraWorld.m[0][2]);
+    const Vector3 up(cameraWorld.m[1][0], cameraWorld.m[1][1], cameraWorld.m[1][2]);
+    const Vector3 forward(cameraWorld.m[2][0], cameraWorld.m[2][1], cameraWorld.m[2][2]);
+    Matrix4 scale;
+    scale.FromScale(axisScale.x, axisScale.y, axisScale.z);
+    auto basis = [&scale](const Vector3& r, const Vector3& u, const Vector3& f) {
+        Matrix4 m;
+        const Vector3 rows[3] = {r, u, f};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            m.m[i][0] = rows[i].x;
+            m.m[i][1] = rows[i].y;
+            m.m[i][2] = rows[i].z;
+        }
+        return scale * m;
+    };
+    // Turned about one axis: the camera's forward direction with its part along the axis taken out.
+    auto about = [&](const Vector3& axis) {
+        Vector3 facing = forward - axis * Dot(forward, axis);
+        if (facing.LengthSquared() < 1e-12f)
+            return basis(right, up, forward);
+        facing.Normalize();
+        return basis(Cross(axis, facing), axis, facing);
+    };
+    out[0] = basis(right, up, forward);
+    out[1] = about(Vector3(0.0f, 1.0f, 0.0f));
+    Vector3 objectUp = RotateVector(Vector3(0.0f, 1.0f, 0.0f), objectRotation);
+    if (objectUp.LengthSquared() < 1e-12f)
+        objectUp = Vector3(0.0f, 1.0f, 0.0f);
+    objectUp.Normalize();
+    out[2] = about(objectUp);
 }
 
 void WriteMeshBoneRows(float* out, const Matrix4& matrix)

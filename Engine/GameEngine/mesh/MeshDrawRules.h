@@ -22,6 +22,7 @@ class QXMeshData;
 class QXTexture;
 class SkeletonInstance;
 struct Matrix4;
+struct Quaternion;
 struct MeshInstance;
 struct MeshLODInstance;
 struct MeshLODProjection;
@@ -66,6 +67,13 @@ int32_t GetMeshBlendModeClass(int32_t blendMode);
 int32_t GetMeshPassEffectType(int32_t pass);
 
 // ---- bones and local transforms -------------------------------------------------------------------
+// The camera-facing matrices of local-transform entries of type 1, 2 and 3 (out[0..2]) from the
+// camera's world matrix: the camera's own basis, the basis turned about the world up axis only, and
+// about the object's rotated up axis only; each scaled by the axis scale first. A facing that has
+// no horizontal direction left (looking straight along the axis) keeps the camera's own basis.
+void BuildMeshCameraFacing(const Matrix4& cameraWorld, const Quaternion& objectRotation, const Vector3& axisScale,
+                           Matrix4 (&out)[3]);
+
 // Rows (M0, M4, M8, M12), (M1, M5, M9, M13), (M2, M6, M10, M14) of a row-major matrix: 12 floats.
 void WriteMeshBoneRows(float* out, const Matrix4& matrix);
 // 12 floats per palette entry: the rows of the entry's joint matrix; a joint index outside the

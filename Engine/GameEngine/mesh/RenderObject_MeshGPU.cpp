@@ -8,6 +8,7 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
 #include "core/memory/LinearHeap.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "mesh/MeshDrawRules.h"
@@ -18,6 +19,7 @@
 #include "render/GFXTransientPools.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/config/RenderDevice.h"
@@ -27,6 +29,7 @@
 #include "render/frame/RenderGraphRecords.h"
 #include "render/materials/QXMaterialData.h"
 #include "scene/Scene.h"
+#include "scene/light/SceneLightFrameData.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "skeleton/SkeletonInstance.h"
 
@@ -39,12 +42,14 @@ constexpr int32_t kSkinningBufferType = 30;
 constexpr int32_t kBuffer0VertexInType = 31;
 constexpr int32_t kBuffer1VertexInType = 32;
 constexpr int32_t kBufferVertexOutType = 33;
+constexpr int32_t kBufferMeshBoundsType = 34;
 constexpr int32_t kBufferIndicesType = 35;
 constexpr int32_t kBufferIndirectArgsType = 36;
 constexpr int32_t kBufferStartInstanceType = 37;
 constexpr int32_t kPrepareLightMap0Type = 85;
 constexpr int32_t kEffectApplySkinning = 109;
 constexpr int32_t kEffectClearIndirectDraw = 111;
+constexpr int32_t kEffectCullShadowCasters = 116;
 constexpr uint32_t kMeshFlagSkinned = 0x1;
 constexpr uint32_t kMeshFlagComputeSkinning = 0x20;
 constexpr uint32_t kMaterialLines = 0x800;
@@ -278,8 +283,12 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
             }
     }
 
-    // ---- shadow views: start instances for every batch of the shadow set ----
+    // ---- shadow views: start instances for every batch of the shadow set, culled on the GPU
+    // where the device computes ----
     const int32_t batchCount1 = lod.mBatches[1].GetSize();
+    auto* batchBounds = static_cast<QXGFXBuffer*>(lodInstance.mBatchBuffers[1].Get());
+    const bool cullShadows =
+        RenderFeatures::IsEnabled(eRenderFeature_ComputeCullShadows) && ComputeAtLevel0() && batchBounds != nullptr;
     if (pools != nullptr && batchCount1 > 0)
         for (int32_t v = 0; v < viewCount; ++v)
         {
@@ -287,24 +296,56 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
             const int32_t kind = view != nullptr ? view->mParams.mViewKind : -1;
             if (kind != 2 && kind != 4)
                 continue;
-            // Culling shadow casters on the GPU needs the light-environment parameter sets of the
-            // shadow views, which the frame does not hand the object yet: the start instances are
-            // filled on the CPU.
             TransientBufferRequest request;
             request.mBufferFormat = 8;
-            request.mMode = 1;
-            request.mBufferUsage = 8;
+            request.mMode = cullShadows ? 2 : 1;
+            request.mBufferUsage = cullShadows ? 24 : 8;
             request.mCount = static_cast<uint32_t>(batchCount1);
             TransientBufferResult start;
             if (!AcquireTransientBuffer(*pools, *updates, request, start) || start.mpBuffer == nullptr)
                 continue;
             if (start.mpData != nullptr)
                 std::memset(start.mpData, 0, sizeof(uint32_t) * static_cast<size_t>(batchCount1));
-            scratch[v].mpStartInstances = start.mpBuffer;
+            MeshViewScratch& s = scratch[v];
+            s.mpStartInstances = start.mpBuffer;
             if (EffectParameterGroup* group = NewGroup(heap, {kBufferStartInstanceType}))
             {
                 group->SetResourceBuffer(kBufferStartInstanceType, start.mpBuffer);
-                scratch[v].mpStartInstanceGroup = group;
+                s.mpStartInstanceGroup = group;
+            }
+            if (!cullShadows)
+                continue;
+            TransientBufferRequest indirectRequest;
+            indirectRequest.mBufferFormat = 8;
+            indirectRequest.mMode = 2;
+            indirectRequest.mBufferUsage = 0x50;
+            indirectRequest.mCount = 5u * static_cast<uint32_t>(batchCount1);
+            TransientBufferResult indirect;
+            if (!AcquireTransientBuffer(*pools, *updates, indirectRequest, indirect) || indirect.mpBuffer == nullptr)
+                continue;
+            QXEffectProgram* program = QXEffectCache::GetProgram(updates, static_cast<int32_t>(context.mFrameNumber),
+                                                                 kEffectCullShadowCasters, 0, 0, -1);
+            EffectParameterGroup* group = NewGroup(
+                heap, {kBufferObjectType, kBufferMeshBoundsType, kBufferIndirectArgsType, kBufferStartInstanceType});
+            if (program == nullptr || group == nullptr)
+                continue;
+            if (mpObjectUniformBuffer)
+                group->SetBuffer(kBufferObjectType, static_cast<QXEffectParameterBuffer*>(mpObjectUniformBuffer.Get()),
+                                 0);
+            group->SetResourceBuffer(kBufferMeshBoundsType, batchBounds);
+            group->SetResourceBuffer(kBufferIndirectArgsType, indirect.mpBuffer);
+            group->SetResourceBuffer(kBufferStartInstanceType, start.mpBuffer);
+            group->MarkResourcesUsed(*updates);
+            // The light environment's parameters first, the culling group newest.
+            DrawParameters parameters;
+            if (context.mpLightFrameData != nullptr)
+                parameters.Merge(heap, context.mpLightFrameData->mParameters);
+            parameters.AddGroup2(heap, group);
+            if (DispatchCall* dispatch = view->AddDispatchInPass3(parameters))
+            {
+                dispatch->mpProgramSet = program;
+                dispatch->mThreadCounts[0] = static_cast<uint32_t>(batchCount1);
+                s.mpShadowIndirectArgs = indirect.mpBuffer;
             }
         }
 
@@ -592,6 +633,7 @@ void RenderObject_Mesh::UploadLocalTransforms(const RenderContext& context, cons
     inverseAxis.FromScale(inverse.x, inverse.y, inverse.z);
     const Matrix4 toPalette = uniform * rotationTranslation * mInverseWorldMatrix * inverseAxis;
 
+    const uint32_t facingFlags = meshData.mFlags.mFlags & 0xE;
     for (int32_t v = 0; v < viewCount; ++v)
     {
         auto** groups = static_cast<EffectParameterGroup**>(
@@ -599,6 +641,16 @@ void RenderObject_Mesh::UploadLocalTransforms(const RenderContext& context, cons
         pScratch[v].mpLocalTransformGroups = groups;
         if (groups == nullptr)
             continue;
+        // The camera-facing matrices of this view, from its camera's world matrix.
+        Matrix4 facing[3];
+        const RenderView* view = pViews != nullptr ? pViews[v].mpView : nullptr;
+        const bool hasCamera = facingFlags != 0 && view != nullptr && view->mParams.mpCamera != nullptr;
+        if (hasCamera)
+        {
+            Matrix4 cameraWorld;
+            Matrix4::GetInverse(view->mParams.mpCamera->mView, cameraWorld);
+            BuildMeshCameraFacing(cameraWorld, mTransform.mRot, mAxisScale, facing);
+        }
         for (int32_t p = 0; p < paletteCount; ++p)
         {
             groups[p] = nullptr;
@@ -613,16 +665,25 @@ void RenderObject_Mesh::UploadLocalTransforms(const RenderContext& context, cons
                 continue;
             for (int32_t e = 0; e < entries; ++e)
             {
-                // Entries keep their own rotation and translation; camera-facing entries turn
-                // with the view's camera, which the view context does not carry.
-                const Transform& t = palette[e].mTransform;
+                const QXMeshLocalTransformEntry& entry = palette[e];
+                const int32_t type = entry.mCameraFacingType;
+                // Types 1 to 3 need the facing their mesh flag (2, 4, 8) asks for.
                 Matrix4 local;
-                local.FromScaleRotationTranslation(Vector3(1.0f, 1.0f, 1.0f), t.mRot, t.mTrans);
+                if (hasCamera && type >= 1 && type <= 3 && (facingFlags & (2u << (type - 1))) != 0)
+                {
+                    local = facing[type - 1];
+                    const Vector3 offset = RotateVector(entry.mTransform.mTrans, mTransform.mRot);
+                    local.m[3][0] = offset.x;
+                    local.m[3][1] = offset.y;
+                    local.m[3][2] = offset.z;
+                }
+                else
+                    local.FromScaleRotationTranslation(Vector3(1.0f, 1.0f, 1.0f), entry.mTransform.mRot,
+                                                       entry.mTransform.mTrans);
                 WriteMeshBoneRows(rows + 12 * e, local * toPalette);
             }
             groups[p] = group;
         }
-        (void)pViews;
     }
 }
 
