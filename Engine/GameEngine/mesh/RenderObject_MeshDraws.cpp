@@ -169,12 +169,18 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const int32_t qualityLevel = RenderFeatures::GetQualityLevel();
     const SceneLightFrameData* lights = context.mpLightFrameData;
     uint32_t lightEnvMode = 0;
+    uint32_t lightEnvFlags = 0;
     if (lights != nullptr && group >= 0)
     {
         if (qualityLevel == 0)
             lightEnvMode = 1;
         else if (qualityLevel >= 2)
+        {
             lightEnvMode = static_cast<uint32_t>(lights->mMode) + (skinned ? 0u : 0x20u);
+            for (int32_t i = 0; i < mLightEnvGroupInstances.GetSize(); ++i)
+                if (mLightEnvGroupInstances[i].mGroup == group)
+                    lightEnvFlags |= mLightEnvGroupInstances[i].mFlags;
+        }
     }
 
     // ---- the template ----
@@ -267,7 +273,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                 parameters.AddGroup2(heap, scratch->mpLocalTransformGroups[local]);
         }
 
-        uint32_t drawFlags = context_v.mFlags | set.mDrawFlags;
+        uint32_t drawFlags = context_v.mFlags | lightEnvFlags | set.mDrawFlags;
         if (args.mpDrawRecord != nullptr)
             drawFlags &= args.mpDrawRecord->mDrawMask;
         drawFlags &= material->mFeatureMask;

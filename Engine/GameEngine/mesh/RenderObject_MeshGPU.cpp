@@ -274,7 +274,7 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
                 DrawParameters clearParameters;
                 clearParameters.AddGroup2(heap, clearGroup);
                 for (int32_t w = 0; w < viewCount; ++w)
-                    if (pViews[w].mpView != nullptr && (pViews[w].mpView->mFlags & 0x4000) != 0)
+                    if (pViews[w].mpView != nullptr && (pViews[w].mpView->mPassTypeBits[0] & 0x4000) != 0)
                         if (DispatchCall* dispatch = pViews[w].mpView->AddDispatchInPass3(clearParameters))
                         {
                             dispatch->mpProgramSet = clear;
