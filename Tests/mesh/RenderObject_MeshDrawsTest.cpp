@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/memory/LinearHeap.h"
 #include "mesh/MeshDrawRules.h"
@@ -244,5 +245,32 @@ TEST_F(MeshBatchDrawsTest, MissingOrHiddenMaterialsDrawNothing)
         Emit(0, views, 1);
         EXPECT_EQ(DrawCount(view, 0) + DrawCount(view, 5), 0u) << c.mName;
     }
+}
+TEST_F(MeshBatchDrawsTest, ViewsPastTheSixtyFourthAreSelectedAsTheOthers)
+{
+    constexpr int32_t kViews = 70;
+    std::vector<RenderView*> views;
+    std::vector<MeshViewContext> contexts;
+    for (int32_t v = 0; v < kViews; ++v)
+    {
+        views.push_back(AddView({5}));
+        contexts.push_back(Context(views.back(), ~0u));
+        for (Vector4& plane : contexts.back().mPlanes)
+            plane = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    // View 66 culls the batch away; view 67 accepts no pass flag of set 0.
+    contexts[66].mPlanes[0] = Vector4(1.0f, 0.0f, 0.0f, -5.0f);
+    contexts[66].mbCulled = 1;
+    contexts[67].mPassWord = 0x1000;
+    Emit(0, contexts.data(), kViews);
+    for (int32_t v = 0; v < kViews; ++v)
+        EXPECT_EQ(DrawCount(views[v], 5), v == 66 || v == 67 ? 0u : 1u) << v;
+
+    // Only a view past the 64th takes the batch: it is still drawn there.
+    for (int32_t v = 0; v < kViews; ++v)
+        contexts[v].mPassWord = v == 69 ? ~0u : 0x1000;
+    Emit(0, contexts.data(), kViews);
+    EXPECT_EQ(DrawCount(views[69], 5), 2u);
+    EXPECT_EQ(DrawCount(views[0], 5), 1u);
 }
 } // namespace

@@ -20,6 +20,7 @@
 #include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "render/materials/QXMaterialData.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "skeleton/Skeleton.h"
@@ -247,5 +248,68 @@ TEST_F(MeshGPUPrepareTest, BonePalettesMapEntriesToJointsOnceASkeleton)
         ++filled;
     }
     EXPECT_EQ(filled, 2);
+}
+TEST_F(MeshGPUPrepareTest, ProgramSlotsFollowTheMaterialsPassesOfTheAppliedBlendClass)
+{
+    QXMaterialData compiled;
+    const int32_t opaque = GetMeshBlendModeClass(0);
+    const int32_t other = opaque ^ 2;
+    const struct
+    {
+        int32_t mPass;
+        int32_t mClass;
+    } passes[] = {{0, opaque}, {6, opaque}, {1, other}, {3, opaque}, {14, opaque}, {-1, opaque}};
+    for (QXMaterialCompiledData& variant : compiled.mCompiled)
+        for (const auto& p : passes)
+        {
+            QXMaterialPassData pass;
+            pass.mPassType = p.mPass;
+            pass.mBlendMode = p.mClass;
+            variant.mPasses.Push(pass);
+        }
+    QXMaterialInstance& material = mObject->mMaterialInstances[0];
+    material.mpMaterialData = &compiled;
+    MeshTriangleSetInstance set;
+    for (const QXEffectProgram*& program : set.mPassPrograms)
+        program = reinterpret_cast<const QXEffectProgram*>(&set); // stale slots from an earlier resolution
+    const QXMeshBatch& batch = mMesh->mMeshData.mLODs[0].mBatches[0][0];
+
+    for (const bool casts : {false, true})
+    {
+        material.mFlags = casts ? material.mFlags | QXMaterialInstance::kFlagCastsShadows
+                                : material.mFlags & ~QXMaterialInstance::kFlagCastsShadows;
+        uint32_t mask = 0;
+        const bool ok =
+            mObject->ResolveTriangleSetPrograms(Instance(), set, mMesh->mMeshData, batch, &material, 0, false, mask);
+        // The main and normals pre-pass always, the shadow caster only for a casting material; the
+        // pass of the other blend class and passes outside 0..13 never.
+        EXPECT_EQ(mask, casts ? 0x49u : 0x9u) << casts;
+        for (int32_t slot : {1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13})
+            EXPECT_EQ(set.mPassPrograms[slot], nullptr) << slot;
+        if (!casts)
+            EXPECT_EQ(set.mPassPrograms[6], nullptr);
+        const bool all = set.mPassPrograms[0] != nullptr && set.mPassPrograms[3] != nullptr &&
+                         (!casts || set.mPassPrograms[6] != nullptr);
+        EXPECT_EQ(ok, all) << casts;
+    }
+
+    // Without compiled data the set resolves to no programs, successfully.
+    material.mpMaterialData = nullptr;
+    uint32_t mask = 0;
+    EXPECT_TRUE(
+        mObject->ResolveTriangleSetPrograms(Instance(), set, mMesh->mMeshData, batch, &material, 0, false, mask));
+    EXPECT_EQ(mask, 0u);
+    for (const QXEffectProgram* program : set.mPassPrograms)
+        EXPECT_EQ(program, nullptr);
+}
+
+TEST_F(MeshGPUPrepareTest, ResolvingRemembersTheLightmapFlagAndClearsTheProgramDirtyBit)
+{
+    mObject->mRenderDirty |= 32;
+    mObject->ResolvePrograms(0, true);
+    EXPECT_TRUE(mObject->mbProgramsLightmapped);
+    EXPECT_EQ(mObject->mRenderDirty & 32u, 0u);
+    mObject->ResolvePrograms(0, false);
+    EXPECT_FALSE(mObject->mbProgramsLightmapped);
 }
 } // namespace

@@ -32,7 +32,7 @@ constexpr uint32_t kRefreshRenderState = 0x10;
 constexpr uint64_t kStaticFeatureSkinning = uint64_t{1} << 1;
 constexpr uint32_t kMaterialVisibleAndSetUp = QXMaterialInstance::kFlagVisible | QXMaterialInstance::kFlagSetUp;
 constexpr uint32_t kMaterialGlowChannel = 9; // bit 0x200 of the channel set
-constexpr int32_t kMaxCulledViews = 64;
+constexpr int32_t kMaxSkipBits = 64;
 
 // The texture of one of the batch's two slots, through the instance's texture map; null when
 // either index is out of range or the texture is missing.
@@ -102,25 +102,29 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const int32_t layer = GetBlendModeSortLayer(blendMode, translucent);
     const bool skinned = (meshData.mFlags.mFlags & 0x1) != 0;
 
-    // ---- view selection: a set bit skips the view ----
+    // ---- view selection: a set bit skips the view (the first 64 views; later ones are tested
+    // where they are drawn) ----
     const uint32_t rule = GetMeshBatchSetRule(args.mSetIndex);
-    const int32_t viewCount = args.mViewCount < kMaxCulledViews ? args.mViewCount : kMaxCulledViews;
-    uint64_t skipped = 0;
-    for (int32_t v = 0; v < viewCount; ++v)
-    {
-        const MeshViewContext& view = args.mpViews[v];
+    const bool cullBatch = !skinned && mbCulling;
+    auto skipView = [&](const MeshViewContext& view) {
         if (view.mpView == nullptr || (view.mPassWord & rule) == 0 ||
             (view.mViewWord != 0 && (view.mViewWord & lightEnvMask) == 0))
+            return true;
+        return cullBatch && view.mbCulled != 0 &&
+               IsMeshSphereOutsidePlanes(view.mPlanes, batch.mBoundingSphere.mCenter, batch.mBoundingSphere.mRadius,
+                                         mMaxScale);
+    };
+    const int32_t viewCount = args.mViewCount;
+    const int32_t bitCount = viewCount < kMaxSkipBits ? viewCount : kMaxSkipBits;
+    uint64_t skipped = 0;
+    for (int32_t v = 0; v < bitCount; ++v)
+        if (skipView(args.mpViews[v]))
             skipped |= uint64_t{1} << v;
-    }
-    if (!skinned && mbCulling)
-        for (int32_t v = 0; v < viewCount; ++v)
-            if ((skipped >> v & 1u) == 0 && args.mpViews[v].mbCulled != 0 &&
-                IsMeshSphereOutsidePlanes(args.mpViews[v].mPlanes, batch.mBoundingSphere.mCenter,
-                                          batch.mBoundingSphere.mRadius, mMaxScale))
-                skipped |= uint64_t{1} << v;
-    const uint64_t all = viewCount == 64 ? ~uint64_t{0} : (uint64_t{1} << viewCount) - 1;
-    if ((skipped & all) == all)
+    const uint64_t all = bitCount == 64 ? ~uint64_t{0} : (uint64_t{1} << bitCount) - 1;
+    bool anyTaken = (skipped & all) != all;
+    for (int32_t v = bitCount; v < viewCount && !anyTaken; ++v)
+        anyTaken = !skipView(args.mpViews[v]);
+    if (!anyTaken)
         return;
 
     RenderFrameUpdateList* updates = context.mpGraph != nullptr ? context.mpGraph->GetUpdateList() : nullptr;
@@ -239,7 +243,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
 
     for (int32_t v = 0; v < viewCount; ++v)
     {
-        if ((skipped >> v & 1u) != 0)
+        if (v < bitCount ? (skipped >> v & 1u) != 0 : skipView(args.mpViews[v]))
             continue;
         MeshViewContext& context_v = args.mpViews[v];
         RenderView& view = *context_v.mpView;

@@ -54,7 +54,6 @@ constexpr uint32_t kMeshFlagSkinned = 0x1;
 constexpr uint32_t kMeshFlagComputeSkinning = 0x20;
 constexpr uint32_t kMaterialLines = 0x800;
 constexpr int32_t kLineVertexKind = 13;
-constexpr int32_t kMaxViews = 64;
 constexpr uint32_t kMeshWordCount = 20;
 
 // The dynamic vertices the frame's line draws took: handed back to the pool when the frame heap
@@ -142,8 +141,6 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
     LinearHeap& heap = context.mpGraph->GetHeap();
 
     // The scratch records: the thread's temporary buffer, else the frame heap.
-    if (viewCount > kMaxViews)
-        viewCount = kMaxViews;
     if (viewCount < 0)
         viewCount = 0;
     const uint32_t mark = ThreadTempGetMark();
