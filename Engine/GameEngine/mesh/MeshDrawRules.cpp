@@ -237,15 +237,20 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
 {
     int32_t count = 0;
     const uint32_t baseFlags = in.mDrawFlags;
-    auto add = [&](char step, int32_t passType, int32_t slot, uint64_t key) -> MeshBatchDraw& {
+    auto add = [&](char step, int32_t passType, int32_t slot, uint64_t key) __attribute__((always_inline))
+                   ->MeshBatchDraw&
+    {
+        // Every field written: the caller's array is not cleared between views.
         MeshBatchDraw& draw = out[count++];
-        draw = MeshBatchDraw{};
         draw.mStep = step;
         draw.mPassType = passType;
         draw.mProgramSlot = slot;
         draw.mSortKey = key;
         draw.mDrawFlags = baseFlags;
         draw.mState = in.mState;
+        draw.mbLines = false;
+        draw.mbShadowInstances = false;
+        draw.mIndirectOffset = 0;
         RS::SetField(draw.mState, eRSField_DepthClip, in.mViewByte);
         return draw;
     };
@@ -256,8 +261,9 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
 
     const bool maskWrite = in.mMaskWrite != kMeshMaskNone;
     const bool maskTest = in.mMaskTest != kMeshMaskNone;
-    const uint64_t depthKey = MakeDepthSortKey(in.mDistance);
-    const uint64_t mainKey = MakeDrawSortKey(in.mLayer, in.mRenderLayer, in.mOrder, in.mDistance);
+    // Keys are made only for the draws that take them.
+    const auto depthKey = [&in] { return MakeDepthSortKey(in.mDistance); };
+    const auto mainKey = [&in] { return MakeDrawSortKey(in.mLayer, in.mRenderLayer, in.mOrder, in.mDistance); };
     const bool prePass =
         PassFlag(in, 0) && in.mbZWrite && !in.mbTranslucent && !in.mbAfterPostEffects && !in.mbReceiveShadowsDecal;
     const bool mainDepthWrite =
@@ -281,7 +287,7 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
         RS::SetField(a.mState, eRSField_DepthWrite, 1);
         if (lineIndex && in.mbCapability7)
         {
-            MeshBatchDraw& b = add('b', 13, eMeshSlot_LinesAfterPrePass, depthKey);
+            MeshBatchDraw& b = add('b', 13, eMeshSlot_LinesAfterPrePass, depthKey());
             RS::SetField(b.mState, eRSField_DepthFunc, eRSCompare_LessEqual);
             RS::SetField(b.mState, eRSField_AlphaTest, 0);
             RS::SetField(b.mState, eRSField_CullMode, 0);
@@ -294,7 +300,7 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
     {
         if (mainPresent && in.mbTranslucent && in.mbZ3DAlpha)
         {
-            MeshBatchDraw& f = add('f', in.mMainPass, eMeshSlot_DepthMask, mainKey);
+            MeshBatchDraw& f = add('f', in.mMainPass, eMeshSlot_DepthMask, mainKey());
             RS::SetField(f.mState, eRSField_DepthWrite, 1);
         }
         if (maskWrite && (PassFlag(in, 0) || PassFlag(in, 1)))
@@ -307,17 +313,19 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
                 RS::SetField(d.mState, eRSField_StencilRef, in.mMaskWrite == kMeshMaskSet ? 0x40 : 0);
                 RS::SetField(d.mState, eRSField_StencilWriteMask, 0x40);
             };
-            mask(add('d', PassFlag(in, 0) ? 0 : 1, eMeshSlot_DepthMask, depthKey));
+            mask(add('d', PassFlag(in, 0) ? 0 : 1, eMeshSlot_DepthMask, depthKey()));
             if (PassFlag(in, 15))
-                mask(add('e', 15, eMeshSlot_DepthMask, depthKey));
+                mask(add('e', 15, eMeshSlot_DepthMask, depthKey()));
         }
     }
 
     if (mainPresent && (mainDepthWrite || in.mbColorWrite))
     {
         const bool stencilSetUp = !in.mbTranslucent && in.mQualityLevel != 0 && in.mQualityLevel != 3;
-        uint64_t key = mainKey;
-        if (!in.mbTranslucent)
+        uint64_t key = 0;
+        if (in.mbTranslucent)
+            key = mainKey();
+        else
         {
             const int32_t priority = stencilSetUp && (maskWrite || maskTest) ? in.mRenderLayer : 0;
             const float depth = mainDepthWrite ? in.mScaledRadius + in.mDistance : 1000.0f;
@@ -347,7 +355,7 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
 
         if (lineIndex && in.mbCapability7 && in.mbLineVertices)
         {
-            MeshBatchDraw& h = add('h', 14, eMeshSlot_LinesAfterMain, depthKey);
+            MeshBatchDraw& h = add('h', 14, eMeshSlot_LinesAfterMain, depthKey());
             RS::SetField(h.mState, eRSField_DepthFunc, eRSCompare_Always);
             RS::SetField(h.mState, eRSField_DepthTest, 0);
             RS::SetField(h.mState, eRSField_AlphaTest, 0);
@@ -362,7 +370,7 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
 
     if (PassFlag(in, 12) && in.mbShadowMaterial && HasSlot(in, eMeshSlot_ShadowCaster))
     {
-        MeshBatchDraw& i = add('i', 12, eMeshSlot_ShadowCaster, depthKey);
+        MeshBatchDraw& i = add('i', 12, eMeshSlot_ShadowCaster, depthKey());
         RS::SetField(i.mState, eRSField_FrontClockwise, in.mShadowByte);
         const bool alphaClass =
             (in.mBlendMode >= 2 && in.mBlendMode <= 4) || (in.mBlendMode >= 10 && in.mBlendMode <= 14);
@@ -383,7 +391,7 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
 
     if (PassFlag(in, 13) && in.mbLinearDepthAlpha && HasSlot(in, eMeshSlot_LinearDepth))
     {
-        MeshBatchDraw& j = add('j', 13, eMeshSlot_LinearDepth, depthKey);
+        MeshBatchDraw& j = add('j', 13, eMeshSlot_LinearDepth, depthKey());
         RS::SetField(j.mState, eRSField_AlphaTest, 1);
         RS::SetField(j.mState, eRSField_DepthWrite, 0);
         RS::SetField(j.mState, eRSField_DepthTest, 1);
@@ -402,10 +410,10 @@ int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[k
     }
 
     if (in.mbColorWrite && in.mbGlowMaterial && PassFlag(in, 10))
-        add('l', 10, eMeshSlot_Glow, depthKey);
+        add('l', 10, eMeshSlot_Glow, depthKey());
 
     if (in.mbColorWrite && in.mViewKind == 0 && in.mbExtraPass && HasSlot(in, eMeshSlot_ExtraPass))
-        add('m', 11, eMeshSlot_ExtraPass, depthKey);
+        add('m', 11, eMeshSlot_ExtraPass, depthKey());
     return count;
 }
 

@@ -170,23 +170,31 @@ struct MeshBatchDrawInputs
     uint32_t mDrawFlags = 0; // already masked by the draw record and the material instance
     uint32_t mFeatureMask = 0xFFFFFFFFu;
     QXRenderStateBlock mState; // the triangle set's block
-    // Which program slots hold a program, and the small stable ids the program keys use.
+    // Which program slots hold a program, and the small stable ids the program keys use (every
+    // slot set by whoever fills the inputs: left unset when made, as they are filled per batch).
     uint32_t mSlotMask = 0;
-    uint64_t mSlotProgramIds[eMeshSlot_Count] = {};
+    uint64_t mSlotProgramIds[eMeshSlot_Count];
     uint64_t mGeometryId = 0;
 };
 
+// Left unset when made: the plan writes every field of each draw it lists, and a batch's array of
+// twelve is made for every batch drawn, so clearing it first would be paid each time.
 struct MeshBatchDraw
 {
-    char mStep = 0; // 'a' .. 'm'
-    int32_t mPassType = 0;
-    int32_t mProgramSlot = 0;
-    uint64_t mSortKey = 0;
-    uint32_t mDrawFlags = 0;
-    QXRenderStateBlock mState;
-    bool mbLines = false;           // line vertices, indirect record 20 x line index, primitive kind 5
-    bool mbShadowInstances = false; // the start-instance group (shadow views of kind 2 or 4)
-    uint32_t mIndirectOffset = 0;   // bytes
+    MeshBatchDraw() {}
+
+    char mStep; // 'a' .. 'm'
+    int32_t mPassType;
+    int32_t mProgramSlot;
+    uint64_t mSortKey;
+    uint32_t mDrawFlags;
+    union
+    {
+        QXRenderStateBlock mState;
+    };
+    bool mbLines;             // line vertices, indirect record 20 x line index, primitive kind 5
+    bool mbShadowInstances;   // the start-instance group (shadow views of kind 2 or 4)
+    uint32_t mIndirectOffset; // bytes
 };
 
 constexpr int32_t kMeshBatchDrawCapacity = 12;

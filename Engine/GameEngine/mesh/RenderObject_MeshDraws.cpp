@@ -234,12 +234,14 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     plan.mFeatureMask = material->mFeatureMask;
     plan.mGeometryId = geometryId;
     for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
-        if (const QXEffectProgram* program = set.mPassPrograms[slot])
-        {
+    {
+        const QXEffectProgram* program = set.mPassPrograms[slot];
+        plan.mSlotProgramIds[slot] = program != nullptr ? GetMeshProgramSortId(program) : 0;
+        if (program != nullptr)
             plan.mSlotMask |= 1u << slot;
-            plan.mSlotProgramIds[slot] = GetMeshProgramSortId(program);
-        }
+    }
     const uint32_t lineKinds = GetMeshLineKindFlags(material->mFlags, material->mMaterialPasses);
+    MeshBatchDraw draws[kMeshBatchDrawCapacity]; // planned again for each view
 
     for (int32_t v = 0; v < viewCount; ++v)
     {
@@ -324,7 +326,6 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                               scratch->mpLineVertices[args.mBatchIndex] != nullptr;
         plan.mbShadowIndirect = scratch != nullptr && scratch->mpShadowIndirectArgs != nullptr;
 
-        MeshBatchDraw draws[kMeshBatchDrawCapacity];
         const int32_t count = PlanMeshBatchDraws(plan, draws);
         for (int32_t i = 0; i < count; ++i)
         {
