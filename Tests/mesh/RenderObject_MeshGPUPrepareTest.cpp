@@ -287,7 +287,9 @@ TEST_F(MeshGPUPrepareTest, ProgramSlotsFollowTheMaterialsPassesOfTheAppliedBlend
         for (int32_t slot : {1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13})
             EXPECT_EQ(set.mPassPrograms[slot], nullptr) << slot;
         if (!casts)
+        {
             EXPECT_EQ(set.mPassPrograms[6], nullptr);
+        }
         const bool all = set.mPassPrograms[0] != nullptr && set.mPassPrograms[3] != nullptr &&
                          (!casts || set.mPassPrograms[6] != nullptr);
         EXPECT_EQ(ok, all) << casts;
