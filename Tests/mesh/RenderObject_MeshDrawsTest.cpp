@@ -273,4 +273,40 @@ TEST_F(MeshBatchDrawsTest, ViewsPastTheSixtyFourthAreSelectedAsTheOthers)
     EXPECT_EQ(DrawCount(views[69], 5), 2u);
     EXPECT_EQ(DrawCount(views[0], 5), 1u);
 }
+TEST_F(MeshBatchDrawsTest, IndicesPastTheMeshRecordsCountAsAbsent)
+{
+    RenderView* view = AddView({5});
+    MeshViewContext views[1] = {Context(view, ~0u)};
+    mSet.mBatchData0 = 0x2; // resolved with skinning
+    mSet.mFlags = 0x1FF;
+    mBatch.mBonePaletteIndex = 5;
+    mBatch.mLocalTransformIndex = 3;
+    mBatch.mTextureIndices.mIndex[0] = 9;
+    mBatch.mTextureIndices.mIndex[1] = -7;
+    EffectParameterGroup palette;
+    EffectParameterGroup* groups[1] = {&palette};
+
+    MeshBatchDrawArgs args;
+    args.mpInstance = &mInstance;
+    args.mpLODInstance = &mLODInstance;
+    args.mpLOD = &mLOD;
+    args.mpMeshData = &mMeshData;
+    args.mpBatch = &mBatch;
+    args.mpTriangleSet = &mSet;
+    args.mpDrawRecord = &mDrawRecord;
+    args.mpViews = views;
+    args.mViewCount = 1;
+    args.mpSkinningGroups = groups;
+    args.mSkinningGroupCount = 1;
+    mLODInstance.mVertexStateIndex = 2; // the instance has no vertex states
+    mObject->EmitBatchDraws(mContext, args);
+
+    // Drawn, without the palette group, geometry or textures the indices would name.
+    ASSERT_EQ(DrawCount(view, 5), 1u);
+    const DrawCall& draw = *view->GetPass(5)->mRecords.mpDraws;
+    EXPECT_EQ(draw.mpGeometry, nullptr);
+    for (const DrawParameters* node = &draw.mParameters; node != nullptr; node = node->mpNext)
+        EXPECT_NE(node->mpGroup, &palette);
+    EXPECT_EQ(mSet.mFlags & 0x14u, 0u);
+}
 } // namespace
