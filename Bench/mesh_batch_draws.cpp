@@ -194,26 +194,24 @@ void BM_MeshBatchDraws_HandLoop(benchmark::State& state)
                     const uint32_t flags =
                         (context.mFlags | set.mDrawFlags) & object->mDrawRecord.mDrawMask & material.mFeatureMask;
 
-                    DrawCall prePass = draw;
-                    prePass.mSortKey = MakeProgramSortKeyFlags(false, mesh.mRenderLayer, false, context.mDistance, 0);
-                    prePass.mParameters = parameters;
-                    QXRenderStateBlock::SetField(prePass.mRenderState, eRSField_DepthClip, view.mParams.mOptionB);
-                    QXRenderStateBlock::SetField(prePass.mRenderState, eRSField_Stencil, 1);
-                    QXRenderStateBlock::SetField(prePass.mRenderState, eRSField_StencilPassOp, eRSStencil_Replace);
-                    QXRenderStateBlock::SetField(prePass.mRenderState, eRSField_StencilRef, 0);
-                    QXRenderStateBlock::SetField(prePass.mRenderState, eRSField_StencilWriteMask, 0x3F);
-                    QXRenderStateBlock::SetField(prePass.mRenderState, eRSField_DepthWrite, 1);
-                    view.AddDraw(0, prePass);
+                    DrawCall* prePass = view.AddDraw(0, draw);
+                    prePass->mSortKey = MakeProgramSortKeyFlags(false, mesh.mRenderLayer, false, context.mDistance, 0);
+                    prePass->mParameters = parameters;
+                    QXRenderStateBlock::SetField(prePass->mRenderState, eRSField_DepthClip, view.mParams.mOptionB);
+                    QXRenderStateBlock::SetField(prePass->mRenderState, eRSField_Stencil, 1);
+                    QXRenderStateBlock::SetField(prePass->mRenderState, eRSField_StencilPassOp, eRSStencil_Replace);
+                    QXRenderStateBlock::SetField(prePass->mRenderState, eRSField_StencilRef, 0);
+                    QXRenderStateBlock::SetField(prePass->mRenderState, eRSField_StencilWriteMask, 0x3F);
+                    QXRenderStateBlock::SetField(prePass->mRenderState, eRSField_DepthWrite, 1);
 
-                    DrawCall main = draw;
-                    main.mSortKey = MakeProgramSortKey(0, 0, 1000.0f, 0, geometry);
-                    main.mParameters = parameters;
-                    QXRenderStateBlock::SetField(main.mRenderState, eRSField_DepthClip, view.mParams.mOptionB);
-                    QXRenderStateBlock::SetField(main.mRenderState, eRSField_DepthWrite, 0);
-                    QXRenderStateBlock::SetField(main.mRenderState, eRSField_DepthFunc, eRSCompare_Equal);
-                    QXRenderStateBlock::SetField(main.mRenderState, eRSField_AlphaTest, 0);
+                    DrawCall* main = view.AddDraw(5, draw);
+                    main->mSortKey = MakeProgramSortKey(0, 0, 1000.0f, 0, geometry);
+                    main->mParameters = parameters;
+                    QXRenderStateBlock::SetField(main->mRenderState, eRSField_DepthClip, view.mParams.mOptionB);
+                    QXRenderStateBlock::SetField(main->mRenderState, eRSField_DepthWrite, 0);
+                    QXRenderStateBlock::SetField(main->mRenderState, eRSField_DepthFunc, eRSCompare_Equal);
+                    QXRenderStateBlock::SetField(main->mRenderState, eRSField_AlphaTest, 0);
                     benchmark::DoNotOptimize(flags & ~kMeshDrawFlagAlphaTest);
-                    view.AddDraw(5, main);
                 }
             }
         }

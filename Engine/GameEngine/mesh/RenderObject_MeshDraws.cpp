@@ -331,34 +331,36 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
         {
             const MeshBatchDraw& d = draws[i];
             const QXEffectProgram* slotProgram = set.mPassPrograms[d.mProgramSlot];
-            DrawCall record = draw;
-            record.mSortKey = d.mSortKey;
-            record.mRenderState = d.mState;
-            record.mParameters = parameters;
-            record.mpProgramSet =
+            // The template copied straight into its pass, then given this draw's own fields.
+            DrawCall* record = view.AddDraw(d.mPassType, draw);
+            if (record == nullptr)
+                continue;
+            record->mSortKey = d.mSortKey;
+            record->mRenderState = d.mState;
+            record->mParameters = parameters;
+            record->mpProgramSet =
                 slotProgram != nullptr
                     ? QXEffectCache::PrepareProgram(updates, static_cast<int32_t>(context.mFrameNumber),
                                                     slotProgram->mpSet, d.mDrawFlags)
                     : nullptr;
             if (d.mbLines && scratch != nullptr)
             {
-                record.mpGeometry =
+                record->mpGeometry =
                     scratch->mpLineVertices != nullptr ? scratch->mpLineVertices[args.mBatchIndex] : nullptr;
-                record.mpIndirectBuffer = scratch->mpIndirectArgs;
-                record.mIndirectOffset = d.mIndirectOffset;
-                record.mPrimitiveKind = 5;
+                record->mpIndirectBuffer = scratch->mpIndirectArgs;
+                record->mIndirectOffset = d.mIndirectOffset;
+                record->mPrimitiveKind = 5;
             }
             if (d.mbShadowInstances && scratch != nullptr)
             {
                 if (scratch->mpStartInstanceGroup != nullptr)
-                    record.mParameters.AddGroup2(heap, scratch->mpStartInstanceGroup);
+                    record->mParameters.AddGroup2(heap, scratch->mpStartInstanceGroup);
                 if (scratch->mpShadowIndirectArgs != nullptr)
                 {
-                    record.mpIndirectBuffer = scratch->mpShadowIndirectArgs;
-                    record.mIndirectOffset = d.mIndirectOffset;
+                    record->mpIndirectBuffer = scratch->mpShadowIndirectArgs;
+                    record->mIndirectOffset = d.mIndirectOffset;
                 }
             }
-            view.AddDraw(d.mPassType, record);
         }
     }
 }
