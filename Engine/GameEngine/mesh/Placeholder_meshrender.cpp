@@ -12,9 +12,4 @@ void RenderObject_Mesh::SampleLightProbes(Scene*) {}
 void RenderObject_Mesh::RequestTextures(RenderFrameUpdateList*, bool) {}
 void RenderObject_Mesh::PropagateRefreshFlags() {}
 void RenderObject_Mesh::RefreshMaterials(RenderFrameUpdateList*, bool) {}
-void RenderObject_Mesh::ResolvePrograms(int32_t, bool) {}
 void RenderObject_Mesh::_UpdateSkeletonAnimation(bool, bool, LinearHeap&) {}
-void RenderObject_Mesh::PrepareGPU(const RenderContext&, const Symbol&, MeshInstance&, MeshObjectDrawRecord&,
-                                   MeshViewContext*, int32_t, SkeletonInstance*, const MeshLODProjection&)
-{
-}

@@ -60,6 +60,10 @@ struct RenderFrameContext;
 struct CameraViewValues;
 struct ObjectRenderValues;
 
+// ---- meshdraws: records of the GPU preparation (mesh/MeshDrawRules.h) ----
+struct MeshBatchDrawArgs;
+struct MeshViewScratch;
+
 class RenderObject_Mesh : public NodeListener, public RenderObjectInterface
 {
 public:
@@ -418,6 +422,31 @@ public:
     void ChooseSkeletonLODs(SkeletonInstance& skeleton, const MeshLODProjection& projection);
     // The program generation the object's programs were resolved for (ResolvePrograms' role).
     int32_t mProgramGeneration = -1;
+
+    // ---- meshdraws: GPU preparation and batch draws ----
+    // Bone matrices for this frame: palette 0 for the compute skinning dispatch, else one
+    // parameter group per palette into pSkinningGroups (the caller's array of the palette count).
+    void DispatchSkinning(const RenderContext& context, MeshInstance& instance, EffectParameterGroup** pSkinningGroups,
+                          SkeletonInstance* pSkeleton);
+    // One "BufferSkinning" group per local-transform palette and view, into each scratch record.
+    void UploadLocalTransforms(const RenderContext& context, const QXMeshData& meshData, MeshViewScratch* pScratch,
+                               MeshViewContext* pViews, int32_t viewCount);
+    // The fourteen program slots of one triangle set; false when a pass the material has found no
+    // program. The bits of the slots filled are ORed into passMask.
+    bool ResolveTriangleSetPrograms(MeshInstance& instance, TriangleSetInstance& set, const QXMeshData& meshData,
+                                    const QXMeshBatch& batch, QXMaterialInstance* pMaterial, int32_t effectQuality,
+                                    bool lightmapped, uint32_t& passMask);
+    // The draws (and line dispatches) of one batch in every view that takes it.
+    void EmitBatchDraws(const RenderContext& context, MeshBatchDrawArgs& args);
+    // The CPU skinning's start for one instance (the CPU skinning's operation).
+    void StartCPUSkinning(MeshInstance& instance, MeshVertexStateInstance& vertexState, SkeletonInstance* pSkeleton);
+    // The material instance a batch's material index names through the instance's map; null when
+    // either index is out of range.
+    QXMaterialInstance* FindBatchMaterialInstance(const MeshInstance& instance, int32_t materialIndex);
+
+    uint32_t mProgramPassMask = 0;      // the OR of every instance's resolved program slots
+    bool mbProgramsLightmapped = false; // the lightmap flag the programs were resolved with
+    bool mbReportedBadMeshData = false; // one report of out-of-range indices per object
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Mesh>)

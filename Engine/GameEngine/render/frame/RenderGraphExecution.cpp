@@ -484,6 +484,7 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             item.mPrimitiveCount = draw.mCount;
             item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
             item.mpArguments = draw.mpIndirectBuffer;
+            item.mArgumentOffset = draw.mIndirectOffset;
             if (ExecuteEffectDraw(item, state.mDraw))
                 QXEffectCache::NoteDrawUse(item);
         }

@@ -120,13 +120,15 @@ struct DrawCall
     const DrawParameters* mpPassParameters = nullptr;
     QXGFXVertexState* mpGeometry = nullptr;
     QXGFXBuffer* mpIndexBuffer = nullptr;
-    // When set, the draw's counts come from this argument buffer (written on the GPU).
+    // When set, the draw's counts come from this argument buffer (written on the GPU), from the
+    // record at mIndirectOffset bytes.
     QXGFXBuffer* mpIndirectBuffer = nullptr;
     const QXEffectProgram* mpProgramSet = nullptr;
     QXRenderStateBlock mRenderState;
     uint32_t mVisibilityIndex = 0xFFFFFFFFu;
     int32_t mBaseVertex = 0;
     uint32_t mFirst = 0;
+    uint32_t mIndirectOffset = 0;
     uint16_t mCount = 0;
     uint16_t mInstanceCount = 0;
     uint16_t mMinVertex = 0;

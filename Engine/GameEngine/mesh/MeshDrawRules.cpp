@@ -1,0 +1,463 @@
+#include "mesh/MeshDrawRules.h"
+
+#include <cmath>
+
+#include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
+#include "mesh/MeshViewContext.h"
+#include "render/QXMeshData.h"
+#include "render/QXTexture.h"
+#include "render/effects/QXEffectProgram.h"
+#include "render/frame/DrawSortKeys.h"
+#include "render/materials/MaterialTables.h"
+#include "render/states/BlendModes.h"
+
+namespace
+{
+constexpr uint32_t kLineCreases = 0x100;
+constexpr uint32_t kLineBoundaries = 0x200;
+constexpr uint32_t kLineSmooth = 0x400;
+constexpr uint32_t kLineJagged = 0x800;
+
+using RS = QXRenderStateBlock;
+
+bool HasSlot(const MeshBatchDrawInputs& in, int32_t slot)
+{
+    return (in.mSlotMask >> slot & 1u) != 0;
+}
+bool PassFlag(const MeshBatchDrawInputs& in, int32_t bit)
+{
+    return (in.mPassFlags >> bit & 1u) != 0;
+}
+} // namespace
+
+float GetMeshProjectedSize(float radius, const MeshLODProjection& projection)
+{
+    // The sphere's own projection, shared with every other user of a projected size.
+    ProjectedSizeParams params;
+    params.mInvDistance = projection.mInverseDistance;
+    params.mInvTanHalfFov = projection.mProjectionScale;
+    params.mViewportSize = projection.mScreenSize;
+    return params.GetPixelSize(radius);
+}
+
+int32_t ChooseMeshLOD(const QXMeshData& meshData, const MeshLODProjection& projection, float lodScale,
+                      float globalScale, int32_t bias)
+{
+    const int32_t count = meshData.mLODs.GetSize();
+    if (count == 0)
+        return -1;
+    int32_t candidate = 0;
+    if (projection.mInverseDistance > 0.0f)
+    {
+        const float pixels = GetMeshProjectedSize(meshData.mBoundingSphere.mRadius, projection);
+        if (pixels < 1.0f)
+            return -1;
+        const float scaled = pixels * lodScale * globalScale;
+        // A size that is no number (a broken sphere or scale) compares false everywhere and would
+        // pick the coarsest level: the finest is the safe answer.
+        candidate = std::isnan(scaled) ? 0 : meshData.SelectLOD(scaled);
+    }
+    int64_t chosen = static_cast<int64_t>(candidate) + bias;
+    chosen = chosen < 0 ? 0 : (chosen > count - 1 ? count - 1 : chosen);
+    const QXMeshLOD& lod = meshData.mLODs[static_cast<int32_t>(chosen)];
+    if (lod.mNumPrimitives == 0 || (chosen > 0 && lod.mPixelSize < 1.0f))
+        return -1;
+    return static_cast<int32_t>(chosen);
+}
+
+int32_t GetBlendModeSortLayer(int32_t blendMode, bool translucent)
+{
+    if (translucent)
+        return 2;
+    switch (blendMode)
+    {
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return 2;
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: return 1;
+    default: return 0;
+    }
+}
+
+int32_t GetMeshBlendModeClass(int32_t blendMode)
+{
+    uint32_t features = 0;
+    SetBlendModePassFlags(blendMode, features);
+    QXRenderStateBlock state;
+    RS::SetBlendMode(state, blendMode, true);
+    return ((features & kBlendModeFeature_AlphaTest) != 0 ? 1 : 0) | (RS::GetField(state, eRSField_Blend) != 0 ? 2 : 0);
+}
+
+int32_t GetMeshPassEffectType(int32_t pass)
+{
+    if (pass < 0 || pass >= eMeshSlot_Count)
+        return -1;
+    const MaterialPassDesc* desc = GetMaterialPassDesc(pass);
+    return desc != nullptr ? desc->mEffectType : -1;
+}
+
+uint32_t GetMeshLineKindFlags(uint32_t instanceFlags, uint32_t materialFlags)
+{
+    if ((materialFlags & kMeshMaterialLineBit) == 0)
+        return 0;
+    uint32_t flags = 0;
+    if (instanceFlags & kLineCreases)
+        flags |= 0x200000;
+    if (instanceFlags & kLineBoundaries)
+        flags |= 0x400000;
+    if (instanceFlags & kLineJagged)
+        flags |= 0x800000;
+    if (instanceFlags & kLineSmooth)
+        flags |= 0x1000000;
+    return flags;
+}
+
+int32_t GetMeshLineVertexMultiplier(uint32_t instanceFlags, uint32_t materialFlags)
+{
+    const bool lines = (materialFlags & kMeshMaterialLineBit) != 0;
+    const bool sharp = lines && (instanceFlags & (kLineCreases | kLineBoundaries | kLineJagged)) != 0;
+    const bool smooth = lines && (instanceFlags & kLineSmooth) != 0;
+    if (sharp && smooth)
+        return 36;
+    if (smooth)
+        return 12;
+    return 18;
+}
+
+void BuildMeshCameraFacing(const Matrix4& cameraWorld, const Quaternion& objectRotation, const Vector3& axisScale,
+                           Matrix4 (&out)[3])
+{
+    const Vector3 right(cameraWorld.m[0][0], cameraWorld.m[0][1], cameraWorld.m[0][2]);
+    const Vector3 up(cameraWorld.m[1][0], cameraWorld.m[1][1], cameraWorld.m[1][2]);
+    const Vector3 forward(cameraWorld.m[2][0], cameraWorld.m[2][1], cameraWorld.m[2][2]);
+    Matrix4 scale;
+    scale.FromScale(axisScale.x, axisScale.y, axisScale.z);
+    auto basis = [&scale](const Vector3& r, const Vector3& u, const Vector3& f) {
+        Matrix4 m;
+        const Vector3 rows[3] = {r, u, f};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            m.m[i][0] = rows[i].x;
+            m.m[i][1] = rows[i].y;
+            m.m[i][2] = rows[i].z;
+        }
+        return scale * m;
+    };
+    // Turned about one axis: the camera's forward direction with its part along the axis taken out.
+    auto about = [&](const Vector3& axis) {
+        Vector3 facing = forward - axis * Dot(forward, axis);
+        if (facing.LengthSquared() < 1e-12f)
+            return basis(right, up, forward);
+        facing.Normalize();
+        return basis(Cross(axis, facing), axis, facing);
+    };
+    out[0] = basis(right, up, forward);
+    out[1] = about(Vector3(0.0f, 1.0f, 0.0f));
+    Vector3 objectUp = RotateVector(Vector3(0.0f, 1.0f, 0.0f), objectRotation);
+    if (objectUp.LengthSquared() < 1e-12f)
+        objectUp = Vector3(0.0f, 1.0f, 0.0f);
+    objectUp.Normalize();
+    out[2] = about(objectUp);
+}
+
+void WriteMeshBoneRows(float* out, const Matrix4& matrix)
+{
+    for (int32_t column = 0; column < 3; ++column)
+        for (int32_t row = 0; row < 4; ++row)
+            out[column * 4 + row] = matrix.m[row][column];
+}
+
+void PackMeshBonePalette(float* out, const int32_t* joints, int32_t jointCount, const Matrix4* matrices,
+                         int32_t matrixCount)
+{
+    static const Matrix4 kIdentity;
+    for (int32_t i = 0; i < jointCount; ++i)
+    {
+        const int32_t joint = joints[i];
+        const bool known = matrices != nullptr && joint >= 0 && joint < matrixCount;
+        WriteMeshBoneRows(out + 12 * i, known ? matrices[joint] : kIdentity);
+    }
+}
+
+Vector3 GetMeshInverseAxisScale(const Vector3& scale)
+{
+    return Vector3(scale.x != 0.0f ? 1.0f / scale.x : 0.0f, scale.y != 0.0f ? 1.0f / scale.y : 0.0f,
+                   scale.z != 0.0f ? 1.0f / scale.z : 0.0f);
+}
+
+bool IsMeshSphereOutsidePlanes(const Vector4 (&planes)[6], const Vector3& center, float radius, float scale)
+{
+    const float sx = scale * center.x;
+    const float sy = scale * center.y;
+    const float sz = scale * center.z;
+    const float limit = -scale * radius;
+    for (const Vector4& p : planes)
+        if (p.x * sx + p.y * sy + p.z * sz + p.w < limit)
+            return true;
+    return false;
+}
+
+QXRenderStateBlock BuildMeshTriangleSetState(const MeshTriangleSetStateInputs& in, uint32_t& drawFlags)
+{
+    QXRenderStateBlock state;
+    SetBlendModePassFlags(in.mBlendMode, drawFlags);
+    RS::SetField(state, eRSField_DepthTest, in.mbZTest ? 1 : 0);
+    // The key counts comparisons from 1; the field from 0.
+    RS::SetField(state, eRSField_DepthFunc, static_cast<uint32_t>(in.mZFunc - 1));
+    RS::SetField(state, eRSField_CullMode, in.mbTwoSided && !in.mbToonOutline ? 0 : 1);
+    RS::SetBlendMode(state, in.mBlendMode, false);
+    RS::SetField(state, eRSField_ColorWriteMask, (drawFlags & 0x8000u) != 0 ? 7 : 15);
+    if (in.mMaskTest != kMeshMaskNone && in.mMaskWrite == kMeshMaskNone)
+    {
+        RS::SetField(state, eRSField_Stencil, 1);
+        RS::SetField(state, eRSField_StencilFunc, eRSCompare_Equal);
+        RS::SetField(state, eRSField_StencilReadMask, 0x40);
+        RS::SetField(state, eRSField_StencilRef, in.mMaskTest == kMeshMaskSet ? 0x40 : 0);
+    }
+    else
+    {
+        RS::SetField(state, eRSField_Stencil, 0);
+        RS::SetField(state, eRSField_StencilFunc, eRSCompare_Always);
+    }
+    return state;
+}
+
+int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& in, MeshBatchDraw (&out)[kMeshBatchDrawCapacity])
+{
+    int32_t count = 0;
+    const uint32_t baseFlags = in.mDrawFlags;
+    auto add = [&](char step, int32_t passType, int32_t slot, uint64_t key) __attribute__((always_inline))
+                   ->MeshBatchDraw&
+    {
+        // Every field written: the caller's array is not cleared between views.
+        MeshBatchDraw& draw = out[count++];
+        draw.mStep = step;
+        draw.mPassType = passType;
+        draw.mProgramSlot = slot;
+        draw.mSortKey = key;
+        draw.mDrawFlags = baseFlags;
+        draw.mState = in.mState;
+        draw.mbLines = false;
+        draw.mbShadowInstances = false;
+        draw.mIndirectOffset = 0;
+        RS::SetField(draw.mState, eRSField_DepthClip, in.mViewByte);
+        return draw;
+    };
+    auto lines = [&](MeshBatchDraw& draw) {
+        draw.mbLines = true;
+        draw.mIndirectOffset = 20u * static_cast<uint32_t>(in.mLineIndex);
+    };
+
+    const bool maskWrite = in.mMaskWrite != kMeshMaskNone;
+    const bool maskTest = in.mMaskTest != kMeshMaskNone;
+    // Keys are made only for the draws that take them.
+    const auto depthKey = [&in] { return MakeDepthSortKey(in.mDistance); };
+    const auto mainKey = [&in] { return MakeDrawSortKey(in.mLayer, in.mRenderLayer, in.mOrder, in.mDistance); };
+    const bool prePass =
+        PassFlag(in, 0) && in.mbZWrite && !in.mbTranslucent && !in.mbAfterPostEffects && !in.mbReceiveShadowsDecal;
+    const bool mainDepthWrite =
+        (!prePass && in.mbZWrite && !in.mbTranslucent) || (in.mbTranslucent && in.mbAlphaDepthWrite);
+    const bool mainPresent = in.mMainPass >= 0 && in.mMainPass < 32 && PassFlag(in, in.mMainPass);
+    const bool lineIndex = in.mLineIndex >= 0;
+    uint32_t stencilWord = in.mLightEnvMode;
+    if (in.mMaskWrite == kMeshMaskSet || (!maskWrite && in.mMaskTest == kMeshMaskSet))
+        stencilWord += 0x40;
+
+    if (prePass)
+    {
+        const int32_t slot = in.mbPrePassNormals ? eMeshSlot_PrePassNormals : eMeshSlot_DepthMask;
+        MeshBatchDraw& a =
+            add('a', 0, slot,
+                MakeProgramSortKeyFlags(false, in.mRenderLayer, maskWrite, in.mDistance, in.mSlotProgramIds[slot]));
+        RS::SetField(a.mState, eRSField_Stencil, 1);
+        RS::SetField(a.mState, eRSField_StencilPassOp, eRSStencil_Replace);
+        RS::SetField(a.mState, eRSField_StencilRef, stencilWord);
+        RS::SetField(a.mState, eRSField_StencilWriteMask, maskWrite ? 0x7F : 0x3F);
+        RS::SetField(a.mState, eRSField_DepthWrite, 1);
+        if (lineIndex && in.mbCapability7)
+        {
+            MeshBatchDraw& b = add('b', 13, eMeshSlot_LinesAfterPrePass, depthKey());
+            RS::SetField(b.mState, eRSField_DepthFunc, eRSCompare_LessEqual);
+            RS::SetField(b.mState, eRSField_AlphaTest, 0);
+            RS::SetField(b.mState, eRSField_CullMode, 0);
+            RS::SetField(b.mState, eRSField_DepthWrite, 1);
+            RS::SetField(b.mState, eRSField_DepthTest, 1);
+            lines(b);
+        }
+    }
+    else
+    {
+        if (mainPresent && in.mbTranslucent && in.mbZ3DAlpha)
+        {
+            MeshBatchDraw& f = add('f', in.mMainPass, eMeshSlot_DepthMask, mainKey());
+            RS::SetField(f.mState, eRSField_DepthWrite, 1);
+        }
+        if (maskWrite && (PassFlag(in, 0) || PassFlag(in, 1)))
+        {
+            auto mask = [&](MeshBatchDraw& d) {
+                RS::SetField(d.mState, eRSField_DepthWrite, 0);
+                RS::SetField(d.mState, eRSField_Stencil, 1);
+                RS::SetField(d.mState, eRSField_StencilFunc, eRSCompare_Always);
+                RS::SetField(d.mState, eRSField_StencilPassOp, eRSStencil_Replace);
+                RS::SetField(d.mState, eRSField_StencilRef, in.mMaskWrite == kMeshMaskSet ? 0x40 : 0);
+                RS::SetField(d.mState, eRSField_StencilWriteMask, 0x40);
+            };
+            mask(add('d', PassFlag(in, 0) ? 0 : 1, eMeshSlot_DepthMask, depthKey()));
+            if (PassFlag(in, 15))
+                mask(add('e', 15, eMeshSlot_DepthMask, depthKey()));
+        }
+    }
+
+    if (mainPresent && (mainDepthWrite || in.mbColorWrite))
+    {
+        const bool stencilSetUp = !in.mbTranslucent && in.mQualityLevel != 0 && in.mQualityLevel != 3;
+        uint64_t key = 0;
+        if (in.mbTranslucent)
+            key = mainKey();
+        else
+        {
+            const int32_t priority = stencilSetUp && (maskWrite || maskTest) ? in.mRenderLayer : 0;
+            const float depth = mainDepthWrite ? in.mScaledRadius + in.mDistance : 1000.0f;
+            key = MakeProgramSortKey(in.mLayer, priority, depth, in.mSlotProgramIds[eMeshSlot_Main], in.mGeometryId);
+        }
+        MeshBatchDraw& g = add('g', in.mMainPass, eMeshSlot_Main, key);
+        if (stencilSetUp)
+        {
+            RS::SetField(g.mState, eRSField_StencilFunc, maskTest && !maskWrite ? eRSCompare_Equal : eRSCompare_Always);
+            RS::SetField(g.mState, eRSField_Stencil, 1);
+            RS::SetField(g.mState, eRSField_StencilPassOp, eRSStencil_Replace);
+            RS::SetField(g.mState, eRSField_StencilRef, stencilWord);
+            RS::SetField(g.mState, eRSField_StencilWriteMask, 0x3F);
+        }
+        RS::SetField(g.mState, eRSField_DepthWrite, mainDepthWrite ? 1 : 0);
+        if (prePass)
+        {
+            // The pre-pass laid the depth down: the main pass draws where it matches.
+            RS::SetField(g.mState, eRSField_DepthFunc, eRSCompare_Equal);
+            RS::SetField(g.mState, eRSField_AlphaTest, 0);
+            g.mDrawFlags &= ~kMeshDrawFlagAlphaTest;
+        }
+        if (!in.mbColorWrite)
+            RS::SetField(g.mState, eRSField_ColorWriteMask, 0);
+        if (in.mbTranslucent && in.mQualityLevel == 0)
+            g.mDrawFlags = (g.mDrawFlags | kMeshDrawFlagLineDepthAlphaTest) & in.mFeatureMask;
+
+        if (lineIndex && in.mbCapability7 && in.mbLineVertices)
+        {
+            MeshBatchDraw& h = add('h', 14, eMeshSlot_LinesAfterMain, depthKey());
+            RS::SetField(h.mState, eRSField_DepthFunc, eRSCompare_Always);
+            RS::SetField(h.mState, eRSField_DepthTest, 0);
+            RS::SetField(h.mState, eRSField_AlphaTest, 0);
+            RS::SetField(h.mState, eRSField_CullMode, 0);
+            RS::SetField(h.mState, eRSField_DepthWrite, 0);
+            h.mDrawFlags |= kMeshDrawFlagLinearDepthFetch;
+            if (maskTest && !maskWrite)
+                h.mDrawFlags |= kMeshDrawFlagLineStencilMaskTest;
+            lines(h);
+        }
+    }
+
+    if (PassFlag(in, 12) && in.mbShadowMaterial && HasSlot(in, eMeshSlot_ShadowCaster))
+    {
+        MeshBatchDraw& i = add('i', 12, eMeshSlot_ShadowCaster, depthKey());
+        RS::SetField(i.mState, eRSField_FrontClockwise, in.mShadowByte);
+        const bool alphaClass =
+            (in.mBlendMode >= 2 && in.mBlendMode <= 4) || (in.mBlendMode >= 10 && in.mBlendMode <= 14);
+        if (alphaClass && (in.mViewKind == 3 || in.mViewKind == 4))
+            RS::SetField(i.mState, eRSField_AlphaToCoverage, 1);
+        else if (in.mQualityLevel == 3)
+        {
+            RS::SetField(i.mState, eRSField_SlopeDepthBias, 1);
+            RS::SetField(i.mState, eRSField_ConstantDepthBias, 1);
+        }
+        if (in.mViewKind == 2 || in.mViewKind == 4)
+        {
+            i.mbShadowInstances = true;
+            if (in.mbShadowIndirect)
+                i.mIndirectOffset = 20u * static_cast<uint32_t>(in.mBatchIndex);
+        }
+    }
+
+    if (PassFlag(in, 13) && in.mbLinearDepthAlpha && HasSlot(in, eMeshSlot_LinearDepth))
+    {
+        MeshBatchDraw& j = add('j', 13, eMeshSlot_LinearDepth, depthKey());
+        RS::SetField(j.mState, eRSField_AlphaTest, 1);
+        RS::SetField(j.mState, eRSField_DepthWrite, 0);
+        RS::SetField(j.mState, eRSField_DepthTest, 1);
+        RS::SetField(j.mState, eRSField_DepthFunc, eRSCompare_LessEqual);
+        RS::SetField(j.mState, eRSField_Blend, 0);
+    }
+
+    if (in.mbColorWrite && mainPresent && in.mbToonOutline)
+    {
+        const uint64_t key = in.mbTranslucent
+                                 ? MakeDrawSortKey(in.mLayer, in.mRenderLayer, 1, in.mDistance)
+                                 : MakeProgramSortKey(0, -0x8000, in.mDistance,
+                                                      in.mSlotProgramIds[eMeshSlot_ToonOutline], in.mGeometryId);
+        MeshBatchDraw& k = add('k', in.mMainPass, eMeshSlot_ToonOutline, key);
+        RS::SetField(k.mState, eRSField_DepthWrite, !in.mbTranslucent && in.mbZWrite ? 1 : 0);
+    }
+
+    if (in.mbColorWrite && in.mbGlowMaterial && PassFlag(in, 10))
+        add('l', 10, eMeshSlot_Glow, depthKey());
+
+    if (in.mbColorWrite && in.mViewKind == 0 && in.mbExtraPass && HasSlot(in, eMeshSlot_ExtraPass))
+        add('m', 11, eMeshSlot_ExtraPass, depthKey());
+    return count;
+}
+
+uint64_t GetMeshProgramSortId(const QXEffectProgram* program)
+{
+    if (program == nullptr)
+        return 0;
+    uint64_t folded = program->mDynamicSet;
+    if (const QXEffectVariantSet* set = program->mpSet)
+        folded ^= set->mStaticSet * 0x9E3779B97F4A7C15ull ^ (uint64_t{set->mEffectType} << 40) ^
+                  (uint64_t{static_cast<uint32_t>(set->mQuality)} << 56);
+    folded ^= folded >> 29;
+    folded ^= folded >> 18;
+    return (folded & 0x3FFFF) << 8;
+}
+
+uint64_t GetMeshGeometrySortId(uint64_t meshNameCrc, int32_t vertexStateIndex)
+{
+    uint64_t folded = meshNameCrc ^ (static_cast<uint64_t>(static_cast<uint32_t>(vertexStateIndex)) << 32);
+    folded ^= folded >> 31;
+    folded ^= folded >> 18;
+    return (folded & 0x3FFFF) << 8;
+}
+
+void FillMeshBatchBlock(float (&out)[kMeshBatchBlockFloats], const QXTexture* slot0, const QXTexture* slot1,
+                        const QXMeshTexCoordTransform* transforms, float lightmapIntensity)
+{
+    auto textureTransform = [](float* into, const QXTexture* texture) {
+        into[0] = texture != nullptr ? texture->mUVScale.x : 1.0f;
+        into[1] = texture != nullptr ? texture->mUVScale.y : 1.0f;
+        into[2] = texture != nullptr ? texture->mUVOffset.x : 0.0f;
+        into[3] = texture != nullptr ? texture->mUVOffset.y : 0.0f;
+    };
+    textureTransform(out + 0, slot0);
+    textureTransform(out + 4, slot1);
+    for (uint32_t i = 0; i < kMeshTexCoordTransformCount; ++i)
+    {
+        const QXMeshTexCoordTransform identity;
+        const QXMeshTexCoordTransform& t = transforms != nullptr ? transforms[i] : identity;
+        out[8 + 4 * i + 0] = t.mScale.x;
+        out[8 + 4 * i + 1] = t.mScale.y;
+        out[8 + 4 * i + 2] = t.mOffset.x;
+        out[8 + 4 * i + 3] = t.mOffset.y;
+    }
+    out[24] = slot0 != nullptr ? slot0->mHDRLightmapScale : lightmapIntensity;
+    out[25] = 0.0f;
+}
