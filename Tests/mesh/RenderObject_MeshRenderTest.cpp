@@ -8,6 +8,7 @@
 #include "MeshViewFixture.h"
 #include "core/jobs/Job.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "mesh/MeshDrawRules.h"
 #include "mesh/MeshFrameAlloc.h"
 #include "mesh/MeshViewContext.h"
 #include "meta/MetaClassDescription.h"
@@ -228,7 +229,7 @@ TEST(MeshLODProjection, ProjectedSizeOfABoundingRadius)
         {-1.0f, {0.1f, s1, 720.0f}, 0.0f},       // a negative radius counts as 0
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(ProjectMeshSize(c.mRadius, c.mProjection), c.mSize) << c.mRadius;
+        EXPECT_FLOAT_EQ(GetMeshProjectedSize(c.mRadius, c.mProjection), c.mSize) << c.mRadius;
 }
 
 TEST(MeshLODProjection, LevelOfDetailByPixelSizeScaleAndBias)
@@ -260,9 +261,9 @@ TEST(MeshLODProjection, LevelOfDetailByPixelSizeScaleAndBias)
         {"BelowOnePixel", {0.0001f, s1, 720.0f}, 1.0f, 0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseMeshLOD(data, c.mProjection, c.mScale, c.mBias), c.mLOD) << c.mName;
+        EXPECT_EQ(ChooseSkeletonMeshLOD(data, c.mProjection, c.mScale, c.mBias), c.mLOD) << c.mName;
     QXMeshData empty;
-    EXPECT_EQ(ChooseMeshLOD(empty, at10, 1.0f, 0), -1);
+    EXPECT_EQ(ChooseSkeletonMeshLOD(empty, at10, 1.0f, 0), -1);
 }
 
 TEST_F(MeshRenderTest, EachMeshRequestsTheBonesOfItsLevelOfDetail)

@@ -55,12 +55,11 @@ struct MeshLODProjection
 // without a valid projection (a vertical angle that is not positive or whose tangent is not finite).
 MeshLODProjection MakeMeshLODProjection(const CameraViewValues* pCamera, float distance);
 
-// The projected size in pixels of a bounding-sphere radius: h when r k >= 0.999 (the camera is in
-// or at the sphere), else tan(asin(max(r k, 0))) s h; 0 when k is not positive.
-float ProjectMeshSize(float radius, const MeshLODProjection& projection);
-// The level of detail of the mesh data for the projection: without a positive k the first;
-// otherwise, with t = the projected size of the data's bounding sphere x lodScale (the object's
-// scale times the global one), the first i below count - 1 with t above the pixel size of level
-// i + 1, else the last (a NaN t takes the first). Then the signed bias is added and the index
-// clamped to the levels. -1 when the data has no levels or the projected size is below 1 pixel.
-int32_t ChooseMeshLOD(const QXMeshData& data, const MeshLODProjection& projection, float lodScale, int32_t bias);
+// The skeleton's level of detail of the mesh data for the projection: without a positive k the
+// first; otherwise, with t = the projected size of the data's bounding sphere (GetMeshProjectedSize)
+// x lodScale (the object's scale times the global one), the data's level for t (a NaN t takes the
+// first). Then the signed bias is added and the index clamped to the levels. -1 when the data has
+// no levels or the projected size is below 1 pixel. Unlike the drawn level, a level without
+// primitives still names its bones.
+int32_t ChooseSkeletonMeshLOD(const QXMeshData& data, const MeshLODProjection& projection, float lodScale,
+                              int32_t bias);

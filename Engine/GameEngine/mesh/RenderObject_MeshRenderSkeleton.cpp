@@ -64,7 +64,7 @@ void RenderObject_Mesh::ChooseSkeletonLODs(SkeletonInstance& skeleton, const Mes
         if (mesh == nullptr)
             continue;
         const QXMeshData& data = mesh->mMeshData;
-        const int32_t lod = ChooseMeshLOD(data, projection, lodScale, mLODBias);
+        const int32_t lod = ChooseSkeletonMeshLOD(data, projection, lodScale, mLODBias);
         // Too small to be drawn: no bone list of a level, so every joint stays as it is.
         if (lod < 0)
             skeleton.SetJointRequestRow(request, i, -1, kNoBones);

@@ -6,6 +6,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "mesh/MeshCulling.h"
+#include "mesh/MeshDrawRules.h"
 #include "mesh/MeshFrameAlloc.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
@@ -54,18 +55,7 @@ MeshLODProjection MakeMeshLODProjection(const CameraViewValues* pCamera, float d
     return projection;
 }
 
-float ProjectMeshSize(float radius, const MeshLODProjection& projection)
-{
-    const float k = projection.mInverseDistance;
-    if (!(k > 0.0f))
-        return 0.0f;
-    const float rk = radius * k;
-    if (rk >= 0.999f)
-        return projection.mScreenSize;
-    return std::tan(std::asin(std::fmax(rk, 0.0f))) * projection.mProjectionScale * projection.mScreenSize;
-}
-
-int32_t ChooseMeshLOD(const QXMeshData& data, const MeshLODProjection& projection, float lodScale, int32_t bias)
+int32_t ChooseSkeletonMeshLOD(const QXMeshData& data, const MeshLODProjection& projection, float lodScale, int32_t bias)
 {
     const int32_t count = data.mLODs.GetSize();
     if (count == 0)
@@ -73,20 +63,13 @@ int32_t ChooseMeshLOD(const QXMeshData& data, const MeshLODProjection& projectio
     int32_t lod = 0;
     if (projection.mInverseDistance > 0.0f)
     {
-        const float size = ProjectMeshSize(data.mBoundingSphere.mRadius, projection);
+        const float size = GetMeshProjectedSize(data.mBoundingSphere.mRadius, projection);
         if (size < 1.0f)
             return -1;
-        const float t = size * lodScale;
-        if (t == t)
-        {
-            lod = count - 1;
-            for (int32_t i = 0; i + 1 < count; ++i)
-                if (t > data.mLODs[i + 1].mPixelSize)
-                {
-                    lod = i;
-                    break;
-                }
-        }
+        const float scaled = size * lodScale;
+        // A size that is no number keeps the finest level.
+        if (!std::isnan(scaled))
+            lod = data.SelectLOD(scaled);
     }
     const int64_t biased = static_cast<int64_t>(lod) + bias;
     return static_cast<int32_t>(biased < 0 ? 0 : biased > count - 1 ? count - 1 : biased);
