@@ -233,6 +233,10 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     plan.mState = set.mRenderState;
     plan.mFeatureMask = material->mFeatureMask;
     plan.mGeometryId = geometryId;
+    // The pre-pass writes normals when the scene draws brushes or has no linear-depth pass to
+    // take them from.
+    if (args.mpDrawRecord != nullptr)
+        plan.mbPrePassNormals = args.mpDrawRecord->mbBrush != 0 || args.mpDrawRecord->mbLinearDepth == 0;
     for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
     {
         const QXEffectProgram* program = set.mPassPrograms[slot];
