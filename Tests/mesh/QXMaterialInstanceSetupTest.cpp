@@ -199,22 +199,44 @@ TEST_F(MaterialInstanceTest, InstancesOfOneMaterialFormItsListInOrder)
     EXPECT_EQ(data->mpLastInstance, nullptr);
 }
 
-TEST_F(MaterialInstanceTest, ACopyTakesTheConfigurationButNotTheSetup)
+TEST_F(MaterialInstanceTest, ACopyTakesTheValuesButNotTheSetup)
 {
     ASSERT_TRUE(SetUpStandard());
     mInstance.mLightGroupIndex = 3;
+    SetKey(mMaterial, "Material - Visible", true);
     QXMaterialInstance copy(mInstance);
     EXPECT_EQ(copy.mpOwner, &mOwner);
     EXPECT_EQ(copy.mhMaterial, mMaterial);
     EXPECT_EQ(copy.mLightGroupIndex, 3);
     EXPECT_EQ(copy.mBaseMaterialName, mInstance.mBaseMaterialName);
+    EXPECT_NE(copy.mFlags & QXMaterialInstance::kFlagVisible, 0u);
     EXPECT_EQ(copy.mpMaterialData, nullptr);
+    EXPECT_EQ(copy.mStageData[1].mpData, nullptr);
     EXPECT_EQ(copy.mFlags & QXMaterialInstance::kFlagSetUp, 0u);
     EXPECT_EQ(copy.mVariant, 2);
     EXPECT_EQ(GetMaterialCompiledData(mMaterial)->mInstanceCount, 1);
     // Set up on its own, it is a second member of the list.
     EXPECT_TRUE(copy.Setup({}, {}));
     EXPECT_EQ(GetMaterialCompiledData(mMaterial)->mInstanceCount, 2);
+}
+
+TEST(QXMaterialInstanceArray, AGrowingArrayKeepsTheValuesOfItsInstances)
+{
+    DCArray<QXMaterialInstance> instances;
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        QXMaterialInstance& instance = *instances.AddDefault();
+        instance.mFlags = QXMaterialInstance::kFlagCastsShadows | static_cast<uint32_t>(i);
+        instance.mLightEnvGroup = i;
+        instance.mTextures[1].mTextureFlags = 0x10u + static_cast<uint32_t>(i);
+    }
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(instances[i].mFlags, QXMaterialInstance::kFlagCastsShadows | static_cast<uint32_t>(i));
+        EXPECT_EQ(instances[i].mLightEnvGroup, i);
+        EXPECT_EQ(instances[i].mTextures[1].mTextureFlags, 0x10u + static_cast<uint32_t>(i));
+    }
 }
 
 TEST_F(MaterialInstanceTest, NestedMaterialsGiveTheirRecordsKeysAndAreUnboundAtTeardown)

@@ -155,9 +155,10 @@ public:
 
     // Built empty: no material, variant 2 (so the first set-up runs in full), group -1.
     QXMaterialInstance() = default;
-    // Copies take the owner's configuration (owner, sets, names, bounds, light-group index, see-
-    // through flag) but not the set-up: a set-up instance is bound by address to key callbacks and
-    // to its material's instance list, so the copy starts torn down and is set up on its own.
+    // Copies take the values (owner, sets, names, bounds, flags, key values, texture handles) but
+    // not the bindings: a set-up instance is bound by address to key callbacks, cached textures and
+    // its material's instance list, so the copy of a set-up instance is not set up (its next set-up
+    // runs in full) and the source keeps its bindings until it is destroyed.
     QXMaterialInstance(const QXMaterialInstance& other);
     QXMaterialInstance& operator=(const QXMaterialInstance& other);
     ~QXMaterialInstance();

@@ -119,16 +119,55 @@ QXMaterialInstance::~QXMaterialInstance()
 
 void QXMaterialInstance::CopyConfiguration(const QXMaterialInstance& other)
 {
+    // The values; not the bindings (list links, compiled data, blocks, header, render texture,
+    // cached textures), which belong to the source's address.
     mpOwner = other.mpOwner;
     mhOwnerProps = other.mhOwnerProps;
     mhDefaultMaterial = other.mhDefaultMaterial;
     mhMaterial = other.mhMaterial;
     mBaseMaterialName = other.mBaseMaterialName;
     mLegacyRenderTextureProperty = other.mLegacyRenderTextureProperty;
+    mMaterialChannels = other.mMaterialChannels;
+    mLightGroupKey = other.mLightGroupKey;
+    mBlendMode = other.mBlendMode;
+    mAppliedBlendMode = other.mAppliedBlendMode;
+    mOutlineColor = other.mOutlineColor;
+    mLineFalloffOverride = other.mLineFalloffOverride;
+    mLineAlphaFalloffOverride = other.mLineAlphaFalloffOverride;
+    mFeatureMask = other.mFeatureMask;
+    mMaterialBlendModes = other.mMaterialBlendModes;
+    for (int32_t slot = 0; slot < kTextureSlotCount; ++slot)
+    {
+        const TextureSlot& from = other.mTextures[slot];
+        TextureSlot& to = mTextures[slot];
+        to.mhDefaultTexture = from.mhDefaultTexture;
+        to.mhKeyTexture = from.mhKeyTexture;
+        to.mhOverrideTexture = from.mhOverrideTexture;
+        to.mTextureFlags = from.mTextureFlags;
+        to.mToonCount = from.mToonCount;
+    }
+    mTransforms = other.mTransforms;
+    mLightEnvGroup = other.mLightEnvGroup;
     mLightGroupIndex = other.mLightGroupIndex;
+    mFirstFlaggedTexture = other.mFirstFlaggedTexture;
     mBoundingBox = other.mBoundingBox;
     mBoundingSphere = other.mBoundingSphere;
-    mFlags = other.mFlags & kFlagSeeThrough;
+    mFlags = other.mFlags;
+    mVariant = other.mVariant;
+    if (other.mpMaterialData != nullptr)
+    {
+        // A copy of a set-up instance is not set up: its next set-up runs in full.
+        mVariant = 2;
+        mMaterialPasses = 0;
+        mTechnique = -1;
+        mFlags &= ~(kFlagSetUp | kFlagExtraDataChanged | kFlagStageDataChanged);
+        mFlags |= kFlagTexturesChanged;
+    }
+    else
+    {
+        mMaterialPasses = other.mMaterialPasses;
+        mTechnique = other.mTechnique;
+    }
 }
 
 const QXMaterialCompiledData* QXMaterialInstance::GetCompiledVariant() const

@@ -7,6 +7,7 @@
 
 #include "mesh/QXMaterialInstance.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/TextureDescription.h"
 #include "render/effects/DefaultTextureBinding.h"
 #include "render/materials/MaterialConversions.h"
 #include "render/materials/MaterialFunction.h"
@@ -192,6 +193,7 @@ void QXMaterialInstance::Update(RenderFrameUpdateList& list, QXEffectParameterBu
                 continue;
             DefaultTextureBinding& entry = table[kFirstSamplerEntry + slot];
             entry.mBinding = kPlainTextureBinding;
+            entry.mViewParams = QXTextureViewParams{}.GetKey();
             entry.mValue = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture));
         }
         if (mParameters.mpBlock != nullptr)
