@@ -217,6 +217,19 @@ TEST_F(MaterialInstanceTest, ValueKeysStoreRealChangesOnly)
     EXPECT_EQ(mInstance.mFlags & QXMaterialInstance::kFlagBlendModeChanged, 0u);
 }
 
+TEST_F(MaterialInstanceTest, ALegacyBlendModePropertyIsListenedToOnTheOwnersSet)
+{
+    QXMaterialData data = StandardMaterialData();
+    data.mLegacyBlendModeRuntimeProperty = Symbol("Screen Blend");
+    ASSERT_TRUE(SetUpStandard(data));
+    EnumQXLightEnvGroup blend;
+    blend.mVal = 5;
+    SetKey(mMaterial, "Material - Blend Mode", blend);
+    EXPECT_EQ(mInstance.mBlendMode, -1);
+    SetKey(mOwnerProps, "Screen Blend", blend);
+    EXPECT_EQ(mInstance.mBlendMode, 5);
+}
+
 TEST_F(MaterialInstanceTest, TheLightEnvironmentGroupInvalidatesTheOwnersPreparation)
 {
     ASSERT_TRUE(SetUpStandard());

@@ -5,14 +5,31 @@
 #include "render/QXTexture.h"
 #include "render/materials/MaterialConversions.h"
 #include "render/materials/MaterialTables.h"
-#include "render/materials/QXMaterialRecords.h"
 
 namespace MaterialFunctionsDetail
 {
 // How many floats a value of the description holds: 1 to 4 for float, Vector2, Vector3, Vector4
-// and Color; 0 for anything else.
-uint32_t FloatCountOf(const MetaClassDescription* pType)
+// and Color; 0 for anything else. The description a key's function was bound with is the usual
+// one, answered from a table made once.
+uint32_t FloatCountOf(const MetaClassDescription* pType, uint16_t boundType)
 {
+    struct Known
+    {
+        MetaClassDescription* mpTypes[kMaterialPropertyValueTypeCount];
+        uint32_t mCounts[kMaterialPropertyValueTypeCount];
+    };
+    static const Known sKnown = [] {
+        Known known{};
+        for (int32_t i = 0; i < kMaterialPropertyValueTypeCount; ++i)
+        {
+            known.mpTypes[i] = GetMaterialPropertyValueType(i);
+            const int32_t valueType = ValueTypeFromMetaType(known.mpTypes[i]);
+            known.mCounts[i] = valueType < 0 ? 0u : static_cast<uint32_t>(valueType + 1);
+        }
+        return known;
+    }();
+    if (boundType < kMaterialPropertyValueTypeCount && pType == sKnown.mpTypes[boundType])
+        return sKnown.mCounts[boundType];
     const int32_t valueType = ValueTypeFromMetaType(pType);
     return valueType < 0 ? 0u : static_cast<uint32_t>(valueType + 1);
 }
@@ -48,21 +65,12 @@ void MaterialParameterFunction::Call(const void* pArg, MetaClassDescription* pAr
 {
     if (pArg == nullptr || mpInstance == nullptr)
         return;
-    const QXMaterialCompiledData* variant = mpInstance->GetCompiledVariant();
-    if (variant == nullptr || mParameterIndex >= variant->mParameters.GetSize())
-        return;
-    const MaterialParameterTypeDesc* desc =
-        GetMaterialParameterTypeDesc(variant->mParameters[mParameterIndex].mValueType);
-    const uint32_t needed = desc != nullptr ? desc->mComponentCount : 0u;
-    // Game data may store any type under a key: read only a float value holding enough components.
-    const uint32_t held = FloatCountOf(pArgDescription != nullptr ? pArgDescription : GetArgumentDescription());
-    if (needed == 0 || held < needed || needed > 16)
-        return;
-    float values[16] = {};
-    const auto* source = static_cast<const float*>(pArg);
-    for (uint32_t i = 0; i < needed; ++i)
-        values[i] = source[i];
-    mpInstance->SetParameterValue(mParameterIndex, values);
+    // Game data may store any type under a key: the instance reads no more floats than the value
+    // holds.
+    const uint32_t held =
+        FloatCountOf(pArgDescription != nullptr ? pArgDescription : GetArgumentDescription(), mPropertyType);
+    if (held > 0)
+        mpInstance->SetParameterFloats(mParameterIndex, static_cast<const float*>(pArg), held);
 }
 
 // ---- MaterialTextureFunction ----------------------------------------------------------------------

@@ -180,12 +180,17 @@ public:
     // Fires every callback bound to the instance on the applied material and its nested materials.
     void PushAllKeyValues();
     // Writes a parameter's components (up to 16 floats) wherever the parameter has a place.
-    void SetParameterValue(int32_t parameterIndex, const float* pValues);
+    void SetParameterValue(int32_t parameterIndex, const float* pValues)
+    {
+        SetParameterFloats(parameterIndex, pValues, 16);
+    }
+    // The same from a value holding `count` floats: a parameter of more components is left as it is.
+    void SetParameterFloats(int32_t parameterIndex, const float* pValues, uint32_t count);
     void SetKeyTexture(int32_t textureIndex, const Handle<QXTexture>& hTexture);
     // The texture slot 0-15 shows, cached; null when none is ready.
     QXTexture* ResolveTexture(int32_t slot, RenderFrameUpdateList* pList);
     // The compiled variant the instance is set up for, or null.
-    const QXMaterialCompiledData* GetCompiledVariant() const;
+    const QXMaterialCompiledData* GetCompiledVariant() const { return mpCompiledVariant; }
 
     // ---- key callbacks ---------------------------------------------------------------------------
     void SetMaterialOverride(Handle<PropertySet> hMaterial);
@@ -262,6 +267,7 @@ public:
     // ---- matinst: storage of the set-up ----
     BinaryBuffer mParameterBlock;    // holds mParameters' headers and slots
     float* mpBlockStorage = nullptr; // the four stage blocks and the extra block, one allocation
+    const QXMaterialCompiledData* mpCompiledVariant = nullptr; // mVariant of mpMaterialData while set up
 
 private:
     void SetLineFlag(uint32_t flag, float value);
@@ -274,7 +280,21 @@ private:
     void ReportOwnerDirty(uint32_t bits);
     bool EnsureRenderTexture();
     // Writes n floats at `offset` of a block of `size` floats when they differ; true when written.
-    static bool WriteBlock(float* pBlock, uint32_t size, int32_t offset, const float* pValues, uint32_t n);
+    // Offsets come from data files: a place that does not fit in its block is no place.
+    static bool WriteBlock(float* pBlock, uint32_t size, int32_t offset, const float* pValues, uint32_t n)
+    {
+        if (pBlock == nullptr || offset < 0 || n == 0 || static_cast<uint64_t>(offset) + n > size)
+            return false;
+        float* destination = pBlock + offset;
+        bool same = true;
+        for (uint32_t i = 0; i < n; ++i)
+            same = same && std::bit_cast<uint32_t>(destination[i]) == std::bit_cast<uint32_t>(pValues[i]);
+        if (same)
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            destination[i] = pValues[i];
+        return true;
+    }
     void CopyConfiguration(const QXMaterialInstance& other);
 };
 

@@ -3,7 +3,6 @@
 // light group, material override, light environment group, render texture).
 
 #include <cmath>
-#include <cstring>
 
 #include "mesh/QXMaterialInstance.h"
 #include "mesh/RenderTexture.h"
@@ -30,19 +29,7 @@ uint32_t ComponentCount(int32_t valueType)
 
 using namespace MaterialInstanceKeysDetail;
 
-bool QXMaterialInstance::WriteBlock(float* pBlock, uint32_t size, int32_t offset, const float* pValues, uint32_t n)
-{
-    // Offsets come from data files: a place that does not fit in its block is no place.
-    if (pBlock == nullptr || offset < 0 || n == 0 || static_cast<uint64_t>(offset) + n > size)
-        return false;
-    float* destination = pBlock + offset;
-    if (std::memcmp(destination, pValues, n * sizeof(float)) == 0)
-        return false;
-    std::memcpy(destination, pValues, n * sizeof(float));
-    return true;
-}
-
-void QXMaterialInstance::SetParameterValue(int32_t parameterIndex, const float* pValues)
+void QXMaterialInstance::SetParameterFloats(int32_t parameterIndex, const float* pValues, uint32_t count)
 {
     const QXMaterialCompiledData* variant = GetCompiledVariant();
     if (variant == nullptr || pValues == nullptr || parameterIndex < 0 ||
@@ -50,7 +37,7 @@ void QXMaterialInstance::SetParameterValue(int32_t parameterIndex, const float* 
         return;
     const QXMaterialParameter& parameter = variant->mParameters[parameterIndex];
     const uint32_t n = ComponentCount(parameter.mValueType);
-    if (n == 0 || n > 16)
+    if (n == 0 || n > 16 || n > count)
         return;
     float values[16];
     const float scale = parameter.mPropertyType == kPropertySpecularPower ? kLog2Of10 : 1.0f;

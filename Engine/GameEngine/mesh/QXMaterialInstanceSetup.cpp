@@ -170,13 +170,6 @@ void QXMaterialInstance::CopyConfiguration(const QXMaterialInstance& other)
     }
 }
 
-const QXMaterialCompiledData* QXMaterialInstance::GetCompiledVariant() const
-{
-    if (mpMaterialData == nullptr || mVariant < 0 || mVariant >= QXMaterialData::kVariantCount)
-        return nullptr;
-    return &mpMaterialData->mCompiled[mVariant];
-}
-
 void QXMaterialInstance::ReportOwnerDirty(uint32_t bits)
 {
     if (mpOwner != nullptr)
@@ -240,6 +233,7 @@ bool QXMaterialInstance::Setup(const QXMaterialSetupRequest& request, const QXMa
     mVariant = request.mVariant;
     mhAppliedMaterial = mhMaterial;
     mpMaterialData = data;
+    mpCompiledVariant = &variant;
     mTechnique = data->mLightModel;
     mBlendMode = data->mBlendMode;
     mAppliedBlendMode = data->mBlendMode;
@@ -469,6 +463,7 @@ void QXMaterialInstance::Teardown()
         mpPrev = nullptr;
         mpNext = nullptr;
         mpMaterialData = nullptr;
+        mpCompiledVariant = nullptr;
     }
     mhAppliedMaterial.Clear();
     mFlags = 0;

@@ -18,7 +18,7 @@
 #include "meta/EnumWrapperTables.h"
 
 class Camera;
-class RenderView;
+struct RenderView;
 class Scene;
 
 class RenderTexture : public ListNode<RenderTexture>
