@@ -80,8 +80,9 @@ void MakeMaterialTransformCoefficients(float (&coefficients)[6], const float (&v
 void QXMaterialInstance::Update(RenderFrameUpdateList& list, QXEffectParameterBuffer* pMaterialBuffer,
                                 const QXMaterialObjectOverrides& overrides, const float* pMaterialTime)
 {
+    // Set up means applied: the compiled variant is kept exactly while a material is applied.
     const QXMaterialCompiledData* variant = GetCompiledVariant();
-    if (variant == nullptr || mhAppliedMaterial.IsNull())
+    if (variant == nullptr)
         return;
 
     // Per-object overrides.
