@@ -19,6 +19,7 @@
 #include "render/materials/MaterialTables.h"
 #include "render/materials/QXMaterialData.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/render/RenderObjectInterface.h"
 

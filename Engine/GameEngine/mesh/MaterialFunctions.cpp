@@ -5,6 +5,7 @@
 #include "render/QXTexture.h"
 #include "render/materials/MaterialConversions.h"
 #include "render/materials/MaterialTables.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace MaterialFunctionsDetail
 {

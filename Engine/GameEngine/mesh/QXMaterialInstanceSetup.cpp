@@ -17,6 +17,7 @@
 #include "render/materials/MaterialTables.h"
 #include "render/materials/QXMaterialData.h"
 #include "render/materials/TextureTransformParams.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/render/RenderObjectInterface.h"
 
 namespace MaterialInstanceSetupDetail
