@@ -6,6 +6,7 @@
 #include "QXMaterialInstanceFixture.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
+#include "mesh/MaterialFunctions.h"
 #include "meta/EnumWrapperTables.h"
 
 namespace
@@ -295,5 +296,49 @@ TEST_F(MaterialInstanceTest, TransformComponentsAreStoredOnChange)
     SetKey(mMaterial, "Diffuse Map Scale V", 2.0f);
     SetKey(mMaterial, "Diffuse Map Rotate", 0.0f); // equal to the stored zero
     EXPECT_EQ(mInstance.mFlags & QXMaterialInstance::kFlagTransformsChanged, 0u);
+}
+TEST(MaterialFunctions, AreEqualByClassInstanceAndIndices)
+{
+    BuildMaterialTables(); // the parameter's argument type is the tables' property value type
+    QXMaterialInstance a;
+    QXMaterialInstance b;
+    const MaterialParameterFunction parameter(&a, 3, 1);
+    const MaterialTextureFunction texture(&a, 3);
+    const MaterialTransform2DFunction transform(&a, 3, 0);
+    struct Case
+    {
+        const char* name;
+        const FunctionBase* left;
+        const FunctionBase* right;
+        bool equal;
+    };
+    const MaterialParameterFunction sameParameter(&a, 3, 1);
+    const MaterialParameterFunction otherIndex(&a, 4, 1);
+    const MaterialParameterFunction otherInstance(&b, 3, 1);
+    const MaterialTextureFunction sameTexture(&a, 3);
+    const MaterialTransform2DFunction otherComponent(&a, 2, 0);
+    const MaterialTransform2DFunction otherTransform(&a, 3, 1);
+    const Case cases[] = {
+        {"same parameter", &parameter, &sameParameter, true},
+        {"other parameter index", &parameter, &otherIndex, false},
+        {"other instance", &parameter, &otherInstance, false},
+        {"same texture", &texture, &sameTexture, true},
+        {"other class, same indices", &parameter, &texture, false},
+        {"other component", &transform, &otherComponent, false},
+        {"other transform", &transform, &otherTransform, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.left->Equals(c.right), c.equal);
+        EXPECT_EQ(c.right->Equals(c.left), c.equal);
+    }
+    // Their object is the instance: removing the instance's callbacks removes them.
+    EXPECT_EQ(parameter.GetObject(), &a);
+    EXPECT_EQ(texture.GetObject(), &a);
+    EXPECT_EQ(transform.GetObject(), &a);
+    EXPECT_EQ(transform.GetArgumentDescription(), GetMetaClassDescription<float>());
+    EXPECT_EQ(texture.GetArgumentDescription(), GetMetaClassDescription<Handle<QXTexture>>());
+    EXPECT_EQ(parameter.GetArgumentDescription(), GetMetaClassDescription<float>());
 }
 } // namespace
