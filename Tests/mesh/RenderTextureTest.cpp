@@ -33,6 +33,7 @@ protected:
     void TearDown() override
     {
         MaterialInstanceTest::TearDown();
+        mOwner.mpScene = nullptr; // the owner never entered the scene's list
         mScenes = scenetest::SceneHolder();
     }
 
