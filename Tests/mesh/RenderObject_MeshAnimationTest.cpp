@@ -5,11 +5,15 @@
 #include <set>
 
 #include "MeshObjectFixture.h"
+#include "address/ResourceAddress.h"
 #include "animation/AnimationMixerBase.h"
 #include "animation/SingleValue.h"
 #include "mesh/RenderObject_MeshAnimationChannels.h"
 #include "playback/PlaybackController.h"
+#include "properties/PropertySetSerialize.h"
 #include "render/QXTexture.h"
+#include "render/materials/QXMaterialData.h"
+#include "resources/ObjCacheMgr.h"
 
 namespace
 {
@@ -117,6 +121,76 @@ TEST_F(MeshAnimationTest, ValuesAreRefusedWithoutANameAnEntryOrAChannel)
     AnimationMixerBase* out = reinterpret_cast<AnimationMixerBase*>(mesh);
     EXPECT_FALSE(mesh->AddVertexAnimationValues(controller.Get(), &out));
     EXPECT_EQ(out, nullptr);
+}
+
+// A material set in the object cache whose compiled variants hold one texture (key and texture name).
+HandleBase MakeTexturedMaterial(const char* name, const char* key, const char* textureName)
+{
+    QXMaterialData data;
+    for (QXMaterialCompiledData& variant : data.mCompiled)
+    {
+        if (key == nullptr)
+            continue;
+        QXMaterialTexture texture;
+        texture.mName = Symbol(key);
+        texture.mTextureName = Symbol((std::string(textureName) + ".d3dtx").c_str());
+        texture.mTextureNameWithoutExtension = Symbol(textureName);
+        texture.mTextureIndex = 0;
+        variant.mTextures.Push(texture);
+    }
+    auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    set->SetKeyValue(Symbol(kMaterialDataKeyName), data);
+    FinishLoadKeys(*set, nullptr);
+    return ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(name)), set, GetMetaClassDescription<PropertySet>());
+}
+
+TEST_F(MeshAnimationTest, AValueNamingATextureOfAMaterialMakesItsEntry)
+{
+    RenderObject_Mesh* mesh = AddMeshAgent("Materials");
+    ASSERT_NE(mesh, nullptr);
+    HandleBase plain = MakeTexturedMaterial("anim_plain.prop", nullptr, nullptr);
+    HandleBase textured = MakeTexturedMaterial("anim_textured.prop", "Wall", "wall_grime");
+    mesh->mMaterialInstances.AddDefault();
+    mesh->mMaterialInstances.AddDefault();
+    const HandleBase materials[] = {plain, textured};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        QXMaterialInstance& instance = mesh->mMaterialInstances[i];
+        instance.mpOwner = mesh;
+        instance.mhOwnerProps = mesh->mpAgent->GetAgentProps()->GetHandle();
+        instance.mhMaterial = Handle<PropertySet>(materials[i].GetHandleObjectInfo());
+        ASSERT_TRUE(instance.Setup({}, {}));
+    }
+    Ptr<PlaybackController> controller = PlayingController();
+
+    // A kind without a channel, or a name no material has, leaves the object as it was.
+    for (const auto& [name, kind] : {std::pair{"wall_grime", 5}, std::pair{"wall_dust", 17}})
+    {
+        SCOPED_TRACE(name);
+        Ptr<AnimationValueInterfaceBase> value = TextureValue(name, kind, 0.5f);
+        AnimationValueInterfaceBase* raw = value.Get();
+        EXPECT_FALSE(mesh->AddAnimationValues(controller.Get(), value));
+        EXPECT_EQ(mesh->mLegacyTextureAnimatedValues.GetSize(), 0);
+        delete raw;
+    }
+
+    Ptr<AnimationValueInterfaceBase> move = TextureValue("wall_grime", 17, 0.5f);
+    EXPECT_TRUE(mesh->AddAnimationValues(controller.Get(), move));
+    ASSERT_EQ(mesh->mLegacyTextureAnimatedValues.GetSize(), 1);
+    const MeshLegacyTextureAnimatedValues& entry = mesh->mLegacyTextureAnimatedValues[0];
+    EXPECT_EQ(entry.mValueName, Symbol("wall_grime"));
+    EXPECT_EQ(entry.mParameterName, Symbol("Wall"));
+    EXPECT_NE(entry.mMixers[MeshTextureChannelSlotForKind(17)], nullptr);
+    // A second value of the same texture joins the entry.
+    Ptr<AnimationValueInterfaceBase> scale = TextureValue("wall_grime", 19, 2.0f);
+    EXPECT_TRUE(mesh->AddAnimationValues(controller.Get(), scale));
+    EXPECT_EQ(mesh->mLegacyTextureAnimatedValues.GetSize(), 1);
+    EXPECT_NE(mesh->mLegacyTextureAnimatedValues[0].mMixers[MeshTextureChannelSlotForKind(19)], nullptr);
+
+    mesh->SetAnimatedValuesContext(controller.Get());
+    mesh->mMaterialInstances.Truncate(0); // before their materials go
+    ObjCacheMgr::Get()->ReleaseHandleObject(plain);
+    ObjCacheMgr::Get()->ReleaseHandleObject(textured);
 }
 
 TEST_F(MeshAnimationTest, EveryChannelIsPublishedUnderItsKeyAndLeavesWithItsController)

@@ -11,6 +11,7 @@
 #include "meta/ComputedValue.h"
 #include "properties/PropertySet.h"
 #include "render/QXTexture.h"
+#include "render/materials/QXMaterialData.h"
 #include "scene/agent/Agent.h"
 
 namespace MeshAnimationDetail
@@ -28,6 +29,23 @@ Symbol ChannelKey(const MeshLegacyTextureAnimatedValues& entry, const char* suff
     key.Concat(" - ");
     key.Concat(suffix);
     return key;
+}
+
+// The texture of the instance's compiled material (in its variant) that an animated value names:
+// by its texture name, with or without the extension. Null without a compiled material.
+const QXMaterialTexture* FindAnimatedTexture(const QXMaterialInstance& instance, Symbol valueName)
+{
+    const QXMaterialCompiledData* variant = instance.GetCompiledVariant();
+    if (variant == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < variant->mTextures.GetSize(); ++i)
+    {
+        const QXMaterialTexture& texture = variant->mTextures[i];
+        if (!texture.mName.IsEmpty() &&
+            (texture.mTextureName == valueName || texture.mTextureNameWithoutExtension == valueName))
+            return &texture;
+    }
+    return instance.mpMaterialData->FindTexture(valueName, instance.mVariant);
 }
 
 int32_t FindEntry(const DCArray<MeshLegacyTextureAnimatedValues>& entries, Symbol valueName)
@@ -54,15 +72,29 @@ bool RenderObject_Mesh::AddAnimationValues(PlaybackController* pController, Ptr<
     if (pValue == nullptr || pValue->mName.IsEmpty())
         return false;
     Update();
-    // An entry is made for a value the first time it names a texture parameter of a material; the
-    // material instances of this build carry no compiled material to ask, so only values whose
-    // entry exists are taken.
-    const int32_t index = MeshAnimationDetail::FindEntry(mLegacyTextureAnimatedValues, pValue->mName);
-    if (index < 0)
-        return false;
+    // A value of a kind without a channel is refused before an entry is made: the object stays
+    // unchanged.
     const int32_t slot = MeshTextureChannelSlotForKind(pValue->GetValueKind());
     if (slot < 0)
         return false;
+    // An entry is made for a value the first time it names a texture of one of the materials.
+    int32_t index = MeshAnimationDetail::FindEntry(mLegacyTextureAnimatedValues, pValue->mName);
+    if (index < 0)
+    {
+        const QXMaterialTexture* match = nullptr;
+        for (int32_t i = 0; i < mMaterialInstances.GetSize() && match == nullptr; ++i)
+            match = MeshAnimationDetail::FindAnimatedTexture(mMaterialInstances[i], pValue->mName);
+        if (match == nullptr)
+            return false;
+        // A full array grows by its capacity, at least 4.
+        DCArray<MeshLegacyTextureAnimatedValues>& entries = mLegacyTextureAnimatedValues;
+        MeshLegacyTextureAnimatedValues* entry = entries.AddDefault();
+        if (entry == nullptr)
+            return false;
+        entry->mValueName = pValue->mName;
+        entry->mParameterName = match->mName;
+        index = entries.GetSize() - 1;
+    }
     AnimationMixerBase*& mixer = mLegacyTextureAnimatedValues[index].mMixers[slot];
     if (mixer == nullptr)
     {
