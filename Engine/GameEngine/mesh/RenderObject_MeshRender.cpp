@@ -282,6 +282,15 @@ void RenderObject_Mesh::Render(const RenderViewChain& views, uint64_t* pVisibili
     if (QXGFXResource* materialBuffer = mpMaterialUniformBuffer.Get())
         materialBuffer->SetLastUsedFrame(context.mFrameNumber);
 
+    QXMaterialObjectOverrides toon;
+    toon.mOutlineColor = mToonOutlineColor;
+    toon.mbOverrideOutlineColor = mbOverrideToonOutlineColor;
+    toon.mLineFalloff = Vector3(mNPRLineFalloff, mNPRLineBias, mNPRLineFalloffBiasOverride);
+    toon.mLineAlphaFalloff = Vector3(mNPRLineAlphaFalloff, mNPRLineAlphaBias, mNPRLineAlphaFalloffBiasOverride);
+    auto* materialBlocks = static_cast<QXEffectParameterBuffer*>(mpMaterialUniformBuffer.Get());
+    for (int32_t i = 0; i < mMaterialInstances.GetSize(); ++i)
+        mMaterialInstances[i].Update(updates, materialBlocks, toon, &mMaterialTime);
+
     if (forced || mRenderDirty != 0)
         PropagateRefreshFlags();
     if ((mRenderDirty & kDirtyPrograms) != 0 || mProgramGeneration != context.mProgramGeneration)
