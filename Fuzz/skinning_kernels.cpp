@@ -20,6 +20,13 @@
 namespace
 {
 
+struct FreeDeleter
+{
+    void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using FreeBlockOf = std::unique_ptr<T, FreeDeleter>;
+
 constexpr int32_t kFormats[] = {3, 26, 38, 25, 0, 2, 37};
 
 int32_t PickFormat(uint8_t byte, int32_t usual)
@@ -56,10 +63,12 @@ void RunInput(FuzzProgram& program)
         data.mEntries.Push(entry);
     }
 
-    // Exactly paletteSize matrices (at least one block, so that the pointer is never null).
-    std::unique_ptr<Matrix4[]> palette(new Matrix4[paletteSize > 0 ? paletteSize : 1]);
+    // Exactly paletteSize matrices (at least one block, so that the pointer is never null), from
+    // malloc: AddressSanitizer knows such a block's exact end.
+    const FreeBlockOf<Matrix4> palette(
+        static_cast<Matrix4*>(std::malloc(sizeof(Matrix4) * (paletteSize > 0 ? paletteSize : 1))));
     for (uint32_t i = 0; i < paletteSize; ++i)
-        for (auto& row : palette[i].m)
+        for (auto& row : palette.get()[i].m)
             for (float& value : row)
             {
                 const uint32_t bits = program.Word();
@@ -76,7 +85,7 @@ void RunInput(FuzzProgram& program)
         return;
     if (kernels == nullptr)
         std::abort(); // accepted data without a kernel set
-    std::unique_ptr<uint8_t[]> output(new uint8_t[static_cast<size_t>(capacity) * outputStride]);
+    const FreeBlockOf<uint8_t> output(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity) * outputStride)));
     RunCPUSkinning(data, kernels, palette.get(), output.get(), outputStride);
 }
 
@@ -106,7 +115,7 @@ void WriteSeeds(const char* folder)
         const uint32_t sourceBytes = 8 * GetCPUSkinningSourceStride(normals);
         for (uint32_t i = 0; i < sourceBytes; ++i)
             bytes.push_back(static_cast<uint8_t>(i * 37));
-        WriteSeedBytes(folder, seed, "bin", bytes);
+        WriteSeedBytes(folder, seed, ".bin", bytes);
     }
 }
 
