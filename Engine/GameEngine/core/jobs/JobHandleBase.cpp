@@ -1,9 +1,11 @@
 #include "core/jobs/JobHandleBase.h"
 
 #include "core/jobs/Job.h"
+#include "core/jobs/JobScheduler.h"
 #include "core/memory/MainHeap.h"
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 
 namespace
@@ -140,6 +142,54 @@ bool JobHandleBase::SetJobs(Job* const* jobs, int32_t count)
     }
     mValue = reinterpret_cast<uint64_t>(group) | kGroupTag;
     return true;
+}
+
+JobHandleBase JobHandleBase::WaitAll(const JobHandleBase* first, const JobHandleBase* last)
+{
+    // Most callers combine a few handles: their jobs fit here without touching the heap.
+    constexpr int32_t kLocalJobs = 16;
+    Job* local[kLocalJobs];
+    int64_t total = 0;
+    for (const JobHandleBase* handle = first; handle != last; ++handle)
+        total += handle->GetJobCount();
+    Job** jobs = local;
+    if (total > kLocalJobs)
+    {
+        if (total <= INT32_MAX)
+            jobs = static_cast<Job**>(MainHeapAllocTagged(sizeof(Job*) * static_cast<size_t>(total), -1));
+        else
+            jobs = nullptr;
+        if (jobs == nullptr)
+        {
+            JobScheduler* scheduler = JobScheduler::Get();
+            for (const JobHandleBase* handle = first; handle != last && scheduler != nullptr; ++handle)
+                scheduler->Wait(*handle);
+            return JobHandleBase();
+        }
+    }
+    int32_t pending = 0;
+    for (const JobHandleBase* handle = first; handle != last; ++handle)
+    {
+        Job* const* handleJobs = handle->GetJobs();
+        for (int32_t i = 0; i < handle->GetJobCount(); ++i)
+            if (!handleJobs[i]->IsFinished())
+                jobs[pending++] = handleJobs[i];
+    }
+    JobHandleBase combined;
+    if (!combined.SetJobs(jobs, pending))
+    {
+        JobScheduler* scheduler = JobScheduler::Get();
+        for (int32_t i = 0; i < pending && scheduler != nullptr; ++i)
+        {
+            // Borrowed, not referenced: a job whose count is saturated is waited for all the same.
+            JobHandleBase borrowed = Adopt(jobs[i]);
+            scheduler->Wait(borrowed);
+            borrowed.mValue = kNone;
+        }
+    }
+    if (jobs != local)
+        MainHeapFree(jobs);
+    return combined;
 }
 
 void JobHandleBase::Release()

@@ -41,6 +41,13 @@ public:
     // job's handle count is saturated.
     bool SetJobs(Job* const* jobs, int32_t count);
 
+    // One handle for every job of the handles [first, last) that has not finished yet, a group
+    // handle giving its jobs: empty when none is pending, the one job itself when only one is, else
+    // a new group record; each job it names gains one reference. Should the record not be had, the
+    // pending jobs are waited for here and the handle is empty: whoever waits on it still finds
+    // them done.
+    static JobHandleBase WaitAll(const JobHandleBase* first, const JobHandleBase* last);
+
     // Drops this handle's reference and leaves it empty (value 0).
     void Release();
     // Drops the reference and stores value (a "no job" value, 0 to 3).
