@@ -8,6 +8,7 @@
 #include "MeshViewFixture.h"
 #include "core/jobs/Job.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "core/thread/FrameTimer.h"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshFrameAlloc.h"
 #include "mesh/MeshViewContext.h"
@@ -522,6 +523,8 @@ TEST_F(MeshRenderTest, SkeletonJobsJoinTheListWhenAViewNeedsThem)
     CountedJob* job = new CountedJob();
     ASSERT_NE(job, nullptr);
     mesh->mpSkeletonJob = job;
+    // The job is this frame's: the skeleton was brought up to date in it already.
+    mesh->mLastSkeletonFrame = mesh->mLastPartialSkeletonFrame = FrameTimer::GetFrameNumber();
     struct Case
     {
         bool mSecondPass;

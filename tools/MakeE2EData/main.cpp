@@ -953,7 +953,8 @@ bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location, const c
         }
         if (!skinning->mData.Assign(static_cast<uint32_t>(skinned.size() * sizeof(SkinnedVertex)), skinned.data(), 16))
             return false;
-        data.mFlags.Set(eQXMeshFlag_CPUSkinning);
+        constexpr uint32_t kSkinned = 0x1; // the mesh follows a skeleton
+        data.mFlags.Set(kSkinned | eQXMeshFlag_CPUSkinning);
     }
     return WriteMetaFile(location, fileName, mesh);
 }

@@ -12,4 +12,3 @@ void RenderObject_Mesh::SampleLightProbes(Scene*) {}
 void RenderObject_Mesh::RequestTextures(RenderFrameUpdateList*, bool) {}
 void RenderObject_Mesh::PropagateRefreshFlags() {}
 void RenderObject_Mesh::RefreshMaterials(RenderFrameUpdateList*, bool) {}
-void RenderObject_Mesh::_UpdateSkeletonAnimation(bool, bool, LinearHeap&) {}

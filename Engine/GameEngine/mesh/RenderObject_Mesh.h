@@ -438,8 +438,10 @@ public:
                                     bool lightmapped, uint32_t& passMask);
     // The draws (and line dispatches) of one batch in every view that takes it.
     void EmitBatchDraws(const RenderContext& context, MeshBatchDrawArgs& args);
-    // The CPU skinning's start for one instance (the CPU skinning's operation).
-    void StartCPUSkinning(MeshInstance& instance, MeshVertexStateInstance& vertexState, SkeletonInstance* pSkeleton);
+    // Queues this frame's CPU skinning of the instance into its output buffer in the vertex state,
+    // from the skeleton's skinning matrices.
+    void StartCPUSkinning(RenderFrameUpdateList& updates, MeshInstance& instance, MeshVertexStateInstance& vertexState,
+                          SkeletonInstance* pSkeleton);
     // The material instance a batch's material index names through the instance's map; null when
     // either index is out of range.
     QXMaterialInstance* FindBatchMaterialInstance(const MeshInstance& instance, int32_t materialIndex);

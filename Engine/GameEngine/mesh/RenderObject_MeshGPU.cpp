@@ -11,6 +11,7 @@
 #include "core/math/Quaternion.h"
 #include "core/memory/LinearHeap.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "mesh/CPUSkinningJob.h"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
@@ -353,7 +354,10 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
     if (skinned)
     {
         if (cpuSkinned)
-            StartCPUSkinning(instance, vertexState, pSkeleton);
+        {
+            if (updates != nullptr)
+                StartCPUSkinning(*updates, instance, vertexState, pSkeleton);
+        }
         else if (paletteCount > 0)
         {
             skinningGroups = static_cast<EffectParameterGroup**>(
@@ -444,6 +448,10 @@ void RenderObject_Mesh::CreateVertexStates(MeshInstance& instance, RenderFrameUp
         Ptr<QXGFXVertexState> state(QXGFXVertexState::CreateDerived(source));
         if (!state)
             continue;
+        // The CPU skinning writes its positions (and normals) into a buffer of the first state.
+        if (meshData.mpCPUSkinningData && i == 0)
+            CreateCPUSkinningVertexState(instance.mCPUSkinning, *state, meshData.mVertexCount,
+                                         *meshData.mpCPUSkinningData);
         const bool computeFlag = (meshData.mFlags.mFlags & kMeshFlagComputeSkinning) != 0;
         if (!meshData.mpCPUSkinningData && computeFlag && ComputeAtLevel0() && !instance.mpSkinningOutputBuffer)
         {
