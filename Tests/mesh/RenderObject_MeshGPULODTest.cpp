@@ -8,6 +8,7 @@
 
 #include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
+#include "mesh/CPUSkinning.h"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "render/QXMeshData.h"
@@ -115,7 +116,7 @@ TEST(MeshBoneRows, ColumnsWithTranslationInW)
         for (int c = 0; c < 4; ++c)
             m.m[r][c] = static_cast<float>(r * 4 + c);
     float rows[12] = {};
-    WriteMeshBoneRows(rows, m);
+    PackBoneMatrix(rows, 0, m);
     const float* flat = &m.m[0][0];
     const int order[12] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14};
     for (int i = 0; i < 12; ++i)
@@ -131,14 +132,14 @@ TEST(MeshBoneRows, MissingJointsPackTheIdentityAndReadNothingOutside)
     float out[48];
     for (float& f : out)
         f = -99.0f;
-    PackMeshBonePalette(out, joints, 4, matrices, 2);
+    PackBoneMatrices(out, matrices, 2, joints, 4);
 
     float expected[4][12];
     const Matrix4 identity;
-    WriteMeshBoneRows(expected[0], matrices[1]);
-    WriteMeshBoneRows(expected[1], identity);
-    WriteMeshBoneRows(expected[2], identity);
-    WriteMeshBoneRows(expected[3], matrices[0]);
+    PackBoneMatrix(expected[0], 0, matrices[1]);
+    PackBoneMatrix(expected[1], 0, identity);
+    PackBoneMatrix(expected[2], 0, identity);
+    PackBoneMatrix(expected[3], 0, matrices[0]);
     for (int e = 0; e < 4; ++e)
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(out[e * 12 + i], expected[e][i]) << "entry " << e << " value " << i;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
+#include "mesh/CPUSkinning.h"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
@@ -241,7 +242,7 @@ TEST_F(MeshGPUPrepareTest, BonePalettesMapEntriesToJointsOnceASkeleton)
         const uint32_t entries = contents->mpBuffer == first.mpBoneBuffer.Get() ? 3u : 1u;
         EXPECT_EQ(contents->mCount, 3u * entries);
         float identity[12];
-        WriteMeshBoneRows(identity, Matrix4());
+        PackBoneMatrix(identity, 0, Matrix4());
         for (uint32_t e = 0; e < entries; ++e)
             for (int32_t i = 0; i < 12; ++i)
                 EXPECT_EQ(rows[12 * e + i], identity[i]) << e << " " << i;

@@ -171,25 +171,6 @@ void BuildMeshCameraFacing(const Matrix4& cameraWorld, const Quaternion& objectR
     out[2] = about(objectUp);
 }
 
-void WriteMeshBoneRows(float* out, const Matrix4& matrix)
-{
-    for (int32_t column = 0; column < 3; ++column)
-        for (int32_t row = 0; row < 4; ++row)
-            out[column * 4 + row] = matrix.m[row][column];
-}
-
-void PackMeshBonePalette(float* out, const int32_t* joints, int32_t jointCount, const Matrix4* matrices,
-                         int32_t matrixCount)
-{
-    static const Matrix4 kIdentity;
-    for (int32_t i = 0; i < jointCount; ++i)
-    {
-        const int32_t joint = joints[i];
-        const bool known = matrices != nullptr && joint >= 0 && joint < matrixCount;
-        WriteMeshBoneRows(out + 12 * i, known ? matrices[joint] : kIdentity);
-    }
-}
-
 Vector3 GetMeshInverseAxisScale(const Vector3& scale)
 {
     return Vector3(scale.x != 0.0f ? 1.0f / scale.x : 0.0f, scale.y != 0.0f ? 1.0f / scale.y : 0.0f,

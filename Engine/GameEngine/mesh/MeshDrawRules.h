@@ -74,12 +74,6 @@ int32_t GetMeshPassEffectType(int32_t pass);
 void BuildMeshCameraFacing(const Matrix4& cameraWorld, const Quaternion& objectRotation, const Vector3& axisScale,
                            Matrix4 (&out)[3]);
 
-// Rows (M0, M4, M8, M12), (M1, M5, M9, M13), (M2, M6, M10, M14) of a row-major matrix: 12 floats.
-void WriteMeshBoneRows(float* out, const Matrix4& matrix);
-// 12 floats per palette entry: the rows of the entry's joint matrix; a joint index outside the
-// matrices (-1 for a joint the skeleton lacks) writes the identity's rows.
-void PackMeshBonePalette(float* out, const int32_t* joints, int32_t jointCount, const Matrix4* matrices,
-                         int32_t matrixCount);
 // The reciprocal of each axis of the scale; an axis of 0 stays 0 (a flat object, not infinity).
 Vector3 GetMeshInverseAxisScale(const Vector3& scale);
 

@@ -57,17 +57,6 @@ constexpr uint32_t kMaterialLines = 0x800;
 constexpr int32_t kLineVertexKind = 13;
 constexpr uint32_t kMeshWordCount = 20;
 
-// The dynamic vertices the frame's line draws took: handed back to the pool when the frame heap
-// is reset, once the frame has been drawn (or dropped).
-struct FrameLineVertices
-{
-    FrameLineVertices() = default;
-    FrameLineVertices(const FrameLineVertices&) = delete;
-    FrameLineVertices& operator=(const FrameLineVertices&) = delete;
-    ~FrameLineVertices() { DynamicDrawData::ReturnBuffers(mList); }
-    DynamicDrawList mList;
-};
-
 const char* NameOf(const Symbol& name)
 {
     const char* text = name.AsString();
@@ -176,7 +165,7 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
         for (const auto& s : lineSources)
             if (lineSource == nullptr)
                 lineSource = AttributeBuffer(state, s[0], static_cast<uint32_t>(s[1]), nullptr);
-        FrameLineVertices* lineVertices = nullptr;
+        FrameDynamicDraws* lineVertices = nullptr;
         if (position != nullptr && lineSource != nullptr)
             for (int32_t v = 0; v < viewCount; ++v)
             {
@@ -223,7 +212,7 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
                     vertices.mMemoryCategory = static_cast<uint32_t>(kLineVertexKind);
                     DynamicDrawResult allocated;
                     if (lineVertices == nullptr && DynamicDrawData::Exists())
-                        lineVertices = heap.New<FrameLineVertices>(8);
+                        lineVertices = heap.New<FrameDynamicDraws>(8);
                     if (vertices.mDescCount == 0 || lineVertices == nullptr ||
                         !DynamicDrawData::Allocate(lineVertices->mList, *updates, vertices, allocated))
                         continue;
@@ -507,7 +496,8 @@ void RenderObject_Mesh::DispatchSkinning(const RenderContext& context, MeshInsta
             static_cast<float*>(updates->UpdateBufferContents(buffer, buffer, 3u * static_cast<uint32_t>(entries)));
         if (rows == nullptr)
             return nullptr;
-        PackMeshBonePalette(rows, entries > 0 ? &palette.mBoneIndices[0] : nullptr, entries, matrices, matrixCount);
+        PackBoneMatrices(rows, matrices, static_cast<uint32_t>(matrixCount),
+                         entries > 0 ? &palette.mBoneIndices[0] : nullptr, static_cast<uint32_t>(entries));
         return buffer;
     };
 
@@ -564,7 +554,8 @@ void RenderObject_Mesh::DispatchSkinning(const RenderContext& context, MeshInsta
             continue;
         if (auto* rows = static_cast<float*>(
                 group->AllocateUniformBuffer(*updates, kBufferSkinningType, 12u * static_cast<uint32_t>(entries))))
-            PackMeshBonePalette(rows, entries > 0 ? &palette.mBoneIndices[0] : nullptr, entries, matrices, matrixCount);
+            PackBoneMatrices(rows, matrices, static_cast<uint32_t>(matrixCount),
+                             entries > 0 ? &palette.mBoneIndices[0] : nullptr, static_cast<uint32_t>(entries));
         pSkinningGroups[i] = group;
     }
 }
@@ -685,7 +676,7 @@ void RenderObject_Mesh::UploadLocalTransforms(const RenderContext& context, cons
                 else
                     local.FromScaleRotationTranslation(Vector3(1.0f, 1.0f, 1.0f), entry.mTransform.mRot,
                                                        entry.mTransform.mTrans);
-                WriteMeshBoneRows(rows + 12 * e, local * toPalette);
+                PackBoneMatrix(rows + 12 * e, 0, local * toPalette);
             }
             groups[p] = group;
         }

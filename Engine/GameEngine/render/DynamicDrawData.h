@@ -118,6 +118,17 @@ public:
     static int32_t GetPooledCount();
 };
 
+// A frame heap's record of the dynamic vertices its draws took: the heap's reset destroys it, handing
+// them back to the pool once the frame has been drawn (or dropped).
+struct FrameDynamicDraws
+{
+    FrameDynamicDraws() = default;
+    FrameDynamicDraws(const FrameDynamicDraws&) = delete;
+    FrameDynamicDraws& operator=(const FrameDynamicDraws&) = delete;
+    ~FrameDynamicDraws() { DynamicDrawData::ReturnBuffers(mList); }
+    DynamicDrawList mList;
+};
+
 // Vertex-state operations for the static render resources and immediate drawing.
 // A vertex buffer laid out as the preset says (not per instance); null for an unknown preset.
 QXGFXBuffer* AddPresetVertexBuffer(QXGFXVertexState& state, uint32_t vertexCount, int32_t presetKind,

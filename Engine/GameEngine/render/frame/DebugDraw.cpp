@@ -34,17 +34,6 @@ constexpr uint32_t kSimpleBlockFloats = 28;
 constexpr int32_t kPosition2TexCoord2Preset = 8;
 constexpr float kNoAngle = 0.000001f;
 
-// The frame heap's record of the dynamic vertices its draws took: handed back to the pool when the
-// heap is reset, once the frame has been drawn (or dropped).
-struct FrameDynamicDraws
-{
-    FrameDynamicDraws() = default;
-    FrameDynamicDraws(const FrameDynamicDraws&) = delete;
-    FrameDynamicDraws& operator=(const FrameDynamicDraws&) = delete;
-    ~FrameDynamicDraws() { DynamicDrawData::ReturnBuffers(mList); }
-    DynamicDrawList mList;
-};
-
 RenderFrameUpdateList* UpdatesOf(const RenderView* view)
 {
     if (view == nullptr || view->mpSceneRecord == nullptr || view->mpSceneRecord->mpGraph == nullptr)
