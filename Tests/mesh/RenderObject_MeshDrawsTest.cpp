@@ -11,6 +11,7 @@
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
+#include "mesh/RenderTexture.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
@@ -308,5 +309,37 @@ TEST_F(MeshBatchDrawsTest, IndicesPastTheMeshRecordsCountAsAbsent)
     for (const DrawParameters* node = &draw.mParameters; node != nullptr; node = node->mpNext)
         EXPECT_NE(node->mpGroup, &palette);
     EXPECT_EQ(mSet.mFlags & 0x14u, 0u);
+}
+} // namespace
+
+namespace
+{
+// A material showing a render texture samples its target from the flagged slot's input type, in
+// ordinary views only, and the view reads the target; a texture with no target binds nothing.
+TEST_F(MeshBatchDrawsTest, ARenderTextureIsSampledFromItsSlotInOrdinaryViews)
+{
+    RenderTexture texture(nullptr);
+    QXMaterialInstance& material = mObject->mMaterialInstances[0];
+    material.mpRenderTexture = &texture;
+    material.mFirstFlaggedTexture = 2;
+    mContext.mpTargets = &mTargets;
+    const struct
+    {
+        int32_t mTarget;
+        int32_t mViewKind;
+        bool mbBound;
+    } cases[] = {{7, 0, true}, {7, 1, false}, {-1, 0, false}};
+    for (const auto& c : cases)
+    {
+        texture.mTargetId = c.mTarget;
+        RenderView* view = AddView({5}, c.mViewKind);
+        MeshViewContext views[1] = {Context(view, ~0u)};
+        Emit(0, views, 1);
+        ASSERT_EQ(DrawCount(view, 5), 1u) << c.mTarget << " kind " << c.mViewKind;
+        const DrawCall& main = *view->GetPass(5)->mRecords.mpDraws;
+        EXPECT_EQ(main.mParameters.mMask.Test(88 + 2), c.mbBound) << c.mTarget << " kind " << c.mViewKind;
+        EXPECT_EQ(view->mTargetDependencies.mCount, c.mbBound ? 1u : 0u) << c.mTarget << " kind " << c.mViewKind;
+    }
+    material.mpRenderTexture = nullptr;
 }
 } // namespace

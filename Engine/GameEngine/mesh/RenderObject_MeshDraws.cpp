@@ -9,6 +9,7 @@
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
+#include "mesh/RenderTexture.h"
 #include "render/EffectParameterBufferCache.h"
 #include "render/QXTexture.h"
 #include "render/RenderFrameGraph.h"
@@ -25,6 +26,7 @@ namespace
 {
 constexpr int32_t kBufferMeshDynamicBatchType = 23;
 constexpr int32_t kLightMap0Type = 85;
+constexpr int32_t kMaterialInputSamplerType = 88; // "Sampler_sMaterialInput0", one type a slot
 constexpr int32_t kStaticShadowMapType = 44;
 constexpr uint32_t kRefreshBatchUniforms = 0x2;
 constexpr uint32_t kRefreshBatchTextures = 0x4;
@@ -271,6 +273,19 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
             parameters.Merge(heap, lights->mParameters);
         if (context_v.mbCameraFacing != 0 && context_v.mpViewParameters != nullptr)
             parameters.AddGroup2(heap, context_v.mpViewParameters);
+        // A material showing a render texture samples its target in the ordinary views.
+        if (view.mParams.mViewKind == 0 && material->mpRenderTexture != nullptr && material->mFirstFlaggedTexture >= 0)
+        {
+            const int32_t target = material->mpRenderTexture->GetTarget();
+            const int32_t type = kMaterialInputSamplerType + material->mFirstFlaggedTexture;
+            if (target != -1)
+                if (EffectParameterGroup* group = parameters.AddGroupForType(heap, type))
+                {
+                    group->SetRenderTargetTexture(type, target, false, QXTextureViewParams{});
+                    if (context.mpTargets != nullptr)
+                        view.AddTargetDependency(*context.mpTargets, target);
+                }
+        }
         if ((staticKey & kStaticFeatureSkinning) != 0)
         {
             const int32_t palette = batch.mBonePaletteIndex;
