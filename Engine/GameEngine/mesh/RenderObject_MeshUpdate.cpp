@@ -28,9 +28,10 @@ bool RenderObject_Mesh::CollectWantedMeshes(Set<D3DMesh*>& wanted)
 {
     bool loaded = true;
     auto collect = [&](const Handle<D3DMesh>& handle) {
-        HandleObjectInfo* record = handle.GetHandleObjectInfo();
-        if (record == nullptr)
+        // The shared empty record is load-failed, yet it names no mesh: it contributes nothing.
+        if (handle.IsEmpty())
             return;
+        HandleObjectInfo* record = handle.GetHandleObjectInfo();
         // Touches the record (its last-used frame) and starts a load of a named, missing mesh.
         if (D3DMesh* mesh = static_cast<D3DMesh*>(record->GetHandleObjectPointer()))
             wanted.insert(mesh);
@@ -120,9 +121,9 @@ bool RenderObject_Mesh::Update(RenderFrameUpdateList* pUpdateList, bool deferCal
 bool RenderObject_Mesh::AddMeshInstance(RenderFrameUpdateList* pUpdateList, const Handle<D3DMesh>& hMesh,
                                         Set<D3DMesh*>& wantedMeshes, Set<const void*>* pOwnerSet)
 {
-    HandleObjectInfo* record = hMesh.GetHandleObjectInfo();
-    if (record == nullptr)
+    if (hMesh.IsEmpty())
         return false;
+    HandleObjectInfo* record = hMesh.GetHandleObjectInfo();
     D3DMesh* mesh = static_cast<D3DMesh*>(record->GetHandleObjectPointer());
     auto found = mesh != nullptr ? wantedMeshes.find(mesh) : wantedMeshes.end();
     if (found == wantedMeshes.end())

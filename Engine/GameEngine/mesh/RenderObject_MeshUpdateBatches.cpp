@@ -19,12 +19,17 @@ constexpr float kFloatMax = 3.4028235e38f;
 constexpr uint32_t kCullingBufferUsage = 8;
 constexpr uint32_t kCullingElementFormat = 14;
 constexpr uint32_t kCullingResourceUsage = 0;
+constexpr uint32_t kCullingElementBytes = 16;
 
 void FillCullingBuffer(MeshLODInstance& lod, int32_t set, const DCArray<QXMeshBatch>& batches,
                        RenderFrameUpdateList* pUpdateList)
 {
     const uint32_t n = static_cast<uint32_t>(batches.GetSize());
     Ptr<QXGFXBuffer> buffer(CreateGFXBuffer(kCullingBufferUsage, 2 * n, kCullingElementFormat, kCullingResourceUsage));
+    // The element is four 32-bit values whatever the platform's format table says (none without a
+    // device).
+    if (buffer && buffer->mStride == 0)
+        buffer->mStride = kCullingElementBytes;
     lod.mBatchBuffers[set] = Ptr<QXGFXResource>(buffer.Get());
     if (!buffer || pUpdateList == nullptr || n == 0)
         return;

@@ -194,7 +194,7 @@ void RenderObject_Mesh::SetupMeshInstance(MeshInstance& instance, RenderFrameUpd
     if (const int32_t invalid = CountInvalidIndices(data))
         EngineLog(LogLevel::Report, "Render",
                   "Mesh \"%s\": %d material, palette, transform, texture or vertex-state indices name nothing; "
-                  "those batches and levels are not drawn",
+                  "those batches and levels are not drawn\n",
                   mesh->mName.c_str(), invalid);
 
     if (!instance.mLODs.Resize(data.mLODs.GetSize()))
