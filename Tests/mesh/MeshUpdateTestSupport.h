@@ -35,6 +35,14 @@ struct LODSpec
     Sphere mSphere;
 };
 
+// One level with one batch of material 0.
+inline LODSpec OneBatchLOD()
+{
+    LODSpec lod;
+    lod.mSets[0].push_back(BatchSpec{});
+    return lod;
+}
+
 class MeshUpdateTest : public MeshObjectTest
 {
 protected:

@@ -15,13 +15,7 @@ namespace
 using meshtest::BatchSpec;
 using meshtest::LODSpec;
 using meshtest::MeshUpdateTest;
-
-LODSpec OneBatchLOD()
-{
-    LODSpec lod;
-    lod.mSets[0].push_back(BatchSpec{});
-    return lod;
-}
+using meshtest::OneBatchLOD;
 
 TEST_F(MeshUpdateTest, OneInstancePerDistinctLoadedMeshMainHandleFirst)
 {
