@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "MeshUpdateTestSupport.h"
+#include "meta/MetaClassDescription.h"
 #include "render/QXGFXBuffer.h"
 #include "render/config/RenderFeatures.h"
 #include "support/ConsoleCapture.h"
@@ -443,5 +444,35 @@ TEST_F(MeshUpdateTest, BatchCullingBuffersFollowTheComputeCapability)
         RenderFeatures::Destroy();
     else
         RenderFeatures::SetQualityLevel(before);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshUpdateTest, TheCollectOperationUpdatesFirstAndNamesEveryMeshDrawn)
+{
+    D3DMesh* body = MakeMesh("body", {OneBatchLOD()});
+    D3DMesh* head = MakeMesh("head", {OneBatchLOD()});
+    RenderObject_Mesh* object = AddMeshAgent("Hero");
+    ASSERT_NE(object, nullptr);
+    SetKey(object, "D3D Mesh", HandleOf(body));
+    DCArray<Handle<D3DMesh>> list;
+    list.Push(HandleOf(head));
+    SetKey(object, "D3D Mesh List", list);
+    ASSERT_FALSE(object->mbPreparedToDraw);
+
+    MetaClassDescription* type = GetMetaClassDescription<RenderObject_Mesh>();
+    const MetaOperation collect = type->GetOperation(eMetaOpId_CollectReferencedHandles);
+    ASSERT_NE(collect, nullptr);
+    Set<HandleObjectInfo*> records;
+    EXPECT_EQ(collect(object, type, nullptr, &records), eMetaOp_Succeed);
+    EXPECT_TRUE(object->mbPreparedToDraw);
+    EXPECT_EQ(object->GetMeshInstanceCount(), 2);
+    for (D3DMesh* mesh : {body, head})
+        EXPECT_TRUE(records.find(HandleOf(mesh).GetHandleObjectInfo()) != records.end());
+
+    const MetaOperation preload = type->GetOperation(eMetaOpId_PreloadReferences);
+    ASSERT_NE(preload, nullptr);
+    EXPECT_EQ(preload(object, type, nullptr, nullptr), eMetaOp_Succeed);
 }
 } // namespace

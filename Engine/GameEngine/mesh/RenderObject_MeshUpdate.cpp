@@ -5,6 +5,10 @@
 
 #include "mesh/RenderObject_Mesh.h"
 
+#include "containers/Set.h"
+#include "mesh/RenderObject_MeshOperations.h"
+#include "meta/MetaClassDescription.h"
+
 #include "properties/PropertySet.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderThread.h"
@@ -135,4 +139,30 @@ bool RenderObject_Mesh::AddMeshInstance(RenderFrameUpdateList* pUpdateList, cons
     SetupMeshInstance(*instance, pUpdateList, pOwnerSet);
     wantedMeshes.erase(found);
     return true;
+}
+
+int32_t RenderObject_MeshPreloadReferences(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+int32_t RenderObject_MeshCollectReferences(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* object = static_cast<RenderObject_Mesh*>(pObj);
+    auto* records = static_cast<Set<HandleObjectInfo*>*>(pUserData);
+    object->Update();
+    MetaClassDescription* meshType = GetMetaClassDescription<D3DMesh>();
+    const MetaOperation collect =
+        meshType != nullptr ? meshType->GetOperation(eMetaOpId_CollectReferencedHandles) : nullptr;
+    for (int32_t i = 0; i < object->mMeshInstanceList.GetSize(); ++i)
+    {
+        HandleObjectInfo* record = object->mMeshInstanceList[i].mhD3DMesh.GetHandleObjectInfo();
+        if (record == nullptr)
+            continue;
+        if (records != nullptr)
+            records->insert(record);
+        if (collect != nullptr && record->GetObject() != nullptr)
+            collect(record->GetObject(), meshType, nullptr, pUserData);
+    }
+    return eMetaOp_Succeed;
 }
