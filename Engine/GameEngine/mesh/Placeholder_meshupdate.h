@@ -17,8 +17,8 @@ class QXMaterialInstance;
 class QXTexture;
 struct QXLightEnvGroupInstance;
 
-// QXMaterialInstance::Setup(request {variant, see-through, reserved, force}, texture override set):
-// true when the instance was set up anew.
+// QXMaterialInstance::Setup(request {variant, see-through, reserved, force}, texture override set
+// {by name, by role}): true when the instance was set up anew.
 bool PlaceholderMaterialSetup(QXMaterialInstance& instance, int32_t variant, bool seeThrough, bool reserved, bool force,
                               const Map<Symbol, Handle<QXTexture>>& nameOverrides,
                               const Map<int32_t, Handle<QXTexture>>& roleOverrides);
