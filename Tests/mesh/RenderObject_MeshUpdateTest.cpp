@@ -2,13 +2,17 @@
 // detail and triangle-set parameter groups, the mesh's change callback, the texture instances, the
 // batch buffer and the object's bounds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "MeshUpdateTestSupport.h"
+#include "mesh/MeshModule.h"
 #include "meta/MetaClassDescription.h"
+#include "properties/ModulePropertyFiles.h"
 #include "render/QXGFXBuffer.h"
 #include "render/config/RenderFeatures.h"
+#include "scene/agent/AgentModules.h"
 #include "support/ConsoleCapture.h"
 
 namespace
@@ -474,5 +478,41 @@ TEST_F(MeshUpdateTest, TheCollectOperationUpdatesFirstAndNamesEveryMeshDrawn)
     const MetaOperation preload = type->GetOperation(eMetaOpId_PreloadReferences);
     ASSERT_NE(preload, nullptr);
     EXPECT_EQ(preload(object, type, nullptr, nullptr), eMetaOp_Succeed);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshUpdateTest, ABudgetedPreparationCollectsTheObjectsWhoseCallbacksAreStillToFire)
+{
+    D3DMesh* body = MakeMesh("body", {OneBatchLOD()});
+    RenderObject_Mesh* object = AddMeshAgent("Hero");
+    ASSERT_NE(object, nullptr);
+    SetKey(object, "D3D Mesh", HandleOf(body));
+    // The agent's set hides the mesh: the instance learns so only when its callbacks fire.
+    object->mpAgent->GetAgentProps()->SetKeyValue(MakeMeshPropertyKey(Symbol("body"), "Visible"), false);
+
+    AgentSetupState state;
+    PrepareRenderObject_Mesh(object->mpAgent, GetModulePropertyHandle(ModuleId::Renderable), true, &state);
+    EXPECT_TRUE(state.mbPending);
+    ASSERT_EQ(object->GetMeshInstanceCount(), 1);
+    const RenderObject_Mesh::MeshInstance* instance = &object->mMeshInstanceList[0];
+    auto pending = [&state](const void* p) {
+        return std::find(state.mPendingObjects.begin(), state.mPendingObjects.end(), p) != state.mPendingObjects.end();
+    };
+    EXPECT_TRUE(pending(object));
+    EXPECT_TRUE(pending(instance));
+    EXPECT_TRUE(instance->mbVisible);
+    // The later budgeted steps fire them one object at a time.
+    for (const void* owner : state.mPendingObjects)
+        object->mpAgent->GetAgentProps()->CallAllCallbacks(owner);
+    EXPECT_FALSE(instance->mbVisible);
+
+    // Unbudgeted, the update fires them itself.
+    object->mbPreparedToDraw = false;
+    object->mMeshInstanceList[0].mbSetUp = false;
+    PrepareRenderObject_Mesh(object->mpAgent, GetModulePropertyHandle(ModuleId::Renderable), false, nullptr);
+    ASSERT_EQ(object->GetMeshInstanceCount(), 1);
+    EXPECT_FALSE(object->mMeshInstanceList[0].mbVisible);
 }
 } // namespace
