@@ -19,7 +19,7 @@
 
 namespace meshtest
 {
-struct BatchSpec
+struct BatchShape
 {
     uint32_t mStart = 0;
     uint32_t mPrimitives = 1;
@@ -29,17 +29,17 @@ struct BatchSpec
     int32_t mTexture1 = -1;
 };
 
-struct LODSpec
+struct LODShape
 {
-    std::vector<BatchSpec> mSets[2];
+    std::vector<BatchShape> mSets[2];
     Sphere mSphere;
 };
 
 // One level with one batch of material 0.
-inline LODSpec OneBatchLOD()
+inline LODShape OneBatchLOD()
 {
-    LODSpec lod;
-    lod.mSets[0].push_back(BatchSpec{});
+    LODShape lod;
+    lod.mSets[0].push_back(BatchShape{});
     return lod;
 }
 
@@ -65,7 +65,7 @@ protected:
     }
 
     // A mesh in the object cache under "<name>.<test>.d3dmesh", with its mesh property set.
-    D3DMesh* MakeMesh(const char* name, const std::vector<LODSpec>& lods, int32_t materialCount = 1)
+    D3DMesh* MakeMesh(const char* name, const std::vector<LODShape>& lods, int32_t materialCount = 1)
     {
         const std::string full =
             std::string(name) + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".d3dmesh";
@@ -73,12 +73,12 @@ protected:
         mesh->mName = String(full.c_str());
         QXMeshData& data = mesh->mMeshData;
         data.mPropertyKeyBase = Symbol(name);
-        for (const LODSpec& spec : lods)
+        for (const LODShape& shape : lods)
         {
             QXMeshLOD* lod = data.mLODs.AddDefault();
-            lod->mBoundingSphere = spec.mSphere;
+            lod->mBoundingSphere = shape.mSphere;
             for (int32_t s = 0; s < 2; ++s)
-                for (const BatchSpec& b : spec.mSets[s])
+                for (const BatchShape& b : shape.mSets[s])
                 {
                     QXMeshBatch* batch = lod->mBatches[s].AddDefault();
                     batch->mStartIndex = b.mStart;

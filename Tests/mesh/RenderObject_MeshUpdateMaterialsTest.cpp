@@ -8,8 +8,8 @@
 
 namespace
 {
-using meshtest::BatchSpec;
-using meshtest::LODSpec;
+using meshtest::BatchShape;
+using meshtest::LODShape;
 using meshtest::MakeEnum;
 using meshtest::MeshUpdateTest;
 using meshtest::OneBatchLOD;

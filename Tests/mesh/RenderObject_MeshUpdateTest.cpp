@@ -17,8 +17,8 @@
 
 namespace
 {
-using meshtest::BatchSpec;
-using meshtest::LODSpec;
+using meshtest::BatchShape;
+using meshtest::LODShape;
 using meshtest::MeshUpdateTest;
 using meshtest::OneBatchLOD;
 
@@ -202,10 +202,10 @@ TEST_F(MeshUpdateTest, TriangleSetsHoldTheBatchBuffersAndTheLightmapSamplersOfTe
     // The mesh has one texture: index 1 names nothing and counts as absent.
     const Case cases[] = {{-1, -1, false, false}, {0, -1, true, false},  {-1, 0, false, true},
                           {0, 0, true, true},     {1, -1, false, false}, {-1, 7, false, false}};
-    LODSpec lod;
+    LODShape lod;
     for (const Case& c : cases)
-        lod.mSets[0].push_back(BatchSpec{0, 1, 0, 0, c.mTexture0, c.mTexture1});
-    lod.mSets[1].push_back(BatchSpec{});
+        lod.mSets[0].push_back(BatchShape{0, 1, 0, 0, c.mTexture0, c.mTexture1});
+    lod.mSets[1].push_back(BatchShape{});
     D3DMesh* mesh = MakeMesh("body", {lod});
     QXMeshTexture* texture = mesh->mMeshData.mTextures.AddDefault();
     texture->mhTexture = MakeTexture("skin");
@@ -244,14 +244,14 @@ TEST_F(MeshUpdateTest, TriangleSetsHoldTheBatchBuffersAndTheLightmapSamplersOfTe
 
 TEST_F(MeshUpdateTest, TheBatchBufferHoldsOneSlotPerBatchInInstanceLevelSetOrder)
 {
-    LODSpec lod0;
-    lod0.mSets[0] = {BatchSpec{0, 10, 100}, BatchSpec{30, 20, 200}};
-    lod0.mSets[1] = {BatchSpec{90, 5, 300}};
-    LODSpec lod1;
-    lod1.mSets[0] = {BatchSpec{6, 2, 400}};
+    LODShape lod0;
+    lod0.mSets[0] = {BatchShape{0, 10, 100}, BatchShape{30, 20, 200}};
+    lod0.mSets[1] = {BatchShape{90, 5, 300}};
+    LODShape lod1;
+    lod1.mSets[0] = {BatchShape{6, 2, 400}};
     D3DMesh* body = MakeMesh("body", {lod0, lod1});
-    LODSpec headLod;
-    headLod.mSets[1] = {BatchSpec{12, 4, 500}};
+    LODShape headLod;
+    headLod.mSets[1] = {BatchShape{12, 4, 500}};
     D3DMesh* head = MakeMesh("head", {headLod});
     RenderObject_Mesh* object = AddMeshAgent("Hero");
     ASSERT_NE(object, nullptr);
@@ -303,7 +303,7 @@ TEST_F(MeshUpdateTest, BoundsAreTheUnionOfTheMeshesAndMeshesWithoutBatchesMakeNo
     D3DMesh* body = MakeMesh("body", {});
     body->mMeshData.mBoundingBox = BoundingBox(Vector3(-1, 0, -1), Vector3(1, 2, 1));
     body->mMeshData.mBoundingSphere = Sphere(Vector3(0, 1, 0), 1.5f);
-    D3DMesh* hat = MakeMesh("hat", {LODSpec{}});
+    D3DMesh* hat = MakeMesh("hat", {LODShape{}});
     hat->mMeshData.mBoundingBox = BoundingBox(Vector3(-0.5f, 2, -0.5f), Vector3(0.5f, 3, 0.5f));
     hat->mMeshData.mBoundingSphere = Sphere(Vector3(0, 2.5f, 0), 0.75f);
     hat->mMeshData.mFlags.mFlags = 1; // deformable
@@ -397,9 +397,9 @@ TEST_F(MeshUpdateTest, TextureInstancesMergeUsesOfTheSameTypeAndTexture)
 
 TEST_F(MeshUpdateTest, BatchCullingBuffersFollowTheComputeCapability)
 {
-    LODSpec lod;
+    LODShape lod;
     lod.mSphere = Sphere(Vector3(1, 2, 3), 4.0f);
-    lod.mSets[0] = {BatchSpec{7, 3}, BatchSpec{40, 9}};
+    lod.mSets[0] = {BatchShape{7, 3}, BatchShape{40, 9}};
     D3DMesh* body = MakeMesh("body", {lod});
     const bool made = !RenderFeatures::Exists();
     if (made)

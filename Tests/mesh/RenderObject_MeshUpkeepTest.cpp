@@ -205,8 +205,8 @@ TEST_F(MeshUpkeepTest, TheScaleIsPerAxisAndTheLargestComponentIsAbsolute)
 
 TEST_F(MeshUpkeepTest, RefreshFlagsReachEveryTriangleSet)
 {
-    meshtest::LODSpec lod = OneBatchLOD();
-    lod.mSets[1].push_back(meshtest::BatchSpec{});
+    meshtest::LODShape lod = OneBatchLOD();
+    lod.mSets[1].push_back(meshtest::BatchShape{});
     D3DMesh* body = MakeMesh("body", {lod, OneBatchLOD()});
     RenderObject_Mesh* object = AddMeshAgent("Hero");
     ASSERT_NE(object, nullptr);

@@ -379,13 +379,14 @@ public:
     static constexpr int32_t kLightEnvSlotCount = 6;
     // The mesh batch buffer's slot per batch: BufferMeshBatch in words, rounded up to 64 (256 bytes).
     static constexpr uint32_t kMeshBatchSlotWords = 64;
-    // The update context of a material instance's set-up: variant, see-through, force.
+    // What a material instance's set-up is asked for: the variant and the see-through state.
     int32_t GetMaterialVariant() const { return mQualityLevel != 0 ? 1 : 0; }
     bool IsConstantAlphaBlended() const;
     // The resolved light-environment group of a material (-1: the object's), clamped to 0..16, or
     // -2 for none.
     int32_t ResolveLightEnvGroup(int32_t materialGroup) const;
-    // Whether step 5 of the update found a mesh whose load failed.
+    // Collects the loaded meshes the handles name, touching each and starting the load of a missing
+    // one; false when one of them failed to load.
     bool CollectWantedMeshes(Set<D3DMesh*>& wanted);
     bool NeedsInstanceRebuild(const Set<D3DMesh*>& wanted);
     // The agent's property set as a handle (empty without an agent).
