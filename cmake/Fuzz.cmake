@@ -22,7 +22,7 @@ set(FUZZ_BUILDER_SOURCES_platform_shader ${CMAKE_SOURCE_DIR}/Tests/support/Compi
 # the test shader writer, as the test programs do; the Vulkan device's call target draws with the
 # test shaders behind the same recorder.
 set(FUZZ_RECORDING_DEVICE_TARGETS dxbc_container platform_shader d3dtx_read shader_pack d3dmesh_read frame_graph_build debug_draw
-  vk_device_calls)
+  vk_device_calls mesh_setup)
 # The assembler's text target takes its seeds from the text shaders beside it; the container target
 # also assembles them and translates what passes the checks for the Vulkan device.
 set(FUZZ_DXBCASM_TARGETS dxbcasm_text dxbc_container)
@@ -58,6 +58,7 @@ set(FUZZ_LAYER_light_keys engine_scene)
 set(FUZZ_LAYER_env_light_keys engine_scene)
 set(FUZZ_BUILDER_SOURCES_env_light_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_mesh_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
+set(FUZZ_BUILDER_SOURCES_mesh_setup ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 # The Vulkan device's call target needs the device alone (and the streams its fuzz support names).
 set(FUZZ_LAYER_vk_device_calls engine_streams vhvulkan)
 foreach(source ${FUZZ_SOURCES})

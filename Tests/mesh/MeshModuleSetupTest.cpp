@@ -7,6 +7,7 @@
 #include "MeshObjectFixture.h"
 #include "core/memory/ObjectPool.h"
 #include "mesh/MeshModule.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/agent/AgentModules.h"
 
@@ -183,6 +184,41 @@ TEST_F(MeshModuleSetupTest, APendingStateWithoutAMeshObjectIsMarkedNotPending)
     // Unbudgeted, with no state to mark, it only finds nothing to update.
     PrepareRenderObject_Mesh(drawn, GetModulePropertyHandle(ModuleId::Renderable), false, nullptr);
     EXPECT_EQ(MeshOf(drawn), nullptr);
+}
+
+// A preparation whose update is not done (a mesh that failed to load) clears the object cache's
+// current-activity marker, budgeted or not; a finished one leaves it as it was.
+TEST_F(MeshModuleSetupTest, APreparationThatIsNotDoneClearsTheCacheMarker)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    Handle<D3DMesh> failed = meshtest::MeshNamed("failed_prepare.d3dmesh");
+    failed.GetHandleObjectInfo()->SetLoadFailed();
+    const struct
+    {
+        const char* mName;
+        bool mbFailed;
+        bool mbBudgeted;
+    } cases[] = {{"FailedAtOnce", true, false}, {"FailedBudgeted", true, true}, {"Empty", false, false}};
+    int marked = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Agent* agent = AddAgent(c.mName);
+        ASSERT_NE(agent, nullptr);
+        SetupAgentModulesFully(agent);
+        RenderObject_Mesh* mesh = MeshOf(agent);
+        ASSERT_NE(mesh, nullptr);
+        SetKey(mesh, "D3D Mesh", c.mbFailed ? failed : Handle<D3DMesh>());
+        mesh->mbPreparedToDraw = false; // the preparation rebuilds
+        cache->SetCurrentActivity(7, &marked);
+        AgentSetupState state;
+        PrepareRenderObject_Mesh(agent, GetModulePropertyHandle(ModuleId::Renderable), c.mbBudgeted,
+                                 c.mbBudgeted ? &state : nullptr);
+        EXPECT_EQ(cache->GetCurrentActivity().mKind, c.mbFailed ? 0u : 7u);
+        EXPECT_EQ(cache->GetCurrentActivity().mpObject, c.mbFailed ? nullptr : &marked);
+    }
+    cache->ClearCurrentActivity();
 }
 
 // The layer's stop empties both slots: agents set up then get no object, and the renderable

@@ -54,6 +54,9 @@ protected:
         RenderObject_Mesh* mesh = AddUnitMesh(name);
         if (mesh != nullptr && mesh->mMeshInstanceList.AddDefault() == nullptr)
             return nullptr;
+        // The hand-made instance stands: the update finds the object prepared.
+        if (mesh != nullptr)
+            mesh->mbPreparedToDraw = true;
         return mesh;
     }
 

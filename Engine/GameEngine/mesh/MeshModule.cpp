@@ -240,9 +240,11 @@ void PrepareRenderObject_Mesh(Agent* pAgent, const Handle<PropertySet>& modulePr
     {
         pState->mbPending = true;
         pState->mPendingObjects.clear();
-        // The update puts into the state the objects whose key callbacks are still to be fired;
-        // until it draws meshes it collects none.
-        done = mesh->Update();
+        // The update collects the objects whose key callbacks are still to be fired; the later
+        // budgeted steps fire them one object at a time.
+        Set<const void*> owners;
+        done = mesh->Update(nullptr, true, &owners);
+        pState->mPendingObjects.assign(owners.begin(), owners.end());
         pState->mNext = 0;
     }
     if (!done)

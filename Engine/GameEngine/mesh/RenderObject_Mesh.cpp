@@ -6,6 +6,7 @@
 
 #include "animation/AnimationMixerBase.h"
 #include "core/memory/ObjectPool.h"
+#include "mesh/MeshLightEnvSample.h"
 #include "mesh/RenderObject_MeshKeys.h"
 #include "properties/PropertySet.h"
 #include "render/config/RenderFeatures.h"
@@ -38,8 +39,14 @@ RenderObject_Mesh::RenderObject_Mesh(Scene* pScene) : RenderObjectInterface(pSce
 
 RenderObject_Mesh::~RenderObject_Mesh()
 {
-    // Nothing makes the light-environment sample yet: the probe sampling that owns it is the mesh
-    // update's.
+    // The meshes, the materials' property sets and the light manager hold listeners and links
+    // bound to this object and its records: they go first.
+    for (int32_t i = 0; i < mMeshInstanceList.GetSize(); ++i)
+        ReleaseMeshInstance(mMeshInstanceList[i]);
+    ClearTextureInstances();
+    ClearMaterialInstances();
+    ClearLightEnvAssignments();
+    delete mpLightEnvData;
     mpLightEnvData = nullptr;
     mMeshInstanceList.Truncate(0);
     if (mpAgent)

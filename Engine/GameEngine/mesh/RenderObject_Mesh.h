@@ -123,23 +123,23 @@ public:
 
     // ---- frame operations (each owner may refine its own signatures; callers follow) -------------
     // Mesh update (RenderObject_MeshUpdate*.cpp): the lazy rebuild of the instance data while
-    // mbPreparedToDraw is false. A null update list or owner set uses local ones. True when done.
+    // mbPreparedToDraw is false. A null update list takes the current frame's; a null owner set (the
+    // objects whose key callbacks the rebuild fires) a local one. False when a mesh failed to load.
     bool Update(RenderFrameUpdateList* pUpdateList = nullptr, bool deferCallbacks = false,
-                Set<Handle<PropertySet>>* pOwnerSet = nullptr);
+                Set<const void*>* pOwnerSet = nullptr);
     bool AddMeshInstance(RenderFrameUpdateList* pUpdateList, const Handle<D3DMesh>& hMesh, Set<D3DMesh*>& wantedMeshes,
-                         Set<Handle<PropertySet>>* pOwnerSet);
-    void SetupMeshInstance(MeshInstance& instance, RenderFrameUpdateList* pUpdateList,
-                           Set<Handle<PropertySet>>* pOwnerSet);
+                         Set<const void*>* pOwnerSet);
+    void SetupMeshInstance(MeshInstance& instance, RenderFrameUpdateList* pUpdateList, Set<const void*>* pOwnerSet);
     void ReleaseMeshInstance(MeshInstance& instance);
     void OnMeshChanged(D3DMesh* pMesh);
-    void BuildTextureInstances(Set<Handle<PropertySet>>* pOwnerSet);
+    void BuildTextureInstances(Set<const void*>* pOwnerSet);
     void ClearTextureInstances();
     int32_t FindOrAddTextureInstance(const QXMeshTexture& texture);
     void BuildMaterialInstances(RenderFrameUpdateList* pUpdateList);
     void ClearMaterialInstances();
     int32_t FindOrAddMaterialInstance(const Handle<PropertySet>& hAgentProps, const QXMeshMaterial& material);
     void SetupMaterialParameters(RenderFrameUpdateList* pUpdateList, PropertySet* pSceneProps,
-                                 Set<Handle<PropertySet>>* pOwnerSet);
+                                 Set<const void*>* pOwnerSet);
     void RefreshMaterials(RenderFrameUpdateList* pUpdateList, bool force);
     bool UpdateMaterialInstances(int32_t index);
     void BuildMeshBatches(RenderFrameUpdateList* pUpdateList);
@@ -449,6 +449,27 @@ public:
     uint32_t mProgramPassMask = 0;      // the OR of every instance's resolved program slots
     bool mbProgramsLightmapped = false; // the lightmap flag the programs were resolved with
     bool mbReportedBadMeshData = false; // one report of out-of-range indices per object
+
+    // ---- meshupdate: the instance data of the mesh update ----
+    static constexpr int32_t kLightEnvSlotCount = 6;
+    // The mesh batch buffer's slot per batch: BufferMeshBatch in words, rounded up to 64 (256 bytes).
+    static constexpr uint32_t kMeshBatchSlotWords = 64;
+    // What a material instance's set-up is asked for: the variant and the see-through state.
+    int32_t GetMaterialVariant() const { return mQualityLevel != 0 ? 1 : 0; }
+    bool IsConstantAlphaBlended() const;
+    // The resolved light-environment group of a material (-1: the object's), clamped to 0..16, or
+    // -2 for none.
+    int32_t ResolveLightEnvGroup(int32_t materialGroup) const;
+    // Collects the loaded meshes the handles name, touching each and starting the load of a missing
+    // one; false when one of them failed to load.
+    bool CollectWantedMeshes(Set<D3DMesh*>& wanted);
+    bool NeedsInstanceRebuild(const Set<D3DMesh*>& wanted);
+    // The agent's property set as a handle (empty without an agent).
+    Handle<PropertySet> GetAgentPropsHandle() const;
+    int32_t mLightEnvSlots[kLightEnvSlotCount] = {-1, -1, -1, -1, -1, -1}; // assignment index per group
+    Ptr<QXEffectParameterBuffer> mpMeshBatchBuffer;
+    BinaryBuffer mMaterialParameterData; // the material instances' groups, stage mirrors and extra words
+    uint32_t mMaterialFlags = 0;         // the OR of every mesh instance's material flags
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Mesh>)

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "mesh/RenderObject_Mesh.h"
+#include "mesh/RenderObject_MeshOperations.h"
 #include "meta/ContainerDescriber.h"
 #include "meta/MetaDescriptionTables.h"
 
@@ -34,6 +35,7 @@ void DescribeRenderObjectMesh(MetaClassDescription* d)
 {
     using T = RenderObject_Mesh;
     static MetaMemberDescription sMembers[46];
+    static MetaOperationDescription sOperations[2];
     BeginDescription(d, "RenderObject_Mesh", 0, static_cast<int32_t>(sizeof(T)), &kFunctions);
     AddMemberRows(
         d, sMembers,
@@ -88,6 +90,11 @@ void DescribeRenderObjectMesh(MetaClassDescription* d)
             {"mbShowBitangents", offsetof(T, mbShowBitangents), &GetMetaClassDescription<bool>},
             {"mbShowBounds", offsetof(T, mbShowBounds), &GetMetaClassDescription<bool>},
         });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_PreloadReferences, &RenderObject_MeshPreloadReferences, nullptr},
+                         {eMetaOpId_CollectReferencedHandles, &RenderObject_MeshCollectReferences, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 } // namespace MeshDescriptionDetail

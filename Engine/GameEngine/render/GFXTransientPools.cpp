@@ -1,5 +1,7 @@
 #include "render/GFXTransientPools.h"
 
+#include <cstring>
+
 #include "core/object/Ptr.h"
 #include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
@@ -125,6 +127,9 @@ bool GFXTransientFrameLists::AcquireChunk(RenderFrameUpdateList& list, uint32_t 
     TransientParameterBufferResult result;
     if (!AcquireTransientParameterBuffer(*this, list, words, result) || result.mpData == nullptr)
         return false;
+    // The whole chunk reaches the GPU, the parts no draw wrote as well: they are zeros, not what the
+    // frame heap held before, so that a frame's uploaded bytes depend only on what it wrote.
+    std::memset(result.mpData, 0, static_cast<size_t>(result.mSize) * 4);
     chunk.mpBuffer = result.mpBuffer;
     chunk.mpBase = result.mpData;
     chunk.mCapacity = result.mSize;

@@ -1,6 +1,8 @@
 // The frame's uniform upload space: 64-word steps, chunks of at least 8192 words from the frame's
 // transient parameter buffers, and chunks that come back to later frames.
 
+#include <cstring>
+
 #include "TransientFrameFixture.h"
 #include "render/QXEffectParameterBuffer.h"
 
@@ -31,6 +33,25 @@ TEST_F(UniformUploadSpaceTest, OneWordTakesSixtyFourWords)
     EXPECT_EQ(frame.mLists.mLists[eGFXTransient_ParameterBuffer].GetCount(), 1);
     EXPECT_EQ(frame.mUpdateList.GetBufferUpdates().GetCount(), 1);
     EXPECT_EQ(frame.mUpdateList.GetBufferUpdates().GetHead()->mSize, 8192u * 4);
+}
+
+TEST_F(UniformUploadSpaceTest, AChunkStartsZeroedWhateverTheFrameHeapHeld)
+{
+    PoolTestFrame frame(1);
+    // Earlier work of the frame leaves its bytes in the heap, which a later chunk reuses.
+    const int32_t bytes = 8192 * 4;
+    void* earlier = frame.mHeap.Alloc(bytes, 16);
+    ASSERT_NE(earlier, nullptr);
+    std::memset(earlier, 0xAB, bytes);
+    frame.mHeap.Reset();
+    UniformUploadSpace region;
+    ASSERT_TRUE(frame.mUpdateList.AllocateUploadSpace(region, 16));
+    const auto* chunk = static_cast<const unsigned char*>(frame.mUpdateList.GetUploadChunk().mpBase);
+    const uint32_t size = frame.mUpdateList.GetUploadChunk().mCapacity * 4;
+    uint32_t nonZero = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        nonZero += chunk[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
 }
 
 TEST_F(UniformUploadSpaceTest, ARequestThatDoesNotFitStartsAChunkOfItsOwnSize)
