@@ -812,8 +812,8 @@ bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, kHeroClass, hero);
 }
 
-// The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
-// skeleton.
+// The box each mesh agent draws, named by the module's key in its scene properties. Hero's
+// skeleton "e2e_hero.skl" is written but not yet named by its "Skeleton File" key.
 void SetSceneMeshKeys(Scene& scene)
 {
     const struct
@@ -824,9 +824,6 @@ void SetSceneMeshKeys(Scene& scene)
     for (const auto& mesh : meshes)
         if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(mesh.agent)))
             info->mAgentSceneProps.SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>::HandleFromName(Symbol(mesh.mesh)));
-    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
-        hero->mAgentSceneProps.SetKeyValue(Symbol("Skeleton File"),
-                                           Handle<Skeleton>::HandleFromName(Symbol("e2e_hero.skl")));
 }
 
 // A box of the sample game: its corners' range, the bone that moves each part, and its colour.
