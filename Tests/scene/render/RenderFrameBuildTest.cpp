@@ -13,10 +13,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../SceneTestSupport.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/config/RenderDevice.h"
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
@@ -64,6 +66,12 @@ struct LoggingObject : RenderObjectInterface
                            std::to_string(context.mEntryIndex) + (context.mpSceneRecord ? " record" : " no record");
         views.ForEach([&line](RenderView& view) { line += std::string(" ") + view.mpName; });
         Note(line);
+        if (mpCameraSizes != nullptr)
+            views.ForEach([this](RenderView& view) {
+                if (view.mParams.mpCamera != nullptr)
+                    mpCameraSizes->emplace_back(view.mParams.mpCamera->mTargetWidth,
+                                                view.mParams.mpCamera->mTargetHeight);
+            });
         // A draw into the view's main pass, so execution has a record to issue.
         if (!views.IsEmpty())
             views.mpNewest->mpViews[0]->NewDraw(5);
@@ -73,6 +81,7 @@ struct LoggingObject : RenderObjectInterface
 
     std::string mTag;
     std::vector<std::string>* mpLog;
+    std::vector<std::pair<int32_t, int32_t>>* mpCameraSizes = nullptr; // each view camera's target size
 };
 
 // What a helper outside the fixture uses of it.
@@ -370,6 +379,28 @@ TEST_F(RenderFrameBuildTest, EveryObjectIsPreparedCulledAndRenderedInOrderHidden
         "h: render 0 mask 0 entry 0 index -1 no record",
     };
     EXPECT_EQ(mLog, expected);
+}
+
+// The scene camera's values the objects see carry the size the views draw at (the render view's,
+// at least 1), which their level-of-detail choice projects into: a size of 0 would make every
+// object smaller than a pixel.
+TEST_F(RenderFrameBuildTest, ObjectsSeeTheSceneCameraAtTheRenderViewsSize)
+{
+    RenderFeatures::SetQualityLevel(1);
+    Scene* shown = OpenScene("camera_size.scene");
+    auto* object = new LoggingObject(shown, "a", mLog);
+    mObjects.emplace_back(object);
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    object->mpCameraSizes = &sizes;
+    ASSERT_TRUE(Build());
+    int32_t width = 0;
+    int32_t height = 0;
+    RenderDevice::GetRenderViewSize(width, height);
+    width = width > 0 ? width : 1;
+    height = height > 0 ? height : 1;
+    ASSERT_FALSE(sizes.empty());
+    for (const auto& size : sizes)
+        EXPECT_EQ(size, std::make_pair(width, height));
 }
 
 TEST_F(RenderFrameBuildTest, FinalViewsComeBeforeTheDebugViewAndReachTheApplicationListener)

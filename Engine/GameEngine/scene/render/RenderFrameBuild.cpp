@@ -581,6 +581,11 @@ bool RenderSceneItem::Init(LinearHeap& heap, RenderFrameGraph& graph, Scene& sce
         if (values == nullptr)
             return false;
         FillViewTransforms(*values, *mpCamera, false);
+        // The scene's views draw at the render view's size, which the objects' level-of-detail
+        // choice projects into: a height of 0 would make every object smaller than a pixel.
+        RenderDevice::GetRenderViewSize(values->mTargetWidth, values->mTargetHeight);
+        values->mTargetWidth = values->mTargetWidth > 0 ? values->mTargetWidth : 1;
+        values->mTargetHeight = values->mTargetHeight > 0 ? values->mTargetHeight : 1;
         mpCameraValues = values;
     }
 
