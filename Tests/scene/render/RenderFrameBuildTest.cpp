@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../SceneTestSupport.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/config/RenderDevice.h"
 #include "render/effects/EffectProgramProvider.h"
