@@ -322,4 +322,26 @@ TEST(MeshBatchCulling, SphereBehindAnyPlaneScaledByTheObject)
     EXPECT_FALSE(IsMeshSphereOutsidePlanes(planes, Vector3(-0.5f, 0.0f, 0.0f), 0.5f, 1.0f));
     EXPECT_FALSE(IsMeshSphereOutsidePlanes(planes, Vector3(0.0f, 0.0f, 0.0f), 0.1f, 3.0f));
 }
+TEST(MeshPrePassNormals, BrushesMissingLinearDepthOrOcclusionFromThePrePass)
+{
+    const struct
+    {
+        bool mbBrush, mbLinearDepth, mbHBAO;
+        int32_t mType;
+        bool mbNormals;
+    } cases[] = {
+        {false, true, false, 0, false}, {true, true, false, 1, true},  {false, false, false, 1, true},
+        {false, true, true, 0, true},   {false, true, true, 1, false}, {false, true, true, -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        MeshPrePassNormalsInputs in;
+        in.mbBrush = c.mbBrush;
+        in.mbLinearDepth = c.mbLinearDepth;
+        in.mbHBAOEnabled = c.mbHBAO;
+        in.mHBAONormalsType = c.mType;
+        EXPECT_EQ(MeshPrePassWritesNormals(in), c.mbNormals)
+            << c.mbBrush << c.mbLinearDepth << c.mbHBAO << " type " << c.mType;
+    }
+}
 } // namespace

@@ -12,12 +12,14 @@
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
 #include "mesh/RenderTexture.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/effects/QXEffectProgram.h"
 #include "render/frame/DrawSortKeys.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "scene/camera/Camera.h"
 #include "scene/render/RenderFrameBuild.h"
 
 namespace
@@ -341,5 +343,76 @@ TEST_F(MeshBatchDrawsTest, ARenderTextureIsSampledFromItsSlotInOrdinaryViews)
         EXPECT_EQ(view->mTargetDependencies.mCount, c.mbBound ? 1u : 0u) << c.mTarget << " kind " << c.mViewKind;
     }
     material.mpRenderTexture = nullptr;
+}
+TEST_F(MeshBatchDrawsTest, ThePrePassWritesNormalsWhenTheViewCamerasOcclusionReadsThem)
+{
+    // Slots 1 and 3 hold programs of their own, so the pre-pass key tells which one it draws with.
+    QXEffectVariantSet depthSet = mFakeSet;
+    QXEffectVariantSet normalsSet = mFakeSet;
+    depthSet.mEffectType = 1;
+    normalsSet.mEffectType = 3;
+    QXEffectProgram depthProgram;
+    QXEffectProgram normalsProgram;
+    depthProgram.mpSet = &depthSet;
+    normalsProgram.mpSet = &normalsSet;
+    mSet.mPassPrograms[eMeshSlot_DepthMask] = &depthProgram;
+    mSet.mPassPrograms[eMeshSlot_PrePassNormals] = &normalsProgram;
+    ASSERT_NE(GetMeshProgramSortId(&depthProgram), GetMeshProgramSortId(&normalsProgram));
+    mDrawRecord.mbBrush = 0;
+    mDrawRecord.mbLinearDepth = 1;
+
+    const struct
+    {
+        bool mbCamera;
+        bool mbHBAO;
+        int32_t mNormalsType;
+        bool mbNormals;
+    } cases[] = {{true, true, 0, true},
+                 {true, true, 1, false},
+                 {true, false, 0, false},
+                 {false, true, 0, false}, // no camera and no scene: occlusion is off
+                 {true, true, 2, false}};
+    for (const auto& c : cases)
+    {
+        Camera camera;
+        camera.mbHBAOEnabled = c.mbHBAO;
+        camera.mHBAONormalsType = c.mNormalsType;
+        CameraViewValues values;
+        values.mpSourceCamera = &camera;
+        RenderViewParams params;
+        params.mpCamera = c.mbCamera ? &values : nullptr;
+        RenderView* view = mGraph.AddView(*mRecord, params);
+        view->AddPass(RenderPassParams(0), mTargets);
+        view->AddPass(RenderPassParams(5), mTargets);
+        MeshViewContext views[1] = {Context(view, ~0u)};
+        Emit(0, views, 1);
+        ASSERT_EQ(DrawCount(view, 0), 1u) << c.mNormalsType;
+        const QXEffectProgram& expected = c.mbNormals ? normalsProgram : depthProgram;
+        EXPECT_EQ(view->GetPass(0)->mRecords.mpDraws->mSortKey,
+                  MakeProgramSortKeyFlags(false, mObject->mRenderLayer, false, 10.0f, GetMeshProgramSortId(&expected)))
+            << "camera " << c.mbCamera << " hbao " << c.mbHBAO << " type " << c.mNormalsType;
+    }
+    mSet.mPassPrograms[eMeshSlot_DepthMask] = nullptr;
+    mSet.mPassPrograms[eMeshSlot_PrePassNormals] = nullptr;
+}
+
+TEST_F(MeshBatchDrawsTest, AVelocityDecisionAddsTheExtraPassDrawInOrdinaryViews)
+{
+    mSet.mPassPrograms[eMeshSlot_ExtraPass] = &mFakeProgram;
+    const struct
+    {
+        uint8_t mbVelocity;
+        int32_t mViewKind;
+        uint32_t mDraws;
+    } cases[] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}};
+    for (const auto& c : cases)
+    {
+        mDrawRecord.mbVelocity = c.mbVelocity;
+        RenderView* view = AddView({5, 11}, c.mViewKind);
+        MeshViewContext views[1] = {Context(view, ~0u)};
+        Emit(0, views, 1);
+        EXPECT_EQ(DrawCount(view, 11), c.mDraws) << "velocity " << int(c.mbVelocity) << " kind " << c.mViewKind;
+    }
+    mSet.mPassPrograms[eMeshSlot_ExtraPass] = nullptr;
 }
 } // namespace

@@ -393,9 +393,13 @@ TEST_F(MeshObjectTest, HostileDepthFunctionAndMaskValuesReachOnlyTheirOwnStateFi
         }
         QXRenderStateBlock::SetField(block, c.mField, static_cast<uint32_t>(stored));
         for (uint32_t f = 0; f < eRSField_Count; ++f)
+        {
             if (f != c.mField)
+            {
                 EXPECT_EQ(QXRenderStateBlock::GetField(block, f), QXRenderStateBlock::GetField(reference, f))
                     << "field " << f;
+            }
+        }
     }
 }
 } // namespace

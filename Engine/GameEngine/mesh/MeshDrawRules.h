@@ -194,6 +194,18 @@ struct MeshBatchDraw
 constexpr int32_t kMeshBatchDrawCapacity = 12;
 // Fills `out` in the order the draws are added; the count made.
 int32_t PlanMeshBatchDraws(const MeshBatchDrawInputs& inputs, MeshBatchDraw (&out)[kMeshBatchDrawCapacity]);
+// Whether the depth pre-pass writes normals (program slot 3 rather than 1): when the scene draws
+// brushes, when there is no linear-depth pass to take them from, or when ambient occlusion is on
+// and reconstructs its normals from that pre-pass (normals type 0). The occlusion setting is the
+// view camera's when the view has one, else the scene's (-1 values: neither is known).
+struct MeshPrePassNormalsInputs
+{
+    bool mbBrush = false;
+    bool mbLinearDepth = true;
+    bool mbHBAOEnabled = false;
+    int32_t mHBAONormalsType = -1;
+};
+bool MeshPrePassWritesNormals(const MeshPrePassNormalsInputs& inputs);
 
 // Small stable ids for program sort keys, placed in bits 8 to 25 as the key makers read them: the
 // program's effect type, static and dynamic sets folded together, never its address.

@@ -12,6 +12,7 @@
 #include "mesh/RenderTexture.h"
 #include "render/EffectParameterBufferCache.h"
 #include "render/QXTexture.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameGraph.h"
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
@@ -19,6 +20,9 @@
 #include "render/effects/QXEffectCache.h"
 #include "render/frame/DrawSortKeys.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "scene/Scene.h"
+#include "scene/agent/Agent.h"
+#include "scene/camera/Camera.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/render/RenderFrameBuild.h"
 
@@ -235,10 +239,17 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     plan.mState = set.mRenderState;
     plan.mFeatureMask = material->mFeatureMask;
     plan.mGeometryId = geometryId;
-    // The pre-pass writes normals when the scene draws brushes or has no linear-depth pass to
-    // take them from.
+    // Whether the pre-pass writes normals: the scene's part here, each view's camera in the loop.
+    // Without a draw record the pre-pass keeps its normals.
+    MeshPrePassNormalsInputs normals;
+    normals.mbLinearDepth = false;
     if (args.mpDrawRecord != nullptr)
-        plan.mbPrePassNormals = args.mpDrawRecord->mbBrush != 0 || args.mpDrawRecord->mbLinearDepth == 0;
+    {
+        normals.mbBrush = args.mpDrawRecord->mbBrush != 0;
+        normals.mbLinearDepth = args.mpDrawRecord->mbLinearDepth != 0;
+        plan.mbExtraPass = args.mpDrawRecord->mbVelocity != 0;
+    }
+    const Scene* scene = mpAgent != nullptr ? mpAgent->GetScene() : nullptr;
     for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
     {
         const QXEffectProgram* program = set.mPassPrograms[slot];
@@ -335,6 +346,11 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
             }
         }
 
+        const Camera* camera = view.mParams.mpCamera != nullptr ? view.mParams.mpCamera->mpSourceCamera : nullptr;
+        normals.mbHBAOEnabled = camera != nullptr ? camera->mbHBAOEnabled : scene != nullptr && scene->mbHBAOEnabled;
+        normals.mHBAONormalsType =
+            camera != nullptr ? camera->mHBAONormalsType : (scene != nullptr ? scene->mHBAONormalsMethod : -1);
+        plan.mbPrePassNormals = MeshPrePassWritesNormals(normals);
         plan.mPassFlags = passFlags;
         plan.mViewKind = view.mParams.mViewKind;
         plan.mDistance = context_v.mDistance;
