@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "ParticleTestSupport.h"
 #include "core/thread/FrameTimer.h"
+#include "particles/ParticleBucketFactory.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleBucketUpdate.h"
 #include "particles/ParticleManager.h"
 #include "particles/ParticleSceneHooks.h"
 #include "scene/Scene.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/QXLightEnvGroupInstance.h"
 
 using particletest::kDirect3DLikeDevice;
 using particletest::MakeEmitterState;
@@ -267,6 +271,36 @@ TEST(ParticleSceneHooksTest, AStartedParticleLayerGivesScenesARealManager)
     scene.UpdateParticles(0.1f);
     EXPECT_EQ(manager->GetBucketCount(), 0);
     scene.mbActive = false;
+}
+
+TEST(ParticleSceneHooksTest, ABucketOfAnEnvironmentLightGroupRegistersOneAssignment)
+{
+    ScopedDeviceTraits device(kDirect3DLikeDevice);
+    Scene scene;
+    ParticleManager* manager = scene.GetParticleManager();
+    ASSERT_NE(manager, nullptr);
+    LightManager* lights = scene.GetLightManager();
+    ASSERT_NE(lights, nullptr);
+    const struct
+    {
+        int32_t mGroup;
+        bool mbRegistered;
+    } cases[] = {{2, true}, {0, true}, {5, true}, {-2, false}, {-1, false}, {6, false}};
+    for (const auto& c : cases)
+    {
+        ParticleBucketKey key = LayerKey(1);
+        key.miEnvLightGroup = c.mGroup;
+        std::unique_ptr<ParticleBucket> bucket(CreateParticleBucket(key, manager));
+        ASSERT_NE(bucket, nullptr);
+        ASSERT_EQ(bucket->mpLightEnvAssignment != nullptr, c.mbRegistered) << c.mGroup;
+        if (!c.mbRegistered)
+            continue;
+        EXPECT_EQ(bucket->mpLightEnvAssignment->mGroup, c.mGroup);
+        EXPECT_EQ(lights->GetAssignmentHead(c.mGroup), bucket->mpLightEnvAssignment.get()) << c.mGroup;
+        bucket.reset();
+        // The bucket's end takes its assignment out of the group's list.
+        EXPECT_EQ(lights->GetAssignmentHead(c.mGroup), nullptr) << c.mGroup;
+    }
 }
 
 TEST(ParticleSceneHooksTest, StoppingTheParticleLayerDestroysTheManagersOfListedScenes)

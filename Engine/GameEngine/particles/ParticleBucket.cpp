@@ -1,9 +1,31 @@
 #include "particles/ParticleBucket.h"
 
+#include "scene/Scene.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/QXLightEnvGroupInstance.h"
+
 // Buckets are pushed at the head of their scene's render objects.
 ParticleBucket::ParticleBucket(Scene* pScene) : RenderObjectInterface(pScene, kCategoryParticles, 2) {}
 
-ParticleBucket::~ParticleBucket() = default;
+ParticleBucket::~ParticleBucket()
+{
+    // A manager that is already gone took its lists with it.
+    if (mpLightEnvAssignment != nullptr)
+        if (LightManager* manager = mpScene != nullptr ? mpScene->GetLightManagerIfAny() : nullptr)
+            mpLightEnvAssignment->Clear(*manager);
+}
+
+void ParticleBucket::RegisterLightEnvAssignment()
+{
+    const int32_t group = mKey.miEnvLightGroup;
+    if (mpLightEnvAssignment != nullptr || group < 0 || group >= QXLightEnvGroupInstance::kGroupCount)
+        return;
+    LightManager* manager = mpScene != nullptr ? mpScene->GetLightManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    mpLightEnvAssignment = std::make_unique<QXLightEnvGroupInstance>();
+    mpLightEnvAssignment->Register(*manager, group);
+}
 
 void ParticleBucket::Render(const ParticleRenderViews*, void*, RenderFrame*) {}
 

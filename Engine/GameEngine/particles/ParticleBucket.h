@@ -9,6 +9,7 @@
 // step its entries only inside the frame window, in which none of those runs.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/geometry/BoundingBox.h"
 #include "core/math/RandomGenerator.h"
@@ -20,6 +21,7 @@
 #include "scene/render/SceneRenderRecords.h"
 
 class ParticleAffectorGroup;
+struct QXLightEnvGroupInstance;
 class ParticleManager;
 class RenderFrame;
 class Scene;
@@ -93,4 +95,10 @@ public:
     RandomGenerator mColorRandom;
     ParticleVertexDeclaration mVertexDeclaration;
     bool mbPointFlag = false; // one vertex record per particle, drawn as an instance
+
+    // The bucket's light-environment assignment under its key's environment light group (0 to 5),
+    // registered with the scene's light manager when the factory makes the bucket; none for other
+    // groups. The bucket's draw updates it with the bucket's bounds (no tile filter).
+    void RegisterLightEnvAssignment();
+    std::unique_ptr<QXLightEnvGroupInstance> mpLightEnvAssignment;
 };

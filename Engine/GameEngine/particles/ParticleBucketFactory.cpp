@@ -68,5 +68,6 @@ ParticleBucket* CreateParticleBucket(const ParticleBucketKey& key, ParticleManag
         return nullptr;
     bucket->mpManager = pManager;
     bucket->mKey = key;
+    bucket->RegisterLightEnvAssignment();
     return bucket;
 }
