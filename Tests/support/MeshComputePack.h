@@ -1,12 +1,12 @@
 #pragma once
 
 // The compute programs of the mesh render objects as a shader pack holds them, for the sample game's
-// pack and the tests that run them on a device: "CS_ApplySkinning" (one thread per vertex), assembled
-// from the text programs of tools/dxbcasm/shaders/, one pass each at every effect quality under the
-// features the engine looks them up by. Each shader's records name what it reads and writes, in
-// register order of their kind: uniform blocks (b), resources (t), unordered-access views (u).
-// The skinning reads "BufferMesh" (cb0), "sBuffer0VertexIn" (t0) and "sSkinningBuffer" (t1) and writes
-// "sBufferVertexOut" (u0).
+// pack and the tests that run them on a device: "CS_ApplySkinning" (one thread per vertex) and "CS_ClearIndirectDraw"
+// (one per batch), assembled from the text programs of tools/dxbcasm/shaders/, one pass each at every effect quality
+// under the features the engine looks them up by. Each shader's records name what it reads and writes, in register
+// order of their kind: uniform blocks (b), resources (t), unordered-access views (u). The skinning reads "BufferMesh"
+// (cb0), "sBuffer0VertexIn" (t0) and "sSkinningBuffer" (t1) and writes "sBufferVertexOut" (u0); the indirect clear
+// writes "sBufferIndirectArgs" (u0).
 
 #include "support/LightClusteringPack.h"
 
@@ -35,6 +35,7 @@ inline std::vector<ComputeProgram> Programs()
          "apply_skinning_cs.asm",
          64,
          {{"BufferMesh", 20, 0}, {"sBuffer0VertexIn", 0, 0}, {"sSkinningBuffer", 0, 0}, {"sBufferVertexOut", 0, 1}}},
+        {"CS_ClearIndirectDraw", "clear_indirect_draw_cs.asm", 1, {{"sBufferIndirectArgs", 0, 1}}},
     };
 }
 
