@@ -1,12 +1,12 @@
 #pragma once
 
 // The compute programs of the mesh render objects as a shader pack holds them, for the sample game's
-// pack and the tests that run them on a device: "CS_ApplySkinning" (one thread per vertex) and "CS_ClearIndirectDraw"
-// (one per batch), assembled from the text programs of tools/dxbcasm/shaders/, one pass each at every effect quality
-// under the features the engine looks them up by. Each shader's records name what it reads and writes, in register
-// order of their kind: uniform blocks (b), resources (t), unordered-access views (u). The skinning reads "BufferMesh"
-// (cb0), "sBuffer0VertexIn" (t0) and "sSkinningBuffer" (t1) and writes "sBufferVertexOut" (u0); the indirect clear
-// writes "sBufferIndirectArgs" (u0).
+// pack and the tests that run them on a device, assembled from the text programs of
+// tools/dxbcasm/shaders/, one pass each at every effect quality under the features the engine looks
+// them up by: "CS_ApplySkinning" (a thread per vertex), "CS_ClearIndirectDraw" (a thread per batch)
+// and "CS_LineGeneration" (a thread per triangle). Each shader's records name what it reads and
+// writes, in register order of their kind: uniform blocks (b), resources (t), unordered-access views
+// (u); each program's text says what it does with them.
 
 #include "support/LightClusteringPack.h"
 
@@ -36,6 +36,16 @@ inline std::vector<ComputeProgram> Programs()
          64,
          {{"BufferMesh", 20, 0}, {"sBuffer0VertexIn", 0, 0}, {"sSkinningBuffer", 0, 0}, {"sBufferVertexOut", 0, 1}}},
         {"CS_ClearIndirectDraw", "clear_indirect_draw_cs.asm", 1, {{"sBufferIndirectArgs", 0, 1}}},
+        {"CS_LineGeneration",
+         "line_generation_cs.asm",
+         64,
+         {{"BufferMesh", 20, 0},
+          {"BufferMeshBatch", 4, 0},
+          {"BufferMeshDynamicBatch", 4, 0},
+          {"sBuffer0VertexIn", 0, 0},
+          {"sBufferIndices", 0, 0},
+          {"sBufferVertexOut", 0, 1},
+          {"sBufferIndirectArgs", 0, 1}}},
     };
 }
 
