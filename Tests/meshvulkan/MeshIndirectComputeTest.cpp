@@ -1,7 +1,9 @@
 // The sample pack's per-batch compute programs of the mesh render objects on Mesa's software Vulkan
 // device, each dispatched with the bindings the mesh code gives it: the indirect clear zeroes the
 // records of the batches it is dispatched for and no others; the line generation turns each triangle
-// of a batch into its three edges and counts their vertices into the line batch's record.
+// of a batch into its three edges and counts their vertices into the line batch's record; the
+// shadow-caster culling gives each shadow batch its indexed draw record, with no instance when its
+// bounding sphere lies outside the view's frustum.
 
 #include "MeshComputeFixture.h"
 
@@ -20,15 +22,19 @@
 
 namespace mesh_indirect_compute_test
 {
+constexpr int32_t kBufferCameraType = 0;
+constexpr int32_t kBufferObjectType = 3;
 constexpr int32_t kBufferMeshType = 21;
 constexpr int32_t kBufferMeshBatchType = 22;
 constexpr int32_t kBufferMeshDynamicBatchType = 23;
 constexpr int32_t kBuffer0VertexInType = 31;
 constexpr int32_t kBufferVertexOutType = 33;
+constexpr int32_t kBufferMeshBoundsType = 34;
 constexpr int32_t kBufferIndicesType = 35;
 constexpr int32_t kBufferIndirectArgsType = 36;
 constexpr int32_t kEffectLineGeneration = 110;
 constexpr int32_t kEffectClearIndirectDraw = 111;
+constexpr int32_t kEffectCullShadowCasters = 116;
 
 // A half float's value (the line positions are written as halves).
 float FromHalf(uint16_t half)
@@ -212,5 +218,75 @@ TEST_F(MeshIndirectComputeTest, LineGenerationWritesEveryTriangleEdgeAndCountsIt
     std::sort(writtenTriangles.begin(), writtenTriangles.end());
     std::sort(expectedTriangles.begin(), expectedTriangles.end());
     EXPECT_EQ(writtenTriangles, expectedTriangles);
+}
+
+TEST_F(MeshIndirectComputeTest, ShadowCullingDrawsOnlyTheBatchesWhoseSpheresReachIntoTheFrustum)
+{
+    // The object doubled and moved to (1, 0, 5); a view that sees -10..10 in x and y and 0..20 in z.
+    Matrix4 world;
+    world.FromUniformScale(2.0f);
+    world.m[3][0] = 1.0f;
+    world.m[3][2] = 5.0f;
+    float viewProjection[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0, 1.0f};
+    struct BatchCase
+    {
+        const char* name;
+        float sphere[4]; // in the object, centre and radius
+        uint32_t instances;
+    };
+    const BatchCase batches[] = {
+        {"inside", {0.0f, 0.0f, 0.0f, 1.0f}, 1},
+        {"wholly right of the view", {6.0f, 0.0f, 0.0f, 1.0f}, 0},
+        // Its centre outside, its scaled radius (2) across the right plane; the unscaled one is not.
+        {"reaching across the right plane", {5.2f, 0.0f, 0.0f, 1.0f}, 1},
+        {"before the near plane", {0.0f, 0.0f, -4.0f, 1.0f}, 0},
+        {"above the view", {0.0f, 5.6f, 0.0f, 0.5f}, 0},
+        {"below the view", {0.0f, -5.6f, 0.0f, 0.5f}, 0},
+        {"wholly left of the view", {-6.6f, 0.0f, 0.0f, 1.0f}, 0},
+        {"beyond the far plane", {0.0f, 0.0f, 9.0f, 1.0f}, 0},
+        {"reaching across the far plane", {0.0f, 0.0f, 8.0f, 1.0f}, 1},
+        {"inside near the far plane", {0.0f, 0.0f, 6.0f, 1.0f}, 1},
+    };
+    constexpr uint32_t kBatches = sizeof(batches) / sizeof(batches[0]);
+    std::vector<uint32_t> bounds;
+    for (uint32_t b = 0; b < kBatches; ++b)
+    {
+        uint32_t sphere[4];
+        std::memcpy(sphere, batches[b].sphere, sizeof(sphere));
+        bounds.insert(bounds.end(), sphere, sphere + 4);
+        // Start index and triangle count.
+        bounds.insert(bounds.end(), {30u * b, b + 1, 0u, 0u});
+    }
+    Ptr<QXGFXBuffer> boundsBuffer(CreateGFXBuffer(eGFXBufferUsage_ShaderResource, 2 * kBatches, 14, 0));
+    ASSERT_TRUE(boundsBuffer && boundsBuffer->Upload(2 * kBatches, bounds.data()));
+    Ptr<QXGFXBuffer> records = IndirectBuffer(std::vector<uint32_t>(5 * kBatches, 0xDDDDDDDDu));
+    ASSERT_TRUE(records);
+
+    EffectParameterGroup* group =
+        NewGroup({kBufferCameraType, kBufferObjectType, kBufferMeshBoundsType, kBufferIndirectArgsType});
+    ASSERT_NE(group, nullptr);
+    group->SetResourceBuffer(kBufferMeshBoundsType, boundsBuffer.Get());
+    group->SetResourceBuffer(kBufferIndirectArgsType, records.Get());
+    auto* camera = static_cast<float*>(group->AllocateUniformBuffer(mUpdates, kBufferCameraType, 0));
+    auto* object = static_cast<float*>(group->AllocateUniformBuffer(mUpdates, kBufferObjectType, 0));
+    ASSERT_TRUE(camera != nullptr && object != nullptr);
+    std::memset(camera, 0, 164 * 4);
+    std::memcpy(camera, viewProjection, sizeof(viewProjection));
+    std::memset(object, 0, 48 * 4);
+    // The world matrix's first three columns, translation in w, as the object block holds them.
+    for (int32_t column = 0; column < 3; ++column)
+        for (int32_t row = 0; row < 4; ++row)
+            object[column * 4 + row] = world.m[row][column];
+    ASSERT_TRUE(Dispatch(kEffectCullShadowCasters, group, kBatches));
+    ASSERT_TRUE(ExecuteFrame());
+
+    const std::vector<uint32_t> words = Words(*records, 5 * kBatches);
+    ASSERT_EQ(words.size(), 5u * kBatches);
+    for (uint32_t b = 0; b < kBatches; ++b)
+    {
+        SCOPED_TRACE(batches[b].name);
+        const std::vector<uint32_t> record(words.begin() + 5 * b, words.begin() + 5 * (b + 1));
+        EXPECT_EQ(record, (std::vector<uint32_t>{3 * (b + 1), batches[b].instances, 30 * b, 0, 0}));
+    }
 }
 } // namespace mesh_indirect_compute_test

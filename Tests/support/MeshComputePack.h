@@ -3,10 +3,11 @@
 // The compute programs of the mesh render objects as a shader pack holds them, for the sample game's
 // pack and the tests that run them on a device, assembled from the text programs of
 // tools/dxbcasm/shaders/, one pass each at every effect quality under the features the engine looks
-// them up by: "CS_ApplySkinning" (a thread per vertex), "CS_ClearIndirectDraw" (a thread per batch)
-// and "CS_LineGeneration" (a thread per triangle). Each shader's records name what it reads and
-// writes, in register order of their kind: uniform blocks (b), resources (t), unordered-access views
-// (u); each program's text says what it does with them.
+// them up by: "CS_ApplySkinning" (a thread per vertex), "CS_ClearIndirectDraw" (a thread per batch),
+// "CS_LineGeneration" (a thread per triangle) and "CS_CullShadowCasters" (a thread per shadow batch).
+// Each shader's records name what it reads and writes, in register order of their kind: uniform
+// blocks (b), resources (t), unordered-access views (u); each program's text says what it does with
+// them.
 
 #include "support/LightClusteringPack.h"
 
@@ -45,6 +46,13 @@ inline std::vector<ComputeProgram> Programs()
           {"sBuffer0VertexIn", 0, 0},
           {"sBufferIndices", 0, 0},
           {"sBufferVertexOut", 0, 1},
+          {"sBufferIndirectArgs", 0, 1}}},
+        {"CS_CullShadowCasters",
+         "cull_shadow_casters_cs.asm",
+         1,
+         {{"BufferCamera", 164, 0},
+          {"BufferObject", 48, 0},
+          {"sBufferMeshBounds", 0, 0},
           {"sBufferIndirectArgs", 0, 1}}},
     };
 }
