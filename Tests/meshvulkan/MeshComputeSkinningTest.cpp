@@ -1,14 +1,16 @@
 // Compute skinning against CPU skinning on Mesa's software Vulkan device: the same vertices, in the
 // same encodings (positions as floats, weights as unsigned 16-bit values, normals as unsigned bytes),
 // go once through the CPU skinning kernels and once through a mesh object's own compute path
-// (mesh flag 0x20: CreateVertexStates, SetupBonePalettes, DispatchSkinning running the sample pack's
-// "CS_ApplySkinning"). Every position agrees within 1e-5; every normal vector within what the two
-// output encodings allow (half a step of the compute output's signed bytes, one step of the CPU's
+// (mesh flag 0x20: CreateVertexStates, SetupBonePalettes and DispatchSkinning, alone and from
+// PrepareGPU, running the sample pack's "CS_ApplySkinning"). Every position agrees within 1e-5; every normal vector
+// within what the two output encodings allow (half a step of the compute output's signed bytes, one step of the CPU's
 // signed 16-bit values).
 
 #include "MeshComputeFixture.h"
 
 #include "mesh/CPUSkinning.h"
+#include "mesh/MeshViewContext.h"
+#include "mesh/QXMaterialInstance.h"
 #include "mesh/RenderObject_Mesh.h"
 #include "meta/MetaClassDescription.h"
 #include "render/D3DMesh.h"
@@ -242,6 +244,49 @@ protected:
         return output;
     }
 
+    // Every output vertex of the compute skinning against the CPU kernels' for the same vertices.
+    void ExpectSkinnedLikeTheCpu(const Case& c, const std::vector<Vertex>& vertices, QXGFXBuffer* output,
+                                 const DCArray<int32_t>& joints)
+    {
+        const uint32_t normalCount = NormalCount(c.streams);
+        const std::vector<uint8_t> cpu = SkinOnTheCpu(c, vertices, joints);
+        const std::vector<uint8_t> gpu = ReadBack(*output, output->mStride * output->mCount);
+        ASSERT_EQ(gpu.size(), size_t(output->mStride) * vertices.size());
+        const uint32_t cpuStride = GetCPUSkinningOutputStride(normalCount);
+        // Half a step of the signed bytes, one of the signed 16-bit values, and float rounding.
+        const float normalTolerance = 0.5f / 127.0f + 1.0f / 32767.0f + 1e-5f;
+        uint32_t wrong = 0;
+        for (size_t v = 0; v < vertices.size() && wrong < 8; ++v)
+        {
+            const uint8_t* g = gpu.data() + v * output->mStride;
+            const uint8_t* k = cpu.data() + v * cpuStride;
+            float gp[3], kp[3];
+            std::memcpy(gp, g, sizeof(gp));
+            std::memcpy(kp, k, sizeof(kp));
+            for (int32_t i = 0; i < 3; ++i)
+                if (!(std::fabs(gp[i] - kp[i]) <= 1e-5f))
+                {
+                    ADD_FAILURE() << "vertex " << v << " position " << i << ": compute " << gp[i] << ", cpu " << kp[i];
+                    ++wrong;
+                }
+            for (uint32_t n = 0; n < normalCount; ++n)
+                for (uint32_t i = 0; i < 4; ++i)
+                {
+                    int16_t cpuValue;
+                    std::memcpy(&cpuValue, k + 12 + 8 * n + 2 * i, sizeof(cpuValue));
+                    const float gpuComponent = float(int8_t(g[12 + 4 * n + i])) / 127.0f;
+                    const float cpuComponent = float(cpuValue) / 32767.0f;
+                    if (!(std::fabs(gpuComponent - cpuComponent) <= normalTolerance))
+                    {
+                        ADD_FAILURE() << "vertex " << v << " normal " << n << " component " << i << ": compute "
+                                      << gpuComponent << ", cpu " << cpuComponent;
+                        ++wrong;
+                    }
+                }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+
     std::unique_ptr<RenderObject_Mesh> mObject;
     SkeletonInstance mSkeleton;
     Handle<Skeleton> mhSkeleton;
@@ -276,42 +321,47 @@ TEST_P(MeshComputeSkinningTest, ComputeSkinningWritesWhatTheCpuKernelsWrite)
     ASSERT_NE(mpComputePass->mRecords.mpDispatches, nullptr) << "no skinning dispatch";
     ASSERT_TRUE(ExecuteFrame());
 
-    const std::vector<uint8_t> cpu = SkinOnTheCpu(c, vertices, joints);
-    const std::vector<uint8_t> gpu = ReadBack(*output, output->mStride * output->mCount);
-    ASSERT_EQ(gpu.size(), size_t(output->mStride) * vertices.size());
-    const uint32_t cpuStride = GetCPUSkinningOutputStride(normalCount);
-    // Half a step of the signed bytes, one of the signed 16-bit values, and float rounding.
-    const float normalTolerance = 0.5f / 127.0f + 1.0f / 32767.0f + 1e-5f;
-    uint32_t wrong = 0;
-    for (size_t v = 0; v < vertices.size() && wrong < 8; ++v)
-    {
-        const uint8_t* g = gpu.data() + v * output->mStride;
-        const uint8_t* k = cpu.data() + v * cpuStride;
-        float gp[3], kp[3];
-        std::memcpy(gp, g, sizeof(gp));
-        std::memcpy(kp, k, sizeof(kp));
-        for (int32_t i = 0; i < 3; ++i)
-            if (!(std::fabs(gp[i] - kp[i]) <= 1e-5f))
-            {
-                ADD_FAILURE() << "vertex " << v << " position " << i << ": compute " << gp[i] << ", cpu " << kp[i];
-                ++wrong;
-            }
-        for (uint32_t n = 0; n < normalCount; ++n)
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                int16_t cpuValue;
-                std::memcpy(&cpuValue, k + 12 + 8 * n + 2 * i, sizeof(cpuValue));
-                const float gpuComponent = float(int8_t(g[12 + 4 * n + i])) / 127.0f;
-                const float cpuComponent = float(cpuValue) / 32767.0f;
-                if (!(std::fabs(gpuComponent - cpuComponent) <= normalTolerance))
-                {
-                    ADD_FAILURE() << "vertex " << v << " normal " << n << " component " << i << ": compute "
-                                  << gpuComponent << ", cpu " << cpuComponent;
-                    ++wrong;
-                }
-            }
-    }
-    EXPECT_EQ(wrong, 0u);
+    ExpectSkinnedLikeTheCpu(c, vertices, output, joints);
+}
+
+// The same through the instance's GPU preparation of a frame: it makes the vertex states on first use
+// and dispatches the skinning, one thread per vertex, into the scene's compute pass.
+TEST_P(MeshComputeSkinningTest, PrepareGPUSkinsInTheScenesComputePass)
+{
+    const Case& c = GetParam();
+    const std::vector<Vertex> vertices = MakeVertices(c);
+    MakePose();
+    MeshInstance* instance = MakeMesh(c, vertices);
+    ASSERT_NE(instance, nullptr);
+    QXMeshData& data = instance->mhD3DMesh.GetObject()->mMeshData;
+    data.mBoundingSphere = Sphere(Vector3(0.0f, 0.0f, 0.0f), 3.0f);
+    QXMeshLOD lod;
+    lod.mNumPrimitives = 1;
+    QXMeshBatch batch;
+    batch.mNumPrimitives = 1;
+    lod.mBatches[0].Push(batch);
+    data.mLODs.Push(lod);
+    instance->mMaterialInstanceIndices.Push(0);
+    instance->mLODs.AddDefault()->mTriangleSets[0].AddDefault();
+    QXMaterialInstance* material = mObject->mMaterialInstances.AddDefault();
+    material->mFlags = QXMaterialInstance::kFlagVisible | QXMaterialInstance::kFlagSetUp;
+    // The skeleton's update maps the palettes before the frame.
+    mObject->SetupBonePalettes(*instance, mhSkeleton);
+    ASSERT_EQ(instance->mBonePaletteInstances.GetSize(), 1);
+
+    MeshViewContext view;
+    view.mpView = mpView;
+    view.mPassWord = ~0u;
+    view.mDistance = 10.0f;
+    MeshObjectDrawRecord drawRecord;
+    MeshLODProjection projection; // no projection: the first level
+    mObject->PrepareGPU(mContext, Symbol(), *instance, drawRecord, &view, 1, &mSkeleton, projection);
+    ASSERT_TRUE(instance->mpSkinningOutputBuffer) << "the mesh is not skinned in a compute program";
+    ASSERT_NE(mpComputePass->mRecords.mpDispatches, nullptr) << "no skinning dispatch";
+    EXPECT_EQ(mpComputePass->mRecords.mpDispatches->mThreadCounts[0], vertices.size());
+    ASSERT_TRUE(ExecuteFrame());
+    ExpectSkinnedLikeTheCpu(c, vertices, static_cast<QXGFXBuffer*>(instance->mpSkinningOutputBuffer.Get()),
+                            instance->mBonePaletteInstances[0].mBoneIndices);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshComputeSkinningTest, ::testing::ValuesIn(kCases),
