@@ -1,4 +1,4 @@
-// The flow-control, rounding, half-float and atomic instructions of the text assembler: each becomes
+// The flow-control, rounding, half-float, atomic and buffer-size instructions of the text assembler: each becomes
 // its opcode with its operand count and, for the conditional ones, the test of its source (non-zero
 // or zero) in the opcode token; flow control outside compute programs is allowed too, and a wrong
 // operand count is refused.
@@ -80,6 +80,7 @@ std::vector<Emitted> Instructions(const std::string& text)
 TEST(DxbcFlowControl, EachInstructionTakesItsOpcodeTestAndOperands)
 {
     const std::vector<Emitted> emitted = Instructions(R"(cs_5_0
+dcl_resource_buffer (float,float,float,float) t0
 dcl_uav_raw u0
 dcl_input vThreadID.x
 dcl_temps 2
@@ -100,6 +101,7 @@ round_ne r1.x, r0.x
 f32tof16 r1.y, r0.y
 atomic_iadd u0.x, r0.x, l(1)
 imm_atomic_iadd r1.z, u0.x, r0.x, l(2)
+bufinfo r1.w, t0.xxxx
 ret
 )");
     // A register operand is its token and one index (the thread id none); an immediate its token
@@ -107,7 +109,7 @@ ret
     const std::vector<Emitted> expected = {
         {0x1f, true, 2},  {0x12, false, 1}, {0x15, false, 1}, {0x30, false, 1}, {0x03, false, 3}, {0x03, true, 3},
         {0x02, false, 1}, {0x16, false, 1}, {0x3f, true, 3},  {0x3f, false, 3}, {0x1f, false, 3}, {0x15, false, 1},
-        {0x40, false, 5}, {0x82, false, 5}, {0xad, false, 7}, {0xb4, false, 9}, {0x3e, false, 1}};
+        {0x40, false, 5}, {0x82, false, 5}, {0xad, false, 7}, {0xb4, false, 9}, {0x79, false, 5}, {0x3e, false, 1}};
     EXPECT_EQ(emitted, expected);
 }
 

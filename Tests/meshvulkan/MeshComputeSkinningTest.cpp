@@ -44,6 +44,9 @@ struct Case
     uint32_t boneCount;
     uint32_t streams; // mVertexStreams bits 3 (normal), 4 (tangent), 5 (second normal)
     Batch batches[2];
+    // The compute source names the palette's last entry by an index past the palette, which the
+    // program reads as the last entry.
+    bool pastThePalette = false;
 };
 
 // Vertex counts that are not whole thread groups, so the threads past the end have to stop.
@@ -52,6 +55,7 @@ const Case kCases[] = {
     {"OneBoneNoNormals", 1, 0, {{37, {3, 0, 0, 0}}, {30, {1, 0, 0, 0}}}},
     {"FourBonesThreeNormals", 4, 0x38, {{64, {1, 3, 0, 4}}, {1, {2, 2, 3, 0}}}},
     {"TwoBonesNormalAndSecondNormal", 2, 0x28, {{10, {4, 0, 0, 0}}, {20, {2, 3, 0, 0}}}},
+    {"IndexPastThePaletteReadsItsLastEntry", 2, 0x8, {{20, {4, 1, 0, 0}}, {10, {0, 4, 0, 0}}}, true},
 };
 
 uint32_t NormalCount(uint32_t streams)
@@ -190,6 +194,10 @@ protected:
             std::memcpy(out, vertices[v].position, 12);
             std::memcpy(out + 12, vertices[v].weights, 8);
             std::memcpy(out + 20, vertices[v].indices, 4);
+            if (c.pastThePalette)
+                for (uint32_t b = 0; b < c.boneCount; ++b)
+                    if (out[20 + b] == kPaletteSize - 1)
+                        out[20 + b] = 200;
             std::memcpy(out + 24, vertices[v].normals, 4u * normalCount);
         }
         EXPECT_TRUE(source->Upload(data.mVertexCount, bytes.data()));

@@ -127,6 +127,7 @@ const InstructionInfo kInstructions[] = {
     {"store_structured", 0xa8, 1, 3, kAny},
     {"round_ne", 0x40, 1, 1, kAny},
     {"f32tof16", 0x82, 1, 1, kAny},
+    {"bufinfo", 0x79, 1, 1, kAny},
     // Flow control: blocks, loops and conditional exits, testing one component of their source.
     {"if_z", 0x1f, 0, 1, kAny},
     {"if_nz", 0x1f, 0, 1, kAny, kTestNonZero},

@@ -39,9 +39,14 @@ and r3.z, r2.y, l(0xFFFF)
 ushr r3.w, r2.y, l(16)
 utof r3.xyzw, r3.xyzw
 div r3.xyzw, r3.xyzw, l(65535.0, 65535.0, 65535.0, 65535.0)
-// Bone rows: three elements per palette entry; r4, r8, r9 hold column 0, 1, 2 of each bone.
+// Bone rows: three elements per palette entry; r4, r8, r9 hold column 0, 1, 2 of each bone. An
+// index past the palette reads its last entry, never past the bone buffer.
 ushr r4.xyzw, r2.zzzz, l(0, 8, 16, 24)
 and r4.xyzw, r4.xyzw, l(255, 255, 255, 255)
+bufinfo r0.w, t1.xxxx
+udiv r0.w, null, r0.w, l(3)
+iadd r0.w, r0.w, l(-1)
+umin r4.xyzw, r4.xyzw, r0.wwww
 imul null, r4.xyzw, r4.xyzw, l(3, 3, 3, 3)
 iadd r8.xyzw, r4.xyzw, l(1, 1, 1, 1)
 iadd r9.xyzw, r4.xyzw, l(2, 2, 2, 2)
