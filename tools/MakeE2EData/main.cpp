@@ -134,6 +134,7 @@
 #include "support/E2EDialog.h"
 #include "support/E2ELegacyDialog.h"
 #include "support/LightClusteringPack.h"
+#include "support/MeshComputePack.h"
 #include "support/ShaderPackWriter.h"
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
@@ -1444,7 +1445,8 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
             return false;
     }
     std::string computeError;
-    if (!LightClusteringPack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
+    if (!LightClusteringPack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError) ||
+        !MeshComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
     {
         std::fprintf(stderr, "MakeE2EData: %s\n", computeError.c_str());
         return false;

@@ -57,10 +57,13 @@ struct InstructionInfo
     uint8_t destinations;
     uint8_t sources;
     uint8_t stages;
+    uint32_t controls = 0; // opcode-token bits the instruction always carries
 };
 
 constexpr uint8_t kAny = uint8_t(StageMask::Any);
 constexpr uint8_t kPixelOnly = uint8_t(StageMask::Pixel);
+// The test of the conditional flow instructions: their source's bits are non-zero (else zero).
+constexpr uint32_t kTestNonZero = 1u << 18;
 
 const InstructionInfo kInstructions[] = {
     {"add", 0x00, 1, 2, kAny},
@@ -122,6 +125,24 @@ const InstructionInfo kInstructions[] = {
     {"store_raw", 0xa6, 1, 2, kAny},
     {"ld_structured", 0xa7, 1, 3, kAny},
     {"store_structured", 0xa8, 1, 3, kAny},
+    {"round_ne", 0x40, 1, 1, kAny},
+    {"f32tof16", 0x82, 1, 1, kAny},
+    {"bufinfo", 0x79, 1, 1, kAny},
+    // Flow control: blocks, loops and conditional exits, testing one component of their source.
+    {"if_z", 0x1f, 0, 1, kAny},
+    {"if_nz", 0x1f, 0, 1, kAny, kTestNonZero},
+    {"else", 0x12, 0, 0, kAny},
+    {"endif", 0x15, 0, 0, kAny},
+    {"loop", 0x30, 0, 0, kAny},
+    {"endloop", 0x16, 0, 0, kAny},
+    {"break", 0x02, 0, 0, kAny},
+    {"breakc_z", 0x03, 0, 1, kAny},
+    {"breakc_nz", 0x03, 0, 1, kAny, kTestNonZero},
+    {"retc_z", 0x3f, 0, 1, kAny},
+    {"retc_nz", 0x3f, 0, 1, kAny, kTestNonZero},
+    // Atomic adds into an unordered-access view at an address: without and with the old value.
+    {"atomic_iadd", 0xad, 1, 2, kAny},
+    {"imm_atomic_iadd", 0xb4, 2, 2, kAny},
 };
 
 struct NamedValue
@@ -945,7 +966,7 @@ private:
                 return false;
             operands.push_back(std::move(operand));
         }
-        m_program->Emit(info->opcode, controls, operands, {});
+        m_program->Emit(info->opcode, controls | info->controls, operands, {});
         return true;
     }
 

@@ -25,6 +25,7 @@
 #include "render/RenderFrameUpdateList.h"
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/effects/DefaultTextureBinding.h"
 #include "render/effects/QXEffectCache.h"
 #include "render/frame/RenderGraphRecords.h"
@@ -91,6 +92,53 @@ QXGFXBuffer* AttributeBuffer(const QXGFXVertexState& state, int32_t kind, uint32
     if (offset != nullptr)
         *offset = attribute.mBufferOffset;
     return attribute.mBufferIndex < kGFXMaxVertexBuffers ? state.mpVertexBuffer[attribute.mBufferIndex] : nullptr;
+}
+
+// The position buffer of a compute-skinned mesh interleaves, per vertex: the position (3 floats, byte
+// 0), four blend weights (unsigned 16-bit normalised, byte 12), four blend indices into bone palette
+// 0 (unsigned bytes, byte 20), then one normal vector of four unsigned bytes per optional output
+// stream (normal, tangent, second normal, in that order, from byte 24). "CS_ApplySkinning" reads
+// exactly this; a mesh whose vertex state says otherwise is skinned in the vertex shader instead.
+constexpr uint32_t kComputeSkinningNormalsOffset = 24;
+const char* CheckComputeSkinningSource(const QXGFXVertexState& state, const QXGFXBuffer& input, uint32_t streams)
+{
+    constexpr uint32_t kRawResource = eGFXBufferUsage_ShaderResource | eGFXBufferUsage_Raw;
+    if ((input.mBufferUsage & kRawResource) != kRawResource)
+        return "its position buffer cannot be read as a raw shader resource";
+    struct Expected
+    {
+        int32_t kind;
+        uint32_t index;
+        int32_t format;
+        uint32_t offset;
+    };
+    Expected expected[6] = {{eGFXPlatformAttribute_Position, 0, 3, 0},
+                            {eGFXPlatformAttribute_BlendWeight, 0, 26, 12},
+                            {eGFXPlatformAttribute_BlendIndices, 0, 32, 20}};
+    uint32_t count = 3;
+    const Expected normals[3] = {{eGFXPlatformAttribute_Normal, 0, 38, 0},
+                                 {eGFXPlatformAttribute_Tangent, 0, 38, 0},
+                                 {eGFXPlatformAttribute_Normal, 1, 38, 0}};
+    for (int32_t bit = 3; bit <= 5; ++bit)
+        if ((streams >> bit & 1u) != 0)
+        {
+            expected[count] = normals[bit - 3];
+            expected[count].offset = kComputeSkinningNormalsOffset + 4u * (count - 3);
+            ++count;
+        }
+    if (input.mStride != kComputeSkinningNormalsOffset + 4u * (count - 3))
+        return "its position buffer's stride is not that of its streams";
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t slot = state.FindAttribute(expected[i].kind, expected[i].index);
+        if (slot < 0)
+            return "an attribute the skinning reads is missing";
+        const GFXPlatformAttributeParams& attribute = state.mAttributes[slot];
+        if (attribute.mBufferIndex >= kGFXMaxVertexBuffers || state.mpVertexBuffer[attribute.mBufferIndex] != &input ||
+            attribute.mFormat != expected[i].format || attribute.mBufferOffset != expected[i].offset)
+            return "an attribute the skinning reads lies elsewhere in the vertex or in another format";
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -445,7 +493,17 @@ void RenderObject_Mesh::CreateVertexStates(MeshInstance& instance, RenderFrameUp
         if (!meshData.mpCPUSkinningData && computeFlag && ComputeAtLevel0() && !instance.mpSkinningOutputBuffer)
         {
             QXGFXBuffer* input = AttributeBuffer(*state, eGFXPlatformAttribute_Position, 0, nullptr);
-            if (input != nullptr)
+            const char* unfit = input != nullptr
+                                    ? CheckComputeSkinningSource(*state, *input, meshData.mVertexStreams.mWords[0])
+                                    : "it has no position buffer";
+            if (unfit != nullptr)
+            {
+                if (!mbReportedBadMeshData)
+                    EngineLog(LogLevel::Ordinary, "Render", "mesh \"%s\": not skinned in a compute program: %s",
+                              NameOf(instance.mhD3DMesh.GetObjectName()), unfit);
+                mbReportedBadMeshData = true;
+            }
+            else
             {
                 GFXPlatformVertexAttributeDesc descs[4] = {{3, 6, 7}};
                 uint32_t descCount = 1;
@@ -457,9 +515,12 @@ void RenderObject_Mesh::CreateVertexStates(MeshInstance& instance, RenderFrameUp
                         const uint32_t* d = optional[bit - 3];
                         descs[descCount++] = {d[0], d[1], d[2]};
                     }
-                QXGFXBuffer* output = state->AddVertexBuffer(input->mCount, descs, descCount, 0x38, false);
+                // Written by the GPU only; drawn from, and bound raw to the skinning's unordered access.
+                QXGFXBuffer* output = state->AddVertexBuffer(input->mCount, descs, descCount, 1, false);
                 if (output != nullptr)
                 {
+                    output->mBufferUsage |=
+                        eGFXBufferUsage_ShaderResource | eGFXBufferUsage_UnorderedAccess | eGFXBufferUsage_Raw;
                     instance.mpSkinningSourceBuffer = input;
                     instance.mpSkinningOutputBuffer = output;
                     instance.mSkinnedStreamCount = static_cast<int32_t>(descCount) - 1;

@@ -1,0 +1,8 @@
+#include "mesh/MeshStartUp.h"
+#include "support/EngineTestEnvironment.h"
+
+namespace
+{
+::testing::Environment* const gMeshVulkanEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMesh>);
+} // namespace
