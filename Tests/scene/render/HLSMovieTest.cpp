@@ -408,7 +408,9 @@ TEST_F(HLSMovieRenderTest, OnlyASceneViewWithPassType5DrawsTheQuad)
         mpMovie->RenderForView(*view);
         EXPECT_EQ(DrawCount(*view), c.draws) << c.what;
         if (c.draws != 0)
+        {
             EXPECT_EQ(view->GetPass(RenderObject_HLSMovie::kPassType)->mRecords.mDrawCount, c.draws) << c.what;
+        }
     }
 }
 
