@@ -812,8 +812,8 @@ bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, kHeroClass, hero);
 }
 
-// The box each mesh agent draws, named by the module's key in its scene properties. Hero's
-// skeleton "e2e_hero.skl" is written but not yet named by its "Skeleton File" key.
+// The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
+// skeleton.
 void SetSceneMeshKeys(Scene& scene)
 {
     const struct
@@ -824,6 +824,9 @@ void SetSceneMeshKeys(Scene& scene)
     for (const auto& mesh : meshes)
         if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(mesh.agent)))
             info->mAgentSceneProps.SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>::HandleFromName(Symbol(mesh.mesh)));
+    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
+        hero->mAgentSceneProps.SetKeyValue(Symbol("Skeleton File"),
+                                           Handle<Skeleton>::HandleFromName(Symbol("e2e_hero.skl")));
 }
 
 // A box of the sample game: its corners' range, the bone that moves each part, and its colour.
@@ -1102,13 +1105,16 @@ bool WriteHeroSkeleton(const Ptr<ResourceConcreteLocation>& location)
 }
 
 // "bend.anm": in one second "top" turns a quarter about the node's z axis, from pointing up (+y)
-// to pointing along +x, and holds there. A bone value (kind 3) of the skeleton's joint.
+// to pointing along +x, and holds there. A bone value (kind 3) of the skeleton's joint, homogeneous
+// skeleton data (a skeleton's pose takes in no per-bone value without that flag), so its
+// translation is measured in lengths of the bone: "top" stays one length (half a unit) above "root".
 bool WriteBendAnimation(const Ptr<ResourceConcreteLocation>& location)
 {
     KeyframedValue<Transform> bend;
     const float half = 0.70710678f; // sin and cos of an eighth turn
-    const Transform knots[2] = {Transform(Quaternion(), Vector3(0.0f, 0.5f, 0.0f)),
-                                Transform(Quaternion(0.0f, 0.0f, -half, half), Vector3(0.0f, 0.5f, 0.0f))};
+    const Vector3 oneBoneUp(0.0f, 1.0f, 0.0f);
+    const Transform knots[2] = {Transform(Quaternion(), oneBoneUp),
+                                Transform(Quaternion(0.0f, 0.0f, -half, half), oneBoneUp)};
     for (int i = 0; i < 2; ++i)
     {
         KeyframedValueSample<Transform>* key = bend.mSamples.AddDefault();
@@ -1121,7 +1127,8 @@ bool WriteBendAnimation(const Ptr<ResourceConcreteLocation>& location)
     bend.FixupSamples();
     AnimFixtureWriter writer(1.0f);
     constexpr uint32_t kBoneKind = static_cast<uint32_t>(SkeletonInstance::kBoneValueKind) << 24;
-    writer.AddValue(bend, Symbol("top"), AnimFixtureWriter::kCurrentValueFlags | kBoneKind);
+    constexpr uint32_t kHomogeneous = 0x200;
+    writer.AddValue(bend, Symbol("top"), AnimFixtureWriter::kCurrentValueFlags | kBoneKind | kHomogeneous);
     Ptr<DataStream> stream = location->Create(String("bend.anm"), ResourceOpenMode::Write);
     if (!stream)
         return false;
