@@ -105,7 +105,9 @@
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/frame/PostEffectPasses.h"
 #include "render/materials/GFXPlatformFormat.h"
+#include "render/materials/MaterialKeys.h"
 #include "render/materials/QXMaterialData.h"
+#include "render/states/BlendModeType.h"
 #include "render/states/BlendModes.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
@@ -1293,8 +1295,9 @@ std::vector<uint8_t> AssembleShaderFile(const char* name)
 }
 
 // The parameter records the pack's shaders read (type, uniform block size in words, register,
-// sampler register): the camera, object and simple uniform blocks, the diffuse texture, and the
-// input of a post effect.
+// sampler register): the camera, object and simple uniform blocks, the frame's light table
+// ("BufferLightEnvData_High", which the light environment's parameters bind to every mesh draw),
+// the diffuse texture, and the input of a post effect.
 constexpr uint16_t kCameraBlock = 0;
 constexpr uint16_t kObjectBlock = 3;
 constexpr uint16_t kSimpleBlock = 12;
@@ -1302,6 +1305,8 @@ constexpr uint16_t kCameraBlockWords = 164;
 constexpr uint16_t kObjectBlockWords = 48;
 constexpr uint16_t kSimpleBlockWords = 28;
 constexpr uint16_t kDiffuseTexture = 43;
+constexpr uint16_t kLightTable = 15;
+constexpr uint16_t kLightTableWords = 3072;
 
 // The vertex input mask bit of a semantic (index x 8 + kind: 0 POSITION, 5 COLOR, 6 TEXCOORD).
 constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
@@ -1327,7 +1332,7 @@ enum PackShaderIndex : int8_t
     eSimpleTextureVertex,
     eSimpleTexturePixel,
     eMeshVertex,
-    eVertexColourPixel,
+    eLitVertexColourPixel,
     eMoviePixel,
 };
 const PackShader kPackShaders[] = {
@@ -1347,7 +1352,8 @@ const PackShader kPackShaders[] = {
      true,
      InputBit(0) | InputBit(5),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
-    {"vertex_colour_ps.asm", false, 0, {}},
+    // The vertex colour times the first light of the frame's light table.
+    {"lit_vertex_colour_ps.asm", false, 0, {{kLightTable, kLightTableWords, 0, 255, 0}}},
     // The movie quad's one colour (its vertices are the screen-space quad's: the centred quad has
     // the same layout).
     {"hls_movie_ps.asm", false, 0, {}},
@@ -1362,7 +1368,7 @@ struct PackEffect
     PackShaderIndex pixel;
 };
 constexpr PackEffect kPackEffects[] = {
-    {"Mesh", eMeshVertex, eVertexColourPixel},
+    {"Mesh", eMeshVertex, eLitVertexColourPixel},
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
@@ -1384,7 +1390,8 @@ const PackEffect* FindPackEffect(int32_t type)
 // copy, the full-screen triangle (its positions from the vertex index, so every input layout matches
 // it) sampling the resolve's first input at each pixel; screen-space drawing (the software cursors)
 // places its quad through the camera and object blocks and draws its texture times its colour;
-// "Mesh" places its positions likewise and draws their vertex colours; the null effect covers
+// "Mesh" places its positions likewise and draws their vertex colours times the colour of the first
+// light of the frame's light table; the null effect covers
 // nothing. Its compute programs are light clustering's ("CS_LightClustering" and
 // "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h): one group per cell
 // writes the light grid, a 3D target, on either device.
@@ -1801,7 +1808,8 @@ bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
 
 // The mesh's material set: "e2e_material.prop", holding its compiled material data (both variants
 // reading the diffuse texture "e2e.d3dtx" under "Diffuse Map", written by the material data's own
-// writer inside the set) and asking for its runtime property set.
+// writer inside the set) and asking for its runtime property set. It is visible and opaque (blend
+// mode "Normal"), so its draws stand in the main opaque pass.
 bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
 {
     QXMaterialData data;
@@ -1816,10 +1824,18 @@ bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
         diffuse.mTextureNameWithoutExtension = Symbol("e2e");
         compiled.mTextures.Push(diffuse);
         compiled.mMaterialPasses.Set(0);
+        QXMaterialPassData main;
+        main.mPassType = 0; // "Main", drawn with "Mesh"
+        main.mBlendMode = 0;
+        compiled.mPasses.Push(main);
     }
     PropertySet material;
     material.mPropertyFlags.Set(QXMaterialData::kBuildRuntimeSetFlag);
     material.SetKeyValue(Symbol("Diffuse Map"), Handle<QXTexture>::HandleFromName(Symbol("e2e.d3dtx")));
+    material.SetKeyValue(MaterialKeys::kVisible, true);
+    BlendMode normal;
+    normal.mVal = 0;
+    material.SetKeyValue(MaterialKeys::kBlendMode, normal);
     material.SetKeyValue(Symbol(kMaterialDataKeyName), data);
     return SavePropertySet(location, "e2e_material.prop", material);
 }
