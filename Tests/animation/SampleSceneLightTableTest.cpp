@@ -32,6 +32,8 @@
 #include "streams/MemoryStreams.h"
 #include "support/TestFolderLocation.h"
 
+#include "SampleSceneStartUp.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,6 +63,7 @@ protected:
     void SetUp() override
     {
         FrameGraphFixture::SetUp();
+        ASSERT_TRUE(mSkeletons.IsStarted());
         BuildRenderTechniqueTables();
         ASSERT_TRUE(EventPool::Create());
         mbOwnScheduler = JobScheduler::Get() == nullptr && JobScheduler::Create(1);
@@ -148,6 +151,7 @@ protected:
     }
 
     static inline std::filesystem::path sGame;
+    SampleSceneSkeletonLayer mSkeletons;
     GFXTransientFrameLists mLists;
     RenderFrameUpdateList mUpdates{&mHeap, &mLists, kFrame, 0};
     std::unique_ptr<RenderFrameGraph> mpFrame;

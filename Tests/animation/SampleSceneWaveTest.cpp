@@ -19,6 +19,8 @@
 #include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
+#include "SampleSceneStartUp.h"
+
 #ifdef ENGINE_MAKE_E2E_DATA
 
 namespace
@@ -37,6 +39,8 @@ TEST(SampleSceneWaveTest, TheWaveOnHeroReadsOneWhenTheControllerReachesHalfASeco
     ASSERT_EQ(std::system(command.c_str()), 0);
     {
         Ptr<TestFolderLocation> location(new TestFolderLocation(folder));
+        SampleSceneSkeletonLayer skeletons;
+        ASSERT_TRUE(skeletons.IsStarted());
         BootScripting(false, false);
         Scene::RequestOpen(SampleAddress("e2e.scene"), String(), 0);
         Scene::UpdateAll(0.0f);

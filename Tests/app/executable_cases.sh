@@ -94,12 +94,19 @@ loaded_step_trace() {
 # The road frame's boot: the camera E2ECam shows the scene on a background colour of the run's own,
 # and three software cursors of "e2e_cursor.d3dtx" take a colour, a place and a size of 48 each;
 # the script writes each cursor's square (device position, size, 8-bit colour) to cursors.txt.
+# 45 frames after the scenes are in, the light E2ELight turns from red to blue and Hero plays
+# "bend.anm" (its upper half turns over a second till it points along +x, and holds).
 add_road_frame_boot() {
   cat >>"$game/_boot.lua" <<'LUA'
 PropertyCreate(GetPreferences(), "Background Color", "Color", {r = 0.5, g = 0.25, b = 0.75, a = 1})
 E2EAfterScenes = function()
   AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
   CameraActivate("E2ECam")
+  ThreadStart(function()
+    for _ = 1, 45 do WaitForNextFrame() end
+    AgentSetProperty("E2ELight", "EnvLight - Color", {r = 0, g = 0, b = 1, a = 1})
+    PlayAnimation("Hero", "bend.anm")
+  end)
 end
 -- Colours of 0, 0.5 and 1 a channel: the engine draws in linear space into an sRGB target, whose
 -- round trip keeps these within a step.
@@ -147,6 +154,31 @@ ThreadStart(function()
   local out = io.open("movie.txt", "w")
   out:write(string.format("quad=%.6f,%.6f,%.6f,%.6f,0,255,0\n", a.x, a.y, b.x, b.y))
   out:write(string.format("skip=%.6f,%.6f,%.6f,%.6f\n", o.x, o.y, o.x + s.x, o.y + s.y))
+  out:close()
+end)
+LUA
+}
+
+# The rectangles the road frame's agents may cover ("agents.txt", skip= lines as the check reads
+# them, fractions of the screen): each agent's box on E2ECam's screen at its near face, one pixel
+# wider on each side: ANA's cube (0.5 a side, centred on its node) and Hero's box (0.5 x 1 x 0.5
+# standing on its node) with the reach of its bent upper half (half a unit along +x).
+add_road_agents_boot() {
+  cat >>"$game/_boot.lua" <<'LUA'
+ThreadStart(function()
+  WaitForNextFrame()
+  local out = io.open("agents.txt", "w")
+  local function box(name, x0, y0, x1, y1)
+    local p = AgentGetPos(name)
+    local z = p.z - 0.25
+    local a = CameraGetScreenPosFromWorldPos("E2ECam", {x = p.x + x0, y = p.y + y0, z = z})
+    local b = CameraGetScreenPosFromWorldPos("E2ECam", {x = p.x + x1, y = p.y + y1, z = z})
+    local gx, gy = 1 / 640, 1 / 360
+    out:write(string.format("skip=%.6f,%.6f,%.6f,%.6f\n", math.min(a.x, b.x) - gx, math.min(a.y, b.y) - gy,
+      math.max(a.x, b.x) + gx, math.max(a.y, b.y) + gy))
+  end
+  box("ANA", -0.25, -0.25, 0.25, 0.25)
+  box("Hero", -0.25, 0, 0.75, 1)
   out:close()
 end)
 LUA
@@ -291,31 +323,53 @@ vulkan_road_frame)
   # scene, so the frame is drawn from it and resolved into the back buffer, on a background colour of
   # the run's own (the preference, so the picture is not black); three software cursors of
   # "e2e_cursor.d3dtx" (opaque white) take a colour, a place inside the 640 x 360 back buffer and a
-  # size of 48 each. Present 30 shows each cursor's square in its colour at its place, drawn by the
-  # sample pack's programs, and E2EMovie's quad in the movie colour where E2ECam sees it (its edges
-  # within 2 pixels either way), and nothing else but the clear value (E2EViewport's rectangle is
-  # not looked at): the colour the recording device's dump of the same run holds everywhere (that
-  # device keeps clears and copies and draws nothing).
+  # size of 48 each. Presents 30 and 90 show each cursor's square in its colour at its place, drawn
+  # by the sample pack's programs, E2EMovie's quad in the movie colour where E2ECam sees it (its
+  # edges within 2 pixels either way), and the agents (Hero's node at (320, 180), ANA's at (363,
+  # 180)), white meshes lit by the first light of the frame's light table, E2ELight: at present 30
+  # the light is red, ANA's cube and both halves of Hero's upright box are red, and the gap between
+  # them and the place beside Hero's upper half are background; by present 90 the light has turned
+  # blue and Hero's upper half has bent over to +x: ANA and Hero's lower half are blue, the place of
+  # the upright upper half is background and the bent half is blue. Everything else but the agents'
+  # boxes is the clear value (E2EViewport's rectangle is not looked at): the colour the recording
+  # device's dump of the same run holds everywhere (that device keeps clears and copies and draws
+  # nothing, so the agents' probes fail on its picture).
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
   add_road_frame_boot
   add_road_movie_boot
+  add_road_agents_boot
   for device in recording vulkan; do
-    rm -f "$game/cursors.txt" "$game/movie.txt"
-    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 40 --device $device --device-lockstep \
-      --frame-dump "30:$work/$device.png" 2>"$work/stderr-$device"
+    rm -f "$game/cursors.txt" "$game/movie.txt" "$game/agents.txt"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 100 --device $device --device-lockstep \
+      --frame-dump "30:$work/$device-30.png" --frame-dump "90:$work/$device-90.png" 2>"$work/stderr-$device"
     rc=$?
     [ $rc -eq 2 ] || fail "a frame limit ends with 2 on the $device device, got $rc: $(cat "$work/stderr-$device")"
     ! grep -q "warning \[\|error \[" "$work/stderr-$device" || fail "the $device run logged: $(cat "$work/stderr-$device")"
     [ "$(wc -l <"$game/cursors.txt" 2>/dev/null)" = 3 ] || fail "the boot script did not record three cursors"
     [ "$(wc -l <"$game/movie.txt" 2>/dev/null)" = 2 ] || fail "the boot script did not record the movie quad"
+    [ "$(wc -l <"$game/agents.txt" 2>/dev/null)" = 2 ] || fail "the boot script did not record the agents' boxes"
   done
   check="$(dirname "$0")/road_frame_check.py"
-  background=$(python3 "$check" background "$work/recording.png") ||
-    fail "the recording device's picture is not of one clear colour: $background"
   mapfile -t squares <"$game/cursors.txt"
   mapfile -t movie <"$game/movie.txt"
-  verdict=$(python3 "$check" cursors "$work/vulkan.png" "$background" "${squares[@]}" "${movie[@]}") ||
-    fail "the Vulkan device's picture: $verdict (background $background, cursors ${squares[*]}, ${movie[*]})"
+  mapfile -t agents <"$game/agents.txt"
+  red=255,0,0
+  blue=0,0,255
+  for present in 30 90; do
+    background=$(python3 "$check" background "$work/recording-$present.png") ||
+      fail "the recording device's present $present is not of one clear colour: $background"
+    if [ $present = 30 ]; then
+      probes=("probe=364,180,$red" "probe=320,170,$red" "probe=320,142,$red" "probe=342,170,background"
+        "probe=305,158,background")
+    else
+      probes=("probe=364,180,$blue" "probe=320,170,$blue" "probe=320,142,background" "probe=305,158,$blue")
+    fi
+    verdict=$(python3 "$check" cursors "$work/vulkan-$present.png" "$background" "${squares[@]}" "${movie[@]}" \
+      "${agents[@]}" "${probes[@]}") ||
+      fail "the Vulkan device's present $present: $verdict (background $background, cursors ${squares[*]}, ${movie[*]}, ${agents[*]})"
+    ! python3 "$check" cursors "$work/recording-$present.png" "$background" "${agents[@]}" "${probes[@]}" >/dev/null ||
+      fail "the agents' probes of present $present hold on the recording device's picture, which draws nothing"
+  done
   ;;
 vulkan_window)
   # The Vulkan device in a real window on an X display of its own (xvfb-run): ten frames drawn from

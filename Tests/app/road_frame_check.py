@@ -6,13 +6,15 @@
     road_frame_check.py drawn PNG BACKGROUND
         The picture is not of one colour, and BACKGROUND (R,G,B) is its most common colour.
     road_frame_check.py cursors PNG BACKGROUND CURSOR... [quad=X0,Y0,X1,Y1,R,G,B]... [skip=X0,Y0,X1,Y1]...
+                       [probe=X,Y,R,G,B | probe=X,Y,background]...
         Each CURSOR is X,Y,SIZE,R,G,B: the square of SIZE pixels whose top left pixel is (X, Y) has
         that colour (each channel within 2) in every pixel; every pixel outside the squares is
         BACKGROUND (R,G,B) exactly; the picture is not black. A quad is a rectangle between two
         corners given as fractions of the picture (a projected quad, so in either order): every
         pixel whose centre lies 2 pixels or more inside it has its colour (within 2), pixels within
         2 of its edges may be anything, and the rest is checked as above. The pixels whose centres
-        lie in a skipped rectangle (fractions too) are not checked.
+        lie in a skipped rectangle (fractions too) are not checked. A probe is one pixel, checked
+        wherever it lies (a skipped rectangle included): its colour within 2, or BACKGROUND exactly.
 
 Prints the first fault and exits with 1; exits with 0 when the picture is as described.
 """
@@ -109,10 +111,36 @@ def quad(text):
     return [float(v) for v in values[:4]] + [int(v) for v in values[4:]]
 
 
-def check(path, background, cursors, quads=(), skips=()):
+def probe(text):
+    """A probe's pixel and its colour, None for the background."""
+    values = text.split(",")
+    if len(values) == 3 and values[2] == "background":
+        return int(values[0]), int(values[1]), None
+    if len(values) != 5:
+        raise ValueError(f"'{text}' is not a pixel and a colour or 'background'")
+    x, y, r, g, b = (int(v) for v in values)
+    return x, y, (r, g, b)
+
+
+def check_probes(rows, width, height, background, probes):
+    for x, y, colour in probes:
+        if not (0 <= x < width and 0 <= y < height):
+            return f"the probe ({x}, {y}) lies outside the {width} x {height} picture"
+        pixel = rows[y][x]
+        if colour is None and pixel != tuple(background):
+            return f"probe ({x}, {y}) is {pixel}, not the background {tuple(background)}"
+        if colour is not None and any(abs(p - w) > TOLERANCE for p, w in zip(pixel, colour)):
+            return f"probe ({x}, {y}) is {pixel}, not {colour} within {TOLERANCE}"
+    return None
+
+
+def check(path, background, cursors, quads=(), skips=(), probes=()):
     width, height, rows = read_png(path)
     if all(pixel == (0, 0, 0) for row in rows for pixel in row):
         return "the picture is black"
+    fault = check_probes(rows, width, height, background, probes)
+    if fault is not None:
+        return fault
     inside = [[None] * width for _ in range(height)]
     for corners in skips:
         x0, y0, x1, y1 = pixel_box(corners, width, height, 0)
@@ -194,9 +222,10 @@ def main(argv):
             cursors = [numbers(text, 6) for text in rest if "=" not in text]
             quads = [quad(text[5:]) for text in rest if text.startswith("quad=")]
             skips = [numbers(text[5:], 4, float) for text in rest if text.startswith("skip=")]
-            if any("=" in text and not text.startswith(("quad=", "skip=")) for text in rest):
-                raise ValueError("only quad= and skip= are named arguments")
-            fault = check(argv[2], background, cursors, quads, skips)
+            probes = [probe(text[6:]) for text in rest if text.startswith("probe=")]
+            if any("=" in text and not text.startswith(("quad=", "skip=", "probe=")) for text in rest):
+                raise ValueError("only quad=, skip= and probe= are named arguments")
+            fault = check(argv[2], background, cursors, quads, skips, probes)
     except (OSError, ValueError, zlib.error) as error:
         fault = str(error)
     if fault is not None:

@@ -105,7 +105,9 @@
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/frame/PostEffectPasses.h"
 #include "render/materials/GFXPlatformFormat.h"
+#include "render/materials/MaterialKeys.h"
 #include "render/materials/QXMaterialData.h"
+#include "render/states/BlendModeType.h"
 #include "render/states/BlendModes.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
@@ -813,8 +815,8 @@ bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, kHeroClass, hero);
 }
 
-// The box each mesh agent draws, named by the module's key in its scene properties. Hero's
-// skeleton "e2e_hero.skl" is written but not yet named by its "Skeleton File" key.
+// The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
+// skeleton.
 void SetSceneMeshKeys(Scene& scene)
 {
     const struct
@@ -825,6 +827,9 @@ void SetSceneMeshKeys(Scene& scene)
     for (const auto& mesh : meshes)
         if (Scene::AgentInfo* info = scene.FindAgentInfo(Symbol(mesh.agent)))
             info->mAgentSceneProps.SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>::HandleFromName(Symbol(mesh.mesh)));
+    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
+        hero->mAgentSceneProps.SetKeyValue(Symbol("Skeleton File"),
+                                           Handle<Skeleton>::HandleFromName(Symbol("e2e_hero.skl")));
 }
 
 // A box of the sample game: its corners' range, the bone that moves each part, and its colour.
@@ -1103,13 +1108,16 @@ bool WriteHeroSkeleton(const Ptr<ResourceConcreteLocation>& location)
 }
 
 // "bend.anm": in one second "top" turns a quarter about the node's z axis, from pointing up (+y)
-// to pointing along +x, and holds there. A bone value (kind 3) of the skeleton's joint.
+// to pointing along +x, and holds there. A bone value (kind 3) of the skeleton's joint, homogeneous
+// skeleton data (a skeleton's pose takes in no per-bone value without that flag), so its
+// translation is measured in lengths of the bone: "top" stays one length (half a unit) above "root".
 bool WriteBendAnimation(const Ptr<ResourceConcreteLocation>& location)
 {
     KeyframedValue<Transform> bend;
     const float half = 0.70710678f; // sin and cos of an eighth turn
-    const Transform knots[2] = {Transform(Quaternion(), Vector3(0.0f, 0.5f, 0.0f)),
-                                Transform(Quaternion(0.0f, 0.0f, -half, half), Vector3(0.0f, 0.5f, 0.0f))};
+    const Vector3 oneBoneUp(0.0f, 1.0f, 0.0f);
+    const Transform knots[2] = {Transform(Quaternion(), oneBoneUp),
+                                Transform(Quaternion(0.0f, 0.0f, -half, half), oneBoneUp)};
     for (int i = 0; i < 2; ++i)
     {
         KeyframedValueSample<Transform>* key = bend.mSamples.AddDefault();
@@ -1122,7 +1130,8 @@ bool WriteBendAnimation(const Ptr<ResourceConcreteLocation>& location)
     bend.FixupSamples();
     AnimFixtureWriter writer(1.0f);
     constexpr uint32_t kBoneKind = static_cast<uint32_t>(SkeletonInstance::kBoneValueKind) << 24;
-    writer.AddValue(bend, Symbol("top"), AnimFixtureWriter::kCurrentValueFlags | kBoneKind);
+    constexpr uint32_t kHomogeneous = 0x200;
+    writer.AddValue(bend, Symbol("top"), AnimFixtureWriter::kCurrentValueFlags | kBoneKind | kHomogeneous);
     Ptr<DataStream> stream = location->Create(String("bend.anm"), ResourceOpenMode::Write);
     if (!stream)
         return false;
@@ -1287,8 +1296,9 @@ std::vector<uint8_t> AssembleShaderFile(const char* name)
 }
 
 // The parameter records the pack's shaders read (type, uniform block size in words, register,
-// sampler register): the camera, object and simple uniform blocks, the diffuse texture, and the
-// input of a post effect.
+// sampler register): the camera, object and simple uniform blocks, the frame's light table
+// ("BufferLightEnvData_High", which the light environment's parameters bind to every mesh draw),
+// the diffuse texture, and the input of a post effect.
 constexpr uint16_t kCameraBlock = 0;
 constexpr uint16_t kObjectBlock = 3;
 constexpr uint16_t kSimpleBlock = 12;
@@ -1296,6 +1306,8 @@ constexpr uint16_t kCameraBlockWords = 164;
 constexpr uint16_t kObjectBlockWords = 48;
 constexpr uint16_t kSimpleBlockWords = 28;
 constexpr uint16_t kDiffuseTexture = 43;
+constexpr uint16_t kLightTable = 15;
+constexpr uint16_t kLightTableWords = 3072;
 
 // The vertex input mask bit of a semantic (index x 8 + kind: 0 POSITION, 5 COLOR, 6 TEXCOORD).
 constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
@@ -1321,7 +1333,7 @@ enum PackShaderIndex : int8_t
     eSimpleTextureVertex,
     eSimpleTexturePixel,
     eMeshVertex,
-    eVertexColourPixel,
+    eLitVertexColourPixel,
     eMoviePixel,
 };
 const PackShader kPackShaders[] = {
@@ -1341,7 +1353,8 @@ const PackShader kPackShaders[] = {
      true,
      InputBit(0) | InputBit(5),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
-    {"vertex_colour_ps.asm", false, 0, {}},
+    // The vertex colour times the first light of the frame's light table.
+    {"lit_vertex_colour_ps.asm", false, 0, {{kLightTable, kLightTableWords, 0, 255, 0}}},
     // The movie quad's one colour (its vertices are the screen-space quad's: the centred quad has
     // the same layout).
     {"hls_movie_ps.asm", false, 0, {}},
@@ -1356,7 +1369,7 @@ struct PackEffect
     PackShaderIndex pixel;
 };
 constexpr PackEffect kPackEffects[] = {
-    {"Mesh", eMeshVertex, eVertexColourPixel},
+    {"Mesh", eMeshVertex, eLitVertexColourPixel},
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
@@ -1378,7 +1391,8 @@ const PackEffect* FindPackEffect(int32_t type)
 // copy, the full-screen triangle (its positions from the vertex index, so every input layout matches
 // it) sampling the resolve's first input at each pixel; screen-space drawing (the software cursors)
 // places its quad through the camera and object blocks and draws its texture times its colour;
-// "Mesh" places its positions likewise and draws their vertex colours; the null effect covers
+// "Mesh" places its positions likewise and draws their vertex colours times the colour of the first
+// light of the frame's light table; the null effect covers
 // nothing. Its compute programs are light clustering's ("CS_LightClustering" and
 // "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h): one group per cell
 // writes the light grid, a 3D target, on either device.
@@ -1796,7 +1810,8 @@ bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
 
 // The mesh's material set: "e2e_material.prop", holding its compiled material data (both variants
 // reading the diffuse texture "e2e.d3dtx" under "Diffuse Map", written by the material data's own
-// writer inside the set) and asking for its runtime property set.
+// writer inside the set) and asking for its runtime property set. It is visible and opaque (blend
+// mode "Normal"), so its draws stand in the main opaque pass.
 bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
 {
     QXMaterialData data;
@@ -1811,10 +1826,18 @@ bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
         diffuse.mTextureNameWithoutExtension = Symbol("e2e");
         compiled.mTextures.Push(diffuse);
         compiled.mMaterialPasses.Set(0);
+        QXMaterialPassData main;
+        main.mPassType = 0; // "Main", drawn with "Mesh"
+        main.mBlendMode = 0;
+        compiled.mPasses.Push(main);
     }
     PropertySet material;
     material.mPropertyFlags.Set(QXMaterialData::kBuildRuntimeSetFlag);
     material.SetKeyValue(Symbol("Diffuse Map"), Handle<QXTexture>::HandleFromName(Symbol("e2e.d3dtx")));
+    material.SetKeyValue(MaterialKeys::kVisible, true);
+    BlendMode normal;
+    normal.mVal = 0;
+    material.SetKeyValue(MaterialKeys::kBlendMode, normal);
     material.SetKeyValue(Symbol(kMaterialDataKeyName), data);
     return SavePropertySet(location, "e2e_material.prop", material);
 }

@@ -1,7 +1,8 @@
 # The road's movie quad and viewport in frame 30's graph (the recording device): E2EMovie draws one
-# draw into E2ECam's "Main_NoShadows" pass, and E2EViewport's camera view of E2ECam is a view of kind
-# 6; once both agents are hidden ("Runtime: Visible" false, from their scene's set-up on), the pass
-# has no draw and no view of kind 6 is made.
+# draw into E2ECam's "Main_NoShadows" pass beside the two mesh agents' (Hero's and ANA's), and
+# E2EViewport's camera view of E2ECam is a view of kind 6; once both agents are hidden ("Runtime:
+# Visible" false, from their scene's set-up on), the pass holds the meshes' draws alone and no view
+# of kind 6 is made.
 add_road_frame_boot
 for run in shown hidden; do
   if [ $run = hidden ]; then
@@ -26,10 +27,10 @@ LUA
   draws=$(printf '%s\n' "$main" | sed -n 's/^ *pass "Main_NoShadows" type=5 .* draws=\([0-9]*\) .*/\1/p')
   viewports=$(grep -c '^view "Viewport "E2ECam"" kind=6 ' "$graph")
   if [ $run = shown ]; then
-    [ "$draws" = 1 ] || fail "E2ECam's Main_NoShadows has '$draws' draws, not the movie's one: $main"
+    [ "$draws" = 3 ] || fail "E2ECam's Main_NoShadows has '$draws' draws, not the movie's and the two meshes': $main"
     [ "$viewports" = 1 ] || fail "frame 30 has $viewports views of kind 6 of E2ECam, not 1: $(cat "$graph")"
   else
-    [ "$draws" = 0 ] || fail "the hidden movie still draws '$draws' in Main_NoShadows: $main"
+    [ "$draws" = 2 ] || fail "the hidden movie still draws: '$draws' draws in Main_NoShadows, not the two meshes': $main"
     [ "$viewports" = 0 ] || fail "the hidden viewport still makes $viewports views: $(cat "$graph")"
   fi
 done

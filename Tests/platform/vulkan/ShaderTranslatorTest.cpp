@@ -195,6 +195,7 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         {"simple_texture_ps.asm", dxbc::ProgramType::Pixel},
         {"mesh_vs.asm", dxbc::ProgramType::Vertex},
         {"vertex_colour_ps.asm", dxbc::ProgramType::Pixel},
+        {"lit_vertex_colour_ps.asm", dxbc::ProgramType::Pixel},
         {"null_vs.asm", dxbc::ProgramType::Vertex},
         {"null_ps.asm", dxbc::ProgramType::Pixel},
         {"light_clustering_cs.asm", dxbc::ProgramType::Compute},

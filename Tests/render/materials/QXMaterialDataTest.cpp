@@ -16,6 +16,8 @@
 #include "render/materials/MaterialContainers.h"
 #include "render/materials/MaterialKeys.h"
 #include "render/materials/QXMaterialData.h"
+#include "render/states/BlendModeType.h"
+#include "render/states/BlendModes.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "support/MetaStreamTestSupport.h"
@@ -491,6 +493,43 @@ TEST_F(QXMaterialDataTest, DestroyedMaterialTakesItsRuntimeSetOutOfTheCache)
     // Removing the key destroys the material data, and with it the runtime set's record.
     EXPECT_TRUE(material.GetObject()->RemoveKey(Symbol(kMaterialDataKeyName)));
     EXPECT_EQ(FindCachedSet(Symbol("doomed_rt")), nullptr);
+}
+
+// A material's blend mode is stored as a "BlendMode" value, an enum wrapper named by the modes'
+// texts: every mode, stored so, is the material data's blend mode once the set is read back.
+TEST_F(QXMaterialDataTest, BlendModeStoredAsItsOwnTypeReadsBackAsTheMaterialsBlendMode)
+{
+    MetaClassDescription* type = GetMetaClassDescription<BlendMode>();
+    ASSERT_STREQ(type->mpTypeInfoName, "BlendMode");
+    EXPECT_NE(type->mFlags & MetaClassDescription::eFlag_EnumWrapper, 0u);
+    MetaMemberDescription* value = type->FindMember("mVal");
+    ASSERT_NE(value, nullptr);
+    std::set<std::pair<int32_t, std::string>> named;
+    for (MetaEnumDescription* e = value->mpEnumDescriptions; e != nullptr; e = e->mpNext)
+        named.insert({e->mEnumIntValue, e->mpEnumName});
+    std::set<std::pair<int32_t, std::string>> modes;
+    for (int32_t mode = -1; GetBlendModeName(mode) != nullptr; ++mode)
+        modes.insert({mode, GetBlendModeName(mode)});
+    EXPECT_EQ(modes.size(), 16u);
+    EXPECT_EQ(named, modes);
+
+    for (const int32_t mode : {-1, 0, 1, 3, 14})
+    {
+        SCOPED_TRACE(mode);
+        PropertySet stored;
+        stored.SetKeyValue(Symbol(kMaterialDataKeyName), MakeSample());
+        BlendMode blendMode;
+        blendMode.mVal = mode;
+        stored.SetKeyValue(MaterialKeys::kBlendMode, blendMode);
+        int32_t written = 0;
+        const Bytes bytes = WriteObject(stored, &written);
+        ASSERT_EQ(written, eMetaOp_Succeed);
+        PropertySet read;
+        ASSERT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+        QXMaterialData* attached = read.GetKeyValue<QXMaterialData>(Symbol(kMaterialDataKeyName));
+        ASSERT_NE(attached, nullptr);
+        EXPECT_EQ(attached->mBlendMode, mode);
+    }
 }
 
 // The loading path: a material set read from a stream attaches its compiled data when it finishes.

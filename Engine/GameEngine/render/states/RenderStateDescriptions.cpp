@@ -1,12 +1,15 @@
 // The descriptions of the two packed state blocks: one member each, the render state block as its
 // three words and the sampler block as its one; a block made through its description starts from
-// the default words.
+// the default words. The material blend mode is an enum wrapper named by the modes' texts.
 
 #include <cstddef>
 
 #include "meta/ContainerInstantiations.h"
+#include "meta/EnumWrapperSupport.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "render/states/BlendModeType.h"
+#include "render/states/BlendModes.h"
 #include "render/states/RenderStateBlock.h"
 #include "render/states/RenderStateTypes.h"
 #include "render/states/SamplerStateBlock.h"
@@ -31,10 +34,23 @@ void DescribeSamplerStateBlock(MetaClassDescription* d)
                   {{"mData", offsetof(QXSamplerStateBlock, mData), &GetMetaClassDescription<unsigned int>}});
 }
 #pragma GCC diagnostic pop
+
+// The modes from -1 to 14, each under its text.
+constexpr int32_t kFirstBlendMode = -1;
+constexpr int32_t kBlendModeCount = 16;
+
+void DescribeBlendMode(MetaClassDescription* d)
+{
+    static EnumValueName sNames[kBlendModeCount];
+    for (int32_t i = 0; i < kBlendModeCount; ++i)
+        sNames[i] = {GetBlendModeName(kFirstBlendMode + i), kFirstBlendMode + i};
+    DescribeEnumWrapper<BlendMode>(d, "BlendMode", sNames);
+}
 } // namespace
 
 META_DESCRIPTION_GETTER(QXRenderStateBlock, &DescribeRenderStateBlock)
 META_DESCRIPTION_GETTER(QXSamplerStateBlock, &DescribeSamplerStateBlock)
+META_DESCRIPTION_GETTER(BlendMode, &DescribeBlendMode)
 
 namespace
 {
@@ -42,6 +58,7 @@ namespace
 const MetaRegistrationRow kRenderStateGetters[] = {
     {180, &DescribeMetaType<QXRenderStateBlock>},
     {181, &DescribeMetaType<QXSamplerStateBlock>},
+    MetaDescriptionGetterRow<BlendMode>(),
 };
 } // namespace
 
