@@ -799,7 +799,7 @@ void SetSceneLightKeys(Scene& scene)
     }
 }
 
-// The mesh agents: Hero and ANA draw the box "e2e_box.d3dmesh" through the mesh module, whose file
+// The mesh agents: Hero draws "e2e_hero.d3dmesh" and ANA "e2e_cube.d3dmesh" through the mesh module, whose file
 // the module writes itself (its defaults reach the agents through it) and whose set stays in the
 // object cache for the scene to name. Hero's class set "e2e_hero.prop" joins it to the selectable
 // module. A run-time set of the cache stores no parents, so the class set is a set of its own.
