@@ -1,7 +1,7 @@
 # The agents' meshes are instanced: once the scenes are in and a frame was built, Hero and ANA each
-# draw one mesh instance of its own mesh, "e2e_hero.d3dmesh" and "e2e_cube.d3dmesh" (the light-group script function writes one entry a
-# mesh instance into the agent's "Render Lighting Groups"), the run logs no warning or error, and
-# the game quits with 0.
+# draw one mesh instance of their own mesh, "e2e_hero.d3dmesh" and "e2e_cube.d3dmesh" (the
+# light-group script function writes one entry a mesh instance into the agent's "Render Lighting
+# Groups"), the run logs no warning or error, and the game quits with 0.
 cat >>"$game/_boot.lua" <<'LUA'
 E2EAfterScenes = function()
   ThreadStart(function()
