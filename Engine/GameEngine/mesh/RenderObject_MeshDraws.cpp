@@ -3,6 +3,7 @@
 // the plan of MeshDrawRules.h lists, each a copy of one template with its pass, state, key and
 // program.
 
+#include <bit>
 #include <cstdio>
 
 #include "core/memory/LinearHeap.h"
@@ -239,12 +240,19 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     // take them from.
     if (args.mpDrawRecord != nullptr)
         plan.mbPrePassNormals = args.mpDrawRecord->mbBrush != 0 || args.mpDrawRecord->mbLinearDepth == 0;
+    // The slots that hold a program first (a compare per slot, no branch), then an id for each of
+    // them: most slots of most sets are empty.
+    uint32_t slotMask = 0;
     for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
     {
-        const QXEffectProgram* program = set.mPassPrograms[slot];
-        plan.mSlotProgramIds[slot] = program != nullptr ? GetMeshProgramSortId(program) : 0;
-        if (program != nullptr)
-            plan.mSlotMask |= 1u << slot;
+        slotMask |= static_cast<uint32_t>(set.mPassPrograms[slot] != nullptr) << slot;
+        plan.mSlotProgramIds[slot] = 0;
+    }
+    plan.mSlotMask = slotMask;
+    for (uint32_t rest = slotMask; rest != 0; rest &= rest - 1)
+    {
+        const int32_t slot = std::countr_zero(rest);
+        plan.mSlotProgramIds[slot] = GetMeshProgramSortId(set.mPassPrograms[slot]);
     }
     const uint32_t lineKinds = GetMeshLineKindFlags(material->mFlags, material->mMaterialPasses);
     MeshBatchDraw draws[kMeshBatchDrawCapacity]; // planned again for each view
