@@ -3,10 +3,13 @@
 // the plan of MeshDrawRules.h lists, each a copy of one template with its pass, state, key and
 // program.
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <iterator>
 
 #include "core/memory/LinearHeap.h"
+#include "mesh/MeshBatchDrawPlan.inl"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
@@ -243,11 +246,10 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     // The slots that hold a program first (a compare per slot, no branch), then an id for each of
     // them: most slots of most sets are empty.
     uint32_t slotMask = 0;
+#pragma GCC unroll 14
     for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
-    {
         slotMask |= static_cast<uint32_t>(set.mPassPrograms[slot] != nullptr) << slot;
-        plan.mSlotProgramIds[slot] = 0;
-    }
+    std::fill(std::begin(plan.mSlotProgramIds), std::end(plan.mSlotProgramIds), uint64_t{0});
     plan.mSlotMask = slotMask;
     for (uint32_t rest = slotMask; rest != 0; rest &= rest - 1)
     {
@@ -353,7 +355,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                               scratch->mpLineVertices[args.mBatchIndex] != nullptr;
         plan.mbShadowIndirect = scratch != nullptr && scratch->mpShadowIndirectArgs != nullptr;
 
-        const int32_t count = PlanMeshBatchDraws(plan, draws);
+        const int32_t count = MeshDrawPlanDetail::PlanMeshBatchDrawsInline(plan, draws);
         for (int32_t i = 0; i < count; ++i)
         {
             const MeshBatchDraw& d = draws[i];
