@@ -11,6 +11,12 @@ namespace MeshDrawPlanDetail
 {
 using RS = QXRenderStateBlock;
 
+// Material-instance line kinds (its mFlags).
+constexpr uint32_t kLineCreases = 0x100;
+constexpr uint32_t kLineBoundaries = 0x200;
+constexpr uint32_t kLineSmooth = 0x400;
+constexpr uint32_t kLineJagged = 0x800;
+
 inline bool HasSlot(const MeshBatchDrawInputs& in, int32_t slot)
 {
     return (in.mSlotMask >> slot & 1u) != 0;
@@ -19,6 +25,56 @@ inline bool PassFlag(const MeshBatchDrawInputs& in, int32_t bit)
 {
     return (in.mPassFlags >> bit & 1u) != 0;
 }
+
+// The small rules the batch draws apply once per batch, inline for the same reason.
+inline int32_t GetBlendModeSortLayerInline(int32_t blendMode, bool translucent)
+{
+    if (translucent)
+        return 2;
+    switch (blendMode)
+    {
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return 2;
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: return 1;
+    default: return 0;
+    }
+}
+
+inline uint32_t GetMeshLineKindFlagsInline(uint32_t instanceFlags, uint32_t materialFlags)
+{
+    if ((materialFlags & kMeshMaterialLineBit) == 0)
+        return 0;
+    uint32_t flags = 0;
+    if (instanceFlags & kLineCreases)
+        flags |= 0x200000;
+    if (instanceFlags & kLineBoundaries)
+        flags |= 0x400000;
+    if (instanceFlags & kLineJagged)
+        flags |= 0x800000;
+    if (instanceFlags & kLineSmooth)
+        flags |= 0x1000000;
+    return flags;
+}
+
+inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertexStateIndex)
+{
+    uint64_t folded = meshNameCrc ^ (static_cast<uint64_t>(static_cast<uint32_t>(vertexStateIndex)) << 32);
+    folded ^= folded >> 31;
+    folded ^= folded >> 18;
+    return (folded & 0x3FFFF) << 8;
+}
+
 
 [[gnu::always_inline]] inline int32_t PlanMeshBatchDrawsInline(const MeshBatchDrawInputs& in,
                                                                 MeshBatchDraw (&out)[kMeshBatchDrawCapacity])

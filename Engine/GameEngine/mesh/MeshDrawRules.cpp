@@ -15,10 +15,10 @@
 
 namespace
 {
-constexpr uint32_t kLineCreases = 0x100;
-constexpr uint32_t kLineBoundaries = 0x200;
-constexpr uint32_t kLineSmooth = 0x400;
-constexpr uint32_t kLineJagged = 0x800;
+using MeshDrawPlanDetail::kLineBoundaries;
+using MeshDrawPlanDetail::kLineCreases;
+using MeshDrawPlanDetail::kLineJagged;
+using MeshDrawPlanDetail::kLineSmooth;
 
 using RS = QXRenderStateBlock;
 } // namespace
@@ -60,26 +60,7 @@ int32_t ChooseMeshLOD(const QXMeshData& meshData, const MeshLODProjection& proje
 
 int32_t GetBlendModeSortLayer(int32_t blendMode, bool translucent)
 {
-    if (translucent)
-        return 2;
-    switch (blendMode)
-    {
-    case 1:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: return 2;
-    case 2:
-    case 3:
-    case 4:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14: return 1;
-    default: return 0;
-    }
+    return MeshDrawPlanDetail::GetBlendModeSortLayerInline(blendMode, translucent);
 }
 
 int32_t GetMeshBlendModeClass(int32_t blendMode)
@@ -101,18 +82,7 @@ int32_t GetMeshPassEffectType(int32_t pass)
 
 uint32_t GetMeshLineKindFlags(uint32_t instanceFlags, uint32_t materialFlags)
 {
-    if ((materialFlags & kMeshMaterialLineBit) == 0)
-        return 0;
-    uint32_t flags = 0;
-    if (instanceFlags & kLineCreases)
-        flags |= 0x200000;
-    if (instanceFlags & kLineBoundaries)
-        flags |= 0x400000;
-    if (instanceFlags & kLineJagged)
-        flags |= 0x800000;
-    if (instanceFlags & kLineSmooth)
-        flags |= 0x1000000;
-    return flags;
+    return MeshDrawPlanDetail::GetMeshLineKindFlagsInline(instanceFlags, materialFlags);
 }
 
 int32_t GetMeshLineVertexMultiplier(uint32_t instanceFlags, uint32_t materialFlags)
@@ -226,10 +196,7 @@ uint64_t GetMeshProgramSortId(const QXEffectProgram* program)
 
 uint64_t GetMeshGeometrySortId(uint64_t meshNameCrc, int32_t vertexStateIndex)
 {
-    uint64_t folded = meshNameCrc ^ (static_cast<uint64_t>(static_cast<uint32_t>(vertexStateIndex)) << 32);
-    folded ^= folded >> 31;
-    folded ^= folded >> 18;
-    return (folded & 0x3FFFF) << 8;
+    return MeshDrawPlanDetail::GetMeshGeometrySortIdInline(meshNameCrc, vertexStateIndex);
 }
 
 void FillMeshBatchBlock(float (&out)[kMeshBatchBlockFloats], const QXTexture* slot0, const QXTexture* slot1,
