@@ -3,7 +3,8 @@
 // RenderObject_Mesh::EmitBatchDraws (material lookup, view selection, the draw plan, keys, state and
 // parameter lists), against a hand-written loop that makes the same records with the same keys,
 // states and parameter lists straight into the same passes. Both start each round from an empty
-// frame heap; neither allocates from the general heap.
+// frame heap; neither allocates from the general heap. The "digest" counter of each is taken over
+// every record of one more frame made after the timed ones: equal digests, the same records.
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,26 @@ struct MeshBatchDrawsFrame
     RenderContext mContext;
 };
 
+// A digest of every record of the frame (pass, key, state words, ranges, program), so that the
+// counters show the loops making the same records.
+double RecordDigestOf(const MeshBatchDrawsFrame& frame)
+{
+    uint64_t digest = 0;
+    for (const MeshViewContext& view : frame.mViews)
+        for (int32_t type : {0, 5})
+            for (const DrawCall* d = view.mpView->GetPass(type)->mRecords.mpDraws; d != nullptr; d = d->mpNext)
+            {
+                uint64_t h = d->mSortKey ^ (uint64_t{d->mRenderState.mData[0]} << 1) ^
+                             (uint64_t{d->mRenderState.mData[1]} << 21) ^ (uint64_t{d->mRenderState.mData[2]} << 41) ^
+                             (uint64_t{d->mFirst} << 7) ^ (uint64_t{d->mCount} << 29) ^
+                             (uint64_t{d->mMinVertex} << 13) ^ (uint64_t{d->mMaxVertex} << 37) ^
+                             reinterpret_cast<uintptr_t>(d->mpProgramSet) ^ static_cast<uint64_t>(type);
+                h *= 0x9E3779B97F4A7C15ull;
+                digest += h ^ (h >> 29);
+            }
+    return static_cast<double>(digest & 0xFFFFFFFFFFFFull);
+}
+
 uint32_t DrawCountOf(const MeshBatchDrawsFrame& frame)
 {
     uint32_t count = 0;
@@ -129,7 +150,9 @@ void BM_MeshBatchDraws_Engine(benchmark::State& state)
 {
     MeshBatchDrawsBench& b = MeshBatchDrawsWorld();
     uint32_t draws = 0;
-    for (auto _ : state)
+    double digest = 0.0;
+    // The timed rounds, then one more outside the timing whose records the digest reads.
+    for (bool last = false; !last && (state.KeepRunning() || (last = true));)
     {
         b.mHeap.Reset();
         MeshBatchDrawsFrame frame(b.mHeap);
@@ -156,15 +179,23 @@ void BM_MeshBatchDraws_Engine(benchmark::State& state)
         }
         draws = DrawCountOf(frame);
         benchmark::DoNotOptimize(draws);
+        if (last)
+            digest = RecordDigestOf(frame);
     }
     state.counters["draws"] = draws;
+    state.counters["digest"] = digest;
 }
 
 void BM_MeshBatchDraws_HandLoop(benchmark::State& state)
 {
     MeshBatchDrawsBench& b = MeshBatchDrawsWorld();
+    // Opaque main draws set the stencil up at the quality levels that have it (all but 0 and 3).
+    const int32_t quality = RenderFeatures::GetQualityLevel();
+    const bool stencilSetUp = quality != 0 && quality != 3;
     uint32_t draws = 0;
-    for (auto _ : state)
+    double digest = 0.0;
+    // The timed rounds, then one more outside the timing whose records the digest reads.
+    for (bool last = false; !last && (state.KeepRunning() || (last = true));)
     {
         b.mHeap.Reset();
         MeshBatchDrawsFrame frame(b.mHeap);
@@ -210,6 +241,14 @@ void BM_MeshBatchDraws_HandLoop(benchmark::State& state)
                     main->mSortKey = MakeProgramSortKey(0, 0, 1000.0f, 0, geometry);
                     main->mParameters = parameters;
                     QXRenderStateBlock::SetField(main->mRenderState, eRSField_DepthClip, view.mParams.mOptionB);
+                    if (stencilSetUp)
+                    {
+                        QXRenderStateBlock::SetField(main->mRenderState, eRSField_StencilFunc, eRSCompare_Always);
+                        QXRenderStateBlock::SetField(main->mRenderState, eRSField_Stencil, 1);
+                        QXRenderStateBlock::SetField(main->mRenderState, eRSField_StencilPassOp, eRSStencil_Replace);
+                        QXRenderStateBlock::SetField(main->mRenderState, eRSField_StencilRef, 0);
+                        QXRenderStateBlock::SetField(main->mRenderState, eRSField_StencilWriteMask, 0x3F);
+                    }
                     QXRenderStateBlock::SetField(main->mRenderState, eRSField_DepthWrite, 0);
                     QXRenderStateBlock::SetField(main->mRenderState, eRSField_DepthFunc, eRSCompare_Equal);
                     QXRenderStateBlock::SetField(main->mRenderState, eRSField_AlphaTest, 0);
@@ -219,8 +258,11 @@ void BM_MeshBatchDraws_HandLoop(benchmark::State& state)
         }
         draws = DrawCountOf(frame);
         benchmark::DoNotOptimize(draws);
+        if (last)
+            digest = RecordDigestOf(frame);
     }
     state.counters["draws"] = draws;
+    state.counters["digest"] = digest;
 }
 
 // RequiredFloor: what every batch must decide before its records exist, written out as one bare
@@ -242,8 +284,10 @@ void BM_MeshBatchDraws_RequiredFloor(benchmark::State& state)
     const bool capability7 = RenderDevice::HasCapability(7);
     const uint32_t rule = GetMeshBatchSetRule(0);
     uint32_t draws = 0;
+    double digest = 0.0;
     uint32_t pending = 0;
-    for (auto _ : state)
+    // The timed rounds, then one more outside the timing whose records the digest reads.
+    for (bool last = false; !last && (state.KeepRunning() || (last = true));)
     {
         b.mHeap.Reset();
         MeshBatchDrawsFrame frame(b.mHeap);
@@ -427,9 +471,12 @@ void BM_MeshBatchDraws_RequiredFloor(benchmark::State& state)
         }
         draws = DrawCountOf(frame);
         benchmark::DoNotOptimize(draws);
+        if (last)
+            digest = RecordDigestOf(frame);
     }
     benchmark::DoNotOptimize(pending);
     state.counters["draws"] = draws;
+    state.counters["digest"] = digest;
 }
 } // namespace
 
