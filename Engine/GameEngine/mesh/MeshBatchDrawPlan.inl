@@ -81,6 +81,9 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
 {
     int32_t count = 0;
     const uint32_t baseFlags = in.mDrawFlags;
+    // Every draw of the view starts from the set's block with the view byte in it.
+    QXRenderStateBlock viewState = in.mState;
+    RS::SetField(viewState, eRSField_DepthClip, in.mViewByte);
     auto add = [&](char step, int32_t passType, int32_t slot, uint64_t key) __attribute__((always_inline))
                    ->MeshBatchDraw&
     {
@@ -91,11 +94,10 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
         draw.mProgramSlot = slot;
         draw.mSortKey = key;
         draw.mDrawFlags = baseFlags;
-        draw.mState = in.mState;
+        draw.mState = viewState;
         draw.mbLines = false;
         draw.mbShadowInstances = false;
         draw.mIndirectOffset = 0;
-        RS::SetField(draw.mState, eRSField_DepthClip, in.mViewByte);
         return draw;
     };
     auto lines = [&](MeshBatchDraw& draw) {
