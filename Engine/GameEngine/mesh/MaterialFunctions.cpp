@@ -11,7 +11,7 @@ namespace MaterialFunctionsDetail
 {
 // How many floats a value of the description holds: 1 to 4 for float, Vector2, Vector3, Vector4
 // and Color; 0 for anything else. The description a key's function was bound with is the usual
-// one, answered from a table made once.
+// one, answered from a table made once; no description means that one.
 uint32_t FloatCountOf(const MetaClassDescription* pType, uint16_t boundType)
 {
     struct Known
@@ -29,8 +29,10 @@ uint32_t FloatCountOf(const MetaClassDescription* pType, uint16_t boundType)
         }
         return known;
     }();
-    if (boundType < kMaterialPropertyValueTypeCount && pType == sKnown.mpTypes[boundType])
+    if (boundType < kMaterialPropertyValueTypeCount && (pType == nullptr || pType == sKnown.mpTypes[boundType]))
         return sKnown.mCounts[boundType];
+    if (pType == nullptr)
+        pType = GetMaterialPropertyValueType(boundType);
     const int32_t valueType = ValueTypeFromMetaType(pType);
     return valueType < 0 ? 0u : static_cast<uint32_t>(valueType + 1);
 }
@@ -59,7 +61,7 @@ MetaClassDescription* MaterialParameterFunction::GetArgumentDescription() const
 
 void MaterialParameterFunction::Call(const void* pArg)
 {
-    Call(pArg, GetArgumentDescription());
+    Call(pArg, nullptr); // no description: the value is of the type the function was bound with
 }
 
 void MaterialParameterFunction::Call(const void* pArg, MetaClassDescription* pArgDescription)
@@ -68,8 +70,7 @@ void MaterialParameterFunction::Call(const void* pArg, MetaClassDescription* pAr
         return;
     // Game data may store any type under a key: the instance reads no more floats than the value
     // holds.
-    const uint32_t held =
-        FloatCountOf(pArgDescription != nullptr ? pArgDescription : GetArgumentDescription(), mPropertyType);
+    const uint32_t held = FloatCountOf(pArgDescription, mPropertyType);
     if (held > 0)
         mpInstance->SetParameterFloats(mParameterIndex, static_cast<const float*>(pArg), held);
 }

@@ -80,38 +80,57 @@ void TransformPlanesToObject(const Vector4 (&world)[6], const Matrix4& m, Vector
         out[i] = TransformPlane(world[i], m);
 }
 
+namespace
+{
+// A plane has some corner strictly inside exactly when its best corner is: per axis, the bound
+// whose term is larger. One corner a plane instead of eight, stopping at the first failing one.
+inline bool IsBoxInsidePlaneRows(const float (*planes)[4], const BoundingBox& box)
+{
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const float* p = planes[i];
+        const float x = p[0] * box.mMax.x > p[0] * box.mMin.x ? box.mMax.x : box.mMin.x;
+        const float y = p[1] * box.mMax.y > p[1] * box.mMin.y ? box.mMax.y : box.mMin.y;
+        const float z = p[2] * box.mMax.z > p[2] * box.mMin.z ? box.mMax.z : box.mMin.z;
+        if (!(p[0] * x + p[1] * y + p[2] * z + p[3] > 0.0f))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool IsObjectInsideWorldPlanes(const Vector4* world, const Matrix4& objectToWorld, const Vector3& center, float radius,
                                float maxScale, const BoundingBox& box)
 {
     // Each plane is moved and tested against the sphere at once, so that a rejected object stops
     // at its first failing plane; the box test reads the planes moved so far (all six by then).
+    // The moved planes are plain rows, written before they are read: a cleared array of vectors
+    // would cost more than the sphere test of a rejected object.
     const Vector3 c(center.x * maxScale, center.y * maxScale, center.z * maxScale);
     const float r = radius * maxScale;
-    Vector4 local[6];
+    float local[6][4];
     for (int32_t i = 0; i < 6; ++i)
     {
         const Vector4 p = TransformPlane(world[i], objectToWorld);
         if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r)
             return false;
-        local[i] = p;
+        local[i][0] = p.x;
+        local[i][1] = p.y;
+        local[i][2] = p.z;
+        local[i][3] = p.w;
     }
-    return IsBoxInsidePlanes(local, box);
+    return IsBoxInsidePlaneRows(local, box);
 }
 
 bool IsBoxInsidePlanes(const Vector4 (&planes)[6], const BoundingBox& box)
 {
-    // A plane has some corner strictly inside exactly when its best corner is: per axis, the bound
-    // whose term is larger. One corner a plane instead of eight, stopping at the first failing one.
-    for (const Vector4& p : planes)
+    float rows[6][4];
+    for (int32_t i = 0; i < 6; ++i)
     {
-        const float x0 = p.x * box.mMin.x, x1 = p.x * box.mMax.x;
-        const float y0 = p.y * box.mMin.y, y1 = p.y * box.mMax.y;
-        const float z0 = p.z * box.mMin.z, z1 = p.z * box.mMax.z;
-        const float x = x1 > x0 ? box.mMax.x : box.mMin.x;
-        const float y = y1 > y0 ? box.mMax.y : box.mMin.y;
-        const float z = z1 > z0 ? box.mMax.z : box.mMin.z;
-        if (!(p.x * x + p.y * y + p.z * z + p.w > 0.0f))
-            return false;
+        rows[i][0] = planes[i].x;
+        rows[i][1] = planes[i].y;
+        rows[i][2] = planes[i].z;
+        rows[i][3] = planes[i].w;
     }
-    return true;
+    return IsBoxInsidePlaneRows(rows, box);
 }

@@ -240,6 +240,10 @@ void FillMeshBatchBlock(float (&out)[kMeshBatchBlockFloats], const QXTexture* sl
 // ---- what one batch's draws are made from -----------------------------------------------------------
 struct MeshBatchDrawArgs
 {
+    // Made once per batch: a constructor of its own sets the fields one by one, which the compiler
+    // drops where the caller sets them again, rather than clearing the whole record first.
+    MeshBatchDrawArgs() noexcept {}
+
     int32_t mSetIndex = 0; // 0: every pass flag but 0x1000; 1: only 0x1000
     MeshInstance* mpInstance = nullptr;
     MeshLODInstance* mpLODInstance = nullptr;

@@ -5,8 +5,10 @@
 #include "core/diag/Diagnostics.h"
 #include "mesh/MeshCulling.h"
 #include "mesh/RenderObject_Mesh.h"
+#include "render/RenderDefaultRecords.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/agent/Agent.h"
+#include "scene/camera/Camera.h"
 #include "scene/render/RenderView.h"
 #include "skeleton/SkeletonInstance.h"
 
@@ -46,10 +48,21 @@ void RenderObject_Mesh::Cull(const RenderViewChain& views, uint64_t* pVisibility
         ENGINE_ASSERT(index < kMaxCulledViews);
         if (index >= kMaxCulledViews)
             return;
-        Vector4 scratch[6];
-        const Vector4* planes = FindViewFrustumPlanes(view, scratch);
-        if (IsObjectInsideWorldPlanes(planes, m, mBoundingSphere.mCenter, mBoundingSphere.mRadius, mMaxScale,
-                                      mBoundingBox))
+        // A view made from a scene camera reads the camera's cached planes; only a view without one
+        // needs planes of its own (made, and their storage cleared, only then).
+        const CameraViewValues* values = view.mParams.mpCamera;
+        bool inside = false;
+        if (values != nullptr && values->mpSourceCamera != nullptr)
+            inside = IsObjectInsideWorldPlanes(values->mpSourceCamera->GetFrustumPlanes(), m, mBoundingSphere.mCenter,
+                                               mBoundingSphere.mRadius, mMaxScale, mBoundingBox);
+        else
+        {
+            Vector4 planes[6];
+            GetViewFrustumPlanes(view, planes);
+            inside = IsObjectInsideWorldPlanes(planes, m, mBoundingSphere.mCenter, mBoundingSphere.mRadius, mMaxScale,
+                                               mBoundingBox);
+        }
+        if (inside)
             mask |= uint64_t{1} << index;
     });
     *pVisibility |= mask;

@@ -3,9 +3,13 @@
 // the plan of MeshDrawRules.h lists, each a copy of one template with its pass, state, key and
 // program.
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <iterator>
 
 #include "core/memory/LinearHeap.h"
+#include "mesh/MeshBatchDrawPlan.inl"
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
@@ -62,6 +66,11 @@ void AddGroupCopy(DrawParameters& list, LinearHeap& heap, const EffectParameterG
 }
 } // namespace
 
+// Each batch's template starts as a copy of this empty record: a copy is a few wide moves, while
+// clearing a record in place is a string store whose start-up alone costs more than the copy. It is
+// never written; it is not const only so that the compiler copies it rather than clearing in place.
+DrawCall gMeshEmptyDrawTemplate;
+
 QXMaterialInstance* RenderObject_Mesh::FindBatchMaterialInstance(const MeshInstance& instance, int32_t materialIndex)
 {
     if (materialIndex < 0 || materialIndex >= instance.mMaterialInstanceIndices.GetSize())
@@ -105,7 +114,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const bool z3dAlpha = mbZ3DAlpha && translucent && !alphaDepthWrite;
     const bool linearDepthAlpha =
         mbForceWriteLinearDepth && translucent && set.mPassPrograms[eMeshSlot_LinearDepth] != nullptr;
-    const int32_t layer = GetBlendModeSortLayer(blendMode, translucent);
+    const int32_t layer = MeshDrawPlanDetail::GetBlendModeSortLayerInline(blendMode, translucent);
     const bool skinned = (meshData.mFlags.mFlags & 0x1) != 0;
 
     // ---- view selection: a set bit skips the view (the first 64 views; later ones are tested
@@ -199,7 +208,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                 args.mpLODInstance->mVertexStateIndex < instance.mVertexStates.GetSize()
             ? &instance.mVertexStates[args.mpLODInstance->mVertexStateIndex]
             : nullptr;
-    DrawCall draw;
+    DrawCall draw = gMeshEmptyDrawTemplate;
     draw.mRenderState = set.mRenderState;
     draw.mpGeometry = vertexState != nullptr ? vertexState->mpVertexState.Get() : nullptr;
     draw.SetVertexRange(static_cast<uint16_t>(batch.mMinVertIndex > 0xFFFF ? 0xFFFF : batch.mMinVertIndex),
@@ -209,9 +218,9 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                                static_cast<uint16_t>(batch.mNumPrimitives > 0xFFFF ? 0xFFFF : batch.mNumPrimitives), 1);
 
     const uint64_t staticKey = uint64_t{set.mBatchData0} | uint64_t{set.mBatchData1} << 32;
-    const uint64_t geometryId =
-        GetMeshGeometrySortId(instance.mhD3DMesh.GetObjectName().GetCRC(),
-                              args.mpLODInstance != nullptr ? args.mpLODInstance->mVertexStateIndex : 0);
+    const uint64_t geometryId = MeshDrawPlanDetail::GetMeshGeometrySortIdInline(
+        instance.mhD3DMesh.GetObjectName().GetCRC(),
+        args.mpLODInstance != nullptr ? args.mpLODInstance->mVertexStateIndex : 0);
     MeshBatchDrawInputs plan;
     plan.mMainPass = mbAfterPostEffects ? 7 : (translucent ? 6 : 5);
     plan.mQualityLevel = qualityLevel;
@@ -250,14 +259,23 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
         plan.mbExtraPass = args.mpDrawRecord->mbVelocity != 0;
     }
     const Scene* scene = mpAgent != nullptr ? mpAgent->GetScene() : nullptr;
+    // The slots that hold a program first (a compare per slot, no branch), then an id for each of
+    // them: most slots of most sets are empty.
+    uint32_t slotMask = 0;
+#pragma GCC unroll 14
     for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
     {
-        const QXEffectProgram* program = set.mPassPrograms[slot];
-        plan.mSlotProgramIds[slot] = program != nullptr ? GetMeshProgramSortId(program) : 0;
-        if (program != nullptr)
-            plan.mSlotMask |= 1u << slot;
+        slotMask |= static_cast<uint32_t>(set.mPassPrograms[slot] != nullptr) << slot;
+        plan.mSlotProgramIds[slot] = 0;
     }
-    const uint32_t lineKinds = GetMeshLineKindFlags(material->mFlags, material->mMaterialPasses);
+    plan.mSlotMask = slotMask;
+    for (uint32_t rest = slotMask; rest != 0; rest &= rest - 1)
+    {
+        const int32_t slot = std::countr_zero(rest);
+        plan.mSlotProgramIds[slot] = GetMeshProgramSortId(set.mPassPrograms[slot]);
+    }
+    const uint32_t lineKinds =
+        MeshDrawPlanDetail::GetMeshLineKindFlagsInline(material->mFlags, material->mMaterialPasses);
     MeshBatchDraw draws[kMeshBatchDrawCapacity]; // planned again for each view
 
     for (int32_t v = 0; v < viewCount; ++v)
@@ -361,7 +379,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                               scratch->mpLineVertices[args.mBatchIndex] != nullptr;
         plan.mbShadowIndirect = scratch != nullptr && scratch->mpShadowIndirectArgs != nullptr;
 
-        const int32_t count = PlanMeshBatchDraws(plan, draws);
+        const int32_t count = MeshDrawPlanDetail::PlanMeshBatchDrawsInline(plan, draws);
         for (int32_t i = 0; i < count; ++i)
         {
             const MeshBatchDraw& d = draws[i];
