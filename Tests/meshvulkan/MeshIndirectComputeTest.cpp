@@ -7,6 +7,7 @@
 
 #include "MeshComputeFixture.h"
 
+#include "core/math/Matrix4.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterTypes.h"
