@@ -45,6 +45,11 @@ protected:
         mCamera.SetFarClip(11.0f);
         mCamera.SetPositionAndTarget(Vector3(0, 0, 0), Vector3(0, 0, 1));
     }
+    void TearDown() override
+    {
+        if (JobScheduler::Get() != nullptr)
+            JobScheduler::Destroy();
+    }
 
     // Grid space to world.
     Vector3 World(const Vector3& grid) const { return grid * mView.mInverseView; }
@@ -467,5 +472,4 @@ TEST_F(ShadowGridTest, ThreadedCasterJobsMergeAsTheSameCastersInTurn)
         EXPECT_EQ(a.mMinDepth, b.mMinDepth) << i;
         EXPECT_EQ(a.mMaxDepth, b.mMaxDepth) << i;
     }
-    JobScheduler::Destroy();
 }

@@ -175,7 +175,7 @@ TEST(ShadowViewParamsTest, FilterRadiusAndInverseRadiusStayInRange)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {10.0f, 0.0f, 4.5f, 0.0f},  {-1.0f, -2.0f, 0.0f, 0.0f}, {4.5f, 2.0f, 4.5f, 0.25f},
-        {0.25f, 0.5f, 0.25f, 4.0f}, {nan, nan, 0.0f, 0.0f},
+        {0.25f, 0.5f, 0.25f, 4.0f}, {nan, nan, 0.0f, 0.0f},     {1.0f, 1e-25f, 1.0f, 0.0f}, // too small to square
     };
     for (const Case& c : cases)
     {
@@ -210,8 +210,9 @@ TEST(ShadowViewParamsTest, ShadowFadesOverTheLastTenthOfItsDistance)
         EXPECT_NEAR(fade(0.9f * c.distance), 0.0f, 1e-4f) << c.distance << " " << c.far;
         EXPECT_NEAR(fade(c.distance), 1.0f, 1e-4f) << c.distance << " " << c.far;
     }
-    // No distance or no far distance: no fade, and nothing that is not a number.
-    for (const Case c : {Case{0.0f, 50.0f}, Case{20.0f, 0.0f}, Case{-5.0f, 50.0f}})
+    // No distance or no far distance (or a distance too small to invert): no fade, and nothing that
+    // is not finite.
+    for (const Case c : {Case{0.0f, 50.0f}, Case{20.0f, 0.0f}, Case{-5.0f, 50.0f}, Case{1e-38f, 50.0f}})
     {
         ShadowViewParams p = MakeRecord();
         p.mShadowDistance = c.distance;

@@ -104,9 +104,12 @@ void FillBufferShadow(float block[kBufferShadowFloats], const ShadowViewParams& 
     // scale x (depth / far) + bias runs from 0 at 0.9 D to 1 at D, D the shadow distance over far.
     const float d = params.mViewFarClip > 0.0f ? params.mShadowDistance / params.mViewFarClip : 0.0f;
     const float span = d - kShadowFadeStart * d;
-    const float scale = span > 0.0f && std::isfinite(span) ? 1.0f / span : 0.0f;
+    float scale = span > 0.0f ? 1.0f / span : 0.0f;
+    float bias = -kShadowFadeStart * d * scale;
+    if (!std::isfinite(scale) || !std::isfinite(bias))
+        scale = bias = 0.0f;
     block[eShadowDistanceScale] = scale;
-    block[eShadowDistanceBias] = std::isfinite(scale * d) ? -kShadowFadeStart * d * scale : 0.0f;
+    block[eShadowDistanceBias] = bias;
 
     PutShadowVector(block, eShadowSceneMin, params.mSceneMin);
     block[eShadowCascadeSplitLambda] = params.mCascadeSplitLambda;
@@ -115,8 +118,8 @@ void FillBufferShadow(float block[kBufferShadowFloats], const ShadowViewParams& 
     block[eShadowMinDepth] = params.mMinDepth;
     block[eShadowMaxDepth] = params.mMaxDepth;
     block[eShadowSoftness] = params.mSoftness;
-    const float radius2 = params.mLightRadius * params.mLightRadius;
-    block[eShadowInvRadius2] = params.mLightRadius > 0.0f && radius2 > 0.0f ? 1.0f / radius2 : 0.0f;
+    const float inverseRadius2 = params.mLightRadius > 0.0f ? 1.0f / (params.mLightRadius * params.mLightRadius) : 0.0f;
+    block[eShadowInvRadius2] = std::isfinite(inverseRadius2) ? inverseRadius2 : 0.0f;
     // An int member: its bits, not a converted float.
     std::memcpy(block + eShadowMapResolution, &params.mShadowMapResolution, sizeof(int32_t));
 }

@@ -90,10 +90,10 @@ struct ShadowViewParams
     float mFadeDepth = 0.0f;
 };
 
-// Writes every member of "BufferShadow" from the record (the three unused floats of the map
-// resolution's row and the last three floats of the block are left as they are). Values that would
-// not be finite from finite input are written as 0: the inverse radius of a radius of 0, and the
-// fade of a shadow distance or far distance that is not positive.
+// Writes every member of "BufferShadow" from the record (the three floats after the map resolution
+// are left as they are). Values that would not be finite from finite input are written as 0: the
+// inverse radius of a radius of 0 (or one too small to square), and the fade of a shadow distance
+// or far distance that is not positive (or a distance too small to invert).
 void FillBufferShadow(float block[kBufferShadowFloats], const ShadowViewParams& params);
 
 // The block a draw binds when it needs "BufferShadow" but no shadow view filled one: zeros, except
