@@ -54,6 +54,8 @@ set(FUZZ_LAYER_post_values engine_render)
 set(FUZZ_LAYER_debug_draw engine_render)
 # The light clustering and light tables need only the scene layer.
 set(FUZZ_LAYER_light_keys engine_scene)
+# The shadow views and the shadow grid need only the scene layer as well.
+set(FUZZ_LAYER_shadow_inputs engine_scene)
 # The environment light keys need only the scene layer as well.
 set(FUZZ_LAYER_env_light_keys engine_scene)
 set(FUZZ_BUILDER_SOURCES_env_light_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
