@@ -200,6 +200,10 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         {"null_ps.asm", dxbc::ProgramType::Pixel},
         {"light_clustering_cs.asm", dxbc::ProgramType::Compute},
         {"light_depth_parameters_cs.asm", dxbc::ProgramType::Compute},
+        {"apply_skinning_cs.asm", dxbc::ProgramType::Compute},
+        {"clear_indirect_draw_cs.asm", dxbc::ProgramType::Compute},
+        {"line_generation_cs.asm", dxbc::ProgramType::Compute},
+        {"cull_shadow_casters_cs.asm", dxbc::ProgramType::Compute},
         {"hls_movie_ps.asm", dxbc::ProgramType::Pixel},
     };
     size_t files = 0;
