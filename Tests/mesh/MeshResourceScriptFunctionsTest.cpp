@@ -1,0 +1,193 @@
+// The meshes and the textures and photos categories from scripts: a mesh's vertex count and its
+// materials' blend modes by 0-based index (nil outside them or without the mesh), the global LOD
+// scale held to 0..1000 and announced, a texture's mipmapping and filtering switch (only the
+// filtering bit of the sampler word changes), the fixed pixel and collision answers, and the photo
+// functions that do nothing.
+
+#include <string>
+
+#include "MeshScriptTestSupport.h"
+#include "meta/EnumWrapperTables.h"
+#include "render/states/SamplerStateBlock.h"
+#include "scene/RuntimePropertySets.h"
+
+namespace
+{
+class MeshResourceScriptFunctionsTest : public meshtest::MeshScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        SetGlobalLODScale(1.0f);
+        for (Handle<PropertySet>& material : mMaterials)
+            material.GetObject()->ClearKeys(true);
+        mMaterials.clear();
+        meshtest::MeshScriptTest::TearDown();
+    }
+
+    // A mesh in the object cache under the resource name, with the vertex count and one material per
+    // blend mode (a mode below 0: a material without the key).
+    D3DMesh* CacheMesh(const char* resourceName, uint32_t vertexCount, const std::vector<int32_t>& blendModes)
+    {
+        auto* mesh = static_cast<D3DMesh*>(GetMetaClassDescription<D3DMesh>()->New());
+        mesh->mMeshData.mVertexCount = vertexCount;
+        for (size_t i = 0; i < blendModes.size(); ++i)
+        {
+            const std::string name = std::string(resourceName) + "_material" + std::to_string(i) + ".prop";
+            Handle<PropertySet> material = GetOrCreateCachePropertySet(Symbol(name.c_str()));
+            // Materials store the blend mode as an enumeration; its 32-bit value is what is read.
+            EnumQXMaterialLightModelType mode{};
+            mode.mVal = blendModes[i];
+            if (blendModes[i] >= 0)
+                material.GetObject()->SetKeyValue(Symbol("Material - Blend Mode"), mode);
+            mMaterials.push_back(material);
+            QXMeshMaterial entry;
+            entry.mhMaterial = material;
+            mesh->mMeshData.mMaterials.Push(entry);
+        }
+        HandleBase record = ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(resourceName)), mesh,
+                                                          GetMetaClassDescription<D3DMesh>());
+        mCached.push_back(record);
+        return mesh;
+    }
+
+    std::vector<Handle<PropertySet>> mMaterials;
+};
+
+TEST_F(MeshResourceScriptFunctionsTest, VertexCountAndBlendModesOfANamedMesh)
+{
+    CacheMesh("crate.d3dmesh", 24, {3, -1, 7});
+    struct Case
+    {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"return MeshGetVertCount('crate')", "24"},
+        {"return MeshGetVertCount('crate.d3dmesh')", "24"},
+        {"return MeshGetVertCount(StringToSymbol('crate.d3dmesh'))", "24"},
+        {"return MeshGetVertCount('missing')", "0"},
+        {"return MeshGetVertCount(nil)", "0"},
+        {"return MeshGetAlphaMode('crate', 0)", "3"},
+        {"return MeshGetAlphaMode('crate', 1)", "0"}, // no key: 0
+        {"return MeshGetAlphaMode('crate', 2)", "7"},
+        {"return MeshGetAlphaMode('crate', 2.9)", "7"},
+        {"return tostring(MeshGetAlphaMode('crate', -1))", "nil"},
+        {"return tostring(MeshGetAlphaMode('crate', 3))", "nil"}, // the material count
+        {"return tostring(MeshGetAlphaMode('crate', 1e9))", "nil"},
+        {"return tostring(MeshGetAlphaMode('crate', 0/0))", "3"}, // NaN reads as 0
+        {"return tostring(MeshGetAlphaMode('missing', 0))", "nil"},
+        {"return tostring(MeshGetDiffuseTexture('crate'))", "nil"},
+        {"return select('#', MeshSetDiffuseTexture('crate', 'wall'))", "0"},
+        {"return select('#', MeshSetAlphaMode('crate', 0, 2))", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;
+    EXPECT_EQ(mScriptErrors, 0);
+    // The setters kept from other platforms changed nothing.
+    EXPECT_EQ(Run("return MeshGetAlphaMode('crate', 0)"), "3");
+}
+
+TEST_F(MeshResourceScriptFunctionsTest, ArgumentsOfTheWrongKindAreRefusedWithAScriptError)
+{
+    CacheMesh("crate.d3dmesh", 24, {3});
+    EXPECT_EQ(Run("return MeshGetVertCount({})"), "0");
+    EXPECT_EQ(Run("return tostring(MeshGetAlphaMode(true, 0))"), "nil");
+    EXPECT_EQ(mScriptErrors, 2);
+    // A wrong index kind reads as 0.
+    EXPECT_EQ(Run("return MeshGetAlphaMode('crate', 'x')"), "3");
+}
+
+TEST_F(MeshResourceScriptFunctionsTest, TheGlobalLODScaleIsHeldTo0Through1000AndAnnounced)
+{
+    struct Case
+    {
+        const char* argument;
+        float scale;
+        const char* line; // the console keeps the line without its newline
+    };
+    const Case cases[] = {
+        {"5000", 1000.0f, "Global LOD Scale is now 1000"}, {"-2", 0.0f, "Global LOD Scale is now 0"},
+        {"0.5", 0.5f, "Global LOD Scale is now 0.5"},      {"1000", 1000.0f, "Global LOD Scale is now 1000"},
+        {"0/0", 0.0f, "Global LOD Scale is now 0"},        {"'x'", 0.0f, "Global LOD Scale is now 0"},
+        {"1e9", 1000.0f, "Global LOD Scale is now 1000"},  {"2", 2.0f, "Global LOD Scale is now 2"},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleCapture capture;
+        scenetest::FirstScriptResult((std::string("MeshSetGlobalLODScale(") + c.argument + ")").c_str());
+        EXPECT_EQ(GetGlobalLODScale(), c.scale) << c.argument;
+        ASSERT_EQ(capture.TextsOf("").size(), 1u) << c.argument;
+        EXPECT_EQ(capture.TextsOf("")[0], c.line) << c.argument;
+    }
+}
+
+TEST_F(MeshResourceScriptFunctionsTest, MipmappingIsMoreThanOneMipLevel)
+{
+    QXTexture* one = CacheTexture("one.d3dtx", "one.tga").GetObject();
+    QXTexture* many = CacheTexture("many.d3dtx", "many.tga").GetObject();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(many, nullptr);
+    one->mNumMipLevels = 1;
+    many->mNumMipLevels = 9;
+    EXPECT_EQ(Run("return tostring(TextureGetMipMapping('one'))"), "false");
+    EXPECT_EQ(Run("return tostring(TextureGetMipMapping('many.d3dtx'))"), "true");
+    EXPECT_EQ(Run("return tostring(TextureGetMipMapping('missing'))"), "nil");
+    EXPECT_EQ(Run("return tostring(TextureGetMipMapping(nil))"), "nil");
+    EXPECT_EQ(mScriptErrors, 0);
+}
+
+TEST_F(MeshResourceScriptFunctionsTest, FilteringChangesOnlyTheFilteringBitOfTheSamplerWord)
+{
+    QXTexture* texture = CacheTexture("stone.d3dtx", "stone.tga").GetObject();
+    ASSERT_NE(texture, nullptr);
+    struct Case
+    {
+        uint32_t before;
+        const char* argument;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {0x111, "false", 0x011}, {0x011, "true", 0x111},    {0x3F3F, "false", 0x3E3F}, {0x3E3F, "true", 0x3F3F},
+        {0x111, "nil", 0x011},   {0x011, "1", 0x111}, // Lua truth: any value but nil and false
+        {0x000, "true", 0x100},  {0x2E22, "false", 0x2E22},
+    };
+    for (const Case& c : cases)
+    {
+        texture->mSamplerState.mData = c.before;
+        Run(std::string("TextureSetFiltering('stone', ") + c.argument + ")");
+        EXPECT_EQ(texture->mSamplerState.mData, c.after) << std::hex << c.before << " " << c.argument;
+    }
+    // Without the texture nothing is written anywhere.
+    texture->mSamplerState.mData = 0x111;
+    Run("TextureSetFiltering('missing', false)");
+    EXPECT_EQ(texture->mSamplerState.mData, 0x111u);
+}
+
+TEST_F(MeshResourceScriptFunctionsTest, PixelCollisionAndPhotoFunctionsAnswerFixedValues)
+{
+    CacheTexture("stone.d3dtx", "stone.tga");
+    struct Case
+    {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"local c = TextureGetPixel('stone', 3, 4) return c.r .. ',' .. c.g .. ',' .. c.b .. ',' .. c.a", "0,0,0,1"},
+        {"local c = TextureGetPixel('missing', -1, 0/0) return c.r .. ',' .. c.g .. ',' .. c.b .. ',' .. c.a",
+         "0,0,0,1"},
+        {"return TextureTestCollision('stone', {x=0,y=0}, {x=1,y=1}, 'stone', {x=0,y=0}, {x=1,y=1})", "0"},
+        {"return TextureTestCollision2('stone', 'stone', {x=2,y=3}, 5)", "0"},
+        {"return tostring(Photo_IsSlotUsed(1))", "false"},
+        {"return tostring(Photo_IsPhotoReady(1))", "false"},
+        {"return tostring(Photo_GetPhotoTexture(1))", "nil"},
+        {"return select('#', Photo_CapturePhoto(1))", "0"},
+        {"return select('#', Photo_SavePhotos())", "0"},
+        {"return select('#', Photo_LoadPhotos())", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;
+    EXPECT_EQ(mScriptErrors, 0);
+}
+
+} // namespace
