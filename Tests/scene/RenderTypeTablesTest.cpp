@@ -308,17 +308,17 @@ TEST(RenderTypeTablesTest, FlagSetsNameTheirBitsAndTheLightTypeItsElevenValues)
                                                                    {9, "Directional scene shadows"},
                                                                    {10, "Lightmap Specular"}}));
     // The records' integer members flagged 0x40 carry no value list.
-    const char* plain[][2] = {{"QXMaterialParameter", "mPropertyType"},
-                              {"QXMaterialPassData", "mBlendMode"},
-                              {"QXMaterialTextureImport", "mImportType"},
-                              {"QXMaterialTextureParam", "mParamType"},
-                              {"MeshSceneLightmapData::Entry", "mLightQuality"}};
-    for (const auto& member : plain)
+    const struct
     {
-        MetaClassDescription* d = FindMetaClassDescription(Symbol(member[0]));
-        ASSERT_NE(d, nullptr) << member[0];
-        EXPECT_TRUE(NamedValues(d, member[1]).empty()) << member[0] << "::" << member[1];
-    }
+        MetaClassDescription* (*type)();
+        const char* member;
+    } plain[] = {{&Type<QXMaterialParameter>, "mPropertyType"},
+                 {&Type<QXMaterialPassData>, "mBlendMode"},
+                 {&Type<QXMaterialTextureImport>, "mImportType"},
+                 {&Type<QXMaterialTextureParam>, "mParamType"},
+                 {&Type<MeshSceneLightmapData::Entry>, "mLightQuality"}};
+    for (const auto& member : plain)
+        EXPECT_TRUE(NamedValues(member.type(), member.member).empty()) << member.member;
 }
 
 // The value names convert to their values through the type's own from-string operation, in any
