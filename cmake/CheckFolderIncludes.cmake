@@ -89,11 +89,13 @@ folder_rule(dlg CHECKS ${acting_folders} ALLOWS animation/ skeleton/ chore/ lang
 #   A heap fallback of a scratch buffer sets the console's level so that the caller's next line
 #   is classed as a warning.
 #   The frame timer measures frames on the engine clock, which tests and unattended runs drive.
-#   The scene layer's start-up contributes the scene script functions' category.
+#   The scene layer's start-up contributes the scene script functions' category and the render
+#   settings functions' row of category 30.
 set(exceptions
   "core/memory/TempBuffer.cpp:core/diag/ConsoleBase.h"
   "core/thread/FrameTimer.cpp:core/diag/EngineClock.h"
-  "scene/SceneStartUp.h:scene/functions/SceneScriptFunctions.h")
+  "scene/SceneStartUp.h:scene/functions/SceneScriptFunctions.h"
+  "scene/SceneStartUp.h:scene/functions/RenderScriptFunctions.h")
 
 # The acting library's pairs that include against its order, each with what makes the pair mutual.
 #   A clip value is an animation or a chore, and keyframed values and handle mixers exist for

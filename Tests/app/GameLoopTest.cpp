@@ -20,6 +20,7 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
+#include "scene/render/RenderControl.h"
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
 #include "support/LegacyDialogCache.h"
@@ -92,7 +93,7 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
         bool scene = true;
     } cases[] = {
         {"a plain frame submits", [](GameLoopState&) {}, true, 1},
-        {"rendering disabled", [](GameLoopState& s) { s.renderEnabled = false; }, false, 0},
+        {"rendering disabled", [](GameLoopState&) { SetRenderEnabled(false); }, false, 0},
         {"rendering blocked", [](GameLoopState& s) { s.renderBlocked = true; }, false, 0},
         {"a render step inside a render step", [](GameLoopState& s) { s.renderNesting = 1; }, false, 0},
         {"pending settings are re-applied instead", [](GameLoopState& s) { s.deviceSettingsPending = true; }, true, 0},
@@ -101,6 +102,7 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
     for (const auto& c : cases)
     {
         loop = GameLoopState();
+        SetRenderEnabled(true);
         c.arrange(loop);
         if (!c.scene)
             mScene->RemoveFromOpenScenes();
@@ -112,6 +114,7 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
         EXPECT_EQ(RenderDevice::GetPresentCount() - presents, c.presents) << c.what;
         EXPECT_EQ(loop.renderFrame - renderFrame, c.result ? 1 : 0) << c.what;
     }
+    SetRenderEnabled(true);
 }
 
 TEST_F(GameLoopTest, EveryRenderedFrameGoesThroughTheRenderThreadAndPresentsOnce)

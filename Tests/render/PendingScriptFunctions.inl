@@ -5,10 +5,5 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PARTLY_BUILT_SCRIPT_CATEGORY(30, "RenderEffectPreloadPackage", "RenderEndEffectPreloadRecording",
-                            "RenderBeginEffectPreloadRecording", "RenderSetEffectPreloadAutoRecordingEnabled",
-                            "RenderSetEffectPreloadRecordingEnabled") // render settings: effect preloads
-PENDING_SCRIPT_CATEGORY(33) // meshes
-PENDING_SCRIPT_CATEGORY(37) // textures and photos
 PENDING_SCRIPT_CATEGORY(56) // overlays
 PENDING_SCRIPT_CATEGORY(58) // effects

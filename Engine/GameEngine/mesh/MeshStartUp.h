@@ -5,7 +5,8 @@
 // records and their containers; the mesh module (its key types' descriptions; at its start the
 // module's set-up step and the scene's renderable preparation); the animation manager's routing to
 // meshes; the agent visibility, mover, skeleton, lighting and controller script functions of the
-// agents category and the shader script functions.
+// agents category, the shader script functions, and the meshes and the textures and photos
+// categories.
 
 #include "mesh/MeshAnimationRouting.h"
 #include "mesh/MeshKeyTypes.h"

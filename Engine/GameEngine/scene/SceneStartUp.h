@@ -1,10 +1,10 @@
 #pragma once
 
 // The scene layer's rows of the start-up table, over the script host's and the sound layer's (the
-// render layer adds no rows): the scene type
-// descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
-// handle types and containers, the light probe data, the scene script functions, the camera module's set-up, the
-// selectable module's and the trigger module's, the sound modules'.
+// render layer adds no rows): the scene type descriptions, the script host's agent and scene slots,
+// the scene module's key bindings, the scene handle types and containers, the light probe data, the
+// scene and render settings script functions, the camera module's set-up, the selectable module's
+// and the trigger module's, the sound modules'.
 
 #include "scene/PathSegment.h"
 #include "scene/SceneHandleTypes.h"
@@ -13,6 +13,7 @@
 #include "scene/SceneSoundFrameQueries.h"
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
+#include "scene/functions/RenderScriptFunctions.h"
 #include "scene/functions/SceneScriptFunctions.h"
 #include "scene/light/CinematicLightModules.h"
 #include "scene/light/Environment.h"
@@ -58,6 +59,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     // The effect preload recording switches, recordings and named packs for scripts.
     EngineStartUpRow{"effect preload script functions", nullptr, &ContributeEffectPreloadScriptFunctions,
                      &RemoveEffectPreloadScriptFunctions},
+    // The rest of the render settings category, after the effect preloads (their listed order).
+    EngineStartUpRow{"render settings script functions", nullptr, &ContributeRenderScriptFunctions,
+                     &RemoveRenderScriptFunctions},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
     // The light probe data ("probe"), its legacy records' arrays and its handle.
     EngineStartUpRow{"light probe data", &RegisterLightProbeTypes, nullptr, nullptr},

@@ -36,6 +36,7 @@
 #include "scene/Scene.h"
 #include "scene/camera/CameraLayer.h"
 #include "scene/logic/Trigger.h"
+#include "scene/render/RenderControl.h"
 #include "script/host/ScriptManager.h"
 #include "sound/SoundSystem.h"
 #include "streams/DiskCache.h"
@@ -337,7 +338,7 @@ bool GameEngine::RenderFrame()
         ReapplyShellDeviceSettings();
         return true;
     }
-    if (!loop.renderEnabled || loop.renderBlocked)
+    if (!IsRenderEnabled() || loop.renderBlocked)
         return false;
     if (TakeRenderDelayFrame())
         return false;

@@ -6,12 +6,14 @@
 #include "app/input/InputCodes.h"
 #include "app/platform/Platform.h"
 #include "app/prefs/EnginePrefs.h"
+#include "app/shell/GameLoopState.h"
 #include "core/math/Color.h"
 #include "language/LanguageDB.h"
 #include "language/Note.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "render/config/RenderDevice.h"
+#include "scene/render/RenderControl.h"
 #include "script/functions/EngineServiceSlots.h"
 
 namespace
@@ -56,6 +58,11 @@ void SetShellProjectId(int32_t id)
 {
     SetCurrentProjectID(static_cast<uint32_t>(id));
 }
+
+bool IsShellRenderBlocked()
+{
+    return GetGameLoopState().renderBlocked;
+}
 } // namespace
 
 void InstallShellScriptSlots()
@@ -72,4 +79,8 @@ void InstallShellScriptSlots()
     slots.isDeveloperKeyPressed = &IsShellDeveloperKeyPressed;
     slots.setProjectId = &SetShellProjectId;
     slots.addNoteCategory = &NoteCategories::Add;
+
+    RenderControlSlots& render = GetRenderControlSlots();
+    render.render = &GameEngine::Render;
+    render.isRenderThreadPaused = &IsShellRenderBlocked;
 }
