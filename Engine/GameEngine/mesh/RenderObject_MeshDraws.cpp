@@ -4,7 +4,6 @@
 // program.
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <iterator>
 
@@ -259,24 +258,10 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
         plan.mbExtraPass = args.mpDrawRecord->mbVelocity != 0;
     }
     const Scene* scene = mpAgent != nullptr ? mpAgent->GetScene() : nullptr;
-    // The slots that hold a program first (a compare per slot, no branch), then an id for each of
-    // them: most slots of most sets are empty.
-    uint32_t slotMask = 0;
-#pragma GCC unroll 14
-    for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
-    {
-        slotMask |= static_cast<uint32_t>(set.mPassPrograms[slot] != nullptr) << slot;
-        plan.mSlotProgramIds[slot] = 0;
-    }
-    plan.mSlotMask = slotMask;
-    for (uint32_t rest = slotMask; rest != 0; rest &= rest - 1)
-    {
-        const int32_t slot = std::countr_zero(rest);
-        plan.mSlotProgramIds[slot] = GetMeshProgramSortId(set.mPassPrograms[slot]);
-    }
+    // The plan looks at a program slot only where a draw needs it: most slots of most sets are empty.
+    plan.mpSlotPrograms = set.mPassPrograms;
     const uint32_t lineKinds =
         MeshDrawPlanDetail::GetMeshLineKindFlagsInline(material->mFlags, material->mMaterialPasses);
-    MeshBatchDraw draws[kMeshBatchDrawCapacity]; // planned again for each view
 
     for (int32_t v = 0; v < viewCount; ++v)
     {
@@ -379,41 +364,40 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                               scratch->mpLineVertices[args.mBatchIndex] != nullptr;
         plan.mbShadowIndirect = scratch != nullptr && scratch->mpShadowIndirectArgs != nullptr;
 
-        const int32_t count = MeshDrawPlanDetail::PlanMeshBatchDrawsInline(plan, draws);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const MeshBatchDraw& d = draws[i];
-            const QXEffectProgram* slotProgram = set.mPassPrograms[d.mProgramSlot];
-            // The template copied straight into its pass, then given this draw's own fields.
-            DrawCall* record = view.AddDraw(d.mPassType, draw);
-            if (record == nullptr)
-                continue;
-            record->mSortKey = d.mSortKey;
-            record->mRenderState = d.mState;
-            record->mParameters = parameters;
-            record->mpProgramSet =
-                slotProgram != nullptr
-                    ? QXEffectCache::PrepareProgram(updates, static_cast<int32_t>(context.mFrameNumber),
-                                                    slotProgram->mpSet, d.mDrawFlags)
-                    : nullptr;
-            if (d.mbLines && scratch != nullptr)
-            {
-                record->mpGeometry =
-                    scratch->mpLineVertices != nullptr ? scratch->mpLineVertices[args.mBatchIndex] : nullptr;
-                record->mpIndirectBuffer = scratch->mpIndirectArgs;
-                record->mIndirectOffset = d.mIndirectOffset;
-                record->mPrimitiveKind = 5;
-            }
-            if (d.mbShadowInstances && scratch != nullptr)
-            {
-                if (scratch->mpStartInstanceGroup != nullptr)
-                    record->mParameters.AddGroup2(heap, scratch->mpStartInstanceGroup);
-                if (scratch->mpShadowIndirectArgs != nullptr)
+        // Each planned draw goes straight into its pass: the template copied, then given the draw's
+        // own fields.
+        MeshDrawPlanDetail::PlanMeshBatchDrawsEach(
+            plan, [&](const MeshBatchDraw& d) __attribute__((always_inline)) {
+                DrawCall* record = view.AddDraw(d.mPassType, draw);
+                if (record == nullptr)
+                    return;
+                record->mSortKey = d.mSortKey;
+                record->mRenderState = d.mState;
+                record->mParameters = parameters;
+                const QXEffectProgram* slotProgram = set.mPassPrograms[d.mProgramSlot];
+                record->mpProgramSet =
+                    slotProgram != nullptr
+                        ? QXEffectCache::PrepareProgram(updates, static_cast<int32_t>(context.mFrameNumber),
+                                                        slotProgram->mpSet, d.mDrawFlags)
+                        : nullptr;
+                if (d.mbLines && scratch != nullptr)
                 {
-                    record->mpIndirectBuffer = scratch->mpShadowIndirectArgs;
+                    record->mpGeometry =
+                        scratch->mpLineVertices != nullptr ? scratch->mpLineVertices[args.mBatchIndex] : nullptr;
+                    record->mpIndirectBuffer = scratch->mpIndirectArgs;
                     record->mIndirectOffset = d.mIndirectOffset;
+                    record->mPrimitiveKind = 5;
                 }
-            }
-        }
+                if (d.mbShadowInstances && scratch != nullptr)
+                {
+                    if (scratch->mpStartInstanceGroup != nullptr)
+                        record->mParameters.AddGroup2(heap, scratch->mpStartInstanceGroup);
+                    if (scratch->mpShadowIndirectArgs != nullptr)
+                    {
+                        record->mpIndirectBuffer = scratch->mpShadowIndirectArgs;
+                        record->mIndirectOffset = d.mIndirectOffset;
+                    }
+                }
+            });
     }
 }
