@@ -41,7 +41,6 @@ constexpr uint32_t kRefreshRenderState = 0x10;
 constexpr uint64_t kStaticFeatureSkinning = uint64_t{1} << 1;
 constexpr uint32_t kMaterialVisibleAndSetUp = QXMaterialInstance::kFlagVisible | QXMaterialInstance::kFlagSetUp;
 constexpr uint32_t kMaterialGlowChannel = 9; // bit 0x200 of the channel set
-constexpr int32_t kMaxSkipBits = 64;
 
 // The texture of one of the batch's two slots, through the instance's texture map; null when
 // either index is out of range or the texture is missing.
@@ -116,8 +115,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const int32_t layer = MeshDrawPlanDetail::GetBlendModeSortLayerInline(blendMode, translucent);
     const bool skinned = (meshData.mFlags.mFlags & 0x1) != 0;
 
-    // ---- view selection: a set bit skips the view (the first 64 views; later ones are tested
-    // where they are drawn) ----
+    // ---- view selection: whether a view skips the batch ----
     const uint32_t rule = GetMeshBatchSetRule(args.mSetIndex);
     const bool cullBatch = !skinned && mbCulling;
     auto skipView = [&](const MeshViewContext& view) {
@@ -129,16 +127,12 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                                          mMaxScale);
     };
     const int32_t viewCount = args.mViewCount;
-    const int32_t bitCount = viewCount < kMaxSkipBits ? viewCount : kMaxSkipBits;
-    uint64_t skipped = 0;
-    for (int32_t v = 0; v < bitCount; ++v)
-        if (skipView(args.mpViews[v]))
-            skipped |= uint64_t{1} << v;
-    const uint64_t all = bitCount == 64 ? ~uint64_t{0} : (uint64_t{1} << bitCount) - 1;
-    bool anyTaken = (skipped & all) != all;
-    for (int32_t v = bitCount; v < viewCount && !anyTaken; ++v)
-        anyTaken = !skipView(args.mpViews[v]);
-    if (!anyTaken)
+    // The first view that takes the batch; each later one is tested where it is drawn, so that every
+    // view is tested once.
+    int32_t firstView = 0;
+    while (firstView < viewCount && skipView(args.mpViews[firstView]))
+        ++firstView;
+    if (firstView == viewCount)
         return;
 
     RenderFrameUpdateList* updates = context.mpGraph != nullptr ? context.mpGraph->GetUpdateList() : nullptr;
@@ -263,9 +257,9 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const uint32_t lineKinds =
         MeshDrawPlanDetail::GetMeshLineKindFlagsInline(material->mFlags, material->mMaterialPasses);
 
-    for (int32_t v = 0; v < viewCount; ++v)
+    for (int32_t v = firstView; v < viewCount; ++v)
     {
-        if (v < bitCount ? (skipped >> v & 1u) != 0 : skipView(args.mpViews[v]))
+        if (v != firstView && skipView(args.mpViews[v]))
             continue;
         MeshViewContext& context_v = args.mpViews[v];
         RenderView& view = *context_v.mpView;
