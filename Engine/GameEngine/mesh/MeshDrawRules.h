@@ -132,7 +132,7 @@ struct MeshBatchDrawInputs
     int32_t mMainPass = 5;   // 5 opaque, 6 translucent, 7 after post effects
     int32_t mViewKind = 0;
     int32_t mQualityLevel = 0;
-    bool mbCapability7 = false;
+    bool mbCapability7 = false; // the device's; read only with a line index
     bool mbTranslucent = false;
     bool mbAlphaDepthWrite = false;
     bool mbZ3DAlpha = false;

@@ -217,7 +217,6 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     MeshBatchDrawInputs plan;
     plan.mMainPass = mbAfterPostEffects ? 7 : (translucent ? 6 : 5);
     plan.mQualityLevel = qualityLevel;
-    plan.mbCapability7 = RenderDevice::HasCapability(7);
     plan.mbTranslucent = translucent;
     plan.mbAlphaDepthWrite = alphaDepthWrite;
     plan.mbZ3DAlpha = z3dAlpha;
@@ -257,6 +256,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const uint32_t lineKinds =
         MeshDrawPlanDetail::GetMeshLineKindFlagsInline(material->mFlags, material->mMaterialPasses);
 
+    bool capabilityAsked = false;
     for (int32_t v = firstView; v < viewCount; ++v)
     {
         if (v != firstView && skipView(args.mpViews[v]))
@@ -343,6 +343,13 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
             }
         }
 
+        // The device's capability is read by the plan only with a line index: asked once, by the
+        // first view that generates lines.
+        if (lineIndex >= 0 && !capabilityAsked)
+        {
+            plan.mbCapability7 = RenderDevice::HasCapability(7);
+            capabilityAsked = true;
+        }
         const Camera* camera = view.mParams.mpCamera != nullptr ? view.mParams.mpCamera->mpSourceCamera : nullptr;
         normals.mbHBAOEnabled = camera != nullptr ? camera->mbHBAOEnabled : scene != nullptr && scene->mbHBAOEnabled;
         normals.mHBAONormalsType =
