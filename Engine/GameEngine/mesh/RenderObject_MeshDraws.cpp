@@ -156,7 +156,8 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     }
     if ((set.mFlags & kRefreshBatchTextures) != 0)
     {
-        const DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
+        // A table of no defaults, never written: not cleared on the stack for each batch.
+        static constexpr DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
         set.mParameters.SetDefaultTextures(defaults);
         if (QXTexture* texture = BatchTexture(*this, instance, batch, 0))
             set.mParameters.SetTexture(kLightMap0Type, texture, QXTextureViewParams{});

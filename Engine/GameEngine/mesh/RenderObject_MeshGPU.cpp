@@ -427,7 +427,8 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
         if (any && (lightmapGroup = NewGroup(heap, {kPrepareLightMap0Type, kPrepareLightMap0Type + 1,
                                                     kPrepareLightMap0Type + 2})) != nullptr)
         {
-            const DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
+            // A table of no defaults, never written: not cleared on the stack for each object.
+            static constexpr DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
             lightmapGroup->SetDefaultTextures(defaults);
             for (int32_t i = 0; i < count; ++i)
                 if (textures[i] != nullptr)
