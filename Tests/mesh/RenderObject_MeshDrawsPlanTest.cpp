@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mesh/MeshDrawRules.h"
+#include "render/effects/QXEffectProgram.h"
 #include "render/frame/DrawSortKeys.h"
 
 namespace
@@ -147,6 +148,61 @@ TEST(MeshBatchDrawPlan, TwelveDrawKindsWithPassesSlotsAndKeys)
     noSlots.mSlotMask = 0x3FFF & ~Bits({6, 9, 10});
     MeshBatchDraw draws[kMeshBatchDrawCapacity];
     EXPECT_EQ(Steps(draws, PlanMeshBatchDraws(noSlots, draws)), "abghkl");
+}
+
+// The batch draws hand the plan the set's program table rather than a mask and ids: each slot's
+// presence and id read from the table must plan what the mask and ids made from it plan.
+TEST(MeshBatchDrawPlan, TheSetsProgramTablePlansAsItsMaskAndIds)
+{
+    QXEffectProgram programs[eMeshSlot_Count];
+    const QXEffectProgram* table[eMeshSlot_Count] = {};
+    for (int slot = 0; slot < eMeshSlot_Count; ++slot)
+    {
+        programs[slot].mDynamicSet = 0x1000u * static_cast<uint32_t>(slot + 1) + 7u;
+        // Every slot but the shadow caster's, the linear depth's and the extra pass's holds one.
+        if (slot != eMeshSlot_ShadowCaster && slot != eMeshSlot_LinearDepth && slot != eMeshSlot_ExtraPass)
+            table[slot] = &programs[slot];
+    }
+    MeshBatchDrawInputs everything = BaseInputs();
+    everything.mPassFlags = Bits({0, 5, 10, 11, 12, 13, 14});
+    everything.mLineIndex = 2;
+    everything.mbLineVertices = true;
+    everything.mbShadowMaterial = true;
+    everything.mbToonOutline = true;
+    everything.mbGlowMaterial = true;
+    everything.mbExtraPass = true;
+    everything.mbLinearDepthAlpha = true;
+    MeshBatchDrawInputs noPrePass = everything;
+    noPrePass.mPassFlags &= ~1u;
+    MeshBatchDrawInputs normals = everything;
+    normals.mbPrePassNormals = false;
+    for (const MeshBatchDrawInputs& variant : {everything, noPrePass, normals})
+    {
+        MeshBatchDrawInputs fromIds = variant;
+        fromIds.mSlotMask = 0;
+        for (int slot = 0; slot < eMeshSlot_Count; ++slot)
+        {
+            fromIds.mSlotMask |= (table[slot] != nullptr ? 1u : 0u) << slot;
+            fromIds.mSlotProgramIds[slot] = GetMeshProgramSortId(table[slot]);
+        }
+        MeshBatchDrawInputs fromTable = variant;
+        fromTable.mSlotMask = 0x3FFF; // not read when the table is given
+        for (uint64_t& id : fromTable.mSlotProgramIds)
+            id = 0xFFu << 8;
+        fromTable.mpSlotPrograms = table;
+
+        MeshBatchDraw wanted[kMeshBatchDrawCapacity];
+        MeshBatchDraw planned[kMeshBatchDrawCapacity];
+        const int32_t count = PlanMeshBatchDraws(fromIds, wanted);
+        ASSERT_GT(count, 3);
+        ASSERT_EQ(Steps(planned, PlanMeshBatchDraws(fromTable, planned)), Steps(wanted, count));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(planned[i].mProgramSlot, wanted[i].mProgramSlot) << wanted[i].mStep;
+            EXPECT_EQ(planned[i].mSortKey, wanted[i].mSortKey) << wanted[i].mStep;
+            EXPECT_EQ(planned[i].mPassType, wanted[i].mPassType) << wanted[i].mStep;
+        }
+    }
 }
 
 TEST(MeshBatchDrawPlan, OpaqueWithoutDepthWriteSortsAtOneThousand)

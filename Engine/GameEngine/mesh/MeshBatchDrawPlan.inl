@@ -17,9 +17,19 @@ constexpr uint32_t kLineBoundaries = 0x200;
 constexpr uint32_t kLineSmooth = 0x400;
 constexpr uint32_t kLineJagged = 0x800;
 
+// A slot's facts from the set's program table when the inputs carry it (read only where a draw
+// needs them), else from the mask and ids the caller filled.
 inline bool HasSlot(const MeshBatchDrawInputs& in, int32_t slot)
 {
+    if (in.mpSlotPrograms != nullptr)
+        return in.mpSlotPrograms[slot] != nullptr;
     return (in.mSlotMask >> slot & 1u) != 0;
+}
+inline uint64_t SlotId(const MeshBatchDrawInputs& in, int32_t slot)
+{
+    if (in.mpSlotPrograms != nullptr)
+        return in.mpSlotPrograms[slot] != nullptr ? GetMeshProgramSortId(in.mpSlotPrograms[slot]) : 0;
+    return in.mSlotProgramIds[slot];
 }
 inline bool PassFlag(const MeshBatchDrawInputs& in, int32_t bit)
 {
@@ -76,19 +86,27 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
 }
 
 
-[[gnu::always_inline]] inline int32_t PlanMeshBatchDrawsInline(const MeshBatchDrawInputs& in,
-                                                                MeshBatchDraw (&out)[kMeshBatchDrawCapacity])
+// Hands each planned draw, complete, to emit (a callable taking const MeshBatchDraw&) in the
+// plan's order, and returns how many it handed: the batch draws write each straight into its pass,
+// and a draw's fields that the emitter never reads are never stored.
+template <typename Emit>
+[[gnu::always_inline]] inline int32_t PlanMeshBatchDrawsEach(const MeshBatchDrawInputs& in, Emit&& emitDraw)
 {
     int32_t count = 0;
     const uint32_t baseFlags = in.mDrawFlags;
     // Every draw of the view starts from the set's block with the view byte in it.
     QXRenderStateBlock viewState = in.mState;
     RS::SetField(viewState, eRSField_DepthClip, in.mViewByte);
-    auto add = [&](char step, int32_t passType, int32_t slot, uint64_t key) __attribute__((always_inline))
-                   ->MeshBatchDraw&
+    auto emit = [&](const MeshBatchDraw& draw) __attribute__((always_inline))
     {
-        // Every field written: the caller's array is not cleared between views.
-        MeshBatchDraw& draw = out[count++];
+        ++count;
+        emitDraw(draw);
+    };
+    auto add = [&](char step, int32_t passType, int32_t slot, uint64_t key) __attribute__((always_inline))
+                   ->MeshBatchDraw
+    {
+        // Every field written: the draw is a fresh local.
+        MeshBatchDraw draw;
         draw.mStep = step;
         draw.mPassType = passType;
         draw.mProgramSlot = slot;
@@ -123,41 +141,45 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
     if (prePass)
     {
         const int32_t slot = in.mbPrePassNormals ? eMeshSlot_PrePassNormals : eMeshSlot_DepthMask;
-        MeshBatchDraw& a =
+        MeshBatchDraw a =
             add('a', 0, slot,
-                MakeProgramSortKeyFlags(false, in.mRenderLayer, maskWrite, in.mDistance, in.mSlotProgramIds[slot]));
+                MakeProgramSortKeyFlags(false, in.mRenderLayer, maskWrite, in.mDistance, SlotId(in, slot)));
         RS::SetField(a.mState, eRSField_Stencil, 1);
         RS::SetField(a.mState, eRSField_StencilPassOp, eRSStencil_Replace);
         RS::SetField(a.mState, eRSField_StencilRef, stencilWord);
         RS::SetField(a.mState, eRSField_StencilWriteMask, maskWrite ? 0x7F : 0x3F);
         RS::SetField(a.mState, eRSField_DepthWrite, 1);
+        emit(a);
         if (lineIndex && in.mbCapability7)
         {
-            MeshBatchDraw& b = add('b', 13, eMeshSlot_LinesAfterPrePass, depthKey());
+            MeshBatchDraw b = add('b', 13, eMeshSlot_LinesAfterPrePass, depthKey());
             RS::SetField(b.mState, eRSField_DepthFunc, eRSCompare_LessEqual);
             RS::SetField(b.mState, eRSField_AlphaTest, 0);
             RS::SetField(b.mState, eRSField_CullMode, 0);
             RS::SetField(b.mState, eRSField_DepthWrite, 1);
             RS::SetField(b.mState, eRSField_DepthTest, 1);
             lines(b);
+            emit(b);
         }
     }
     else
     {
         if (mainPresent && in.mbTranslucent && in.mbZ3DAlpha)
         {
-            MeshBatchDraw& f = add('f', in.mMainPass, eMeshSlot_DepthMask, mainKey());
+            MeshBatchDraw f = add('f', in.mMainPass, eMeshSlot_DepthMask, mainKey());
             RS::SetField(f.mState, eRSField_DepthWrite, 1);
+            emit(f);
         }
         if (maskWrite && (PassFlag(in, 0) || PassFlag(in, 1)))
         {
-            auto mask = [&](MeshBatchDraw& d) {
+            auto mask = [&](MeshBatchDraw d) {
                 RS::SetField(d.mState, eRSField_DepthWrite, 0);
                 RS::SetField(d.mState, eRSField_Stencil, 1);
                 RS::SetField(d.mState, eRSField_StencilFunc, eRSCompare_Always);
                 RS::SetField(d.mState, eRSField_StencilPassOp, eRSStencil_Replace);
                 RS::SetField(d.mState, eRSField_StencilRef, in.mMaskWrite == kMeshMaskSet ? 0x40 : 0);
                 RS::SetField(d.mState, eRSField_StencilWriteMask, 0x40);
+                emit(d);
             };
             mask(add('d', PassFlag(in, 0) ? 0 : 1, eMeshSlot_DepthMask, depthKey()));
             if (PassFlag(in, 15))
@@ -175,9 +197,9 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
         {
             const int32_t priority = stencilSetUp && (maskWrite || maskTest) ? in.mRenderLayer : 0;
             const float depth = mainDepthWrite ? in.mScaledRadius + in.mDistance : 1000.0f;
-            key = MakeProgramSortKey(in.mLayer, priority, depth, in.mSlotProgramIds[eMeshSlot_Main], in.mGeometryId);
+            key = MakeProgramSortKey(in.mLayer, priority, depth, SlotId(in, eMeshSlot_Main), in.mGeometryId);
         }
-        MeshBatchDraw& g = add('g', in.mMainPass, eMeshSlot_Main, key);
+        MeshBatchDraw g = add('g', in.mMainPass, eMeshSlot_Main, key);
         if (stencilSetUp)
         {
             RS::SetField(g.mState, eRSField_StencilFunc, maskTest && !maskWrite ? eRSCompare_Equal : eRSCompare_Always);
@@ -198,10 +220,11 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
             RS::SetField(g.mState, eRSField_ColorWriteMask, 0);
         if (in.mbTranslucent && in.mQualityLevel == 0)
             g.mDrawFlags = (g.mDrawFlags | kMeshDrawFlagLineDepthAlphaTest) & in.mFeatureMask;
+        emit(g);
 
         if (lineIndex && in.mbCapability7 && in.mbLineVertices)
         {
-            MeshBatchDraw& h = add('h', 14, eMeshSlot_LinesAfterMain, depthKey());
+            MeshBatchDraw h = add('h', 14, eMeshSlot_LinesAfterMain, depthKey());
             RS::SetField(h.mState, eRSField_DepthFunc, eRSCompare_Always);
             RS::SetField(h.mState, eRSField_DepthTest, 0);
             RS::SetField(h.mState, eRSField_AlphaTest, 0);
@@ -211,12 +234,13 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
             if (maskTest && !maskWrite)
                 h.mDrawFlags |= kMeshDrawFlagLineStencilMaskTest;
             lines(h);
+            emit(h);
         }
     }
 
     if (PassFlag(in, 12) && in.mbShadowMaterial && HasSlot(in, eMeshSlot_ShadowCaster))
     {
-        MeshBatchDraw& i = add('i', 12, eMeshSlot_ShadowCaster, depthKey());
+        MeshBatchDraw i = add('i', 12, eMeshSlot_ShadowCaster, depthKey());
         RS::SetField(i.mState, eRSField_FrontClockwise, in.mShadowByte);
         const bool alphaClass =
             (in.mBlendMode >= 2 && in.mBlendMode <= 4) || (in.mBlendMode >= 10 && in.mBlendMode <= 14);
@@ -233,16 +257,18 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
             if (in.mbShadowIndirect)
                 i.mIndirectOffset = 20u * static_cast<uint32_t>(in.mBatchIndex);
         }
+        emit(i);
     }
 
     if (PassFlag(in, 13) && in.mbLinearDepthAlpha && HasSlot(in, eMeshSlot_LinearDepth))
     {
-        MeshBatchDraw& j = add('j', 13, eMeshSlot_LinearDepth, depthKey());
+        MeshBatchDraw j = add('j', 13, eMeshSlot_LinearDepth, depthKey());
         RS::SetField(j.mState, eRSField_AlphaTest, 1);
         RS::SetField(j.mState, eRSField_DepthWrite, 0);
         RS::SetField(j.mState, eRSField_DepthTest, 1);
         RS::SetField(j.mState, eRSField_DepthFunc, eRSCompare_LessEqual);
         RS::SetField(j.mState, eRSField_Blend, 0);
+        emit(j);
     }
 
     if (in.mbColorWrite && mainPresent && in.mbToonOutline)
@@ -250,16 +276,26 @@ inline uint64_t GetMeshGeometrySortIdInline(uint64_t meshNameCrc, int32_t vertex
         const uint64_t key = in.mbTranslucent
                                  ? MakeDrawSortKey(in.mLayer, in.mRenderLayer, 1, in.mDistance)
                                  : MakeProgramSortKey(0, -0x8000, in.mDistance,
-                                                      in.mSlotProgramIds[eMeshSlot_ToonOutline], in.mGeometryId);
-        MeshBatchDraw& k = add('k', in.mMainPass, eMeshSlot_ToonOutline, key);
+                                                      SlotId(in, eMeshSlot_ToonOutline), in.mGeometryId);
+        MeshBatchDraw k = add('k', in.mMainPass, eMeshSlot_ToonOutline, key);
         RS::SetField(k.mState, eRSField_DepthWrite, !in.mbTranslucent && in.mbZWrite ? 1 : 0);
+        emit(k);
     }
 
     if (in.mbColorWrite && in.mbGlowMaterial && PassFlag(in, 10))
-        add('l', 10, eMeshSlot_Glow, depthKey());
+        emit(add('l', 10, eMeshSlot_Glow, depthKey()));
 
     if (in.mbColorWrite && in.mViewKind == 0 && in.mbExtraPass && HasSlot(in, eMeshSlot_ExtraPass))
-        add('m', 11, eMeshSlot_ExtraPass, depthKey());
+        emit(add('m', 11, eMeshSlot_ExtraPass, depthKey()));
+    return count;
+}
+
+// The plan into an array of draws (the rules' own form, which the tests read).
+[[gnu::always_inline]] inline int32_t PlanMeshBatchDrawsInline(const MeshBatchDrawInputs& in,
+                                                                MeshBatchDraw (&out)[kMeshBatchDrawCapacity])
+{
+    int32_t count = 0;
+    PlanMeshBatchDrawsEach(in, [&](const MeshBatchDraw& draw) { out[count++] = draw; });
     return count;
 }
 } // namespace MeshDrawPlanDetail

@@ -222,8 +222,3 @@ void FillMeshBatchBlock(float (&out)[kMeshBatchBlockFloats], const QXTexture* sl
     out[24] = slot0 != nullptr ? slot0->mHDRLightmapScale : lightmapIntensity;
     out[25] = 0.0f;
 }
-
-bool MeshPrePassWritesNormals(const MeshPrePassNormalsInputs& inputs)
-{
-    return inputs.mbBrush || !inputs.mbLinearDepth || (inputs.mbHBAOEnabled && inputs.mHBAONormalsType == 0);
-}

@@ -132,7 +132,7 @@ struct MeshBatchDrawInputs
     int32_t mMainPass = 5;   // 5 opaque, 6 translucent, 7 after post effects
     int32_t mViewKind = 0;
     int32_t mQualityLevel = 0;
-    bool mbCapability7 = false;
+    bool mbCapability7 = false; // the device's; read only with a line index
     bool mbTranslucent = false;
     bool mbAlphaDepthWrite = false;
     bool mbZ3DAlpha = false;
@@ -168,6 +168,9 @@ struct MeshBatchDrawInputs
     // slot set by whoever fills the inputs: left unset when made, as they are filled per batch).
     uint32_t mSlotMask = 0;
     uint64_t mSlotProgramIds[eMeshSlot_Count];
+    // Or the set's program table itself (eMeshSlot_Count entries): then the mask and ids above are
+    // not read, and a slot is looked at only by a draw that needs it.
+    const QXEffectProgram* const* mpSlotPrograms = nullptr;
     uint64_t mGeometryId = 0;
 };
 
@@ -205,7 +208,10 @@ struct MeshPrePassNormalsInputs
     bool mbHBAOEnabled = false;
     int32_t mHBAONormalsType = -1;
 };
-bool MeshPrePassWritesNormals(const MeshPrePassNormalsInputs& inputs);
+inline bool MeshPrePassWritesNormals(const MeshPrePassNormalsInputs& inputs)
+{
+    return inputs.mbBrush || !inputs.mbLinearDepth || (inputs.mbHBAOEnabled && inputs.mHBAONormalsType == 0);
+}
 
 // Small stable ids for program sort keys, placed in bits 8 to 25 as the key makers read them: the
 // program's effect type, static and dynamic sets folded together, never its address.

@@ -4,7 +4,6 @@
 // program.
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <iterator>
 
@@ -42,7 +41,6 @@ constexpr uint32_t kRefreshRenderState = 0x10;
 constexpr uint64_t kStaticFeatureSkinning = uint64_t{1} << 1;
 constexpr uint32_t kMaterialVisibleAndSetUp = QXMaterialInstance::kFlagVisible | QXMaterialInstance::kFlagSetUp;
 constexpr uint32_t kMaterialGlowChannel = 9; // bit 0x200 of the channel set
-constexpr int32_t kMaxSkipBits = 64;
 
 // The texture of one of the batch's two slots, through the instance's texture map; null when
 // either index is out of range or the texture is missing.
@@ -117,8 +115,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     const int32_t layer = MeshDrawPlanDetail::GetBlendModeSortLayerInline(blendMode, translucent);
     const bool skinned = (meshData.mFlags.mFlags & 0x1) != 0;
 
-    // ---- view selection: a set bit skips the view (the first 64 views; later ones are tested
-    // where they are drawn) ----
+    // ---- view selection: whether a view skips the batch ----
     const uint32_t rule = GetMeshBatchSetRule(args.mSetIndex);
     const bool cullBatch = !skinned && mbCulling;
     auto skipView = [&](const MeshViewContext& view) {
@@ -130,16 +127,12 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                                          mMaxScale);
     };
     const int32_t viewCount = args.mViewCount;
-    const int32_t bitCount = viewCount < kMaxSkipBits ? viewCount : kMaxSkipBits;
-    uint64_t skipped = 0;
-    for (int32_t v = 0; v < bitCount; ++v)
-        if (skipView(args.mpViews[v]))
-            skipped |= uint64_t{1} << v;
-    const uint64_t all = bitCount == 64 ? ~uint64_t{0} : (uint64_t{1} << bitCount) - 1;
-    bool anyTaken = (skipped & all) != all;
-    for (int32_t v = bitCount; v < viewCount && !anyTaken; ++v)
-        anyTaken = !skipView(args.mpViews[v]);
-    if (!anyTaken)
+    // The first view that takes the batch; each later one is tested where it is drawn, so that every
+    // view is tested once.
+    int32_t firstView = 0;
+    while (firstView < viewCount && skipView(args.mpViews[firstView]))
+        ++firstView;
+    if (firstView == viewCount)
         return;
 
     RenderFrameUpdateList* updates = context.mpGraph != nullptr ? context.mpGraph->GetUpdateList() : nullptr;
@@ -163,7 +156,8 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     }
     if ((set.mFlags & kRefreshBatchTextures) != 0)
     {
-        const DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
+        // A table of no defaults, never written: not cleared on the stack for each batch.
+        static constexpr DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
         set.mParameters.SetDefaultTextures(defaults);
         if (QXTexture* texture = BatchTexture(*this, instance, batch, 0))
             set.mParameters.SetTexture(kLightMap0Type, texture, QXTextureViewParams{});
@@ -224,7 +218,6 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     MeshBatchDrawInputs plan;
     plan.mMainPass = mbAfterPostEffects ? 7 : (translucent ? 6 : 5);
     plan.mQualityLevel = qualityLevel;
-    plan.mbCapability7 = RenderDevice::HasCapability(7);
     plan.mbTranslucent = translucent;
     plan.mbAlphaDepthWrite = alphaDepthWrite;
     plan.mbZ3DAlpha = z3dAlpha;
@@ -259,28 +252,15 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
         plan.mbExtraPass = args.mpDrawRecord->mbVelocity != 0;
     }
     const Scene* scene = mpAgent != nullptr ? mpAgent->GetScene() : nullptr;
-    // The slots that hold a program first (a compare per slot, no branch), then an id for each of
-    // them: most slots of most sets are empty.
-    uint32_t slotMask = 0;
-#pragma GCC unroll 14
-    for (int32_t slot = 0; slot < eMeshSlot_Count; ++slot)
-    {
-        slotMask |= static_cast<uint32_t>(set.mPassPrograms[slot] != nullptr) << slot;
-        plan.mSlotProgramIds[slot] = 0;
-    }
-    plan.mSlotMask = slotMask;
-    for (uint32_t rest = slotMask; rest != 0; rest &= rest - 1)
-    {
-        const int32_t slot = std::countr_zero(rest);
-        plan.mSlotProgramIds[slot] = GetMeshProgramSortId(set.mPassPrograms[slot]);
-    }
+    // The plan looks at a program slot only where a draw needs it: most slots of most sets are empty.
+    plan.mpSlotPrograms = set.mPassPrograms;
     const uint32_t lineKinds =
         MeshDrawPlanDetail::GetMeshLineKindFlagsInline(material->mFlags, material->mMaterialPasses);
-    MeshBatchDraw draws[kMeshBatchDrawCapacity]; // planned again for each view
 
-    for (int32_t v = 0; v < viewCount; ++v)
+    bool capabilityAsked = false;
+    for (int32_t v = firstView; v < viewCount; ++v)
     {
-        if (v < bitCount ? (skipped >> v & 1u) != 0 : skipView(args.mpViews[v]))
+        if (v != firstView && skipView(args.mpViews[v]))
             continue;
         MeshViewContext& context_v = args.mpViews[v];
         RenderView& view = *context_v.mpView;
@@ -364,6 +344,13 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
             }
         }
 
+        // The device's capability is read by the plan only with a line index: asked once, by the
+        // first view that generates lines.
+        if (lineIndex >= 0 && !capabilityAsked)
+        {
+            plan.mbCapability7 = RenderDevice::HasCapability(7);
+            capabilityAsked = true;
+        }
         const Camera* camera = view.mParams.mpCamera != nullptr ? view.mParams.mpCamera->mpSourceCamera : nullptr;
         normals.mbHBAOEnabled = camera != nullptr ? camera->mbHBAOEnabled : scene != nullptr && scene->mbHBAOEnabled;
         normals.mHBAONormalsType =
@@ -379,41 +366,40 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
                               scratch->mpLineVertices[args.mBatchIndex] != nullptr;
         plan.mbShadowIndirect = scratch != nullptr && scratch->mpShadowIndirectArgs != nullptr;
 
-        const int32_t count = MeshDrawPlanDetail::PlanMeshBatchDrawsInline(plan, draws);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const MeshBatchDraw& d = draws[i];
-            const QXEffectProgram* slotProgram = set.mPassPrograms[d.mProgramSlot];
-            // The template copied straight into its pass, then given this draw's own fields.
-            DrawCall* record = view.AddDraw(d.mPassType, draw);
-            if (record == nullptr)
-                continue;
-            record->mSortKey = d.mSortKey;
-            record->mRenderState = d.mState;
-            record->mParameters = parameters;
-            record->mpProgramSet =
-                slotProgram != nullptr
-                    ? QXEffectCache::PrepareProgram(updates, static_cast<int32_t>(context.mFrameNumber),
-                                                    slotProgram->mpSet, d.mDrawFlags)
-                    : nullptr;
-            if (d.mbLines && scratch != nullptr)
-            {
-                record->mpGeometry =
-                    scratch->mpLineVertices != nullptr ? scratch->mpLineVertices[args.mBatchIndex] : nullptr;
-                record->mpIndirectBuffer = scratch->mpIndirectArgs;
-                record->mIndirectOffset = d.mIndirectOffset;
-                record->mPrimitiveKind = 5;
-            }
-            if (d.mbShadowInstances && scratch != nullptr)
-            {
-                if (scratch->mpStartInstanceGroup != nullptr)
-                    record->mParameters.AddGroup2(heap, scratch->mpStartInstanceGroup);
-                if (scratch->mpShadowIndirectArgs != nullptr)
+        // Each planned draw goes straight into its pass: the template copied, then given the draw's
+        // own fields.
+        MeshDrawPlanDetail::PlanMeshBatchDrawsEach(
+            plan, [&](const MeshBatchDraw& d) __attribute__((always_inline)) {
+                DrawCall* record = view.AddDraw(d.mPassType, draw);
+                if (record == nullptr)
+                    return;
+                record->mSortKey = d.mSortKey;
+                record->mRenderState = d.mState;
+                record->mParameters = parameters;
+                const QXEffectProgram* slotProgram = set.mPassPrograms[d.mProgramSlot];
+                record->mpProgramSet =
+                    slotProgram != nullptr
+                        ? QXEffectCache::PrepareProgram(updates, static_cast<int32_t>(context.mFrameNumber),
+                                                        slotProgram->mpSet, d.mDrawFlags)
+                        : nullptr;
+                if (d.mbLines && scratch != nullptr)
                 {
-                    record->mpIndirectBuffer = scratch->mpShadowIndirectArgs;
+                    record->mpGeometry =
+                        scratch->mpLineVertices != nullptr ? scratch->mpLineVertices[args.mBatchIndex] : nullptr;
+                    record->mpIndirectBuffer = scratch->mpIndirectArgs;
                     record->mIndirectOffset = d.mIndirectOffset;
+                    record->mPrimitiveKind = 5;
                 }
-            }
-        }
+                if (d.mbShadowInstances && scratch != nullptr)
+                {
+                    if (scratch->mpStartInstanceGroup != nullptr)
+                        record->mParameters.AddGroup2(heap, scratch->mpStartInstanceGroup);
+                    if (scratch->mpShadowIndirectArgs != nullptr)
+                    {
+                        record->mpIndirectBuffer = scratch->mpShadowIndirectArgs;
+                        record->mIndirectOffset = d.mIndirectOffset;
+                    }
+                }
+            });
     }
 }

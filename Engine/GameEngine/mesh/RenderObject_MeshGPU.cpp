@@ -427,7 +427,8 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
         if (any && (lightmapGroup = NewGroup(heap, {kPrepareLightMap0Type, kPrepareLightMap0Type + 1,
                                                     kPrepareLightMap0Type + 2})) != nullptr)
         {
-            const DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
+            // A table of no defaults, never written: not cleared on the stack for each object.
+            static constexpr DefaultTextureBinding defaults[kDefaultTextureTableSize] = {};
             lightmapGroup->SetDefaultTextures(defaults);
             for (int32_t i = 0; i < count; ++i)
                 if (textures[i] != nullptr)
@@ -439,29 +440,30 @@ void RenderObject_Mesh::PrepareGPU(const RenderContext& context, const Symbol&, 
     }
 
     // ---- the batches ----
+    // The level of detail's arguments once; each batch sets only its own.
+    MeshBatchDrawArgs args;
+    args.mpInstance = &instance;
+    args.mpLODInstance = &lodInstance;
+    args.mpLOD = &lod;
+    args.mpMeshData = &meshData;
+    args.mpLightmapGroup = lightmapGroup;
+    args.mpDrawRecord = &drawRecord;
+    args.mpSkinningGroups = skinningGroups;
+    args.mSkinningGroupCount = skinningGroups != nullptr ? paletteCount : 0;
+    args.mpScratch = scratch;
+    args.mpViews = pViews;
+    args.mViewCount = viewCount;
+    args.mpSkeleton = pSkeleton;
     for (int32_t setIndex = 0; setIndex < 2; ++setIndex)
     {
         const DCArray<QXMeshBatch>& batches = lod.mBatches[setIndex];
         DCArray<MeshTriangleSetInstance>& sets = lodInstance.mTriangleSets[setIndex];
+        args.mSetIndex = setIndex;
         for (int32_t j = 0; j < batches.GetSize() && j < sets.GetSize(); ++j)
         {
-            MeshBatchDrawArgs args;
-            args.mSetIndex = setIndex;
-            args.mpInstance = &instance;
-            args.mpLODInstance = &lodInstance;
-            args.mpLOD = &lod;
-            args.mpMeshData = &meshData;
-            args.mpLightmapGroup = lightmapGroup;
             args.mBatchIndex = j;
             args.mpBatch = &batches[j];
             args.mpTriangleSet = &sets[j];
-            args.mpDrawRecord = &drawRecord;
-            args.mpSkinningGroups = skinningGroups;
-            args.mSkinningGroupCount = skinningGroups != nullptr ? paletteCount : 0;
-            args.mpScratch = scratch;
-            args.mpViews = pViews;
-            args.mViewCount = viewCount;
-            args.mpSkeleton = pSkeleton;
             args.mOrder = j + 2;
             EmitBatchDraws(context, args);
         }
