@@ -10,6 +10,7 @@
 #include "mesh/MeshDrawRules.h"
 #include "render/effects/QXEffectProgram.h"
 #include "render/frame/DrawSortKeys.h"
+#include "streams/DataStream.h" // the program's members are destroyed here
 
 namespace
 {
