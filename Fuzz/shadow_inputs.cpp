@@ -24,6 +24,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -57,11 +58,16 @@ Quaternion ReadRotation(FuzzProgram& in, bool hostile)
     return q;
 }
 
-void RequireCell(bool ok)
+// A broken invariant names its line before the abort, so a finding says which one it broke.
+void RequireAt(bool ok, int line)
 {
     if (!ok)
+    {
+        std::fprintf(stderr, "shadow_inputs: the check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define RequireCell(ok) RequireAt((ok), __LINE__)
 
 void CheckResult(const ShadowGridResult& result, bool hostile)
 {

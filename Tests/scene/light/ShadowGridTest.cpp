@@ -328,6 +328,33 @@ TEST_F(ShadowGridTest, CasterShadowsTheReceivingTilesBehindIt)
     }
 }
 
+TEST_F(ShadowGridTest, TileCoverIsMeasuredAtTheBoxsDepthsAndWholeWhereTheViewHasNoWidth)
+{
+    ASSERT_TRUE(InitGrid());
+    // The tube of CasterShadowsTheReceivingTilesBehindIt in column 10, row 5 (x and y from 0 to 0.5):
+    // half a tile at depth 5, less at depth 11; at the eye (depth 0) the view is a point, so the tile
+    // is taken whole rather than as an inverted range.
+    const struct
+    {
+        Vector3 low, high;
+        float cover[4];
+    } cases[] = {
+        {Vector3(0.0f, 0.0f, 5.0f), Vector3(0.5f, 0.5f, 5.0f), {0.0f, 0.5f, 0.0f, 0.5f}},
+        {Vector3(0.0f, 0.0f, 5.0f), Vector3(0.5f, 0.5f, 11.0f), {0.0f, 0.5f, 0.0f, 0.5f}},
+        {Vector3(-5.0f, -5.0f, 5.0f), Vector3(5.0f, 5.0f, 5.0f), {0.0f, 1.0f, 0.0f, 1.0f}},
+        {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), {0.0f, 1.0f, 0.0f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        float cover[4];
+        MeasureShadowTileCover(mView, kColumns, kRows, 10, 5, c.low, c.high, cover);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(cover[i], c.cover[i], 1e-4f) << "depths " << c.low.z << " " << c.high.z << " value " << i;
+        EXPECT_LE(cover[0], cover[1]);
+        EXPECT_LE(cover[2], cover[3]);
+    }
+}
+
 TEST_F(ShadowGridTest, NoReceiversOrBoxesOutsideTheDepthsLeaveTheResultEmpty)
 {
     ASSERT_TRUE(InitGrid());

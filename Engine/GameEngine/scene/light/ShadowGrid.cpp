@@ -299,11 +299,12 @@ bool ShadowGridResult::Init(const ShadowGrid& grid, const Vector3& lightDirectio
     return true;
 }
 
-void ShadowGridResult::MergeIntoCell(uint32_t column, uint32_t row, const Vector3& boundsMin, const Vector3& boundsMax)
+void MeasureShadowTileCover(const ShadowGridView& view, uint32_t tilesX, uint32_t tilesY, uint32_t column, uint32_t row,
+                            const Vector3& boundsMin, const Vector3& boundsMax, float (&cover)[4])
 {
-    const ShadowGridView& view = *mpGrid->mpView;
-    const float w = static_cast<float>(mWidth), h = static_cast<float>(mHeight);
+    const float w = static_cast<float>(tilesX), h = static_cast<float>(tilesY);
     float minX = 1.0f, minY = 1.0f, maxX = 0.0f, maxY = 0.0f;
+    bool measured = false;
     for (const float depth : {boundsMin.z, boundsMax.z})
     {
         float hw, hh;
@@ -311,18 +312,36 @@ void ShadowGridResult::MergeIntoCell(uint32_t column, uint32_t row, const Vector
         const float stepX = 2.0f * hw / w, stepY = 2.0f * hh / h;
         if (!(stepX > 0.0f) || !(stepY > 0.0f))
             continue;
+        measured = true;
         const float left = static_cast<float>(column) * stepX - hw, bottom = static_cast<float>(row) * stepY - hh;
         minX = std::min(minX, (boundsMin.x - left) / stepX);
         maxX = std::max(maxX, (boundsMax.x - left) / stepX);
         minY = std::min(minY, (boundsMin.y - bottom) / stepY);
         maxY = std::max(maxY, (boundsMax.y - bottom) / stepY);
     }
+    // Where the view has no width at either depth (at its eye) the tile cannot be measured: the
+    // volume counts as covering all of it, never as an empty, inverted range.
+    if (!measured)
+    {
+        minX = minY = 0.0f;
+        maxX = maxY = 1.0f;
+    }
     const auto unit = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
+    cover[0] = unit(minX);
+    cover[1] = unit(maxX);
+    cover[2] = unit(minY);
+    cover[3] = unit(maxY);
+}
+
+void ShadowGridResult::MergeIntoCell(uint32_t column, uint32_t row, const Vector3& boundsMin, const Vector3& boundsMax)
+{
+    float cover[4];
+    MeasureShadowTileCover(*mpGrid->mpView, mWidth, mHeight, column, row, boundsMin, boundsMax, cover);
     ShadowGridResultCell& cell = mpCells[row * mWidth + column];
-    cell.mMinX = std::min(cell.mMinX, unit(minX));
-    cell.mMinY = std::min(cell.mMinY, unit(minY));
-    cell.mMaxX = std::max(cell.mMaxX, unit(maxX));
-    cell.mMaxY = std::max(cell.mMaxY, unit(maxY));
+    cell.mMinX = std::min(cell.mMinX, cover[0]);
+    cell.mMinY = std::min(cell.mMinY, cover[2]);
+    cell.mMaxX = std::max(cell.mMaxX, cover[1]);
+    cell.mMaxY = std::max(cell.mMaxY, cover[3]);
     cell.mMinDepth = std::min(cell.mMinDepth, boundsMin.z);
     cell.mMaxDepth = std::max(cell.mMaxDepth, boundsMax.z);
 }

@@ -149,6 +149,12 @@ struct ShadowGridResultCell
     float mMaxDepth = -1.0f;
 };
 
+// The part of tile (column, row) of a grid of tilesX x tilesY that a grid-space box covers, measured
+// at the box's two depths, as fractions of the tile: min x, max x, min y, max y, each 0 to 1. A box
+// at depths where the view has no width (its eye) covers the whole tile.
+void MeasureShadowTileCover(const ShadowGridView& view, uint32_t tilesX, uint32_t tilesY, uint32_t column, uint32_t row,
+                            const Vector3& boundsMin, const Vector3& boundsMax, float (&cover)[4]);
+
 class ShadowGridResult
 {
 public:
