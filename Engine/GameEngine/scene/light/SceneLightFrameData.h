@@ -14,6 +14,7 @@
 #include "core/math/Vector4.h"
 #include "render/effects/DrawParameters.h"
 #include "scene/light/LightBufferPacking.h"
+#include "scene/light/ShadowFrameRecords.h"
 #include "scene/render/EnvLightData.h"
 
 class EnvironmentTile;
@@ -122,6 +123,33 @@ struct SceneLightFrameData
     LightEnvGroupFrameData mGroups[kGroupCount];
     LightEnvGroupEnvironmentLight mEnvironmentLights[kGroupCount];
     int32_t mEnvironmentLightCount = 0;
+
+    // ---- the shadow half of the context (ShadowFrameRecords.h) ---------------------------------------
+    ShadowCasterItem* mpCasters = nullptr;
+    int32_t mCasterCount = 0;
+    int32_t mCasterCapacity = 0;
+    BoundingBox mSceneBounds; // of every caster's corners
+    static constexpr int32_t kMaxKeyLights = 6;
+    KeyLightShadowRecord* mpKeyLights = nullptr;
+    int32_t mKeyLightCount = 0;
+    RigShadowRecord* mpRigShadows = nullptr;
+    int32_t mRigShadowCount = 0;
+    // Per shadow-cache slice, its chain of frame lights (linked through mNextInCacheSlice) and count.
+    static constexpr int32_t kMaxCacheSlices = 32;
+    int32_t mSliceFirstLight[kMaxCacheSlices] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t mSliceLightCount[kMaxCacheSlices] = {};
+    int32_t mShadowedLightCount = 0;
+    int32_t mUsedCells = 0;
+    // Four stationary channels, each a chain of frame lights (mNextInChannel) and a group mask; the
+    // lights given a channel, chained through mNextStationary.
+    static constexpr int32_t kStationaryChannelCount = 4;
+    int32_t mChannelFirstLight[kStationaryChannelCount] = {-1, -1, -1, -1};
+    uint32_t mChannelGroupMask[kStationaryChannelCount] = {0, 0, 0, 0};
+    int32_t mFirstStationaryLight = -1;
+    uint32_t mShadowGroupMask = 0;
+    int32_t mStencilBitCount = 0; // one-bit shadow groups
+    ShadowFrameStats mStats;
 
     // Initialises the data on the heap: every field at its default. Null without memory.
     static SceneLightFrameData* Create(LinearHeap& heap);
