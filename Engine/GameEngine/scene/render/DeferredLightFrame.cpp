@@ -6,5 +6,3 @@ bool BuildDeferredLights(Scene&, RenderView&, RenderJobBatch&)
 }
 
 void UpdateEnvLightShadowCache() {}
-
-void RenderTextureCameras(Scene&) {}

@@ -13,5 +13,3 @@ struct RenderView;
 bool BuildDeferredLights(Scene& scene, RenderView& view, RenderJobBatch& batch);
 // Brings the light-environment shadow cache's target up to date for the frame.
 void UpdateEnvLightShadowCache();
-// Renders the scene's render-texture cameras into their textures.
-void RenderTextureCameras(Scene& scene);

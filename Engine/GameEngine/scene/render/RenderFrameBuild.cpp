@@ -29,6 +29,7 @@
 #include "scene/render/DeferredLightFrame.h"
 #include "scene/render/RenderJobBatch.h"
 #include "scene/render/RenderObject_Viewport.h"
+#include "scene/render/RenderTextureCameras.h"
 #include "scene/render/ScenePasses.h"
 
 namespace

@@ -1,0 +1,3 @@
+#include "scene/render/RenderTextureCameras.h"
+
+void RenderTextureCameras(Scene&) {}
