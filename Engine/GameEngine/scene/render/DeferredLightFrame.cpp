@@ -5,6 +5,4 @@ bool BuildDeferredLights(Scene&, RenderView&, RenderJobBatch&)
     return false;
 }
 
-void UpdateEnvLightShadowCache() {}
-
 void RenderTextureCameras(Scene&) {}
