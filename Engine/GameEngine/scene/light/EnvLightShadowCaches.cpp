@@ -1,9 +1,12 @@
 #include "scene/light/EnvLightShadowCaches.h"
 
 #include "render/QXRenderResource.h"
+#include "scene/light/EnvLightShadowCache.h"
 
 EnvLightLocalShadowCache::~EnvLightLocalShadowCache()
 {
+    // The slot list of the cache links this slot: it must not outlive the light.
+    EnvLightShadowCache::Get().FreeSlot(mSlot);
     QXRenderResource::Release(mpShadowTexture);
     mpShadowTexture = nullptr;
 }
@@ -18,4 +21,10 @@ void EnvLightLocalShadowCache::Reset(bool bFull)
     mCachedCount = 0;
     QXRenderResource::Release(mpShadowTexture);
     mpShadowTexture = nullptr;
+}
+
+EnvLightCascadeShadowCache::~EnvLightCascadeShadowCache()
+{
+    for (ShadowCacheSlot& slot : mCascadeSlots)
+        EnvLightShadowCache::Get().FreeSlot(slot);
 }

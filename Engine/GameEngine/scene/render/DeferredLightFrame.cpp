@@ -5,4 +5,3 @@ bool BuildDeferredLights(Scene&, RenderView&, RenderJobBatch&)
     return false;
 }
 
-void UpdateEnvLightShadowCache() {}

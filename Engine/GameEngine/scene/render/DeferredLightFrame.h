@@ -2,8 +2,8 @@
 
 // STAND-IN for the lighting and shadow subsystems' parts of a frame, until they land: the frame
 // build calls these where the lights and shadows come in. No light manager exists yet, so the
-// deferred lights make no entries and the light-environment shadow cache and the render-texture
-// cameras draw nothing. Their owners replace them under the same names and keep the build's calls.
+// deferred lights make no entries and the render-texture cameras draw nothing. Their owners
+// replace them under the same names and keep the build's calls.
 
 class RenderJobBatch;
 class Scene;
@@ -11,5 +11,3 @@ struct RenderView;
 
 // Builds the deferred lights of the scene for the view; whether any light entry was made.
 bool BuildDeferredLights(Scene& scene, RenderView& view, RenderJobBatch& batch);
-// Brings the light-environment shadow cache's target up to date for the frame.
-void UpdateEnvLightShadowCache();

@@ -21,9 +21,11 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/SceneLightFrameData.h"
+#include "scene/light/ShadowCacheSettings.h"
 #include "scene/render/ApplicationRenderListener.h"
 #include "scene/render/CameraViewFill.h"
 #include "scene/render/DeferredLightFrame.h"
@@ -468,14 +470,13 @@ Vector3 CameraPosition(Camera& camera)
 // The item's light frame data: the frame's words, the views that light (those with a pass of type 5)
 // and the tile table, then the frame light list.
 void BuildItemLights(RenderSceneItem& item, LinearHeap& heap, RenderFrameGraph& graph, RenderFrameTargets& targets,
-                     const FrameValues& frame)
+                     const FrameValues& frame, const EnvLightShadowCacheSettings& cacheSettings, int32_t cacheTarget)
 {
     SceneLightFrameData* data = item.mpLightFrameData;
     if (item.mpLightManager == nullptr || data == nullptr || item.mpSceneRecord == nullptr)
         return;
     LightManager& manager = *item.mpLightManager;
-    // No environment-light shadow cache exists yet: no settings, no target.
-    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), EnvLightShadowCacheSettings(), -1);
+    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), cacheSettings, cacheTarget);
     data->mbShadows = item.mbShadows;
     data->mbStaticLightsBaked = item.mpScene->IsLightEnvBakeActive() ? 1 : 0;
     if (!data->BuildViewTable(heap, *item.mpSceneRecord, manager.GetEnvironmentTiles().GetCount(),
@@ -793,9 +794,12 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
         if (items[i].mpCamera != nullptr && items[i].mpSceneRecord != nullptr)
             BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch);
 
-    UpdateEnvLightShadowCache();
+    EnvLightShadowCacheSettings cacheSettings;
+    GetEnvLightShadowCacheSettings(cacheSettings, frame.mQuality, false);
+    const int32_t cacheTarget = UpdateEnvLightShadowCache(cacheSettings, targets, graph.GetUpdateList());
     for (int32_t i = 0; i < visibleCount; ++i)
-        BuildItemLights(items[i], buildHeap, graph, targets, frame);
+        BuildItemLights(items[i], buildHeap, graph, targets, frame, cacheSettings, cacheTarget);
+    EnvLightShadowCache::Get().RecordStats();
     if (frame.mbCompute)
         for (int32_t i = 0; i < visibleCount; ++i)
             items[i].AddGlobalCompute(graph, targets, frame.mWidth, frame.mHeight);
