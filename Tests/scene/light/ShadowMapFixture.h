@@ -141,13 +141,22 @@ protected:
         return item;
     }
 
-    // The names of every view of the frame's record, in creation order.
+    // The names of every view under the lit view, depth first in link order.
     std::vector<std::string> ViewNames() const
     {
         std::vector<std::string> names;
-        for (const RenderView* view = mpRecord->mSceneViews.mpHead; view != nullptr; view = view->mpNextInRecord)
-            names.emplace_back(view->mpName);
+        AddViewNames(*mpView, names);
         return names;
+    }
+    static void AddViewNames(const RenderView& view, std::vector<std::string>& names)
+    {
+        for (const RenderViewEntry* entry = view.mEntries.mpHead; entry != nullptr; entry = entry->mpNext)
+            if (entry->mEntryKind == RenderViewEntry::eKind_SubView)
+            {
+                const RenderView* sub = static_cast<const RenderSubViewLink*>(entry)->mpView;
+                names.emplace_back(sub->mpName);
+                AddViewNames(*sub, names);
+            }
     }
     // The names of the passes of a view, in order.
     static std::vector<std::string> PassNames(const RenderView& view)

@@ -28,6 +28,7 @@
 #include "scene/light/ShadowMapViews.h"
 #include "scene/light/ShadowMaps.h"
 #include "scene/light/ShadowViewParams.h"
+#include "scene/render/RenderFrameBuild.h"
 
 namespace
 {

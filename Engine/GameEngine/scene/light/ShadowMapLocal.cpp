@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/RenderFrameTargets.h"
 #include "render/d3d11/RenderTargetUsage.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/EnvLightShadowCaches.h"
