@@ -1,5 +1,7 @@
 #include "scene/light/EnvLightShadowCaches.h"
 
+#include <algorithm>
+
 #include "render/QXRenderResource.h"
 #include "scene/light/EnvLightShadowCache.h"
 
@@ -19,6 +21,11 @@ void EnvLightLocalShadowCache::Reset(bool bFull)
         return;
     mCachedKeys.clear();
     mCachedCount = 0;
+    mStaticKeys.clear();
+    mDynamicKeys.clear();
+    mStaticFlags = 0;
+    mDynamicFlags = 0;
+    mSkippedFrames = 0;
     QXRenderResource::Release(mpShadowTexture);
     mpShadowTexture = nullptr;
 }
@@ -27,4 +34,9 @@ EnvLightCascadeShadowCache::~EnvLightCascadeShadowCache()
 {
     for (ShadowCacheSlot& slot : mCascadeSlots)
         EnvLightShadowCache::Get().FreeSlot(slot);
+}
+
+bool EnvLightLocalShadowCache::HasKey(const std::vector<uint64_t>& keys, uint64_t key)
+{
+    return std::binary_search(keys.begin(), keys.end(), key);
 }

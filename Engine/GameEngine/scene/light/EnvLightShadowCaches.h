@@ -86,6 +86,20 @@ public:
     ShadowCacheSlot mSlot;
     // Owned; null until the shadow code makes one.
     QXRenderResource* mpShadowTexture = nullptr;
+
+    // What the shadow maps were last drawn with: the keys of the static and the dynamic casters
+    // (with their view bits; sorted once a map is done), the flags of those casters ORed, and the
+    // frames the dynamic map has gone without a redraw. A full reset empties them too.
+    std::vector<uint64_t> mStaticKeys;
+    std::vector<uint64_t> mDynamicKeys;
+    uint32_t mStaticFlags = 0;
+    uint32_t mDynamicFlags = 0;
+    int32_t mSkippedFrames = 0;
+    // The static map outlives the frame in mpShadowTexture (else it is drawn into a frame target).
+    bool mbKeepsStaticMap = false;
+
+    // Whether the sorted list holds the key.
+    static bool HasKey(const std::vector<uint64_t>& keys, uint64_t key);
 };
 
 class EnvLightCascadeShadowCache final : public EnvLightShadowCacheBase

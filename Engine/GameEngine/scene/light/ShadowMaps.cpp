@@ -1,33 +1,242 @@
-// STAND-IN for the shadow maps until they land: no light draws a shadow map, every caller takes the
-// "nothing rendered" path. Their owner replaces these bodies under the same names.
+// The rigs' shadows, the local lights' cached shadows and the plain maps of the deferred light
+// passes. The key-light cascades are in ShadowMapKeyLight.cpp.
 
 #include "scene/light/ShadowMaps.h"
 
-void RenderKeyLightCascades(SceneLightFrameData&, const ShadowFrameArgs&, RenderView&, int32_t) {}
-void RenderKeyLightGpuCascades(SceneLightFrameData&, const ShadowFrameArgs&, RenderView&, int32_t) {}
-void RenderRigShadow(SceneLightFrameData&, const ShadowFrameArgs&, int32_t) {}
-void RenderLocalLightShadows(SceneLightFrameData&, const ShadowFrameArgs&) {}
+#include <cmath>
 
-int32_t CreateLightShadowCameras(LinearHeap&, Camera* (&)[4], Matrix4 (&)[4], const FrameLightRecord&, float, int32_t)
+#include "core/geometry/Sphere.h"
+#include "core/memory/LinearHeap.h"
+#include "render/RenderDefaultRecords.h"
+#include "render/RenderFrameTargets.h"
+#include "render/d3d11/RenderTargetUsage.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "scene/camera/Camera.h"
+#include "scene/camera/CameraShadowProjection.h"
+#include "scene/light/CinematicLight.h"
+#include "scene/light/CinematicLightRig.h"
+#include "scene/light/EnvLightShadowCaches.h"
+#include "scene/light/FrameLightRecord.h"
+#include "scene/light/SceneLightFrameData.h"
+#include "scene/light/ShadowMapCascades.h"
+#include "scene/light/ShadowMapLocal.h"
+#include "scene/light/ShadowMapViews.h"
+
+namespace
 {
-    return 0;
+constexpr float kLocalLightBiasScale = 0.01f;
+constexpr float kNoView = 3.4028235e38f;
+
+// The light's name for its views and targets.
+const char* LightName(const FrameLightRecord&)
+{
+    return "EnvLight";
 }
 
-bool GatherShadowCasters(ShadowCasterLists& out, const SceneLightFrameData&, const ShadowFrameArgs&, int32_t,
-                         const FrameLightRecord&, uint64_t, EnvLightLocalShadowCache*, Camera* const*, int32_t, bool)
+// The smallest distance of the bounds to a view that holds them: the centre's depth less the half
+// diagonal, for each view whose six planes all keep the centre within the half diagonal.
+float DistanceToViews(const SceneLightFrameData& context, const BoundingBox& bounds)
 {
-    out = ShadowCasterLists{};
-    return false;
+    Sphere sphere;
+    bounds.GetSphere(sphere);
+    float nearest = kNoView;
+    for (int32_t v = 0; v < context.mViewCount && context.mpViews != nullptr; ++v)
+    {
+        const LightFrameView& view = context.mpViews[v];
+        bool inside = true;
+        for (const Vector4& plane : view.mFrustumPlanes)
+            inside = inside &&
+                     plane.x * sphere.mCenter.x + plane.y * sphere.mCenter.y + plane.z * sphere.mCenter.z + plane.w >=
+                         -sphere.mRadius;
+        if (!inside)
+            continue;
+        const Matrix4& m = view.mView;
+        const float depth =
+            -(sphere.mCenter.x * m.m[0][2] + sphere.mCenter.y * m.m[1][2] + sphere.mCenter.z * m.m[2][2] + m.m[3][2]);
+        nearest = std::fmin(nearest, depth - sphere.mRadius);
+    }
+    return nearest;
+}
+} // namespace
+
+void RenderRigShadow(SceneLightFrameData& context, const ShadowFrameArgs& args, int32_t rigShadow)
+{
+    if (rigShadow < 0 || rigShadow >= context.mRigShadowCount || context.mpRigShadows == nullptr ||
+        args.mpHeap == nullptr || args.mpTargets == nullptr || args.mpParentView == nullptr)
+        return;
+    RigShadowRecord& record = context.mpRigShadows[rigShadow];
+    record.mShadowTarget = -1;
+    if (record.mpRig == nullptr || record.mpShadowLight == nullptr)
+        return;
+
+    // 1. Nothing for a rig no nearer than its shadow distance.
+    record.mDistance = DistanceToViews(context, record.mBounds);
+    if (!(record.mDistance < record.mpRig->mShadowMaxDistance))
+        return;
+
+    // 2. A camera behind the bounds along the light, boxed round the rig's casters.
+    Sphere sphere;
+    record.mBounds.GetSphere(sphere);
+    const Vector3 direction = record.mpShadowLight->mDirection;
+    Camera* camera = NewFrameShadowCamera(*args.mpHeap);
+    if (camera == nullptr)
+        return;
+    camera->SetPositionAndTarget(sphere.mCenter - direction * (2.0f * sphere.mRadius), sphere.mCenter);
+    const Matrix4& lightView = camera->GetViewMatrix();
+    BoundingBox box;
+    bool any = false;
+    int32_t guard = 0;
+    for (int32_t c = record.mFirstCaster; c >= 0 && c < context.mCasterCount && guard < context.mCasterCount;
+         c = context.mpCasters[c].mNextInRig, ++guard)
+    {
+        Vector3 corners[8];
+        context.mpCasters[c].mBounds.GetCorners(corners);
+        for (const Vector3& corner : corners)
+        {
+            const Vector3 p = corner * lightView;
+            if (!any)
+                box.SetPoint(p);
+            else
+                box.Merge(p);
+            any = true;
+        }
+    }
+    if (!any || !(box.mMax.z - box.mMin.z >= 0.0f))
+        return;
+    const float nearClip = -box.mMax.z;
+    const float farClip = std::fmax(-box.mMin.z, nearClip + 0.01f);
+    ShadowOrthoBox ortho;
+    ortho.mLeft = box.mMin.x;
+    ortho.mRight = box.mMax.x;
+    ortho.mBottom = box.mMin.y;
+    ortho.mTop = box.mMax.y;
+    ortho.mNear = nearClip;
+    ortho.mFar = farClip;
+    SetShadowOrtho(*camera, ortho);
+
+    // 3. The casters into a map of the rig's own.
+    ShadowCasterLists casters;
+    EnvLightData light;
+    light.mType = eLightEnvType_DirectionalKey;
+    light.mGroupMask = ~0u;
+    const ShadowRect map = CreateLightShadowMapTarget(args, kRigShadowMapSize, eRenderTargetUsage_ShadowMap24, "Rig");
+    if (map.mTarget < 0)
+        return;
+    // Only the rig's own casters: the chain, as the gathered lists.
+    int32_t count = 0;
+    for (int32_t c = record.mFirstCaster, g = 0; c >= 0 && c < context.mCasterCount && g < context.mCasterCount;
+         c = context.mpCasters[c].mNextInRig, ++g)
+        ++count;
+    auto* entries = static_cast<ShadowCasterEntry*>(
+        args.mpHeap->Alloc(static_cast<int32_t>(sizeof(ShadowCasterEntry)) * (count > 0 ? count : 1), 16));
+    if (entries == nullptr)
+        return;
+    int32_t written = 0;
+    for (int32_t c = record.mFirstCaster; c >= 0 && c < context.mCasterCount && written < count;
+         c = context.mpCasters[c].mNextInRig)
+    {
+        const ShadowCasterItem& item = context.mpCasters[c];
+        entries[written].mKey =
+            (item.mDynamicKey & ~ShadowCasterEntry::kViewBits) | (1ull << ShadowCasterEntry::kViewBitShift);
+        entries[written].mFlags = item.mFlags;
+        entries[written].mObjectIndex = item.mObjectIndex;
+        ++written;
+    }
+    casters.mpEntries[ShadowCasterLists::eDynamic] = entries;
+    casters.mCounts[ShadowCasterLists::eDynamic] = written;
+
+    EnvLightShadowRequest request;
+    request.mpName = "Rig";
+    request.mpCameras = &camera;
+    request.mCameraCount = 1;
+    request.mpCasters = &casters;
+    request.mOutput.mTarget = map.mTarget;
+    request.mOutput.mSize = kRigShadowMapSize;
+    EnvLightShadowResult result;
+    // The rig's map is a depth map in every mode: drawn as a plain dynamic map, never converted.
+    const int32_t mode = context.mMode;
+    context.mMode = 1;
+    const bool rendered = RenderEnvLightShadowMaps(context, args, *args.mpParentView, request, result);
+    context.mMode = mode;
+    if (!rendered)
+        return;
+    record.mShadowTarget = map.mTarget;
+    SetupShadowProjectionEx(record.mShadowMatrix, *camera, 0.0f, static_cast<float>(kRigShadowMapSize), 0.0f);
 }
 
-Camera* CreateCascadeShadowCamera(LinearHeap&, const Camera&, const Vector3&, const Vector3&, const Vector3&,
-                                  const Vector3&, float, float)
+void RenderLocalLightShadows(SceneLightFrameData& context, const ShadowFrameArgs& args)
 {
-    return nullptr;
+    if (args.mpHeap == nullptr || args.mpParentView == nullptr || context.mpLights == nullptr)
+        return;
+    const int32_t sliceSize = context.mShadowCacheSettings.mSliceSize;
+    const int32_t total = context.mVisibleCount;
+    for (int32_t slice = 0; slice < SceneLightFrameData::kMaxCacheSlices; ++slice)
+    {
+        int32_t guard = 0;
+        for (int32_t l = context.mSliceFirstLight[slice]; l >= 0 && l < context.mLightCapacity && guard <= total;
+             l = context.mpLights[l].mNextInCacheSlice, ++guard)
+        {
+            FrameLightRecord& record = context.mpLights[l];
+            auto* state = static_cast<EnvLightLocalShadowCache*>(record.mpShadowCache);
+            if (state == nullptr || state->mSlot.IsFree() || context.mShadowCacheTarget < 0)
+                continue;
+            const EnvLightData& light = record.mLight;
+            Camera* cameras[4];
+            const float bias =
+                std::isfinite(light.mShadowDepthBias) ? light.mShadowDepthBias * kLocalLightBiasScale : 0.0f;
+            const int32_t count =
+                CreateLightShadowCameras(*args.mpHeap, cameras, record.mShadowMatrices, record, bias, 0);
+            if (count == 0)
+                continue;
+            ShadowCasterLists casters;
+            GatherShadowCasters(casters, context, args, eShadowGather_Local, record, 0, state, cameras, count, true);
+
+            EnvLightShadowRequest request;
+            request.mpName = LightName(record);
+            request.mpCameras = cameras;
+            request.mCameraCount = count;
+            // The light's share of the screen stands for its update priority.
+            request.mPriority = record.mCoverage;
+            request.mpState = state;
+            request.mpCasters = &casters;
+            request.mSoftness = light.mShadowSoftness;
+            ShadowViewOutput& output = request.mOutput;
+            output.mTarget = context.mShadowCacheTarget;
+            output.mSlice = state->mSlot.mSliceIndex;
+            output.mRect[0] = state->mSlot.mU;
+            output.mRect[1] = state->mSlot.mV;
+            output.mRect[2] = state->mSlot.mSize;
+            output.mRect[3] = state->mSlot.mSize;
+            output.mbTetraFaces = count == 4;
+            output.mGroupMask = light.mGroupMask;
+            output.mSize = static_cast<int32_t>(
+                state->mSlot.mSize * static_cast<float>(sliceSize > 0 ? sliceSize : kLocalLightShadowMapSize));
+            EnvLightShadowResult result;
+            RenderEnvLightShadowMaps(context, args, *args.mpParentView, request, result);
+        }
+    }
 }
 
-int32_t RenderLightShadowMap(SceneLightFrameData&, const ShadowFrameArgs&, RenderView&, const char*, Camera* const*,
-                             int32_t, const ShadowCasterLists&, int32_t)
+int32_t RenderLightShadowMap(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
+                             const char* pLightName, Camera* const* cameras, int32_t cameraCount,
+                             const ShadowCasterLists& casters, int32_t size)
 {
-    return -1;
+    if (casters.IsEmpty() || cameras == nullptr || cameraCount <= 0)
+        return -1;
+    const ShadowRect map = CreateLightShadowMapTarget(args, size, eRenderTargetUsage_ShadowMap24, pLightName);
+    if (map.mTarget < 0)
+        return -1;
+    ShadowViewOutput output;
+    output.mTarget = map.mTarget;
+    output.mSize = size;
+    output.mbTetraFaces = cameraCount == 4;
+    RenderView* views[kMaxLightShadowViews];
+    if (CreateShadowViews(views, eShadowView_Plain, args, parentView, pLightName, output, cameras, cameraCount) == 0)
+        return -1;
+    for (int32_t list = 0; list < ShadowCasterLists::eListCount; ++list)
+        AssignCastersToShadowViews(args, views, cameraCount, nullptr, casters.mpEntries[list], casters.mCounts[list],
+                                   false);
+    ++context.mStats.mShadowMapsRendered;
+    context.mStats.mTexelsRendered += static_cast<int64_t>(size) * size;
+    return map.mTarget;
 }

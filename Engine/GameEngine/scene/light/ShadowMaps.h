@@ -13,6 +13,8 @@
 class Camera;
 class EnvLightLocalShadowCache;
 class LinearHeap;
+struct CameraViewValues;
+struct EnvLightData;
 struct FrameLightRecord;
 struct RenderView;
 struct SceneLightFrameData;
@@ -21,6 +23,10 @@ struct ShadowFrameArgs;
 // One caster of one light: bits 58 to 63 of the key mark the shadow views (up to six) that see it.
 struct ShadowCasterEntry
 {
+    static constexpr int32_t kViewBitShift = 58;
+    static constexpr int32_t kMaxViews = 6;
+    static constexpr uint64_t kViewBits = 0x3Full << kViewBitShift;
+
     uint64_t mKey = 0;
     uint32_t mFlags = 0;
     int32_t mObjectIndex = -1;
@@ -45,6 +51,34 @@ struct ShadowCasterLists
     bool IsEmpty() const { return mCounts[0] + mCounts[1] + mCounts[2] + mCounts[3] == 0; }
 };
 
+// How GatherShadowCasters sorts what it finds: mode 2 (key-light cascades) takes static items
+// whatever their key and lists everything as dynamic; mode 0 lists only static casters.
+enum : int32_t
+{
+    eShadowGather_StaticOnly = 0,
+    eShadowGather_Local = 1,
+    eShadowGather_Cascades = 2,
+};
+
+// The kinds of shadow view, and the texts their names start with.
+enum ShadowViewKind : int32_t
+{
+    eShadowView_Plain = 0,   // "EnvLight Shadow View"
+    eShadowView_Static = 1,  // "EnvLight Static Shadow View"
+    eShadowView_Dynamic = 2, // "EnvLight Dynamic Shadow View"
+};
+const char* GetShadowViewKindText(ShadowViewKind kind);
+
+// The most shadow views of one light (cascades or the faces of a point light).
+inline constexpr int32_t kMaxLightShadowViews = 4;
+// Point and spot shadow cameras never come nearer than this.
+inline constexpr float kMinShadowNearClip = 0.2f;
+// The plain per-light maps of the deferred light passes, and the rigs' maps.
+inline constexpr int32_t kLocalLightShadowMapSize = 1024;
+inline constexpr int32_t kRigShadowMapSize = 504;
+// Cascades drawn into the cache when the device cannot write depth there straight.
+inline constexpr int32_t kTemporaryShadowDepthSize = 800;
+
 // Key-light cascades fitted on the CPU into the light's shadow-cache slices (modes 1 and 2).
 void RenderKeyLightCascades(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& view,
                             int32_t keyLight);
@@ -57,20 +91,34 @@ void RenderRigShadow(SceneLightFrameData& context, const ShadowFrameArgs& args, 
 void RenderLocalLightShadows(SceneLightFrameData& context, const ShadowFrameArgs& args);
 
 // A local light's shadow cameras on the heap: one perspective camera for a spot light, four face
-// cameras for a point light, with their shadow projections in matrices. The count made (0: none).
+// cameras for a point light, with their shadow projections in matrices (projection kind 0: from
+// the camera's view matrix, 1: from its pose). The count made (0: none, for other light types or
+// without room). The near distance is never below kMinShadowNearClip, the far one never at or
+// below the near one.
 int32_t CreateLightShadowCameras(LinearHeap& heap, Camera* (&cameras)[4], Matrix4 (&matrices)[4],
                                  const FrameLightRecord& light, float bias, int32_t projectionKind);
+int32_t CreateLightShadowCameras(LinearHeap& heap, Camera* (&cameras)[4], Matrix4 (&matrices)[4],
+                                 const EnvLightData& light, float bias, int32_t projectionKind);
+
 // The casters of a light seen by its cameras, into lists on the heap; false when every list is
-// empty.
+// empty. The light's groups and range test come from its data; pState is its shadow state (null:
+// none), whose sorted cached lists tell the cached entries apart.
 bool GatherShadowCasters(ShadowCasterLists& out, const SceneLightFrameData& context, const ShadowFrameArgs& args,
                          int32_t mode, const FrameLightRecord& light, uint64_t key, EnvLightLocalShadowCache* pState,
                          Camera* const* cameras, int32_t cameraCount, bool bStaticAllowed);
-// A camera on the heap fitted to the view between two distances; null when nothing is left.
-Camera* CreateCascadeShadowCamera(LinearHeap& heap, const Camera& viewCamera, const Vector3& position,
-                                  const Vector3& target, const Vector3& sceneMin, const Vector3& sceneMax, float start,
-                                  float end);
+bool GatherShadowCasters(ShadowCasterLists& out, const SceneLightFrameData& context, const ShadowFrameArgs& args,
+                         int32_t mode, const EnvLightData& light, uint64_t key, EnvLightLocalShadowCache* pState,
+                         Camera* const* cameras, int32_t cameraCount, bool bStaticAllowed);
+
+// Records the entries in the light's cached static or dynamic list (and ORs their flags into its
+// static or dynamic flags) when there is a state, then puts every view whose bit an entry has into
+// that object's shadow-view list. False when a list ran out of heap.
+bool AssignCastersToShadowViews(const ShadowFrameArgs& args, RenderView* const* views, int32_t viewCount,
+                                EnvLightLocalShadowCache* pState, const ShadowCasterEntry* entries, int32_t entryCount,
+                                bool bStatic);
+
 // The light's casters drawn into a frame-local map of its own ("ShadowMap %s"); its target id, or
-// -1 without casters.
+// -1 without casters. The maps of the deferred light passes.
 int32_t RenderLightShadowMap(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
                              const char* pLightName, Camera* const* cameras, int32_t cameraCount,
                              const ShadowCasterLists& casters, int32_t size);

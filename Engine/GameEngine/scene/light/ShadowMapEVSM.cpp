@@ -1,0 +1,158 @@
+#include "scene/light/ShadowMapEVSM.h"
+
+#include <cmath>
+
+#include "core/memory/LinearHeap.h"
+#include "render/RenderFrameGraph.h"
+#include "render/RenderFrameTargets.h"
+#include "render/RenderTargetDesc.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectParameterNames.h"
+#include "render/frame/PostEffectPassSupport.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "scene/light/ShadowFrameRecords.h"
+
+namespace
+{
+const char* const kHorizontal[5] = {"CS_EnvLightMakeEVSM_Blur0", "CS_EnvLightMakeEVSM_Blur1_H",
+                                    "CS_EnvLightMakeEVSM_Blur2_H", "CS_EnvLightMakeEVSM_Blur3_H",
+                                    "CS_EnvLightMakeEVSM_Blur4_H"};
+const char* const kVertical[5] = {"CS_EnvLightMakeEVSM_Blur0", "CS_EnvLightMakeEVSM_Blur1_V",
+                                  "CS_EnvLightMakeEVSM_Blur2_V", "CS_EnvLightMakeEVSM_Blur3_V",
+                                  "CS_EnvLightMakeEVSM_Blur4_V"};
+
+// One compute dispatch over the map, with the effect's program when the pack has it (a dispatch
+// without a program is skipped when the frame runs).
+bool AddConversionDispatch(RenderPass& pass, RenderView& view, const char* effect, uint32_t features, int32_t size,
+                           const PostEffectBindingTable& table)
+{
+    DispatchCall* dispatch = pass.NewDispatch();
+    if (dispatch == nullptr)
+        return false;
+    PostEffectProgramInfo program;
+    const int32_t type = FindEffectTypeNamed(effect);
+    if (type >= 0 && GetPostEffectProgram(view, type, features, 0, program))
+        dispatch->mpProgramSet = program.mpProgram;
+    dispatch->mThreadCounts[0] = static_cast<uint32_t>(size);
+    dispatch->mThreadCounts[1] = static_cast<uint32_t>(size);
+    dispatch->mThreadCounts[2] = 1;
+    return AddPostEffectBindings(dispatch->mParameters, *pass.mpHeap, table);
+}
+
+void Bind(PostEffectBindingTable& table, const char* name, int32_t target, bool writable)
+{
+    if (target < 0)
+        return;
+    const int32_t type = FindEffectParameterType(name);
+    if (type >= 0)
+        table.BindTarget(type, target, 0, writable);
+}
+} // namespace
+
+int32_t GetEVSMBlurRadius(float softness)
+{
+    const float r = softness + 0.5f;
+    if (!(r >= 1.0f))
+        return 0;
+    return r >= 4.0f ? 4 : static_cast<int32_t>(r);
+}
+
+const char* GetEVSMBlurEffectName(int32_t radius, bool bVertical)
+{
+    radius = radius < 0 ? 0 : radius > 4 ? 4 : radius;
+    return bVertical ? kVertical[radius] : kHorizontal[radius];
+}
+
+uint32_t GetEVSMFeatures(bool bStaticMap, bool bDynamicMap, int32_t mapSize)
+{
+    uint32_t features = bStaticMap && bDynamicMap ? kEVSMFeatureBothMaps : 0u;
+    if (mapSize > 0 && mapSize <= 244)
+        features |= kEVSMFeatureSmallMap;
+    else if (mapSize >= 245 && mapSize <= 504)
+        features |= kEVSMFeatureMediumMap;
+    return features;
+}
+
+bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const EVSMConversionInput& in,
+                            EVSMConversionResult& out)
+{
+    out = EVSMConversionResult{};
+    if (args.mpTargets == nullptr || in.mMapSize <= 0 || in.mOutputTarget < 0)
+        return false;
+    RenderFrameTargets& targets = *args.mpTargets;
+
+    int32_t staticMap = in.mStaticMap;
+    if (staticMap < 0 && in.mpStaticTexture != nullptr)
+    {
+        RenderTargetDesc desc;
+        desc.mWidth = in.mMapSize;
+        desc.mHeight = in.mMapSize;
+        staticMap = targets.AddTextureTarget(args.mpUpdates, in.mpStaticTexture, desc);
+    }
+    if (staticMap < 0 && in.mDynamicMap < 0)
+        return false;
+
+    out.mRadius = GetEVSMBlurRadius(in.mSoftness);
+    out.mFeatures = GetEVSMFeatures(staticMap >= 0, in.mDynamicMap >= 0, in.mMapSize);
+
+    // The maps, in the order the shaders read them: static first when there is one.
+    auto bindMaps = [&](PostEffectBindingTable& table, RenderPass& pass) {
+        int32_t slot = 0;
+        for (const int32_t map : {staticMap, in.mDynamicMap})
+        {
+            if (map < 0)
+                continue;
+            Bind(table, slot == 0 ? "Sampler_sPostInput0" : "Sampler_sPostInput1", map, false);
+            pass.AddTargetDependency(targets, map);
+            ++slot;
+        }
+    };
+
+    RenderPassParams params;
+    if (out.mRadius >= 1)
+    {
+        RenderTargetDesc desc;
+        if (!targets.GetTargetDesc(in.mDynamicMap >= 0 ? in.mDynamicMap : staticMap, desc))
+            desc = RenderTargetDesc{};
+        desc.mWidth = in.mMapSize;
+        desc.mHeight = in.mMapSize;
+        desc.mArraySize = 1;
+        desc.mMipCount = 1;
+        out.mTemporaryTarget = targets.AddTarget(desc);
+        if (out.mTemporaryTarget < 0)
+            return false;
+        targets.SetTargetName(out.mTemporaryTarget, "EVSM Blur %d", in.mMapSize);
+        RenderPass* blur = view.AddPass(params, targets);
+        if (blur == nullptr)
+            return false;
+        blur->SetName("EVSM Pass 0");
+        out.mpBlurPass = blur;
+        out.mpBlurEffect = GetEVSMBlurEffectName(out.mRadius, false);
+        PostEffectBindingTable table;
+        bindMaps(table, *blur);
+        Bind(table, "Sampler_sPostOutput0", out.mTemporaryTarget, true);
+        if (!AddConversionDispatch(*blur, view, out.mpBlurEffect, out.mFeatures, in.mMapSize, table))
+            return false;
+    }
+
+    params.mViewport.mX = in.mOutputRect[0];
+    params.mViewport.mY = in.mOutputRect[1];
+    params.mViewport.mWidth = in.mOutputRect[2];
+    params.mViewport.mHeight = in.mOutputRect[3];
+    RenderPass* convert = view.AddPass(params, targets);
+    if (convert == nullptr)
+        return false;
+    convert->SetName("EVSM Pass 1");
+    out.mpConvertPass = convert;
+    out.mpConvertEffect = GetEVSMBlurEffectName(out.mRadius, true);
+    PostEffectBindingTable table;
+    if (out.mRadius >= 1)
+    {
+        Bind(table, "Sampler_sPostInput0", out.mTemporaryTarget, false);
+        convert->AddTargetDependency(targets, out.mTemporaryTarget);
+    }
+    else
+        bindMaps(table, *convert);
+    Bind(table, "Sampler_sPostOutput0", in.mOutputTarget, true);
+    return AddConversionDispatch(*convert, view, out.mpConvertEffect, out.mFeatures, in.mMapSize, table);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The conversion of depth shadow maps into exponential variance shadow maps (EVSM): with a blur
+// radius r of 1 to 4, "EVSM Pass 0" blurs the maps horizontally into a temporary target of the
+// map's size and "EVSM Pass 1" blurs that vertically into the output; with r = 0 only "EVSM Pass 1"
+// runs, converting straight from the maps. The output is a frame target or a rectangle of the
+// shadow cache. Main thread, while the frame is built.
+
+#include <cstdint>
+
+class QXTexture;
+struct RenderPass;
+struct RenderView;
+struct ShadowFrameArgs;
+
+// softness + 0.5 truncated, held to 0..4 (NaN and negative softness give 0).
+int32_t GetEVSMBlurRadius(float softness);
+// "CS_EnvLightMakeEVSM_Blur<r>_H" / "_V" for r of 1 to 4, "CS_EnvLightMakeEVSM_Blur0" for r of 0
+// (either direction).
+const char* GetEVSMBlurEffectName(int32_t radius, bool bVertical);
+
+// The shader's feature bits of a conversion.
+inline constexpr uint32_t kEVSMFeatureBothMaps = 0x1;  // a static and a dynamic map
+inline constexpr uint32_t kEVSMFeatureSmallMap = 0x2;  // maps of at most 244 texels
+inline constexpr uint32_t kEVSMFeatureMediumMap = 0x4; // maps of 245 to 504 texels
+uint32_t GetEVSMFeatures(bool bStaticMap, bool bDynamicMap, int32_t mapSize);
+
+struct EVSMConversionInput
+{
+    int32_t mStaticMap = -1;                         // frame target of the static map (-1: none)
+    QXTexture* mpStaticTexture = nullptr;            // or the light's kept static map
+    int32_t mDynamicMap = -1;                        // frame target of the dynamic map (-1: none)
+    int32_t mMapSize = 0;                            // texels along the maps' edge
+    int32_t mOutputTarget = -1;                      // the frame target, or the shadow cache's
+    int32_t mOutputSlice = 0;                        // the cache slice
+    float mOutputRect[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u, v, width, height in the output
+    float mSoftness = 0.0f;
+};
+
+struct EVSMConversionResult
+{
+    RenderPass* mpBlurPass = nullptr;    // "EVSM Pass 0" (null with r = 0)
+    RenderPass* mpConvertPass = nullptr; // "EVSM Pass 1"
+    int32_t mRadius = 0;
+    int32_t mTemporaryTarget = -1;
+    uint32_t mFeatures = 0;
+    const char* mpBlurEffect = nullptr;
+    const char* mpConvertEffect = nullptr;
+};
+
+// Adds the conversion's passes to the view. False (nothing more added) without an input map, an
+// output, a positive map size, or room.
+bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const EVSMConversionInput& in,
+                            EVSMConversionResult& out);
