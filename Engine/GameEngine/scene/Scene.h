@@ -287,6 +287,7 @@ public:
     const LinkedList<LightInstance>& GetLights() const { return mLights; }
     LightGroup* FindLightGroup(const Symbol& name, bool bCreate);
     void DeleteLightGroups();
+    const LinkedList<LightGroup>& GetLightGroups() const { return mLightGroups; }
     void InvalidateLights() { mbShadowLayersDirty = true; }
     // Rebuilds the shadow layers when stale; whether there is at least one.
     bool UpdateShadowLayers();

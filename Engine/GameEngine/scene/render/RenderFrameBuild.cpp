@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/memory/LinearHeap.h"
@@ -21,6 +22,7 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/DeferredLightEntry.h"
 #include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
@@ -176,7 +178,7 @@ int32_t LineResolvePostEffect(const Scene& scene)
 // passes after them, into the main view M.
 void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t viewCount, RenderFrameGraph& graph,
                        RenderFrameTargets& targets, const FrameValues& frame, FrameState& state, bool antiAliasing,
-                       RenderJobBatch* batch)
+                       RenderJobBatch* batch, DeferredLightFrame* lights)
 {
     Scene& scene = *item.mpScene;
     RenderView& main = *views[0];
@@ -185,7 +187,9 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
     const bool velocity = RenderFeatures::IsEnabled(eRenderFeature_MotionBlur) &&
                           IsCameraVelocityAllowed(&scene, item.mpCamera, frame.mFrameTime);
     const bool lightEntries = frame.mbDeferredLighting && !scene.GetLights().IsEmpty() && batch != nullptr &&
-                              BuildDeferredLights(scene, main, *batch);
+                              lights != nullptr && BuildDeferredLights(item, main, targets, *lights, *batch);
+    // The quality levels with a G-buffer write the shadows into the occlusion target.
+    const bool occlusion = frame.mbDeferred;
     const bool lines = scene.IsNPRLinesActive();
 
     if (frame.mbCompute)
@@ -206,6 +210,11 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
         if (frame.mbHigh)
             RenderDepthReduction(main, targets, sDepthRangeRing, 9);
         main.AddLightAssignmentView(targets, frame.mWidth, frame.mHeight);
+        if (lightEntries)
+        {
+            CreateDeferredLightPasses(targets, *lights, DeferredLightFrame::kShadowedList, occlusion);
+            PostEffect(main, targets, 22);
+        }
         if (frame.mbHigh)
         {
             if (velocity)
@@ -232,6 +241,8 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
         params.mbOwnSubViewSecond = 1;
         RenderPostEffect(main, targets, 20, params);
     }
+    if (!frame.mbDeferred && lightEntries)
+        CreateDeferredLightPasses(targets, *lights, DeferredLightFrame::kShadowedList, occlusion);
 
     if (lines)
     {
@@ -249,6 +260,9 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
         if (lines)
             alpha->AddTargetDependency(targets, 10);
     }
+
+    if (lightEntries)
+        CreateDeferredLightPasses(targets, *lights, DeferredLightFrame::kColorList, occlusion);
 
     if (frame.mbGlow && !frame.mbDeferred)
         AddGlowPass(scene, views, viewCount, targets, frame.mQuality);
@@ -338,7 +352,7 @@ RenderView* BuildSimplePipeline(RenderSceneItem& item, RenderFrameGraph& graph, 
 // The views and passes of one visible item with a camera, at its place in the sorted order.
 void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index, LinearHeap& heap,
                     RenderFrameGraph& graph, RenderFrameTargets& targets, const FrameValues& frame, FrameState& state,
-                    RenderJobBatch* batch)
+                    RenderJobBatch* batch, DeferredLightFrame* lights)
 {
     RenderSceneItem& item = items[index];
     Scene& scene = *item.mpScene;
@@ -378,7 +392,7 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
         if (views[0] == nullptr)
             return;
         views[0]->SetName("%s", CameraName(item.mpCamera));
-        BuildFullPipeline(item, views, viewCount, graph, targets, frame, state, antiAliasing, batch);
+        BuildFullPipeline(item, views, viewCount, graph, targets, frame, state, antiAliasing, batch, lights);
     }
     else
     {
@@ -727,6 +741,11 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
 
     RenderJobBatch batch(buildHeap);
     batch.Reset();
+    // Made only when the lights may be deferred; it outlives the build's use of its jobs' memory.
+    std::optional<DeferredLightFrame> deferredLights;
+    if (frame.mbDeferredLighting)
+        deferredLights.emplace();
+    DeferredLightFrame* lights = deferredLights ? &*deferredLights : nullptr;
 
     // Items: the visible scenes in list order, stably sorted by render layer, then the hidden ones.
     int32_t sceneCount = 0;
@@ -792,7 +811,7 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
         RenderTextureCameras(*items[i].mpScene);
     for (int32_t i = 0; i < visibleCount; ++i)
         if (items[i].mpCamera != nullptr && items[i].mpSceneRecord != nullptr)
-            BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch);
+            BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch, lights);
 
     EnvLightShadowCacheSettings cacheSettings;
     GetEnvLightShadowCacheSettings(cacheSettings, frame.mQuality, false);
@@ -858,6 +877,8 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     graph.LinkView(debugView);
 
     batch.Finish();
+    if (lights != nullptr && lights->IsUsed())
+        DrawDeferredLights(targets, *lights, frame.mbDeferred);
     firstJobs.Release();
     secondJobs.Release();
     return visible;
