@@ -33,6 +33,7 @@
 #include "scene/render/DeferredLightFrame.h"
 #include "scene/render/RenderJobBatch.h"
 #include "scene/render/RenderObject_Viewport.h"
+#include "scene/render/RenderTexture.h"
 #include "scene/render/RenderTextureCameras.h"
 #include "scene/render/ScenePasses.h"
 
@@ -807,8 +808,15 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     for (int32_t i = 0; i < itemCount; ++i)
         items[i].CallJobs(firstJobs, buildHeap, false);
 
+    RenderTextureFrame textureFrame;
+    textureFrame.mpGraph = &graph;
+    textureFrame.mpTargets = &targets;
+    textureFrame.mpHeap = &buildHeap;
+    textureFrame.mpItems = items;
+    textureFrame.mItemCount = itemCount;
+    textureFrame.mQualityLevel = frame.mQuality;
     for (int32_t i = 0; i < visibleCount; ++i)
-        RenderTextureCameras(*items[i].mpScene);
+        RenderTextureCameras(textureFrame, i);
     for (int32_t i = 0; i < visibleCount; ++i)
         if (items[i].mpCamera != nullptr && items[i].mpSceneRecord != nullptr)
             BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch, lights);
