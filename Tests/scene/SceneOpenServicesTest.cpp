@@ -48,16 +48,19 @@ protected:
     {
         BootScripting(false, false);
         gSceneHookCalls.clear();
+        mSavedHooks = GetSceneOpenHooks();
     }
     void TearDown() override
     {
         Scene::RemoveAllScenes();
         for (const ResourceAddress& address : mAddresses)
             ObjCacheMgr::Get()->DropObjectByAddress(address);
-        GetSceneOpenHooks() = SceneOpenHooks();
+        // The hooks the layers' start installed stay for the tests after this one.
+        GetSceneOpenHooks() = mSavedHooks;
         ShutdownScripting();
         EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
     }
+    SceneOpenHooks mSavedHooks;
     Scene* AddCachedScene(const char* name)
     {
         auto* scene = new Scene();

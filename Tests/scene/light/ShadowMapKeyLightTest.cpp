@@ -4,6 +4,7 @@
 // the caster view and, in EVSM mode, one conversion per cascade slot.
 
 #include "ShadowMapFixture.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/ShadowMapKeyLight.h"
 #include "scene/light/ShadowMaps.h"
 
@@ -27,6 +28,14 @@ protected:
         light.mLight.mType = eLightEnvType_DirectionalKey;
         light.mLight.mShadowQuality = 0;
     }
+    // The cascades' slots go back to the test's source before the process's cache is the source
+    // again: the light's cache would give them back to the process's cache when it goes.
+    void TearDown() override
+    {
+        for (ShadowCacheSlot& slot : mCache.mCascadeSlots)
+            GetShadowSlotSource()->FreeSlot(slot);
+        ShadowMapTest::TearDown();
+    }
     KeyLightShadowRecord& Light() { return mpContext->mpKeyLights[0]; }
 
     int32_t CountViewsNamed(const char* prefix) const
@@ -43,7 +52,8 @@ protected:
 TEST_F(ShadowMapKeyLightTest, SlicesThatCannotBeHadRenderNoCascades)
 {
     AddCaster(Vector3(0.0f, 0.0f, -5.0f), 0.5f);
-    // No cache at all.
+    // No cache at all: the process's cache without settings has no slice to give.
+    EnvLightShadowCache::Get().ResetSlots(EnvLightShadowCacheSettings{});
     SetShadowSlotSource(nullptr);
     RenderKeyLightCascades(*mpContext, mArgs, *mpView, 0);
     EXPECT_EQ(Light().mCascadeCount, 0);

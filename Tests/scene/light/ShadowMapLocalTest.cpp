@@ -61,6 +61,12 @@ protected:
         mState.mSlot.mSliceIndex = 2;
         mState.mSlot.mSize = 0.25f;
     }
+    // The slot was placed by hand, not by a cache: no cache may take it back when the state goes.
+    void TearDown() override
+    {
+        mState.mSlot = ShadowCacheSlot{};
+        ShadowMapTest::TearDown();
+    }
 
     // One frame of the light: its cameras, casters and maps; whether anything was drawn.
     bool Frame(float priority, EnvLightShadowResult& result)

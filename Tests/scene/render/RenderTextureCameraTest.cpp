@@ -18,6 +18,7 @@
 #include "render/d3d11/RenderTargetUsage.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderTexture.h"
 #include "scene/render/RenderTextureCameras.h"
@@ -312,6 +313,8 @@ protected:
         mObject.reset();
         while (GetRequestedFrameGraphCount() > 0)
             Build();
+        // The frame build made the shadow cache's texture: it goes before the device, as at shutdown.
+        ReleaseEnvLightShadowCache();
         RenderTextureCameraTest::TearDown();
         GetRenderFrameBuildSettings() = RenderFrameBuildSettings();
         ResetCameraVelocityHistory();

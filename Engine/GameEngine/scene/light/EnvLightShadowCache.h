@@ -9,6 +9,7 @@
 
 #include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/SceneLightFrameData.h"
+#include "scene/light/ShadowMapSlots.h"
 
 class QXTexture;
 class RenderFrameTargets;
@@ -22,7 +23,7 @@ struct EnvLightShadowCacheStats
     int32_t mLevelCounts[3] = {0, 0, 0};
 };
 
-class EnvLightShadowCache
+class EnvLightShadowCache final : public ShadowSlotSource
 {
 public:
     static constexpr int32_t kMaxSlices = 32;
@@ -35,13 +36,13 @@ public:
     // The level whose slot is the smallest that still holds the requested edge: 2, else 1, else 0.
     int32_t ChooseLevel(int32_t requestedEdge) const;
     // (slice size - (2^L - 1) x 16) / 2^L texels.
-    int32_t SlotEdge(int32_t level) const;
+    int32_t SlotEdge(int32_t level) const override;
     // The slot's place at the level, or 0 when none can be had without evicting a slot used in the
     // current frame.
-    int32_t AllocateSlot(ShadowCacheSlot& slot, int32_t level);
+    int32_t AllocateSlot(ShadowCacheSlot& slot, int32_t level) override;
     // The whole slice for the slot; false when a slot used in the current frame holds part of it.
-    bool AllocateSlice(ShadowCacheSlot& slot, int32_t slice);
-    void FreeSlot(ShadowCacheSlot& slot);
+    bool AllocateSlice(ShadowCacheSlot& slot, int32_t slice) override;
+    void FreeSlot(ShadowCacheSlot& slot) override;
     void Touch(ShadowCacheSlot& slot);
     // Cells freed from the least-recent end, between minimum and maximum; 0 (and nothing freed) when
     // fewer than minimum could be taken from slots of earlier frames.

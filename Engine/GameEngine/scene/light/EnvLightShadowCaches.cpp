@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "render/QXRenderResource.h"
-#include "scene/light/EnvLightShadowCache.h"
+#include "scene/light/ShadowMapSlots.h"
 
 EnvLightLocalShadowCache::~EnvLightLocalShadowCache()
 {
     // The slot list of the cache links this slot: it must not outlive the light.
-    EnvLightShadowCache::Get().FreeSlot(mSlot);
+    GetShadowSlotSource()->FreeSlot(mSlot);
     QXRenderResource::Release(mpShadowTexture);
     mpShadowTexture = nullptr;
 }
@@ -33,7 +33,7 @@ void EnvLightLocalShadowCache::Reset(bool bFull)
 EnvLightCascadeShadowCache::~EnvLightCascadeShadowCache()
 {
     for (ShadowCacheSlot& slot : mCascadeSlots)
-        EnvLightShadowCache::Get().FreeSlot(slot);
+        GetShadowSlotSource()->FreeSlot(slot);
 }
 
 bool EnvLightLocalShadowCache::HasKey(const std::vector<uint64_t>& keys, uint64_t key)

@@ -1,5 +1,7 @@
 #include "scene/light/ShadowMapSlots.h"
 
+#include "scene/light/EnvLightShadowCache.h"
+
 namespace
 {
 ShadowSlotSource* sSource = nullptr;
@@ -7,7 +9,7 @@ ShadowSlotSource* sSource = nullptr;
 
 ShadowSlotSource* GetShadowSlotSource()
 {
-    return sSource;
+    return sSource != nullptr ? sSource : &EnvLightShadowCache::Get();
 }
 
 ShadowSlotSource* SetShadowSlotSource(ShadowSlotSource* source)
