@@ -28,8 +28,19 @@ struct QXLightEnvGroupInstance;
 class LinearHeap;
 class RenderFrameUpdateList;
 class Scene;
+struct LightEnvironmentArgs;
 struct SceneLightFrameData;
 struct ShadowFrameArgs;
+
+// One frame's record of the light environment (a ring of 32 per scene).
+struct LightEnvFrameStats
+{
+    int32_t mLightsDisplayed = 0;
+    int32_t mHiddenLights = 0;
+    int32_t mShadowMapsRendered = 0;
+    int32_t mShadowedLights = 0;
+    float mTexelsRendered = 0.0f; // shadow texels drawn / 256
+};
 
 // What the frame light list is built with besides the frame's light data.
 struct FrameLightBuildArgs
@@ -120,6 +131,14 @@ public:
     // One console line per point or spot light with a local shadow cache, naming its agent.
     void DumpShadowCacheNames() const;
 
+    // The render step of the scene's light environment for one frame: the view and tile tables, the
+    // shadow views' parent, key lights, the frame light list with the local shadows, ambient light and
+    // environments per group, the groups' uniform blocks and parameter groups, the clustering and the
+    // frame's statistics (LightManagerRenderStep.h).
+    void RenderLightEnvironment(SceneLightFrameData& data, const LightEnvironmentArgs& args);
+    // Step 10: one element of mpLightEnvBuffer per group, second group and tile of each group.
+    void FillLightEnvironmentBlocks(SceneLightFrameData& data, const LightEnvironmentArgs& args);
+
     // The frame light list of the frame's light data: the stationary map, the visible point and spot
     // lights ranked and capped (the hidden ones after them), their light slots, the light table
     // (re)made for the light quality and filled, and the light-environment parameter group. The
@@ -174,4 +193,7 @@ public:
     LinkedList<CinematicLight, 0> mCinematicLights;
     LinkedList<CinematicLightRig, 0> mCinematicLightRigs;
     int32_t mLocalLightCount = 0;
+    static constexpr int32_t kFrameStatsCount = 32;
+    int32_t mFrameStatsIndex = 0;
+    LightEnvFrameStats mFrameStats[kFrameStatsCount];
 };

@@ -33,7 +33,7 @@ bool IsStationary(const FrameLightRecord& record)
     return record.mLight.mMobility == eLightEnvMobility_Stationary;
 }
 
-bool IsLit(const EnvLightData& light)
+bool IsLitForShadows(const EnvLightData& light)
 {
     return light.mNPRBanding > 0.0f || light.mOpacity > 0.0f;
 }
@@ -284,7 +284,7 @@ void LightManager::PrepareLocalLightShadows(SceneLightFrameData& data, const Fra
             group.mFirstLight[kind] = i;
             ++group.mLightCount[kind];
             ++group.mTotalLights;
-            if (IsLit(record.mLight))
+            if (IsLitForShadows(record.mLight))
                 group.mKeyFlags |= LightEnvGroupRecord::kKeyFlagNPR;
             if (record.mStationaryChannel >= 0)
                 group.mbShadowGroup = 1;
