@@ -84,6 +84,12 @@ public:
     std::vector<uint64_t> mCachedKeys;
     int32_t mCachedCount = 0;
     ShadowCacheSlot mSlot;
+    // What the slot was last given: its edge and the light's softness in texels of it; whether the
+    // light's shadow applied last frame, and whether it is in use this frame.
+    int32_t mSlotEdge = 0;
+    float mSoftnessTexels = 0.0f;
+    bool mbShadowApplied = false;
+    bool mbInUse = false;
     // Owned; null until the shadow code makes one.
     QXRenderResource* mpShadowTexture = nullptr;
 

@@ -61,6 +61,10 @@ struct FrameLightRecord
     // its dynamic shadow map (-1: none). mStationaryChannel is its shadow channel (0 to 3, -1).
     const FrameLightShadowState* mpShadowState = nullptr;
     int32_t mDynamicShadowIndex = -1;
+    // What the shadow preparation gives the light (mpShadowState points here once it ran), and the
+    // links of its group's list of its kind (point or spot).
+    FrameLightShadowState mShadowState;
+    int32_t mNextInGroupKind[kGroupCount] = {-1, -1, -1, -1, -1, -1};
 };
 
 // What every packing and the clustering derive from a spot light's angles and rotation.

@@ -18,6 +18,7 @@
 
 class CinematicLight;
 class CinematicLightRig;
+class EffectParameterGroup;
 class Environment;
 class EnvironmentLight;
 class EnvironmentTile;
@@ -27,7 +28,19 @@ struct QXLightEnvGroupInstance;
 class LinearHeap;
 class RenderFrameUpdateList;
 class Scene;
+struct LightEnvironmentArgs;
 struct SceneLightFrameData;
+struct ShadowFrameArgs;
+
+// One frame's record of the light environment (a ring of 32 per scene).
+struct LightEnvFrameStats
+{
+    int32_t mLightsDisplayed = 0;
+    int32_t mHiddenLights = 0;
+    int32_t mShadowMapsRendered = 0;
+    int32_t mShadowedLights = 0;
+    float mTexelsRendered = 0.0f; // shadow texels drawn / 256
+};
 
 // What the frame light list is built with besides the frame's light data.
 struct FrameLightBuildArgs
@@ -35,6 +48,9 @@ struct FrameLightBuildArgs
     LinearHeap* mpHeap = nullptr;               // the frame's build heap: the records and the maps
     LinearHeap* mpFrameHeap = nullptr;          // where parameter groups live (null: mpHeap)
     RenderFrameUpdateList* mpUpdates = nullptr; // the frame's update list (null: nothing is packed)
+    // What the shadow passes are added with; null: the lights get their channels, slots and groups
+    // but no shadow camera, caster or pass is made.
+    const ShadowFrameArgs* mpShadowArgs = nullptr;
 };
 
 class LightManager
@@ -115,6 +131,14 @@ public:
     // One console line per point or spot light with a local shadow cache, naming its agent.
     void DumpShadowCacheNames() const;
 
+    // The render step of the scene's light environment for one frame: the view and tile tables, the
+    // shadow views' parent, key lights, the frame light list with the local shadows, ambient light and
+    // environments per group, the groups' uniform blocks and parameter groups, the clustering and the
+    // frame's statistics (LightManagerRenderStep.h).
+    void RenderLightEnvironment(SceneLightFrameData& data, const LightEnvironmentArgs& args);
+    // Step 10: one element of mpLightEnvBuffer per group, second group and tile of each group.
+    void FillLightEnvironmentBlocks(SceneLightFrameData& data, const LightEnvironmentArgs& args);
+
     // The frame light list of the frame's light data: the stationary map, the visible point and spot
     // lights ranked and capped (the hidden ones after them), their light slots, the light table
     // (re)made for the light quality and filled, and the light-environment parameter group. The
@@ -126,9 +150,25 @@ public:
     // The light slots of the ranked visible records by the data's mode; in mode 1 the lights that
     // find no slot leave the visible list.
     void AssignLightSlots(SceneLightFrameData& data);
-    // Where the shadows of the frame lights are prepared; the shadow passes are not built yet, so
-    // nothing is.
+    // The shadows of the frame lights: stationary channels, the stationary map, shadow cameras and
+    // casters, shadow-cache slots and per-slice lists, the groups' light lists and bits, the frame
+    // light bounds, the stencil values of the shadow groups, then the local shadow passes.
     void PrepareLocalLightShadows(SceneLightFrameData& data, const FrameLightBuildArgs& args);
+    // Gives the record's light one of the four stationary channels (true at once when it has one):
+    // the first whose group mask shares no bit with the light's groups and none of whose lights
+    // overlaps it. False when every channel refuses.
+    static bool AssignStationaryChannel(SceneLightFrameData& data, int32_t record);
+    // One-bit stencil groups for the count of shadow groups (5 up to 5 groups ... 0 from 17), and the
+    // stencil value of the shadow group of the index.
+    static int32_t ShadowStencilBitCount(int32_t shadowGroups);
+    static uint32_t ShadowStencilValue(int32_t index, int32_t bitCount);
+    // The group's parameter group for a drawing object, its stencil flags ORed into `flags`: group
+    // g's own, or with the per-tile switch the tile's (entry 0 for no tile) when the tile is in the
+    // table, else the group's second one. Null for a group outside 0 to 16.
+    static EffectParameterGroup* GetGroupParameters(const SceneLightFrameData& data, uint32_t& flags,
+                                                    const EnvironmentTile* tile, int32_t group, bool bPerTile);
+    // 0 for no tile, the tile's index in the frame's tile table, -1 when it is not there.
+    static int32_t FindTileIndex(const SceneLightFrameData& data, const EnvironmentTile* tile);
     // Per light-environment group: the chains of its visible stationary and moveable frame lights
     // (in rank order) and its environment light, the first active directional key light of the group.
     void LinkGroupLights(SceneLightFrameData& data);
@@ -153,4 +193,7 @@ public:
     LinkedList<CinematicLight, 0> mCinematicLights;
     LinkedList<CinematicLightRig, 0> mCinematicLightRigs;
     int32_t mLocalLightCount = 0;
+    static constexpr int32_t kFrameStatsCount = 32;
+    int32_t mFrameStatsIndex = 0;
+    LightEnvFrameStats mFrameStats[kFrameStatsCount];
 };

@@ -98,12 +98,6 @@ void LightManager::AssignLightSlots(SceneLightFrameData& data)
                                  SceneNameOf(mpScene), removed);
 }
 
-void LightManager::PrepareLocalLightShadows(SceneLightFrameData&, const FrameLightBuildArgs&)
-{
-    // The shadow passes (cache slots, shadow cameras, stationary channels) are not built yet: frame
-    // lights keep their identity shadow matrices and no cache is in use.
-}
-
 void LightManager::BuildFrameLights(SceneLightFrameData& data, const FrameLightBuildArgs& args)
 {
     if (args.mpHeap == nullptr)

@@ -17,6 +17,8 @@
 #include "scene/light/ShadowFrameRecords.h"
 #include "scene/render/EnvLightData.h"
 
+class EffectParameterGroup;
+class Environment;
 class EnvironmentTile;
 class LinearHeap;
 struct FrameLightRecord;
@@ -64,6 +66,38 @@ struct LightEnvGroupEnvironmentLight
 {
     EnvLightData mLight;
     uint8_t mbShadow = 0; // the light's shadow is in use this frame
+};
+
+// One light-environment group bit (0 to 16) of the frame: bits 0 to 5 are the groups "Group0" to
+// "Group5", bit 16 "Ambient"; the others name no group but are kept all the same.
+struct LightEnvGroupRecord
+{
+    // Bits of mStencilFlags, ORed into a drawing object's flags by LightManager::GetGroupParameters.
+    static constexpr uint32_t kStencilNoNPR = 0x1; // no light of the group has NPR banding or opacity
+    static constexpr uint32_t kStencilFrameLights = 0x10;
+    static constexpr uint32_t kStencilKeyLight = 0x40;
+    static constexpr uint32_t kKeyFlagNPR = 0x1; // a light of the group has NPR banding or opacity
+
+    int32_t mKeyLight = -1; // into SceneLightFrameData::mpKeyLights; -1: none
+    uint32_t mKeyFlags = 0;
+    float mAmbientColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float mAmbientSH[36] = {}; // nine RGBA coefficients
+    Environment* mpEnvironment = nullptr;
+    int32_t mEnvironmentPriority = 0;
+    uint32_t mShadowGroupMask = 0;
+    uint8_t mbShadowGroup = 0;  // a light of the group has a stationary channel
+    int32_t mStencilIndex = -1; // among the frame's shadow groups; -1: not one
+    uint32_t mStencilValue = 0;
+    uint32_t mStencilFlags = 0;
+    // The group's frame lights by kind (0 point, 1 spot), linked through mNextInGroupKind; the count
+    // of both and their slots' bits (a frame light's mClusterSlot, 0..127).
+    int32_t mFirstLight[2] = {-1, -1};
+    int32_t mLightCount[2] = {0, 0};
+    int32_t mTotalLights = 0;
+    uint32_t mLightBits[4] = {0, 0, 0, 0};
+    // The group's parameter groups on the frame heap: its constants, and the variant of the second.
+    EffectParameterGroup* mpParameters = nullptr;
+    EffectParameterGroup* mpSecondParameters = nullptr;
 };
 
 struct SceneLightFrameData
@@ -149,7 +183,18 @@ struct SceneLightFrameData
     int32_t mFirstStationaryLight = -1;
     uint32_t mShadowGroupMask = 0;
     int32_t mStencilBitCount = 0; // one-bit shadow groups
+    int32_t mShadowGroupCount = 0;
     ShadowFrameStats mStats;
+
+    // ---- the light environment's groups (LightManager::RenderLightEnvironment) ---------------------
+    static constexpr int32_t kGroupRecordCount = 17;
+    LightEnvGroupRecord mGroupRecords[kGroupRecordCount];
+    // Per tile of the tile table (entry 0 included) and group bit: the tile's parameter group, at
+    // [tile * kGroupRecordCount + group]; null until the uniform blocks are made.
+    EffectParameterGroup** mpTileParameters = nullptr;
+    int32_t mTileParameterCount = 0;
+    // The parent of the step's shadow views.
+    RenderView* mpShadowParentView = nullptr;
 
     // Initialises the data on the heap: every field at its default. Null without memory.
     static SceneLightFrameData* Create(LinearHeap& heap);

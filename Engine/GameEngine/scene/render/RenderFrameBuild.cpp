@@ -26,6 +26,7 @@
 #include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
+#include "scene/light/LightManagerRenderStep.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowCacheSettings.h"
 #include "scene/render/ApplicationRenderListener.h"
@@ -482,37 +483,43 @@ Vector3 CameraPosition(Camera& camera)
     return Vector3(world.m[3][0], world.m[3][1], world.m[3][2]);
 }
 
-// The item's light frame data: the frame's words, the views that light (those with a pass of type 5)
-// and the tile table, then the frame light list.
+// The item's light frame data: the frame's words, then the scene's light environment step (views,
+// tiles, key lights, frame lights and their shadows, the groups' blocks, the clustering).
 void BuildItemLights(RenderSceneItem& item, LinearHeap& heap, RenderFrameGraph& graph, RenderFrameTargets& targets,
                      const FrameValues& frame, const EnvLightShadowCacheSettings& cacheSettings, int32_t cacheTarget)
 {
     SceneLightFrameData* data = item.mpLightFrameData;
     if (item.mpLightManager == nullptr || data == nullptr || item.mpSceneRecord == nullptr)
         return;
-    LightManager& manager = *item.mpLightManager;
     data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), cacheSettings, cacheTarget);
     data->mbShadows = item.mbShadows;
     data->mbStaticLightsBaked = item.mpScene->IsLightEnvBakeActive() ? 1 : 0;
-    if (!data->BuildViewTable(heap, *item.mpSceneRecord, manager.GetEnvironmentTiles().GetCount(),
-                              static_cast<uint32_t>(frame.mWidth), static_cast<uint32_t>(frame.mHeight)))
-        return;
-    FrameLightBuildArgs args;
-    args.mpHeap = &heap;
-    args.mpFrameHeap = &graph.GetHeap();
-    args.mpUpdates = graph.GetUpdateList();
-    manager.BuildFrameLights(*data, args);
 
-    LightFrameClusteringArgs clustering;
-    clustering.mpGraph = &graph;
-    clustering.mpTargets = &targets;
-    clustering.mpLightTable = manager.GetLightDataBuffer();
+    LightEnvironmentArgs args;
+    args.mBuild.mpHeap = &heap;
+    args.mBuild.mpFrameHeap = &graph.GetHeap();
+    args.mBuild.mpUpdates = graph.GetUpdateList();
+    args.mShadow.mpGraph = &graph;
+    args.mShadow.mpTargets = &targets;
+    args.mShadow.mpHeap = &graph.GetHeap();
+    args.mShadow.mpUpdates = graph.GetUpdateList();
+    args.mShadow.mpSceneRecord = item.mpSceneRecord;
+    args.mShadow.mpEntries = item.mpEntries;
+    args.mShadow.mEntryCount = item.mEntryCount;
+    args.mClustering.mpGraph = &graph;
+    args.mClustering.mpTargets = &targets;
+    args.mClustering.mpLightTable = nullptr; // the manager's own table
     if (item.mpCamera != nullptr)
     {
-        clustering.mCamera.mWorldY = CameraPosition(*item.mpCamera).y;
-        clustering.mCamera.mFarDistance = item.mpCamera->GetFarClip();
+        args.mClustering.mCamera.mWorldY = CameraPosition(*item.mpCamera).y;
+        args.mClustering.mCamera.mFarDistance = item.mpCamera->GetFarClip();
     }
-    SetupFrameLightClustering(*data, clustering);
+    args.mpSceneRecord = item.mpSceneRecord;
+    args.mWidth = static_cast<uint32_t>(frame.mWidth);
+    args.mHeight = static_cast<uint32_t>(frame.mHeight);
+    args.mpSceneView = item.mpMainView;
+    args.mpSceneName = item.mpScene->GetName().c_str();
+    item.mpLightManager->RenderLightEnvironment(*data, args);
 }
 } // namespace
 

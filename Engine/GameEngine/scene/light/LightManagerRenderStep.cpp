@@ -1,0 +1,336 @@
+// The light environment's render step: once per scene and frame the frame lighting context is
+// filled (views, tiles, key lights, frame lights, ambient light and environments per group, the
+// groups' uniform blocks), the shadow passes are asked for, and the clustering is set up.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/memory/LinearHeap.h"
+#include "render/QXEffectParameterBuffer.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/TextureDescription.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectParameterNames.h"
+#include "render/effects/UniformBufferLayouts.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "scene/light/DeferredShadowApply.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLight.h"
+#include "scene/light/FrameLightRecord.h"
+#include "scene/light/LightEnvironmentBlock.h"
+#include "scene/light/LightFrameClustering.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/LightManagerRenderStep.h"
+#include "scene/light/SHLighting.h"
+#include "scene/light/SceneLightFrameData.h"
+#include "scene/light/ShadowFrameRecords.h"
+#include "scene/light/ShadowMaps.h"
+
+namespace
+{
+constexpr int32_t kGroups = SceneLightFrameData::kGroupRecordCount;
+
+bool IsLitForRenderStep(const EnvLightData& light)
+{
+    return light.mNPRBanding > 0.0f || light.mOpacity > 0.0f;
+}
+
+// A directional or ambient light has no range: its switches and its LOD behaviour at the quality
+// decide (as the groups' environment lights are chosen).
+bool IsWideLightActive(const EnvLightData& light, int32_t quality)
+{
+    constexpr uint32_t kOn = EnvLightData::kStateEnabled | EnvLightData::kStateValid | EnvLightData::kStateEnabledGroup;
+    if ((light.mStateBits & kOn) != kOn)
+        return false;
+    const bool lodActive = quality >= 0 && quality <= 2 &&
+                           (light.mStateBits & (1u << (EnvLightData::kStateLODActiveShift + quality))) != 0;
+    return !(lodActive && light.mLODBehavior == eLightEnvLOD_Disable);
+}
+
+bool KeyLightCastsShadows(const SceneLightFrameData& data, const EnvLightData& light)
+{
+    return data.mbShadows != 0 && light.mShadowType != eLightEnvShadowType_None;
+}
+
+// The group's constants as the light environment's block takes them.
+void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFrameData& data,
+                                const LightEnvGroupRecord& group)
+{
+    FillFrameLightEnvironment(out, data);
+    out.mKeyFlags = group.mKeyFlags;
+    if (group.mKeyLight >= 0 && data.mpKeyLights != nullptr)
+    {
+        const KeyLightShadowRecord& key = data.mpKeyLights[group.mKeyLight];
+        out.mKeyLight = key.mLight;
+        out.mKeyDirection = key.mDirection;
+        if (key.mpLight != nullptr)
+            out.mKeyHBAOParticipation = key.mpLight->mHBAOParticipation;
+        out.mKeyCascadeCount = static_cast<uint32_t>(std::clamp(key.mCascadeCount, 0, 4));
+    }
+    out.mHasAmbientSH = true;
+    std::memcpy(out.mAmbientSH, group.mAmbientSH, sizeof(out.mAmbientSH));
+    if (const Environment* environment = group.mpEnvironment)
+    {
+        out.mFogColor = environment->mFogColor;
+        out.mFogStartDistance = environment->mFogStartDistance;
+        out.mFogOpacity = environment->mFogMaxOpacity;
+        out.mFogHeight = environment->mFogHeight;
+        out.mFogHeightFalloff = environment->mFogHeightFalloff;
+        out.mFogDensity = environment->mFogDensity;
+        out.mKeyFogStartDistance = environment->mFogKeyLightStartDistance;
+        out.mKeyFogColor = environment->mFogKeyLightColor;
+        out.mKeyFogIntensity = environment->mFogKeyLightIntensity;
+        out.mKeyFogPower = environment->mFogKeyLightPower;
+    }
+}
+} // namespace
+
+uint32_t LightEnvElementBytes(uint32_t blockBytes)
+{
+    // Elements bind as ranges of one buffer (the recorder wants the first constant and the count of
+    // a range in multiples of 16 constants): 256 bytes apart.
+    return (blockBytes + kLightEnvElementAlignment - 1) / kLightEnvElementAlignment * kLightEnvElementAlignment;
+}
+
+void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const LightEnvironmentArgs& args)
+{
+    if (args.mBuild.mpHeap == nullptr)
+        return;
+    LinearHeap& heap = *args.mBuild.mpHeap;
+    LinearHeap& frameHeap = args.mBuild.mpFrameHeap != nullptr ? *args.mBuild.mpFrameHeap : heap;
+    const int32_t mode = data.mMode;
+    const int32_t q = data.mLightQuality;
+
+    // 1 and 2. The views that light and the tile table (room for every tile and entry 0), the parent
+    // of the step's shadow views, the rig shadow table; the scene bounds start empty.
+    if (args.mpSceneRecord != nullptr)
+    {
+        if (!data.BuildViewTable(heap, *args.mpSceneRecord, GetEnvironmentTiles().GetCount(), args.mWidth,
+                                 args.mHeight))
+            return;
+    }
+    // Only a frame with the item's shadow passes on has shadow views to parent.
+    data.mpShadowParentView = nullptr;
+    if (args.mpSceneView != nullptr && data.mbShadows != 0)
+    {
+        RenderViewParams params = RenderViewParams();
+        params.mpCamera = args.mpSceneView->mParams.mpCamera;
+        if (RenderView* child = args.mpSceneView->AddSubView(RenderSubViewOptions{}, params))
+        {
+            child->SetName("\"%s\" EnvLight dynamic shadow view", args.mpSceneName != nullptr ? args.mpSceneName : "");
+            data.mpShadowParentView = child;
+        }
+    }
+    ShadowFrameArgs shadowArgs = args.mShadow;
+    shadowArgs.mpParentView = data.mpShadowParentView;
+    data.mRigShadowCount = 0;
+    data.mpRigShadows = nullptr;
+    data.mSceneBounds = BoundingBox();
+    for (LightEnvGroupRecord& group : data.mGroupRecords)
+        group = LightEnvGroupRecord();
+
+    // 4. The scene bounds without inverted axes; the key-light table.
+    data.mSceneBounds.FixInverted();
+    data.mKeyLightCount = 0;
+    data.mpKeyLights = static_cast<KeyLightShadowRecord*>(
+        frameHeap.Alloc(static_cast<int32_t>(sizeof(KeyLightShadowRecord)) * SceneLightFrameData::kMaxKeyLights,
+                        alignof(KeyLightShadowRecord)));
+    if (data.mpKeyLights != nullptr)
+        for (int32_t i = 0; i < SceneLightFrameData::kMaxKeyLights; ++i)
+            new (&data.mpKeyLights[i]) KeyLightShadowRecord();
+
+    // 5. Key lights: the first active light of a group is its key light.
+    data.mShadowGroupMask = 0;
+    for (EnvironmentLight* light = mLightLists[kDirectionalKeyList].GetHead(); light != nullptr;
+         light = LinkedList<EnvironmentLight, 0>::Next(light))
+    {
+        const EnvLightData& values = light->mData;
+        if (!IsWideLightActive(values, q))
+            continue;
+        int32_t record = -1;
+        for (int32_t g = 0; g < kGroups; ++g)
+        {
+            LightEnvGroupRecord& group = data.mGroupRecords[g];
+            if ((values.mGroupMask & (1u << g)) == 0 || group.mKeyLight >= 0)
+                continue;
+            if (record < 0 && data.mpKeyLights != nullptr && data.mKeyLightCount < SceneLightFrameData::kMaxKeyLights)
+            {
+                record = data.mKeyLightCount++;
+                KeyLightShadowRecord& key = data.mpKeyLights[record];
+                key.mpLight = light;
+                key.mLight = values;
+                key.mpCascadeCache = KeyLightCastsShadows(data, values) ? light->GetCascadeShadowCache() : nullptr;
+                key.mDirection = ComputeSpotLightValues(values).mDirection;
+            }
+            if (record < 0)
+                break;
+            group.mKeyLight = record;
+            data.mpKeyLights[record].mGroupMask |= 1u << g;
+            if (IsLitForRenderStep(values))
+                group.mKeyFlags |= LightEnvGroupRecord::kKeyFlagNPR;
+        }
+        const bool shadows = KeyLightCastsShadows(data, values);
+        if (shadows && record >= 0 && args.mpSceneView != nullptr && args.mShadow.mpGraph != nullptr)
+        {
+            if (mode == 0)
+                RenderKeyLightGpuCascades(data, shadowArgs, *args.mpSceneView, record);
+            else if (mode == 1 || mode == 2)
+                RenderKeyLightCascades(data, shadowArgs, *args.mpSceneView, record);
+        }
+        if (shadows && (record >= 0 || values.mMobility == eLightEnvMobility_Stationary))
+            data.mShadowGroupMask |= values.mGroupMask;
+    }
+
+    // 6. The frame light list (and with it the local lights' shadows).
+    FrameLightBuildArgs build = args.mBuild;
+    build.mpShadowArgs = args.mShadow.mpGraph != nullptr ? &shadowArgs : nullptr;
+    BuildFrameLights(data, build);
+
+    // 7. Mode 3 resolves the key lights' shadows in screen space.
+    if (mode == 3 && data.mbShadows != 0 && args.mpSceneView != nullptr && args.mShadow.mpGraph != nullptr)
+        for (int32_t k = 0; k < data.mKeyLightCount; ++k)
+            if (data.mpKeyLights[k].mpShadowView != nullptr)
+                ApplyDeferredKeyLightShadow(data, shadowArgs, *args.mpSceneView, k);
+
+    // 8. Ambient light into the groups' SH sets.
+    for (EnvironmentLight* light = mLightLists[kAmbientList].GetHead(); light != nullptr;
+         light = LinkedList<EnvironmentLight, 0>::Next(light))
+    {
+        const EnvLightData& values = light->mData;
+        if (!IsWideLightActive(values, q))
+            continue;
+        Color linear;
+        values.mColor.LinearCopy(linear);
+        const float color[4] = {linear.r * values.mIntensity, linear.g * values.mIntensity,
+                                linear.b * values.mIntensity, linear.a * values.mIntensity};
+        const Vector3 forward = ComputeSpotLightValues(values).mDirection;
+        const Vector3 towards(-forward.x, -forward.y, -forward.z);
+        for (int32_t g = 0; g < kGroups; ++g)
+        {
+            if ((values.mGroupMask & (1u << g)) == 0)
+                continue;
+            LightEnvGroupRecord& group = data.mGroupRecords[g];
+            if (values.mType == eLightEnvType_Ambient)
+                for (int32_t c = 0; c < 4; ++c)
+                {
+                    group.mAmbientSH[c] += color[c];
+                    group.mAmbientColor[c] += color[c];
+                }
+            else if (values.mType == eLightEnvType_DirectionalAmbient)
+                AddDirectionalLightToSH(group.mAmbientSH, towards, color, values.mWrap);
+        }
+    }
+
+    // 9. Environments: the highest priority per group, the earlier one on a tie.
+    for (Environment* environment = mEnvironments.GetHead(); environment != nullptr;
+         environment = LinkedList<Environment, 0>::Next(environment))
+    {
+        if ((environment->mSwitches & Environment::kSwitchEnabled) == 0)
+            continue;
+        for (int32_t g = 0; g < kGroups; ++g)
+        {
+            LightEnvGroupRecord& group = data.mGroupRecords[g];
+            if ((environment->mGroups & (1u << g)) == 0)
+                continue;
+            if (group.mpEnvironment == nullptr || group.mEnvironmentPriority < environment->mPriority)
+            {
+                group.mpEnvironment = environment;
+                group.mEnvironmentPriority = environment->mPriority;
+            }
+        }
+    }
+
+    // 10. The groups' uniform blocks, each an element of one buffer.
+    FillLightEnvironmentBlocks(data, args);
+
+    // 11. Clustering.
+    LightFrameClusteringArgs clustering = args.mClustering;
+    if (clustering.mpLightTable == nullptr)
+        clustering.mpLightTable = GetLightDataBuffer();
+    SetupFrameLightClustering(data, clustering);
+
+    // 12. The frame's statistics.
+    mFrameStatsIndex = (mFrameStatsIndex + 1) % kFrameStatsCount;
+    LightEnvFrameStats& stats = mFrameStats[mFrameStatsIndex];
+    stats.mLightsDisplayed = data.mVisibleCount;
+    stats.mHiddenLights = data.mHiddenCount;
+    stats.mShadowMapsRendered = data.mStats.mShadowMapsRendered;
+    stats.mShadowedLights = data.mShadowedLightCount;
+    stats.mTexelsRendered = static_cast<float>(data.mStats.mTexelsRendered) / 256.0f;
+}
+
+void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const LightEnvironmentArgs& args)
+{
+    static const int32_t kEnvType = FindEffectParameterType("BufferLightEnv");
+    LinearHeap& frameHeap = args.mBuild.mpFrameHeap != nullptr ? *args.mBuild.mpFrameHeap : *args.mBuild.mpHeap;
+    RenderFrameUpdateList* updates = args.mBuild.mpUpdates;
+    data.mpTileParameters = nullptr;
+    data.mTileParameterCount = 0;
+    if (kEnvType < 0 || kEnvType >= kEffectUniformBufferTypeCount || updates == nullptr)
+        return;
+    const uint32_t blockBytes = kUniformBufferRows[kEnvType].size * 4;
+    const uint32_t elementBytes = LightEnvElementBytes(blockBytes);
+    const int32_t tiles = std::max(data.mTileCount, 1);
+    const uint32_t elements = static_cast<uint32_t>(tiles * kGroups + 2 * kGroups);
+    if (mpLightEnvBuffer == nullptr || mpLightEnvBuffer->GetSizeInBytes() < elements * elementBytes)
+    {
+        mpLightEnvBuffer = nullptr;
+        Ptr<QXEffectParameterBuffer> buffer = new (std::nothrow) QXEffectParameterBuffer();
+        if (buffer == nullptr)
+            return;
+        buffer->SetSize(elements * elementBytes / 4, eEffectParameterBufferUsage_Flushed);
+        mpLightEnvBuffer = buffer;
+    }
+    auto* perTile = static_cast<EffectParameterGroup**>(
+        frameHeap.Alloc(static_cast<int32_t>(sizeof(EffectParameterGroup*)) * tiles * kGroups, 8));
+    if (perTile != nullptr)
+    {
+        std::fill_n(perTile, tiles * kGroups, nullptr);
+        data.mpTileParameters = perTile;
+        data.mTileParameterCount = tiles * kGroups;
+    }
+
+    uint32_t next = 0;
+    // One element filled with the group's constants, bound in a new parameter group.
+    auto element = [&](const LightEnvironmentRecord& record,
+                       const LightEnvGroupRecord& group) -> EffectParameterGroup* {
+        const uint32_t offset = next++ * elementBytes;
+        auto* block = static_cast<float*>(updates->UpdateBuffer(mpLightEnvBuffer.Get(), offset, blockBytes, kEnvType));
+        if (block == nullptr)
+            return nullptr;
+        FillBufferLightEnv(block, record, args.mClustering.mCamera);
+        DrawParameters list;
+        EffectParameterGroup* parameters = list.AddGroupForType(frameHeap, kEnvType);
+        if (parameters == nullptr)
+            return nullptr;
+        parameters->SetBuffer(kEnvType, mpLightEnvBuffer.Get(), offset / 4);
+        (void)group;
+        return parameters;
+    };
+    for (int32_t g = 0; g < kGroups; ++g)
+    {
+        LightEnvGroupRecord& group = data.mGroupRecords[g];
+        LightEnvironmentRecord record;
+        FillGroupEnvironmentRecord(record, data, group);
+        group.mpParameters = element(record, group);
+        group.mpSecondParameters = element(record, group);
+        for (int32_t t = 0; t < tiles; ++t)
+        {
+            EffectParameterGroup* tileParameters = element(record, group);
+            if (data.mpTileParameters != nullptr)
+                data.mpTileParameters[t * kGroups + g] = tileParameters;
+        }
+        if (data.mMode == 0 || data.mMode == 1)
+        {
+            if (group.mTotalLights > 0)
+                group.mStencilFlags |= LightEnvGroupRecord::kStencilFrameLights;
+            if (group.mKeyLight >= 0)
+                group.mStencilFlags |= LightEnvGroupRecord::kStencilKeyLight;
+            if ((group.mKeyFlags & LightEnvGroupRecord::kKeyFlagNPR) == 0)
+                group.mStencilFlags |= LightEnvGroupRecord::kStencilNoNPR;
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the light environment's render step of one scene is run with (LightManager::
+// RenderLightEnvironment), and the spacing of its per-group uniform blocks in their buffer.
+
+#include <cstdint>
+
+#include "scene/light/LightFrameClustering.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/ShadowFrameRecords.h"
+
+// The light environment's blocks bind as ranges of one buffer, one element per block.
+inline constexpr uint32_t kLightEnvElementAlignment = 256;
+// A block's size rounded up to the element spacing.
+uint32_t LightEnvElementBytes(uint32_t blockBytes);
+
+struct LightEnvironmentArgs
+{
+    FrameLightBuildArgs mBuild;           // heaps and update list
+    ShadowFrameArgs mShadow;              // the shadow passes' frame (no graph: no shadow pass)
+    LightFrameClusteringArgs mClustering; // graph, targets, camera values of the clustering
+    // The scene record whose views light (null: the view table is already filled), the frame's size.
+    RenderSceneRecord* mpSceneRecord = nullptr;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    // The frame's view of the scene: the parent of the shadow views' parent (null: none is made).
+    RenderView* mpSceneView = nullptr;
+    const char* mpSceneName = nullptr;
+};

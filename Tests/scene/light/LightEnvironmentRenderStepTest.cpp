@@ -1,0 +1,223 @@
+// The light environment's render step: key lights of the groups, ambient light and environments by
+// group, the groups' uniform blocks as 256-byte elements of one buffer, their stencil flags and the
+// frame's statistics.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/diag/MessageRegistry.h"
+#include "core/memory/LinearHeap.h"
+#include "core/thread/ThreadContext.h"
+#include "render/QXEffectParameterBuffer.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/effects/EffectParameterTypes.h"
+#include "render/effects/UniformBufferLayouts.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLight.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/LightManagerRenderStep.h"
+#include "scene/light/SceneLightFrameData.h"
+
+namespace
+{
+constexpr uint32_t kOn = EnvLightData::kStateEnabled | EnvLightData::kStateValid | EnvLightData::kStateEnabledGroup;
+
+class LightEnvironmentRenderStepTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterMainThread();
+        BuildEffectParameterTables();
+        MessageRegistry::Create();
+        mpData = SceneLightFrameData::Create(mHeap);
+        ASSERT_NE(mpData, nullptr);
+    }
+    void TearDown() override
+    {
+        for (const std::unique_ptr<EnvironmentLight>& light : mLights)
+            mManager.RemoveEnvironmentLight(light.get());
+        for (const std::unique_ptr<Environment>& environment : mEnvironments)
+            mManager.RemoveEnvironment(environment.get());
+        MessageRegistry::Destroy();
+    }
+
+    EnvironmentLight& AddLight(int32_t type, uint32_t groups)
+    {
+        mLights.push_back(std::make_unique<EnvironmentLight>());
+        EnvironmentLight& light = *mLights.back();
+        light.mData.mType = type;
+        light.mData.mMobility = eLightEnvMobility_Moveable;
+        light.mData.mGroupMask = groups;
+        light.mData.mColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+        light.mData.mIntensity = 1.0f;
+        light.mData.mDimmer = 1.0f;
+        light.mData.mStateBits = kOn;
+        light.mpLightManager = &mManager;
+        mManager.AddEnvironmentLight(&light);
+        return light;
+    }
+    Environment& AddEnvironment(uint32_t groups, int32_t priority, bool enabled = true)
+    {
+        mEnvironments.push_back(std::make_unique<Environment>());
+        Environment& environment = *mEnvironments.back();
+        environment.mGroups = groups;
+        environment.mPriority = priority;
+        environment.mSwitches = enabled ? Environment::kSwitchEnabled : 0u;
+        mManager.AddEnvironment(&environment);
+        return environment;
+    }
+    void Run(int32_t mode)
+    {
+        mpData->mMode = mode;
+        mpData->mLightQuality = mode == 3 ? 2 : mode;
+        LightEnvironmentArgs args;
+        args.mBuild.mpHeap = &mHeap;
+        args.mBuild.mpUpdates = &mUpdates;
+        mManager.RenderLightEnvironment(*mpData, args);
+    }
+
+    LinearHeap mHeap{0x80000, -1, eMiscAlloc};
+    RenderFrameUpdateList mUpdates{&mHeap, nullptr, 2, 0};
+    LightManager mManager{nullptr};
+    std::vector<std::unique_ptr<EnvironmentLight>> mLights;
+    std::vector<std::unique_ptr<Environment>> mEnvironments;
+    SceneLightFrameData* mpData = nullptr;
+};
+
+TEST(LightEnvElementTest, ElementsAreWholeMultiplesOf256Bytes)
+{
+    struct Case
+    {
+        uint32_t mBytes;
+        uint32_t mElement;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 256}, Case{64, 256}, Case{256, 256}, Case{257, 512}, Case{608, 768}})
+        EXPECT_EQ(LightEnvElementBytes(c.mBytes), c.mElement) << c.mBytes;
+}
+
+TEST_F(LightEnvironmentRenderStepTest, EveryGroupGetsItsElementsAt256ByteSteps)
+{
+    Run(1);
+    const int32_t type = FindEffectParameterType("BufferLightEnv");
+    ASSERT_GE(type, 0);
+    const uint32_t element = LightEnvElementBytes(kUniformBufferRows[type].size * 4);
+    EXPECT_EQ(element % 256, 0u);
+    // Tile table of entry 0 only: 17 groups x (own, second, one tile) elements.
+    ASSERT_NE(mManager.mpLightEnvBuffer, nullptr);
+    EXPECT_EQ(mManager.mpLightEnvBuffer->GetSizeInBytes(), (1u * 17 + 34) * element);
+    ASSERT_EQ(mpData->mTileParameterCount, 17);
+    for (int32_t g = 0; g < SceneLightFrameData::kGroupRecordCount; ++g)
+    {
+        SCOPED_TRACE(g);
+        const LightEnvGroupRecord& group = mpData->mGroupRecords[g];
+        ASSERT_NE(group.mpParameters, nullptr);
+        ASSERT_NE(group.mpSecondParameters, nullptr);
+        EXPECT_NE(group.mpParameters, group.mpSecondParameters);
+        EXPECT_NE(mpData->mpTileParameters[g], nullptr);
+        uint32_t flags = 0;
+        EXPECT_EQ(LightManager::GetGroupParameters(*mpData, flags, nullptr, g, false), group.mpParameters);
+        EXPECT_EQ(LightManager::GetGroupParameters(*mpData, flags, nullptr, g, true), mpData->mpTileParameters[g]);
+    }
+    // A buffer big enough is kept the next frame.
+    QXEffectParameterBuffer* buffer = mManager.mpLightEnvBuffer.Get();
+    mpData = SceneLightFrameData::Create(mHeap);
+    Run(1);
+    EXPECT_EQ(mManager.mpLightEnvBuffer.Get(), buffer);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, TheFirstActiveKeyLightOfAGroupWinsAndSetsItsFlags)
+{
+    EnvironmentLight& off = AddLight(eLightEnvType_DirectionalKey, 0x1);
+    off.mData.mStateBits = EnvLightData::kStateEnabled; // not valid: not active
+    EnvironmentLight& first = AddLight(eLightEnvType_DirectionalKey, 0x1 | 0x10000);
+    first.mData.mNPRBanding = 0.5f;
+    AddLight(eLightEnvType_DirectionalKey, 0x1 | 0x2); // group 0 is taken: only group 1
+    Run(1);
+    ASSERT_EQ(mpData->mKeyLightCount, 2);
+    EXPECT_EQ(mpData->mpKeyLights[0].mpLight, &first);
+    EXPECT_EQ(mpData->mGroupRecords[0].mKeyLight, 0);
+    EXPECT_EQ(mpData->mGroupRecords[16].mKeyLight, 0);
+    EXPECT_EQ(mpData->mGroupRecords[1].mKeyLight, 1);
+    EXPECT_EQ(mpData->mGroupRecords[2].mKeyLight, -1);
+    EXPECT_EQ(mpData->mpKeyLights[0].mGroupMask, 0x10001u);
+    EXPECT_EQ(mpData->mpKeyLights[1].mGroupMask, 0x2u);
+    // Key light along +z unturned; banding sets the key flag, so group 0 is not "no NPR".
+    EXPECT_FLOAT_EQ(mpData->mpKeyLights[0].mDirection.z, 1.0f);
+    EXPECT_NE(mpData->mGroupRecords[0].mKeyFlags & LightEnvGroupRecord::kKeyFlagNPR, 0u);
+    EXPECT_EQ(mpData->mGroupRecords[0].mStencilFlags,
+              LightEnvGroupRecord::kStencilKeyLight); // no frame lights, a lit key light
+    EXPECT_EQ(mpData->mGroupRecords[1].mStencilFlags,
+              LightEnvGroupRecord::kStencilKeyLight | LightEnvGroupRecord::kStencilNoNPR);
+    EXPECT_EQ(mpData->mGroupRecords[2].mStencilFlags, LightEnvGroupRecord::kStencilNoNPR);
+    // No shadows in this frame: no group is a shadow group of the key lights.
+    EXPECT_EQ(mpData->mShadowGroupMask, 0u);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, StencilFlagsAreOnlyModesZeroAndOnes)
+{
+    AddLight(eLightEnvType_DirectionalKey, 0x1);
+    for (int32_t mode : {2, 3})
+    {
+        mpData = SceneLightFrameData::Create(mHeap);
+        Run(mode);
+        EXPECT_EQ(mpData->mGroupRecords[0].mStencilFlags, 0u) << mode;
+        EXPECT_EQ(mpData->mGroupRecords[0].mKeyLight, 0) << mode;
+    }
+}
+
+TEST_F(LightEnvironmentRenderStepTest, AmbientLightsAddToTheirGroupsSHSets)
+{
+    EnvironmentLight& ambient = AddLight(eLightEnvType_Ambient, 0x1 | 0x4);
+    ambient.mData.mIntensity = 2.0f;
+    ambient.mData.mColor = Color(0.5f, 0.25f, 1.0f, 1.0f);
+    EnvironmentLight& directional = AddLight(eLightEnvType_DirectionalAmbient, 0x4);
+    directional.mData.mIntensity = 1.0f;
+    Run(1);
+    Color linear;
+    ambient.mData.mColor.LinearCopy(linear);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[0].mAmbientSH[0], linear.r * 2.0f);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[0].mAmbientSH[2], linear.b * 2.0f);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[0].mAmbientSH[4], 0.0f);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[1].mAmbientSH[0], 0.0f);
+    // The directional one adds to group 2's higher coefficients too (it comes from -z).
+    float higher = 0.0f;
+    for (int32_t i = 4; i < 36; ++i)
+        higher += std::fabs(mpData->mGroupRecords[2].mAmbientSH[i]);
+    EXPECT_GT(higher, 0.0f);
+    EXPECT_GT(mpData->mGroupRecords[2].mAmbientSH[0], linear.r * 2.0f);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, EachGroupTakesItsHighestEnvironmentTheEarlierOnATie)
+{
+    Environment& low = AddEnvironment(0x1 | 0x2, 1);
+    Environment& high = AddEnvironment(0x1, 5);
+    AddEnvironment(0x1, 5);        // same priority, later: the earlier stays
+    AddEnvironment(0x2, 9, false); // not enabled
+    Environment& ambient = AddEnvironment(0x10000, -3);
+    Run(1);
+    EXPECT_EQ(mpData->mGroupRecords[0].mpEnvironment, &high);
+    EXPECT_EQ(mpData->mGroupRecords[0].mEnvironmentPriority, 5);
+    EXPECT_EQ(mpData->mGroupRecords[1].mpEnvironment, &low);
+    EXPECT_EQ(mpData->mGroupRecords[2].mpEnvironment, nullptr);
+    EXPECT_EQ(mpData->mGroupRecords[16].mpEnvironment, &ambient);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, StatisticsGoIntoTheRingOf32)
+{
+    const int32_t before = mManager.mFrameStatsIndex;
+    Run(1);
+    EXPECT_EQ(mManager.mFrameStatsIndex, (before + 1) % LightManager::kFrameStatsCount);
+    EXPECT_EQ(mManager.mFrameStats[mManager.mFrameStatsIndex].mLightsDisplayed, mpData->mVisibleCount);
+    for (int32_t i = 0; i < LightManager::kFrameStatsCount; ++i)
+    {
+        mpData = SceneLightFrameData::Create(mHeap);
+        Run(1);
+    }
+    EXPECT_EQ(mManager.mFrameStatsIndex, (before + 1) % LightManager::kFrameStatsCount);
+}
+
+} // namespace
