@@ -39,7 +39,7 @@ protected:
         mFolder = std::make_unique<TempFolder>("sound_modules");
         for (const char* name : {"sm_hum.wav", "sm_drip.wav"})
             std::ofstream(mFolder->mPath / name, std::ios::binary) << WaveSilenceBytes(1000, 2000);
-        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<SoundModulesFolder>");
+        mLocation = Ptr<TestFolderLocation>(new TestFolderLocation(mFolder->mPath, "<SoundModulesFolder>"));
         mScene = mScenes.Make("sound_modules.scene");
         mScene->mbActive = true;
     }
@@ -55,7 +55,9 @@ protected:
                     ObjCacheMgr::Get()->Find(ResourceAddress(Symbol(name))).GetHandleObjectInfo())
                 record->Unload();
         ModulePropertySetsTest::TearDown();
-        mLocation.reset();
+        // Records found through the folder (the banks and their wave maps) hold the location: it
+        // goes with the last of them.
+        mLocation = Ptr<TestFolderLocation>();
         mFolder.reset();
     }
 
@@ -104,6 +106,6 @@ protected:
     scenetest::SceneHolder mScenes;
     Scene* mScene = nullptr;
     std::unique_ptr<TempFolder> mFolder;
-    std::unique_ptr<TestFolderLocation> mLocation;
+    Ptr<TestFolderLocation> mLocation;
 };
 } // namespace soundmodulestest
