@@ -381,6 +381,11 @@ if(TARGET test_engine)
   target_compile_definitions(test_engine PRIVATE ENGINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
+# The text tests make fonts with the font maker (tools/MakeFont), as the sample game does.
+if(TARGET test_text AND TARGET makefont)
+  target_link_libraries(test_text PRIVATE makefont)
+endif()
+
 # The frame build's golden dumps of its graphs (Tests/scene/render/RenderFrameBuildTest.cpp).
 if(TARGET test_scene)
   target_compile_definitions(test_scene PRIVATE ENGINE_FRAME_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/render/golden")

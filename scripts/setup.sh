@@ -16,6 +16,7 @@ packages=(
   libvkd3d-dev
   libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers spirv-tools libpng-dev
   libsquish-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb
 )
 

@@ -24,6 +24,7 @@
 #include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/CameraScriptFunctions.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/EnvironmentLight.h"
 #include "scene/light/LightBufferPacking.h"
 #include "scene/light/LightManager.h"
@@ -111,6 +112,7 @@ protected:
         QXEffectCache::Destroy();
         if (mbOwnScheduler)
             JobScheduler::Destroy();
+        ReleaseEnvLightShadowCache();
         FrameGraphFixture::TearDown();
     }
 

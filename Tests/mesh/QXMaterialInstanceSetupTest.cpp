@@ -3,7 +3,7 @@
 
 #include "QXMaterialInstanceFixture.h"
 #include "core/memory/MainHeap.h"
-#include "mesh/RenderTexture.h"
+#include "scene/render/RenderTexture.h"
 
 namespace
 {

@@ -11,7 +11,6 @@
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
-#include "mesh/RenderTexture.h"
 #include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
@@ -21,6 +20,7 @@
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderTexture.h"
 
 namespace
 {
@@ -333,7 +333,7 @@ TEST_F(MeshBatchDrawsTest, ARenderTextureIsSampledFromItsSlotInOrdinaryViews)
     } cases[] = {{7, 0, true}, {7, 1, false}, {-1, 0, false}};
     for (const auto& c : cases)
     {
-        texture.mTargetId = c.mTarget;
+        texture.mTargetID = c.mTarget;
         RenderView* view = AddView({5}, c.mViewKind);
         MeshViewContext views[1] = {Context(view, ~0u)};
         Emit(0, views, 1);

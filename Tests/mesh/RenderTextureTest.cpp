@@ -4,9 +4,9 @@
 #include "../scene/SceneTestSupport.h"
 #include "QXMaterialInstanceFixture.h"
 #include "core/math/Color.h"
-#include "mesh/RenderTexture.h"
 #include "meta/EnumWrapperTables.h"
 #include "scene/camera/Camera.h"
+#include "scene/render/RenderTexture.h"
 
 namespace
 {
@@ -107,8 +107,8 @@ TEST_F(RenderTextureTest, ANewRecordHasTheDefaultsAndTakesLaterValues)
     EXPECT_EQ(texture->mResolution.mVal, 1);
     EXPECT_EQ(texture->mClearColor.a, 1.0f);
     EXPECT_EQ(texture->mpScene.Get(), mOwner.mpScene);
-    EXPECT_EQ(texture->mTargetId, -1);
-    EXPECT_EQ(texture->GetTarget(), -1);
+    EXPECT_EQ(texture->mTargetID, -1);
+    EXPECT_EQ(texture->GetTargetID(), -1);
 
     // Values that would not create the record still reach it, and it stays.
     mOwner.mRenderDirty = 0;
@@ -131,13 +131,13 @@ TEST_F(RenderTextureTest, ANewSceneOrCameraNameDropsTheResolvedCamera)
     for (const char* key : {"monitor - Render Camera", "monitor - Render Scene"})
     {
         SCOPED_TRACE(key);
-        texture->mCachedCamera = &camera;
+        texture->mpCamera = &camera;
         SetKey(mOwnerProps, key, Symbol(key == std::string("monitor - Render Camera") ? "cam" : "")); // unchanged
-        EXPECT_EQ(texture->mCachedCamera.Get(), &camera);
+        EXPECT_EQ(texture->mpCamera.Get(), &camera);
         SetKey(mOwnerProps, key, Symbol("other"));
-        EXPECT_EQ(texture->mCachedCamera.Get(), nullptr);
+        EXPECT_EQ(texture->mpCamera.Get(), nullptr);
     }
-    EXPECT_EQ(texture->mCameraName, Symbol("other"));
+    EXPECT_EQ(texture->mCameraAgentName, Symbol("other"));
     EXPECT_EQ(texture->mSceneName, Symbol("other"));
 }
 

@@ -346,3 +346,44 @@ TEST(SoundMainThreadBuses, CreateBusRepliesMakeOrOverwriteRecords)
 }
 
 } // namespace
+
+namespace
+{
+
+// The engine frame holds the sound frame's wake-up of the audio thread until it ends; outside a held
+// frame the hand-over wakes the thread at once.
+TEST_F(SoundSystemLife, AHeldFrameWakeReachesTheAudioThreadOnlyWhenReleasedThreaded)
+{
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::Implementation& impl = Impl();
+    SyncEvent* const threadWake = impl.mpWakeEvent;
+    ASSERT_NE(threadWake, nullptr);
+    // Lets the audio thread take the batch in hand, so that the next frame hands over again.
+    const auto settle = [&] {
+        impl.mpWakeEvent = threadWake;
+        threadWake->Set();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!impl.mpCommandQueue->IsHandOverEmpty() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        return impl.mpCommandQueue->IsHandOverEmpty();
+    };
+    ASSERT_TRUE(settle());
+
+    for (const bool hold : {true, false})
+    {
+        SCOPED_TRACE(hold);
+        SyncEvent watched;
+        impl.mpWakeEvent = &watched;
+        SoundSystem::HoldFrameWake(system, hold);
+        SoundSystem::UnloadSoundData(system, Symbol("door.wav"), Symbol("<SoundDataFolder>"));
+        SoundSystem::Update(system, 1.0f / 30.0f);
+        ASSERT_FALSE(impl.mpCommandQueue->IsHandOverEmpty()) << "the frame handed its changes over";
+        EXPECT_EQ(watched.IsSignaled(), !hold);
+        SoundSystem::HoldFrameWake(system, false);
+        EXPECT_TRUE(watched.IsSignaled()) << "the frame's end wakes the thread";
+        ASSERT_TRUE(settle());
+    }
+}
+
+} // namespace

@@ -74,6 +74,7 @@
 // quits. The whole road: E2ERoadStep runs the chore, the dialog with its choice and line, and the
 // save step one after the other in one run.
 
+#include "DefaultFont.h"
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "app/input/InputCodes.h"
@@ -1989,6 +1990,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteTexture(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dtx and e2e_cursor.d3dtx\n");
+        return false;
+    }
+    if (!WriteDefaultFont(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write default.font\n");
         return false;
     }
     if (!WriteScenePreloadPackage(location))

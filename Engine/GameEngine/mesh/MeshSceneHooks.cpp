@@ -19,6 +19,26 @@ bool ReceivesShadows(const RenderObject_Mesh* pMesh)
 {
     return pMesh->mbReceiveShadowsNew;
 }
+
+bool CastsShadows(const RenderObject_Mesh* pMesh)
+{
+    return pMesh->mbCastShadows;
+}
+
+bool IsLitByLight(RenderObject_Mesh* pMesh, const LightInstance* pLight)
+{
+    return pMesh->IsLitByLight(pLight);
+}
+
+bool IsLitByLight2(RenderObject_Mesh* pMesh, const LightInstance* pLight)
+{
+    return pMesh->IsLitByLight2(pLight);
+}
+
+bool GetShadowBounds(RenderObject_Mesh* pMesh, RenderFrameUpdateList* pUpdates, Vector3& center, Vector3 (&corners)[8])
+{
+    return pMesh->GetShadowBounds(pUpdates, center, corners);
+}
 } // namespace
 
 bool InstallMeshSceneHooks()
@@ -26,6 +46,10 @@ bool InstallMeshSceneHooks()
     SceneMeshHooks& hooks = GetSceneMeshHooks();
     hooks.getWorldBoundingSphere = &GetWorldBoundingSphere;
     hooks.receivesShadows = &ReceivesShadows;
+    hooks.castsShadows = &CastsShadows;
+    hooks.isLitByLight = &IsLitByLight;
+    hooks.isLitByLight2 = &IsLitByLight2;
+    hooks.getShadowBounds = &GetShadowBounds;
     return true;
 }
 

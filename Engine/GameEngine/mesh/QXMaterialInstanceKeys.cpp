@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "mesh/QXMaterialInstance.h"
-#include "mesh/RenderTexture.h"
 #include "properties/PropertySet.h"
 #include "render/QXTexture.h"
 #include "render/materials/MaterialTables.h"
 #include "render/materials/QXMaterialData.h"
 #include "scene/render/RenderObjectInterface.h"
+#include "scene/render/RenderTexture.h"
 
 namespace MaterialInstanceKeysDetail
 {

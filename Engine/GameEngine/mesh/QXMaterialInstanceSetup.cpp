@@ -7,7 +7,6 @@
 #include "mesh/MaterialFunctions.h"
 #include "mesh/MeshKeyDelegate.h"
 #include "mesh/QXMaterialInstance.h"
-#include "mesh/RenderTexture.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 #include "render/QXTexture.h"
@@ -19,6 +18,7 @@
 #include "render/materials/TextureTransformParams.h"
 #include "resources/HandleTypeSupport.h"
 #include "scene/render/RenderObjectInterface.h"
+#include "scene/render/RenderTexture.h"
 
 namespace MaterialInstanceSetupDetail
 {

@@ -12,7 +12,6 @@
 #include "mesh/MeshDrawRules.h"
 #include "mesh/MeshViewContext.h"
 #include "mesh/RenderObject_Mesh.h"
-#include "mesh/RenderTexture.h"
 #include "render/EffectParameterBufferCache.h"
 #include "render/QXTexture.h"
 #include "render/RenderDefaultRecords.h"
@@ -28,6 +27,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderTexture.h"
 
 namespace
 {
@@ -285,7 +285,7 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
         // A material showing a render texture samples its target in the ordinary views.
         if (view.mParams.mViewKind == 0 && material->mpRenderTexture != nullptr && material->mFirstFlaggedTexture >= 0)
         {
-            const int32_t target = material->mpRenderTexture->GetTarget();
+            const int32_t target = material->mpRenderTexture->GetTargetID();
             const int32_t type = kMaterialInputSamplerType + material->mFirstFlaggedTexture;
             if (target != -1)
                 if (EffectParameterGroup* group = parameters.AddGroupForType(heap, type))

@@ -30,6 +30,7 @@
 #include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
 #include "scene/light/QXLightEnvGroupInstance.h"
+#include "scene/light/SceneLightFrameData.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderView.h"
 #include "skeleton/SkeletonInstance.h"
@@ -39,6 +40,8 @@ namespace
 constexpr int32_t kParameterSceneBlock = 1;  // "BufferScene"
 constexpr int32_t kParameterObjectBlock = 3; // "BufferObject"
 constexpr int32_t kParameterLightCinBlock = 7;
+// The rig's shadow map ("Sampler_sEVSMShadow1" of the rig's programs).
+constexpr int32_t kParameterRigShadowMap = 79;
 constexpr uint32_t kDirtyObjectBlock = 0x01;
 constexpr uint32_t kDirtyPrograms = 0x20;
 constexpr uint32_t kDirtyBatchesOnly = 0x40;
@@ -57,9 +60,9 @@ void LinearColorWords(float (&out)[3], const Color& color)
     out[2] = linear.b;
 }
 
-// The rig's current values as the light block wants them. The rig's shadow projection belongs to
-// the shadow maps, which draw none yet: the block is filled without a shadow.
-void CopyCinematicLightSet(CinematicLightRig& rig, CinematicLightSet& set)
+// The rig's current values as the light block wants them, with its shadow projection when its map
+// was drawn this frame.
+void CopyCinematicLightSet(CinematicLightRig& rig, const RigShadowRecord* shadow, CinematicLightSet& set)
 {
     for (int32_t slot = 0; slot < CinematicLightRig::kSlotCount; ++slot)
     {
@@ -84,7 +87,9 @@ void CopyCinematicLightSet(CinematicLightRig& rig, CinematicLightSet& set)
     set.mRigMultiplier = rig.mIntensityCinLight;
     set.mLightEnvIntensity = rig.mIntensityEnvLight;
     set.mShadowMaxDistance = rig.mShadowMaxDistance;
-    set.mbHasShadow = false;
+    set.mbHasShadow = shadow != nullptr;
+    if (shadow != nullptr)
+        set.mWorldToShadow = shadow->mShadowMatrix;
 }
 
 } // namespace
@@ -150,10 +155,15 @@ void RenderObject_Mesh::Render(const RenderViewChain& views, uint64_t* pVisibili
     EffectParameterMask parameterFlags;
     parameterFlags.Set(kParameterObjectBlock);
     CinematicLightRig* rig = GetCinLightRig();
+    const SceneLightFrameData* lights = context.mpLightFrameData;
+    const RigShadowRecord* rigShadow =
+        lights != nullptr ? FindDrawnRigShadow(lights->mpRigShadows, lights->mRigShadowCount, rig) : nullptr;
     uint32_t rigFlags = 0;
     if (rig != nullptr)
     {
         parameterFlags.Set(kParameterLightCinBlock);
+        if (rigShadow != nullptr)
+            parameterFlags.Set(kParameterRigShadowMap);
         uint32_t rigSecond = 0;
         rig->AdjustPassFlags(rigFlags, rigSecond);
     }
@@ -270,7 +280,10 @@ void RenderObject_Mesh::Render(const RenderViewChain& views, uint64_t* pVisibili
     if (rig != nullptr)
     {
         CinematicLightSet set;
-        CopyCinematicLightSet(*rig, set);
+        CopyCinematicLightSet(*rig, rigShadow, set);
+        if (rigShadow != nullptr)
+            objectGroup->SetRenderTargetTexture(kParameterRigShadowMap, rigShadow->mShadowTarget, false,
+                                                QXTextureViewParams{});
         if (auto* block = static_cast<float*>(objectGroup->AllocateUniformBuffer(updates, kParameterLightCinBlock, 0)))
             FillCinematicLightBuffer(block, set);
     }

@@ -1,20 +1,20 @@
 #pragma once
 
-// Stand-in for the font resource until fonts are built: its described name, extension ("font") and
-// render-resource flag, so that handles and animated font values can name fonts. Its description
-// has no members and no object functions, so no font is created or loaded yet. The glyph record
-// is whole: the glyph tables and the text drawing read it. What text drawing reads of a font (line
-// height, glyph table, page textures, the glyph lookup) is here already; nothing fills it but code
-// that builds a font by hand.
+// A font: a render resource (extension "font") holding a glyph atlas, the metrics of each glyph by
+// character code and the page textures the glyphs are cut from. The font owns its pages (textures by
+// value, not handles): they are stored inside the font file and live as long as the font. Fonts are
+// only read in the engine's own stored form; nothing here reads outline fonts.
 
 #include <cstdint>
-#include <map>
-#include <vector>
 
+#include "containers/DCArray.h"
+#include "containers/Map.h"
 #include "core/text/String.h"
 #include "meta/MetaFwd.h"
+#include "render/QXRenderResource.h"
+#include "render/QXTexture.h"
 
-class QXTexture;
+class RenderFrameUpdateList;
 
 // A rectangle of four values, in the order left, right, top, bottom.
 template <class T>
@@ -26,20 +26,20 @@ struct TRect
     T bottom{};
 };
 
-class Font
+class Font : public QXRenderResource
 {
 public:
     // One glyph of a font. A glyph that was never filled keeps a negative width and advance, which
     // marks it missing.
     struct GlyphInfo
     {
-        uint32_t mTexturePage = 0; // the page texture holding the glyph
-        uint32_t mChannel = 0;
+        int32_t mTexturePage = 0; // index into mTexturePages
+        int32_t mChannel = 0;
         TRect<float> mGlyph;  // u from left to right, v from top to bottom, on the page
         float mWidth = -1.0f; // pixels
         float mHeight = -1.0f;
-        float mXOffset = 0.0f; // from the pen position to the glyph's top-left corner
-        float mYOffset = 0.0f;
+        float mXOffset = 0.0f; // from the pen position to the glyph's left edge
+        float mYOffset = 0.0f; // from the top of the line down to the glyph's top
         float mXAdvance = -1.0f;
 
         bool IsMissing() const { return !(mWidth > 0.0f); }
@@ -66,20 +66,41 @@ public:
         bool bSuperSampling = true;
     };
 
+    Font() = default;
+    // Takes the device first when this thread may not use it now, so the pages' device objects go
+    // under the device lock.
+    ~Font() override;
+
     // The glyph of the code when its rectangle is not empty; else the glyph of code 0 when the font
     // has one; else one shared empty glyph (metrics -1). Never loads anything.
     const GlyphInfo& GetGlyph(uint32_t code) const;
-    // Asks every page texture to stay resident for the frame being built.
-    void RequestResident() const;
-    // The page texture of a glyph; null for a page the font does not have.
-    QXTexture* GetTexturePage(uint32_t page) const
+    // Marks the font and asks every page to stay resident for the frame whose update list is given;
+    // without one, the frame the game thread is building. Nothing without a render thread or list.
+    // Residency is bookkeeping of the frame, not a change of the font: a const font may ask it.
+    void RequestResident(RenderFrameUpdateList* list = nullptr) const;
+    // The page texture of a glyph; null for a page the font does not have. Drawers bind pages of a
+    // const font, so the page comes back writable.
+    QXTexture* GetTexturePage(int32_t page) const
     {
-        return page < mTexturePages.size() ? mTexturePages[page] : nullptr;
+        return page >= 0 && page < mTexturePages.GetSize() ? const_cast<QXTexture*>(&mTexturePages[page]) : nullptr;
     }
+    // The sum of the pages' graphics memory, bytes.
+    uint32_t GetGPUMemorySize() const;
+    // Moves every page's graphics memory to the "Font Texture" category of the statistics.
+    void AccountPagesAsFontTextures();
 
-    float mHeight = 0.0f; // line height, pixels
-    std::map<uint32_t, GlyphInfo> mGlyphInfo;
-    std::vector<QXTexture*> mTexturePages; // not owned while fonts are a stand-in
+    // Releases the device objects of every page, in page order.
+    void OnReleaseDeviceObjects() override;
+
+    String mName;
+    bool mbUnicode = false;        // text is UTF-8 and decoded into code points; else one byte per character
+    float mHeight = 0.0f;          // line height, in the glyph metrics' units
+    float mBase = 0.0f;            // top of the line to the baseline
+    float mWiiScale = 0.5f;        // stored with the font; nothing in the text code reads it
+    float mFontScale = 1.0f;       // the legacy text object's scale of the metrics
+    bool mIsDistanceField = false; // pages hold distance fields, not coverage
+    Map<unsigned int, GlyphInfo> mGlyphInfo;
+    DCArray<QXTexture> mTexturePages;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Font>)

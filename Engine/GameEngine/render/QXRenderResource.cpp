@@ -5,7 +5,12 @@
 #include "render/RenderResourceManager.h"
 #include "render/RenderThread.h"
 
-QXRenderResource::QXRenderResource()
+namespace
+{
+std::atomic<uint64_t> gNextStableId{1};
+} // namespace
+
+QXRenderResource::QXRenderResource() : mStableId(gNextStableId.fetch_add(1, std::memory_order_relaxed))
 {
     if (RenderResourceManager* manager = RenderResourceManager::Get())
         manager->Link(this, eList_Live);

@@ -76,6 +76,9 @@ public:
     void SetFlags(uint32_t flags) { mFlags |= flags; }
     void ClearFlags(uint32_t flags) { mFlags &= ~flags; }
     int32_t GetListIndex() const { return mListIndex; }
+    // A number no other resource of the process has, rising in the order resources are made: what
+    // orders resources repeatably where their addresses would not (draw batches by texture).
+    uint64_t GetStableId() const { return mStableId; }
 
 private:
     friend class RenderResourceManager;
@@ -83,6 +86,7 @@ private:
     // Waits for the GPU unless untracked, then deletes.
     void WaitAndDelete();
 
+    const uint64_t mStableId;
     std::atomic<uint32_t> mLastUsedFrame{0};
     int32_t mListIndex = eList_None;
     uint32_t mFlags = 0;

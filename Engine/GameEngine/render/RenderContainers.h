@@ -9,6 +9,7 @@
 #include "containers/List.h"
 #include "containers/Map.h"
 #include "meta/ContainerInstantiations.h"
+#include "meta/IntrinsicTypes.h"
 #include "render/D3DMesh.h"
 #include "render/Font.h"
 #include "render/QXTexture.h"

@@ -287,6 +287,7 @@ public:
     const LinkedList<LightInstance>& GetLights() const { return mLights; }
     LightGroup* FindLightGroup(const Symbol& name, bool bCreate);
     void DeleteLightGroups();
+    const LinkedList<LightGroup>& GetLightGroups() const { return mLightGroups; }
     void InvalidateLights() { mbShadowLayersDirty = true; }
     // Rebuilds the shadow layers when stale; whether there is at least one.
     bool UpdateShadowLayers();
@@ -313,8 +314,10 @@ public:
     // Viewports whose agent is not hidden.
     uint32_t CountVisibleViewports() const;
     const LinkedList<RenderObject_Viewport>& GetViewports() const { return mViewports; }
-    void AddRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.AddTail(pListener); }
-    void RemoveRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.Remove(pListener); }
+    // The render textures of the scene's materials, oldest first; each ends its frame with the scene.
+    void AddRenderTexture(RenderTexture* pTexture);
+    void RemoveRenderTexture(RenderTexture* pTexture);
+    const LinkedList<RenderTexture>& GetRenderTextures() const { return mRenderTextures; }
 
     // The meshes whose bounding spheres drive automatic focus.
     void SetAutoFocusObject(RenderObject_Mesh* pMesh, bool bOn);
@@ -451,7 +454,7 @@ private:
     LinkedList<LightGroup> mLightGroups;
     std::vector<ShadowLayer> mShadowLayers;
     LinkedList<RenderObject_Viewport> mViewports;
-    LinkedList<RenderTextureListener> mRenderTextureListeners;
+    LinkedList<RenderTexture> mRenderTextures;
     std::set<RenderObject_Mesh*> mAutoFocusMeshes;
     std::unique_ptr<LightManager> mpLightManager;
     // Made by the particle layer through its hooks (scene/render/SceneParticleHooks.h); destroyed with the scene.

@@ -87,6 +87,11 @@ public:
     // The sound frame: replies, bank posting and the channels' changes to the audio thread; the
     // engine frame calls it while the frame time is positive (nothing without a system).
     static void Update(SoundSystem* system, float deltaTime);
+    // The engine frame holds the audio thread's wake-up for the sound frame's hand-over until the
+    // frame ends (hold false sets it then), so that the thread runs once beside the render thread's
+    // hand-off instead of breaking into the middle of the frame. In lockstep the wake-up is never
+    // held: the sound frame waits for the thread's pass. Nothing without a system.
+    static void HoldFrameWake(SoundSystem* system, bool hold);
     // Sound data and dialog banks (main thread). A sound's length in seconds measured by the audio
     // thread (a round trip; 0 while disabled); one use of a sound given back to the audio thread's
     // cache (with the next frame's flush; nothing while disabled).

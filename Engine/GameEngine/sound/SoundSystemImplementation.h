@@ -88,6 +88,10 @@ public:
     int32_t mLastValue = -1;
 
     SyncEvent* mpWakeEvent = nullptr;
+    // While the engine frame holds it, the sound frame's hand-over wakes the audio thread only when
+    // the frame ends (HoldFrameWake).
+    bool mbHoldFrameWake = false;
+    bool mbFrameWakePending = false;
     MessageHandlerTable mReplyHandlers;
     MessageQueue mReplyQueue{kReplyQueueCapacity, false};
     MessageQueue* mpCommandQueue = nullptr;

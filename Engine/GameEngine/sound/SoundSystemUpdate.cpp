@@ -64,6 +64,20 @@ void SoundSystem::Update(SoundSystem* system, float deltaTime)
         system->mpImplementation->Update();
 }
 
+void SoundSystem::HoldFrameWake(SoundSystem* system, bool hold)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    Implementation& impl = *system->mpImplementation;
+    impl.mbHoldFrameWake = hold;
+    if (!hold && impl.mbFrameWakePending)
+    {
+        impl.mbFrameWakePending = false;
+        if (impl.mpWakeEvent != nullptr)
+            impl.mpWakeEvent->Set();
+    }
+}
+
 ChannelState* SoundSystem::Implementation::CreateChannelForPlayback(ChannelPlayback* playback)
 {
     const int32_t id = mNextChannelId++;
@@ -125,7 +139,12 @@ void SoundSystem::Implementation::Update()
     const ChannelFlushResult flushed = FlushChannels(posting, mChangedChannels, &mDialogWaveMap);
     const bool handedOver = mpCommandQueue->Flush();
     if (handedOver && mpWakeEvent != nullptr)
-        mpWakeEvent->Set();
+    {
+        if (mbHoldFrameWake && !IsSoundFrameLockstep())
+            mbFrameWakePending = true;
+        else
+            mpWakeEvent->Set();
+    }
     WaitForAudioPassInLockstep(*this, handedOver);
     FlushSoundCacheAfterPatchSetDisabled(*this);
     for (size_t index = 0; index < flushed.mFlushed; ++index)

@@ -302,7 +302,7 @@ protected:
         Font::GlyphInfo space = a;
         space.mXAdvance = 4.0f;
         mFont.mGlyphInfo[uint32_t{' '}] = space;
-        mFont.mTexturePages.push_back(&mPage);
+        mFont.mTexturePages.AddDefault(); // the font owns its page
     }
 
     DrawCall* Draw(const char* text, int32_t count)
@@ -313,7 +313,6 @@ protected:
     }
 
     Font mFont;
-    QXTexture mPage;
 };
 
 TEST_F(DebugDrawTextTest, WithoutAFontTextOrCountNothingIsAdded)
@@ -391,7 +390,7 @@ TEST_F(DebugDrawTextTest, GlyphQuadsFollowThePenAndTheCountStopsAtTheTextsEnd)
     EXPECT_FLOAT_EQ(object[7], 90.0f);
     const EffectParameterGroup* textures = GroupWith(*draw, 43);
     ASSERT_NE(textures, nullptr);
-    EXPECT_EQ(GetSlotPointer<QXTexture>(textures->FindSlot(43), 1), &mPage);
+    EXPECT_EQ(GetSlotPointer<QXTexture>(textures->FindSlot(43), 1), &mFont.mTexturePages[0]);
 }
 
 TEST_F(DebugDrawTextTest, ATextLongerThanOneDrawCanIndexIsCutToIt)

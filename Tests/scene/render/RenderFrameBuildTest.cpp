@@ -27,6 +27,7 @@
 #include "render/frame/PostEffectPasses.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/EnvironmentLight.h"
 #include "scene/light/LightBufferPacking.h"
 #include "scene/light/LightManager.h"
@@ -133,6 +134,8 @@ protected:
         GetRenderFrameBuildSettings() = RenderFrameBuildSettings();
         ResetCameraVelocityHistory();
         RenderFeatures::Destroy();
+        // The frame build made the shadow cache's texture: it goes before the device, as at shutdown.
+        ReleaseEnvLightShadowCache();
         FrameGraphFixture::TearDown();
     }
 

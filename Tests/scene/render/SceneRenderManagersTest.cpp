@@ -160,23 +160,27 @@ TEST(SceneRenderManagersTest, OnlyViewportsOfShownAgentsCount)
     EXPECT_EQ(scene->GetViewports().GetCount(), 0);
 }
 
-TEST(SceneRenderManagersTest, EndingAFrameTellsEveryListenerAndAllowsMarksAgain)
+TEST(SceneRenderManagersTest, EndingAFrameEndsEveryRenderTextureFrameAndAllowsMarksAgain)
 {
     Scene scene;
-    RenderTextureListener first, second;
-    scene.AddRenderTextureListener(&first);
-    scene.AddRenderTextureListener(&second);
-    scene.MarkRenderObjectsDirty(0x8);
-    EXPECT_EQ(scene.mRenderDirtyDone, 0x8u);
+    {
+        RenderTexture first(&scene);
+        RenderTexture second(&scene);
+        EXPECT_EQ(scene.GetRenderTextures().GetCount(), 2);
+        EXPECT_EQ(RenderTexture::GetFirst(&scene), &first);
+        EXPECT_EQ(RenderTexture::GetNext(&first), &second);
+        first.mTargetID = 51;
+        second.mTargetID = 52;
+        scene.MarkRenderObjectsDirty(0x8);
+        EXPECT_EQ(scene.mRenderDirtyDone, 0x8u);
+        scene.EndRenderFrame();
+        EXPECT_EQ(scene.mRenderDirtyDone, 0u);
+        EXPECT_EQ(first.mTargetID, -1);
+        EXPECT_EQ(second.mTargetID, -1);
+    }
+    // A destroyed record leaves the list.
+    EXPECT_EQ(scene.GetRenderTextures().GetCount(), 0);
     scene.EndRenderFrame();
-    EXPECT_EQ(scene.mRenderDirtyDone, 0u);
-    EXPECT_EQ(first.mFramesEnded, 1);
-    EXPECT_EQ(second.mFramesEnded, 1);
-    scene.RemoveRenderTextureListener(&first);
-    scene.EndRenderFrame();
-    EXPECT_EQ(first.mFramesEnded, 1);
-    EXPECT_EQ(second.mFramesEnded, 2);
-    scene.RemoveRenderTextureListener(&second);
 }
 
 // A camera at the origin looking down -z (view = identity moved by `viewZ`), seeing x and y in

@@ -19,6 +19,7 @@
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderModuleKeys.h"
 #include "scene/render/RenderObject_Viewport.h"
@@ -245,6 +246,7 @@ protected:
     {
         mViewports.clear();
         mScenes = scenetest::SceneHolder();
+        ReleaseEnvLightShadowCache();
         FrameGraphFixture::TearDown();
     }
     RenderObject_Viewport* MakeViewport(Agent* agent, const char* cameraName)

@@ -47,6 +47,7 @@
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
 #include "scene/agent/AgentModules.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/logic/GameLogic.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/host/ScriptManager.h"
@@ -357,11 +358,12 @@ bool ContinueUnlessRestarting()
     return false;
 }
 
-// The pooled render targets and the effect system go before the device they draw with; the GFX
-// resources waiting for deletion go with it, the render resource manager after the swap chain, and the
-// device last.
+// The shadow cache's texture, the pooled render targets and the effect system go before the device
+// they draw with; the GFX resources waiting for deletion go with it, the render resource manager after the swap chain,
+// and the device last.
 bool ReleaseDevice()
 {
+    ReleaseEnvLightShadowCache();
     RenderTargetPool::Shutdown();
     ReleaseStaticTextures();
     ShutdownEffects();

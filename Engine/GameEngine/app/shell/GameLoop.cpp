@@ -312,7 +312,9 @@ GameLoopState& GetGameLoopState()
 bool GameEngine::Loop()
 {
     EventLogger::BeginEvent("Engine/GameEngine/GameLoop", 127);
+    SoundSystem::HoldFrameWake(SoundSystem::Get(), true);
     RunEngineSteps(EngineStepTable::Frame);
+    SoundSystem::HoldFrameWake(SoundSystem::Get(), false);
     EventLogger::UpdateLogs();
     const GameWindow_WTL* window = GameWindow_WTL::Get();
     return window != nullptr && window->GetHandle() != 0 && window->IsVisible();

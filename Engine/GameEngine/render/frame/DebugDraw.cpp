@@ -317,7 +317,7 @@ DrawCall* RenderPass::DrawString(const DebugDrawParams& params, const Vector2& p
     // Pen positions relative to the start point; quads only for drawn glyphs.
     auto* out = static_cast<float*>(vertices.mpVertexData);
     uint32_t quads = 0;
-    uint32_t page = 0;
+    int32_t page = 0;
     float x = 0.0f;
     float y = 0.0f;
     for (int32_t i = 0; i < count; ++i)

@@ -13,12 +13,21 @@
 class QXTexture;
 class RenderFrameTargets;
 class RenderFrameUpdateList;
+struct RenderTargetDesc;
+
+// One frame's record of the cache's use: used cells / 256 and the slots per level.
+struct EnvLightShadowCacheStats
+{
+    float mUsedFraction = 0.0f;
+    int32_t mLevelCounts[3] = {0, 0, 0};
+};
 
 class EnvLightShadowCache
 {
 public:
     static constexpr int32_t kMaxSlices = 32;
     static constexpr int32_t kGutter = 16; // texels between the slots of a slice
+    static constexpr int32_t kStatsRingSize = 32;
 
     // The process's cache.
     static EnvLightShadowCache& Get();
@@ -39,12 +48,19 @@ public:
     int32_t EvictLeastRecent(int32_t minimum, int32_t maximum);
     // Appends used cells / 256 and the three level counts to the ring of 32 records.
     void RecordStats();
+    // A record of the ring (taken modulo its size), and the index of the latest one.
+    static const EnvLightShadowCacheStats& GetStats(int32_t index);
+    static int32_t GetStatsIndex();
+
+    // Frees every slot and stores the settings, their slices (at most kMaxSlices) open to slots; the
+    // texture stays as it is. Update calls it on changed settings, before it makes the texture.
+    void ResetSlots(const EnvLightShadowCacheSettings& settings);
 
     // Advances the frame counter; on changed settings frees every slot and makes the texture again;
     // adds it to the frame as "EnvLight Shadow Cache" and returns its target id, -1 without one.
     int32_t Update(const EnvLightShadowCacheSettings& settings, RenderFrameTargets& targets,
                    RenderFrameUpdateList* updates);
-    // Lets go of the texture (renderer shutdown).
+    // Lets go of the texture and frees every slot (renderer shutdown); the next update starts over.
     void Release();
 
     const EnvLightShadowCacheSettings& GetSettings() const { return mSettings; }
@@ -55,7 +71,14 @@ public:
     int32_t GetUsedCells() const { return mUsedCells; }
 
 private:
+    void Link(ShadowCacheSlot& slot);
+    void Unlink(ShadowCacheSlot& slot);
+    void Take(ShadowCacheSlot& slot, int32_t slice, uint16_t mask, int32_t level);
+    bool TryPlace(ShadowCacheSlot& slot, int32_t level, int32_t edge);
+    RenderTargetDesc MakeTargetDesc() const;
+
     EnvLightShadowCacheSettings mSettings;
+    int32_t mSliceLimit = 0; // slices slots may take: 0 without a cache
     QXTexture* mpTexture = nullptr;
     ShadowCacheSlot* mpLeastRecent = nullptr; // the slot list, least recently used first
     ShadowCacheSlot* mpMostRecent = nullptr;

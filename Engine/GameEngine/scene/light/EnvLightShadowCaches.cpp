@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "render/QXRenderResource.h"
+#include "scene/light/EnvLightShadowCache.h"
 
 EnvLightLocalShadowCache::~EnvLightLocalShadowCache()
 {
+    // The slot list of the cache links this slot: it must not outlive the light.
+    EnvLightShadowCache::Get().FreeSlot(mSlot);
     QXRenderResource::Release(mpShadowTexture);
     mpShadowTexture = nullptr;
 }
@@ -25,6 +28,12 @@ void EnvLightLocalShadowCache::Reset(bool bFull)
     mSkippedFrames = 0;
     QXRenderResource::Release(mpShadowTexture);
     mpShadowTexture = nullptr;
+}
+
+EnvLightCascadeShadowCache::~EnvLightCascadeShadowCache()
+{
+    for (ShadowCacheSlot& slot : mCascadeSlots)
+        EnvLightShadowCache::Get().FreeSlot(slot);
 }
 
 bool EnvLightLocalShadowCache::HasKey(const std::vector<uint64_t>& keys, uint64_t key)

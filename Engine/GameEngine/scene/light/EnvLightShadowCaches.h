@@ -30,6 +30,14 @@ struct ShadowCacheSlot
     uint8_t mLevel = 0; // 0 a whole slice, 1 a quarter, 2 a sixteenth
 
     bool IsFree() const { return mSliceIndex == kNoSlice; }
+    // Cells of the slice's 4 x 4 grid the slot covers: 0 when free, else (2^(2 - level))^2.
+    int32_t CellCount() const
+    {
+        if (IsFree() || mLevel > 2)
+            return 0;
+        const int32_t across = 1 << (2 - mLevel);
+        return across * across;
+    }
     // Mask, slice and level as one word: 0xFF0000 for a free slot.
     uint32_t PackedState() const
     {
@@ -62,7 +70,8 @@ class EnvLightLocalShadowCache final : public EnvLightShadowCacheBase
 {
 public:
     EnvLightLocalShadowCache() : EnvLightShadowCacheBase(eKind_Local) {}
-    // Releases the shadow texture (deferred, as every render resource).
+    // Gives the slot's cells back to the shared cache and releases the shadow texture (deferred, as
+    // every render resource).
     ~EnvLightLocalShadowCache() override;
 
     // Always empties this frame's keys and count; a full reset also empties the cached ones and
@@ -99,6 +108,8 @@ public:
     static constexpr int32_t kCascadeCount = 4;
 
     EnvLightCascadeShadowCache() : EnvLightShadowCacheBase(eKind_Cascade) {}
+    // Gives the cascades' cells back to the shared cache.
+    ~EnvLightCascadeShadowCache() override;
 
     ShadowCacheSlot mCascadeSlots[kCascadeCount];
     Matrix4 mCascadeMatrices[kCascadeCount]; // identity until the shadow code fits the cascades

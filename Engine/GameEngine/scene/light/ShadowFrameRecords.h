@@ -76,6 +76,11 @@ struct RigShadowRecord
     Matrix4 mShadowMatrix;
 };
 
+// The record of the rig among count records whose map was drawn this frame, else null (also when the
+// rig's record drew none).
+const RigShadowRecord* FindDrawnRigShadow(const RigShadowRecord* pRecords, int32_t count,
+                                          const CinematicLightRig* pRig);
+
 // The frame's shadow counters.
 struct ShadowFrameStats
 {

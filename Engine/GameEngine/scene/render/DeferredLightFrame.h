@@ -1,17 +1,30 @@
 #pragma once
 
-// STAND-IN for the lighting and shadow subsystems' parts of a frame, until they land: the frame
-// build calls these where the lights and shadows come in. No light manager exists yet, so the
-// deferred lights make no entries and the light-environment shadow cache and the render-texture
-// cameras draw nothing. Their owners replace them under the same names and keep the build's calls.
+// Where a frame's deferred lights meet the frame build: for the main view of a scene that renders
+// shadows, BuildDeferredLights turns the scene's shadow-casting lights into light entries (the
+// records are in scene/light/DeferredLightEntry.h), CreateDeferredLightPasses adds the entries'
+// passes and shadow-map views to the view (list 0, the shadowed lights, then list 1, the projected
+// colour lights), and DrawDeferredLights, once the frame's jobs are done, records each entry's
+// apply draw over the grid cells its shadow reaches. Game thread only.
 
+#include <cstdint>
+
+class DeferredLightFrame;
+class RenderFrameTargets;
 class RenderJobBatch;
 class Scene;
+struct RenderSceneItem;
 struct RenderView;
 
-// Builds the deferred lights of the scene for the view; whether any light entry was made.
-bool BuildDeferredLights(Scene& scene, RenderView& view, RenderJobBatch& batch);
-// Brings the light-environment shadow cache's target up to date for the frame.
-void UpdateEnvLightShadowCache();
-// Renders the scene's render-texture cameras into their textures.
-void RenderTextureCameras(Scene& scene);
+// The deferred lights of the item's scene for the view; true when at least one entry was made
+// (the frame then records the view). Nothing without a scene camera.
+bool BuildDeferredLights(RenderSceneItem& item, RenderView& view, RenderFrameTargets& targets,
+                         DeferredLightFrame& frame, RenderJobBatch& batch);
+// The passes of one list's entries in the frame's view. Occlusion mode writes the shadows into the
+// occlusion target (which the frame filters afterwards); direct mode applies them to the HDR back
+// buffer.
+void CreateDeferredLightPasses(RenderFrameTargets& targets, DeferredLightFrame& frame, int32_t listIndex,
+                               bool occlusion);
+// Waits for the frame's shadow-grid jobs, then records every entry's draws; an entry with nothing
+// to shade has its shadow-map view switched off.
+void DrawDeferredLights(RenderFrameTargets& targets, DeferredLightFrame& frame, bool occlusion);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/memory/LinearHeap.h"
@@ -21,14 +22,19 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/DeferredLightEntry.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/SceneLightFrameData.h"
+#include "scene/light/ShadowCacheSettings.h"
 #include "scene/render/ApplicationRenderListener.h"
 #include "scene/render/CameraViewFill.h"
 #include "scene/render/DeferredLightFrame.h"
 #include "scene/render/RenderJobBatch.h"
 #include "scene/render/RenderObject_Viewport.h"
+#include "scene/render/RenderTexture.h"
+#include "scene/render/RenderTextureCameras.h"
 #include "scene/render/ScenePasses.h"
 
 namespace
@@ -173,7 +179,7 @@ int32_t LineResolvePostEffect(const Scene& scene)
 // passes after them, into the main view M.
 void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t viewCount, RenderFrameGraph& graph,
                        RenderFrameTargets& targets, const FrameValues& frame, FrameState& state, bool antiAliasing,
-                       RenderJobBatch* batch)
+                       RenderJobBatch* batch, DeferredLightFrame* lights)
 {
     Scene& scene = *item.mpScene;
     RenderView& main = *views[0];
@@ -182,7 +188,9 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
     const bool velocity = RenderFeatures::IsEnabled(eRenderFeature_MotionBlur) &&
                           IsCameraVelocityAllowed(&scene, item.mpCamera, frame.mFrameTime);
     const bool lightEntries = frame.mbDeferredLighting && !scene.GetLights().IsEmpty() && batch != nullptr &&
-                              BuildDeferredLights(scene, main, *batch);
+                              lights != nullptr && BuildDeferredLights(item, main, targets, *lights, *batch);
+    // The quality levels with a G-buffer write the shadows into the occlusion target.
+    const bool occlusion = frame.mbDeferred;
     const bool lines = scene.IsNPRLinesActive();
 
     if (frame.mbCompute)
@@ -203,6 +211,11 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
         if (frame.mbHigh)
             RenderDepthReduction(main, targets, sDepthRangeRing, 9);
         main.AddLightAssignmentView(targets, frame.mWidth, frame.mHeight);
+        if (lightEntries)
+        {
+            CreateDeferredLightPasses(targets, *lights, DeferredLightFrame::kShadowedList, occlusion);
+            PostEffect(main, targets, 22);
+        }
         if (frame.mbHigh)
         {
             if (velocity)
@@ -229,6 +242,8 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
         params.mbOwnSubViewSecond = 1;
         RenderPostEffect(main, targets, 20, params);
     }
+    if (!frame.mbDeferred && lightEntries)
+        CreateDeferredLightPasses(targets, *lights, DeferredLightFrame::kShadowedList, occlusion);
 
     if (lines)
     {
@@ -246,6 +261,9 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
         if (lines)
             alpha->AddTargetDependency(targets, 10);
     }
+
+    if (lightEntries)
+        CreateDeferredLightPasses(targets, *lights, DeferredLightFrame::kColorList, occlusion);
 
     if (frame.mbGlow && !frame.mbDeferred)
         AddGlowPass(scene, views, viewCount, targets, frame.mQuality);
@@ -335,7 +353,7 @@ RenderView* BuildSimplePipeline(RenderSceneItem& item, RenderFrameGraph& graph, 
 // The views and passes of one visible item with a camera, at its place in the sorted order.
 void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index, LinearHeap& heap,
                     RenderFrameGraph& graph, RenderFrameTargets& targets, const FrameValues& frame, FrameState& state,
-                    RenderJobBatch* batch)
+                    RenderJobBatch* batch, DeferredLightFrame* lights)
 {
     RenderSceneItem& item = items[index];
     Scene& scene = *item.mpScene;
@@ -375,7 +393,7 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
         if (views[0] == nullptr)
             return;
         views[0]->SetName("%s", CameraName(item.mpCamera));
-        BuildFullPipeline(item, views, viewCount, graph, targets, frame, state, antiAliasing, batch);
+        BuildFullPipeline(item, views, viewCount, graph, targets, frame, state, antiAliasing, batch, lights);
     }
     else
     {
@@ -467,14 +485,13 @@ Vector3 CameraPosition(Camera& camera)
 // The item's light frame data: the frame's words, the views that light (those with a pass of type 5)
 // and the tile table, then the frame light list.
 void BuildItemLights(RenderSceneItem& item, LinearHeap& heap, RenderFrameGraph& graph, RenderFrameTargets& targets,
-                     const FrameValues& frame)
+                     const FrameValues& frame, const EnvLightShadowCacheSettings& cacheSettings, int32_t cacheTarget)
 {
     SceneLightFrameData* data = item.mpLightFrameData;
     if (item.mpLightManager == nullptr || data == nullptr || item.mpSceneRecord == nullptr)
         return;
     LightManager& manager = *item.mpLightManager;
-    // No environment-light shadow cache exists yet: no settings, no target.
-    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), EnvLightShadowCacheSettings(), -1);
+    data->SetFrameWords(frame.mQuality, EffectQualityFromLevel(frame.mQuality), cacheSettings, cacheTarget);
     data->mbShadows = item.mbShadows;
     data->mbStaticLightsBaked = item.mpScene->IsLightEnvBakeActive() ? 1 : 0;
     if (!data->BuildViewTable(heap, *item.mpSceneRecord, manager.GetEnvironmentTiles().GetCount(),
@@ -725,6 +742,11 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
 
     RenderJobBatch batch(buildHeap);
     batch.Reset();
+    // Made only when the lights may be deferred; it outlives the build's use of its jobs' memory.
+    std::optional<DeferredLightFrame> deferredLights;
+    if (frame.mbDeferredLighting)
+        deferredLights.emplace();
+    DeferredLightFrame* lights = deferredLights ? &*deferredLights : nullptr;
 
     // Items: the visible scenes in list order, stably sorted by render layer, then the hidden ones.
     int32_t sceneCount = 0;
@@ -786,15 +808,25 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     for (int32_t i = 0; i < itemCount; ++i)
         items[i].CallJobs(firstJobs, buildHeap, false);
 
+    RenderTextureFrame textureFrame;
+    textureFrame.mpGraph = &graph;
+    textureFrame.mpTargets = &targets;
+    textureFrame.mpHeap = &buildHeap;
+    textureFrame.mpItems = items;
+    textureFrame.mItemCount = itemCount;
+    textureFrame.mQualityLevel = frame.mQuality;
     for (int32_t i = 0; i < visibleCount; ++i)
-        RenderTextureCameras(*items[i].mpScene);
+        RenderTextureCameras(textureFrame, i);
     for (int32_t i = 0; i < visibleCount; ++i)
         if (items[i].mpCamera != nullptr && items[i].mpSceneRecord != nullptr)
-            BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch);
+            BuildItemViews(items, visibleCount, i, buildHeap, graph, targets, frame, state, &batch, lights);
 
-    UpdateEnvLightShadowCache();
+    EnvLightShadowCacheSettings cacheSettings;
+    GetEnvLightShadowCacheSettings(cacheSettings, frame.mQuality, false);
+    const int32_t cacheTarget = UpdateEnvLightShadowCache(cacheSettings, targets, graph.GetUpdateList());
     for (int32_t i = 0; i < visibleCount; ++i)
-        BuildItemLights(items[i], buildHeap, graph, targets, frame);
+        BuildItemLights(items[i], buildHeap, graph, targets, frame, cacheSettings, cacheTarget);
+    EnvLightShadowCache::Get().RecordStats();
     if (frame.mbCompute)
         for (int32_t i = 0; i < visibleCount; ++i)
             items[i].AddGlobalCompute(graph, targets, frame.mWidth, frame.mHeight);
@@ -853,6 +885,8 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     graph.LinkView(debugView);
 
     batch.Finish();
+    if (lights != nullptr && lights->IsUsed())
+        DrawDeferredLights(targets, *lights, frame.mbDeferred);
     firstJobs.Release();
     secondJobs.Release();
     return visible;

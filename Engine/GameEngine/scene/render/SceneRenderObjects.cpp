@@ -5,6 +5,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
+#include "scene/render/RenderTexture.h"
 
 namespace
 {
@@ -189,17 +190,24 @@ bool Scene::UpdateShadowLayers()
     return !mShadowLayers.empty();
 }
 
+void Scene::AddRenderTexture(RenderTexture* pTexture)
+{
+    mRenderTextures.AddTail(pTexture);
+}
+
+void Scene::RemoveRenderTexture(RenderTexture* pTexture)
+{
+    mRenderTextures.Remove(pTexture);
+}
+
 void Scene::EndRenderFrame()
 {
     // The active camera of the frame just built remembers where it looked, for the next frame's
     // motion vectors; a camera gone since is not asked for again.
     if (Camera* camera = mCachedCamera.Get())
         camera->StorePreviousWorldMatrix();
-    for (RenderTextureListener* listener = mRenderTextureListeners.GetHead(); listener;)
-    {
-        RenderTextureListener* next = LinkedList<RenderTextureListener>::Next(listener);
-        listener->OnRenderFrameEnded();
-        listener = next;
-    }
+    for (RenderTexture* texture = mRenderTextures.GetHead(); texture != nullptr;
+         texture = LinkedList<RenderTexture>::Next(texture))
+        texture->EndFrame();
     mRenderDirtyDone = 0;
 }

@@ -54,15 +54,8 @@ MetaClassDescription* GetMetaClassDescription<RenderObject_Text2>();
 // The viewport render object, which the scene's viewport list holds.
 #include "scene/render/RenderObject_Viewport.h"
 
-// STAND-IN for the lighting subsystem's render-texture listener: told when a rendered frame ends.
-class RenderTextureListener : public ListNode<RenderTextureListener>
-{
-public:
-    virtual ~RenderTextureListener() = default;
-    virtual void OnRenderFrameEnded() { ++mFramesEnded; }
-
-    int32_t mFramesEnded = 0;
-};
+// The render textures of the scene's materials (scene/render/RenderTexture.h).
+class RenderTexture;
 
 // What automatic focus needs of a camera: its far clip, the six planes of its view-projection
 // frustum (a point inside has n.p + d >= 0 for each) and its view matrix (row vectors times matrix).

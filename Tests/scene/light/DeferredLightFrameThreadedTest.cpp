@@ -1,0 +1,384 @@
+// A view's deferred light entries from hand-made caster records (as a mesh fills them), their
+// passes and their draws: per-caster and cascaded entries, where their maps lie, the apply passes
+// in occlusion mode, the cells an apply draw covers, the light-group marks, the "Clear occlusion"
+// pass that runs only when no shadowed light drew, and the lights that make no entry.
+//
+// The camera sits at the origin looking along +z; the lights shine along +z too, so a caster in
+// front of the camera shadows a receiver behind it.
+
+#include "render/frame/FrameGraphFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "../SceneTestSupport.h"
+#include "core/geometry/Sphere.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/EventPool.h"
+#include "render/DynamicDrawData.h"
+#include "render/GFXPrimitiveCounts.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/StaticRenderResources.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "scene/Scene.h"
+#include "scene/camera/Camera.h"
+#include "scene/light/DeferredLightBuild.h"
+#include "scene/light/DeferredLightEntry.h"
+#include "scene/light/DeferredLightMath.h"
+#include "scene/light/LightGroup.h"
+#include "scene/light/LightInstance.h"
+#include "scene/light/ShadowGrid.h"
+#include "scene/render/DeferredLightFrame.h"
+#include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderJobBatch.h"
+
+namespace
+{
+using RS = QXRenderStateBlock;
+
+class DeferredLightFrameThreadedTest : public FrameGraphFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameGraphFixture::SetUp();
+        ASSERT_TRUE(EventPool::Create());
+        // The grid jobs run on workers, as in a frame.
+        mbOwnScheduler = JobScheduler::Get() == nullptr && JobScheduler::Create(2);
+        ASSERT_TRUE(CreateStaticTextures());
+        ASSERT_TRUE(DynamicDrawData::Create());
+        mpUpdates = std::make_unique<RenderFrameUpdateList>(&mDrawHeap, nullptr, kFrame, 0);
+        mpDrawGraph = std::make_unique<RenderFrameGraph>(mDrawHeap, kFrame, mpUpdates.get());
+        mScene = mScenes.Make("Lit");
+        mCamera.SetFOV(120.0f);
+        mCamera.SetAspectRatio(2.0f);
+        mCamera.SetNearClip(1.0f);
+        mCamera.SetFarClip(11.0f);
+        mCamera.SetPositionAndTarget(Vector3(0, 0, 0), Vector3(0, 0, 1));
+        RenderSceneRecordRequest request;
+        request.mpScene = mScene;
+        request.mQualityLevel = 1;
+        mpRecord = mpDrawGraph->AddSceneRecord(request);
+        ASSERT_NE(mpRecord, nullptr);
+        mpMain = mpDrawGraph->AddView(*mpRecord, RenderViewParams{});
+        ASSERT_NE(mpMain, nullptr);
+        mpMain->SetName("Main");
+        mLight.mLightType.mLightType = LightType::eDirectionalShadows;
+    }
+    void TearDown() override
+    {
+        mFrame.reset();
+        mpDrawGraph.reset();
+        mpUpdates.reset();
+        mDrawHeap.Reset();
+        DynamicDrawData::Destroy();
+        ReleaseStaticTextures();
+        if (mbOwnScheduler)
+            JobScheduler::Destroy();
+        mScenes = scenetest::SceneHolder();
+        FrameGraphFixture::TearDown();
+    }
+
+    DeferredLightBuildContext Context(bool perLightMaps = false)
+    {
+        DeferredLightBuildContext context;
+        context.mpFrame = mFrame.get();
+        context.mpView = mpMain;
+        context.mpTargets = &mTargets;
+        context.mpCamera = &mCamera;
+        context.mpHeap = &mDrawHeap;
+        context.mbPerLightMaps = perLightMaps;
+        return context;
+    }
+    // A receiver grid with one receiver sphere.
+    ShadowGrid* Receivers(DeferredLightBuildContext& context, const Vector3& center, float radius)
+    {
+        ShadowGrid* grid = mDrawHeap.New<ShadowGrid>(16);
+        EXPECT_TRUE(grid->Init(*context.mpFrame->mpGridView));
+        grid->AddReceiver(Sphere{center, radius});
+        grid->Finish();
+        return grid;
+    }
+    // A caster record of a box, as the mesh fills it.
+    DeferredCaster Caster(const Vector3& lo, const Vector3& hi)
+    {
+        ShadowCasterBounds* bounds = mDrawHeap.New<ShadowCasterBounds>(16);
+        for (int i = 0; i < 8; ++i)
+            bounds->mCorners[i] = Vector3((i & 4) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 1) ? hi.z : lo.z);
+        bounds->mCenter = (lo + hi) * 0.5f;
+        return DeferredCaster{bounds, -1};
+    }
+    int32_t CountDraws(const RenderPass* pass) const { return pass != nullptr ? pass->mRecords.mDrawCount : 0; }
+
+    LinearHeap mDrawHeap{0x40000, -1, eMiscAlloc};
+    std::unique_ptr<RenderFrameUpdateList> mpUpdates;
+    std::unique_ptr<RenderFrameGraph> mpDrawGraph;
+    bool mbOwnScheduler = false;
+    scenetest::SceneHolder mScenes;
+    Scene* mScene = nullptr;
+    Camera mCamera;
+    RenderSceneRecord* mpRecord = nullptr;
+    RenderView* mpMain = nullptr;
+    LightInstance mLight;
+    std::unique_ptr<DeferredLightFrame> mFrame = std::make_unique<DeferredLightFrame>();
+};
+
+TEST_F(DeferredLightFrameThreadedTest, ACasterMakesOneEntryWithAnAtlasMapAndAShadowMapView)
+{
+    DeferredLightBuildContext context = Context();
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 8), 1.0f);
+    const DeferredCaster casters[2] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5)),
+                                       Caster(Vector3(1, -0.5f, 4), Vector3(2, 0.5f, 5))};
+    ASSERT_EQ(AddCasterEntries(context, mLight, *receivers, casters, 2), 2);
+    mFrame->mJobs.Wait();
+
+    const DeferredLightList& list = mFrame->mLists[0];
+    ASSERT_EQ(list.mCount, 2);
+    EXPECT_TRUE(mFrame->mLists[1].IsEmpty());
+    const DeferredLightEntry* first = list.mpFirst;
+    const DeferredLightEntry* second = first->mpNext;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->mpPrev, first);
+    EXPECT_EQ(first->mMapSize, 512);
+    // Two 512-texel maps share one 1024-texel page, side by side.
+    EXPECT_EQ(mFrame->mAtlas.GetPageCount(), 1);
+    EXPECT_GE(first->mRegion.mTarget, 0);
+    EXPECT_EQ(first->mRegion.mTarget, second->mRegion.mTarget);
+    EXPECT_FLOAT_EQ(first->mRegion.mUScale, 0.5f);
+    EXPECT_FLOAT_EQ(second->mRegion.mUOffset, 0.5f);
+    ASSERT_NE(first->mpShadowView, nullptr);
+    EXPECT_EQ(std::strncmp(first->mpShadowView->mpName, "ShadowMap", 9), 0);
+    ASSERT_NE(first->mpShadowPass, nullptr);
+    EXPECT_EQ(first->mpShadowPass->mParams.mPassType, 12);
+    EXPECT_EQ(first->mpShadowPass->mParams.mTargets.mDepth.mID, first->mRegion.mTarget);
+    EXPECT_EQ(first->mpShadowView->mParams.mViewportInset, 1);
+    // The apply state, the view's depth range, the shared job counter done.
+    EXPECT_EQ(RS::GetField(first->mState, eRSField_StencilFunc), 5u);
+    EXPECT_FLOAT_EQ(first->mNear, 1.0f);
+    EXPECT_FLOAT_EQ(first->mFar, 11.0f);
+    EXPECT_EQ(mFrame->mJobs.GetCount(), 0);
+    ASSERT_NE(first->mpGridResult, nullptr);
+    EXPECT_GT(first->mpGridResult->CountShadowedTiles(first->mNear, first->mFar), 0u)
+        << "the swept caster reaches the receiver behind it";
+    EXPECT_EQ(casters[0].mpBounds->mpResult, first->mpGridResult);
+}
+
+TEST_F(DeferredLightFrameThreadedTest, AtQualityLevel0EachMapIsItsOwn1024TexelTarget)
+{
+    DeferredLightBuildContext context = Context(true);
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 8), 1.0f);
+    const DeferredCaster casters[2] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5)),
+                                       Caster(Vector3(1, -0.5f, 4), Vector3(2, 0.5f, 5))};
+    ASSERT_EQ(AddCasterEntries(context, mLight, *receivers, casters, 2), 2);
+    const DeferredLightEntry* first = mFrame->mLists[0].mpFirst;
+    EXPECT_EQ(first->mMapSize, 1024);
+    EXPECT_GE(first->mRegion.mTarget, 0);
+    EXPECT_NE(first->mRegion.mTarget, first->mpNext->mRegion.mTarget);
+    EXPECT_FLOAT_EQ(first->mRegion.mUScale, 1.0f);
+    EXPECT_FLOAT_EQ(first->mRegion.mUOffset, 0.0f);
+    EXPECT_EQ(mFrame->mAtlas.GetPageCount(), 0);
+}
+
+// Occlusion mode: a "Clear occlusion" pass once, an apply pass per entry; an entry whose map drew
+// nothing is switched off and the clear pass runs; once a map drew, the entry's apply draw covers
+// only its shadowed cells and the clear pass is switched off (the apply passes clear themselves).
+TEST_F(DeferredLightFrameThreadedTest, ClearOcclusionRunsOnlyWhenNoShadowedLightDrew)
+{
+    for (bool mapDraws : {false, true})
+    {
+        SCOPED_TRACE(mapDraws ? "the map drew" : "the map drew nothing");
+        mFrame = std::make_unique<DeferredLightFrame>();
+        DeferredLightBuildContext context = Context();
+        ASSERT_TRUE(BeginDeferredLightView(context));
+        ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 8), 1.0f);
+        const DeferredCaster casters[1] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5))};
+        ASSERT_EQ(AddCasterEntries(context, mLight, *receivers, casters, 1), 1);
+        mFrame->mpView = mpMain;
+        mFrame->mbEntriesMade = true;
+
+        CreateDeferredLightPasses(mTargets, *mFrame, 0, true);
+        CreateDeferredLightPasses(mTargets, *mFrame, 1, true);
+        ASSERT_NE(mFrame->mpClearOcclusion, nullptr);
+        EXPECT_STREQ(mFrame->mpClearOcclusion->mpName, "Clear occlusion");
+        EXPECT_EQ(mFrame->mpClearOcclusion->mParams.mbClearColor, 1);
+        DeferredLightEntry* entry = mFrame->mLists[0].mpFirst;
+        ASSERT_NE(entry->mpApplyPass, nullptr);
+        EXPECT_EQ(std::strncmp(entry->mpApplyPass->mpName, "Apply Deferred Light ", 21), 0);
+        EXPECT_EQ(entry->mpApplyPass->mParams.mTargets.mColor[0].mID, 12);
+        EXPECT_EQ(entry->mpApplyPass->mParams.mbClearOnTargetChange, 1);
+        if (mapDraws)
+            entry->mpShadowPass->NewDraw();
+
+        DrawDeferredLights(mTargets, *mFrame, true);
+        EXPECT_FALSE(mFrame->IsUsed());
+        EXPECT_EQ(mFrame->mDrawnCounts[0], mapDraws ? 1 : 0);
+        EXPECT_EQ(CountDraws(entry->mpApplyPass), mapDraws ? 1 : 0);
+        if (mapDraws)
+        {
+            // Two triangles per shadowed cell, over the frame's vertices, in the entry's state.
+            const DrawCall* apply = entry->mpApplyPass->mRecords.mpDraws;
+            const uint32_t cells = entry->mpGridResult->CountShadowedTiles(entry->mNear, entry->mFar);
+            EXPECT_GT(cells, 0u);
+            EXPECT_LT(cells, 200u);
+            EXPECT_EQ(apply->mPrimitiveKind, ePrimitive_TriangleList);
+            EXPECT_EQ(apply->mCount, 2 * cells);
+            EXPECT_EQ(apply->mMaxVertex, 4 * cells - 1);
+            EXPECT_EQ(apply->mRenderState, entry->mState);
+            EXPECT_EQ(apply->mSortKey, 1u);
+        }
+        EXPECT_EQ(entry->mpShadowView->mParams.mbEnabled, mapDraws ? 1 : 0);
+        EXPECT_EQ(mFrame->mpClearOcclusion->mParams.mbEnabled, mapDraws ? 0 : 1);
+        EXPECT_EQ(entry->mpApplyPass->mParams.mbOnceHook, 0) << "occlusion mode";
+    }
+}
+
+// A grid result with no cell in the entry's range: the map is switched off and nothing is drawn,
+// even though the map drew.
+TEST_F(DeferredLightFrameThreadedTest, AnEntryWhoseShadowReachesNoReceiverIsSwitchedOff)
+{
+    DeferredLightBuildContext context = Context();
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    ShadowGrid* receivers = Receivers(context, Vector3(30, 0, 8), 1.0f); // outside the view
+    const DeferredCaster casters[1] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5))};
+    ASSERT_EQ(AddCasterEntries(context, mLight, *receivers, casters, 1), 1);
+    mFrame->mpView = mpMain;
+    mFrame->mbEntriesMade = true;
+    CreateDeferredLightPasses(mTargets, *mFrame, 0, false);
+    DeferredLightEntry* entry = mFrame->mLists[0].mpFirst;
+    EXPECT_EQ(mFrame->mpClearOcclusion, nullptr) << "direct mode has none";
+    EXPECT_EQ(entry->mpApplyPass->mParams.mTargets.mColor[0].mID, 2);
+    entry->mpShadowPass->NewDraw();
+    DrawDeferredLights(mTargets, *mFrame, false);
+    EXPECT_EQ(entry->mpShadowView->mParams.mbEnabled, 0);
+    EXPECT_EQ(CountDraws(entry->mpApplyPass), 0);
+}
+
+// A light in two groups that both own a stencil bit: one mark draw before its apply draw.
+TEST_F(DeferredLightFrameThreadedTest, ALightInTwoOneBitGroupsMarksBothWithOneDraw)
+{
+    LightGroup* a = mScene->FindLightGroup(Symbol("A"), true);
+    LightGroup* b = mScene->FindLightGroup(Symbol("B"), true);
+    LightGroup* c = mScene->FindLightGroup(Symbol("C"), true);
+    ASSERT_TRUE(a && b && c);
+    a->AddLight(&mLight);
+    c->AddLight(&mLight);
+    mScene->miShadowLayerSingleBits = 3;
+
+    DeferredLightBuildContext context = Context();
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 8), 1.0f);
+    const DeferredCaster casters[2] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5)),
+                                       Caster(Vector3(-0.5f, 0.0f, 4), Vector3(0.5f, 1.0f, 5))};
+    ASSERT_EQ(AddCasterEntries(context, mLight, *receivers, casters, 2), 2);
+    mFrame->mpView = mpMain;
+    CreateDeferredLightPasses(mTargets, *mFrame, 0, true);
+    DeferredLightEntry* first = mFrame->mLists[0].mpFirst;
+    DeferredLightEntry* second = first->mpNext;
+    first->mpShadowPass->NewDraw();
+    second->mpShadowPass->NewDraw();
+    DrawDeferredLights(mTargets, *mFrame, true);
+    // Newest first: the apply draw, then the one mark draw; the second entry of the same light
+    // marks nothing again.
+    ASSERT_EQ(CountDraws(first->mpApplyPass), 2);
+    const DrawCall* mark = first->mpApplyPass->mRecords.mpDraws->mpNext;
+    EXPECT_EQ(RS::GetField(mark->mRenderState, eRSField_StencilReadMask), 0x5u);
+    EXPECT_EQ(RS::GetField(mark->mRenderState, eRSField_StencilRef), 0x80u);
+    EXPECT_EQ(CountDraws(second->mpApplyPass), 1);
+    a->RemoveLight(&mLight);
+    c->RemoveLight(&mLight);
+}
+
+// Four cascades over [0.1, 100]: made from the last down, each over its slice, all but cascade 0
+// clearing the stencil bit after their draw; the shared grid result gets one job per caster.
+TEST_F(DeferredLightFrameThreadedTest, CascadesAreMadeFromTheLastDownOverTheirSlices)
+{
+    mCamera.SetNearClip(0.1f);
+    mCamera.SetFarClip(100.0f);
+    mLight.mLightType.mLightType = LightType::eDirectionalSceneShadows;
+    mLight.mShadowCascades = 4;
+    mLight.mShadowMaxDistance = 100.0f;
+    mLight.mShadowBias = 0.2f;
+    DeferredLightBuildContext context = Context();
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 60), 5.0f);
+    const DeferredCaster casters[2] = {Caster(Vector3(-50, -5, 0.5f), Vector3(50, 5, 99)),
+                                       Caster(Vector3(-1, -1, 10), Vector3(1, 1, 12))};
+    ASSERT_EQ(AddCascadeEntries(context, mLight, *receivers, casters, 2), 4);
+    mFrame->mJobs.Wait();
+    const float ends[4] = {15.34629f, 31.45139f, 52.38876f, 100.0f};
+    const DeferredLightEntry* entry = mFrame->mLists[0].mpFirst;
+    for (int i = 3; i >= 0; --i, entry = entry->mpNext)
+    {
+        ASSERT_NE(entry, nullptr) << i;
+        EXPECT_NEAR(entry->mFar, ends[i], 2e-4f) << i;
+        EXPECT_EQ(entry->mbClearStencil, i != 0) << i;
+        EXPECT_FLOAT_EQ(entry->mFadeDepth, mCamera.GetProjectedDepth(100.0f));
+        EXPECT_FLOAT_EQ(entry->mpShadowPass->mParams.mDepthRange[0], 0.0f);
+        EXPECT_FLOAT_EQ(entry->mpShadowPass->mParams.mDepthRange[1], 1.0f);
+        EXPECT_EQ(entry->mpGridResult, mFrame->mLists[0].mpFirst->mpGridResult);
+    }
+    EXPECT_FLOAT_EQ(mFrame->mLists[0].mpLast->mNear, 0.1f);
+    EXPECT_EQ(casters[1].mpBounds->mpResult, mFrame->mLists[0].mpFirst->mpGridResult);
+}
+
+// A light whose shadow distance is not beyond the view's near distance cannot be split (the
+// logarithmic split and the bias would divide by zero): no entry, and no job started for it.
+// Casters outside every slice: every cascade rejected, and no job either.
+TEST_F(DeferredLightFrameThreadedTest, ALightWithoutCascadesStartsNoJobs)
+{
+    mLight.mLightType.mLightType = LightType::eDirectionalSceneShadows;
+    mLight.mShadowCascades = 2;
+    DeferredLightBuildContext context = Context();
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 8), 1.0f);
+    const DeferredCaster inView[1] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5))};
+    for (float distance : {1.0f, 0.5f, 0.0f, -3.0f})
+    {
+        mLight.mShadowMaxDistance = distance;
+        EXPECT_EQ(AddCascadeEntries(context, mLight, *receivers, inView, 1), 0) << distance;
+    }
+    mLight.mShadowMaxDistance = 100.0f;
+    const DeferredCaster outside[1] = {Caster(Vector3(500, 500, 4), Vector3(501, 501, 5))};
+    EXPECT_EQ(AddCascadeEntries(context, mLight, *receivers, outside, 1), 0);
+    EXPECT_TRUE(mFrame->mLists[0].IsEmpty());
+    EXPECT_EQ(inView[0].mpBounds->mpResult, nullptr);
+    EXPECT_EQ(outside[0].mpBounds->mpResult, nullptr);
+    EXPECT_EQ(mFrame->mJobs.GetCount(), 0);
+}
+
+// Through the frame build's entry point: lights of kinds 3, 4 and 9 have no casters (no mesh
+// answers their light test), a projected-texture light without a texture and the other kinds make
+// nothing; so no entry and false. Without a camera, false at once.
+TEST_F(DeferredLightFrameThreadedTest, TheSceneBuildMakesNoEntriesWithoutCastersOrTextures)
+{
+    LightInstance lights[6];
+    const int32_t kinds[6] = {
+        LightType::eDirectionalShadows, LightType::ePointShadows, LightType::eDirectionalSceneShadows,
+        LightType::eGoboShadows,        LightType::eGoboColor,    LightType::ePointLight};
+    for (int i = 0; i < 6; ++i)
+    {
+        lights[i].mLightType.mLightType = kinds[i];
+        mScene->AddLight(&lights[i]);
+    }
+    RenderSceneItem item;
+    item.mpScene = mScene;
+    item.mpCamera = &mCamera;
+    RenderJobBatch batch(mDrawHeap);
+    batch.Reset();
+    EXPECT_FALSE(BuildDeferredLights(item, *mpMain, mTargets, *mFrame, batch));
+    EXPECT_TRUE(mFrame->mLists[0].IsEmpty());
+    EXPECT_TRUE(mFrame->mLists[1].IsEmpty());
+    EXPECT_FALSE(mFrame->IsUsed());
+    EXPECT_EQ(mFrame->mpView, nullptr);
+    item.mpCamera = nullptr;
+    EXPECT_FALSE(BuildDeferredLights(item, *mpMain, mTargets, *mFrame, batch));
+    batch.Finish();
+    for (LightInstance& light : lights)
+        mScene->RemoveLight(&light);
+}
+} // namespace
