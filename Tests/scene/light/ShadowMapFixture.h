@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -31,10 +32,24 @@ namespace shadowtest
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Whole slices and slots of 1024 texels (a slot of level L a 2^L-th of the edge).
+// Whole slices and slots of 1024 texels (a slot of level L a 2^L-th of the edge). A light's shadow
+// cache gives its slots back to the process's cache when it goes: every slot handed out here is
+// listed, and the fixture frees it before the caches go.
 class FakeSlots : public ShadowSlotSource
 {
 public:
+    void Hold(ShadowCacheSlot& slot)
+    {
+        if (std::find(mHeld.begin(), mHeld.end(), &slot) == mHeld.end())
+            mHeld.push_back(&slot);
+    }
+    void ReleaseHeld()
+    {
+        for (ShadowCacheSlot* slot : mHeld)
+            *slot = ShadowCacheSlot{};
+        mHeld.clear();
+    }
+
     bool AllocateSlice(ShadowCacheSlot& slot, int32_t slice) override
     {
         for (int32_t refused : mRefusedSlices)
@@ -45,6 +60,7 @@ public:
         slot.mU = slot.mV = 0.0f;
         slot.mSize = 1.0f;
         slot.mCellMask = 0xFFFF;
+        Hold(slot);
         ++mAllocated;
         return true;
     }
@@ -57,6 +73,7 @@ public:
         slot.mU = slot.mV = 0.0f;
         slot.mSize = 1.0f / static_cast<float>(1 << level);
         slot.mCellMask = 1;
+        Hold(slot);
         ++mAllocated;
         return 1;
     }
@@ -72,6 +89,7 @@ public:
     int32_t mNextSlice = 0;
     int32_t mAllocated = 0;
     int32_t mFreed = 0;
+    std::vector<ShadowCacheSlot*> mHeld;
 };
 
 class ShadowMapTest : public ::testing::Test
@@ -118,7 +136,11 @@ protected:
         mArgs.mEntryCount = 0;
         mPrevious = SetShadowSlotSource(&mSlots);
     }
-    void TearDown() override { SetShadowSlotSource(mPrevious); }
+    void TearDown() override
+    {
+        mSlots.ReleaseHeld();
+        SetShadowSlotSource(mPrevious);
+    }
 
     // A caster item with an entry of its own: a box of half edge `half` round `centre`.
     ShadowCasterItem& AddCaster(const Vector3& centre, float half, uint32_t groups = 1u, uint32_t flags = 0,

@@ -43,7 +43,7 @@ protected:
 TEST_F(ShadowMapKeyLightTest, SlicesThatCannotBeHadRenderNoCascades)
 {
     AddCaster(Vector3(0.0f, 0.0f, -5.0f), 0.5f);
-    // No cache at all.
+    // The process's cache, which holds no slices here.
     SetShadowSlotSource(nullptr);
     RenderKeyLightCascades(*mpContext, mArgs, *mpView, 0);
     EXPECT_EQ(Light().mCascadeCount, 0);

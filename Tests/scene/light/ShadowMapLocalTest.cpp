@@ -60,6 +60,7 @@ protected:
         mLight.mGroupMask = 1;
         mState.mSlot.mSliceIndex = 2;
         mState.mSlot.mSize = 0.25f;
+        mSlots.Hold(mState.mSlot);
     }
 
     // One frame of the light: its cameras, casters and maps; whether anything was drawn.

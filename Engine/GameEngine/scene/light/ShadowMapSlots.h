@@ -2,8 +2,8 @@
 
 // Where the shadow maps take their places in the environment-light shadow cache: the slot calls
 // the cascades and local shadows make. The shadow-map code reaches the cache only through this, so
-// that it is built and tested without the process's cache; the cache installs itself as the
-// source. Without a source no slot can be had and no cached shadow is drawn. Main thread.
+// that a test can stand in for it; unless one is installed the calls go to the process's cache
+// (EnvLightShadowCache::Get). Main thread.
 
 #include <cstdint>
 
@@ -22,7 +22,8 @@ public:
     virtual int32_t SlotEdge(int32_t level) const = 0;
 };
 
-// The source the shadow maps use (null: none).
+// The source the shadow maps use: the installed one, else the process's cache. Never null.
 ShadowSlotSource* GetShadowSlotSource();
-// Installs a source (null removes it); answers the one it replaces.
+// Installs a source (null goes back to the process's cache); answers the one installed before
+// (null: the process's cache).
 ShadowSlotSource* SetShadowSlotSource(ShadowSlotSource* source);

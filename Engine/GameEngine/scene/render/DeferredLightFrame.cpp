@@ -104,4 +104,3 @@ bool BuildDeferredLights(RenderSceneItem& item, RenderView& view, RenderFrameTar
     frame.mpView = &view;
     return true;
 }
-
