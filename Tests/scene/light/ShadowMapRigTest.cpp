@@ -1,6 +1,8 @@
 // The rigs' shadows (drawn only nearer than the rig's shadow distance, boxed round the rig's own
 // casters) and the local lights' pass over the cache slices.
 
+#include <cmath>
+
 #include "ShadowMapFixture.h"
 #include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
