@@ -118,7 +118,7 @@ void RenderKeyLightCascades(SceneLightFrameData& context, const ShadowFrameArgs&
 
     // 2. The range and the splits.
     ShadowRange range;
-    if (!ComputeKeyLightShadowRange(range, viewCamera->mNearClip, viewCamera->mFarClip, 0.0f, 0.0f, true))
+    if (!GetKeyLightRange(range, view, true))
         return;
     float starts[kMaxShadowCascades] = {};
     float ends[kMaxShadowCascades] = {};
@@ -230,7 +230,7 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
 
     // 2. One camera over the whole range.
     ShadowRange range;
-    if (!ComputeKeyLightShadowRange(range, viewCamera->mNearClip, viewCamera->mFarClip, 0.0f, 0.0f, false))
+    if (!GetKeyLightRange(range, view, false))
         return;
     const Vector3& sceneMin = context.mSceneBounds.mMin;
     const Vector3& sceneMax = context.mSceneBounds.mMax;
