@@ -21,6 +21,7 @@
 #include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/d3d11/RenderTargetUsage.h"
+#include "render/effects/EffectTechniqueTables.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/SceneLightFrameData.h"
@@ -101,6 +102,8 @@ protected:
     {
         // The point lights' face cameras read the tetrahedral tables the renderer's start-up fills.
         InitTetrahedralTables();
+        // The parameter names the passes bind by.
+        BuildRenderTechniqueTables();
         mpContext = SceneLightFrameData::Create(mHeap);
         ASSERT_NE(mpContext, nullptr);
         mpRecord = mGraph.AddEmptySceneRecord();

@@ -172,6 +172,7 @@ bool RenderEnvLightShadowMaps(SceneLightFrameData& context, const ShadowFrameArg
             for (int32_t i = 0; i < 4; ++i)
                 in.mOutputRect[i] = request.mOutput.mRect[i];
             in.mSoftness = request.mSoftness;
+            in.mpShadowParams = request.mpShadowParams;
             EVSMConversionResult conversion;
             ConvertShadowMapToEVSM(args, *convert, in, conversion);
         }

@@ -25,6 +25,7 @@
 #include "scene/light/ShadowMapEVSM.h"
 #include "scene/light/ShadowMapLocal.h"
 #include "scene/light/ShadowMapViews.h"
+#include "scene/light/ShadowViewParams.h"
 
 namespace
 {
@@ -215,6 +216,27 @@ void RenderLocalLightShadows(SceneLightFrameData& context, const ShadowFrameArgs
             output.mGroupMask = light.mGroupMask;
             output.mSize = static_cast<int32_t>(
                 state->mSlot.mSize * static_cast<float>(sliceSize > 0 ? sliceSize : kLocalLightShadowMapSize));
+            // What the conversion's shaders read of the light's shadow view.
+            ShadowViewParams shadow;
+            if (const CameraViewValues* lit = args.mpParentView->mParams.mpCamera)
+            {
+                shadow.mViewFarClip = lit->mFarClip;
+                shadow.mViewMatrix = lit->mView;
+            }
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                shadow.mShadowMatrices[i] = record.mShadowMatrices[i];
+                shadow.mViewport[i] = output.mRect[i];
+            }
+            shadow.mShadowViewMatrix = cameras[0]->GetViewMatrix();
+            shadow.mLightPosition = light.mPosition;
+            shadow.mLightDirection = ComputeSpotLightValues(light).mDirection;
+            shadow.mLightColor = light.mColor;
+            shadow.mLightIntensity = light.mIntensity;
+            shadow.mLightRadius = light.mRadius;
+            shadow.mShadowMapResolution = output.mSize;
+            shadow.mSoftness = std::isfinite(light.mShadowSoftness) ? light.mShadowSoftness : 0.0f;
+            request.mpShadowParams = &shadow;
             EnvLightShadowResult result;
             RenderEnvLightShadowMaps(context, args, *args.mpParentView, request, result);
         }
