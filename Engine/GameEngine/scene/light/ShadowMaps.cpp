@@ -14,11 +14,13 @@
 #include "render/RenderTargetPool.h"
 #include "render/d3d11/RenderTargetUsage.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraShadowProjection.h"
 #include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
 #include "scene/light/EnvLightShadowCaches.h"
+#include "scene/light/EnvironmentLight.h"
 #include "scene/light/FrameLightRecord.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowMapCascades.h"
@@ -32,10 +34,11 @@ namespace
 constexpr float kLocalLightBiasScale = 0.01f;
 constexpr float kNoView = 3.4028235e38f;
 
-// The light's name for its views and targets.
-const char* LightName(const FrameLightRecord&)
+// The light's name for its views and targets: its agent's, "EnvLight" for a light without one.
+const char* LightName(const FrameLightRecord& record)
 {
-    return "EnvLight";
+    const Agent* agent = record.mpEnvLight != nullptr ? record.mpEnvLight->mpAgent : nullptr;
+    return agent != nullptr && !agent->GetName().empty() ? agent->GetName().c_str() : "EnvLight";
 }
 
 // The smallest distance of the bounds to a view that holds them: the centre's depth less the half
