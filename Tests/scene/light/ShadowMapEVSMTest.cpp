@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "ShadowMapFixture.h"
+#include "render/effects/EffectParameterNames.h"
 #include "scene/light/ShadowMapEVSM.h"
+#include "scene/light/ShadowViewParams.h"
 
 namespace
 {
@@ -74,6 +76,23 @@ TEST_F(ShadowMapEVSMTest, SoftnessTwoPointSevenBlursWithRadiusThree)
     ASSERT_TRUE(mTargets.GetTargetDesc(result.mTemporaryTarget, temporary));
     EXPECT_EQ(temporary.mWidth, 256);
     EXPECT_EQ(temporary.mHeight, 256);
+}
+
+TEST_F(ShadowMapEVSMTest, TheLightsShadowBlockIsBoundWhenGiven)
+{
+    const int32_t type = FindEffectParameterType("BufferShadow");
+    ASSERT_GE(type, 0);
+    ShadowViewParams shadow;
+    shadow.mShadowMapResolution = 256;
+    EVSMConversionInput in = Input(2.0f);
+    in.mpShadowParams = &shadow;
+    EVSMConversionResult with;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, in, with));
+    EXPECT_TRUE(with.mpBlurPass->mRecords.mpDispatches->mParameters.mMask.Test(static_cast<uint32_t>(type)));
+    EXPECT_TRUE(with.mpConvertPass->mRecords.mpDispatches->mParameters.mMask.Test(static_cast<uint32_t>(type)));
+    EVSMConversionResult without;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, Input(0.0f), without));
+    EXPECT_FALSE(without.mpConvertPass->mRecords.mpDispatches->mParameters.mMask.Test(static_cast<uint32_t>(type)));
 }
 
 TEST_F(ShadowMapEVSMTest, NothingToConvertAddsNoPass)

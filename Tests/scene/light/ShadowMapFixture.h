@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "render/RenderFrameTargets.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/d3d11/RenderTargetUsage.h"
+#include "render/effects/EffectTechniqueTables.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/SceneLightFrameData.h"
@@ -31,10 +33,24 @@ namespace shadowtest
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Whole slices and slots of 1024 texels (a slot of level L a 2^L-th of the edge).
+// Whole slices and slots of 1024 texels (a slot of level L a 2^L-th of the edge). A light's shadow
+// cache gives its slots back to the process's cache when it goes: every slot handed out here is
+// listed, and the fixture frees it before the caches go.
 class FakeSlots : public ShadowSlotSource
 {
 public:
+    void Hold(ShadowCacheSlot& slot)
+    {
+        if (std::find(mHeld.begin(), mHeld.end(), &slot) == mHeld.end())
+            mHeld.push_back(&slot);
+    }
+    void ReleaseHeld()
+    {
+        for (ShadowCacheSlot* slot : mHeld)
+            *slot = ShadowCacheSlot{};
+        mHeld.clear();
+    }
+
     bool AllocateSlice(ShadowCacheSlot& slot, int32_t slice) override
     {
         for (int32_t refused : mRefusedSlices)
@@ -45,6 +61,7 @@ public:
         slot.mU = slot.mV = 0.0f;
         slot.mSize = 1.0f;
         slot.mCellMask = 0xFFFF;
+        Hold(slot);
         ++mAllocated;
         return true;
     }
@@ -57,6 +74,7 @@ public:
         slot.mU = slot.mV = 0.0f;
         slot.mSize = 1.0f / static_cast<float>(1 << level);
         slot.mCellMask = 1;
+        Hold(slot);
         ++mAllocated;
         return 1;
     }
@@ -72,6 +90,7 @@ public:
     int32_t mNextSlice = 0;
     int32_t mAllocated = 0;
     int32_t mFreed = 0;
+    std::vector<ShadowCacheSlot*> mHeld;
 };
 
 class ShadowMapTest : public ::testing::Test
@@ -83,6 +102,8 @@ protected:
     {
         // The point lights' face cameras read the tetrahedral tables the renderer's start-up fills.
         InitTetrahedralTables();
+        // The parameter names the passes bind by.
+        BuildRenderTechniqueTables();
         mpContext = SceneLightFrameData::Create(mHeap);
         ASSERT_NE(mpContext, nullptr);
         mpRecord = mGraph.AddEmptySceneRecord();
@@ -118,7 +139,11 @@ protected:
         mArgs.mEntryCount = 0;
         mPrevious = SetShadowSlotSource(&mSlots);
     }
-    void TearDown() override { SetShadowSlotSource(mPrevious); }
+    void TearDown() override
+    {
+        mSlots.ReleaseHeld();
+        SetShadowSlotSource(mPrevious);
+    }
 
     // A caster item with an entry of its own: a box of half edge `half` round `centre`.
     ShadowCasterItem& AddCaster(const Vector3& centre, float half, uint32_t groups = 1u, uint32_t flags = 0,

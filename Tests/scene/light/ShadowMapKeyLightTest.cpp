@@ -28,14 +28,6 @@ protected:
         light.mLight.mType = eLightEnvType_DirectionalKey;
         light.mLight.mShadowQuality = 0;
     }
-    // The cascades' slots go back to the test's source before the process's cache is the source
-    // again: the light's cache would give them back to the process's cache when it goes.
-    void TearDown() override
-    {
-        for (ShadowCacheSlot& slot : mCache.mCascadeSlots)
-            GetShadowSlotSource()->FreeSlot(slot);
-        ShadowMapTest::TearDown();
-    }
     KeyLightShadowRecord& Light() { return mpContext->mpKeyLights[0]; }
 
     int32_t CountViewsNamed(const char* prefix) const

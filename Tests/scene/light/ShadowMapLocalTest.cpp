@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ShadowMapFixture.h"
+#include "render/QXTexture.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/ShadowMapLocal.h"
 #include "scene/light/ShadowMaps.h"
@@ -60,6 +61,7 @@ protected:
         mLight.mGroupMask = 1;
         mState.mSlot.mSliceIndex = 2;
         mState.mSlot.mSize = 0.25f;
+        mSlots.Hold(mState.mSlot);
     }
     // The slot was placed by hand, not by a cache: no cache may take it back when the state goes.
     void TearDown() override
@@ -171,6 +173,40 @@ TEST_F(ShadowMapLocalTest, EvsmModeDrawsStaticAndDynamicMapsAndConvertsThem)
     EnvLightShadowResult still;
     EXPECT_FALSE(Frame(0.0f, still));
     EXPECT_EQ(still.mpConvertView, nullptr);
+}
+
+TEST_F(ShadowMapLocalTest, KeptStaticMapStandsUntilItsCastersChange)
+{
+    mpContext->mMode = 0;
+    AddCaster(Vector3(0.0f, 0.0f, 0.0f), 0.5f, 1u, ShadowCasterItem::kFlagStaticCaster);
+    for (const bool keeps : {false, true})
+    {
+        mState.Reset(true);
+        mState.mbKeepsStaticMap = keeps;
+        EnvLightShadowResult first;
+        ASSERT_TRUE(Frame(0.0f, first));
+        ASSERT_TRUE(first.mbStaticRendered);
+        // The test's device makes no texture: the first map was a frame target. A texture made
+        // for the light stands in for the one a device would have made.
+        EXPECT_EQ(mState.mpShadowTexture, nullptr);
+        QXTexture* texture = new QXTexture();
+        mState.mpShadowTexture = texture;
+
+        // A dynamic caster comes: the dynamic map is drawn; the static one again only when it
+        // is not kept.
+        mpContext->mCasterCount = 1;
+        AddCaster(Vector3(1.0f, 0.0f, 0.0f), 0.5f);
+        EnvLightShadowResult second;
+        ASSERT_TRUE(Frame(0.0f, second));
+        EXPECT_TRUE(second.mbDynamicRendered);
+        EXPECT_EQ(second.mbStaticRendered, !keeps) << keeps;
+        bool read = false;
+        for (const RenderFrameTargets::Node* node = mTargets.GetFirstTarget(); node != nullptr; node = node->mpNext)
+            read = read || node->mpTexture == texture;
+        EXPECT_EQ(read, keeps) << "the conversion reads the kept map";
+        ASSERT_NE(second.mpConvertView, nullptr);
+        EXPECT_FALSE(PassNames(*second.mpConvertView).empty());
+    }
 }
 
 TEST_F(ShadowMapLocalTest, LightCamerasKeepNearAndAnglesSafe)
@@ -293,5 +329,45 @@ TEST_F(ShadowMapLocalTest, PointLightViewsSitUnderAMaster)
     EXPECT_EQ(ChainCount(0), expected);
     // No casters: no map.
     EXPECT_EQ(RenderLightShadowMap(*mpContext, mArgs, *mpView, "None", cameras, 4, ShadowCasterLists{}, 1024), -1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShadowMapLocalTest, KeptAndConvertedPlainMaps)
+{
+    AddCaster(Vector3(0.0f, 0.0f, 0.0f), 0.5f);
+    Camera* cameras[4];
+    Matrix4 matrices[4];
+    ASSERT_EQ(CreateLightShadowCameras(mHeap, cameras, matrices, mLight, 0.0f, 0), 1);
+    ShadowCasterLists lists;
+    ASSERT_TRUE(
+        GatherShadowCasters(lists, *mpContext, mArgs, eShadowGather_Local, mLight, 0, nullptr, cameras, 1, true));
+
+    // A texture the device cannot make: nothing drawn, nothing kept.
+    QXTexture* texture = nullptr;
+    EXPECT_EQ(RenderLightShadowMapToTexture(*mpContext, mArgs, *mpView, "Lamp", cameras, 1, lists, 256, &texture), -1);
+    EXPECT_EQ(texture, nullptr);
+    // The caller's texture of the right size is drawn into.
+    texture = new QXTexture();
+    texture->mWidth = texture->mHeight = 256;
+    const int32_t kept =
+        RenderLightShadowMapToTexture(*mpContext, mArgs, *mpView, "Lamp", cameras, 1, lists, 256, &texture);
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(mTargets.FindTarget(kept)->mpTexture, texture);
+    EXPECT_STREQ(mTargets.FindTarget(kept)->mpName, "ShadowMap Lamp");
+    QXRenderResource::Release(texture);
+
+    const int32_t evsm = RenderLightShadowMapEVSM(*mpContext, mArgs, *mpView, "Lamp", cameras, 1, lists, 256, 0.0f);
+    ASSERT_GE(evsm, 0);
+    EXPECT_STREQ(mTargets.FindTarget(evsm)->mpName, "EVSM ShadowMap Lamp");
+    RenderView* convert = nullptr;
+    for (RenderView* view : SubViews(*mpView))
+        if (std::string(view->mpName) == "Convert EVSM Lamp")
+            convert = view;
+    ASSERT_NE(convert, nullptr);
+    EXPECT_EQ(PassNames(*convert), (std::vector<std::string>{"EVSM Pass 1"}));
+    EXPECT_EQ(RenderLightShadowMapEVSM(*mpContext, mArgs, *mpView, "None", cameras, 1, ShadowCasterLists{}, 256, 0.0f),
+              -1);
 }
 } // namespace

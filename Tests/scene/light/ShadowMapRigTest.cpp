@@ -1,6 +1,8 @@
 // The rigs' shadows (drawn only nearer than the rig's shadow distance, boxed round the rig's own
 // casters) and the local lights' pass over the cache slices.
 
+#include <cmath>
+
 #include "ShadowMapFixture.h"
 #include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
@@ -49,6 +51,7 @@ protected:
 
     CinematicLightRig mRig;
     CinematicLight mLight;
+    EnvLightLocalShadowCache mStates[2];
 };
 
 TEST_F(ShadowMapRigTest, NearRigDrawsItsOwnCastersIntoItsMap)
@@ -86,7 +89,7 @@ TEST_F(ShadowMapRigTest, LocalLightsDrawSliceBySlice)
 {
     mpContext->mMode = 1;
     auto* lights = static_cast<FrameLightRecord*>(mHeap.Alloc(sizeof(FrameLightRecord) * 2, 16));
-    EnvLightLocalShadowCache states[2];
+    EnvLightLocalShadowCache* states = mStates;
     for (int32_t i = 0; i < 2; ++i)
     {
         FrameLightRecord& light = *new (&lights[i]) FrameLightRecord();
@@ -98,6 +101,7 @@ TEST_F(ShadowMapRigTest, LocalLightsDrawSliceBySlice)
         states[i].mSlot.mSliceIndex = static_cast<uint8_t>(i + 1);
         states[i].mSlot.mSize = 0.25f;
         states[i].mSlot.mU = 0.5f;
+        mSlots.Hold(states[i].mSlot);
     }
     // Light 1 has no slot: it is skipped.
     states[1].mSlot = ShadowCacheSlot{};

@@ -9,7 +9,7 @@
 
 namespace
 {
-bool IsFinite(const Vector3& v)
+bool IsFiniteShadowPoint(const Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -152,7 +152,7 @@ bool FitShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vect
     for (const Vector3& corner : corners)
     {
         const Vector3 p = corner * lightView;
-        if (!IsFinite(p))
+        if (!IsFiniteShadowPoint(p))
             return false;
         lo[0] = std::fmin(lo[0], p.x);
         lo[1] = std::fmin(lo[1], p.y);
@@ -164,7 +164,7 @@ bool FitShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vect
     for (Vector3& p : box)
     {
         p = p * lightView;
-        if (!IsFinite(p))
+        if (!IsFiniteShadowPoint(p))
             return false;
     }
     const ClipEdge edges[4] = {{0, lo[0], true}, {0, hi[0], false}, {1, lo[1], true}, {1, hi[1], false}};

@@ -7,10 +7,12 @@
 #include "render/RenderFrameTargets.h"
 #include "render/RenderTargetDesc.h"
 #include "render/effects/DrawParameters.h"
+#include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
 #include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/ShadowFrameRecords.h"
+#include "scene/light/ShadowViewParams.h"
 
 namespace
 {
@@ -23,8 +25,9 @@ const char* const kVertical[5] = {"CS_EnvLightMakeEVSM_Blur0", "CS_EnvLightMakeE
 
 // One compute dispatch over the map, with the effect's program when the pack has it (a dispatch
 // without a program is skipped when the frame runs).
-bool AddConversionDispatch(RenderPass& pass, RenderView& view, const char* effect, uint32_t features, int32_t size,
-                           const PostEffectBindingTable& table)
+bool AddConversionDispatch(const ShadowFrameArgs& args, RenderPass& pass, RenderView& view, const char* effect,
+                           uint32_t features, int32_t size, const PostEffectBindingTable& table,
+                           const ShadowViewParams* shadow)
 {
     DispatchCall* dispatch = pass.NewDispatch();
     if (dispatch == nullptr)
@@ -36,6 +39,8 @@ bool AddConversionDispatch(RenderPass& pass, RenderView& view, const char* effec
     dispatch->mThreadCounts[0] = static_cast<uint32_t>(size);
     dispatch->mThreadCounts[1] = static_cast<uint32_t>(size);
     dispatch->mThreadCounts[2] = 1;
+    if (shadow != nullptr && args.mpUpdates != nullptr)
+        BindBufferShadow(dispatch->mParameters, *pass.mpHeap, *args.mpUpdates, *shadow);
     return AddPostEffectBindings(dispatch->mParameters, *pass.mpHeap, table);
 }
 
@@ -48,6 +53,20 @@ void Bind(PostEffectBindingTable& table, const char* name, int32_t target, bool 
         table.BindTarget(type, target, 0, writable);
 }
 } // namespace
+
+bool BindBufferShadow(DrawParameters& parameters, LinearHeap& heap, RenderFrameUpdateList& updates,
+                      const ShadowViewParams& params)
+{
+    const int32_t type = FindEffectParameterType("BufferShadow");
+    if (type < 0)
+        return false;
+    EffectParameterGroup* group = parameters.AddGroupForType(heap, type);
+    auto* block = group != nullptr ? static_cast<float*>(group->AllocateUniformBuffer(updates, type, 0)) : nullptr;
+    if (block == nullptr)
+        return false;
+    FillBufferShadow(block, params);
+    return true;
+}
 
 int32_t GetEVSMBlurRadius(float softness)
 {
@@ -131,7 +150,8 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
         PostEffectBindingTable table;
         bindMaps(table, *blur);
         Bind(table, "Sampler_sPostOutput0", out.mTemporaryTarget, true);
-        if (!AddConversionDispatch(*blur, view, out.mpBlurEffect, out.mFeatures, in.mMapSize, table))
+        if (!AddConversionDispatch(args, *blur, view, out.mpBlurEffect, out.mFeatures, in.mMapSize, table,
+                                   in.mpShadowParams))
             return false;
     }
 
@@ -154,5 +174,6 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
     else
         bindMaps(table, *convert);
     Bind(table, "Sampler_sPostOutput0", in.mOutputTarget, true);
-    return AddConversionDispatch(*convert, view, out.mpConvertEffect, out.mFeatures, in.mMapSize, table);
+    return AddConversionDispatch(args, *convert, view, out.mpConvertEffect, out.mFeatures, in.mMapSize, table,
+                                 in.mpShadowParams);
 }

@@ -8,10 +8,14 @@
 
 #include <cstdint>
 
+class LinearHeap;
 class QXTexture;
+class RenderFrameUpdateList;
+struct DrawParameters;
 struct RenderPass;
 struct RenderView;
 struct ShadowFrameArgs;
+struct ShadowViewParams;
 
 // softness + 0.5 truncated, held to 0..4 (NaN and negative softness give 0).
 int32_t GetEVSMBlurRadius(float softness);
@@ -35,6 +39,8 @@ struct EVSMConversionInput
     int32_t mOutputSlice = 0;                        // the cache slice
     float mOutputRect[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u, v, width, height in the output
     float mSoftness = 0.0f;
+    // The light's shadow view, for the "BufferShadow" block the conversion binds (null: none).
+    const ShadowViewParams* mpShadowParams = nullptr;
 };
 
 struct EVSMConversionResult
@@ -47,6 +53,11 @@ struct EVSMConversionResult
     const char* mpBlurEffect = nullptr;
     const char* mpConvertEffect = nullptr;
 };
+
+// Binds a "BufferShadow" block filled from the shadow view; false when the pack names no such
+// block or there is no room.
+bool BindBufferShadow(DrawParameters& parameters, LinearHeap& heap, RenderFrameUpdateList& updates,
+                      const ShadowViewParams& params);
 
 // Adds the conversion's passes to the view. False (nothing more added) without an input map, an
 // output, a positive map size, or room.

@@ -118,7 +118,7 @@ void RenderKeyLightCascades(SceneLightFrameData& context, const ShadowFrameArgs&
 
     // 2. The range and the splits.
     ShadowRange range;
-    if (!ComputeKeyLightShadowRange(range, viewCamera->mNearClip, viewCamera->mFarClip, 0.0f, 0.0f, true))
+    if (!GetKeyLightRange(range, view, true))
         return;
     float starts[kMaxShadowCascades] = {};
     float ends[kMaxShadowCascades] = {};
@@ -230,7 +230,7 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
 
     // 2. One camera over the whole range.
     ShadowRange range;
-    if (!ComputeKeyLightShadowRange(range, viewCamera->mNearClip, viewCamera->mFarClip, 0.0f, 0.0f, false))
+    if (!GetKeyLightRange(range, view, false))
         return;
     const Vector3& sceneMin = context.mSceneBounds.mMin;
     const Vector3& sceneMax = context.mSceneBounds.mMax;
@@ -282,26 +282,20 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
     dispatch->mThreadCounts[0] = static_cast<uint32_t>(count) * groupSize;
     BindBuffer(dispatch->mParameters, *args.mpHeap, "sBufferIndirectArgs", arguments);
     BindBuffer(dispatch->mParameters, *args.mpHeap, "sBufferShadowCascades", cascades);
-    const int32_t shadowBlock = FindEffectParameterType("BufferShadow");
-    if (shadowBlock >= 0)
-        if (EffectParameterGroup* group = dispatch->mParameters.AddGroupForType(*args.mpHeap, shadowBlock))
-            if (auto* block = static_cast<float*>(group->AllocateUniformBuffer(*args.mpUpdates, shadowBlock, 0)))
-            {
-                ShadowViewParams params;
-                params.mViewFarClip = viewCamera->mFarClip;
-                params.mViewMatrix = viewCamera->mView;
-                params.mShadowViewMatrix = camera->GetViewMatrix();
-                params.mShadowMapResolution = resolution;
-                params.mSceneMin = sceneMin;
-                params.mSceneMax = sceneMax;
-                params.mSoftness = std::isfinite(record.mLight.mShadowSoftness) ? record.mLight.mShadowSoftness : 0.0f;
-                params.mCascadeSplitLambda = layout.mLambda;
-                params.mCascadeCount = static_cast<float>(count);
-                params.mMinDepth = range.mNear;
-                params.mMaxDepth = range.mFar;
-                params.mLightDirection = record.mDirection;
-                FillBufferShadow(block, params);
-            }
+    ShadowViewParams shadow;
+    shadow.mViewFarClip = viewCamera->mFarClip;
+    shadow.mViewMatrix = viewCamera->mView;
+    shadow.mShadowViewMatrix = camera->GetViewMatrix();
+    shadow.mShadowMapResolution = resolution;
+    shadow.mSceneMin = sceneMin;
+    shadow.mSceneMax = sceneMax;
+    shadow.mSoftness = std::isfinite(record.mLight.mShadowSoftness) ? record.mLight.mShadowSoftness : 0.0f;
+    shadow.mCascadeSplitLambda = layout.mLambda;
+    shadow.mCascadeCount = static_cast<float>(count);
+    shadow.mMinDepth = range.mNear;
+    shadow.mMaxDepth = range.mFar;
+    shadow.mLightDirection = record.mDirection;
+    BindBufferShadow(dispatch->mParameters, *args.mpHeap, *args.mpUpdates, shadow);
 
     // 5. The map of every cascade side by side, and the view that draws the casters into it.
     RenderTargetDesc desc;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "render/QXTexture.h"
 #include "render/RenderFrameTargets.h"
 #include "render/d3d11/RenderTargetUsage.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowMapEVSM.h"
+#include "scene/light/ShadowMaps.h"
 
 namespace
 {
@@ -29,8 +31,10 @@ bool DrawMap(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderVi
     return true;
 }
 
+// A depth map of the output's size: into the light's kept texture (made here) when the state keeps
+// its static map and the device can make one, else a frame-local target.
 ShadowViewOutput FrameMapOutput(const ShadowFrameArgs& args, const ShadowViewOutput& like, const char* format,
-                                const char* name)
+                                const char* name, EnvLightLocalShadowCache* pKeeper = nullptr)
 {
     ShadowViewOutput output = like;
     output.mTarget = -1;
@@ -40,7 +44,14 @@ ShadowViewOutput FrameMapOutput(const ShadowFrameArgs& args, const ShadowViewOut
     desc.mWidth = like.mSize;
     desc.mHeight = like.mSize;
     desc.mUsage = eRenderTargetUsage_ShadowMap24;
-    output.mTarget = args.mpTargets->AddTarget(desc);
+    QXTexture* texture = nullptr;
+    if (pKeeper != nullptr && pKeeper->mbKeepsStaticMap)
+    {
+        QXRenderResource::Release(pKeeper->mpShadowTexture);
+        pKeeper->mpShadowTexture = texture = CreateShadowMapTexture(like.mSize, desc.mUsage);
+    }
+    output.mTarget = texture != nullptr ? args.mpTargets->AddTextureTarget(args.mpUpdates, texture, desc)
+                                        : args.mpTargets->AddTarget(desc);
     if (output.mTarget >= 0)
         args.mpTargets->SetTargetName(output.mTarget, format, name);
     output.mSlice = 0;
@@ -93,13 +104,16 @@ bool RenderEnvLightShadowMaps(SceneLightFrameData& context, const ShadowFrameArg
 
     result.mDecision = DecideDynamicShadow(state, casters, request.mPriority);
     const bool dynamicDue = result.mDecision == eShadowDynamic_Render || result.mDecision == eShadowDynamic_Due;
-    // A static map held only by the frame is gone by the next one: it is drawn again whenever the
-    // light's output is made again.
-    if (staticCount > 0 && state != nullptr && (staticChanged || dynamicDue))
+    // A kept static map stands until its casters change; one held only by the frame is gone by the
+    // next, so it is drawn again whenever the light's output is made again.
+    QXTexture* kept = state != nullptr && state->mbKeepsStaticMap && !staticChanged
+                          ? static_cast<QXTexture*>(state->mpShadowTexture)
+                          : nullptr;
+    if (staticCount > 0 && state != nullptr && (staticChanged || (dynamicDue && kept == nullptr)))
     {
-        if (state != nullptr && !staticChanged)
+        if (!staticChanged)
             state->mStaticKeys.clear();
-        const ShadowViewOutput output = FrameMapOutput(args, request.mOutput, "Static ShadowMap %s", name);
+        ShadowViewOutput output = FrameMapOutput(args, request.mOutput, "Static ShadowMap %s", name, state);
         RenderView* views[kMaxLightShadowViews];
         if (output.mTarget >= 0 && DrawMap(context, args, parentView, request, eShadowView_Static, output,
                                            ShadowCasterLists::eStatic, ShadowCasterLists::eStaticCached, true, views))
@@ -150,6 +164,7 @@ bool RenderEnvLightShadowMaps(SceneLightFrameData& context, const ShadowFrameArg
             result.mpConvertView = convert;
             EVSMConversionInput in;
             in.mStaticMap = result.mStaticMap;
+            in.mpStaticTexture = result.mStaticMap < 0 ? kept : nullptr;
             in.mDynamicMap = result.mDynamicMap;
             in.mMapSize = request.mOutput.mSize;
             in.mOutputTarget = request.mOutput.mTarget;
@@ -157,6 +172,7 @@ bool RenderEnvLightShadowMaps(SceneLightFrameData& context, const ShadowFrameArg
             for (int32_t i = 0; i < 4; ++i)
                 in.mOutputRect[i] = request.mOutput.mRect[i];
             in.mSoftness = request.mSoftness;
+            in.mpShadowParams = request.mpShadowParams;
             EVSMConversionResult conversion;
             ConvertShadowMapToEVSM(args, *convert, in, conversion);
         }

@@ -15,6 +15,7 @@ struct RenderView;
 struct SceneLightFrameData;
 struct ShadowCasterLists;
 struct ShadowFrameArgs;
+struct ShadowViewParams;
 
 // Whether a dynamic shadow whose only change is a moving caster is due: priority above 0.6, or
 // above 0.4 after one skipped frame, 0.3 after two, 0.2 after three, or any priority after four.
@@ -43,6 +44,8 @@ struct EnvLightShadowRequest
     // the maps drawn for it, the views' kind, groups and face layout.
     ShadowViewOutput mOutput;
     float mSoftness = 0.0f;
+    // The light's shadow view for the conversion's "BufferShadow" block (null: none bound).
+    const ShadowViewParams* mpShadowParams = nullptr;
 };
 
 struct EnvLightShadowResult

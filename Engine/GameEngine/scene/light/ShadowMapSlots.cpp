@@ -5,7 +5,7 @@
 namespace
 {
 ShadowSlotSource* sSource = nullptr;
-}
+} // namespace
 
 ShadowSlotSource* GetShadowSlotSource()
 {

@@ -4,33 +4,41 @@
 #include "scene/light/ShadowMaps.h"
 
 #include <cmath>
+#include <new>
 
 #include "core/geometry/Sphere.h"
 #include "core/memory/LinearHeap.h"
+#include "render/QXTexture.h"
 #include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameTargets.h"
+#include "render/RenderTargetPool.h"
 #include "render/d3d11/RenderTargetUsage.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraShadowProjection.h"
 #include "scene/light/CinematicLight.h"
 #include "scene/light/CinematicLightRig.h"
 #include "scene/light/EnvLightShadowCaches.h"
+#include "scene/light/EnvironmentLight.h"
 #include "scene/light/FrameLightRecord.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowMapCascades.h"
+#include "scene/light/ShadowMapEVSM.h"
 #include "scene/light/ShadowMapLocal.h"
 #include "scene/light/ShadowMapViews.h"
+#include "scene/light/ShadowViewParams.h"
 
 namespace
 {
 constexpr float kLocalLightBiasScale = 0.01f;
 constexpr float kNoView = 3.4028235e38f;
 
-// The light's name for its views and targets.
-const char* LightName(const FrameLightRecord&)
+// The light's name for its views and targets: its agent's, "EnvLight" for a light without one.
+const char* LightName(const FrameLightRecord& record)
 {
-    return "EnvLight";
+    const Agent* agent = record.mpEnvLight != nullptr ? record.mpEnvLight->mpAgent : nullptr;
+    return agent != nullptr && !agent->GetName().empty() ? agent->GetName().c_str() : "EnvLight";
 }
 
 // The smallest distance of the bounds to a view that holds them: the centre's depth less the half
@@ -211,10 +219,76 @@ void RenderLocalLightShadows(SceneLightFrameData& context, const ShadowFrameArgs
             output.mGroupMask = light.mGroupMask;
             output.mSize = static_cast<int32_t>(
                 state->mSlot.mSize * static_cast<float>(sliceSize > 0 ? sliceSize : kLocalLightShadowMapSize));
+            // What the conversion's shaders read of the light's shadow view.
+            ShadowViewParams shadow;
+            if (const CameraViewValues* lit = args.mpParentView->mParams.mpCamera)
+            {
+                shadow.mViewFarClip = lit->mFarClip;
+                shadow.mViewMatrix = lit->mView;
+            }
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                shadow.mShadowMatrices[i] = record.mShadowMatrices[i];
+                shadow.mViewport[i] = output.mRect[i];
+            }
+            shadow.mShadowViewMatrix = cameras[0]->GetViewMatrix();
+            shadow.mLightPosition = light.mPosition;
+            shadow.mLightDirection = ComputeSpotLightValues(light).mDirection;
+            shadow.mLightColor = light.mColor;
+            shadow.mLightIntensity = light.mIntensity;
+            shadow.mLightRadius = light.mRadius;
+            shadow.mShadowMapResolution = output.mSize;
+            shadow.mSoftness = std::isfinite(light.mShadowSoftness) ? light.mShadowSoftness : 0.0f;
+            request.mpShadowParams = &shadow;
             EnvLightShadowResult result;
             RenderEnvLightShadowMaps(context, args, *args.mpParentView, request, result);
         }
     }
+}
+
+namespace
+{
+// The light's views into the map and its casters listed for them.
+int32_t DrawLightShadowMap(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
+                           const char* pLightName, Camera* const* cameras, int32_t cameraCount,
+                           const ShadowCasterLists& casters, int32_t size, int32_t target)
+{
+    ShadowViewOutput output;
+    output.mTarget = target;
+    output.mSize = size;
+    output.mbTetraFaces = cameraCount == 4;
+    RenderView* views[kMaxLightShadowViews];
+    if (CreateShadowViews(views, eShadowView_Plain, args, parentView, pLightName, output, cameras, cameraCount) == 0)
+        return -1;
+    for (int32_t list = 0; list < ShadowCasterLists::eListCount; ++list)
+        AssignCastersToShadowViews(args, views, cameraCount, nullptr, casters.mpEntries[list], casters.mCounts[list],
+                                   false);
+    ++context.mStats.mShadowMapsRendered;
+    context.mStats.mTexelsRendered += static_cast<int64_t>(size) * size;
+    return target;
+}
+
+RenderTargetDesc ShadowMapDesc(int32_t size, int32_t usage)
+{
+    RenderTargetDesc desc;
+    desc.mWidth = size;
+    desc.mHeight = size;
+    desc.mUsage = usage;
+    return desc;
+}
+} // namespace
+
+QXTexture* CreateShadowMapTexture(int32_t size, int32_t usage)
+{
+    if (size <= 0)
+        return nullptr;
+    QXTexture* texture = new (std::nothrow) QXTexture();
+    if (texture == nullptr)
+        return nullptr;
+    if (RenderTargetPool::CreateTexture(*texture, ShadowMapDesc(size, usage)))
+        return texture;
+    QXRenderResource::Release(texture);
+    return nullptr;
 }
 
 int32_t RenderLightShadowMap(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
@@ -226,17 +300,61 @@ int32_t RenderLightShadowMap(SceneLightFrameData& context, const ShadowFrameArgs
     const ShadowRect map = CreateLightShadowMapTarget(args, size, eRenderTargetUsage_ShadowMap24, pLightName);
     if (map.mTarget < 0)
         return -1;
-    ShadowViewOutput output;
-    output.mTarget = map.mTarget;
-    output.mSize = size;
-    output.mbTetraFaces = cameraCount == 4;
-    RenderView* views[kMaxLightShadowViews];
-    if (CreateShadowViews(views, eShadowView_Plain, args, parentView, pLightName, output, cameras, cameraCount) == 0)
+    return DrawLightShadowMap(context, args, parentView, pLightName, cameras, cameraCount, casters, size, map.mTarget);
+}
+
+int32_t RenderLightShadowMapToTexture(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
+                                      const char* pLightName, Camera* const* cameras, int32_t cameraCount,
+                                      const ShadowCasterLists& casters, int32_t size, QXTexture** ppTexture)
+{
+    if (ppTexture == nullptr || casters.IsEmpty() || cameras == nullptr || cameraCount <= 0 || size <= 0 ||
+        args.mpTargets == nullptr)
         return -1;
-    for (int32_t list = 0; list < ShadowCasterLists::eListCount; ++list)
-        AssignCastersToShadowViews(args, views, cameraCount, nullptr, casters.mpEntries[list], casters.mCounts[list],
-                                   false);
-    ++context.mStats.mShadowMapsRendered;
-    context.mStats.mTexelsRendered += static_cast<int64_t>(size) * size;
-    return map.mTarget;
+    if (*ppTexture != nullptr &&
+        (static_cast<int32_t>((*ppTexture)->mWidth) != size || static_cast<int32_t>((*ppTexture)->mHeight) != size))
+    {
+        QXRenderResource::Release(*ppTexture);
+        *ppTexture = nullptr;
+    }
+    if (*ppTexture == nullptr)
+        *ppTexture = CreateShadowMapTexture(size, eRenderTargetUsage_ShadowMap24);
+    if (*ppTexture == nullptr)
+        return -1;
+    const int32_t target = args.mpTargets->AddTextureTarget(args.mpUpdates, *ppTexture,
+                                                            ShadowMapDesc(size, eRenderTargetUsage_ShadowMap24));
+    if (target < 0)
+        return -1;
+    args.mpTargets->SetTargetName(target, "ShadowMap %s", pLightName != nullptr ? pLightName : "");
+    return DrawLightShadowMap(context, args, parentView, pLightName, cameras, cameraCount, casters, size, target);
+}
+
+int32_t RenderLightShadowMapEVSM(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
+                                 const char* pLightName, Camera* const* cameras, int32_t cameraCount,
+                                 const ShadowCasterLists& casters, int32_t size, float softness)
+{
+    const int32_t map =
+        RenderLightShadowMap(context, args, parentView, pLightName, cameras, cameraCount, casters, size);
+    if (map < 0)
+        return -1;
+    const char* name = pLightName != nullptr ? pLightName : "";
+    const int32_t format = context.mShadowCacheSettings.mFormat;
+    const int32_t evsm =
+        args.mpTargets->AddTarget(ShadowMapDesc(size, format >= 0 ? format : eRenderTargetUsage_RGBA16F));
+    if (evsm < 0)
+        return -1;
+    args.mpTargets->SetTargetName(evsm, "EVSM ShadowMap %s", name);
+    RenderViewParams params;
+    params.mpCamera = parentView.mParams.mpCamera;
+    params.mbCull = 0;
+    RenderView* convert = parentView.AddSubView(RenderSubViewOptions{0, 1, 0}, params);
+    if (convert == nullptr)
+        return -1;
+    convert->SetName("Convert EVSM %s", name);
+    EVSMConversionInput in;
+    in.mDynamicMap = map;
+    in.mMapSize = size;
+    in.mOutputTarget = evsm;
+    in.mSoftness = softness;
+    EVSMConversionResult result;
+    return ConvertShadowMapToEVSM(args, *convert, in, result) ? evsm : -1;
 }

@@ -13,6 +13,7 @@
 class Camera;
 class EnvLightLocalShadowCache;
 class LinearHeap;
+class QXTexture;
 struct CameraViewValues;
 struct EnvLightData;
 struct FrameLightRecord;
@@ -122,3 +123,17 @@ bool AssignCastersToShadowViews(const ShadowFrameArgs& args, RenderView* const* 
 int32_t RenderLightShadowMap(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
                              const char* pLightName, Camera* const* cameras, int32_t cameraCount,
                              const ShadowCasterLists& casters, int32_t size);
+// The same into a texture the caller keeps: *ppTexture is made when null (and stays null when the
+// device cannot make it, when -1 is returned too); a texture of another size is made again.
+int32_t RenderLightShadowMapToTexture(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
+                                      const char* pLightName, Camera* const* cameras, int32_t cameraCount,
+                                      const ShadowCasterLists& casters, int32_t size, QXTexture** ppTexture);
+// RenderLightShadowMap followed by the EVSM conversion of the map, with the light's softness, into
+// a second frame-local target ("EVSM ShadowMap %s"); that target's id, or -1.
+int32_t RenderLightShadowMapEVSM(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& parentView,
+                                 const char* pLightName, Camera* const* cameras, int32_t cameraCount,
+                                 const ShadowCasterLists& casters, int32_t size, float softness);
+
+// A texture of size x size texels and the usage for a shadow map that outlives the frame; null
+// when the device cannot make it.
+QXTexture* CreateShadowMapTexture(int32_t size, int32_t usage);
