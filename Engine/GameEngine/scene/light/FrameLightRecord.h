@@ -14,6 +14,7 @@
 #include "scene/render/EnvLightData.h"
 
 class EnvironmentLight;
+class QXTexture;
 
 // "EnvLight - HBAO Participation".
 enum : int32_t
@@ -61,6 +62,10 @@ struct FrameLightRecord
     // its dynamic shadow map (-1: none). mStationaryChannel is its shadow channel (0 to 3, -1).
     const FrameLightShadowState* mpShadowState = nullptr;
     int32_t mDynamicShadowIndex = -1;
+    // The next light of the frame's screen-space shadow list (-1: the last), and the light's baked
+    // shadow texture for the frame, when it has one.
+    int32_t mNextDeferredShadow = -1;
+    QXTexture* mpStaticShadowTexture = nullptr;
 };
 
 // What every packing and the clustering derive from a spot light's angles and rotation.

@@ -149,6 +149,10 @@ struct SceneLightFrameData
     int32_t mFirstStationaryLight = -1;
     uint32_t mShadowGroupMask = 0;
     int32_t mStencilBitCount = 0; // one-bit shadow groups
+    StencilGroupSlot mStencilGroups[kGroupCount];
+    // The local lights whose shadows are applied in screen space (mode 3), chained through
+    // FrameLightRecord::mNextDeferredShadow; -1: none.
+    int32_t mFirstDeferredShadowLight = -1;
     ShadowFrameStats mStats;
 
     // Initialises the data on the heap: every field at its default. Null without memory.
