@@ -317,7 +317,8 @@ TEST_F(MeshBatchDrawsTest, IndicesPastTheMeshRecordsCountAsAbsent)
 namespace
 {
 // A material showing a render texture samples its target from the flagged slot's input type, in
-// ordinary views only, and the view reads the target; a texture with no target binds nothing.
+// ordinary views other than the one drawing that target, and the view reads the target; a texture
+// with no target binds nothing.
 TEST_F(MeshBatchDrawsTest, ARenderTextureIsSampledFromItsSlotInOrdinaryViews)
 {
     RenderTexture texture(nullptr);
@@ -330,11 +331,14 @@ TEST_F(MeshBatchDrawsTest, ARenderTextureIsSampledFromItsSlotInOrdinaryViews)
         int32_t mTarget;
         int32_t mViewKind;
         bool mbBound;
-    } cases[] = {{7, 0, true}, {7, 1, false}, {-1, 0, false}};
+        bool mbTexturesOwnView = false;
+    } cases[] = {{7, 0, true}, {7, 1, false}, {-1, 0, false}, {7, 0, false, true}};
     for (const auto& c : cases)
     {
         texture.mTargetID = c.mTarget;
         RenderView* view = AddView({5}, c.mViewKind);
+        // The view drawing the texture's target does not read it.
+        texture.mpView = c.mbTexturesOwnView ? view : nullptr;
         MeshViewContext views[1] = {Context(view, ~0u)};
         Emit(0, views, 1);
         ASSERT_EQ(DrawCount(view, 5), 1u) << c.mTarget << " kind " << c.mViewKind;

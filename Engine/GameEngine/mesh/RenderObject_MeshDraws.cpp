@@ -282,8 +282,10 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
             parameters.Merge(heap, lights->mParameters);
         if (context_v.mbCameraFacing != 0 && context_v.mpViewParameters != nullptr)
             parameters.AddGroup2(heap, context_v.mpViewParameters);
-        // A material showing a render texture samples its target in the ordinary views.
-        if (view.mParams.mViewKind == 0 && material->mpRenderTexture != nullptr && material->mFirstFlaggedTexture >= 0)
+        // A material showing a render texture samples its target in the ordinary views, but not in
+        // the view that draws that target (it would read what it writes).
+        if (view.mParams.mViewKind == 0 && material->mpRenderTexture != nullptr &&
+            material->mpRenderTexture->mpView != &view && material->mFirstFlaggedTexture >= 0)
         {
             const int32_t target = material->mpRenderTexture->GetTargetID();
             const int32_t type = kMaterialInputSamplerType + material->mFirstFlaggedTexture;

@@ -9,6 +9,7 @@
 #include "../SceneTestSupport.h"
 #include "render/config/RenderDevice.h"
 #include "render/config/RenderFeatures.h"
+#include "scene/render/RenderTexture.h"
 #include "scene/render/SceneParticleHooks.h"
 #include "scene/render/SceneRenderRecords.h"
 #include "support/SceneTestMesh.h"

@@ -14,6 +14,7 @@
 #include "scene/render/EnvLightData.h"
 
 class EnvironmentLight;
+class QXTexture;
 
 // "EnvLight - HBAO Participation".
 enum : int32_t
@@ -65,6 +66,10 @@ struct FrameLightRecord
     // links of its group's list of its kind (point or spot).
     FrameLightShadowState mShadowState;
     int32_t mNextInGroupKind[kGroupCount] = {-1, -1, -1, -1, -1, -1};
+    // The next light of the frame's screen-space shadow list (-1: the last), and the light's baked
+    // shadow texture for the frame, when it has one.
+    int32_t mNextDeferredShadow = -1;
+    QXTexture* mpStaticShadowTexture = nullptr;
 };
 
 // What every packing and the clustering derive from a spot light's angles and rotation.

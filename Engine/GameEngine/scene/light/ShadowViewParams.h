@@ -88,6 +88,9 @@ struct ShadowViewParams
     float mGoboAlphaFactor[3] = {0.0f, 0.0f, 0.0f};
     float mExtraShadowParameter = 0.0f;
     float mFadeDepth = 0.0f;
+
+    // Every member of the other record.
+    void CopyFrom(const ShadowViewParams& other) { *this = other; }
 };
 
 // Writes every member of "BufferShadow" from the record (the three floats after the map resolution
