@@ -1,5 +1,7 @@
 #include "scene/light/DeferredShadowApply.h"
 
+#include "scene/light/ShadowMapCascades.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -35,9 +37,6 @@ constexpr uint32_t kCascadeStencilReadMask = 160;
 constexpr uint32_t kCascadeWriteMask = 1; // red
 constexpr float kCascadeLambda = 0.6f;
 constexpr float kCascadeUniformWeight = 0.39999998f;
-constexpr float kCascadeOverlap = 1.005f;
-constexpr float kCameraBackOff = 0.7f;
-constexpr float kKeyLightBiasScale = 0.01f;
 
 const char* LightName(const EnvironmentLight* light)
 {
@@ -131,23 +130,19 @@ const CameraViewValues* ViewCamera(const RenderView& view)
 
 void ComputeDeferredCascadeRanges(float nearDistance, float viewFar, DeferredCascadeRanges& out)
 {
-    const float far = viewFar < kDeferredShadowMaxDistance ? viewFar : kDeferredShadowMaxDistance;
-    out.mNear = nearDistance;
-    out.mFar = far;
-    float splits[kDeferredCascadeCount] = {nearDistance, 0.0f, 0.0f};
-    for (int32_t i = 1; i < kDeferredCascadeCount; ++i)
+    ShadowRange range;
+    range.mNear = nearDistance;
+    range.mFar = viewFar < kDeferredShadowMaxDistance ? viewFar : kDeferredShadowMaxDistance;
+    out.mNear = range.mNear;
+    out.mFar = range.mFar;
+    float starts[kMaxShadowCascades] = {};
+    float ends[kMaxShadowCascades] = {};
+    ComputeCascadeDistances(starts, ends, range, kDeferredCascadeCount, kCascadeLambda, kCascadeUniformWeight);
+    for (int32_t i = 0; i < kDeferredCascadeCount; ++i)
     {
-        const float t = static_cast<float>(i) * 0.25f;
-        const float logarithmic =
-            nearDistance > 0.0f && far > 0.0f ? nearDistance * std::pow(far / nearDistance, t) : nearDistance;
-        splits[i] = kCascadeLambda * logarithmic + kCascadeUniformWeight * (nearDistance + (far - nearDistance) * t);
+        out.mStart[i] = starts[i];
+        out.mEnd[i] = ends[i];
     }
-    out.mStart[0] = nearDistance;
-    out.mEnd[0] = splits[1] * kCascadeOverlap;
-    out.mStart[1] = splits[1];
-    out.mEnd[1] = splits[2] * kCascadeOverlap;
-    out.mStart[2] = splits[2];
-    out.mEnd[2] = far;
 }
 
 bool IsCameraInsideLightVolume(float nearDistance, float lightViewDepth, float radius)
@@ -225,14 +220,12 @@ void ApplyDeferredKeyLightShadow(SceneLightFrameData& context, const ShadowFrame
         values->mpSourceCamera == nullptr)
         return;
     KeyLightShadowRecord& key = context.mpKeyLights[keyLight];
-    Camera& viewCamera = *values->mpSourceCamera;
     const char* name = LightName(key.mpLight);
 
     DeferredCascadeRanges ranges;
     ComputeDeferredCascadeRanges(values->mNearClip, values->mFarClip, ranges);
     const Vector3 centre = (context.mSceneBounds.mMin + context.mSceneBounds.mMax) * 0.5f;
-    const float diagonal = (context.mSceneBounds.mMax - context.mSceneBounds.mMin).Length();
-    const Vector3 position = centre - key.mDirection * (kCameraBackOff * diagonal);
+    const Vector3 position = PlaceShadowLight(context.mSceneBounds.mMin, context.mSceneBounds.mMax, key.mDirection);
 
     FrameLightRecord light;
     light.mpEnvLight = key.mpLight;
@@ -243,8 +236,8 @@ void ApplyDeferredKeyLightShadow(SceneLightFrameData& context, const ShadowFrame
     {
         const float start = ranges.mStart[cascade];
         const float end = ranges.mEnd[cascade];
-        Camera* camera = CreateCascadeShadowCamera(*args.mpHeap, viewCamera, position, centre,
-                                                   context.mSceneBounds.mMin, context.mSceneBounds.mMax, start, end);
+        Camera* camera = CreateCascadeShadowCamera(*args.mpHeap, *values, position, centre, context.mSceneBounds.mMin,
+                                                   context.mSceneBounds.mMax, start, end);
         if (camera == nullptr)
             continue;
         ShadowCasterLists casters;

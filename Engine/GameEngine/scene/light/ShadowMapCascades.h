@@ -20,6 +20,8 @@ inline constexpr int32_t kMaxShadowCascades = 4;
 inline constexpr float kCpuCascadeFarLimit = 40.0f;
 // A cascade reaches a little into the next one so that their edges overlap.
 inline constexpr float kCascadeOverlap = 1.005f;
+// A key light's "EnvLight - Shadow Depth Bias" is given in hundredths.
+inline constexpr float kKeyLightBiasScale = 0.01f;
 // The light's shadow camera stands this share of the scene's diagonal back from its centre.
 inline constexpr float kShadowLightDistanceFactor = 0.7f;
 

@@ -33,7 +33,6 @@
 namespace
 {
 // The bias keys are in hundredths.
-constexpr float kKeyLightBiasScale = 0.01f;
 // A softness at or below this converts without a blur.
 constexpr float kNoSoftness = 1e-6f;
 constexpr uint32_t kCascadeArgsStride = 80;
