@@ -13,6 +13,8 @@
 #include "core/thread/ThreadContext.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectParameterNames.h"
 #include "render/effects/EffectParameterTypes.h"
 #include "render/effects/UniformBufferLayouts.h"
 #include "scene/light/Environment.h"
@@ -127,6 +129,33 @@ TEST_F(LightEnvironmentRenderStepTest, EveryGroupGetsItsElementsAt256ByteSteps)
     mpData = SceneLightFrameData::Create(mHeap);
     Run(1);
     EXPECT_EQ(mManager.mpLightEnvBuffer.Get(), buffer);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, AKeyLightsShadowTargetIsBoundWithItsGroupsBlocks)
+{
+    KeyLightShadowRecord key;
+    key.mShadowTarget = 55;
+    mpData->mpKeyLights = &key;
+    mpData->mKeyLightCount = 1;
+    mpData->mGroupRecords[3].mKeyLight = 0;
+    mpData->mMode = 1;
+    LightEnvironmentArgs args;
+    args.mBuild.mpHeap = &mHeap;
+    args.mBuild.mpUpdates = &mUpdates;
+    mManager.FillLightEnvironmentBlocks(*mpData, args);
+    const int32_t sampler = FindEffectParameterType("Sampler_sEVSMShadow1");
+    const int32_t environment = FindEffectParameterType("BufferLightEnv");
+    ASSERT_GE(sampler, 0);
+    for (int32_t g : {3, 4})
+    {
+        SCOPED_TRACE(g);
+        const LightEnvGroupRecord& group = mpData->mGroupRecords[g];
+        ASSERT_NE(group.mpParameters, nullptr);
+        EXPECT_GE(group.mpParameters->FindIndex(environment), 0);
+        EXPECT_EQ(group.mpParameters->FindIndex(sampler) >= 0, g == 3);
+        EXPECT_EQ(group.mpSecondParameters->FindIndex(sampler) >= 0, g == 3);
+    }
+    EXPECT_NE(mpData->mGroupRecords[3].mStencilFlags & LightEnvGroupRecord::kStencilKeyLight, 0u);
 }
 
 TEST_F(LightEnvironmentRenderStepTest, TheFirstActiveKeyLightOfAGroupWinsAndSetsItsFlags)

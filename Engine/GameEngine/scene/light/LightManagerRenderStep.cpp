@@ -14,6 +14,7 @@
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
+#include "render/effects/EffectParameterTypes.h"
 #include "render/effects/UniformBufferLayouts.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "scene/light/DeferredShadowApply.h"
@@ -293,8 +294,11 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         data.mTileParameterCount = tiles * kGroups;
     }
 
+    static const int32_t kCascadesType = FindEffectParameterType("sBufferShadowCascades");
+    static const int32_t kShadowSamplerType = FindEffectParameterType("Sampler_sEVSMShadow1");
     uint32_t next = 0;
-    // One element filled with the group's constants, bound in a new parameter group.
+    // One element filled with the group's constants, bound by its offset in a new parameter group
+    // with the key light's cascade buffer and shadow target when it has them.
     auto element = [&](const LightEnvironmentRecord& record,
                        const LightEnvGroupRecord& group) -> EffectParameterGroup* {
         const uint32_t offset = next++ * elementBytes;
@@ -302,12 +306,25 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         if (block == nullptr)
             return nullptr;
         FillBufferLightEnv(block, record, args.mClustering.mCamera);
+        const KeyLightShadowRecord* key =
+            group.mKeyLight >= 0 && data.mpKeyLights != nullptr ? &data.mpKeyLights[group.mKeyLight] : nullptr;
+        const bool cascades = key != nullptr && key->mpCascadeBuffer != nullptr && kCascadesType >= 0;
+        const bool shadow = key != nullptr && key->mShadowTarget >= 0 && kShadowSamplerType >= 0;
+        EffectParameterMask mask;
+        mask.Set(uint32_t(kEnvType));
+        if (cascades)
+            mask.Set(uint32_t(kCascadesType));
+        if (shadow)
+            mask.Set(uint32_t(kShadowSamplerType));
         DrawParameters list;
-        EffectParameterGroup* parameters = list.AddGroupForType(frameHeap, kEnvType);
+        EffectParameterGroup* parameters = list.AddGroup(frameHeap, mask);
         if (parameters == nullptr)
             return nullptr;
         parameters->SetBuffer(kEnvType, mpLightEnvBuffer.Get(), offset / 4);
-        (void)group;
+        if (cascades)
+            parameters->SetResourceBuffer(kCascadesType, key->mpCascadeBuffer);
+        if (shadow)
+            parameters->SetRenderTargetTexture(kShadowSamplerType, key->mShadowTarget, false, QXTextureViewParams{});
         return parameters;
     };
     for (int32_t g = 0; g < kGroups; ++g)
