@@ -13,6 +13,8 @@
 #include "core/thread/ThreadContext.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectParameterNames.h"
 #include "render/effects/EffectParameterTypes.h"
 #include "render/effects/UniformBufferLayouts.h"
 #include "scene/light/Environment.h"
@@ -20,9 +22,48 @@
 #include "scene/light/LightManager.h"
 #include "scene/light/LightManagerRenderStep.h"
 #include "scene/light/SceneLightFrameData.h"
+#include "scene/light/ShadowFrameRecords.h"
+#include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderObjectInterface.h"
 
 namespace
 {
+// A render object that answers as a shadow caster with the values it was given.
+class CasterObject : public RenderObjectInterface
+{
+public:
+    explicit CasterObject(const ShadowCasterQuery& answer, bool bAnswers = true) : mAnswer(answer), mbAnswers(bAnswers)
+    {
+    }
+    bool PrepareShadowCaster(ShadowCasterQuery& query) override
+    {
+        ++mPrepared;
+        if (!mbAnswers)
+            return false;
+        const SceneLightFrameData* context = query.mpContext;
+        query = mAnswer;
+        query.mpContext = context;
+        return true;
+    }
+    ShadowCasterQuery mAnswer;
+    bool mbAnswers;
+    int32_t mPrepared = 0;
+};
+
+ShadowCasterQuery Caster(uint32_t word0, uint32_t word1, bool casts, const Vector3& low, const Vector3& high)
+{
+    ShadowCasterQuery query;
+    query.mFlagWords[0] = word0;
+    query.mFlagWords[1] = word1;
+    query.mbCastsShadows = casts;
+    query.mStaticCounter = 3;
+    query.mDynamicCounter = 5;
+    query.mIdentity = 0x77;
+    query.mGroupMask = 0x5;
+    BoundingBox(low, high).GetCorners(query.mCorners);
+    return query;
+}
+
 constexpr uint32_t kOn = EnvLightData::kStateEnabled | EnvLightData::kStateValid | EnvLightData::kStateEnabledGroup;
 
 class LightEnvironmentRenderStepTest : public testing::Test
@@ -127,6 +168,93 @@ TEST_F(LightEnvironmentRenderStepTest, EveryGroupGetsItsElementsAt256ByteSteps)
     mpData = SceneLightFrameData::Create(mHeap);
     Run(1);
     EXPECT_EQ(mManager.mpLightEnvBuffer.Get(), buffer);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, ShadowCastingMeshesBecomeCasterItemsInsideTheSceneBounds)
+{
+    auto* tile = reinterpret_cast<EnvironmentTile*>(0x4000);
+    EnvironmentTile* tiles[4] = {nullptr};
+    mpData->mpTiles = tiles;
+    mpData->mTileCount = 1;
+    mpData->mTileCapacity = 4;
+    ShadowCasterQuery still = Caster(0x20001, 0x20003, true, Vector3(-1, 0, 0), Vector3(1, 2, 1));
+    still.mpTile = tile;
+    CasterObject objects[] = {
+        CasterObject(still),
+        CasterObject(Caster(0x0, 0x1, true, Vector3(50, 50, 50), Vector3(60, 60, 60))),  // bit 0 not in both
+        CasterObject(Caster(0x1, 0x1, false, Vector3(70, 70, 70), Vector3(80, 80, 80))), // casts nothing
+        CasterObject(Caster(0x1, 0x1, true, Vector3(0, -3, 0), Vector3(4, 0, 1))),
+        CasterObject(ShadowCasterQuery(), false), // no mesh
+    };
+    RenderObjectEntry entries[5];
+    for (int32_t i = 0; i < 5; ++i)
+        entries[i].mpObject = &objects[i];
+    mpData->mbShadows = 1;
+    LightEnvironmentArgs args;
+    args.mBuild.mpHeap = &mHeap;
+    args.mBuild.mpUpdates = &mUpdates;
+    args.mShadow.mpEntries = entries;
+    args.mShadow.mEntryCount = 5;
+    mpData->mMode = 1;
+    mpData->mLightQuality = 1;
+    mManager.RenderLightEnvironment(*mpData, args);
+
+    for (const CasterObject& object : objects)
+        EXPECT_EQ(object.mPrepared, 1);
+    ASSERT_EQ(mpData->mCasterCount, 2);
+    const ShadowCasterItem& first = mpData->mpCasters[0];
+    EXPECT_EQ(first.mObjectIndex, 0);
+    EXPECT_EQ(first.mFlags, 0x20001u);
+    EXPECT_EQ(first.mStaticKey, (uint64_t{3} << 28) | 0x77);
+    EXPECT_EQ(first.mDynamicKey, (uint64_t{5} << 28) | 0x77);
+    EXPECT_EQ(first.mGroupMask, 0x5u);
+    EXPECT_EQ(first.mTileIndex, 1); // a static caster in a tile adds the tile
+    EXPECT_EQ(mpData->mpTiles[1], tile);
+    const ShadowCasterItem& second = mpData->mpCasters[1];
+    EXPECT_EQ(second.mObjectIndex, 3);
+    EXPECT_EQ(second.mTileIndex, 0);
+    EXPECT_FLOAT_EQ(second.mBounds.mMin.y, -3.0f);
+    EXPECT_FLOAT_EQ(mpData->mSceneBounds.mMin.x, -1.0f);
+    EXPECT_FLOAT_EQ(mpData->mSceneBounds.mMin.y, -3.0f);
+    EXPECT_FLOAT_EQ(mpData->mSceneBounds.mMax.x, 4.0f);
+    EXPECT_FLOAT_EQ(mpData->mSceneBounds.mMax.y, 2.0f);
+    EXPECT_EQ(mpData->mRigShadowCount, 0);
+
+    // Without shadows nothing is asked and no caster is made; the empty bounds become zero.
+    mpData = SceneLightFrameData::Create(mHeap);
+    mpData->mbShadows = 0;
+    mManager.RenderLightEnvironment(*mpData, args);
+    EXPECT_EQ(objects[0].mPrepared, 1);
+    EXPECT_EQ(mpData->mCasterCount, 0);
+    EXPECT_FLOAT_EQ(mpData->mSceneBounds.mMin.x, 0.0f);
+    EXPECT_FLOAT_EQ(mpData->mSceneBounds.mMax.x, 0.0f);
+}
+
+TEST_F(LightEnvironmentRenderStepTest, AKeyLightsShadowTargetIsBoundWithItsGroupsBlocks)
+{
+    KeyLightShadowRecord key;
+    key.mShadowTarget = 55;
+    mpData->mpKeyLights = &key;
+    mpData->mKeyLightCount = 1;
+    mpData->mGroupRecords[3].mKeyLight = 0;
+    mpData->mMode = 1;
+    LightEnvironmentArgs args;
+    args.mBuild.mpHeap = &mHeap;
+    args.mBuild.mpUpdates = &mUpdates;
+    mManager.FillLightEnvironmentBlocks(*mpData, args);
+    const int32_t sampler = FindEffectParameterType("Sampler_sEVSMShadow1");
+    const int32_t environment = FindEffectParameterType("BufferLightEnv");
+    ASSERT_GE(sampler, 0);
+    for (int32_t g : {3, 4})
+    {
+        SCOPED_TRACE(g);
+        const LightEnvGroupRecord& group = mpData->mGroupRecords[g];
+        ASSERT_NE(group.mpParameters, nullptr);
+        EXPECT_GE(group.mpParameters->FindIndex(environment), 0);
+        EXPECT_EQ(group.mpParameters->FindIndex(sampler) >= 0, g == 3);
+        EXPECT_EQ(group.mpSecondParameters->FindIndex(sampler) >= 0, g == 3);
+    }
+    EXPECT_NE(mpData->mGroupRecords[3].mStencilFlags & LightEnvGroupRecord::kStencilKeyLight, 0u);
 }
 
 TEST_F(LightEnvironmentRenderStepTest, TheFirstActiveKeyLightOfAGroupWinsAndSetsItsFlags)

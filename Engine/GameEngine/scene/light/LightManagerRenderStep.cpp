@@ -14,8 +14,10 @@
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
+#include "render/effects/EffectParameterTypes.h"
 #include "render/effects/UniformBufferLayouts.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "scene/light/CinematicLightRig.h"
 #include "scene/light/DeferredShadowApply.h"
 #include "scene/light/Environment.h"
 #include "scene/light/EnvironmentLight.h"
@@ -28,6 +30,8 @@
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowFrameRecords.h"
 #include "scene/light/ShadowMaps.h"
+#include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderObjectInterface.h"
 
 namespace
 {
@@ -88,6 +92,84 @@ void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFra
 }
 } // namespace
 
+void GatherShadowCasterItems(SceneLightFrameData& data, const LightEnvironmentArgs& args, LinearHeap& heap)
+{
+    data.mpCasters = nullptr;
+    data.mCasterCount = 0;
+    data.mCasterCapacity = 0;
+    data.mpRigShadows = nullptr;
+    data.mRigShadowCount = 0;
+    const int32_t entries = args.mShadow.mpEntries != nullptr ? args.mShadow.mEntryCount : 0;
+    if (data.mbShadows == 0 || entries <= 0)
+        return;
+    data.mpCasters = static_cast<ShadowCasterItem*>(
+        heap.Alloc(static_cast<int32_t>(sizeof(ShadowCasterItem)) * entries, alignof(ShadowCasterItem)));
+    // A rig per caster at most.
+    data.mpRigShadows = static_cast<RigShadowRecord*>(
+        heap.Alloc(static_cast<int32_t>(sizeof(RigShadowRecord)) * entries, alignof(RigShadowRecord)));
+    if (data.mpCasters == nullptr || data.mpRigShadows == nullptr)
+    {
+        data.mpCasters = nullptr;
+        data.mpRigShadows = nullptr;
+        return;
+    }
+    data.mCasterCapacity = entries;
+    for (int32_t i = 0; i < entries; ++i)
+    {
+        RenderObjectInterface* object = args.mShadow.mpEntries[i].mpObject;
+        ShadowCasterQuery query;
+        query.mpContext = &data;
+        if (object == nullptr || !object->PrepareShadowCaster(query))
+            continue;
+        if ((query.mFlagWords[0] & query.mFlagWords[1] & 1u) == 0)
+            continue;
+        int32_t rig = -1;
+        CinematicLight* rigLight = data.mMode == 0 && query.mpRig != nullptr ? query.mpRig->GetShadowLight() : nullptr;
+        if (rigLight != nullptr)
+        {
+            for (int32_t r = 0; r < data.mRigShadowCount && rig < 0; ++r)
+                if (data.mpRigShadows[r].mpRig == query.mpRig)
+                    rig = r;
+            if (rig < 0)
+            {
+                rig = data.mRigShadowCount++;
+                RigShadowRecord& record = *new (&data.mpRigShadows[rig]) RigShadowRecord();
+                record.mpRig = query.mpRig;
+                record.mpShadowLight = rigLight;
+                record.mBounds.SetEmpty();
+            }
+        }
+        if (!query.mbCastsShadows && rig < 0)
+            continue;
+        const int32_t index = data.mCasterCount++;
+        ShadowCasterItem& item = *new (&data.mpCasters[index]) ShadowCasterItem();
+        item.mObjectIndex = i;
+        item.mFlags = query.mFlagWords[0] & query.mFlagWords[1];
+        item.mStaticKey = (query.mStaticCounter << 28) | query.mIdentity;
+        item.mDynamicKey = (query.mDynamicCounter << 28) | query.mIdentity;
+        item.mBounds.SetEmpty();
+        for (const Vector3& corner : query.mCorners)
+        {
+            item.mBounds.Merge(corner);
+            data.mSceneBounds.Merge(corner);
+        }
+        if (query.mbCastsShadows)
+        {
+            item.mGroupMask = query.mGroupMask;
+            if ((item.mFlags & ShadowCasterItem::kFlagStaticCaster) != 0 && query.mpTile != nullptr)
+                item.mTileIndex = data.FindOrAddTile(query.mpTile);
+        }
+        if (rig >= 0)
+        {
+            RigShadowRecord& record = data.mpRigShadows[rig];
+            item.mNextInRig = record.mFirstCaster;
+            record.mFirstCaster = index;
+            ++record.mCasterCount;
+            record.mBounds.MergeBox(item.mBounds);
+        }
+    }
+}
+
 uint32_t LightEnvElementBytes(uint32_t blockBytes)
 {
     // Elements bind as ranges of one buffer (the recorder wants the first constant and the count of
@@ -126,11 +208,15 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
     }
     ShadowFrameArgs shadowArgs = args.mShadow;
     shadowArgs.mpParentView = data.mpShadowParentView;
-    data.mRigShadowCount = 0;
-    data.mpRigShadows = nullptr;
-    data.mSceneBounds = BoundingBox();
+    data.mSceneBounds.SetEmpty();
     for (LightEnvGroupRecord& group : data.mGroupRecords)
         group = LightEnvGroupRecord();
+
+    // 3. The frame's shadow casters, and in mode 0 the cinematic rigs' shadows.
+    GatherShadowCasterItems(data, args, frameHeap);
+    if (args.mShadow.mpGraph != nullptr)
+        for (int32_t r = 0; r < data.mRigShadowCount; ++r)
+            RenderRigShadow(data, shadowArgs, r);
 
     // 4. The scene bounds without inverted axes; the key-light table.
     data.mSceneBounds.FixInverted();
@@ -293,8 +379,11 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         data.mTileParameterCount = tiles * kGroups;
     }
 
+    static const int32_t kCascadesType = FindEffectParameterType("sBufferShadowCascades");
+    static const int32_t kShadowSamplerType = FindEffectParameterType("Sampler_sEVSMShadow1");
     uint32_t next = 0;
-    // One element filled with the group's constants, bound in a new parameter group.
+    // One element filled with the group's constants, bound by its offset in a new parameter group
+    // with the key light's cascade buffer and shadow target when it has them.
     auto element = [&](const LightEnvironmentRecord& record,
                        const LightEnvGroupRecord& group) -> EffectParameterGroup* {
         const uint32_t offset = next++ * elementBytes;
@@ -302,12 +391,25 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         if (block == nullptr)
             return nullptr;
         FillBufferLightEnv(block, record, args.mClustering.mCamera);
+        const KeyLightShadowRecord* key =
+            group.mKeyLight >= 0 && data.mpKeyLights != nullptr ? &data.mpKeyLights[group.mKeyLight] : nullptr;
+        const bool cascades = key != nullptr && key->mpCascadeBuffer != nullptr && kCascadesType >= 0;
+        const bool shadow = key != nullptr && key->mShadowTarget >= 0 && kShadowSamplerType >= 0;
+        EffectParameterMask mask;
+        mask.Set(uint32_t(kEnvType));
+        if (cascades)
+            mask.Set(uint32_t(kCascadesType));
+        if (shadow)
+            mask.Set(uint32_t(kShadowSamplerType));
         DrawParameters list;
-        EffectParameterGroup* parameters = list.AddGroupForType(frameHeap, kEnvType);
+        EffectParameterGroup* parameters = list.AddGroup(frameHeap, mask);
         if (parameters == nullptr)
             return nullptr;
         parameters->SetBuffer(kEnvType, mpLightEnvBuffer.Get(), offset / 4);
-        (void)group;
+        if (cascades)
+            parameters->SetResourceBuffer(kCascadesType, key->mpCascadeBuffer);
+        if (shadow)
+            parameters->SetRenderTargetTexture(kShadowSamplerType, key->mShadowTarget, false, QXTextureViewParams{});
         return parameters;
     };
     for (int32_t g = 0; g < kGroups; ++g)

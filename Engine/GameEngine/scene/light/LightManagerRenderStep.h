@@ -14,6 +14,8 @@ inline constexpr uint32_t kLightEnvElementAlignment = 256;
 // A block's size rounded up to the element spacing.
 uint32_t LightEnvElementBytes(uint32_t blockBytes);
 
+class LinearHeap;
+
 struct LightEnvironmentArgs
 {
     FrameLightBuildArgs mBuild;           // heaps and update list
@@ -27,3 +29,8 @@ struct LightEnvironmentArgs
     RenderView* mpSceneView = nullptr;
     const char* mpSceneName = nullptr;
 };
+
+// Step 3: a caster item for every render object of the frame that takes part as a shadow caster
+// (or uses a cinematic rig with a shadow light, mode 0), merged into the scene bounds, with the
+// rigs' shadow records; nothing without shadows.
+void GatherShadowCasterItems(SceneLightFrameData& data, const LightEnvironmentArgs& args, LinearHeap& heap);

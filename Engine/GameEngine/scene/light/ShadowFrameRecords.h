@@ -16,6 +16,7 @@
 class CinematicLight;
 class CinematicLightRig;
 class EnvironmentLight;
+class EnvironmentTile;
 class EnvLightCascadeShadowCache;
 class LinearHeap;
 class QXGFXBuffer;
@@ -25,6 +26,7 @@ class RenderFrameUpdateList;
 struct RenderObjectEntry;
 struct RenderSceneRecord;
 struct RenderView;
+struct SceneLightFrameData;
 
 // One shadow-casting mesh of the frame (or a mesh that uses a cinematic rig with a shadow light).
 struct ShadowCasterItem
@@ -41,6 +43,25 @@ struct ShadowCasterItem
     int32_t mTileIndex = 0;  // in the context's tile table; 0: no tile
     BoundingBox mBounds;     // of its eight bounding corners
     int32_t mNextInRig = -1; // the next caster item of its rig's shadow record
+};
+
+// What a render object answers the light environment's step about itself as a shadow caster
+// (RenderObjectInterface::PrepareShadowCaster): a mesh prepares itself for the frame's shadows and
+// fills it; any other object answers nothing.
+struct ShadowCasterQuery
+{
+    const SceneLightFrameData* mpContext = nullptr; // in: the frame's light data
+    uint32_t mFlagWords[2] = {0, 0};                // bit 0 of both: the mesh takes part
+    bool mbCastsShadows = false;
+    // Change counters of its static and dynamic state and its identifying value (the keys take the
+    // counter << 28 | the value).
+    uint64_t mStaticCounter = 0;
+    uint64_t mDynamicCounter = 0;
+    uint64_t mIdentity = 0;
+    uint32_t mGroupMask = 0;
+    EnvironmentTile* mpTile = nullptr;
+    Vector3 mCorners[8];                // its bounding box's corners in world space
+    CinematicLightRig* mpRig = nullptr; // its cinematic light rig, if any
 };
 
 // One active directional key light of the frame.

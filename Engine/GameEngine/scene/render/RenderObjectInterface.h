@@ -25,6 +25,7 @@ class Scene;
 struct RenderContext;
 struct RenderFrameContext;
 struct RenderView;
+struct ShadowCasterQuery;
 
 // A list of views on the frame heap: blocks of four view references, the newest block first, each
 // pointing at the next older (full) one. An empty list has no block.
@@ -107,6 +108,10 @@ public:
     // The concrete object (an object whose interface is a base at a non-zero position answers its
     // own start).
     virtual void* GetObjectPointer() { return this; }
+    // Once per frame with shadows, by the light environment's step: a mesh prepares itself for the
+    // frame's shadows and fills the query (ShadowFrameRecords.h); false for an object that is no
+    // shadow caster (the default).
+    virtual bool PrepareShadowCaster(ShadowCasterQuery&) { return false; }
 
     // ---- state ----------------------------------------------------------------------------------
     void SetRenderLayer(int32_t layer) { mRenderLayer = layer; }
