@@ -30,6 +30,14 @@ namespace deferred_shadow_apply_test
 {
 using RS = QXRenderStateBlock;
 
+// A light-environment group's stencil place: its index among the frame's shadow groups and the value
+// it writes.
+struct StencilGroupSlot
+{
+    int32_t mStencilId = 0;
+    uint32_t mStencilBit = 0;
+};
+
 // The pass's draws in the order they were added.
 std::vector<const DrawCall*> DrawsOf(const RenderPass& pass)
 {
@@ -55,6 +63,11 @@ protected:
         ASSERT_NE(mpRecord, nullptr);
         mpPass = mpRecord != nullptr ? MakeView(true)->CreatePass(RenderPassParams(), mTargets) : nullptr;
         ASSERT_NE(mpPass, nullptr);
+    }
+    void SetStencilGroup(int32_t group, const StencilGroupSlot& slot)
+    {
+        mpContext->mGroupRecords[group].mStencilIndex = slot.mStencilId;
+        mpContext->mGroupRecords[group].mStencilValue = slot.mStencilBit;
     }
     RenderView* MakeView(bool lighting)
     {
@@ -125,7 +138,7 @@ TEST_F(DeferredShadowTest, TheGroupsOneBitSlotsMakeOneMaskDrawAndEachIdSlotADraw
         mpPass->mRecords = RenderPassRecords{};
         mpContext->mStencilBitCount = c.mFlagBits;
         for (int32_t i = 0; i < 6; ++i)
-            mpContext->mStencilGroups[i] = c.mSlots[i];
+            SetStencilGroup(i, c.mSlots[i]);
         DrawCall draw;
         RS::SetField(draw.mRenderState, eRSField_CullMode, 2);
         RS::SetField(draw.mRenderState, eRSField_ColorWriteMask, 15);
@@ -274,8 +287,8 @@ protected:
         mpContext->mpLights = mLights;
         mpContext->mLightCapacity = 3;
         mpContext->mStencilBitCount = 1;
-        mpContext->mStencilGroups[0] = {0, 1};
-        mpContext->mStencilGroups[1] = {2, 0};
+        SetStencilGroup(0, {0, 1});
+        SetStencilGroup(1, {2, 0});
     }
     FrameLightRecord& AddLight(int32_t index, const char* name, int32_t type, int32_t channel, float viewDepth)
     {
@@ -315,10 +328,10 @@ protected:
 
 TEST_F(DeferredLocalLightsTest, EachListedLightGetsItsPassBeforeTheLightingPassEvenWithoutCasters)
 {
-    AddLight(2, "Lamp", eLightEnvType_Point, 0, -10.0f).mNextDeferredShadow = 0;
+    AddLight(2, "Lamp", eLightEnvType_Point, 0, -10.0f).mNextStationary = 0;
     AddLight(0, "Torch", eLightEnvType_Spot, 1, -10.0f);
     AddLight(1, "Unlisted", eLightEnvType_Point, 2, -10.0f);
-    mpContext->mFirstDeferredShadowLight = 2;
+    mpContext->mFirstStationaryLight = 2;
     RenderView* view = MakeView(true);
     ASSERT_NE(view, nullptr);
     ApplyDeferredLocalLights(*mpContext, Args(), *view);
@@ -373,7 +386,7 @@ TEST_F(DeferredLocalLightsTest, ABakedShadowIsAppliedIntoTheLightsChannelOnlyByT
     {
         SCOPED_TRACE(c.mName);
         AddLight(0, c.mName, c.mType, c.mChannel, c.mViewDepth).mpStaticShadowTexture = &mBaked;
-        mpContext->mFirstDeferredShadowLight = 0;
+        mpContext->mFirstStationaryLight = 0;
         RenderView* view = MakeView(true);
         ApplyDeferredLocalLights(*mpContext, Args(), *view);
         const RenderPass* pass = FindPass(*view, std::string("Apply Deferred Light ") + c.mName);
@@ -401,19 +414,19 @@ TEST_F(DeferredLocalLightsTest, ABakedShadowIsAppliedIntoTheLightsChannelOnlyByT
 TEST_F(DeferredLocalLightsTest, WithoutTheLightingPassOrWithABrokenListNothingGoesWrong)
 {
     AddLight(0, "Lamp", eLightEnvType_Point, 0, -10.0f);
-    mpContext->mFirstDeferredShadowLight = 0;
+    mpContext->mFirstStationaryLight = 0;
     RenderView* plain = MakeView(false);
     ApplyDeferredLocalLights(*mpContext, Args(), *plain);
     EXPECT_EQ(plain->mEntries.mCount, 0u);
 
     // A directional light in the list makes no pass; a list that loops ends after as many lights
     // as the table holds.
-    AddLight(1, "Key", eLightEnvType_DirectionalKey, 0, -10.0f).mNextDeferredShadow = 0;
-    mLights[0].mNextDeferredShadow = 1;
+    AddLight(1, "Key", eLightEnvType_DirectionalKey, 0, -10.0f).mNextStationary = 0;
+    mLights[0].mNextStationary = 1;
     RenderView* view = MakeView(true);
     ApplyDeferredLocalLights(*mpContext, Args(), *view);
     EXPECT_EQ(view->mEntries.mCount, 6u + 2u) << "Lamp, Key, Lamp";
-    mLights[0].mNextDeferredShadow = 40;
+    mLights[0].mNextStationary = 40;
     RenderView* second = MakeView(true);
     ApplyDeferredLocalLights(*mpContext, Args(), *second);
     EXPECT_EQ(second->mEntries.mCount, 6u + 1u);

@@ -331,9 +331,9 @@ void ApplyDeferredLocalLights(SceneLightFrameData& context, const ShadowFrameArg
         return;
     // However its links run, the walk ends after as many lights as the table holds.
     int32_t visited = 0;
-    for (int32_t index = context.mFirstDeferredShadowLight;
+    for (int32_t index = context.mFirstStationaryLight;
          index >= 0 && index < context.mLightCapacity && visited < context.mLightCapacity;
-         index = context.mpLights[index].mNextDeferredShadow, ++visited)
+         index = context.mpLights[index].mNextStationary, ++visited)
     {
         FrameLightRecord& light = context.mpLights[index];
         const int32_t type = light.mLight.mType;

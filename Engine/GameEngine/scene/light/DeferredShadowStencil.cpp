@@ -72,11 +72,12 @@ int32_t AddStencilMaskDraws(const SceneLightFrameData& context, RenderPass& pass
     {
         if ((groupBits & (1u << slot)) == 0)
             continue;
-        const StencilGroupSlot& group = context.mStencilGroups[slot];
-        if (group.mStencilId < flagBits)
-            mask |= group.mStencilBit;
+        // A group that is no shadow group has index -1 and value 0: it adds nothing.
+        const LightEnvGroupRecord& group = context.mGroupRecords[slot];
+        if (group.mStencilIndex < flagBits)
+            mask |= group.mStencilValue;
         else
-            ids[idCount++] = group.mStencilId;
+            ids[idCount++] = group.mStencilIndex;
     }
     bool first = true;
     int32_t next = order;

@@ -66,9 +66,8 @@ struct FrameLightRecord
     // links of its group's list of its kind (point or spot).
     FrameLightShadowState mShadowState;
     int32_t mNextInGroupKind[kGroupCount] = {-1, -1, -1, -1, -1, -1};
-    // The next light of the frame's screen-space shadow list (-1: the last), and the light's baked
-    // shadow texture for the frame, when it has one.
-    int32_t mNextDeferredShadow = -1;
+    // The light's baked shadow texture for the frame, when it has one (the screen-space shadows of
+    // light-environment mode 3 apply it).
     QXTexture* mpStaticShadowTexture = nullptr;
 };
 

@@ -221,8 +221,10 @@ void LightManager::PrepareLocalLightShadows(SceneLightFrameData& data, const Fra
                 data.mpStationaryMap[stationary] = i;
         }
         EnvLightLocalShadowCache* cache = LocalCacheOf(record);
-        const bool hasStaticTexture =
-            mode == 3 && light != nullptr && !light->mInternalData.mEntryForQuality[q].mhStaticShadowTexture.IsNull();
+        record.mpStaticShadowTexture = mode == 3 && light != nullptr
+                                           ? light->mInternalData.mEntryForQuality[q].mhStaticShadowTexture.GetObject()
+                                           : nullptr;
+        const bool hasStaticTexture = record.mpStaticShadowTexture != nullptr;
         bool applies = false;
         bool casters = false;
         if (cache != nullptr && shadowArgs != nullptr && shadowArgs->mpHeap != nullptr)

@@ -184,10 +184,6 @@ struct SceneLightFrameData
     uint32_t mShadowGroupMask = 0;
     int32_t mStencilBitCount = 0; // one-bit shadow groups
     int32_t mShadowGroupCount = 0;
-    StencilGroupSlot mStencilGroups[kGroupCount];
-    // The local lights whose shadows are applied in screen space (mode 3), chained through
-    // FrameLightRecord::mNextDeferredShadow; -1: none.
-    int32_t mFirstDeferredShadowLight = -1;
     ShadowFrameStats mStats;
 
     // ---- the light environment's groups (LightManager::RenderLightEnvironment) ---------------------

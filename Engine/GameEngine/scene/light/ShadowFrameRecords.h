@@ -102,15 +102,6 @@ struct RigShadowRecord
 const RigShadowRecord* FindDrawnRigShadow(const RigShadowRecord* pRecords, int32_t count,
                                           const CinematicLightRig* pRig);
 
-// One light-environment group's place in the stencil the scene's render objects write: a group
-// whose id is below the frame's count of one-bit groups is its bit, any other group the value
-// (id - count + 1) shifted left by that count.
-struct StencilGroupSlot
-{
-    int32_t mStencilId = 0;
-    uint32_t mStencilBit = 0;
-};
-
 // The frame's shadow counters.
 struct ShadowFrameStats
 {
