@@ -15,14 +15,21 @@
 #include <string>
 
 #include "../SceneTestSupport.h"
+#include "address/ResourceAddress.h"
 #include "core/geometry/Sphere.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/EventPool.h"
 #include "render/DynamicDrawData.h"
 #include "render/GFXPrimitiveCounts.h"
+#include "render/QXTexture.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/StaticRenderResources.h"
+#include "render/frame/DrawSortKeys.h"
+#include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/DeferredLightBuild.h"
@@ -111,8 +118,23 @@ protected:
         bounds->mCenter = (lo + hi) * 0.5f;
         return DeferredCaster{bounds, -1};
     }
+    // A loaded texture of the width, in the object cache.
+    Handle<QXTexture> MakeTexture(const char* name, uint32_t width)
+    {
+        auto* texture = static_cast<QXTexture*>(GetMetaClassDescription<QXTexture>()->New());
+        texture->mWidth = width;
+        texture->mHeight = 4;
+        texture->mNumMipLevels = 1;
+        const std::string full =
+            std::string(name) + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".d3dtx";
+        HandleBase record = ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(full.c_str())), texture,
+                                                          GetMetaClassDescription<QXTexture>());
+        mCached.push_back(record);
+        return Handle<QXTexture>(record.GetHandleObjectInfo());
+    }
     int32_t CountDraws(const RenderPass* pass) const { return pass != nullptr ? pass->mRecords.mDrawCount : 0; }
 
+    std::vector<HandleBase> mCached;
     LinearHeap mDrawHeap{0x40000, -1, eMiscAlloc};
     std::unique_ptr<RenderFrameUpdateList> mpUpdates;
     std::unique_ptr<RenderFrameGraph> mpDrawGraph;
@@ -349,6 +371,66 @@ TEST_F(DeferredLightFrameThreadedTest, ALightWithoutCascadesStartsNoJobs)
     EXPECT_EQ(inView[0].mpBounds->mpResult, nullptr);
     EXPECT_EQ(outside[0].mpBounds->mpResult, nullptr);
     EXPECT_EQ(mFrame->mJobs.GetCount(), 0);
+}
+
+// Projected-texture lights: one entry each, whose map is as wide as the texture (one texel for a
+// texture of no width); "Gobo Color" goes to list 1 with the blend, colour mask, alpha factor and
+// draw key of its alpha mode, "Gobo Shadows" to list 0 with the apply state alone. A light whose
+// texture is not there makes nothing.
+TEST_F(DeferredLightFrameThreadedTest, ProjectedTextureLightsTakeTheirValuesFromTheTexture)
+{
+    DeferredLightBuildContext context = Context();
+    ASSERT_TRUE(BeginDeferredLightView(context));
+    struct Row
+    {
+        int32_t mKind;
+        int32_t mAlphaMode;
+        uint32_t mWidth;
+        int32_t mList;
+        const char* mProgram;
+        int32_t mMapSize;
+        uint32_t mMask;
+        float mAlphaFactor;
+        uint64_t mSortKey;
+    };
+    const Row rows[] = {
+        {LightType::eGoboColor, 4, 64, 1, "ProjectedTextureColor", 64, 7, 0.0f, MakeDrawSortKeyNoDepth(1, 3, 0)},
+        {LightType::eGoboColor, 3, 32, 1, "ProjectedTextureColor", 32, 15, 0.0f, MakeDrawSortKeyNoDepth(1, 3, 0)},
+        {LightType::eGoboColor, 6, 0, 1, "ProjectedTextureColor", 1, 7, 1.0f, MakeDrawSortKeyNoDepth(2, 3, 0)},
+        {LightType::eGoboShadows, 4, 128, 0, "ProjectedTextureShadow", 128, 15, 0.0f, 1},
+    };
+    int32_t made[2] = {0, 0};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mAlphaMode);
+        LightInstance light;
+        light.mLightType.mLightType = row.mKind;
+        light.mSpotAlphaMode = row.mAlphaMode;
+        light.mRenderLayer = 3;
+        light.mSpotOuterRadius = 40.0f;
+        light.mhSpotTexture = MakeTexture("gobo", row.mWidth);
+        ASSERT_EQ(AddGoboEntry(context, light), 1);
+        mFrame->mJobs.Wait();
+        ++made[row.mList];
+        const DeferredLightEntry* entry = mFrame->mLists[row.mList].mpLast;
+        ASSERT_EQ(mFrame->mLists[row.mList].mCount, made[row.mList]);
+        EXPECT_EQ(entry->mListIndex, row.mList);
+        EXPECT_EQ(entry->mEffectType, FindEffectTypeNamed(row.mProgram));
+        EXPECT_EQ(entry->mMapSize, row.mMapSize);
+        EXPECT_EQ(entry->mpGoboTexture, light.mhSpotTexture.GetObject());
+        EXPECT_EQ(entry->mpShadowView, nullptr);
+        EXPECT_EQ(RS::GetField(entry->mState, eRSField_ColorWriteMask), row.mMask);
+        EXPECT_EQ(RS::GetField(entry->mState, eRSField_StencilFunc), 5u);
+        EXPECT_EQ(entry->mGoboAlphaFactor, row.mAlphaFactor);
+        EXPECT_EQ(entry->mSortKey, row.mSortKey);
+        EXPECT_NE(entry->mpGridResult, nullptr);
+        EXPECT_EQ(mFrame->mJobs.GetCount(), 0);
+        mFrame->mLists[row.mList].mpLast->mpLight = nullptr; // the light goes with this row
+    }
+    LightInstance missing;
+    missing.mLightType.mLightType = LightType::eGoboColor;
+    EXPECT_EQ(AddGoboEntry(context, missing), 0);
+    EXPECT_EQ(mFrame->mLists[1].mCount, 3);
 }
 
 // Through the frame build's entry point: lights of kinds 3, 4 and 9 have no casters (no mesh
