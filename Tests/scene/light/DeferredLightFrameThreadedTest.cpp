@@ -24,6 +24,7 @@
 #include "render/QXTexture.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/StaticRenderResources.h"
+#include "render/effects/EffectParameterGroup.h"
 #include "render/frame/DrawSortKeys.h"
 #include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
@@ -33,6 +34,7 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/DeferredLightBuild.h"
+#include "scene/light/DeferredLightDraw.h"
 #include "scene/light/DeferredLightEntry.h"
 #include "scene/light/DeferredLightMath.h"
 #include "scene/light/LightGroup.h"
@@ -52,6 +54,8 @@ protected:
     void SetUp() override
     {
         FrameGraphFixture::SetUp();
+        // Uniform blocks then live on the frame heap, where the test reads them back.
+        mpContext->mCapabilityBits |= 1u << kEmulatedUniformBuffersCapability;
         ASSERT_TRUE(EventPool::Create());
         // The grid jobs run on workers, as in a frame.
         mbOwnScheduler = JobScheduler::Get() == nullptr && JobScheduler::Create(2);
@@ -252,6 +256,14 @@ TEST_F(DeferredLightFrameThreadedTest, ClearOcclusionRunsOnlyWhenNoShadowedLight
             EXPECT_EQ(apply->mMaxVertex, 4 * cells - 1);
             EXPECT_EQ(apply->mRenderState, entry->mState);
             EXPECT_EQ(apply->mSortKey, 1u);
+            // Its group: the shadow block, the entry's map and the scene's depth and G-buffers.
+            const EffectParameterGroup* group = apply->mParameters.mpGroup;
+            ASSERT_NE(group, nullptr);
+            for (int32_t type : {10, 45, 57, 58, 61, 62})
+                EXPECT_GE(group->FindIndex(type), 0) << type;
+            EXPECT_LT(group->FindIndex(46), 0) << "no projected texture";
+            const auto* block = reinterpret_cast<const int32_t*>(group->FindSlot(10));
+            ASSERT_NE(block, nullptr);
         }
         EXPECT_EQ(entry->mpShadowView->mParams.mbEnabled, mapDraws ? 1 : 0);
         EXPECT_EQ(mFrame->mpClearOcclusion->mParams.mbEnabled, mapDraws ? 0 : 1);
@@ -431,6 +443,56 @@ TEST_F(DeferredLightFrameThreadedTest, ProjectedTextureLightsTakeTheirValuesFrom
     missing.mLightType.mLightType = LightType::eGoboColor;
     EXPECT_EQ(AddGoboEntry(context, missing), 0);
     EXPECT_EQ(mFrame->mLists[1].mCount, 3);
+}
+
+// The shadow block's values: the entry's matrix, place and size; the light's intensity halved in
+// direct mode for a shadowed light, whole in occlusion mode and for projected textures, whose 2D
+// transform maps the texture's unit square about its centre.
+TEST_F(DeferredLightFrameThreadedTest, TheApplyBlockTakesTheEntryAndItsLight)
+{
+    LightInstance light;
+    light.mIntensity = 3.0f;
+    light.mSpotAlpha = 0.25f;
+    light.UpdateFinalColor();
+    DeferredLightEntry entry;
+    entry.mpLight = &light;
+    entry.mMapSize = 512;
+    entry.mRegion = DeferredShadowRegion{4, 0.5f, 0.0f, 0.5f, 0.5f};
+    entry.mShadowMatrix.m[3][0] = 7.0f;
+    entry.mVector = Vector3(0, -1, 0);
+    entry.mGoboAlphaFactor = 1.0f;
+    entry.mFadeDepth = 0.75f;
+    Matrix4 view;
+    view.m[3][2] = 2.0f;
+
+    ShadowViewParams direct = MakeApplyShadowViewParams(entry, 40.0f, view, false);
+    EXPECT_FLOAT_EQ(direct.mLightIntensity, 1.5f);
+    EXPECT_FLOAT_EQ(direct.mShadowMatrices[0].m[3][0], 7.0f);
+    EXPECT_FLOAT_EQ(direct.mViewport[0], 0.5f);
+    EXPECT_FLOAT_EQ(direct.mViewport[2], 0.5f);
+    EXPECT_EQ(direct.mShadowMapResolution, 512);
+    EXPECT_FLOAT_EQ(direct.mLightDirection.y, -1.0f);
+    EXPECT_FLOAT_EQ(direct.mSpotAlpha, 0.25f);
+    EXPECT_FLOAT_EQ(direct.mGoboAlphaFactor[2], 1.0f);
+    EXPECT_FLOAT_EQ(direct.mFadeDepth, 0.75f);
+    EXPECT_FLOAT_EQ(direct.mViewFarClip, 40.0f);
+    EXPECT_FLOAT_EQ(direct.mViewMatrix.m[3][2], 2.0f);
+    EXPECT_FLOAT_EQ(direct.mTextureMatrix0[0], 1.0f) << "no texture transform without a texture";
+    EXPECT_FLOAT_EQ(MakeApplyShadowViewParams(entry, 40.0f, view, true).mLightIntensity, 3.0f);
+
+    Handle<QXTexture> texture = MakeTexture("gobo", 8);
+    entry.mpGoboTexture = texture.GetObject();
+    const ShadowViewParams gobo = MakeApplyShadowViewParams(entry, 40.0f, view, false);
+    EXPECT_FLOAT_EQ(gobo.mLightIntensity, 3.0f);
+    // The default keys: no move, unit scale, no shear or turn: u' = 0.5 u + 0.5.
+    EXPECT_FLOAT_EQ(gobo.mTextureMatrix0[0], 0.5f);
+    EXPECT_FLOAT_EQ(gobo.mTextureMatrix0[1], 0.0f);
+    EXPECT_FLOAT_EQ(gobo.mTextureMatrix0[2], 0.0f);
+    EXPECT_FLOAT_EQ(gobo.mTextureMatrix0[3], 0.5f);
+    EXPECT_FLOAT_EQ(gobo.mTextureMatrix1[0], 0.5f);
+    EXPECT_FLOAT_EQ(gobo.mTextureMatrix1[1], 0.5f);
+    light.mSpotTextureTranslate = Vector2(0.2f, 0.0f);
+    EXPECT_FLOAT_EQ(MakeApplyShadowViewParams(entry, 40.0f, view, false).mTextureMatrix1[0], 0.6f);
 }
 
 // Through the frame build's entry point: lights of kinds 3, 4 and 9 have no casters (no mesh
