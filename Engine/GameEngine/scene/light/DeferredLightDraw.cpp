@@ -33,7 +33,6 @@ constexpr uint32_t kFeatureLinearDepthFetch = 0x40000;
 constexpr uint32_t kFeatureSharpShadows = 0x10000;
 constexpr int32_t kCellVertexPreset = 9; // clip position and depth, then u and v
 constexpr int32_t kGoboColorPassType = 6;
-constexpr int32_t kMostMarkDraws = 64;
 // The parameter types an apply draw binds.
 constexpr int32_t kShadowBlockType = 10;
 constexpr int32_t kShadowMapTextureType = 45;
@@ -108,15 +107,8 @@ void SwitchOff(DeferredLightEntry& entry)
 void AddLightGroupMarks(RenderPass& pass, const Scene& scene, const DeferredLightEntry& entry,
                         const QXEffectProgram* nullProgram)
 {
-    bool groups[kMostMarkDraws];
-    int32_t groupCount = 0;
-    for (LightGroup* group = scene.GetLightGroups().GetHead(); group != nullptr && groupCount < kMostMarkDraws;
-         group = LinkedList<LightGroup>::Next(group))
-        groups[groupCount++] = group->ContainsLight(entry.mpLight);
-    QXRenderStateBlock states[kMostMarkDraws];
-    const QXRenderStateBlock base = MakeLightGroupMarkBase(entry.mFadeDepth > 0.0f);
-    const int32_t count =
-        BuildLightGroupMarkStates(base, groups, groupCount, scene.miShadowLayerSingleBits, states, kMostMarkDraws);
+    QXRenderStateBlock states[kMostLightGroupMarks];
+    const int32_t count = GetLightGroupMarkStates(scene, entry.mpLight, entry.mFadeDepth > 0.0f, states);
     const DrawParameters none;
     for (int32_t i = 0; i < count; ++i)
         pass.AddFullScreenDraw(nullProgram, none, states[i], entry.mSortKey);
@@ -151,6 +143,18 @@ bool SetCellGeometry(DrawCall& draw, RenderView& view, const DeferredLightEntry&
     return true;
 }
 } // namespace
+
+int32_t GetLightGroupMarkStates(const Scene& scene, const LightInstance* light, bool fadeDepth,
+                                QXRenderStateBlock (&states)[kMostLightGroupMarks])
+{
+    bool groups[kMostLightGroupMarks];
+    int32_t groupCount = 0;
+    for (LightGroup* group = scene.GetLightGroups().GetHead(); group != nullptr && groupCount < kMostLightGroupMarks;
+         group = LinkedList<LightGroup>::Next(group))
+        groups[groupCount++] = group->ContainsLight(light);
+    return BuildLightGroupMarkStates(MakeLightGroupMarkBase(fadeDepth), groups, groupCount,
+                                     scene.miShadowLayerSingleBits, states, kMostLightGroupMarks);
+}
 
 ShadowViewParams MakeApplyShadowViewParams(const DeferredLightEntry& entry, float viewFarClip,
                                            const Matrix4& viewMatrix, bool occlusion)

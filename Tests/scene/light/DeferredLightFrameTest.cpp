@@ -3,6 +3,9 @@
 // in occlusion mode, the cells an apply draw covers, the light-group marks, the "Clear occlusion"
 // pass that runs only when no shadowed light drew, and the lights that make no entry.
 //
+// Without a job scheduler the shadow-grid jobs run as they are started, on this thread (the grid's
+// own tests run them on workers).
+//
 // The camera sits at the origin looking along +z; the lights shine along +z too, so a caster in
 // front of the camera shadows a receiver behind it.
 
@@ -17,7 +20,6 @@
 #include "../SceneTestSupport.h"
 #include "address/ResourceAddress.h"
 #include "core/geometry/Sphere.h"
-#include "core/jobs/JobScheduler.h"
 #include "core/thread/EventPool.h"
 #include "render/DynamicDrawData.h"
 #include "render/GFXPrimitiveCounts.h"
@@ -25,6 +27,9 @@
 #include "render/RenderFrameUpdateList.h"
 #include "render/StaticRenderResources.h"
 #include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectProgramProvider.h"
+#include "render/effects/EffectTechniqueTables.h"
+#include "render/effects/QXEffectCache.h"
 #include "render/frame/DrawSortKeys.h"
 #include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
@@ -48,7 +53,7 @@ namespace
 {
 using RS = QXRenderStateBlock;
 
-class DeferredLightFrameThreadedTest : public FrameGraphFixture
+class DeferredLightFrameTest : public FrameGraphFixture
 {
 protected:
     void SetUp() override
@@ -57,9 +62,17 @@ protected:
         // Uniform blocks then live on the frame heap, where the test reads them back.
         mpContext->mCapabilityBits |= 1u << kEmulatedUniformBuffersCapability;
         ASSERT_TRUE(EventPool::Create());
-        // The grid jobs run on workers, as in a frame.
-        mbOwnScheduler = JobScheduler::Get() == nullptr && JobScheduler::Create(2);
-        ASSERT_TRUE(CreateStaticTextures());
+        mFrame = std::make_unique<DeferredLightFrame>();
+        // A cache of this test's own: the programs the draws ask for are made in it, not in one a
+        // test before left behind.
+        QXEffectCache::Destroy();
+        ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+        BuildRenderTechniqueTables();
+        EffectProgramProvider provider;
+        for (const char* name :
+             {"FX_Null", "DirectionalLightShadow", "ProjectedTextureShadow", "ProjectedTextureColor"})
+            provider.mTypes[FindEffectTypeNamed(name)].mParameterMask.Set(0);
+        SetEffectProgramProvider(&provider);
         ASSERT_TRUE(DynamicDrawData::Create());
         mpUpdates = std::make_unique<RenderFrameUpdateList>(&mDrawHeap, nullptr, kFrame, 0);
         mpDrawGraph = std::make_unique<RenderFrameGraph>(mDrawHeap, kFrame, mpUpdates.get());
@@ -69,11 +82,12 @@ protected:
         mCamera.SetNearClip(1.0f);
         mCamera.SetFarClip(11.0f);
         mCamera.SetPositionAndTarget(Vector3(0, 0, 0), Vector3(0, 0, 1));
-        RenderSceneRecordRequest request;
-        request.mpScene = mScene;
-        request.mQualityLevel = 1;
-        mpRecord = mpDrawGraph->AddSceneRecord(request);
+        // The record's scene is set by hand: a record made for a scene asks for the scene's shader
+        // values, which this frame never fills.
+        mpRecord = mpDrawGraph->AddEmptySceneRecord();
         ASSERT_NE(mpRecord, nullptr);
+        mpRecord->mpScene = mScene;
+        mpRecord->mQualityLevel = 1;
         mpMain = mpDrawGraph->AddView(*mpRecord, RenderViewParams{});
         ASSERT_NE(mpMain, nullptr);
         mpMain->SetName("Main");
@@ -86,9 +100,8 @@ protected:
         mpUpdates.reset();
         mDrawHeap.Reset();
         DynamicDrawData::Destroy();
-        ReleaseStaticTextures();
-        if (mbOwnScheduler)
-            JobScheduler::Destroy();
+        SetEffectProgramProvider(nullptr);
+        QXEffectCache::Destroy();
         mScenes = scenetest::SceneHolder();
         FrameGraphFixture::TearDown();
     }
@@ -142,17 +155,17 @@ protected:
     LinearHeap mDrawHeap{0x40000, -1, eMiscAlloc};
     std::unique_ptr<RenderFrameUpdateList> mpUpdates;
     std::unique_ptr<RenderFrameGraph> mpDrawGraph;
-    bool mbOwnScheduler = false;
     scenetest::SceneHolder mScenes;
     Scene* mScene = nullptr;
     Camera mCamera;
     RenderSceneRecord* mpRecord = nullptr;
     RenderView* mpMain = nullptr;
-    LightInstance mLight;
-    std::unique_ptr<DeferredLightFrame> mFrame = std::make_unique<DeferredLightFrame>();
+    std::unique_ptr<LightInstance> mpLight = std::make_unique<LightInstance>();
+    LightInstance& mLight = *mpLight;
+    std::unique_ptr<DeferredLightFrame> mFrame; // made once the event pool is there
 };
 
-TEST_F(DeferredLightFrameThreadedTest, ACasterMakesOneEntryWithAnAtlasMapAndAShadowMapView)
+TEST_F(DeferredLightFrameTest, ACasterMakesOneEntryWithAnAtlasMapAndAShadowMapView)
 {
     DeferredLightBuildContext context = Context();
     ASSERT_TRUE(BeginDeferredLightView(context));
@@ -193,7 +206,7 @@ TEST_F(DeferredLightFrameThreadedTest, ACasterMakesOneEntryWithAnAtlasMapAndASha
     EXPECT_EQ(casters[0].mpBounds->mpResult, first->mpGridResult);
 }
 
-TEST_F(DeferredLightFrameThreadedTest, AtQualityLevel0EachMapIsItsOwn1024TexelTarget)
+TEST_F(DeferredLightFrameTest, AtQualityLevel0EachMapIsItsOwn1024TexelTarget)
 {
     DeferredLightBuildContext context = Context(true);
     ASSERT_TRUE(BeginDeferredLightView(context));
@@ -213,7 +226,7 @@ TEST_F(DeferredLightFrameThreadedTest, AtQualityLevel0EachMapIsItsOwn1024TexelTa
 // Occlusion mode: a "Clear occlusion" pass once, an apply pass per entry; an entry whose map drew
 // nothing is switched off and the clear pass runs; once a map drew, the entry's apply draw covers
 // only its shadowed cells and the clear pass is switched off (the apply passes clear themselves).
-TEST_F(DeferredLightFrameThreadedTest, ClearOcclusionRunsOnlyWhenNoShadowedLightDrew)
+TEST_F(DeferredLightFrameTest, ClearOcclusionRunsOnlyWhenNoShadowedLightDrew)
 {
     for (bool mapDraws : {false, true})
     {
@@ -273,7 +286,7 @@ TEST_F(DeferredLightFrameThreadedTest, ClearOcclusionRunsOnlyWhenNoShadowedLight
 
 // A grid result with no cell in the entry's range: the map is switched off and nothing is drawn,
 // even though the map drew.
-TEST_F(DeferredLightFrameThreadedTest, AnEntryWhoseShadowReachesNoReceiverIsSwitchedOff)
+TEST_F(DeferredLightFrameTest, AnEntryWhoseShadowReachesNoReceiverIsSwitchedOff)
 {
     DeferredLightBuildContext context = Context();
     ASSERT_TRUE(BeginDeferredLightView(context));
@@ -292,44 +305,41 @@ TEST_F(DeferredLightFrameThreadedTest, AnEntryWhoseShadowReachesNoReceiverIsSwit
     EXPECT_EQ(CountDraws(entry->mpApplyPass), 0);
 }
 
-// A light in two groups that both own a stencil bit: one mark draw before its apply draw.
-TEST_F(DeferredLightFrameThreadedTest, ALightInTwoOneBitGroupsMarksBothWithOneDraw)
+// A light in two groups that both own a stencil bit: one mark draw for both, then one for the
+// numbered group it is also in; a light in no group marks nothing.
+TEST_F(DeferredLightFrameTest, ALightInTwoOneBitGroupsMarksBothWithOneDraw)
 {
     LightGroup* a = mScene->FindLightGroup(Symbol("A"), true);
     LightGroup* b = mScene->FindLightGroup(Symbol("B"), true);
     LightGroup* c = mScene->FindLightGroup(Symbol("C"), true);
-    ASSERT_TRUE(a && b && c);
+    LightGroup* d = mScene->FindLightGroup(Symbol("D"), true);
+    ASSERT_TRUE(a && b && c && d);
     a->AddLight(&mLight);
     c->AddLight(&mLight);
+    d->AddLight(&mLight);
     mScene->miShadowLayerSingleBits = 3;
 
-    DeferredLightBuildContext context = Context();
-    ASSERT_TRUE(BeginDeferredLightView(context));
-    ShadowGrid* receivers = Receivers(context, Vector3(0, 0, 8), 1.0f);
-    const DeferredCaster casters[2] = {Caster(Vector3(-0.5f, -0.5f, 4), Vector3(0.5f, 0.5f, 5)),
-                                       Caster(Vector3(-0.5f, 0.0f, 4), Vector3(0.5f, 1.0f, 5))};
-    ASSERT_EQ(AddCasterEntries(context, mLight, *receivers, casters, 2), 2);
-    mFrame->mpView = mpMain;
-    CreateDeferredLightPasses(mTargets, *mFrame, 0, true);
-    DeferredLightEntry* first = mFrame->mLists[0].mpFirst;
-    DeferredLightEntry* second = first->mpNext;
-    first->mpShadowPass->NewDraw();
-    second->mpShadowPass->NewDraw();
-    DrawDeferredLights(mTargets, *mFrame, true);
-    // Newest first: the apply draw, then the one mark draw; the second entry of the same light
-    // marks nothing again.
-    ASSERT_EQ(CountDraws(first->mpApplyPass), 2);
-    const DrawCall* mark = first->mpApplyPass->mRecords.mpDraws->mpNext;
-    EXPECT_EQ(RS::GetField(mark->mRenderState, eRSField_StencilReadMask), 0x5u);
-    EXPECT_EQ(RS::GetField(mark->mRenderState, eRSField_StencilRef), 0x80u);
-    EXPECT_EQ(CountDraws(second->mpApplyPass), 1);
+    QXRenderStateBlock states[kMostLightGroupMarks];
+    ASSERT_EQ(GetLightGroupMarkStates(*mScene, &mLight, false, states), 2);
+    EXPECT_EQ(RS::GetField(states[0], eRSField_StencilFunc), 5u);
+    EXPECT_EQ(RS::GetField(states[0], eRSField_StencilReadMask), 0x5u);
+    EXPECT_EQ(RS::GetField(states[0], eRSField_StencilRef), 0x80u);
+    EXPECT_EQ(RS::GetField(states[1], eRSField_StencilFunc), 2u);
+    EXPECT_EQ(RS::GetField(states[1], eRSField_StencilRef), (1u << 3) | 0x80u);
+    EXPECT_EQ(RS::GetField(states[1], eRSField_StencilReadMask), 0x38u);
+    // Before the light's fade depth only: depth test greater-equal.
+    ASSERT_EQ(GetLightGroupMarkStates(*mScene, &mLight, true, states), 2);
+    EXPECT_EQ(RS::GetField(states[0], eRSField_DepthFunc), 6u);
+    LightInstance alone;
+    EXPECT_EQ(GetLightGroupMarkStates(*mScene, &alone, false, states), 0);
     a->RemoveLight(&mLight);
     c->RemoveLight(&mLight);
+    d->RemoveLight(&mLight);
 }
 
 // Four cascades over [0.1, 100]: made from the last down, each over its slice, all but cascade 0
 // clearing the stencil bit after their draw; the shared grid result gets one job per caster.
-TEST_F(DeferredLightFrameThreadedTest, CascadesAreMadeFromTheLastDownOverTheirSlices)
+TEST_F(DeferredLightFrameTest, CascadesAreMadeFromTheLastDownOverTheirSlices)
 {
     mCamera.SetNearClip(0.1f);
     mCamera.SetFarClip(100.0f);
@@ -363,7 +373,7 @@ TEST_F(DeferredLightFrameThreadedTest, CascadesAreMadeFromTheLastDownOverTheirSl
 // A light whose shadow distance is not beyond the view's near distance cannot be split (the
 // logarithmic split and the bias would divide by zero): no entry, and no job started for it.
 // Casters outside every slice: every cascade rejected, and no job either.
-TEST_F(DeferredLightFrameThreadedTest, ALightWithoutCascadesStartsNoJobs)
+TEST_F(DeferredLightFrameTest, ALightWithoutCascadesStartsNoJobs)
 {
     mLight.mLightType.mLightType = LightType::eDirectionalSceneShadows;
     mLight.mShadowCascades = 2;
@@ -389,7 +399,7 @@ TEST_F(DeferredLightFrameThreadedTest, ALightWithoutCascadesStartsNoJobs)
 // texture of no width); "Gobo Color" goes to list 1 with the blend, colour mask, alpha factor and
 // draw key of its alpha mode, "Gobo Shadows" to list 0 with the apply state alone. A light whose
 // texture is not there makes nothing.
-TEST_F(DeferredLightFrameThreadedTest, ProjectedTextureLightsTakeTheirValuesFromTheTexture)
+TEST_F(DeferredLightFrameTest, ProjectedTextureLightsTakeTheirValuesFromTheTexture)
 {
     DeferredLightBuildContext context = Context();
     ASSERT_TRUE(BeginDeferredLightView(context));
@@ -448,7 +458,7 @@ TEST_F(DeferredLightFrameThreadedTest, ProjectedTextureLightsTakeTheirValuesFrom
 // The shadow block's values: the entry's matrix, place and size; the light's intensity halved in
 // direct mode for a shadowed light, whole in occlusion mode and for projected textures, whose 2D
 // transform maps the texture's unit square about its centre.
-TEST_F(DeferredLightFrameThreadedTest, TheApplyBlockTakesTheEntryAndItsLight)
+TEST_F(DeferredLightFrameTest, TheApplyBlockTakesTheEntryAndItsLight)
 {
     LightInstance light;
     light.mIntensity = 3.0f;
@@ -498,7 +508,7 @@ TEST_F(DeferredLightFrameThreadedTest, TheApplyBlockTakesTheEntryAndItsLight)
 // Through the frame build's entry point: lights of kinds 3, 4 and 9 have no casters (no mesh
 // answers their light test), a projected-texture light without a texture and the other kinds make
 // nothing; so no entry and false. Without a camera, false at once.
-TEST_F(DeferredLightFrameThreadedTest, TheSceneBuildMakesNoEntriesWithoutCastersOrTextures)
+TEST_F(DeferredLightFrameTest, TheSceneBuildMakesNoEntriesWithoutCastersOrTextures)
 {
     LightInstance lights[6];
     const int32_t kinds[6] = {
