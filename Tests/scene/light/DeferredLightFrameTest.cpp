@@ -332,6 +332,17 @@ TEST_F(DeferredLightFrameTest, ALightInTwoOneBitGroupsMarksBothWithOneDraw)
     EXPECT_EQ(RS::GetField(states[0], eRSField_DepthFunc), 6u);
     LightInstance alone;
     EXPECT_EQ(GetLightGroupMarkStates(*mScene, &alone, false, states), 0);
+
+    // Their shared post values: the quad at the fade depth, or where the scene's depth puts it.
+    const PostEffectViewValues faded = MakeLightGroupMarkPostValues(0.75f, 40.0f, 320, 240);
+    EXPECT_FLOAT_EQ(faded.mScreenSpaceDepthScale, 0.0f);
+    EXPECT_FLOAT_EQ(faded.mScreenSpaceDepthOffset, 0.75f);
+    EXPECT_FLOAT_EQ(faded.mFarClip, 40.0f);
+    EXPECT_EQ(faded.mTargetWidth, 320);
+    EXPECT_EQ(faded.mTargetHeight, 240);
+    const PostEffectViewValues plain = MakeLightGroupMarkPostValues(-1.0f, 40.0f, 320, 240);
+    EXPECT_FLOAT_EQ(plain.mScreenSpaceDepthScale, PostEffectViewValues{}.mScreenSpaceDepthScale);
+    EXPECT_FLOAT_EQ(plain.mScreenSpaceDepthOffset, PostEffectViewValues{}.mScreenSpaceDepthOffset);
     a->RemoveLight(&mLight);
     c->RemoveLight(&mLight);
     d->RemoveLight(&mLight);

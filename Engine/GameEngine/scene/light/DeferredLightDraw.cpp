@@ -15,6 +15,7 @@
 #include "render/config/RenderTargetTable.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/QXEffectCache.h"
+#include "render/frame/BufferPostFill.h"
 #include "render/frame/DebugDraw.h"
 #include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
@@ -41,6 +42,7 @@ constexpr int32_t kDepthBufferTextureType = 57;
 constexpr int32_t kLinearDepthTextureType = 58;
 constexpr int32_t kGBuffer0TextureType = 61;
 constexpr int32_t kGBuffer1TextureType = 62;
+constexpr int32_t kPostBlockType = 13;
 
 RenderFrameUpdateList* UpdatesOfView(const RenderView& view)
 {
@@ -103,15 +105,28 @@ void SwitchOff(DeferredLightEntry& entry)
         entry.mpShadowView->mParams.mbEnabled = 0;
 }
 
-// One full-screen mark draw per state: bit 7 of the stencil set where the light's groups are.
+// One full-screen mark draw per state: bit 7 of the stencil set where the light's groups are. The
+// draws share one post block, which places the quad at the light's fade depth when it has one.
 void AddLightGroupMarks(RenderPass& pass, const Scene& scene, const DeferredLightEntry& entry,
-                        const QXEffectProgram* nullProgram)
+                        const QXEffectProgram* nullProgram, const RenderView& view, float farClip)
 {
     QXRenderStateBlock states[kMostLightGroupMarks];
     const int32_t count = GetLightGroupMarkStates(scene, entry.mpLight, entry.mFadeDepth > 0.0f, states);
-    const DrawParameters none;
+    if (count == 0)
+        return;
+    DrawParameters shared;
+    RenderFrameUpdateList* updates = UpdatesOfView(view);
+    if (updates != nullptr)
+    {
+        EffectParameterMask mask;
+        mask.Set(kPostBlockType);
+        void* blocks[kEffectUniformBufferTypeCount] = {};
+        if (AllocEffectParameterGroup(shared, *updates, blocks, mask) != nullptr && blocks[kPostBlockType] != nullptr)
+            FillBufferPost(static_cast<float*>(blocks[kPostBlockType]),
+                           MakeLightGroupMarkPostValues(entry.mFadeDepth, farClip, pass.mWidth, pass.mHeight), 0.0f);
+    }
     for (int32_t i = 0; i < count; ++i)
-        pass.AddFullScreenDraw(nullProgram, none, states[i], entry.mSortKey);
+        pass.AddFullScreenDraw(nullProgram, shared, states[i], entry.mSortKey);
 }
 
 // The quads of the cells the entry's shadow reaches, in frame vertex memory; false when none could
@@ -143,6 +158,20 @@ bool SetCellGeometry(DrawCall& draw, RenderView& view, const DeferredLightEntry&
     return true;
 }
 } // namespace
+
+PostEffectViewValues MakeLightGroupMarkPostValues(float fadeDepth, float farClip, int32_t width, int32_t height)
+{
+    PostEffectViewValues values;
+    values.mFarClip = farClip;
+    values.mTargetWidth = width;
+    values.mTargetHeight = height;
+    if (fadeDepth > 0.0f)
+    {
+        values.mScreenSpaceDepthScale = 0.0f;
+        values.mScreenSpaceDepthOffset = fadeDepth;
+    }
+    return values;
+}
 
 int32_t GetLightGroupMarkStates(const Scene& scene, const LightInstance* light, bool fadeDepth,
                                 QXRenderStateBlock (&states)[kMostLightGroupMarks])
@@ -301,7 +330,7 @@ void DrawDeferredLights(RenderFrameTargets& targets, DeferredLightFrame& frame, 
                 continue;
             }
             if (entry->mpLight != previousLight && scene != nullptr)
-                AddLightGroupMarks(*pass, *scene, *entry, nullProgram);
+                AddLightGroupMarks(*pass, *scene, *entry, nullProgram, *main, frame.mpViewCamera->GetFarClip());
             previousLight = entry->mpLight;
 
             pass->mParams.mbOnceHook = first && !occlusion ? 1 : 0;

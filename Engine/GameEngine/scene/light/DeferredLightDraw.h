@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "render/frame/PostEffectViewValues.h"
 #include "render/states/RenderStateBlock.h"
 #include "scene/light/ShadowViewParams.h"
 
@@ -21,6 +22,10 @@ inline constexpr int32_t kMostLightGroupMarks = 64;
 // "shadow layer single bits" of them owning one stencil bit each); their count.
 int32_t GetLightGroupMarkStates(const Scene& scene, const LightInstance* light, bool fadeDepth,
                                 QXRenderStateBlock (&states)[kMostLightGroupMarks]);
+
+// The post values the mark draws of a light share: the defaults, the view's far clip and the pass
+// size; with a fade depth, every pixel of the quad at that depth (only what lies nearer is marked).
+PostEffectViewValues MakeLightGroupMarkPostValues(float fadeDepth, float farClip, int32_t width, int32_t height);
 
 ShadowViewParams MakeApplyShadowViewParams(const DeferredLightEntry& entry, float viewFarClip,
                                            const Matrix4& viewMatrix, bool occlusion);
