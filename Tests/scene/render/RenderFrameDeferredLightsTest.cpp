@@ -23,6 +23,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightInstance.h"
 #include "scene/render/RenderFrameBuild.h"
 
@@ -67,6 +68,8 @@ protected:
         GetRenderFrameBuildSettings() = RenderFrameBuildSettings();
         ResetCameraVelocityHistory();
         RenderFeatures::Destroy();
+        // The frame build made the shadow cache's texture: it goes before the device, as at shutdown.
+        ReleaseEnvLightShadowCache();
         FrameGraphFixture::TearDown();
     }
 
