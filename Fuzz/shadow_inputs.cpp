@@ -7,10 +7,17 @@
 // "BufferShadow". Nothing may be read or written outside the grid's cells (ASan); with finite input
 // (the first byte's low bit clear: every value finite and within 1e6) every result cell is empty
 // or finite with its sub-rectangle inside the tile, the shadowed count is at most the tile count,
-// and every float of the block is finite. With SHADOW_INPUTS_FUZZ_SEEDS=<folder> set, seeds are
-// first written there.
+// and every float of the block is finite. Then the light environment: a byte program of shadow-cache
+// slot requests (levels, whole slices, frees, touches, evictions, new frames) over the slices of a
+// quality level 0 to 3, the cache checked after each step (every cell held by one slot at most, the
+// counts and the least-recent list matching the slots); and a frame at that level of up to 12 lights
+// with random "LightEnv - Internal Data" (stationary indices, shadow layers per quality), groups and
+// values, and up to 3 environments: the stationary map and the channels only name records in
+// range, and with finite input the groups' light values and the light bounds are finite. With
+// SHADOW_INPUTS_FUZZ_SEEDS=<folder> set, seeds are first written there.
 
 #include "FuzzSupport.h"
+#include "core/diag/MessageRegistry.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/geometry/Sphere.h"
 #include "core/math/Quaternion.h"
@@ -18,7 +25,18 @@
 #include "core/memory/LinearHeap.h"
 #include "core/memory/MainHeap.h"
 #include "core/thread/ThreadContext.h"
+#include "render/RenderFrameTargets.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/effects/EffectParameterTypes.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvLightShadowCache.h"
+#include "scene/light/EnvLightShadowCaches.h"
+#include "scene/light/Environment.h"
+#include "scene/light/EnvironmentLight.h"
+#include "scene/light/FrameLightRecord.h"
+#include "scene/light/LightManager.h"
+#include "scene/light/LightManagerRenderStep.h"
+#include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowGrid.h"
 #include "scene/light/ShadowViewParams.h"
 
@@ -26,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace
@@ -134,6 +153,211 @@ void RunShadowBlock(FuzzProgram& in, bool hostile)
     }
 }
 
+// The cache's settings of a quality level, as the frame takes them (the format only names a cache).
+EnvLightShadowCacheSettings CacheSettingsOfLevel(int32_t level)
+{
+    static constexpr int32_t kSizes[4] = {1024, 1024, 800, 0};
+    static constexpr int32_t kCounts[4] = {16, 12, 8, 0};
+    EnvLightShadowCacheSettings settings;
+    if (level >= 3)
+        return settings;
+    settings.mFormat = 20;
+    settings.mSliceSize = kSizes[level];
+    settings.mSliceCount = kCounts[level];
+    settings.mbFlag = level == 0;
+    return settings;
+}
+
+void CheckCache(const EnvLightShadowCache& cache, const std::vector<ShadowCacheSlot>& slots)
+{
+    uint16_t masks[EnvLightShadowCache::kMaxSlices] = {};
+    int32_t cells = 0, allocated = 0, levels[3] = {0, 0, 0};
+    for (const ShadowCacheSlot& slot : slots)
+    {
+        if (slot.IsFree())
+        {
+            RequireCell(slot.mCellMask == 0 && slot.mLevel == 0);
+            continue;
+        }
+        RequireCell(slot.mSliceIndex < cache.GetSettings().mSliceCount && slot.mLevel <= 2);
+        RequireCell((masks[slot.mSliceIndex] & slot.mCellMask) == 0);
+        RequireCell(std::popcount(slot.mCellMask) == slot.CellCount());
+        RequireCell(slot.mU >= 0.0f && slot.mV >= 0.0f && slot.mU + slot.mSize <= 1.0f && slot.mV + slot.mSize <= 1.0f);
+        masks[slot.mSliceIndex] = static_cast<uint16_t>(masks[slot.mSliceIndex] | slot.mCellMask);
+        cells += slot.CellCount();
+        ++levels[slot.mLevel];
+        ++allocated;
+    }
+    RequireCell(cells == cache.GetUsedCells());
+    for (int32_t s = 0; s < EnvLightShadowCache::kMaxSlices; ++s)
+        RequireCell(masks[s] == cache.GetSliceMask(s));
+    for (int32_t level = 0; level < 3; ++level)
+        RequireCell(levels[level] == cache.GetLevelCount(level));
+    // The least-recent list holds every allocated slot once, oldest stamps first.
+    int32_t listed = 0;
+    const ShadowCacheSlot* first = nullptr;
+    for (const ShadowCacheSlot& slot : slots)
+        if (!slot.IsFree() && slot.mpPrev == nullptr)
+        {
+            RequireCell(first == nullptr);
+            first = &slot;
+        }
+    int32_t stamp = INT32_MIN;
+    for (const ShadowCacheSlot* slot = first; slot != nullptr && listed <= allocated; slot = slot->mpNext)
+    {
+        RequireCell(slot->mpNext == nullptr || slot->mpNext->mpPrev == slot);
+        RequireCell(slot->mLastUsedFrame >= stamp);
+        stamp = slot->mLastUsedFrame;
+        ++listed;
+    }
+    RequireCell(listed == allocated);
+}
+
+void RunShadowCache(FuzzProgram& in, int32_t level)
+{
+    const EnvLightShadowCacheSettings settings = CacheSettingsOfLevel(level);
+    std::vector<ShadowCacheSlot> slots(24);
+    EnvLightShadowCache cache;
+    cache.ResetSlots(settings);
+    LinearHeap heap(0x1000, -1, eMiscAlloc);
+    RenderFrameTargets targets(heap);
+    const uint32_t steps = in.Byte() % 97;
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        const uint8_t op = in.Byte();
+        ShadowCacheSlot& slot = slots[(op >> 3) % slots.size()];
+        switch (op & 7)
+        {
+        case 0:
+        case 1:
+        case 2:
+        {
+            const int32_t edge = cache.AllocateSlot(slot, op & 3);
+            RequireCell(edge == 0 || edge == cache.SlotEdge(op & 3));
+            RequireCell(edge == 0 || slot.mLastUsedFrame == cache.GetFrame());
+            break;
+        }
+        case 3: cache.AllocateSlice(slot, static_cast<int8_t>(in.Byte()) % 20); break;
+        case 4: cache.FreeSlot(slot); break;
+        case 5: cache.Touch(slot); break;
+        case 6:
+        {
+            const int32_t minimum = in.Byte() % 40 - 4, maximum = in.Byte() % 40 - 4;
+            const int32_t freed = cache.EvictLeastRecent(minimum, maximum);
+            RequireCell(freed == 0 || freed >= minimum);
+            break;
+        }
+        default: RequireCell(cache.Update(settings, targets, nullptr) == -1); break;
+        }
+        CheckCache(cache, slots);
+    }
+    cache.ResetSlots(EnvLightShadowCacheSettings{});
+}
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void RunLightEnvironmentFrame(FuzzProgram& in, bool hostile, int32_t level)
+{
+    LinearHeap heap(0x40000, -1, eMiscAlloc);
+    RenderFrameUpdateList updates(&heap, nullptr, 2, 0);
+    LightManager manager(nullptr);
+    manager.mInternalValues[0] = in.Byte() % 9; // the stationary map's size
+    std::vector<std::unique_ptr<EnvironmentLight>> lights;
+    const uint32_t lightCount = in.Byte() % 13;
+    for (uint32_t i = 0; i < lightCount; ++i)
+    {
+        lights.push_back(std::make_unique<EnvironmentLight>());
+        EnvironmentLight& light = *lights.back();
+        EnvLightData& d = light.mData;
+        const uint8_t kind = in.Byte();
+        d.mType = kind % 5;
+        d.mMobility = (kind >> 3) % 3;
+        d.mShadowType = (kind >> 5) % 3;
+        d.mShadowQuality = in.Byte() % 4;
+        d.mGroupMask = in.Word() & 0x1FFFFu;
+        d.mStateBits = (in.Byte() & 1) != 0 ? 0x7u : 0x3u;
+        d.mPosition = ReadVector(in, hostile);
+        d.mRotation = ReadRotation(in, hostile);
+        d.mColor = Color(ReadValue(in, hostile), ReadValue(in, hostile), ReadValue(in, hostile), 1.0f);
+        d.mIntensity = ReadValue(in, hostile);
+        d.mDimmer = 1.0f;
+        d.mRadius = ReadValue(in, hostile);
+        d.mSpotAngleOuter = ReadValue(in, hostile);
+        d.mSpotAngleInner = d.mSpotAngleOuter * 0.5f;
+        d.mNPRBanding = ReadValue(in, hostile);
+        d.mOpacity = ReadValue(in, hostile);
+        d.mWrap = ReadValue(in, hostile);
+        d.mShadowSoftness = ReadValue(in, hostile);
+        // Baked data as a scene file may give it: any index, layers small, none or any word.
+        light.mInternalData.mStationaryLightIndex = static_cast<int32_t>(in.Word());
+        for (auto& entry : light.mInternalData.mEntryForQuality)
+        {
+            const uint8_t pick = in.Byte();
+            entry.mShadowLayer = pick < 160 ? pick % 6 : pick < 220 ? 0xFFFFFFFFu : in.Word();
+        }
+        light.mpLightManager = &manager;
+        manager.AddEnvironmentLight(&light);
+    }
+    std::vector<std::unique_ptr<Environment>> environments;
+    const uint32_t environmentCount = in.Byte() % 4;
+    for (uint32_t i = 0; i < environmentCount; ++i)
+    {
+        environments.push_back(std::make_unique<Environment>());
+        Environment& e = *environments.back();
+        e.mGroups = in.Word() & 0x1FFFFu;
+        e.mPriority = static_cast<int8_t>(in.Byte());
+        e.mSwitches = in.Byte() & 1;
+        manager.AddEnvironment(&e);
+    }
+
+    SceneLightFrameData* data = SceneLightFrameData::Create(heap);
+    RequireCell(data != nullptr);
+    data->SetFrameWords(level, 0, CacheSettingsOfLevel(level), -1);
+    data->mbShadows = in.Byte() & 1;
+    LightFrameView view;
+    view.mProjection.Perspective(1.0471976f, 16.0f / 9.0f, 0.1f, 100.0f);
+    view.mViewProjection = view.mView * view.mProjection;
+    ComputeFrustumPlanesOf(view.mViewProjection, view.mFrustumPlanes);
+    view.mWidth = 640;
+    view.mHeight = 360;
+    data->AddView(heap, view);
+    LightEnvironmentArgs args;
+    args.mBuild.mpHeap = &heap;
+    args.mBuild.mpUpdates = &updates;
+    manager.RenderLightEnvironment(*data, args);
+
+    const int32_t visible = data->mVisibleCount;
+    for (int32_t i = 0; i < data->mStationaryMapSize; ++i)
+        RequireCell(data->mpStationaryMap[i] >= -1 && data->mpStationaryMap[i] < visible);
+    for (int32_t c = 0; c < SceneLightFrameData::kStationaryChannelCount; ++c)
+    {
+        int32_t walked = 0;
+        for (int32_t i = data->mChannelFirstLight[c]; i >= 0 && walked <= visible; i = data->mpLights[i].mNextInChannel)
+        {
+            RequireCell(i < visible && data->mpLights[i].mStationaryChannel == c);
+            ++walked;
+        }
+        RequireCell(walked <= visible);
+    }
+    RequireCell(data->mStencilBitCount >= 0 && data->mStencilBitCount <= 5);
+    for (int32_t i = 0; i < visible; ++i)
+        RequireCell(data->mpLights[i].mStationaryChannel >= -1 && data->mpLights[i].mStationaryChannel < 4);
+    if (!hostile)
+    {
+        RequireCell(Finite(data->mLightBoundsMin) && Finite(data->mLightBoundsMax));
+        for (const LightEnvGroupRecord& group : data->mGroupRecords)
+            for (float v : group.mAmbientSH)
+                RequireCell(std::isfinite(v));
+    }
+    for (const std::unique_ptr<EnvironmentLight>& light : lights)
+        manager.RemoveEnvironmentLight(light.get());
+    for (const std::unique_ptr<Environment>& e : environments)
+        manager.RemoveEnvironment(e.get());
+}
+
 void WriteShadowInputsSeeds(const char* folder)
 {
     WriteSeedBytes(folder, 0, ".bin", std::vector<uint8_t>(600, 0));
@@ -155,6 +379,8 @@ void WriteShadowInputsSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RegisterMainThread();
+    BuildEffectParameterTables();
+    MessageRegistry::Create();
     if (const char* folder = std::getenv("SHADOW_INPUTS_FUZZ_SEEDS"))
         WriteShadowInputsSeeds(folder);
     return 0;
@@ -221,5 +447,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CheckResult(result, hostile);
     RunShadowBlock(in, hostile);
+    const int32_t level = in.Byte() % 4;
+    RunShadowCache(in, level);
+    RunLightEnvironmentFrame(in, hostile, level);
     return 0;
 }

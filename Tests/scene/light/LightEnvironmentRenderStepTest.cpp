@@ -319,6 +319,22 @@ TEST_F(LightEnvironmentRenderStepTest, AmbientLightsAddToTheirGroupsSHSets)
     EXPECT_GT(mpData->mGroupRecords[2].mAmbientSH[0], linear.r * 2.0f);
 }
 
+TEST_F(LightEnvironmentRenderStepTest, AColourBelowZeroAddsNoLightAndNoNaN)
+{
+    EnvironmentLight& ambient = AddLight(eLightEnvType_Ambient, 0x1);
+    ambient.mData.mColor = Color(-0.5f, 0.5f, -1.0f, 1.0f);
+    EnvironmentLight& directional = AddLight(eLightEnvType_DirectionalAmbient, 0x1);
+    directional.mData.mColor = Color(-2.0f, 0.0f, 0.0f, 1.0f);
+    Run(1);
+    for (float v : mpData->mGroupRecords[0].mAmbientSH)
+        ASSERT_TRUE(std::isfinite(v));
+    Color half;
+    Color(0.0f, 0.5f, 0.0f, 1.0f).LinearCopy(half);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[0].mAmbientColor[0], 0.0f);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[0].mAmbientColor[1], half.g);
+    EXPECT_FLOAT_EQ(mpData->mGroupRecords[0].mAmbientColor[2], 0.0f);
+}
+
 TEST_F(LightEnvironmentRenderStepTest, EachGroupTakesItsHighestEnvironmentTheEarlierOnATie)
 {
     Environment& low = AddEnvironment(0x1 | 0x2, 1);

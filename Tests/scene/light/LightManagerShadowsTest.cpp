@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
 #include "render/LightInternalData.h"
+#include "scene/light/EnvLightShadowCache.h"
+#include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/EnvironmentLight.h"
 #include "scene/light/FrameLightRecord.h"
+#include "scene/light/LightEnvAssignment.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/SceneLightFrameData.h"
 
@@ -173,6 +177,70 @@ TEST_F(LightManagerShadowsTest, AChannelRefusesASharedGroupOrAnOverlappingLight)
     EXPECT_EQ(mRecords[mCount - 1].mStationaryChannel, -1);
     EXPECT_FALSE(LightManager::AssignStationaryChannel(*mpData, mCount));
     EXPECT_FALSE(LightManager::AssignStationaryChannel(*mpData, -1));
+}
+
+TEST_F(LightManagerShadowsTest, ACacheSlotFollowsTheShadowAreaAndTellsTheGroupWhenItChanges)
+{
+    EnvLightShadowCache& shared = EnvLightShadowCache::Get();
+    EnvLightShadowCacheSettings settings;
+    settings.mFormat = 20;
+    settings.mSliceSize = 1024;
+    settings.mSliceCount = 4;
+    shared.ResetSlots(settings);
+    LightEnvAssignment assignment;
+    assignment.mGroupIndex = 0;
+    mManager.AddAssignment(&assignment);
+
+    struct Case
+    {
+        int32_t mMode;
+        int32_t mType;
+        float mRadius;
+        int32_t mEdge;
+    };
+    // Medium quality: sqrt(area) x 32 texels. r = 1: 113 -> level 2; r = 3: 340 -> level 1; r = 10:
+    // 1134 -> level 0; a spot of r = 10 and a cone of pi / 4: pi (10 tan(pi / 8))^2 -> 7.3 x 32 = 235
+    // -> level 2. Modes 1 and 2 take whole slices.
+    const Case cases[] = {{0, eLightEnvType_Point, 1.0f, 244},   {0, eLightEnvType_Point, 3.0f, 504},
+                          {0, eLightEnvType_Point, 10.0f, 1024}, {0, eLightEnvType_Spot, 10.0f, 244},
+                          {1, eLightEnvType_Point, 1.0f, 1024},  {2, eLightEnvType_Spot, 1.0f, 1024}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mRadius);
+        FrameLightRecord& record = AddRecord(c.mType, eLightEnvMobility_Moveable, 0x1, Vector3(0, 0, 0), c.mRadius);
+        record.mLight.mShadowQuality = 1;
+        record.mLight.mShadowSoftness = 2.0f;
+        record.mLight.mSpotAngleOuter = 0.7853982f;
+        mpData->mMode = c.mMode;
+        EnvLightLocalShadowCache cache;
+        cache.mCachedKeys = {1, 2};
+        cache.mCachedCount = 2;
+        const int32_t told = assignment.mLightChanges;
+        ASSERT_EQ(mManager.AssignShadowCacheSlot(*mpData, record, cache), c.mEdge);
+        EXPECT_EQ(cache.mSlotEdge, c.mEdge);
+        EXPECT_EQ(assignment.mLightChanges, told + 1); // the slot was free
+        EXPECT_EQ(cache.mCachedCount, 0);              // drawn again from scratch
+        const float area = c.mType == eLightEnvType_Spot ? 3.1415927f * std::pow(c.mRadius * std::tan(0.3926991f), 2.0f)
+                                                         : 4.0f * 3.1415927f * c.mRadius * c.mRadius;
+        const float softness = c.mMode == 0 ? 2.0f * 0.5f * float(c.mEdge) / std::sqrt(area) : 0.0f;
+        EXPECT_NEAR(cache.mSoftnessTexels, softness, 1e-3f);
+
+        // The same slot and softness the next time: nothing to tell, the cached shadow stays.
+        cache.mCachedCount = 2;
+        EXPECT_EQ(mManager.AssignShadowCacheSlot(*mpData, record, cache), c.mEdge);
+        EXPECT_EQ(assignment.mLightChanges, told + 1);
+        EXPECT_EQ(cache.mCachedCount, 2);
+        // A changed softness tells again.
+        if (c.mMode == 0)
+        {
+            record.mLight.mShadowSoftness = 4.0f;
+            mManager.AssignShadowCacheSlot(*mpData, record, cache);
+            EXPECT_EQ(assignment.mLightChanges, told + 2);
+        }
+    }
+    mManager.RemoveAssignment(&assignment);
+    assignment.mpLightManager = nullptr;
+    shared.ResetSlots(EnvLightShadowCacheSettings{});
 }
 
 TEST(LightManagerStencilTest, StencilBitsFollowTheShadowGroupCount)

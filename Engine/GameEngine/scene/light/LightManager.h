@@ -19,6 +19,8 @@
 class CinematicLight;
 class CinematicLightRig;
 class EffectParameterGroup;
+class EnvLightLocalShadowCache;
+struct FrameLightRecord;
 class Environment;
 class EnvironmentLight;
 class EnvironmentTile;
@@ -154,6 +156,12 @@ public:
     // casters, shadow-cache slots and per-slice lists, the groups' light lists and bits, the frame
     // light bounds, the stencil values of the shadow groups, then the local shadow passes.
     void PrepareLocalLightShadows(SceneLightFrameData& data, const FrameLightBuildArgs& args);
+    // The light's place in the shadow cache: in mode 0 a slot of the level its shadow area asks for
+    // (point: 4 pi r^2, spot: pi (r tan(outer / 2))^2) and its softness in texels of the slot, in
+    // modes 1 and 2 a whole slice. A slot that was free, or a changed edge or softness, tells the
+    // light's assignments and resets its shadow. The slot's edge, 0 without one.
+    int32_t AssignShadowCacheSlot(const SceneLightFrameData& data, FrameLightRecord& record,
+                                  EnvLightLocalShadowCache& cache);
     // Gives the record's light one of the four stationary channels (true at once when it has one):
     // the first whose group mask shares no bit with the light's groups and none of whose lights
     // overlaps it. False when every channel refuses.

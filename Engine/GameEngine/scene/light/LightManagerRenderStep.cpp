@@ -288,10 +288,15 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
         const EnvLightData& values = light->mData;
         if (!IsWideLightActive(values, q))
             continue;
+        // A colour below zero (or no number) gives no light: its power would be no number.
+        Color color = values.mColor;
+        color.r = color.r > 0.0f ? color.r : 0.0f;
+        color.g = color.g > 0.0f ? color.g : 0.0f;
+        color.b = color.b > 0.0f ? color.b : 0.0f;
         Color linear;
-        values.mColor.LinearCopy(linear);
-        const float color[4] = {linear.r * values.mIntensity, linear.g * values.mIntensity,
-                                linear.b * values.mIntensity, linear.a * values.mIntensity};
+        color.LinearCopy(linear);
+        const float strength[4] = {linear.r * values.mIntensity, linear.g * values.mIntensity,
+                                   linear.b * values.mIntensity, linear.a * values.mIntensity};
         const Vector3 forward = ComputeSpotLightValues(values).mDirection;
         const Vector3 towards(-forward.x, -forward.y, -forward.z);
         for (int32_t g = 0; g < kGroups; ++g)
@@ -302,11 +307,11 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
             if (values.mType == eLightEnvType_Ambient)
                 for (int32_t c = 0; c < 4; ++c)
                 {
-                    group.mAmbientSH[c] += color[c];
-                    group.mAmbientColor[c] += color[c];
+                    group.mAmbientSH[c] += strength[c];
+                    group.mAmbientColor[c] += strength[c];
                 }
             else if (values.mType == eLightEnvType_DirectionalAmbient)
-                AddDirectionalLightToSH(group.mAmbientSH, towards, color, values.mWrap);
+                AddDirectionalLightToSH(group.mAmbientSH, towards, strength, values.mWrap);
         }
     }
 

@@ -72,11 +72,12 @@ void TellAssignments(LightManager& manager, const FrameLightRecord& record)
         manager.OnEnvironmentLightChanged(record.mpEnvLight);
 }
 
-// The light's place in the shadow cache: a slot of the level its shadow area asks for in mode 0, a
-// whole slice in modes 1 and 2. The slot's edge, 0 without one.
-int32_t GiveCacheSlot(LightManager& manager, SceneLightFrameData& data, FrameLightRecord& record,
-                      EnvLightLocalShadowCache& cache, bool bWasFree)
+} // namespace
+
+int32_t LightManager::AssignShadowCacheSlot(const SceneLightFrameData& data, FrameLightRecord& record,
+                                            EnvLightLocalShadowCache& cache)
 {
+    const bool bWasFree = cache.mSlot.IsFree();
     EnvLightShadowCache& shadowCache = EnvLightShadowCache::Get();
     int32_t level = 0;
     float area = 0.0f;
@@ -96,14 +97,13 @@ int32_t GiveCacheSlot(LightManager& manager, SceneLightFrameData& data, FrameLig
         softness = 0.0f;
     if (bWasFree || edge != cache.mSlotEdge || softness != cache.mSoftnessTexels)
     {
-        TellAssignments(manager, record);
+        TellAssignments(*this, record);
         EnvironmentLight::ResetShadowState(&cache, true);
         cache.mSlotEdge = edge;
         cache.mSoftnessTexels = softness;
     }
     return edge;
 }
-} // namespace
 
 int32_t LightManager::ShadowStencilBitCount(int32_t shadowGroups)
 {
@@ -243,8 +243,7 @@ void LightManager::PrepareLocalLightShadows(SceneLightFrameData& data, const Fra
             cache->mbInUse = casters;
         if (casters && mode != 3)
         {
-            const bool wasFree = cache->mSlot.IsFree();
-            const int32_t edge = GiveCacheSlot(*this, data, record, *cache, wasFree);
+            const int32_t edge = AssignShadowCacheSlot(data, record, *cache);
             if (edge > 0 && cache->mSlot.mSliceIndex < SceneLightFrameData::kMaxCacheSlices)
             {
                 const int32_t slice = cache->mSlot.mSliceIndex;
