@@ -18,6 +18,7 @@
 #include "render/effects/DrawParameters.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/ShadowFrameRecords.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderJobBatch.h"
 #include "skeleton/SkeletonInstance.h"
@@ -618,6 +619,37 @@ TEST_F(MeshRenderTest, ShadowBoundsPlaceTheSkinnedBoxWithScaleThenTheAgent)
     // Without a sphere asked for, only the box is written.
     EXPECT_TRUE(mesh->GetShadowBounds(nullptr, center, corners));
     EXPECT_EQ(center, Vector3(-2.0f, 7.0f, 1.5f));
+}
+
+// The light environment's caster query: the object's world box, its flag words with the mesh kind
+// bit, its change counters and identity, its shadow groups, and no tile unless it is static.
+TEST_F(MeshRenderTest, TheShadowCasterQueryGivesTheWorldBoxFlagsKeysAndGroups)
+{
+    RenderObject_Mesh* mesh = AddUnitMesh("Caster");
+    ASSERT_NE(mesh, nullptr);
+    mesh->mSkeletonBoundingBox = BoundingBox{Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 2.0f, 3.0f)};
+    mesh->mScale = Vector3(1.0f, 1.0f, 1.0f);
+    mesh->mpAgent->GetNode()->SetWorldTransform(Transform(Quaternion(), Vector3(0.0f, 5.0f, 0.0f)));
+    mesh->mStructuralChangeCount = 3;
+    mesh->mChangeCount = 9;
+    mesh->mRenderObjectID = 77;
+    mesh->mEnvLightShadowGroupMask = 0x5;
+    ShadowCasterQuery query;
+    ASSERT_TRUE(mesh->PrepareShadowCaster(query));
+    EXPECT_EQ(query.mCorners[2], Vector3(0.0f, 7.0f, 3.0f));
+    EXPECT_EQ(query.mCorners[7], Vector3(1.0f, 7.0f, 0.0f));
+    EXPECT_EQ(query.mFlagWords[0] & query.mFlagWords[1] & RenderObjectInterface::kCategoryMesh,
+              RenderObjectInterface::kCategoryMesh);
+    EXPECT_EQ(query.mStaticCounter, 3u);
+    EXPECT_EQ(query.mDynamicCounter, 9u);
+    EXPECT_EQ(query.mIdentity, 77u);
+    EXPECT_EQ(query.mGroupMask, 0x5u);
+    EXPECT_EQ(query.mpTile, nullptr);
+    EXPECT_EQ(query.mpRig, nullptr);
+    // Casting switched off: the object still answers, as a mesh that casts no shadow.
+    mesh->SetEnvLightShadowCastEnable(false);
+    ASSERT_TRUE(mesh->PrepareShadowCaster(query));
+    EXPECT_FALSE(query.mbCastsShadows);
 }
 
 // ---- frame memory ------------------------------------------------------------------------------

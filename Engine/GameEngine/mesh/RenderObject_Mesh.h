@@ -114,6 +114,9 @@ public:
     bool UsesMaterialOverride(const void* pMaterialInstance, const HandleBase& hMaterial) override;
     void InvalidatePreparation() override;
     bool PrepareFrame(RenderFrameContext& context) override;
+    // The light environment's step asks the object about itself as a shadow caster: whether it casts
+    // this frame, its change counters and identity, its groups, tile, world box and rig.
+    bool PrepareShadowCaster(ShadowCasterQuery& query) override;
     MetaClassDescription* GetMetaClassDescription() const override;
     void* GetObjectPointer() override { return this; }
 
