@@ -118,6 +118,7 @@
 #include "scene/WalkBoxes.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvironmentLight.h"
 #include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/LightModule.h"
 #include "scene/render/RenderModuleKeys.h"
@@ -139,6 +140,7 @@
 #include "support/LightClusteringPack.h"
 #include "support/MeshComputePack.h"
 #include "support/ShaderPackWriter.h"
+#include "support/ShadowComputePack.h"
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
 
@@ -816,6 +818,37 @@ bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, kHeroClass, hero);
 }
 
+// The shadow road's agents, made by its boot script (AgentCreate) from class sets of their own, so
+// that the other road steps' frames do not change: "e2e_floor.prop", a mesh agent drawing the white
+// 6 x 6 floor "e2e_floor.d3dmesh" (its top face at the node's height), and "e2e_key_light.prop", a
+// white directional key light of intensity 1 that moves (so its shadows are the dynamic kind once
+// they are turned on) and casts no shadow until its "EnvLight - Shadow Type" says so.
+constexpr const char* kFloorClass = "e2e_floor.prop";
+constexpr const char* kKeyLightClass = "e2e_key_light.prop";
+
+bool WriteShadowRoadClasses(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet floor;
+    if (!floor.AddParent(GetOrCreateCachePropertySet(Symbol(kMeshModule)), false, true, false, false))
+        return false;
+    floor.SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>::HandleFromName(Symbol("e2e_floor.d3dmesh")));
+    PropertySet key;
+    if (!key.AddParent(GetOrCreateCachePropertySet(Symbol(kEnvLightModule)), false, true, false, false))
+        return false;
+    EnumQXLightEnvType type;
+    type.mVal = eLightEnvType_DirectionalKey;
+    EnumQXLightEnvMobility mobility;
+    mobility.mVal = eLightEnvMobility_Moveable;
+    EnumQXLightEnvShadowType shadows;
+    shadows.mVal = eLightEnvShadowType_None;
+    key.SetKeyValue(EnvLightKeys::kType, type);
+    key.SetKeyValue(EnvLightKeys::kMobility, mobility);
+    key.SetKeyValue(EnvLightKeys::kShadowType, shadows);
+    key.SetKeyValue(EnvLightKeys::kColor, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    key.SetKeyValue(EnvLightKeys::kIntensity, 1.0f);
+    return SavePropertySet(location, kFloorClass, floor) && SavePropertySet(location, kKeyLightClass, key);
+}
+
 // The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
 // skeleton.
 void SetSceneMeshKeys(Scene& scene)
@@ -965,7 +998,8 @@ bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location, const c
 
 // ANA's "e2e_cube.d3dmesh": a cube of side 0.5 centred on its node. Hero's "e2e_hero.d3dmesh": a box
 // of 0.5 x 1 x 0.5 standing on its node, its lower half moved by the joint "root" and its upper half
-// by "top" (the skeleton "e2e_hero.skl").
+// by "top" (the skeleton "e2e_hero.skl"). The shadow road's "e2e_floor.d3dmesh": a slab of 6 x 0.1 x 6
+// whose top face lies at its node's height.
 bool WriteAgentMeshesOnDevice(const Ptr<ResourceConcreteLocation>& location)
 {
     return WriteBoxMeshOnDevice(location, "e2e_cube.d3dmesh", "e2e_cube",
@@ -973,7 +1007,9 @@ bool WriteAgentMeshesOnDevice(const Ptr<ResourceConcreteLocation>& location)
            WriteBoxMeshOnDevice(location, "e2e_hero.d3dmesh", "e2e_hero",
                                 {{Vector3(-0.25f, 0.0f, -0.25f), Vector3(0.25f, 0.5f, 0.25f), 0},
                                  {Vector3(-0.25f, 0.5f, -0.25f), Vector3(0.25f, 1.0f, 0.25f), 1}},
-                                {"root", "top"});
+                                {"root", "top"}) &&
+           WriteBoxMeshOnDevice(location, "e2e_floor.d3dmesh", "e2e_floor",
+                                {{Vector3(-3.0f, -0.1f, -3.0f), Vector3(3.0f, 0.0f, 3.0f), 0}}, {});
 }
 
 // The movie and the viewport: the HLS movie agent E2EMovie, a quad of 1 x 0.5 at (1, -1.5, 0) below
@@ -1309,6 +1345,7 @@ constexpr uint16_t kSimpleBlockWords = 28;
 constexpr uint16_t kDiffuseTexture = 43;
 constexpr uint16_t kLightTable = 15;
 constexpr uint16_t kLightTableWords = 3072;
+constexpr uint16_t kLightEnvBlockWords = 152;
 
 // The vertex input mask bit of a semantic (index x 8 + kind: 0 POSITION, 5 COLOR, 6 TEXCOORD).
 constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
@@ -1316,14 +1353,26 @@ constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
     return uint64_t(1) << (index * 8 + kind);
 }
 
+// A parameter record named by its parameter type's name, for the types whose ids the parameter
+// tables give only once they are built: name, uniform block size in words, register, sampler
+// register (255: none).
+struct NamedRecord
+{
+    const char* parameter;
+    uint16_t words;
+    uint8_t reg;
+    uint8_t sampler;
+};
+
 // One shader of the pack: its text program beside the assembler, the vertex inputs it reads and the
-// parameters it binds.
+// parameters it binds (by id, then by name).
 struct PackShader
 {
     const char* file;
     bool vertex;
     uint64_t inputMask;
     std::vector<CompiledShaderWriter::Record> records;
+    std::vector<NamedRecord> named = {};
 };
 enum PackShaderIndex : int8_t
 {
@@ -1336,6 +1385,10 @@ enum PackShaderIndex : int8_t
     eMeshVertex,
     eLitVertexColourPixel,
     eMoviePixel,
+    eShadowCasterVertex,
+    eShadowCasterPixel,
+    eMeshWorldVertex,
+    eLitKeyShadowPixel,
 };
 const PackShader kPackShaders[] = {
     {"null_vs.asm", true, 0, {}},
@@ -1359,6 +1412,25 @@ const PackShader kPackShaders[] = {
     // The movie quad's one colour (its vertices are the screen-space quad's: the centred quad has
     // the same layout).
     {"hls_movie_ps.asm", false, 0, {}},
+    // A shadow caster's depth in a shadow view: its positions through the shadow view's camera block
+    // and its object block; the pixels write nothing but depth.
+    {"shadow_caster_vs.asm",
+     true,
+     InputBit(0),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"shadow_caster_ps.asm", false, 0, {}},
+    // The key-lit mesh: the mesh's placement with its world position handed on, and the vertex colour
+    // times the first light plus the group's key light times its shadow term, read from the shadow
+    // cache's EVSM moments.
+    {"mesh_world_vs.asm",
+     true,
+     InputBit(0) | InputBit(5),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"lit_key_shadow_ps.asm",
+     false,
+     0,
+     {{kLightTable, kLightTableWords, 0, 255, 0}},
+     {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}, {"Sampler_sEVSMShadow1", 0, 0, 0}}},
 };
 
 // The pass (vertex and pixel shader of kPackShaders) of each effect the pack holds; one pair may
@@ -1368,21 +1440,34 @@ struct PackEffect
     const char* type;
     PackShaderIndex vertex;
     PackShaderIndex pixel;
+    bool keyLit = false; // the variant drawn for a group with a key light
 };
 constexpr PackEffect kPackEffects[] = {
     {"Mesh", eMeshVertex, eLitVertexColourPixel},
+    {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, true},
+    {"SceneShadowMap", eShadowCasterVertex, eShadowCasterPixel},
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
     {"SceneHLSMovieYUV", eSimpleTextureVertex, eMoviePixel},
 };
 
-const PackEffect* FindPackEffect(int32_t type)
+const PackEffect* FindPackEffect(int32_t type, bool keyLit = false)
 {
     for (const PackEffect& effect : kPackEffects)
-        if (FindEffectTypeNamed(effect.type) == type)
+        if (FindEffectTypeNamed(effect.type) == type && effect.keyLit == keyLit)
             return &effect;
     return nullptr;
+}
+
+// The dynamic feature bit of a feature named by its macro; 0 when there is none of that name.
+DynamicFeatureSet DynamicFeatureNamed(const char* macro)
+{
+    for (int32_t feature = kEffectStaticFeatureCount; feature < kEffectFeatureCount; ++feature)
+        if (const EffectFeatureDesc* desc = GetEffectFeatureDesc(feature);
+            desc != nullptr && desc->mMacro != nullptr && std::strcmp(desc->mMacro, macro) == 0)
+            return DynamicFeatureSet(1) << (feature - kEffectStaticFeatureCount);
+    return 0;
 }
 
 // "e2e.qxfxpack", the sample game's shader pack, written with the tests' pack writer: "Mesh" at every
@@ -1407,6 +1492,16 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         compiled.vertex = shader.vertex;
         compiled.vertexInputMask = shader.inputMask;
         compiled.records = shader.records;
+        for (const NamedRecord& named : shader.named)
+        {
+            const int32_t type = FindEffectParameterType(named.parameter);
+            if (type < 0)
+            {
+                std::fprintf(stderr, "MakeE2EData: no effect parameter %s\n", named.parameter);
+                return false;
+            }
+            compiled.records.push_back({uint16_t(type), named.words, named.reg, named.sampler, 0});
+        }
         compiled.bytecode = AssembleShaderFile(shader.file);
         if (compiled.bytecode.empty())
             return false;
@@ -1414,13 +1509,14 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         // no other parameter for a draw.
         ShaderPackWriter::Shader entry;
         entry.stage = shader.vertex ? 0u : 1u;
-        for (const CompiledShaderWriter::Record& record : shader.records)
+        for (const CompiledShaderWriter::Record& record : compiled.records)
             entry.mask[record.type / 32] |= 1u << (record.type % 32);
         entry.bytes = CompiledShaderWriter::Write(compiled);
         pack.shaders.push_back(std::move(entry));
     }
-    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality) {
-        const PackEffect* effect = FindPackEffect(type);
+    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality,
+                                    bool keyLit = false) {
+        const PackEffect* effect = FindPackEffect(type, keyLit);
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
         // Compute programs have a pass form of their own (the clustering pack's, below).
         if (effect == nullptr || desc == nullptr || desc->mCategory == kEffectCategoryCompute)
@@ -1439,9 +1535,35 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         pack.programs.push_back(program);
         return true;
     };
+    // "Mesh" and the shadow casters' "SceneShadowMap" under the features of the sample's batches;
+    // "Mesh" also as the key-lit variant, asked for with ENV_KEY_LIGHT (with or without VAR_SHADOW)
+    // by a draw whose light group has a key light. A quality whose resolution drops a feature asks
+    // for a key another row already holds, which is not added twice.
+    const DynamicFeatureSet keyLight = DynamicFeatureNamed("ENV_KEY_LIGHT");
+    const DynamicFeatureSet shadowed = DynamicFeatureNamed("VAR_SHADOW");
+    if (keyLight == 0 || shadowed == 0)
+    {
+        std::fprintf(stderr, "MakeE2EData: no feature ENV_KEY_LIGHT or VAR_SHADOW\n");
+        return false;
+    }
     for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
-        if (!addProgram(FindEffectTypeNamed("Mesh"), EffectFeatureKey(), quality))
+    {
+        const int32_t mesh = FindEffectTypeNamed("Mesh");
+        if (!addProgram(mesh, EffectFeatureKey(), quality) ||
+            !addProgram(FindEffectTypeNamed("SceneShadowMap"), EffectFeatureKey(), quality))
             return false;
+        std::vector<EffectFeatureKey> keyLitKeys;
+        for (DynamicFeatureSet wanted : {keyLight, keyLight | shadowed})
+        {
+            const EffectFeatureKey key = EffectFeatureKey::FromParts(
+                0, EffectFeatureKey::ResolveDynamic(mesh, 0, wanted, quality, kRenderRunningPlatform));
+            if (key == EffectFeatureKey() || std::find(keyLitKeys.begin(), keyLitKeys.end(), key) != keyLitKeys.end())
+                continue;
+            keyLitKeys.push_back(key);
+            if (!addProgram(mesh, key, quality, true))
+                return false;
+        }
+    }
     constexpr int32_t kRoadQuality = 0;
     for (const RoadEffectVariant& variant : kRoadEffectVariants)
     {
@@ -1461,7 +1583,8 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
     }
     std::string computeError;
     if (!LightClusteringPack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError) ||
-        !MeshComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
+        !MeshComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError) ||
+        !ShadowComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
     {
         std::fprintf(stderr, "MakeE2EData: %s\n", computeError.c_str());
         return false;
@@ -1812,7 +1935,8 @@ bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
 // The mesh's material set: "e2e_material.prop", holding its compiled material data (both variants
 // reading the diffuse texture "e2e.d3dtx" under "Diffuse Map", written by the material data's own
 // writer inside the set) and asking for its runtime property set. It is visible and opaque (blend
-// mode "Normal"), so its draws stand in the main opaque pass.
+// mode "Normal"), so its draws stand in the main opaque pass, and it casts and receives shadows: its
+// "ShadowMap" pass draws it into the shadow views of the lights it is in.
 bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
 {
     QXMaterialData data;
@@ -1827,10 +1951,15 @@ bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
         diffuse.mTextureNameWithoutExtension = Symbol("e2e");
         compiled.mTextures.Push(diffuse);
         compiled.mMaterialPasses.Set(0);
+        compiled.mMaterialPasses.Set(6);
         QXMaterialPassData main;
         main.mPassType = 0; // "Main", drawn with "Mesh"
         main.mBlendMode = 0;
         compiled.mPasses.Push(main);
+        QXMaterialPassData caster;
+        caster.mPassType = 6; // "ShadowMap", drawn with "SceneShadowMap" into shadow views
+        caster.mBlendMode = 0;
+        compiled.mPasses.Push(caster);
     }
     PropertySet material;
     material.mPropertyFlags.Set(QXMaterialData::kBuildRuntimeSetFlag);
@@ -1839,6 +1968,8 @@ bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
     BlendMode normal;
     normal.mVal = 0;
     material.SetKeyValue(MaterialKeys::kBlendMode, normal);
+    material.SetKeyValue(MaterialKeys::kShadowCastEnable, true);
+    material.SetKeyValue(MaterialKeys::kShadowReceiveEnable, true);
     material.SetKeyValue(Symbol(kMaterialDataKeyName), data);
     return SavePropertySet(location, "e2e_material.prop", material);
 }
@@ -1939,6 +2070,11 @@ bool WriteSampleGame(const char* folder)
         std::fprintf(stderr, "MakeE2EData: cannot write the mesh agents' class sets\n");
         return false;
     }
+    if (!WriteShadowRoadClasses(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write %s and %s\n", kFloorClass, kKeyLightClass);
+        return false;
+    }
     if (!WriteMovieAndViewportModules(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the movie and viewport modules' files\n");
@@ -2014,7 +2150,9 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteMesh(location))
     {
-        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh, e2e_cube.d3dmesh and e2e_hero.d3dmesh\n");
+        std::fprintf(
+            stderr,
+            "MakeE2EData: cannot write e2e.d3dmesh, e2e_cube.d3dmesh, e2e_hero.d3dmesh and e2e_floor.d3dmesh\n");
         return false;
     }
     if (!WriteDialogStep(location))
