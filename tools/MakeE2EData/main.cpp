@@ -1387,6 +1387,7 @@ enum PackShaderIndex : int8_t
     eMoviePixel,
     eShadowCasterVertex,
     eShadowCasterPixel,
+    eLitKeyPixel,
     eMeshWorldVertex,
     eLitKeyShadowPixel,
 };
@@ -1419,9 +1420,14 @@ const PackShader kPackShaders[] = {
      InputBit(0),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
     {"shadow_caster_ps.asm", false, 0, {}},
-    // The key-lit mesh: the mesh's placement with its world position handed on, and the vertex colour
-    // times the first light plus the group's key light times its shadow term, read from the shadow
-    // cache's EVSM moments.
+    // The key-lit mesh: the vertex colour times the first light plus the group's key light; where the
+    // mesh receives the key light's shadow, the mesh's placement hands on its world position and the
+    // key light is times its shadow term, read from the shadow cache's EVSM moments.
+    {"lit_key_ps.asm",
+     false,
+     0,
+     {{kLightTable, kLightTableWords, 0, 255, 0}},
+     {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}}},
     {"mesh_world_vs.asm",
      true,
      InputBit(0) | InputBit(5),
@@ -1440,11 +1446,15 @@ struct PackEffect
     const char* type;
     PackShaderIndex vertex;
     PackShaderIndex pixel;
-    bool keyLit = false; // the variant drawn for a group with a key light
+    // The dynamic features (their macros, blank-separated) the variant is drawn with; null for none.
+    const char* dynamicFeatures = nullptr;
 };
 constexpr PackEffect kPackEffects[] = {
     {"Mesh", eMeshVertex, eLitVertexColourPixel},
-    {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, true},
+    // A draw whose light group has a key light asks for ENV_KEY_LIGHT, one that receives its shadow
+    // for VAR_SHADOW too.
+    {"Mesh", eMeshVertex, eLitKeyPixel, "ENV_KEY_LIGHT"},
+    {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, "ENV_KEY_LIGHT VAR_SHADOW"},
     {"SceneShadowMap", eShadowCasterVertex, eShadowCasterPixel},
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
@@ -1452,22 +1462,43 @@ constexpr PackEffect kPackEffects[] = {
     {"SceneHLSMovieYUV", eSimpleTextureVertex, eMoviePixel},
 };
 
-const PackEffect* FindPackEffect(int32_t type, bool keyLit = false)
+// The pass of the effect type drawn with the dynamic features named (null: none).
+const PackEffect* FindPackEffect(int32_t type, const char* dynamicFeatures = nullptr)
 {
     for (const PackEffect& effect : kPackEffects)
-        if (FindEffectTypeNamed(effect.type) == type && effect.keyLit == keyLit)
+        if (FindEffectTypeNamed(effect.type) == type &&
+            (effect.dynamicFeatures == dynamicFeatures ||
+             (effect.dynamicFeatures != nullptr && dynamicFeatures != nullptr &&
+              std::strcmp(effect.dynamicFeatures, dynamicFeatures) == 0)))
             return &effect;
     return nullptr;
 }
 
-// The dynamic feature bit of a feature named by its macro; 0 when there is none of that name.
-DynamicFeatureSet DynamicFeatureNamed(const char* macro)
+// The dynamic feature set of blank-separated feature macros; false when one names no dynamic feature.
+bool DynamicFeaturesNamed(const char* macros, DynamicFeatureSet& set)
 {
-    for (int32_t feature = kEffectStaticFeatureCount; feature < kEffectFeatureCount; ++feature)
-        if (const EffectFeatureDesc* desc = GetEffectFeatureDesc(feature);
-            desc != nullptr && desc->mMacro != nullptr && std::strcmp(desc->mMacro, macro) == 0)
-            return DynamicFeatureSet(1) << (feature - kEffectStaticFeatureCount);
-    return 0;
+    set = 0;
+    const std::string text(macros);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string macro = text.substr(start, end - start);
+        bool found = false;
+        for (int32_t feature = kEffectStaticFeatureCount; feature < kEffectFeatureCount && !found; ++feature)
+            if (const EffectFeatureDesc* desc = GetEffectFeatureDesc(feature);
+                desc != nullptr && desc->mMacro != nullptr && macro == desc->mMacro)
+            {
+                set |= DynamicFeatureSet(1) << (feature - kEffectStaticFeatureCount);
+                found = true;
+            }
+        if (!found)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 // "e2e.qxfxpack", the sample game's shader pack, written with the tests' pack writer: "Mesh" at every
@@ -1515,8 +1546,8 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         pack.shaders.push_back(std::move(entry));
     }
     const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality,
-                                    bool keyLit = false) {
-        const PackEffect* effect = FindPackEffect(type, keyLit);
+                                    const char* dynamicFeatures = nullptr) {
+        const PackEffect* effect = FindPackEffect(type, dynamicFeatures);
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
         // Compute programs have a pass form of their own (the clustering pack's, below).
         if (effect == nullptr || desc == nullptr || desc->mCategory == kEffectCategoryCompute)
@@ -1535,32 +1566,33 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         pack.programs.push_back(program);
         return true;
     };
-    // "Mesh" and the shadow casters' "SceneShadowMap" under the features of the sample's batches;
-    // "Mesh" also as the key-lit variant, asked for with ENV_KEY_LIGHT (with or without VAR_SHADOW)
-    // by a draw whose light group has a key light. A quality whose resolution drops a feature asks
-    // for a key another row already holds, which is not added twice.
-    const DynamicFeatureSet keyLight = DynamicFeatureNamed("ENV_KEY_LIGHT");
-    const DynamicFeatureSet shadowed = DynamicFeatureNamed("VAR_SHADOW");
-    if (keyLight == 0 || shadowed == 0)
-    {
-        std::fprintf(stderr, "MakeE2EData: no feature ENV_KEY_LIGHT or VAR_SHADOW\n");
-        return false;
-    }
+    // "Mesh" and the shadow casters' "SceneShadowMap" under the features of the sample's batches, and
+    // the variants drawn with dynamic features. A quality whose resolution drops a variant's features
+    // asks for a key another row already holds, which is not added twice.
     for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
     {
-        const int32_t mesh = FindEffectTypeNamed("Mesh");
-        if (!addProgram(mesh, EffectFeatureKey(), quality) ||
-            !addProgram(FindEffectTypeNamed("SceneShadowMap"), EffectFeatureKey(), quality))
-            return false;
-        std::vector<EffectFeatureKey> keyLitKeys;
-        for (DynamicFeatureSet wanted : {keyLight, keyLight | shadowed})
+        std::vector<EffectFeatureKey> keys;
+        for (const PackEffect& effect : kPackEffects)
         {
-            const EffectFeatureKey key = EffectFeatureKey::FromParts(
-                0, EffectFeatureKey::ResolveDynamic(mesh, 0, wanted, quality, kRenderRunningPlatform));
-            if (key == EffectFeatureKey() || std::find(keyLitKeys.begin(), keyLitKeys.end(), key) != keyLitKeys.end())
+            const int32_t type = FindEffectTypeNamed(effect.type);
+            const bool sampleBatches =
+                std::strcmp(effect.type, "Mesh") == 0 || std::strcmp(effect.type, "SceneShadowMap") == 0;
+            if (!sampleBatches)
                 continue;
-            keyLitKeys.push_back(key);
-            if (!addProgram(mesh, key, quality, true))
+            DynamicFeatureSet wanted = 0;
+            if (effect.dynamicFeatures != nullptr && !DynamicFeaturesNamed(effect.dynamicFeatures, wanted))
+            {
+                std::fprintf(stderr, "MakeE2EData: no dynamic features %s\n", effect.dynamicFeatures);
+                return false;
+            }
+            const EffectFeatureKey key = EffectFeatureKey::FromParts(
+                0, EffectFeatureKey::ResolveDynamic(type, 0, wanted, quality, kRenderRunningPlatform));
+            const auto sameKey = [&key](const EffectFeatureKey& other) { return other == key; };
+            if (effect.dynamicFeatures != nullptr && std::find_if(keys.begin(), keys.end(), sameKey) != keys.end())
+                continue;
+            if (type == FindEffectTypeNamed("Mesh"))
+                keys.push_back(key);
+            if (!addProgram(type, key, quality, effect.dynamicFeatures))
                 return false;
         }
     }
