@@ -19,7 +19,7 @@
 
 namespace vktest
 {
-namespace
+namespace evsm_conversion_test
 {
 constexpr UINT kEdge = 16; // every texture's width and height
 constexpr int kRegion = 6; // R: one 8 x 8 group covers it, with threads to spare
@@ -83,7 +83,9 @@ protected:
         const D3D11_SUBRESOURCE_DATA initial{texels.data(), kEdge * (moments ? 16u : 4u), 0};
         EXPECT_EQ(S_OK, mDevice->CreateTexture2D(&desc, &initial, texture.Out()));
         if (texture)
+        {
             EXPECT_EQ(S_OK, mDevice->CreateShaderResourceView(texture.Get(), nullptr, view.Out()));
+        }
         return bool(view);
     }
 
@@ -232,5 +234,5 @@ TEST_F(EvsmConversionTest, TheBlursAverageTheirTapsClampedToTheRegion)
                      [&mean, &local](int i, int j) { return mean(i, j, true, local); });
     }
 }
-} // namespace
+} // namespace evsm_conversion_test
 } // namespace vktest
