@@ -8,6 +8,8 @@
 
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
+#include "render/effects/EffectQuality.h"
+#include "render/effects/EffectTechniqueTables.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -147,6 +149,36 @@ TEST_F(ShadowCascadeComputeTest, TwoCascadesSplitTheRangeAtAQuarterAndKeepTheWho
                     EXPECT_EQ(words[(cascade * 24 + e) * kArgumentWords + w], wanted)
                         << "cascade " << cascade << " element " << e << " word " << w;
                 }
+    }
+}
+// Whatever size and input flags a conversion is asked for with (every subset of the static features
+// its type allows), at every quality, the pack has its program; a cascade program likewise.
+TEST_F(ShadowCascadeComputeTest, EveryShadowProgramIsFoundUnderEveryFeatureSetItsTypeAllows)
+{
+    const char* const effects[] = {
+        "CS_ShadowCascades_Auto",      "CS_ShadowCascades_Manual",    "CS_EnvLightMakeEVSM_Blur0",
+        "CS_EnvLightMakeEVSM_Blur1_H", "CS_EnvLightMakeEVSM_Blur2_H", "CS_EnvLightMakeEVSM_Blur3_H",
+        "CS_EnvLightMakeEVSM_Blur4_H", "CS_EnvLightMakeEVSM_Blur1_V", "CS_EnvLightMakeEVSM_Blur2_V",
+        "CS_EnvLightMakeEVSM_Blur3_V", "CS_EnvLightMakeEVSM_Blur4_V"};
+    for (const char* effect : effects)
+    {
+        const int32_t type = LightClusteringPack::EffectTypeNamed(effect);
+        const EffectTypeDesc* desc = GetEffectTypeDesc(type);
+        ASSERT_NE(desc, nullptr) << effect;
+        for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
+        {
+            const StaticFeatureSet allowed = desc->mStaticAllowed[quality];
+            int32_t sets = 0;
+            StaticFeatureSet subset = 0;
+            do
+            {
+                EXPECT_NE(QXEffectCache::GetProgram(&mUpdates, kFrame, type, subset, 0, quality), nullptr)
+                    << effect << " at quality " << quality << " with static set " << std::hex << subset;
+                ++sets;
+                subset = (subset - allowed) & allowed;
+            } while (subset != 0);
+            EXPECT_GE(sets, 1);
+        }
     }
 }
 } // namespace shadow_cascade_compute_test
