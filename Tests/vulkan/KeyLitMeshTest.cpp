@@ -223,7 +223,7 @@ TEST_F(KeyLitMeshTest, TheKeyLightAddsToTheFirstLightTimesItsShadowTerm)
         float distance;
         bool leftShadowed;
     } cases[] = {
-        {"no shadow program", "mesh_vs.asm", "lit_key_ps.asm", true, 1, 1.0f, false},
+        {"no shadow program", "mesh_vs.asm", "lit_vertex_colour_ps.asm", true, 1, 1.0f, false},
         {"shadowed, slice 1", "mesh_world_vs.asm", "lit_key_shadow_ps.asm", true, 1, 1.0f, true},
         {"shadows off", "mesh_world_vs.asm", "lit_key_shadow_ps.asm", false, 1, 1.0f, false},
         {"cascade not drawn", "mesh_world_vs.asm", "lit_key_shadow_ps.asm", true, 1, -1.0f, false},

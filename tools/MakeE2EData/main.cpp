@@ -1387,7 +1387,6 @@ enum PackShaderIndex : int8_t
     eMoviePixel,
     eShadowCasterVertex,
     eShadowCasterPixel,
-    eLitKeyPixel,
     eMeshWorldVertex,
     eLitKeyShadowPixel,
 };
@@ -1408,8 +1407,12 @@ const PackShader kPackShaders[] = {
      true,
      InputBit(0) | InputBit(5),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
-    // The vertex colour times the first light of the frame's light table.
-    {"lit_vertex_colour_ps.asm", false, 0, {{kLightTable, kLightTableWords, 0, 255, 0}}},
+    // The vertex colour times the first light of the frame's light table plus the group's key light.
+    {"lit_vertex_colour_ps.asm",
+     false,
+     0,
+     {{kLightTable, kLightTableWords, 0, 255, 0}},
+     {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}}},
     // The movie quad's one colour (its vertices are the screen-space quad's: the centred quad has
     // the same layout).
     {"hls_movie_ps.asm", false, 0, {}},
@@ -1420,14 +1423,8 @@ const PackShader kPackShaders[] = {
      InputBit(0),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
     {"shadow_caster_ps.asm", false, 0, {}},
-    // The key-lit mesh: the vertex colour times the first light plus the group's key light; where the
-    // mesh receives the key light's shadow, the mesh's placement hands on its world position and the
-    // key light is times its shadow term, read from the shadow cache's EVSM moments.
-    {"lit_key_ps.asm",
-     false,
-     0,
-     {{kLightTable, kLightTableWords, 0, 255, 0}},
-     {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}}},
+    // The mesh that receives the key light's shadow: its placement hands on its world position, and
+    // the key light is times its shadow term, read from the shadow cache's EVSM moments.
     {"mesh_world_vs.asm",
      true,
      InputBit(0) | InputBit(5),
@@ -1451,9 +1448,9 @@ struct PackEffect
 };
 constexpr PackEffect kPackEffects[] = {
     {"Mesh", eMeshVertex, eLitVertexColourPixel},
-    // A draw whose light group has a key light asks for ENV_KEY_LIGHT, one that receives its shadow
-    // for VAR_SHADOW too.
-    {"Mesh", eMeshVertex, eLitKeyPixel, "ENV_KEY_LIGHT"},
+    // A draw whose light group has a key light may ask for ENV_KEY_LIGHT (the same pass: the lit
+    // program adds the group's key light anyway), one that receives its shadow for VAR_SHADOW too.
+    {"Mesh", eMeshVertex, eLitVertexColourPixel, "ENV_KEY_LIGHT"},
     {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, "ENV_KEY_LIGHT VAR_SHADOW"},
     {"SceneShadowMap", eShadowCasterVertex, eShadowCasterPixel},
     {"FX_Null", eNullVertex, eNullPixel},
@@ -1509,10 +1506,12 @@ bool DynamicFeaturesNamed(const char* macros, DynamicFeatureSet& set)
 // it) sampling the resolve's first input at each pixel; screen-space drawing (the software cursors)
 // places its quad through the camera and object blocks and draws its texture times its colour;
 // "Mesh" places its positions likewise and draws their vertex colours times the colour of the first
-// light of the frame's light table; the null effect covers
-// nothing. Its compute programs are light clustering's ("CS_LightClustering" and
+// light of the frame's light table plus the group's key light (times its shadow term in the variant
+// that receives the key light's shadow), and "SceneShadowMap" draws the shadow casters' depth; the
+// null effect covers nothing. Its compute programs are light clustering's ("CS_LightClustering" and
 // "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h): one group per cell
-// writes the light grid, a 3D target, on either device.
+// writes the light grid, a 3D target, on either device; the mesh render objects' (MeshComputePack)
+// and the shadow passes' (ShadowComputePack: the key light's cascades, the EVSM conversions).
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
     BuildRenderTechniqueTables();

@@ -224,7 +224,6 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         {"evsm_blur4_v_cs.asm", dxbc::ProgramType::Compute},
         {"evsm_blur4_v_array_cs.asm", dxbc::ProgramType::Compute},
         {"mesh_world_vs.asm", dxbc::ProgramType::Vertex},
-        {"lit_key_ps.asm", dxbc::ProgramType::Pixel},
         {"lit_key_shadow_ps.asm", dxbc::ProgramType::Pixel},
     };
     size_t files = 0;
