@@ -92,6 +92,7 @@
 #include "language/LanguageRes.h"
 #include "mesh/MeshModule.h"
 #include "mesh/MeshStartUp.h"
+#include "mesh/RenderTexture.h"
 #include "meta/MetaOperations.h"
 #include "movement/NavCam.h"
 #include "properties/EnginePropertyKeys.h"
@@ -849,8 +850,8 @@ bool WriteShadowRoadClasses(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, kFloorClass, floor) && SavePropertySet(location, kKeyLightClass, key);
 }
 
-// The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
-// skeleton.
+// The box each mesh agent draws, named by the module's key in its scene properties, Hero's
+// skeleton and ANA's render-texture camera.
 void SetSceneMeshKeys(Scene& scene)
 {
     const struct
@@ -864,6 +865,16 @@ void SetSceneMeshKeys(Scene& scene)
     if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
         hero->mAgentSceneProps.SetKeyValue(Symbol("Skeleton File"),
                                            Handle<Skeleton>::HandleFromName(Symbol("e2e_hero.skl")));
+    // ANA's material shows what the camera E2ENavCam sees: its render-texture settings (keys of the
+    // material's base name on ANA's set) make the material a render texture of a quarter of the
+    // render view's size, drawn into each frame's "RenderTexture View".
+    if (Scene::AgentInfo* ana = scene.FindAgentInfo(Symbol("ANA")))
+    {
+        EnumRenderTextureResolution small;
+        small.mVal = RenderTexture::kResolutionSmall;
+        ana->mAgentSceneProps.SetKeyValue(Symbol("e2e_material - Render Camera"), Symbol("E2ENavCam"));
+        ana->mAgentSceneProps.SetKeyValue(Symbol("e2e_material - Render Resolution"), small);
+    }
 }
 
 // A box of the sample game: its corners' range, the bone that moves each part, and its colour.
