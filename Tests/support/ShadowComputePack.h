@@ -60,11 +60,13 @@ inline std::vector<ComputeProgram> Programs()
          ArrayOutput::Either,
          {shadowBlock, {"sBufferIndirectArgs", 0, 1}, {"sBufferShadowCascades", 0, 1}}},
     };
-    const std::vector<Binding> fromMap = {shadowBlock, {"Sampler_sShadowMap", 0, 0}, {"Sampler_sPostOutput0", 0, 1}};
-    const std::vector<Binding> fromTemporary = {
+    // Every conversion reads its input (the shadow map, or the horizontal pass's temporary) as the
+    // first post-effect input and writes the first post-effect output.
+    const std::vector<Binding> conversion = {
         shadowBlock, {"Sampler_sPostInput0", 0, 0}, {"Sampler_sPostOutput0", 0, 1}};
-    programs.push_back({"CS_EnvLightMakeEVSM_Blur0", "evsm_blur0_cs.asm", {8, 8, 1}, ArrayOutput::Without, fromMap});
-    programs.push_back({"CS_EnvLightMakeEVSM_Blur0", "evsm_blur0_array_cs.asm", {8, 8, 1}, ArrayOutput::With, fromMap});
+    programs.push_back({"CS_EnvLightMakeEVSM_Blur0", "evsm_blur0_cs.asm", {8, 8, 1}, ArrayOutput::Without, conversion});
+    programs.push_back(
+        {"CS_EnvLightMakeEVSM_Blur0", "evsm_blur0_array_cs.asm", {8, 8, 1}, ArrayOutput::With, conversion});
     // The effects' names are read where their programs are added, so they live as long as the table.
     static const char* const kHorizontal[4] = {"CS_EnvLightMakeEVSM_Blur1_H", "CS_EnvLightMakeEVSM_Blur2_H",
                                                "CS_EnvLightMakeEVSM_Blur3_H", "CS_EnvLightMakeEVSM_Blur4_H"};
@@ -73,10 +75,9 @@ inline std::vector<ComputeProgram> Programs()
     for (int radius = 1; radius <= 4; ++radius)
     {
         const std::string stem = "evsm_blur" + std::to_string(radius);
-        programs.push_back({kHorizontal[radius - 1], stem + "_h_cs.asm", {8, 8, 1}, ArrayOutput::Either, fromMap});
-        programs.push_back({kVertical[radius - 1], stem + "_v_cs.asm", {8, 8, 1}, ArrayOutput::Without, fromTemporary});
-        programs.push_back(
-            {kVertical[radius - 1], stem + "_v_array_cs.asm", {8, 8, 1}, ArrayOutput::With, fromTemporary});
+        programs.push_back({kHorizontal[radius - 1], stem + "_h_cs.asm", {8, 8, 1}, ArrayOutput::Either, conversion});
+        programs.push_back({kVertical[radius - 1], stem + "_v_cs.asm", {8, 8, 1}, ArrayOutput::Without, conversion});
+        programs.push_back({kVertical[radius - 1], stem + "_v_array_cs.asm", {8, 8, 1}, ArrayOutput::With, conversion});
     }
     return programs;
 }

@@ -1,7 +1,7 @@
 // The sample game's EVSM conversion without blur ("CS_EnvLightMakeEVSM_Blur0", the texture-array output of
 // POST_TEXTURE_ARRAY).
-// Each texel of the dynamic shadow map ("Sampler_sShadowMap", t0, depth in its first channel)
-// becomes its moments in the shadow cache slice ("Sampler_sPostOutput0", u0, a texture
+// Each texel of the shadow map ("Sampler_sPostInput0", t0, depth in its first channel: the static
+// map where there are both) becomes its moments in the shadow cache slice ("Sampler_sPostOutput0", u0, a texture
 // array).
 //
 // The moments of a depth d (0 to 1) are those of its positive exponential warp with exponent 5,

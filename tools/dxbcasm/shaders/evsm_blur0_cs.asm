@@ -1,6 +1,6 @@
 // The sample game's EVSM conversion without blur ("CS_EnvLightMakeEVSM_Blur0").
-// Each texel of the dynamic shadow map ("Sampler_sShadowMap", t0, depth in its first channel)
-// becomes its moments in the output ("Sampler_sPostOutput0", u0, a 2D target).
+// Each texel of the shadow map ("Sampler_sPostInput0", t0, depth in its first channel: the static
+// map where there are both) becomes its moments in the output ("Sampler_sPostOutput0", u0, a 2D target).
 //
 // The moments of a depth d (0 to 1) are those of its positive exponential warp with exponent 5,
 // kept within 0 to 1 so that any target format holds them: m1 = 2^(7.2134752 x (d - 1)) (that is

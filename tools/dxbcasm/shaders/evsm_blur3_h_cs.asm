@@ -1,7 +1,8 @@
 // The sample game's horizontal EVSM blur of radius 3 ("CS_EnvLightMakeEVSM_Blur3_H"). Each texel of the
 // temporary ("Sampler_sPostOutput0", u0, a 2D target of the map's size, the region written from its
 // texel (0, 0)) is the mean of the moments of the 7 depths of its row centred on it in the
-// dynamic shadow map ("Sampler_sShadowMap", t0, depth in its first channel).
+// shadow map ("Sampler_sPostInput0", t0, depth in its first channel: the static map where there are
+// both).
 //
 // The moments of a depth d (0 to 1) are those of its positive exponential warp with exponent 5,
 // kept within 0 to 1 so that any target format holds them: m1 = 2^(7.2134752 x (d - 1)) (that is
