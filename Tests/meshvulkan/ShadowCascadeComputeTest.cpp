@@ -1,8 +1,9 @@
 // The sample pack's key-light cascade programs on Mesa's software Vulkan device, dispatched a group
 // per cascade with the shadow block of the whole-range camera: each cascade's range follows the
 // practical split rule with its fixed quarter step (cascade 0 ends at the next split x 1.005, the
-// last at the far end), its viewport is its strip of the dynamic map, and it keeps the whole-range
-// matrix; the measured depth range narrows the range only where it lies inside it.
+// last at the far end), its viewport is its strip of the dynamic map, and it keeps the projection
+// fitted to the scene box in the shadow view; the measured depth range narrows the range only where
+// it lies inside it.
 
 #include "MeshComputeFixture.h"
 
@@ -71,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(ShadowCascadeComputeTest, TwoCascadesSplitTheRangeAtAQuarterAndKeepTheWholeRangeMatrix)
+TEST_F(ShadowCascadeComputeTest, TwoCascadesSplitTheRangeAtAQuarterAndKeepTheSceneBoxFit)
 {
     const int32_t shadowType = FindEffectParameterType("BufferShadow");
     const int32_t rangeType = FindEffectParameterType("sBufferDepthRange");
@@ -106,9 +107,14 @@ TEST_F(ShadowCascadeComputeTest, TwoCascadesSplitTheRangeAtAQuarterAndKeepTheWho
         auto* block = static_cast<float*>(group->AllocateUniformBuffer(mUpdates, shadowType, 0));
         ASSERT_NE(block, nullptr);
         std::memset(block, 0, 152 * sizeof(float));
-        for (int i = 0; i < 16; ++i)
-            block[28 + i] = 1.5f + float(i); // sShadowMatrix0
-        block[139] = 0.3f;                   // split lambda
+        // The shadow view turns the scene a quarter about y and moves it: view = (z + 1, y, -x - 2).
+        const float view[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, -2, 1};
+        std::memcpy(block + 92, view, sizeof(view));
+        const float sceneMin[3] = {-1.0f, -2.0f, -3.0f};
+        const float sceneMax[3] = {3.0f, 2.0f, 1.0f};
+        std::memcpy(block + 136, sceneMin, sizeof(sceneMin));
+        std::memcpy(block + 140, sceneMax, sizeof(sceneMax));
+        block[139] = 0.3f; // split lambda
         block[143] = float(kCascades);
         block[144] = 0.1f;
         block[145] = c.blockFar;
@@ -127,15 +133,32 @@ TEST_F(ShadowCascadeComputeTest, TwoCascadesSplitTheRangeAtAQuarterAndKeepTheWho
             for (uint32_t w = 0; w < kCascadeWords; ++w)
                 EXPECT_NEAR(element(elements[row], w), expected[row][w], 2e-4f * (1.0f + expected[row][w]))
                     << "element " << elements[row] << " word " << w;
+        // Every cascade's world-to-clip rows fit the scene box: the corner nearest the light (x = -1)
+        // at depth 0, the farthest (x = 3) at 1, x and y of the box to -1 .. 1.
+        const struct
+        {
+            float world[3];
+            float clip[4];
+        } corners[] = {{{-1.0f, -2.0f, -3.0f}, {-1.0f, -1.0f, 0.0f, 1.0f}},
+                       {{3.0f, 2.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+                       {{1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}}};
         for (uint32_t cascade = 0; cascade < kCascades; ++cascade)
-            for (uint32_t e = 1; e < 13; ++e)
-                for (uint32_t w = 0; w < kCascadeWords; ++w)
+        {
+            const uint32_t rows = 2 + 13 * cascade;
+            for (const auto& corner : corners)
+                for (uint32_t c = 0; c < 4; ++c)
                 {
-                    const uint32_t matrixRow = e - 1;
-                    const float wanted = matrixRow < 4 && w < 4 ? 1.5f + float(matrixRow * 4 + w) : 0.0f;
-                    EXPECT_EQ(element(1 + 13 * cascade + e, w), wanted)
-                        << "cascade " << cascade << " element " << e << " word " << w;
+                    const float clip = corner.world[0] * element(rows, c) + corner.world[1] * element(rows + 1, c) +
+                                       corner.world[2] * element(rows + 2, c) + element(rows + 3, c);
+                    EXPECT_NEAR(clip, corner.clip[c], 1e-5f)
+                        << "cascade " << cascade << " corner (" << corner.world[0] << ", " << corner.world[1] << ", "
+                        << corner.world[2] << ") component " << c;
                 }
+            for (uint32_t e = 1; e < 13; ++e)
+                for (uint32_t w = e <= 4 ? 4 : 0; w < kCascadeWords; ++w)
+                    EXPECT_EQ(element(1 + 13 * cascade + e, w), 0.0f)
+                        << "cascade " << cascade << " element " << e << " word " << w;
+        }
 
         // Each cascade's viewport in its first draw argument element; every other word cleared.
         const std::vector<float> words = Floats(*arguments, kCascades * 24 * kArgumentWords);
