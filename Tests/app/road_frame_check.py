@@ -15,6 +15,11 @@
         2 of its edges may be anything, and the rest is checked as above. The pixels whose centres
         lie in a skipped rectangle (fractions too) are not checked. A probe is one pixel, checked
         wherever it lies (a skipped rectangle included): its colour within 2, or BACKGROUND exactly.
+    road_frame_check.py shadow BEFORE_PNG AFTER_PNG BACKGROUND LIT=X,Y SHADOW=X,Y
+        Two pixels of a lit floor, before and after a shadow falls on one of them: in BEFORE_PNG
+        both are lit (neither BACKGROUND nor black) and equal (each channel within 2); in AFTER_PNG
+        the LIT pixel is unchanged (within 2) and each channel of the SHADOW pixel is at most a
+        quarter of the LIT pixel's.
 
 Prints the first fault and exits with 1; exits with 0 when the picture is as described.
 """
@@ -204,9 +209,31 @@ def drawn(path, background):
     return None
 
 
+def shadow(before_path, after_path, background, lit, shadowed):
+    """None when the lit pixel keeps its colour and the shadowed one darkens as described; else the fault."""
+    pictures = []
+    for path in (before_path, after_path):
+        width, height, rows = read_png(path)
+        for x, y in (lit, shadowed):
+            if not (0 <= x < width and 0 <= y < height):
+                return f"the pixel ({x}, {y}) lies outside the {width} x {height} picture {path}"
+        pictures.append((rows[lit[1]][lit[0]], rows[shadowed[1]][shadowed[0]]))
+    (lit_before, shadow_before), (lit_after, shadow_after) = pictures
+    for name, pixel in (("lit", lit_before), ("shadow", shadow_before)):
+        if pixel == tuple(background) or pixel == (0, 0, 0):
+            return f"the {name} pixel {pixel} shows no lit floor"
+    if any(abs(a - b) > TOLERANCE for a, b in zip(lit_before, shadow_before)):
+        return f"the shadow pixel {shadow_before} differs from the lit pixel {lit_before} (a shadow too early?)"
+    if any(abs(a - b) > TOLERANCE for a, b in zip(lit_before, lit_after)):
+        return f"{after_path}: the lit pixel changed from {lit_before} to {lit_after}"
+    if any(4 * s > l for s, l in zip(shadow_after, lit_after)):
+        return f"{after_path}: the shadow pixel {shadow_after} is not at most a quarter of the lit pixel {lit_after}"
+    return None
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors") or \
-            (argv[1] in ("drawn", "cursors") and len(argv) < 4):
+    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors", "shadow") or \
+            (argv[1] in ("drawn", "cursors") and len(argv) < 4) or (argv[1] == "shadow" and len(argv) != 7):
         print(__doc__.strip(), file=sys.stderr)
         return 1
     try:
@@ -214,6 +241,11 @@ def main(argv):
             colour, fault = one_colour(argv[2])
             if colour is not None:
                 print(",".join(str(c) for c in colour))
+        elif argv[1] == "shadow":
+            named = dict(text.split("=", 1) for text in argv[5:] if "=" in text)
+            if sorted(named) != ["LIT", "SHADOW"]:
+                raise ValueError("shadow takes LIT=X,Y and SHADOW=X,Y")
+            fault = shadow(argv[2], argv[3], numbers(argv[4], 3), numbers(named["LIT"], 2), numbers(named["SHADOW"], 2))
         elif argv[1] == "drawn":
             fault = drawn(argv[2], numbers(argv[3], 3))
         else:

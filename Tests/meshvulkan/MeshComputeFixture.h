@@ -1,10 +1,10 @@
 #pragma once
 
-// A frame graph built by hand on Mesa's software Vulkan device for the mesh compute programs: the
-// effect cache holds the sample pack's mesh programs (MeshComputePack), the frame has its update
-// list, transient resources and one scene view with the scene's compute pass. The fixture applies
-// the frame's updates and executes the graph as the render thread does, and reads buffers back
-// through a staging copy.
+// A frame graph built by hand on Mesa's software Vulkan device for the mesh and shadow compute
+// programs: the effect cache holds the sample pack's mesh programs (MeshComputePack) and shadow
+// programs (ShadowComputePack), the frame has its update list, transient resources and one scene
+// view with the scene's compute pass. The fixture applies the frame's updates and executes the graph
+// as the render thread does, and reads buffers back through a staging copy.
 
 #include "render/frame/FrameGraphFixture.h"
 
@@ -24,6 +24,7 @@
 #include "streams/MemoryStreams.h"
 #include "support/MeshComputePack.h"
 #include "support/RenderDeviceChoice.h"
+#include "support/ShadowComputePack.h"
 
 #include <memory>
 #include <string>
@@ -62,6 +63,7 @@ protected:
         ShaderPackWriter::Pack pack;
         std::string error;
         ASSERT_TRUE(MeshComputePack::AddTo(pack, ENGINE_TEST_DXBCASM_SHADERS, error)) << error;
+        ASSERT_TRUE(ShadowComputePack::AddTo(pack, ENGINE_TEST_DXBCASM_SHADERS, error)) << error;
         mPackBytes = ShaderPackWriter::Write(pack);
         ASSERT_TRUE(LoadShaderPack(
             CreateBufferStream(ResourceAddress(Symbol("mesh_compute.qxfxpack"), ResourceAddress::eScheme_Memory),

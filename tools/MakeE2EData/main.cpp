@@ -118,11 +118,13 @@
 #include "scene/WalkBoxes.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/EnvironmentLight.h"
 #include "scene/light/EnvironmentLightModule.h"
 #include "scene/light/LightModule.h"
 #include "scene/render/RenderModuleKeys.h"
 #include "scene/render/RenderObject_HLSMovie.h"
 #include "scene/render/RenderObject_Viewport.h"
+#include "scene/render/RenderTexture.h"
 #include "scene/select/Selectable.h"
 #include "scene/sound/Sound3dInstance.h"
 #include "scene/sound/SoundAmbienceInterface.h"
@@ -139,6 +141,7 @@
 #include "support/LightClusteringPack.h"
 #include "support/MeshComputePack.h"
 #include "support/ShaderPackWriter.h"
+#include "support/ShadowComputePack.h"
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
 
@@ -816,8 +819,39 @@ bool WriteMeshAgentClasses(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, kHeroClass, hero);
 }
 
-// The box each mesh agent draws, named by the module's key in its scene properties, and Hero's
-// skeleton.
+// The shadow road's agents, made by its boot script (AgentCreate) from class sets of their own, so
+// that the other road steps' frames do not change: "e2e_floor.prop", a mesh agent drawing the white
+// 6 x 6 floor "e2e_floor.d3dmesh" (its top face at the node's height), and "e2e_key_light.prop", a
+// white directional key light of intensity 1 that moves (so its shadows are the dynamic kind once
+// they are turned on) and casts no shadow until its "EnvLight - Shadow Type" says so.
+constexpr const char* kFloorClass = "e2e_floor.prop";
+constexpr const char* kKeyLightClass = "e2e_key_light.prop";
+
+bool WriteShadowRoadClasses(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet floor;
+    if (!floor.AddParent(GetOrCreateCachePropertySet(Symbol(kMeshModule)), false, true, false, false))
+        return false;
+    floor.SetKeyValue(Symbol("D3D Mesh"), Handle<D3DMesh>::HandleFromName(Symbol("e2e_floor.d3dmesh")));
+    PropertySet key;
+    if (!key.AddParent(GetOrCreateCachePropertySet(Symbol(kEnvLightModule)), false, true, false, false))
+        return false;
+    EnumQXLightEnvType type;
+    type.mVal = eLightEnvType_DirectionalKey;
+    EnumQXLightEnvMobility mobility;
+    mobility.mVal = eLightEnvMobility_Moveable;
+    EnumQXLightEnvShadowType shadows;
+    shadows.mVal = eLightEnvShadowType_None;
+    key.SetKeyValue(EnvLightKeys::kType, type);
+    key.SetKeyValue(EnvLightKeys::kMobility, mobility);
+    key.SetKeyValue(EnvLightKeys::kShadowType, shadows);
+    key.SetKeyValue(EnvLightKeys::kColor, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    key.SetKeyValue(EnvLightKeys::kIntensity, 1.0f);
+    return SavePropertySet(location, kFloorClass, floor) && SavePropertySet(location, kKeyLightClass, key);
+}
+
+// The box each mesh agent draws, named by the module's key in its scene properties, Hero's
+// skeleton and ANA's render-texture camera.
 void SetSceneMeshKeys(Scene& scene)
 {
     const struct
@@ -831,6 +865,16 @@ void SetSceneMeshKeys(Scene& scene)
     if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
         hero->mAgentSceneProps.SetKeyValue(Symbol("Skeleton File"),
                                            Handle<Skeleton>::HandleFromName(Symbol("e2e_hero.skl")));
+    // ANA's material shows what the camera E2ENavCam sees: its render-texture settings (keys of the
+    // material's base name on ANA's set) make the material a render texture of a quarter of the
+    // render view's size, drawn into each frame's "RenderTexture View".
+    if (Scene::AgentInfo* ana = scene.FindAgentInfo(Symbol("ANA")))
+    {
+        EnumRenderTextureResolution small;
+        small.mVal = RenderTexture::kResolutionSmall;
+        ana->mAgentSceneProps.SetKeyValue(Symbol("e2e_material - Render Camera"), Symbol("E2ENavCam"));
+        ana->mAgentSceneProps.SetKeyValue(Symbol("e2e_material - Render Resolution"), small);
+    }
 }
 
 // A box of the sample game: its corners' range, the bone that moves each part, and its colour.
@@ -965,7 +1009,8 @@ bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location, const c
 
 // ANA's "e2e_cube.d3dmesh": a cube of side 0.5 centred on its node. Hero's "e2e_hero.d3dmesh": a box
 // of 0.5 x 1 x 0.5 standing on its node, its lower half moved by the joint "root" and its upper half
-// by "top" (the skeleton "e2e_hero.skl").
+// by "top" (the skeleton "e2e_hero.skl"). The shadow road's "e2e_floor.d3dmesh": a slab of 6 x 0.1 x 6
+// whose top face lies at its node's height.
 bool WriteAgentMeshesOnDevice(const Ptr<ResourceConcreteLocation>& location)
 {
     return WriteBoxMeshOnDevice(location, "e2e_cube.d3dmesh", "e2e_cube",
@@ -973,7 +1018,9 @@ bool WriteAgentMeshesOnDevice(const Ptr<ResourceConcreteLocation>& location)
            WriteBoxMeshOnDevice(location, "e2e_hero.d3dmesh", "e2e_hero",
                                 {{Vector3(-0.25f, 0.0f, -0.25f), Vector3(0.25f, 0.5f, 0.25f), 0},
                                  {Vector3(-0.25f, 0.5f, -0.25f), Vector3(0.25f, 1.0f, 0.25f), 1}},
-                                {"root", "top"});
+                                {"root", "top"}) &&
+           WriteBoxMeshOnDevice(location, "e2e_floor.d3dmesh", "e2e_floor",
+                                {{Vector3(-3.0f, -0.1f, -3.0f), Vector3(3.0f, 0.0f, 3.0f), 0}}, {});
 }
 
 // The movie and the viewport: the HLS movie agent E2EMovie, a quad of 1 x 0.5 at (1, -1.5, 0) below
@@ -1309,6 +1356,7 @@ constexpr uint16_t kSimpleBlockWords = 28;
 constexpr uint16_t kDiffuseTexture = 43;
 constexpr uint16_t kLightTable = 15;
 constexpr uint16_t kLightTableWords = 3072;
+constexpr uint16_t kLightEnvBlockWords = 152;
 
 // The vertex input mask bit of a semantic (index x 8 + kind: 0 POSITION, 5 COLOR, 6 TEXCOORD).
 constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
@@ -1316,14 +1364,26 @@ constexpr uint64_t InputBit(uint32_t kind, uint32_t index = 0)
     return uint64_t(1) << (index * 8 + kind);
 }
 
+// A parameter record named by its parameter type's name, for the types whose ids the parameter
+// tables give only once they are built: name, uniform block size in words, register, sampler
+// register (255: none).
+struct NamedRecord
+{
+    const char* parameter;
+    uint16_t words;
+    uint8_t reg;
+    uint8_t sampler;
+};
+
 // One shader of the pack: its text program beside the assembler, the vertex inputs it reads and the
-// parameters it binds.
+// parameters it binds (by id, then by name).
 struct PackShader
 {
     const char* file;
     bool vertex;
     uint64_t inputMask;
     std::vector<CompiledShaderWriter::Record> records;
+    std::vector<NamedRecord> named = {};
 };
 enum PackShaderIndex : int8_t
 {
@@ -1336,6 +1396,10 @@ enum PackShaderIndex : int8_t
     eMeshVertex,
     eLitVertexColourPixel,
     eMoviePixel,
+    eShadowCasterVertex,
+    eShadowCasterPixel,
+    eMeshWorldVertex,
+    eLitKeyShadowPixel,
 };
 const PackShader kPackShaders[] = {
     {"null_vs.asm", true, 0, {}},
@@ -1354,11 +1418,33 @@ const PackShader kPackShaders[] = {
      true,
      InputBit(0) | InputBit(5),
      {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
-    // The vertex colour times the first light of the frame's light table.
-    {"lit_vertex_colour_ps.asm", false, 0, {{kLightTable, kLightTableWords, 0, 255, 0}}},
+    // The vertex colour times the first light of the frame's light table plus the group's key light.
+    {"lit_vertex_colour_ps.asm",
+     false,
+     0,
+     {{kLightTable, kLightTableWords, 0, 255, 0}},
+     {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}}},
     // The movie quad's one colour (its vertices are the screen-space quad's: the centred quad has
     // the same layout).
     {"hls_movie_ps.asm", false, 0, {}},
+    // A shadow caster's depth in a shadow view: its positions through the shadow view's camera block
+    // and its object block; the pixels write nothing but depth.
+    {"shadow_caster_vs.asm",
+     true,
+     InputBit(0),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"shadow_caster_ps.asm", false, 0, {}},
+    // The mesh that receives the key light's shadow: its placement hands on its world position, and
+    // the key light is times its shadow term, read from the shadow cache's EVSM moments.
+    {"mesh_world_vs.asm",
+     true,
+     InputBit(0) | InputBit(5),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"lit_key_shadow_ps.asm",
+     false,
+     0,
+     {{kLightTable, kLightTableWords, 0, 255, 0}},
+     {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}, {"Sampler_sEVSMShadow1", 0, 0, 0}}},
 };
 
 // The pass (vertex and pixel shader of kPackShaders) of each effect the pack holds; one pair may
@@ -1368,21 +1454,59 @@ struct PackEffect
     const char* type;
     PackShaderIndex vertex;
     PackShaderIndex pixel;
+    // The dynamic features (their macros, blank-separated) the variant is drawn with; null for none.
+    const char* dynamicFeatures = nullptr;
 };
 constexpr PackEffect kPackEffects[] = {
     {"Mesh", eMeshVertex, eLitVertexColourPixel},
+    // A draw whose light group has a key light may ask for ENV_KEY_LIGHT (the same pass: the lit
+    // program adds the group's key light anyway), one that receives its shadow for VAR_SHADOW too.
+    {"Mesh", eMeshVertex, eLitVertexColourPixel, "ENV_KEY_LIGHT"},
+    {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, "ENV_KEY_LIGHT VAR_SHADOW"},
+    {"SceneShadowMap", eShadowCasterVertex, eShadowCasterPixel},
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
     {"SceneHLSMovieYUV", eSimpleTextureVertex, eMoviePixel},
 };
 
-const PackEffect* FindPackEffect(int32_t type)
+// The pass of the effect type drawn with the dynamic features named (null: none).
+const PackEffect* FindPackEffect(int32_t type, const char* dynamicFeatures = nullptr)
 {
     for (const PackEffect& effect : kPackEffects)
-        if (FindEffectTypeNamed(effect.type) == type)
+        if (FindEffectTypeNamed(effect.type) == type &&
+            (effect.dynamicFeatures == dynamicFeatures ||
+             (effect.dynamicFeatures != nullptr && dynamicFeatures != nullptr &&
+              std::strcmp(effect.dynamicFeatures, dynamicFeatures) == 0)))
             return &effect;
     return nullptr;
+}
+
+// The dynamic feature set of blank-separated feature macros; false when one names no dynamic feature.
+bool DynamicFeaturesNamed(const char* macros, DynamicFeatureSet& set)
+{
+    set = 0;
+    const std::string text(macros);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string macro = text.substr(start, end - start);
+        bool found = false;
+        for (int32_t feature = kEffectStaticFeatureCount; feature < kEffectFeatureCount && !found; ++feature)
+            if (const EffectFeatureDesc* desc = GetEffectFeatureDesc(feature);
+                desc != nullptr && desc->mMacro != nullptr && macro == desc->mMacro)
+            {
+                set |= DynamicFeatureSet(1) << (feature - kEffectStaticFeatureCount);
+                found = true;
+            }
+        if (!found)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 // "e2e.qxfxpack", the sample game's shader pack, written with the tests' pack writer: "Mesh" at every
@@ -1393,10 +1517,12 @@ const PackEffect* FindPackEffect(int32_t type)
 // it) sampling the resolve's first input at each pixel; screen-space drawing (the software cursors)
 // places its quad through the camera and object blocks and draws its texture times its colour;
 // "Mesh" places its positions likewise and draws their vertex colours times the colour of the first
-// light of the frame's light table; the null effect covers
-// nothing. Its compute programs are light clustering's ("CS_LightClustering" and
+// light of the frame's light table plus the group's key light (times its shadow term in the variant
+// that receives the key light's shadow), and "SceneShadowMap" draws the shadow casters' depth; the
+// null effect covers nothing. Its compute programs are light clustering's ("CS_LightClustering" and
 // "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h): one group per cell
-// writes the light grid, a 3D target, on either device.
+// writes the light grid, a 3D target, on either device; the mesh render objects' (MeshComputePack)
+// and the shadow passes' (ShadowComputePack: the key light's cascades, the EVSM conversions).
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
     BuildRenderTechniqueTables();
@@ -1407,6 +1533,16 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         compiled.vertex = shader.vertex;
         compiled.vertexInputMask = shader.inputMask;
         compiled.records = shader.records;
+        for (const NamedRecord& named : shader.named)
+        {
+            const int32_t type = FindEffectParameterType(named.parameter);
+            if (type < 0)
+            {
+                std::fprintf(stderr, "MakeE2EData: no effect parameter %s\n", named.parameter);
+                return false;
+            }
+            compiled.records.push_back({uint16_t(type), named.words, named.reg, named.sampler, 0});
+        }
         compiled.bytecode = AssembleShaderFile(shader.file);
         if (compiled.bytecode.empty())
             return false;
@@ -1414,13 +1550,14 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         // no other parameter for a draw.
         ShaderPackWriter::Shader entry;
         entry.stage = shader.vertex ? 0u : 1u;
-        for (const CompiledShaderWriter::Record& record : shader.records)
+        for (const CompiledShaderWriter::Record& record : compiled.records)
             entry.mask[record.type / 32] |= 1u << (record.type % 32);
         entry.bytes = CompiledShaderWriter::Write(compiled);
         pack.shaders.push_back(std::move(entry));
     }
-    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality) {
-        const PackEffect* effect = FindPackEffect(type);
+    const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality,
+                                    const char* dynamicFeatures = nullptr) {
+        const PackEffect* effect = FindPackEffect(type, dynamicFeatures);
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
         // Compute programs have a pass form of their own (the clustering pack's, below).
         if (effect == nullptr || desc == nullptr || desc->mCategory == kEffectCategoryCompute)
@@ -1439,9 +1576,36 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         pack.programs.push_back(program);
         return true;
     };
+    // "Mesh" and the shadow casters' "SceneShadowMap" under the features of the sample's batches, and
+    // the variants drawn with dynamic features. A quality whose resolution drops a variant's features
+    // asks for a key another row already holds, which is not added twice.
     for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
-        if (!addProgram(FindEffectTypeNamed("Mesh"), EffectFeatureKey(), quality))
-            return false;
+    {
+        std::vector<EffectFeatureKey> keys;
+        for (const PackEffect& effect : kPackEffects)
+        {
+            const int32_t type = FindEffectTypeNamed(effect.type);
+            const bool sampleBatches =
+                std::strcmp(effect.type, "Mesh") == 0 || std::strcmp(effect.type, "SceneShadowMap") == 0;
+            if (!sampleBatches)
+                continue;
+            DynamicFeatureSet wanted = 0;
+            if (effect.dynamicFeatures != nullptr && !DynamicFeaturesNamed(effect.dynamicFeatures, wanted))
+            {
+                std::fprintf(stderr, "MakeE2EData: no dynamic features %s\n", effect.dynamicFeatures);
+                return false;
+            }
+            const EffectFeatureKey key = EffectFeatureKey::FromParts(
+                0, EffectFeatureKey::ResolveDynamic(type, 0, wanted, quality, kRenderRunningPlatform));
+            const auto sameKey = [&key](const EffectFeatureKey& other) { return other == key; };
+            if (effect.dynamicFeatures != nullptr && std::find_if(keys.begin(), keys.end(), sameKey) != keys.end())
+                continue;
+            if (type == FindEffectTypeNamed("Mesh"))
+                keys.push_back(key);
+            if (!addProgram(type, key, quality, effect.dynamicFeatures))
+                return false;
+        }
+    }
     constexpr int32_t kRoadQuality = 0;
     for (const RoadEffectVariant& variant : kRoadEffectVariants)
     {
@@ -1461,7 +1625,8 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
     }
     std::string computeError;
     if (!LightClusteringPack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError) ||
-        !MeshComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
+        !MeshComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError) ||
+        !ShadowComputePack::AddTo(pack, E2E_DXBCASM_SHADERS, computeError))
     {
         std::fprintf(stderr, "MakeE2EData: %s\n", computeError.c_str());
         return false;
@@ -1812,7 +1977,8 @@ bool WriteScenePreloadPackage(const Ptr<ResourceConcreteLocation>& location)
 // The mesh's material set: "e2e_material.prop", holding its compiled material data (both variants
 // reading the diffuse texture "e2e.d3dtx" under "Diffuse Map", written by the material data's own
 // writer inside the set) and asking for its runtime property set. It is visible and opaque (blend
-// mode "Normal"), so its draws stand in the main opaque pass.
+// mode "Normal"), so its draws stand in the main opaque pass, and it casts and receives shadows: its
+// "ShadowMap" pass draws it into the shadow views of the lights it is in.
 bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
 {
     QXMaterialData data;
@@ -1827,10 +1993,15 @@ bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
         diffuse.mTextureNameWithoutExtension = Symbol("e2e");
         compiled.mTextures.Push(diffuse);
         compiled.mMaterialPasses.Set(0);
+        compiled.mMaterialPasses.Set(6);
         QXMaterialPassData main;
         main.mPassType = 0; // "Main", drawn with "Mesh"
         main.mBlendMode = 0;
         compiled.mPasses.Push(main);
+        QXMaterialPassData caster;
+        caster.mPassType = 6; // "ShadowMap", drawn with "SceneShadowMap" into shadow views
+        caster.mBlendMode = 0;
+        compiled.mPasses.Push(caster);
     }
     PropertySet material;
     material.mPropertyFlags.Set(QXMaterialData::kBuildRuntimeSetFlag);
@@ -1839,6 +2010,8 @@ bool WriteMeshMaterial(const Ptr<ResourceConcreteLocation>& location)
     BlendMode normal;
     normal.mVal = 0;
     material.SetKeyValue(MaterialKeys::kBlendMode, normal);
+    material.SetKeyValue(MaterialKeys::kShadowCastEnable, true);
+    material.SetKeyValue(MaterialKeys::kShadowReceiveEnable, true);
     material.SetKeyValue(Symbol(kMaterialDataKeyName), data);
     return SavePropertySet(location, "e2e_material.prop", material);
 }
@@ -1939,6 +2112,11 @@ bool WriteSampleGame(const char* folder)
         std::fprintf(stderr, "MakeE2EData: cannot write the mesh agents' class sets\n");
         return false;
     }
+    if (!WriteShadowRoadClasses(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write %s and %s\n", kFloorClass, kKeyLightClass);
+        return false;
+    }
     if (!WriteMovieAndViewportModules(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the movie and viewport modules' files\n");
@@ -2014,7 +2192,9 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteMesh(location))
     {
-        std::fprintf(stderr, "MakeE2EData: cannot write e2e.d3dmesh, e2e_cube.d3dmesh and e2e_hero.d3dmesh\n");
+        std::fprintf(
+            stderr,
+            "MakeE2EData: cannot write e2e.d3dmesh, e2e_cube.d3dmesh, e2e_hero.d3dmesh and e2e_floor.d3dmesh\n");
         return false;
     }
     if (!WriteDialogStep(location))

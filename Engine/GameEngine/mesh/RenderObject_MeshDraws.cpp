@@ -25,6 +25,7 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/KeyLightDrawFlags.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderTexture.h"
@@ -186,7 +187,11 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
     if (lights != nullptr && group >= 0)
     {
         if (qualityLevel == 0)
+        {
             lightEnvMode = 1;
+            // The group's flags stay out of these draws; its key light picks the lit program.
+            lightEnvFlags = GetKeyLightDrawFlags(*lights, group);
+        }
         else if (qualityLevel >= 2)
         {
             lightEnvMode = static_cast<uint32_t>(lights->mMode) + (skinned ? 0u : 0x20u);

@@ -1,0 +1,54 @@
+// The sample game's horizontal EVSM blur of radius 2 ("CS_EnvLightMakeEVSM_Blur2_H"). Each texel of the
+// temporary ("Sampler_sPostOutput0", u0, a 2D target of the map's size, the region written from its
+// texel (0, 0)) is the mean of the moments of the 5 depths of its row centred on it in the
+// shadow map ("Sampler_sPostInput0", t0, depth in its first channel: the static map where there are
+// both).
+//
+// The moments of a depth d (0 to 1) are those of its positive exponential warp with exponent 5,
+// kept within 0 to 1 so that any target format holds them: m1 = 2^(7.2134752 x (d - 1)) (that is
+// e^(5 (d - 1))) and m2 = m1 x m1, written as (m1, m2, 0, 0). Eight by eight threads a group, a
+// thread per texel of the R x R region (R: sShadowMapResolution, row 37.x of "BufferShadow", cb0);
+// threads past the region write nothing. The region's texel origin in the shadow map is
+// sShadowTextureMatrix0.xy (row 32.xy).
+// Reads clamp to the region's edges.
+cs_5_0
+dcl_globalFlags refactoringAllowed
+dcl_constantbuffer cb0[38], immediateIndexed
+dcl_resource_texture2d (float,float,float,float) t0
+dcl_uav_typed_texture2d (float,float,float,float) u0
+dcl_input vThreadID.xy
+dcl_temps 6
+dcl_thread_group 8, 8, 1
+// r0.xy: the thread's texel in the region; past it, nothing.
+ftou r1.x, cb0[37].x
+uge r1.yz, vThreadID.xxyx, r1.xxxx
+or r1.y, r1.y, r1.z
+if_nz r1.y
+  ret
+endif
+mov r0.xy, vThreadID.xyxx
+iadd r1.x, r1.x, l(-1)
+// r4.xy: the sum of the moments; r5.x: the tap's offset from -2 to 2.
+mov r4.xyzw, l(0.0, 0.0, 0.0, 0.0)
+mov r5.x, l(-2)
+ftoi r5.zw, cb0[32].xxxy
+loop
+  ilt r5.y, l(2), r5.x
+  breakc_nz r5.y
+  mov r2.xy, r0.xyxx
+  iadd r2.x, r2.x, r5.x
+  imax r2.xy, r2.xyxx, l(0, 0, 0, 0)
+  imin r2.xy, r2.xyxx, r1.xxxx
+  iadd r2.xy, r2.xyxx, r5.zwzz
+  mov r2.zw, l(0, 0, 0, 0)
+  ld r3.xyzw, r2.xyzw, t0.xyzw
+  add r3.x, r3.x, l(-1.0)
+  mul r3.x, r3.x, l(7.2134752)
+  exp r3.x, r3.x
+  mul r3.y, r3.x, r3.x
+  add r4.xy, r4.xyxx, r3.xyxx
+  iadd r5.x, r5.x, l(1)
+endloop
+mul r4.xy, r4.xyxx, l(0.20000000, 0.20000000, 0.0, 0.0)
+store_uav_typed u0.xyzw, r0.xyxx, r4.xyzw
+ret
