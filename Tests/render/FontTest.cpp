@@ -7,6 +7,7 @@
 #include "render/Font.h"
 #include "render/GFXPlatform.h"
 #include "render/GPUMemoryStats.h"
+#include "render/StaticRenderResources.h"
 #include "resources/HandleObjectInfo.h"
 #include "support/F10Font.h"
 
@@ -202,6 +203,29 @@ TEST(FontResidency, WithoutARenderThreadNothingIsMarked)
     font->RequestResident();
     EXPECT_EQ(font->GetLastUsedFrame(), 0u);
     EXPECT_EQ(font->mTexturePages[0].GetLastUsedFrame(), 0u);
+}
+
+TEST(DefaultFont, TheDefaultFontIsLoadedLockedAndLetGo)
+{
+    ReleaseStaticResourceHandles();
+    // Without "default.font" there is no default font.
+    LoadDefaultFont();
+    EXPECT_EQ(GetDefaultFont(), nullptr);
+    ReleaseStaticResourceHandles();
+
+    const Handle<Font> font = CacheFont(MakeF10Font(), "default.font");
+    HandleObjectInfo* record = font.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    const int32_t locks = record->GetLockCount();
+    LoadDefaultFont();
+    EXPECT_EQ(GetDefaultFont(), font.GetObject());
+    EXPECT_STREQ(GetDefaultFont()->mName.c_str(), "F10");
+    EXPECT_EQ(record->GetLockCount(), locks + 1);
+    LoadDefaultFont(); // again: the lock moves from the record to itself, still one
+    EXPECT_EQ(record->GetLockCount(), locks + 1);
+    ReleaseStaticResourceHandles();
+    EXPECT_EQ(GetDefaultFont(), nullptr);
+    EXPECT_EQ(record->GetLockCount(), locks);
 }
 
 } // namespace
