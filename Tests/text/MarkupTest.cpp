@@ -121,6 +121,7 @@ TEST(Markup, FontValuesKeepTheirColonsAndUnknownFontsKeepTheFont)
 
 TEST(Markup, ElementsMeasureAndBuildBoxes)
 {
+    Icon();
     // "Hi" in red and "!" in the base style: two boxes holding "Hi!".
     const ElementSpanList spans = Parse("^color:red^Hi^color:^!");
     std::vector<Ptr<IInlineBox>> boxes;
