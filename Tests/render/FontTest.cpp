@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,29 @@ TEST(FontGlyphs, LookupFallsBackToCodeZeroThenToTheSharedEmptyGlyph)
     EXPECT_EQ(&font->GetGlyph(0x4E2D), &font->mGlyphInfo[0]);
     EXPECT_EQ(&font->GetGlyph(' '), &font->mGlyphInfo[0]);
     EXPECT_EQ(font->GetGlyph(0).mXAdvance, 7.0f);
+}
+
+TEST(FontGlyphs, TheGlyphTableAnswersAsTheMapAndAStaleOneIsNotUsed)
+{
+    std::unique_ptr<Font> font = MakeF10Font();
+    Font::GlyphInfo space = F10Glyph(' ');
+    space.mGlyph.right = space.mGlyph.left;
+    font->mGlyphInfo[' '] = space;
+    std::vector<const Font::GlyphInfo*> before;
+    const uint32_t codes[] = {0, 1, ' ', 'A', '~', 127, 0xE9, 0xFC, 0xFD, 0x20AC, 0x20AD, 0xFFFF, 0x1F600, 0x10FFFF};
+    for (uint32_t code : codes)
+        before.push_back(&font->GetGlyph(code));
+    font->BuildGlyphTable();
+    for (size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_EQ(&font->GetGlyph(codes[i]), before[i]) << codes[i];
+
+    // A glyph for code 0 added after the table was built: the table is stale and the map answers.
+    font->mGlyphInfo[0] = F10Glyph(0);
+    EXPECT_EQ(&font->GetGlyph(' '), &font->mGlyphInfo[0]);
+    EXPECT_EQ(&font->GetGlyph(0x4E2D), &font->mGlyphInfo[0]);
+    font->BuildGlyphTable();
+    EXPECT_EQ(&font->GetGlyph(' '), &font->mGlyphInfo[0]);
+    EXPECT_EQ(&font->GetGlyph('B'), &font->mGlyphInfo['B']);
 }
 
 TEST(FontGlyphs, PagesOutsideTheArrayAreNull)
@@ -133,6 +157,8 @@ TEST_F(FontStoredTest, AWrittenFontReadsBackEqualWithItsPagesCountedAsFontTextur
     EXPECT_EQ(read.mFontScale, 1.5f);
     EXPECT_TRUE(read.mIsDistanceField);
     ASSERT_EQ(read.mGlyphInfo.size(), font->mGlyphInfo.size());
+    EXPECT_EQ(&read.GetGlyph('A'), &read.mGlyphInfo['A']); // the table built by the read
+    EXPECT_EQ(read.GetGlyph(0x4E2D).mXAdvance, -1.0f);
     for (const auto& [code, glyph] : font->mGlyphInfo)
     {
         ASSERT_EQ(read.mGlyphInfo.count(code), 1u) << code;
