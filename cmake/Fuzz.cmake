@@ -63,6 +63,15 @@ set(FUZZ_BUILDER_SOURCES_mesh_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapt
 set(FUZZ_BUILDER_SOURCES_mesh_setup ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 # The Vulkan device's call target needs the device alone (and the streams its fuzz support names).
 set(FUZZ_LAYER_vk_device_calls engine_streams vhvulkan)
+# Fonts are read with the recording device under their pages, seeded with the tests' F10; the
+# UTF-8 functions and the markup parser need only the text layer (the parser's fonts and images are
+# the text tests').
+list(APPEND FUZZ_RECORDING_DEVICE_TARGETS font_read)
+set(FUZZ_BUILDER_SOURCES_font_read ${CMAKE_SOURCE_DIR}/Tests/support/F10Font.h)
+set(FUZZ_LAYER_font_read engine_render)
+set(FUZZ_LAYER_utf8_text engine_text)
+set(FUZZ_BUILDER_SOURCES_text2_markup ${CMAKE_SOURCE_DIR}/Tests/text/TextTestSupport.h)
+set(FUZZ_LAYER_text2_markup engine_text)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})

@@ -7,12 +7,14 @@
 #include "render/Font.h"
 #include "render/GFXPlatform.h"
 #include "render/GPUMemoryStats.h"
+#include "render/StaticRenderResources.h"
 #include "resources/HandleObjectInfo.h"
 #include "support/F10Font.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,29 @@ TEST(FontGlyphs, LookupFallsBackToCodeZeroThenToTheSharedEmptyGlyph)
     EXPECT_EQ(&font->GetGlyph(0x4E2D), &font->mGlyphInfo[0]);
     EXPECT_EQ(&font->GetGlyph(' '), &font->mGlyphInfo[0]);
     EXPECT_EQ(font->GetGlyph(0).mXAdvance, 7.0f);
+}
+
+TEST(FontGlyphs, TheGlyphTableAnswersAsTheMapAndAStaleOneIsNotUsed)
+{
+    std::unique_ptr<Font> font = MakeF10Font();
+    Font::GlyphInfo space = F10Glyph(' ');
+    space.mGlyph.right = space.mGlyph.left;
+    font->mGlyphInfo[' '] = space;
+    std::vector<const Font::GlyphInfo*> before;
+    const uint32_t codes[] = {0, 1, ' ', 'A', '~', 127, 0xE9, 0xFC, 0xFD, 0x20AC, 0x20AD, 0xFFFF, 0x1F600, 0x10FFFF};
+    for (uint32_t code : codes)
+        before.push_back(&font->GetGlyph(code));
+    font->BuildGlyphTable();
+    for (size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_EQ(&font->GetGlyph(codes[i]), before[i]) << codes[i];
+
+    // A glyph for code 0 added after the table was built: the table is stale and the map answers.
+    font->mGlyphInfo[0] = F10Glyph(0);
+    EXPECT_EQ(&font->GetGlyph(' '), &font->mGlyphInfo[0]);
+    EXPECT_EQ(&font->GetGlyph(0x4E2D), &font->mGlyphInfo[0]);
+    font->BuildGlyphTable();
+    EXPECT_EQ(&font->GetGlyph(' '), &font->mGlyphInfo[0]);
+    EXPECT_EQ(&font->GetGlyph('B'), &font->mGlyphInfo['B']);
 }
 
 TEST(FontGlyphs, PagesOutsideTheArrayAreNull)
@@ -132,6 +157,8 @@ TEST_F(FontStoredTest, AWrittenFontReadsBackEqualWithItsPagesCountedAsFontTextur
     EXPECT_EQ(read.mFontScale, 1.5f);
     EXPECT_TRUE(read.mIsDistanceField);
     ASSERT_EQ(read.mGlyphInfo.size(), font->mGlyphInfo.size());
+    EXPECT_EQ(&read.GetGlyph('A'), &read.mGlyphInfo['A']); // the table built by the read
+    EXPECT_EQ(read.GetGlyph(0x4E2D).mXAdvance, -1.0f);
     for (const auto& [code, glyph] : font->mGlyphInfo)
     {
         ASSERT_EQ(read.mGlyphInfo.count(code), 1u) << code;
@@ -202,6 +229,29 @@ TEST(FontResidency, WithoutARenderThreadNothingIsMarked)
     font->RequestResident();
     EXPECT_EQ(font->GetLastUsedFrame(), 0u);
     EXPECT_EQ(font->mTexturePages[0].GetLastUsedFrame(), 0u);
+}
+
+TEST(DefaultFont, TheDefaultFontIsLoadedLockedAndLetGo)
+{
+    ReleaseStaticResourceHandles();
+    // Without "default.font" there is no default font.
+    LoadDefaultFont();
+    EXPECT_EQ(GetDefaultFont(), nullptr);
+    ReleaseStaticResourceHandles();
+
+    const Handle<Font> font = CacheFont(MakeF10Font(), "default.font");
+    HandleObjectInfo* record = font.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    const int32_t locks = record->GetLockCount();
+    LoadDefaultFont();
+    EXPECT_EQ(GetDefaultFont(), font.GetObject());
+    EXPECT_STREQ(GetDefaultFont()->mName.c_str(), "F10");
+    EXPECT_EQ(record->GetLockCount(), locks + 1);
+    LoadDefaultFont(); // again: the lock moves from the record to itself, still one
+    EXPECT_EQ(record->GetLockCount(), locks + 1);
+    ReleaseStaticResourceHandles();
+    EXPECT_EQ(GetDefaultFont(), nullptr);
+    EXPECT_EQ(record->GetLockCount(), locks);
 }
 
 } // namespace

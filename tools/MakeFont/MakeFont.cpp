@@ -264,6 +264,7 @@ bool BuildFont(const MakeFontOptions& options, Font& font, std::string& error)
         }
         font.mTexturePages.Push(page);
     }
+    font.BuildGlyphTable();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "render/RenderThread.h"
 #include "render/d3d11/QXTextureBase.h"
 
+#include <iterator>
+
 Font::~Font()
 {
     // Worker threads (and the main thread while the render thread owns the device) wait for it.
@@ -18,7 +20,7 @@ Font::~Font()
         RenderThread::UnlockDevice();
 }
 
-const Font::GlyphInfo& Font::GetGlyph(uint32_t code) const
+const Font::GlyphInfo& Font::FindGlyph(uint32_t code) const
 {
     static const GlyphInfo sEmptyGlyph;
     const auto found = mGlyphInfo.find(code);
@@ -27,6 +29,17 @@ const Font::GlyphInfo& Font::GetGlyph(uint32_t code) const
     if (!mGlyphInfo.empty() && mGlyphInfo.begin()->first == 0)
         return mGlyphInfo.begin()->second;
     return sEmptyGlyph;
+}
+
+void Font::BuildGlyphTable()
+{
+    constexpr unsigned int kTableEnd = 0x10000;
+    const auto last = mGlyphInfo.lower_bound(kTableEnd);
+    const size_t size = last == mGlyphInfo.begin() ? 0 : static_cast<size_t>(std::prev(last)->first) + 1;
+    mGlyphTable.assign(size, nullptr);
+    for (size_t code = 0; code < size; ++code)
+        mGlyphTable[code] = &FindGlyph(static_cast<uint32_t>(code));
+    mGlyphTableCount = mGlyphInfo.size();
 }
 
 void Font::RequestResident(RenderFrameUpdateList* list) const

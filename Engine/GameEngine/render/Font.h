@@ -6,6 +6,7 @@
 // only read in the engine's own stored form; nothing here reads outline fonts.
 
 #include <cstdint>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
@@ -72,8 +73,19 @@ public:
     ~Font() override;
 
     // The glyph of the code when its rectangle is not empty; else the glyph of code 0 when the font
-    // has one; else one shared empty glyph (metrics -1). Never loads anything.
-    const GlyphInfo& GetGlyph(uint32_t code) const;
+    // has one; else one shared empty glyph (metrics -1). Never loads anything. Codes the glyph table
+    // covers are one indexed load; the others (and every code while the table is stale) search the
+    // map.
+    const GlyphInfo& GetGlyph(uint32_t code) const
+    {
+        if (code < mGlyphTable.size() && mGlyphTableCount == mGlyphInfo.size())
+            return *mGlyphTable[code];
+        return FindGlyph(code);
+    }
+    // The lookup of every code up to the largest one below 0x10000, resolved once. Reading a font
+    // builds it; code that changes mGlyphInfo afterwards builds it again (a table made for another
+    // glyph count is not used, but a glyph changed in place is only seen once it is rebuilt).
+    void BuildGlyphTable();
     // Marks the font and asks every page to stay resident for the frame whose update list is given;
     // without one, the frame the game thread is building. Nothing without a render thread or list.
     // Residency is bookkeeping of the frame, not a change of the font: a const font may ask it.
@@ -101,6 +113,13 @@ public:
     bool mIsDistanceField = false; // pages hold distance fields, not coverage
     Map<unsigned int, GlyphInfo> mGlyphInfo;
     DCArray<QXTexture> mTexturePages;
+
+private:
+    // The lookup rule over the map.
+    const GlyphInfo& FindGlyph(uint32_t code) const;
+
+    std::vector<const GlyphInfo*> mGlyphTable;
+    size_t mGlyphTableCount = 0; // the glyph count the table was built for
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Font>)

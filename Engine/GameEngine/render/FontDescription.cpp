@@ -30,7 +30,10 @@ int32_t FontSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescrip
         return eMetaOp_Fail;
     const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
     if (result == eMetaOp_Succeed && static_cast<MetaStream*>(pUserData)->IsRead())
+    {
         FontOf(pObj)->AccountPagesAsFontTextures();
+        FontOf(pObj)->BuildGlyphTable();
+    }
     return result;
 }
 

@@ -6,7 +6,9 @@
 
 #include "address/ResourceAddress.h"
 #include "core/memory/MainHeap.h"
+#include "core/text/Symbol.h"
 #include "os/PagePopulate.h"
+#include "render/Font.h"
 #include "render/LightProjection.h"
 #include "render/QXTexture.h"
 #include "render/RenderContainers.h"
@@ -579,6 +581,13 @@ QXTexture* GetToonTexture(RenderFrameUpdateList* pList, int32_t cutoff)
     if (sToonRampRequest != nullptr)
         sToonRampRequest(pList, texture, kToonFrom, kToonTo, cutoff);
     return texture;
+}
+
+void LoadDefaultFont()
+{
+    StaticRenderResources& r = StaticResources();
+    r.mhDefaultFont = Handle<Font>::HandleFromName(Symbol("default.font"));
+    r.mpDefaultFont = r.mhDefaultFont.GetObject();
 }
 
 Font* GetDefaultFont()

@@ -96,7 +96,12 @@ QXTexture* GetNoiseTexture(int32_t index);
 // Cut-off 0: the white texture. Otherwise the toon texture of the cut-off, made (and its ramp
 // requested from the update list) on first request.
 QXTexture* GetToonTexture(RenderFrameUpdateList* pList, int32_t cutoff);
-// The stored default font; null until the fonts load it.
+// Makes the default font's handle ("default.font"), holding a lock on its record so that the cache
+// never evicts it (the previous default font's lock goes), and loads it at once. A font that does
+// not load leaves no default font. Initialisation step 50 does not call it yet: with a default
+// font loaded, a run whose window cannot open never gets through its shutdown.
+void LoadDefaultFont();
+// The stored default font; null until LoadDefaultFont has loaded one.
 Font* GetDefaultFont();
 
 // A geometry slot with its last-used frame raised to `frame`; null for an empty slot.

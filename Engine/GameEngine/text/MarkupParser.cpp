@@ -40,17 +40,23 @@ bool ReadTagText(const char*& cursor, const char* end, char close, const char*& 
 
 bool TextChunk::Parse(const char*& cursor, const char* end)
 {
+    mElements.reserve(static_cast<size_t>(end - cursor));
     bool escaped = false;
     while (cursor < end)
     {
-        const uint32_t codePoint = UTF8Decode(cursor, end);
+        const auto byte = static_cast<unsigned char>(*cursor);
+        uint32_t codePoint = byte;
+        if (byte < 0x80)
+            ++cursor; // the common case: one byte, nothing to decode
+        else
+            codePoint = UTF8Decode(cursor, end);
         if (!escaped && codePoint == '\\')
         {
             escaped = true;
             continue;
         }
         escaped = false;
-        mCodePoints.push_back(codePoint);
+        mElements.emplace_back(codePoint);
     }
     return true;
 }
@@ -58,9 +64,7 @@ bool TextChunk::Parse(const char*& cursor, const char* end)
 void TextChunk::Apply(MarkupParseState& state) const
 {
     auto* span = new TextElementSpan(state.mCurrent);
-    span->mElements.reserve(mCodePoints.size());
-    for (uint32_t codePoint : mCodePoints)
-        span->mElements.emplace_back(codePoint);
+    span->mElements = std::move(mElements);
     state.mSpans.push_back(Ptr<IElementSpan>(span));
 }
 
@@ -138,8 +142,14 @@ std::unique_ptr<IChunk> MarkupParser::NextChunk()
     bool escaped = false;
     while (mpCursor < end)
     {
-        const char* next = mpCursor;
-        const uint32_t codePoint = UTF8Decode(next, end);
+        const auto byte = static_cast<unsigned char>(*mpCursor);
+        const char* next = mpCursor + 1;
+        uint32_t codePoint = byte;
+        if (byte >= 0x80)
+        {
+            next = mpCursor;
+            codePoint = UTF8Decode(next, end);
+        }
         if (escaped)
         {
             ++count;

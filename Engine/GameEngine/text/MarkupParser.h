@@ -35,9 +35,11 @@ class TextChunk final : public IChunk
 {
 public:
     bool Parse(const char*& cursor, const char* end) override;
+    // Hands its elements to the new span: a chunk is applied once.
     void Apply(MarkupParseState& state) const override;
 
-    std::vector<uint32_t> mCodePoints;
+    // The run's code points, already the elements of the span it becomes.
+    mutable std::vector<TextElement> mElements;
 };
 
 class MarkupChunk final : public IChunk
