@@ -19,6 +19,7 @@
 #include "render/effects/UniformBufferLayouts.h"
 #include "scene/light/Environment.h"
 #include "scene/light/EnvironmentLight.h"
+#include "scene/light/LightEnvironmentBlock.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/LightManagerRenderStep.h"
 #include "scene/light/SceneLightFrameData.h"
@@ -362,6 +363,36 @@ TEST_F(LightEnvironmentRenderStepTest, StatisticsGoIntoTheRingOf32)
         Run(1);
     }
     EXPECT_EQ(mManager.mFrameStatsIndex, (before + 1) % LightManager::kFrameStatsCount);
+}
+
+} // namespace
+
+namespace
+{
+
+// A group's block carries its key light as usable; a group without one has none to use.
+TEST(LightEnvGroupBlockTest, AGroupsKeyLightIsTheBlocksUsableKeyLight)
+{
+    LinearHeap heap(0x10000, -1, eMiscAlloc);
+    SceneLightFrameData* data = SceneLightFrameData::Create(heap);
+    ASSERT_NE(data, nullptr);
+    KeyLightShadowRecord key;
+    key.mLight.mIntensity = 1.0f;
+    key.mDirection = Vector3(1.0f, 0.0f, 0.0f);
+    data->mpKeyLights = &key;
+    data->mKeyLightCount = 1;
+    LightEnvGroupRecord& lit = data->mGroupRecords[0];
+    lit.mKeyLight = 0;
+    lit.mKeyFlags = LightEnvGroupRecord::kKeyFlagNPR;
+    LightEnvironmentRecord record;
+    FillGroupEnvironmentRecord(record, *data, lit);
+    EXPECT_EQ(record.mKeyFlags & kLightEnvKeyFlagsUsable, kLightEnvKeyFlagsUsable);
+    EXPECT_EQ(record.mKeyDirection, key.mDirection);
+    EXPECT_FLOAT_EQ(record.mKeyLight.mIntensity, 1.0f);
+
+    LightEnvironmentRecord unlit;
+    FillGroupEnvironmentRecord(unlit, *data, data->mGroupRecords[1]);
+    EXPECT_NE(unlit.mKeyFlags & kLightEnvKeyFlagsUsable, kLightEnvKeyFlagsUsable);
 }
 
 } // namespace

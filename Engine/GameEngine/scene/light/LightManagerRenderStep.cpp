@@ -59,7 +59,8 @@ bool KeyLightCastsShadows(const SceneLightFrameData& data, const EnvLightData& l
     return data.mbShadows != 0 && light.mShadowType != eLightEnvShadowType_None;
 }
 
-// The group's constants as the light environment's block takes them.
+} // namespace
+
 void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFrameData& data,
                                 const LightEnvGroupRecord& group)
 {
@@ -67,6 +68,8 @@ void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFra
     out.mKeyFlags = group.mKeyFlags;
     if (group.mKeyLight >= 0 && data.mpKeyLights != nullptr)
     {
+        // The group's key light is the block's usable key light.
+        out.mKeyFlags |= kLightEnvKeyFlagsUsable;
         const KeyLightShadowRecord& key = data.mpKeyLights[group.mKeyLight];
         out.mKeyLight = key.mLight;
         out.mKeyDirection = key.mDirection;
@@ -90,7 +93,6 @@ void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFra
         out.mKeyFogPower = environment->mFogKeyLightPower;
     }
 }
-} // namespace
 
 void GatherShadowCasterItems(SceneLightFrameData& data, const LightEnvironmentArgs& args, LinearHeap& heap)
 {

@@ -30,6 +30,13 @@ struct LightEnvironmentArgs
     const char* mpSceneName = nullptr;
 };
 
+struct LightEnvironmentRecord;
+struct LightEnvGroupRecord;
+// Step 10's constants of one group as its block takes them: the frame's light environment, the
+// group's key light (usable in the block whenever the group has one), ambient SH set and environment.
+void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFrameData& data,
+                                const LightEnvGroupRecord& group);
+
 // Step 3: a caster item for every render object of the frame that takes part as a shadow caster
 // (or uses a cinematic rig with a shadow light, mode 0), merged into the scene bounds, with the
 // rigs' shadow records; nothing without shadows.
