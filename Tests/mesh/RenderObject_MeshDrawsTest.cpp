@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/light/SceneLightFrameData.h"
+
 #include <memory>
 #include <vector>
 
@@ -311,6 +313,36 @@ TEST_F(MeshBatchDrawsTest, IndicesPastTheMeshRecordsCountAsAbsent)
     for (const DrawParameters* node = &draw.mParameters; node != nullptr; node = node->mpNext)
         EXPECT_NE(node->mpGroup, &palette);
     EXPECT_EQ(mSet.mFlags & 0x14u, 0u);
+}
+} // namespace
+
+namespace
+{
+// A draw lit by a light-environment group carries the group's own parameter group (its key light,
+// ambient set and shadow) with the frame's light tables; a draw of no group carries none of them.
+TEST_F(MeshBatchDrawsTest, ADrawOfALightEnvironmentGroupCarriesTheGroupsParameters)
+{
+    LinearHeap heap(0x10000, -1, eMiscAlloc);
+    SceneLightFrameData* lights = SceneLightFrameData::Create(heap);
+    ASSERT_NE(lights, nullptr);
+    EffectParameterGroup groupParameters;
+    lights->mGroupRecords[0].mpParameters = &groupParameters;
+    mContext.mpLightFrameData = lights;
+    for (const int32_t group : {0, RenderObject_Mesh::kLightEnvGroupNone})
+    {
+        SCOPED_TRACE(group);
+        mObject->mEnvLightGroup.mVal = group;
+        RenderView* view = AddView({0, 5});
+        MeshViewContext views[1] = {Context(view, ~0u)};
+        Emit(0, views, 1);
+        ASSERT_EQ(DrawCount(view, 5), 1u);
+        bool carried = false;
+        for (const DrawParameters* node = &view->GetPass(5)->mRecords.mpDraws->mParameters; node != nullptr;
+             node = node->mpNext)
+            carried = carried || node->mpGroup == &groupParameters;
+        EXPECT_EQ(carried, group == 0);
+    }
+    mContext.mpLightFrameData = nullptr;
 }
 } // namespace
 

@@ -26,6 +26,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/KeyLightDrawFlags.h"
+#include "scene/light/LightManager.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderTexture.h"
@@ -284,7 +285,19 @@ void RenderObject_Mesh::EmitBatchDraws(const RenderContext& context, MeshBatchDr
         if (args.mpLightmapGroup != nullptr)
             parameters.AddGroup2(heap, args.mpLightmapGroup);
         if (args.mSetIndex == 0 && lights != nullptr)
+        {
+            // The group's own light environment (its key light, ambient set, fog and the key
+            // light's shadow) before the frame's light tables.
+            if (group >= 0)
+            {
+                uint32_t stencilFlags = 0;
+                const bool perTile = HasCategory(kCategoryStatic) && mpEnvironmentTile != nullptr;
+                if (EffectParameterGroup* own = LightManager::GetGroupParameters(
+                        *lights, stencilFlags, perTile ? mpEnvironmentTile : nullptr, group, perTile))
+                    parameters.AddGroup2(heap, own);
+            }
             parameters.Merge(heap, lights->mParameters);
+        }
         if (context_v.mbCameraFacing != 0 && context_v.mpViewParameters != nullptr)
             parameters.AddGroup2(heap, context_v.mpViewParameters);
         // A material showing a render texture samples its target in the ordinary views, but not in
