@@ -7,6 +7,7 @@
 
 #include "MeshComputeFixture.h"
 
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
 #include "render/effects/EffectQuality.h"
