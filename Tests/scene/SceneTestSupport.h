@@ -70,6 +70,13 @@ protected:
     SceneHolder mScenes;
 };
 
+// "<base>_<test name>.scene": a scene name no other test uses.
+inline std::string PerTestSceneName(const char* base)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(base) + "_" + (test != nullptr ? test->name() : "none") + ".scene";
+}
+
 // The "locator" address of a resource name.
 inline ResourceAddress LocatorAddress(const char* name)
 {

@@ -21,7 +21,9 @@ protected:
     {
         ModulePropertySetsTest::SetUp();
         ModuleSet(ModuleId::AfterEffect)->SetKeyValue(Symbol("Selectable"), false);
-        mScene = mScenes.Make("after_effect.scene");
+        // A scene of the test's own name: the agents' runtime property sets are cached by scene and
+        // agent name, and a set another test changed would hand its values on.
+        mScene = mScenes.Make(scenetest::PerTestSceneName("after_effect").c_str());
     }
     void TearDown() override
     {

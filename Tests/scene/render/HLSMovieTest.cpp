@@ -55,7 +55,9 @@ protected:
         module->SetKeyValue(kHeight, 0.5f);
         module->SetKeyValue(kPause, false);
         module->SetKeyValue(kVolume, 0.25f);
-        mScene = mScenes.Make("hls_movie.scene");
+        // A scene of the test's own name: the agents' runtime property sets are cached by scene and
+        // agent name, and a set another test changed would hand its values on.
+        mScene = mScenes.Make(scenetest::PerTestSceneName("hls_movie").c_str());
         mBaseRecords = GetHLSPlaybackList().mCount;
     }
     void TearDown() override

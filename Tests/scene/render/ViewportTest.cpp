@@ -61,7 +61,9 @@ protected:
         module->SetKeyValue(ViewportKeys::kSize, ViewportKeys::kDefaultSize);
         module->SetKeyValue(ViewportKeys::kCamera, Symbol("Watcher"));
         module->SetKeyValue(ViewportKeys::kRelative, false);
-        mScene = mScenes.Make("viewport.scene");
+        // A scene of the test's own name: the agents' runtime property sets are cached by scene and
+        // agent name, and a set another test changed would hand its values on.
+        mScene = mScenes.Make(scenetest::PerTestSceneName("viewport").c_str());
     }
     void TearDown() override
     {
