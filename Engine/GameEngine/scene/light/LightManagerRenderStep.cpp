@@ -210,6 +210,7 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
     }
     ShadowFrameArgs shadowArgs = args.mShadow;
     shadowArgs.mpParentView = data.mpShadowParentView;
+    shadowArgs.mpSceneView = args.mpSceneView;
     data.mSceneBounds.SetEmpty();
     for (LightEnvGroupRecord& group : data.mGroupRecords)
         group = LightEnvGroupRecord();
@@ -277,10 +278,11 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
     build.mpShadowArgs = args.mShadow.mpGraph != nullptr ? &shadowArgs : nullptr;
     BuildFrameLights(data, build);
 
-    // 7. Mode 3 resolves the key lights' shadows in screen space.
+    // 7. Mode 3 resolves the key lights' shadows in screen space: step 5 drew no cascades for them,
+    // so every key light that casts shadows draws its own here.
     if (mode == 3 && data.mbShadows != 0 && args.mpSceneView != nullptr && args.mShadow.mpGraph != nullptr)
         for (int32_t k = 0; k < data.mKeyLightCount; ++k)
-            if (data.mpKeyLights[k].mpShadowView != nullptr)
+            if (KeyLightCastsShadows(data, data.mpKeyLights[k].mLight))
                 ApplyDeferredKeyLightShadow(data, shadowArgs, *args.mpSceneView, k);
 
     // 8. Ambient light into the groups' SH sets.
