@@ -8,8 +8,11 @@
 #include <new>
 
 #include "core/memory/LinearHeap.h"
+#include "render/GFXTransientPools.h"
 #include "render/QXEffectParameterBuffer.h"
+#include "render/QXGFXBuffer.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/TextureDescription.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
@@ -170,6 +173,24 @@ void GatherShadowCasterItems(SceneLightFrameData& data, const LightEnvironmentAr
             record.mBounds.MergeBox(item.mBounds);
         }
     }
+}
+
+QXGFXBuffer* AcquireDefaultCascadeBuffer(RenderFrameUpdateList& updates)
+{
+    GFXTransientFrameLists* lists = GetTransientFrameLists(updates);
+    if (lists == nullptr)
+        return nullptr;
+    TransientBufferRequest request;
+    request.mStride = kDefaultCascadeElementBytes;
+    request.mCount = kDefaultCascadeElements;
+    request.mMode = eTransientBuffer_CPUFills;
+    request.mBufferUsage = eGFXBufferUsage_ShaderResource;
+    TransientBufferResult result;
+    if (!AcquireTransientBuffer(*lists, updates, request, result) || result.mpBuffer == nullptr ||
+        result.mpData == nullptr)
+        return nullptr;
+    std::memset(result.mpData, 0, kDefaultCascadeElements * kDefaultCascadeElementBytes);
+    return result.mpBuffer;
 }
 
 uint32_t LightEnvElementBytes(uint32_t blockBytes)
@@ -390,6 +411,9 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
 
     static const int32_t kCascadesType = FindEffectParameterType("sBufferShadowCascades");
     static const int32_t kShadowSamplerType = FindEffectParameterType("Sampler_sEVSMShadow1");
+    // Mode 0's shaders read a cascade table whether or not the group's key light drew one.
+    QXGFXBuffer* defaultCascades =
+        data.mMode == 0 && kCascadesType >= 0 ? AcquireDefaultCascadeBuffer(*updates) : nullptr;
     uint32_t next = 0;
     // One element filled with the group's constants, bound by its offset in a new parameter group
     // with the key light's cascade buffer and shadow target when it has them.
@@ -402,7 +426,9 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         FillBufferLightEnv(block, record, args.mClustering.mCamera);
         const KeyLightShadowRecord* key =
             group.mKeyLight >= 0 && data.mpKeyLights != nullptr ? &data.mpKeyLights[group.mKeyLight] : nullptr;
-        const bool cascades = key != nullptr && key->mpCascadeBuffer != nullptr && kCascadesType >= 0;
+        QXGFXBuffer* cascadeBuffer =
+            key != nullptr && key->mpCascadeBuffer != nullptr ? key->mpCascadeBuffer : defaultCascades;
+        const bool cascades = cascadeBuffer != nullptr && kCascadesType >= 0;
         const bool shadow = key != nullptr && key->mShadowTarget >= 0 && kShadowSamplerType >= 0;
         EffectParameterMask mask;
         mask.Set(uint32_t(kEnvType));
@@ -416,7 +442,7 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
             return nullptr;
         parameters->SetBuffer(kEnvType, mpLightEnvBuffer.Get(), offset / 4);
         if (cascades)
-            parameters->SetResourceBuffer(kCascadesType, key->mpCascadeBuffer);
+            parameters->SetResourceBuffer(kCascadesType, cascadeBuffer);
         if (shadow)
             parameters->SetRenderTargetTexture(kShadowSamplerType, key->mShadowTarget, false, QXTextureViewParams{});
         return parameters;
