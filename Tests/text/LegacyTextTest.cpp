@@ -3,10 +3,14 @@
 
 #include "../scene/SceneTestSupport.h"
 #include "TextTestSupport.h"
+#include "dialog/DialogResource.h"
+#include "dialog/DialogText.h"
+#include "language/LanguageDatabase.h"
 #include "language/Subtitle.h"
 #include "playback/PlaybackController.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/agent/AgentModules.h"
 #include "support/ModulePropertySetsSupport.h"
 #include "support/TestFolderLocation.h"
@@ -261,5 +265,57 @@ TEST_F(LegacyTextTest, ASubtitleHandsItsControllerToTheAgentsLegacyText)
     SetSubtitleTextController(agent, nullptr);
     EXPECT_EQ(text->GetPlaybackController(), nullptr);
     EXPECT_EQ(text->mLayout.mpController, nullptr);
+}
+} // namespace
+
+namespace
+{
+// A legacy dialog resource of the object cache with the texts "Note" and "Other".
+Handle<DialogResource> CacheDialog(const char* name)
+{
+    auto* resource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
+    resource->CreateText()->mName = String("Note");
+    resource->CreateText()->mName = String("Other");
+    resource->FindText(String("Note"))->GetLangResProxy().mCache.mText = String("[smiles] Hello  {wave} there. ");
+    resource->FindText(String("Other"))->GetLangResProxy().mCache.mText = String("Second {sighs} line");
+    resource->mResourceName = String(name);
+    const ResourceAddress address(Symbol(name), ResourceAddress::eScheme_Locator);
+    ObjCacheMgr::Get()->AddObject(address, resource, GetMetaClassDescription<DialogResource>());
+    return Handle<DialogResource>(address);
+}
+
+TEST_F(LegacyTextTest, ALegacyDialogLineIsShownWithoutItsAnnotationsAndResolvedOnKeyChangesOnly)
+{
+    ClearLanguageDatabase();
+    Agent* agent = AddAgent("dialogline");
+    RenderObject_Text* text = RenderObject_Text::Find(agent);
+    ASSERT_NE(text, nullptr);
+    SetKey(agent, "Text String", String("fallback"));
+    // Empty dialog keys never resolve.
+    EXPECT_FALSE(text->mbDialogTextDirty);
+    EXPECT_STREQ(text->ResolveText().c_str(), "fallback");
+
+    const Handle<DialogResource> dialog = CacheDialog("legacy_text_line.dlg");
+    SetKey(agent, "Text Dialog File", dialog);
+    SetKey(agent, "Text Dialog Text Resource", String("note"));
+    EXPECT_TRUE(text->mbDialogTextDirty);
+    EXPECT_TRUE(text->mLayout.mbLayoutDirty);
+    EXPECT_STREQ(text->ResolveText().c_str(), "Hello there.");
+    EXPECT_FALSE(text->mbDialogTextDirty);
+    // Only the dialog keys resolve again: a changed line or string shows nothing new.
+    dialog.GetObject()->FindText(String("Note"))->GetLangResProxy().mCache.mText = String("Changed");
+    SetKey(agent, "Text String", String("another fallback"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "Hello there.");
+    SetKey(agent, "Text Dialog Text Resource", String("Other"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "Second line");
+    // A name the loaded resource lacks shows the string; the newer dialog keys are not asked.
+    SetKey(agent, "Text Dialog 2.0 Node Name", String("T"));
+    SetKey(agent, "Text Dialog Text Resource", String("Nobody"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "another fallback");
+    EXPECT_TRUE(text->mDialogText.empty());
+    // A resource that cannot be had: the same.
+    SetKey(agent, "Text Dialog File", Handle<DialogResource>::HandleFromName(Symbol("legacy_text_none.dlg")));
+    SetKey(agent, "Text Dialog Text Resource", String("Note"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "another fallback");
 }
 } // namespace
