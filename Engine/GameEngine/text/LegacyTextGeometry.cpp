@@ -8,6 +8,7 @@
 #include "text/LegacyTextWalk.h"
 
 #include <algorithm>
+#include <iterator>
 
 using LegacyTextDetail::Walk;
 using namespace LegacyTextFlags;
