@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,14 @@ TEST_F(LegacyLayoutTest, AnEmptyTextShowsNothingOnPageZeroAndAdvancesToTheEnd)
     EXPECT_EQ(layout.GetVisibleGlyphCount(*font, "", 0), 0);
     ASSERT_TRUE(layout.AdvancePage(*font, ""));
     EXPECT_FLOAT_EQ(controller->mTime, 10.0f);
+
+    // A root of no length takes the length it is given: it must never be handed a non-number.
+    Ptr<PlaybackController> root(new PlaybackController(Symbol("empty root")));
+    controller->SetTime(3.0f);
+    controller->SetParent(root);
+    ASSERT_TRUE(layout.AdvancePage(*font, ""));
+    EXPECT_FALSE(std::isnan(root->mLength));
+    EXPECT_FALSE(std::isnan(root->mTime));
 }
 
 TEST_F(LegacyLayoutTest, AnEmptyLastPageShowsNothing)
