@@ -1,22 +1,30 @@
 // The frame build at quality level 3, where the light environment resolves its shadows in screen
 // space: a frame with a shadowed key light and a shadowed stationary point light holds, in the scene
 // view and before its lighting pass, the key light's cascade passes far to near (each with its
-// shadow map) and the point light's pass, each with its light's stencil draws, and the point
-// light's volume drawn from the built-in sphere.
+// shadow map) and the local lights' passes, each with its light's stencil draws, the point light's
+// volume drawn from the built-in sphere and the spot light's from the built-in cone grid, bent by
+// the light's cone record.
 
 #include "render/frame/FrameGraphFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../SceneTestSupport.h"
 #include "address/ResourceAddress.h"
 #include "core/geometry/BoundingBox.h"
+#include "render/LightProjection.h"
 #include "render/QXTexture.h"
+#include "render/RenderFrameUpdateList.h"
 #include "render/StaticRenderResources.h"
 #include "render/config/RenderFeatures.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectParameterNames.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "render/states/RenderStateBlock.h"
 #include "resources/HandleObjectInfo.h"
@@ -61,6 +69,8 @@ protected:
     void SetUp() override
     {
         FrameGraphFixture::SetUp();
+        // Uniform blocks then live on the frame heap, where the test reads them back.
+        mpContext->mCapabilityBits |= 1u << kEmulatedUniformBuffersCapability;
         ASSERT_FALSE(RenderFeatures::Exists());
         RenderFeatures::Create();
         GetRenderFrameBuildSettings() = RenderFrameBuildSettings();
@@ -98,10 +108,21 @@ protected:
         lamp.mShadowType = eLightEnvShadowType_Static;
         lamp.mPosition = Vector3(0.5f, 1.0f, 2.0f);
         lamp.mRadius = 3.0f;
-        EnvironmentLight& lampLight = *mLights.back();
-        for (auto& entry : lampLight.mInternalData.mEntryForQuality)
+        Bake(*mLights.back(), 2);
+        EnvLightData& torch = AddLight("Torch", eLightEnvType_Spot, eLightEnvMobility_Stationary);
+        torch.mShadowType = eLightEnvShadowType_Static;
+        torch.mPosition = Vector3(-1.0f, 1.0f, 1.0f);
+        torch.mRadius = 4.0f;
+        torch.mSpotAngleInner = 0.4f;
+        torch.mSpotAngleOuter = 0.8f;
+        Bake(*mLights.back(), 1);
+    }
+    // The light's baked shadow layer and texture at every quality.
+    void Bake(EnvironmentLight& light, uint32_t layer)
+    {
+        for (auto& entry : light.mInternalData.mEntryForQuality)
         {
-            entry.mShadowLayer = 2;
+            entry.mShadowLayer = layer;
             entry.mhStaticShadowTexture = Handle<QXTexture>(mBaked.GetHandleObjectInfo());
         }
     }
@@ -115,6 +136,8 @@ protected:
         }
         mLights.clear();
         mCasters.clear();
+        mpGraph.reset();
+        mpUpdates.reset();
         mScenes = scenetest::SceneHolder();
         mBaked = HandleBase();
         GetRenderFrameBuildSettings() = RenderFrameBuildSettings();
@@ -147,7 +170,9 @@ protected:
 
     void Build()
     {
-        mpGraph = std::make_unique<RenderFrameGraph>(mHeap, kFrame + static_cast<int32_t>(++mBuilds), nullptr);
+        mpGraph.reset();
+        mpUpdates = std::make_unique<RenderFrameUpdateList>(&mHeap, nullptr, kFrame + mBuilds + 1, 0);
+        mpGraph = std::make_unique<RenderFrameGraph>(mHeap, kFrame + static_cast<int32_t>(++mBuilds), mpUpdates.get());
         ASSERT_TRUE(BuildRenderFrame(*mpGraph, mTargets, mBuildHeap, 1.0f / 30.0f));
     }
     const RenderView* SceneView() const
@@ -165,6 +190,15 @@ protected:
                 passes.push_back(static_cast<const RenderPass*>(e));
         return passes;
     }
+    // The memory block of a uniform type in the draw's parameters.
+    static const float* Block(const DrawCall& draw, int32_t type)
+    {
+        for (const DrawParameters* list = &draw.mParameters; list != nullptr; list = list->mpNext)
+            if (list->mpGroup != nullptr)
+                if (const uint32_t* slot = list->mpGroup->FindSlot(type))
+                    return GetSlotPointer<const float>(slot, 0);
+        return nullptr;
+    }
     static std::vector<const DrawCall*> DrawsOf(const RenderPass& pass)
     {
         std::vector<const DrawCall*> draws;
@@ -180,6 +214,7 @@ protected:
     HandleBase mBaked;
     std::vector<std::unique_ptr<BoxCaster>> mCasters;
     std::vector<std::unique_ptr<EnvironmentLight>> mLights;
+    std::unique_ptr<RenderFrameUpdateList> mpUpdates;
     std::unique_ptr<RenderFrameGraph> mpGraph;
     int32_t mBuilds = 0;
 };
@@ -207,16 +242,24 @@ TEST_F(RenderFrameScreenShadowsTest, TheKeyLightsCascadesAndThePointLightsPassGo
             names.push_back(pass->mpName);
         between = between || pass->mParams.mPassType == 4;
     }
-    const std::vector<std::string> expected = {"Apply Deferred Light Lamp", "Apply Deferred Shadow Cascade Sun 2",
+    ASSERT_EQ(names.size(), 5u);
+    // The local lights in the frame's stationary list order.
+    const bool lampFirst = names[0] == "Apply Deferred Light Lamp";
+    EXPECT_EQ(names[lampFirst ? 1 : 0], "Apply Deferred Light Torch");
+    EXPECT_EQ(names[lampFirst ? 0 : 1], "Apply Deferred Light Lamp");
+    const std::vector<std::string> cascades(names.begin() + 2, names.end());
+    const std::vector<std::string> expected = {"Apply Deferred Shadow Cascade Sun 2",
                                                "Apply Deferred Shadow Cascade Sun 1",
                                                "Apply Deferred Shadow Cascade Sun 0"};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(cascades, expected);
 
     std::vector<const RenderPass*> applied;
     for (const RenderPass* pass : Passes(*view))
         if (std::string(pass->mpName).rfind("Apply Deferred ", 0) == 0)
             applied.push_back(pass);
-    ASSERT_EQ(applied.size(), 4u);
+    ASSERT_EQ(applied.size(), 5u);
+    if (!lampFirst)
+        std::swap(applied[0], applied[1]); // lamp, torch, then the cascades
     for (const RenderPass* pass : applied)
     {
         SCOPED_TRACE(pass->mpName);
@@ -224,8 +267,8 @@ TEST_F(RenderFrameScreenShadowsTest, TheKeyLightsCascadesAndThePointLightsPassGo
         EXPECT_EQ(pass->mParams.mTargets.mDepth.mID, eRenderTargetID_DepthBuffer);
     }
 
-    // The lamp is the frame's one shadow group's light: group 0 owns stencil bit 0, so each light's
-    // first pass opens with one mask draw over that bit.
+    // The local lights' group is the frame's one shadow group: group 0 owns stencil bit 0, so each
+    // light's first pass opens with one mask draw over that bit.
     const StaticGeometry* sphere =
         GetStaticGeometry(eStaticGeometry_SolidSphere, static_cast<uint32_t>(mpGraph->GetFrameNumber()));
     ASSERT_NE(sphere, nullptr);
@@ -245,17 +288,41 @@ TEST_F(RenderFrameScreenShadowsTest, TheKeyLightsCascadesAndThePointLightsPassGo
     EXPECT_EQ(RS::GetField(lamp[2]->mRenderState, eRSField_ColorWriteMask), 4u);
     EXPECT_EQ(RS::GetField(lamp[3]->mRenderState, eRSField_StencilPassOp), uint32_t(eRSStencil_Zero));
 
+    // The torch's volume is the built-in cone grid, bent by its cone record: outer angle 0.8, reach
+    // 4 x 1.05, 18 sides by 12 rows; its baked layer 1 writes green.
+    const StaticGeometry* cone = GetStaticGeometry(eStaticGeometry_ConeGrid, static_cast<uint32_t>(kFrame + mBuilds));
+    ASSERT_NE(cone, nullptr);
+    const std::vector<const DrawCall*> torch = DrawsOf(*applied[1]);
+    // No caster stands in the torch's cone: only its baked shadow is applied.
+    ASSERT_EQ(torch.size(), 3u) << "mask, baked apply, reset";
+    static const int32_t kProjection = FindEffectParameterType("BufferSimple");
+    for (const DrawCall* draw : torch)
+    {
+        EXPECT_EQ(draw->mpGeometry, cone->mpVertexState.Get());
+        EXPECT_EQ(draw->mCount, 792u);
+        const float* block = Block(*draw, kProjection);
+        ASSERT_NE(block, nullptr);
+        LightConeRecord record;
+        std::memcpy(&record, block, sizeof(record));
+        EXPECT_FLOAT_EQ(record.mPosition.x, -1.0f);
+        EXPECT_FLOAT_EQ(record.mSinHalfAngle, std::sin(0.4f));
+        EXPECT_FLOAT_EQ(record.mExtra[0], 4.0f * 1.05f);
+        EXPECT_EQ(record.mValueA, 12u);
+        EXPECT_FLOAT_EQ(record.mSideFactor, 1.0f / std::cos(3.14159265f / 18.0f));
+    }
+    EXPECT_EQ(RS::GetField(torch[1]->mRenderState, eRSField_ColorWriteMask), 2u);
+
     const size_t cascadeDraws[3] = {3, 2, 1}; // cascades 2, 1, 0: the mask draw in the first only
     for (size_t c = 0; c < 3; ++c)
     {
         SCOPED_TRACE(c);
-        const std::vector<const DrawCall*> draws = DrawsOf(*applied[1 + c]);
+        const std::vector<const DrawCall*> draws = DrawsOf(*applied[2 + c]);
         ASSERT_EQ(draws.size(), cascadeDraws[c]);
         const DrawCall& shadow = *draws[c == 0 ? 1 : 0];
         EXPECT_EQ(RS::GetField(shadow.mRenderState, eRSField_ColorWriteMask), 1u);
         EXPECT_EQ(RS::GetField(shadow.mRenderState, eRSField_StencilReadMask), 160u);
     }
-    EXPECT_EQ(RS::GetField(DrawsOf(*applied[1])[0]->mRenderState, eRSField_StencilReadMask), 1u);
+    EXPECT_EQ(RS::GetField(DrawsOf(*applied[2])[0]->mRenderState, eRSField_StencilReadMask), 1u);
 
     // Below quality 3 the light environment draws its shadows into its cache: no screen-space pass.
     RenderFeatures::SetQualityLevel(1);
