@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 namespace
@@ -63,9 +64,11 @@ struct Word
     const TextStyle* mpStyle = nullptr;
 };
 
+// Text elements are of one final type: a type comparison answers without a cast's search.
 const TextElement* AsText(const IElement* element)
 {
-    return dynamic_cast<const TextElement*>(element);
+    return element != nullptr && typeid(*element) == typeid(TextElement) ? static_cast<const TextElement*>(element)
+                                                                         : nullptr;
 }
 
 // One word: characters up to a break opportunity, an image, or a line break. False when the
@@ -265,7 +268,8 @@ bool BreakLine(const std::vector<Ptr<IInlineBox>>& boxes, size_t start, bool tri
     return true;
 }
 
-bool BreakPage(const std::vector<Text2Line>& lines, size_t start, int32_t maxLines, float leading, bool leadingFix,
+// The lines are the rebuild's own: each is moved into its page.
+bool BreakPage(std::vector<Text2Line>& lines, size_t start, int32_t maxLines, float leading, bool leadingFix,
                Text2Page& page, size_t& consumed)
 {
     page.mLines.clear();
@@ -275,8 +279,8 @@ bool BreakPage(const std::vector<Text2Line>& lines, size_t start, int32_t maxLin
     int32_t chars = 0;
     for (size_t i = start; i < lines.size(); ++i)
     {
-        const Text2Line& line = lines[i];
-        page.mLines.push_back(line);
+        page.mLines.push_back(std::move(lines[i]));
+        const Text2Line& line = page.mLines.back();
         if (leadingFix)
             height = std::max(height, offset + line.mHeight);
         else
@@ -495,7 +499,8 @@ void Text2Layout::Rebuild()
             for (Ptr<IInlineBox>& box : line.mBoxes)
                 box->Reverse();
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
+        line = Text2Line();
         start += consumed;
     }
 
@@ -504,7 +509,8 @@ void Text2Layout::Rebuild()
     while (BreakPage(lines, start, mMaxLines, mLeading, leadingFix, page, consumed))
     {
         mTotalChars += page.mCharCount;
-        mPages.push_back(page);
+        mPages.push_back(std::move(page));
+        page = Text2Page();
         start += consumed;
     }
 
