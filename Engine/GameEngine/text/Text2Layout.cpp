@@ -12,17 +12,18 @@
 namespace
 {
 
-// Walks the elements of the spans in order. A span without elements ends the walk.
+// Walks the elements of the spans in order. A span without elements ends the walk. Entering a
+// span of characters looks its font up once for all of them.
 struct ElementCursor
 {
-    explicit ElementCursor(const ElementSpanList& spans)
-        : mSpans(spans), mCount(spans.empty() ? 0 : spans.front()->GetCount())
-    {
-    }
+    explicit ElementCursor(const ElementSpanList& spans) : mSpans(spans) { Enter(0); }
 
     bool HasElement() const { return mIndex < mCount; }
     const IElementSpan& Span() const { return *mSpans[mSpan]; }
-    const IElement& Element() const { return Span().GetElement(mIndex); }
+    const IElement& Element() const
+    {
+        return mpTextSpan != nullptr ? mpTextSpan->mElements[static_cast<size_t>(mIndex)] : Span().GetElement(mIndex);
+    }
 
     // The element after the current one, or null.
     const IElement* PeekNext() const
@@ -34,19 +35,63 @@ struct ElementCursor
         return nullptr;
     }
 
+    // The code point after the current text element when that is a character as well.
+    bool PeekNextCodePoint(uint32_t& out) const
+    {
+        if (mpTextSpan != nullptr && mIndex + 1 < mCount)
+        {
+            out = mpTextSpan->mElements[static_cast<size_t>(mIndex) + 1].mCodePoint;
+            return true;
+        }
+        const TextElement* next = AsText(PeekNext());
+        if (next == nullptr)
+            return false;
+        out = next->mCodePoint;
+        return true;
+    }
+
     void Advance()
     {
         if (++mIndex < mCount)
             return;
-        ++mSpan;
-        mIndex = 0;
-        mCount = mSpan < mSpans.size() ? mSpans[mSpan]->GetCount() : 0;
+        Enter(mSpan + 1);
+    }
+
+    // Text elements are of one final type: a type comparison answers without a cast's search.
+    static const TextElement* AsText(const IElement* element)
+    {
+        return element != nullptr && typeid(*element) == typeid(TextElement) ? static_cast<const TextElement*>(element)
+                                                                             : nullptr;
     }
 
     const ElementSpanList& mSpans;
     size_t mSpan = 0;
     int32_t mIndex = 0;
     int32_t mCount = 0;
+    const TextElementSpan* mpTextSpan = nullptr; // the current span when it holds characters
+    const Font* mpFont = nullptr;                // its style's font (null: characters measure 0)
+    const TextStyle* mpStyle = nullptr;          // the current span's
+
+private:
+    void Enter(size_t span)
+    {
+        mSpan = span;
+        mIndex = 0;
+        mCount = 0;
+        mpTextSpan = nullptr;
+        mpFont = nullptr;
+        mpStyle = nullptr;
+        if (span >= mSpans.size())
+            return;
+        const IElementSpan* current = mSpans[span].Get();
+        mCount = current->GetCount();
+        mpStyle = &current->GetStyle();
+        if (typeid(*current) == typeid(TextElementSpan))
+        {
+            mpTextSpan = static_cast<const TextElementSpan*>(current);
+            mpFont = GetStyleFont(mpTextSpan->mStyle);
+        }
+    }
 };
 
 struct Fragment
@@ -54,6 +99,9 @@ struct Fragment
     const IElement* mpElement;
     const TextStyle* mpStyle; // the span's
     float mAdvance;
+    uint32_t mCodePoint; // of a character
+    bool mbText;
+    bool mbWhitespace;
 };
 
 struct Word
@@ -63,13 +111,6 @@ struct Word
     bool mbHardBreak = false;
     const TextStyle* mpStyle = nullptr;
 };
-
-// Text elements are of one final type: a type comparison answers without a cast's search.
-const TextElement* AsText(const IElement* element)
-{
-    return element != nullptr && typeid(*element) == typeid(TextElement) ? static_cast<const TextElement*>(element)
-                                                                         : nullptr;
-}
 
 // One word: characters up to a break opportunity, an image, or a line break. False when the
 // elements are used up (a call that only dropped whitespace still answers true).
@@ -81,29 +122,37 @@ bool GetNextWord(ElementCursor& cursor, float lineWidth, bool trimLeading, Word&
     bool read = false;
     while (cursor.HasElement())
     {
-        const TextStyle& style = cursor.Span().GetStyle();
+        const TextStyle& style = *cursor.mpStyle;
         const IElement& element = cursor.Element();
         read = true;
         word.mpStyle = &style;
-        if (element.IsWhitespace() && trimLeading && !(lineWidth > 0.0f))
+        const TextElement* text =
+            cursor.mpTextSpan != nullptr ? static_cast<const TextElement*>(&element) : ElementCursor::AsText(&element);
+        const bool whitespace = text != nullptr ? text->IsWhitespace() : element.IsWhitespace();
+        if (whitespace && trimLeading && !(lineWidth > 0.0f))
         {
             cursor.Advance();
             continue;
         }
-        if (element.IsLineBreak())
+        if (text != nullptr ? text->IsLineBreak() : element.IsLineBreak())
         {
             word.mbHardBreak = true;
             cursor.Advance();
             break;
         }
-        const float advance = element.GetAdvance(style);
+        // A character measures as TextElement::GetAdvance does, with the font looked up once per span.
+        float advance = 0.0f;
+        if (cursor.mpTextSpan == nullptr)
+            advance = element.GetAdvance(style);
+        else if (cursor.mpFont != nullptr)
+            advance = cursor.mpFont->GetGlyph(text->mCodePoint).mXAdvance * style.mGlyphScale * style.mKerning;
         word.mWidth += advance;
-        word.mFragments.push_back(Fragment{&element, &style, advance});
-        const IElement* next = cursor.PeekNext();
+        word.mFragments.push_back(
+            Fragment{&element, &style, advance, text != nullptr ? text->mCodePoint : 0u, text != nullptr, whitespace});
+        uint32_t next = 0;
+        const bool nextIsText = cursor.PeekNextCodePoint(next);
         cursor.Advance();
-        const TextElement* thisText = AsText(&element);
-        const TextElement* nextText = AsText(next);
-        if (thisText == nullptr || nextText == nullptr || CanBreakBetween(thisText->mCodePoint, nextText->mCodePoint))
+        if (text == nullptr || !nextIsText || CanBreakBetween(text->mCodePoint, next))
             break;
     }
     return read;
@@ -153,10 +202,16 @@ private:
     {
         float skipped = 0.0f;
         if (skipLeadingWhitespace)
-            while (first < end && word.mFragments[first].mpElement->IsWhitespace())
+            while (first < end && word.mFragments[first].mbWhitespace)
                 skipped += word.mFragments[first++].mAdvance;
         for (; first < end; ++first)
-            word.mFragments[first].mpElement->AddToBuilder(mBuilder, *word.mFragments[first].mpStyle);
+        {
+            const Fragment& fragment = word.mFragments[first];
+            if (fragment.mbText)
+                mBuilder.AddCodePoint(fragment.mCodePoint, *fragment.mpStyle);
+            else
+                fragment.mpElement->AddToBuilder(mBuilder, *fragment.mpStyle);
+        }
         return skipped;
     }
 
