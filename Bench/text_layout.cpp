@@ -31,15 +31,15 @@
 namespace
 {
 
-constexpr float kWidth = 800.0f;
+constexpr float kLayoutBenchWidth = 800.0f;
 
-void StartText()
+void StartTextLayoutBench()
 {
     static const bool sStarted = StartUpToText();
     (void)sStarted;
 }
 
-Handle<Font> LatinFont()
+Handle<Font> LayoutBenchFont()
 {
     static const Handle<Font> sFont = [] {
         auto* font = new Font();
@@ -64,7 +64,7 @@ Handle<Font> LatinFont()
     return sFont;
 }
 
-const std::string& LatinText()
+const std::string& LayoutBenchText()
 {
     static const std::string sText = [] {
         BenchRandom random(1117);
@@ -84,12 +84,12 @@ const std::string& LatinText()
 
 void BM_Text2LayoutRebuild_Engine(benchmark::State& state)
 {
-    StartText();
+    StartTextLayoutBench();
     Text2Layout layout;
-    layout.SetFont(LatinFont());
-    layout.SetWidth(kWidth);
+    layout.SetFont(LayoutBenchFont());
+    layout.SetWidth(kLayoutBenchWidth);
     layout.SetAlignment(Text2Layout::eAlign_Left);
-    layout.SetText(String(LatinText().c_str()));
+    layout.SetText(String(LayoutBenchText().c_str()));
     for (auto _ : state)
     {
         layout.Invalidate();
@@ -97,10 +97,10 @@ void BM_Text2LayoutRebuild_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(layout.mTotalChars);
     }
     state.counters["lines"] = static_cast<double>(layout.GetNumLines());
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LatinText().size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LayoutBenchText().size()));
 }
 
-struct GreedyLine
+struct LayoutBenchGreedyLine
 {
     std::vector<uint32_t> mCodePoints;
     float mWidth = 0.0f;
@@ -108,10 +108,10 @@ struct GreedyLine
 
 void BM_Text2LayoutRebuild_GreedyWrapper(benchmark::State& state)
 {
-    StartText();
-    const Font& font = *LatinFont().GetObject();
-    const std::string& text = LatinText();
-    std::vector<GreedyLine> lines;
+    StartTextLayoutBench();
+    const Font& font = *LayoutBenchFont().GetObject();
+    const std::string& text = LayoutBenchText();
+    std::vector<LayoutBenchGreedyLine> lines;
     for (auto _ : state)
     {
         lines.clear();
@@ -128,8 +128,8 @@ void BM_Text2LayoutRebuild_GreedyWrapper(benchmark::State& state)
                 ++end;
             } while (end < text.size() && !CanBreakBetween(static_cast<unsigned char>(text[end - 1]),
                                                            static_cast<unsigned char>(text[end])));
-            GreedyLine* line = &lines.back();
-            if (line->mWidth + word >= kWidth && line->mWidth > 0.0f)
+            LayoutBenchGreedyLine* line = &lines.back();
+            if (line->mWidth + word >= kLayoutBenchWidth && line->mWidth > 0.0f)
             {
                 lines.emplace_back();
                 line = &lines.back();
@@ -154,11 +154,11 @@ void BM_Text2LayoutRebuild_GreedyWrapper(benchmark::State& state)
 
 void BM_Text2LayoutRebuild_ParseGreedyBoxes(benchmark::State& state)
 {
-    StartText();
+    StartTextLayoutBench();
     TextStyle base;
-    base.mhFont = LatinFont();
-    const Font& font = *LatinFont().GetObject();
-    const String text(LatinText().c_str());
+    base.mhFont = LayoutBenchFont();
+    const Font& font = *LayoutBenchFont().GetObject();
+    const String text(LayoutBenchText().c_str());
     ElementSpanList spans;
     std::vector<Ptr<IInlineBox>> boxes;
     std::vector<uint32_t> line;
@@ -183,7 +183,7 @@ void BM_Text2LayoutRebuild_ParseGreedyBoxes(benchmark::State& state)
                     ++end;
                 } while (end < elements.size() &&
                          !CanBreakBetween(elements[end - 1].mCodePoint, elements[end].mCodePoint));
-                if (lineWidth + word >= kWidth && lineWidth > 0.0f)
+                if (lineWidth + word >= kLayoutBenchWidth && lineWidth > 0.0f)
                 {
                     boxes.push_back(Ptr<IInlineBox>(new TextInlineBox(std::move(line), span->GetStyle())));
                     line.clear();
