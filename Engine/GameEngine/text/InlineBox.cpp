@@ -168,6 +168,9 @@ void InlineBoxBuilder::FlushText()
 
 void InlineBoxBuilder::SetStyle(const TextStyle& style)
 {
+    // Characters of one span come with the span's own style: no comparison of its fields.
+    if (mpPendingStyle == &style)
+        return;
     if (mpPendingStyle == nullptr || !(*mpPendingStyle == style))
     {
         FlushText();
