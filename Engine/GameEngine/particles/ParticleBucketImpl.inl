@@ -7,6 +7,7 @@
 #include "particles/ParticleBucketGeometry.inl"
 #include "particles/ParticleBucketUpdate.h"
 #include "particles/ParticleBucketSpawn.inl"
+#include "particles/ParticleSimulation.inl"
 #include "particles/ParticleEntryArray.inl"
 #include "particles/ParticleEntryQueries.h"
 
