@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/jobs/JobCounter.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleEmitterState.h"
@@ -202,6 +203,16 @@ template <int N>
 void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
 {
     auto& params = *static_cast<ParticleGeometryJobParams*>(pParams);
+    // Ends the job's count on every way out, after the vertices and the count are written.
+    struct CounterEnd
+    {
+        JobCounter* mpCounter;
+        ~CounterEnd()
+        {
+            if (mpCounter != nullptr)
+                mpCounter->End(true);
+        }
+    } counterEnd{params.mpJobCounter};
     if (params.mpDrawCount != nullptr)
         *params.mpDrawCount = 0;
     auto& bucket = *static_cast<ParticleBucketImpl*>(params.mpBucket);

@@ -59,6 +59,9 @@ public:
     void SimulateParticles(float dt);
     // The emitter's chain constraint over the entries in index order (see ParticleConstraint.h).
     bool ApplyConstraint(float dt);
+    // The simulation job of one frame (pParams: a ParticleSimulationJobParams naming this bucket;
+    // see ParticleSimulationJob.h).
+    static void SimulateJob(void* pParams);
 
     // --- Geometry of one view (ParticleBucketGeometry.inl) ------------------------------------
     // The writers draw their turbulence only from the generators they are handed: every view's

@@ -7,11 +7,16 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/jobs/JobCounter.h"
+#include "core/jobs/JobScheduler.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "core/thread/FrameTimer.h"
 #include "particles/ParticleAffectorGroup.h"
 #include "particles/ParticleAffectorSpace.h"
 #include "particles/ParticleConstraint.h"
+#include "particles/ParticleGeometryJobParams.h"
 #include "particles/ParticleSimStages.h"
+#include "particles/ParticleSimulationJob.h"
 
 template <int N>
 bool ParticleBucketImpl<N>::ApplyConstraint(float dt)
@@ -109,4 +114,36 @@ void ParticleBucketImpl<N>::SimulateParticles(float dt)
     ApplyConstraint(dt);
     mBounds.mMin = Vector3(bounds.mMin[0], bounds.mMin[1], bounds.mMin[2]);
     mBounds.mMax = Vector3(bounds.mMax[0], bounds.mMax[1], bounds.mMax[2]);
+}
+
+template <int N>
+void ParticleBucketImpl<N>::SimulateJob(void* pParams)
+{
+    const auto& params = *static_cast<const ParticleSimulationJobParams*>(pParams);
+    auto& bucket = *static_cast<ParticleBucketImpl*>(params.mpBucket);
+    // Not positive (NaN included): the particles stay as they are but are still drawn.
+    if (params.mTimeStep > 0.0f)
+        bucket.SimulateParticles(params.mTimeStep);
+    if (params.miGeometryJobCount > 0 && bucket.mEntries.mSize > 0 && params.mpGeometryJob != nullptr)
+    {
+        JobScheduler* pScheduler = JobScheduler::Get();
+        for (int32_t k = 0; k < params.miGeometryJobCount; ++k)
+        {
+            ParticleGeometryJobParams* pRecord = params.mpGeometryJobs[k];
+            if (pRecord == nullptr)
+                continue;
+            if (pRecord->mpJobCounter != nullptr)
+                pRecord->mpJobCounter->Begin();
+            const JobKey key{0, FrameTimer::GetGameClock(), 0};
+            JobHandleBase handle;
+            if (pScheduler != nullptr)
+                handle = pScheduler->EnqueueFunction(params.mpGeometryJob, pRecord, 1, key, 0);
+            // A job the scheduler could not take is run here, so that its count still ends.
+            if (handle.IsEmpty())
+                params.mpGeometryJob(pRecord);
+            handle.Release();
+        }
+    }
+    if (params.mpJobCounter != nullptr)
+        params.mpJobCounter->End(true);
 }
