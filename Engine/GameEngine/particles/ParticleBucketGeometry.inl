@@ -223,8 +223,9 @@ void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
     RandomGenerator colorRandom = bucket.mColorRandom;
     if (pState != nullptr)
     {
-        geometryRandom.Seed(pState->mGeometrySeed, 0, 0, 0);
-        colorRandom.Seed(pState->mColorSeed, 0, 0, 0);
+        // A seed of 0 would leave the generator at 0 for ever (every draw 0): it counts as 1.
+        geometryRandom.Seed(pState->mGeometrySeed != 0 ? pState->mGeometrySeed : 1u, 0, 0, 0);
+        colorRandom.Seed(pState->mColorSeed != 0 ? pState->mColorSeed : 1u, 0, 0, 0);
     }
 
     const auto count = static_cast<uint32_t>(bucket.mEntries.GetSize());
