@@ -110,6 +110,9 @@ TEST(ParticleCollisionTest, ASurvivingParticleOutsideAKillInsideBoxIsInContact)
     const Stepped outside = StepOne(group, {Vector3(3, 0, 0), Vector3(0.04f, 0, 0)}, 0.1f, Vector3(0, -10, 0));
     ASSERT_TRUE(outside.alive);
     EXPECT_EQ(outside.velocity, Vector3());
+    // At 0.05 a particle in contact keeps its speed (and still gets no global acceleration).
+    const Stepped moving = StepOne(group, {Vector3(3, 0, 0), Vector3(0.05f, 0, 0)}, 0.1f, Vector3(0, -10, 0));
+    EXPECT_EQ(moving.velocity, Vector3(0.05f, 0, 0));
     ParticleAffectorGroup none;
     const Stepped free = StepOne(none, {Vector3(3, 0, 0), Vector3(0.04f, 0, 0)}, 0.1f, Vector3(0, -10, 0));
     EXPECT_FLOAT_EQ(free.velocity.y, -1.0f);
