@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/jobs/JobCounter.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleEmitterState.h"
@@ -202,6 +203,16 @@ template <int N>
 void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
 {
     auto& params = *static_cast<ParticleGeometryJobParams*>(pParams);
+    // Ends the job's count on every way out, after the vertices and the count are written.
+    struct CounterEnd
+    {
+        JobCounter* mpCounter;
+        ~CounterEnd()
+        {
+            if (mpCounter != nullptr)
+                mpCounter->End(true);
+        }
+    } counterEnd{params.mpJobCounter};
     if (params.mpDrawCount != nullptr)
         *params.mpDrawCount = 0;
     auto& bucket = *static_cast<ParticleBucketImpl*>(params.mpBucket);
@@ -212,8 +223,9 @@ void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
     RandomGenerator colorRandom = bucket.mColorRandom;
     if (pState != nullptr)
     {
-        geometryRandom.Seed(pState->mGeometrySeed, 0, 0, 0);
-        colorRandom.Seed(pState->mColorSeed, 0, 0, 0);
+        // A seed of 0 would leave the generator at 0 for ever (every draw 0): it counts as 1.
+        geometryRandom.Seed(pState->mGeometrySeed != 0 ? pState->mGeometrySeed : 1u, 0, 0, 0);
+        colorRandom.Seed(pState->mColorSeed != 0 ? pState->mColorSeed : 1u, 0, 0, 0);
     }
 
     const auto count = static_cast<uint32_t>(bucket.mEntries.GetSize());

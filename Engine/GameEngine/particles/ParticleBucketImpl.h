@@ -51,6 +51,18 @@ public:
     int32_t GetParticleCount() const override { return mEntries.GetSize(); }
     void RemoveAllParticles() override { mEntries.Truncate(0); }
 
+    // --- Simulation (ParticleSimulation.inl) --------------------------------------------------
+    // One step of dt seconds (positive): ages every particle and removes the dead (the last entry
+    // takes a dead one's place and is stepped next), runs the affector group's kill planes,
+    // colliders and attractors, moves, drags, turns and twists the living, hands the chain to the
+    // constraint and leaves the bounds of the living. Worker thread, with the bucket to itself.
+    void SimulateParticles(float dt);
+    // The emitter's chain constraint over the entries in index order (see ParticleConstraint.h).
+    bool ApplyConstraint(float dt);
+    // The simulation job of one frame (pParams: a ParticleSimulationJobParams naming this bucket;
+    // see ParticleSimulationJob.h).
+    static void SimulateJob(void* pParams);
+
     // --- Geometry of one view (ParticleBucketGeometry.inl) ------------------------------------
     // The writers draw their turbulence only from the generators they are handed: every view's
     // job seeds copies of its own, so views drawn at the same time never share a sequence.

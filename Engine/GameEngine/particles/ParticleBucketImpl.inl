@@ -7,6 +7,7 @@
 #include "particles/ParticleBucketGeometry.inl"
 #include "particles/ParticleBucketUpdate.h"
 #include "particles/ParticleBucketSpawn.inl"
+#include "particles/ParticleSimulation.inl"
 #include "particles/ParticleEntryArray.inl"
 #include "particles/ParticleEntryQueries.h"
 
@@ -34,9 +35,8 @@ void ParticleBucketImpl<N>::Render(const ParticleRenderViews* pViews, void*, Ren
         mIdleTime += FrameTimer::GetFrameDelta();
         return;
     }
-    // The simulation job of this layout joins with the particle simulation; the driver gets the
-    // geometry job of every view.
-    if (!UpdateParticleBucket(this, pViews, pFrame, count, nullptr, &ParticleBucketImpl<N>::BuildParticleGeometry))
+    if (!UpdateParticleBucket(this, pViews, pFrame, count, &ParticleBucketImpl<N>::SimulateJob,
+                              &ParticleBucketImpl<N>::BuildParticleGeometry))
         mEntries.Truncate(0);
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/memory/ObjectPool.h"
+#include "scene/agent/Agent.h"
 
 namespace
 {
@@ -109,4 +110,11 @@ void ParticleEmitterState::SetConstraintLength(float length, float randomization
 float ParticleEmitterState::GetLODDivisionScale(int32_t level) const
 {
     return mLOD[level >= 0 && level < kLODLevels ? level : 0].mDivisionScale;
+}
+
+void ParticleEmitterState::SnapshotTargetPosition()
+{
+    Agent* pTarget = mTargetAgent.Get();
+    mbHasTargetPosition = pTarget != nullptr;
+    mTargetPosition = pTarget != nullptr ? pTarget->GetWorldPosition() : Vector3();
 }

@@ -151,6 +151,14 @@ public:
     Vector3 mCameraPosition;
     Vector3 mEmitterVelocity;
     Vector3 mVelocityTurbulence;
+    // Taken on the main thread for the particle jobs, which never ask agents: "Emitter - Local
+    // Position", and the target agent's world position while the agent exists.
+    Vector3 mLocalPosition;
+    Vector3 mTargetPosition;
+    bool mbHasTargetPosition = false;
+
+    // Main thread: refreshes the target snapshot from mTargetAgent.
+    void SnapshotTargetPosition();
 
 private:
     ParticleEmitterState() = default;

@@ -8,6 +8,7 @@
 
 #include "core/math/Matrix4.h"
 
+class JobCounter;
 class ParticleBucket;
 class ParticleProperties;
 class ParticleSprite;
@@ -26,4 +27,7 @@ struct ParticleGeometryJobParams
     int64_t mVertexCapacity = 0;
     // Where the job stores its count: drawn particles for quads, points for strips; may be null.
     int32_t* mpDrawCount = nullptr;
+    // Counted by the simulation job before it queues the geometry job, which ends it (success) on
+    // every way out; may be null.
+    JobCounter* mpJobCounter = nullptr;
 };
