@@ -25,7 +25,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "text/MarkupParser.h"
 #include "text/Text2Layout.h"
-#include "text/Text2LineBreaks.h"
+#include "text/TextLineBreaks.h"
 #include "text/TextStartUp.h"
 
 namespace

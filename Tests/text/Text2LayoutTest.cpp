@@ -10,7 +10,7 @@
 #include "properties/PropertySet.h"
 #include "render/config/RenderPrefs.h"
 #include "text/Text2Layout.h"
-#include "text/Text2LineBreaks.h"
+#include "text/TextLineBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -554,7 +554,7 @@ TEST(Text2Layout, KanaBreakAnywhereButAroundTheirMarks)
     }
 }
 
-TEST(Text2LineBreaks, BreakOpportunitiesByCharacterClass)
+TEST(TextLineBreaks, BreakOpportunitiesByCharacterClass)
 {
     struct Case
     {

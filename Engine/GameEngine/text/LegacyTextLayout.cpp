@@ -1,13 +1,13 @@
 #include "text/LegacyTextLayout.h"
 
 #include "text/LegacyTextWalk.h"
+#include "text/TextLineBreaks.h"
 
 #include "core/text/String.h"
 #include "playback/PlaybackController.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 using LegacyTextDetail::Walk;
 
@@ -15,36 +15,6 @@ namespace
 {
 int32_t gTextRefreshFrame = -1;
 bool gRenderEmptyCharacters = false;
-
-bool Contains(const uint32_t* begin, const uint32_t* end, uint32_t c)
-{
-    return std::binary_search(begin, end, c);
-}
-
-// Sorted: characters that may not start a line.
-constexpr uint32_t kNoLineStart[] = {
-    0x21,   0x29,   0x2C,   0x2E,   0x3A,   0x3B,   0x3F,   0x5D,   0xBB,   0x2010, 0x2013, 0x2014, 0x2015,
-    0x2019, 0x201D, 0x2025, 0x2026, 0x203C, 0x2047, 0x2048, 0x2049, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B,
-    0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301C, 0x301F, 0x3033, 0x3034, 0x3035, 0x303B, 0x3041,
-    0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x3095, 0x3096, 0x30A0, 0x30A1,
-    0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC,
-    0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF1A, 0xFF1F, 0xFF5D, 0xFF60,
-};
-// Sorted: characters that may not end a line.
-constexpr uint32_t kNoLineEnd[] = {
-    0x28,   0x5B,   0xAB,   0x2014, 0x2015, 0x2018, 0x201C, 0x2025, 0x2026, 0x3008, 0x300A, 0x300C,
-    0x300E, 0x3010, 0x3014, 0x3016, 0x3018, 0x301D, 0x3033, 0x3034, 0x3035, 0xFF08, 0xFF5B, 0xFF5F,
-};
-
-bool MayNotStartLine(uint32_t c)
-{
-    return Contains(std::begin(kNoLineStart), std::end(kNoLineStart), c) || (c >= 0x31F0 && c <= 0x31FF);
-}
-
-bool MayNotEndLine(uint32_t c)
-{
-    return Contains(std::begin(kNoLineEnd), std::end(kNoLineEnd), c);
-}
 
 } // namespace
 
@@ -150,7 +120,7 @@ bool LegacyCanBreakBetween(uint32_t a, uint32_t b)
         return true;
     if (a <= 255 && b <= 255)
         return false;
-    if (MayNotStartLine(b))
+    if (MayNotBeginLine(b))
         return false;
     return !MayNotEndLine(a);
 }

@@ -2,7 +2,7 @@
 
 #include "render/config/RenderPrefs.h"
 #include "text/MarkupParser.h"
-#include "text/Text2LineBreaks.h"
+#include "text/TextLineBreaks.h"
 
 #include <algorithm>
 #include <cmath>

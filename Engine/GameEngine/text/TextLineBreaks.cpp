@@ -1,4 +1,4 @@
-#include "text/Text2LineBreaks.h"
+#include "text/TextLineBreaks.h"
 
 #include <algorithm>
 #include <iterator>
