@@ -6,4 +6,3 @@
 PENDING("ParticleLODKey", "render, materials and lights")
 PENDING("Handle<BlendMode>", "typed handles of BlendMode")
 PENDING("Handle<QXOverlayData>", "typed handles of QXOverlayData")
-PENDING("Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", "fonts")

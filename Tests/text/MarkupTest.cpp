@@ -153,6 +153,48 @@ TEST(Markup, ElementsMeasureAndBuildBoxes)
     EXPECT_FALSE(mixed[1]->GetElement(0).IsWhitespace());
 }
 
+// The parser hands out one chunk a run or tag, in text order: a run stops at the first opener no
+// backslash escapes, a lone backslash at the end makes no run, and a malformed tag ends the chunks.
+TEST(Markup, TheParserHandsOutOneChunkPerRunOrTag)
+{
+    Icon();
+    struct Case
+    {
+        const char* mText;
+        const char* mKinds; // T text, M style tag, I image tag
+        std::vector<std::string> mRuns;
+    };
+    const Case cases[] = {
+        {"ab^color:red^<icon>c\\", "TMIT", {"ab", "c"}},
+        {"a\\^b^^\\<c", "TMT", {"a^b", "<c"}},
+        {"caf\xC3\xA9^^\xE2\x82\xAC", "TMT", {"caf\xC3\xA9", "\xE2\x82\xAC"}},
+        {"\\", "", {}},
+        {"x^color red^y", "T", {"x"}},
+        {"^color red^y", "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        MarkupParser parser{String(c.mText)};
+        std::string kinds;
+        std::vector<std::string> runs;
+        while (std::unique_ptr<IChunk> chunk = parser.NextChunk())
+        {
+            if (const auto* text = dynamic_cast<const TextChunk*>(chunk.get()))
+            {
+                kinds += 'T';
+                String utf8;
+                for (const TextElement& element : text->mElements)
+                    AppendUTF8(utf8, element.mCodePoint);
+                runs.emplace_back(utf8.c_str());
+            }
+            else
+                kinds += dynamic_cast<const MarkupChunk*>(chunk.get()) != nullptr ? 'M' : 'I';
+        }
+        EXPECT_EQ(kinds, c.mKinds) << c.mText;
+        EXPECT_EQ(runs, c.mRuns) << c.mText;
+    }
+}
+
 TEST(Markup, SpansReverseTheirElements)
 {
     ElementSpanList spans = Parse("abc");

@@ -1305,6 +1305,8 @@ bool WriteIntroLineVoice(const Ptr<ResourceConcreteLocation>& location)
 // own program ("FX_Null"), the final resolve's post effect and the software cursor's billboard in
 // the debug view (a textured simple draw, alpha blended), and the movie quad (opaque). The road's executable case fails
 // naming any variant its frames ask for that is missing here (the effects' trace tells each one).
+// The static features text draws with: vertex colours (feature 6).
+constexpr StaticFeatureSet kTextStaticSet = StaticFeatureSet(1) << 6;
 struct RoadEffectVariant
 {
     const char* type;
@@ -1316,6 +1318,12 @@ constexpr RoadEffectVariant kRoadEffectVariants[] = {
     {"FX_FinalResolve", 0, -1},
     {"SceneSimple_Texture", 0, 1},
     {"SceneHLSMovieYUV", 0, -1},
+    // Text: its background's plain shape and, with vertex colours (static feature 6), its glyphs
+    // of coverage pages, their shadows and glyphs of distance-field pages; alpha blended.
+    {"SceneSimple", 0, 1},
+    {"SceneSimple_Texture", kTextStaticSet, 1},
+    {"SceneSimple_Texture_AlphaOnly", kTextStaticSet, 1},
+    {"SceneText", kTextStaticSet, 1},
 };
 
 int32_t FindEffectTypeNamed(const char* name)
@@ -1400,6 +1408,12 @@ enum PackShaderIndex : int8_t
     eShadowCasterPixel,
     eMeshWorldVertex,
     eLitKeyShadowPixel,
+    eSceneSimpleVertex,
+    eSceneSimplePixel,
+    eTextVertex,
+    eTextTexturePixel,
+    eTextAlphaOnlyPixel,
+    eTextDistanceFieldPixel,
 };
 const PackShader kPackShaders[] = {
     {"null_vs.asm", true, 0, {}},
@@ -1445,6 +1459,26 @@ const PackShader kPackShaders[] = {
      0,
      {{kLightTable, kLightTableWords, 0, 255, 0}},
      {{"BufferLightEnv", kLightEnvBlockWords, 1, 255}, {"Sampler_sEVSMShadow1", 0, 0, 0}}},
+    // Text's background: its vertex format 1 positions placed like the quad above, drawn in the
+    // simple block's colour.
+    {"scene_simple_vs.asm",
+     true,
+     InputBit(0),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"scene_simple_ps.asm", false, 0, {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}}},
+    // Text's glyphs (vertex format 11: position, page coordinates, colour), then the three ways a
+    // glyph's page is drawn: coverage times the vertex colour, the shadow's alpha only, and the
+    // distance field's edge through the block's text smoothness.
+    {"text_vs.asm",
+     true,
+     InputBit(0) | InputBit(6) | InputBit(5),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}, {kObjectBlock, kObjectBlockWords, 1, 255, 0}}},
+    {"text_texture_ps.asm", false, 0, {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}, {kDiffuseTexture, 0, 0, 0, 0}}},
+    {"text_alpha_only_ps.asm", false, 0, {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}, {kDiffuseTexture, 0, 0, 0, 0}}},
+    {"text_distance_field_ps.asm",
+     false,
+     0,
+     {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}, {kDiffuseTexture, 0, 0, 0, 0}}},
 };
 
 // The pass (vertex and pixel shader of kPackShaders) of each effect the pack holds; one pair may
@@ -1456,6 +1490,8 @@ struct PackEffect
     PackShaderIndex pixel;
     // The dynamic features (their macros, blank-separated) the variant is drawn with; null for none.
     const char* dynamicFeatures = nullptr;
+    // The static features the variant is drawn with.
+    StaticFeatureSet staticSet = 0;
 };
 constexpr PackEffect kPackEffects[] = {
     {"Mesh", eMeshVertex, eLitVertexColourPixel},
@@ -1468,13 +1504,18 @@ constexpr PackEffect kPackEffects[] = {
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},
     {"SceneHLSMovieYUV", eSimpleTextureVertex, eMoviePixel},
+    {"SceneSimple", eSceneSimpleVertex, eSceneSimplePixel},
+    {"SceneSimple_Texture", eTextVertex, eTextTexturePixel, nullptr, kTextStaticSet},
+    {"SceneSimple_Texture_AlphaOnly", eTextVertex, eTextAlphaOnlyPixel, nullptr, kTextStaticSet},
+    {"SceneText", eTextVertex, eTextDistanceFieldPixel, nullptr, kTextStaticSet},
 };
 
-// The pass of the effect type drawn with the dynamic features named (null: none).
-const PackEffect* FindPackEffect(int32_t type, const char* dynamicFeatures = nullptr)
+// The pass of the effect type drawn with the dynamic features named (null: none) and the static
+// features given.
+const PackEffect* FindPackEffect(int32_t type, const char* dynamicFeatures = nullptr, StaticFeatureSet staticSet = 0)
 {
     for (const PackEffect& effect : kPackEffects)
-        if (FindEffectTypeNamed(effect.type) == type &&
+        if (FindEffectTypeNamed(effect.type) == type && effect.staticSet == staticSet &&
             (effect.dynamicFeatures == dynamicFeatures ||
              (effect.dynamicFeatures != nullptr && dynamicFeatures != nullptr &&
               std::strcmp(effect.dynamicFeatures, dynamicFeatures) == 0)))
@@ -1519,9 +1560,10 @@ bool DynamicFeaturesNamed(const char* macros, DynamicFeatureSet& set)
 // "Mesh" places its positions likewise and draws their vertex colours times the colour of the first
 // light of the frame's light table plus the group's key light (times its shadow term in the variant
 // that receives the key light's shadow), and "SceneShadowMap" draws the shadow casters' depth; the
-// null effect covers nothing. Its compute programs are light clustering's ("CS_LightClustering" and
-// "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h): one group per cell
-// writes the light grid, a 3D target, on either device; the mesh render objects' (MeshComputePack)
+// null effect covers nothing; text draws its background in the simple block's colour and its
+// glyphs, with vertex colours, as page coverage, shadow alpha or distance-field edges. Its compute programs are light
+// clustering's ("CS_LightClustering" and "CS_LightDepthParameters", at every quality, support/LightClusteringPack.h):
+// one group per cell writes the light grid, a 3D target, on either device; the mesh render objects' (MeshComputePack)
 // and the shadow passes' (ShadowComputePack: the key light's cascades, the EVSM conversions).
 bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
 {
@@ -1556,8 +1598,8 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
         pack.shaders.push_back(std::move(entry));
     }
     const auto addProgram = [&pack](int32_t type, const EffectFeatureKey& features, int32_t quality,
-                                    const char* dynamicFeatures = nullptr) {
-        const PackEffect* effect = FindPackEffect(type, dynamicFeatures);
+                                    const char* dynamicFeatures = nullptr, StaticFeatureSet staticSet = 0) {
+        const PackEffect* effect = FindPackEffect(type, dynamicFeatures, staticSet);
         const EffectTypeDesc* desc = GetEffectTypeDesc(type);
         // Compute programs have a pass form of their own (the clustering pack's, below).
         if (effect == nullptr || desc == nullptr || desc->mCategory == kEffectCategoryCompute)
@@ -1620,7 +1662,7 @@ bool WriteShaderPack(const Ptr<ResourceConcreteLocation>& location)
                         EffectFeatureKey::FromParts(
                             staticSet, EffectFeatureKey::ResolveDynamic(type, staticSet, dynamicSet, kRoadQuality,
                                                                         kRenderRunningPlatform)),
-                        kRoadQuality))
+                        kRoadQuality, nullptr, variant.staticSet))
             return false;
     }
     std::string computeError;

@@ -7,6 +7,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "render/Font.h"
+#include "render/FontConfig.h"
 #include "render/QXTexture.h"
 #include "render/RenderContainers.h"
 #include "resources/DefaultResourceOperations.h"
@@ -136,9 +137,24 @@ void DescribeGlyphInfo(MetaClassDescription* d)
                   });
 }
 
+// The leading byte is no member: the object functions make it 1 and copy it with the rest.
+void DescribeFontConfig(MetaClassDescription* d)
+{
+    using T = FontConfig;
+    static MetaMemberDescription sMembers[3];
+    BeginDescription<T>(d, "FontConfig");
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mExportLocation", offsetof(T, mExportLocation), &GetMetaClassDescription<Symbol>},
+                      {"mExportName", offsetof(T, mExportName), &GetMetaClassDescription<Symbol>},
+                      {"mCreateParams", offsetof(T, mCreateParams), &GetMetaClassDescription<Font::FontCreateParam>},
+                  });
+}
+
 #pragma GCC diagnostic pop
 } // namespace
 
 META_DESCRIPTION_GETTER(Font, &DescribeFont)
 META_DESCRIPTION_GETTER(TRect<float>, &DescribeFloatRect)
 META_DESCRIPTION_GETTER(Font::GlyphInfo, &DescribeGlyphInfo)
+META_DESCRIPTION_GETTER(FontConfig, &DescribeFontConfig)

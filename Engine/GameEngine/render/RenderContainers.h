@@ -1,9 +1,9 @@
 #pragma once
 
-// The render layer's containers: a font's glyph table, the toon
-// texture map (cut-off value to an owned texture), the texture handle lists, the toon gradient
-// bands, the mesh data's record arrays and the mesh handle lists, compiled once in render/RenderContainers.cpp (see
-// render/RenderContainerList.inl).
+// The render layer's containers: a font's glyph table, the toon texture map (cut-off value to an
+// owned texture), the texture handle lists, the toon gradient bands, the mesh data's record arrays,
+// the mesh handle lists and the font tool's export configurations by language set, compiled once in
+// render/RenderContainers.cpp (see render/RenderContainerList.inl).
 
 #include "containers/DCArray.h"
 #include "containers/List.h"
@@ -12,6 +12,7 @@
 #include "meta/IntrinsicTypes.h"
 #include "render/D3DMesh.h"
 #include "render/Font.h"
+#include "render/FontConfig.h"
 #include "render/QXTexture.h"
 #include "render/QXToonGradientRegion.h"
 #include "resources/HandleTypeSupport.h"

@@ -10,6 +10,7 @@
 #include "core/memory/VHAllocator.h"
 #include "os/Clock.h"
 #include "os/CriticalSection.h"
+#include "render/GFXPlatform.h"
 #include "render/QXTexture.h"
 #include "render/d3d11/SurfaceFormat.h"
 #include "render/d3d11/TextureLock.h"
@@ -247,8 +248,11 @@ int32_t RenderFrameUpdateList::ApplyTextureResidency(RenderFrameFailedMemory& fa
             }
             else
                 requested = texture->RequestMips(entry->mMipValue);
-            // A refusal is no lack of memory: handing the frame back would only meet it again.
-            if (!requested && texture->IsRefusedByDevice())
+            // A refusal is no lack of memory: handing the frame back would only meet it again. Nor
+            // is a missing device (a run whose window could not open draws without one): no purge
+            // makes one, so the frame goes on without the texture, which keeps its pixels and is
+            // not marked refused.
+            if (!requested && (texture->IsRefusedByDevice() || GetPlatformContext() == nullptr))
                 done = true;
             else if (!requested)
                 return OutOfMemory(failed);
@@ -322,6 +326,13 @@ int32_t RenderFrameUpdateList::ApplyTextureUploads(RenderFrameFailedMemory& fail
         if (texture != nullptr)
         {
             const TextureSurfaceLayout& layout = entry->mLayout;
+            if (!texture->HasD3DTexture() && GetPlatformContext() == nullptr)
+            {
+                // No device to make it on, and no purge makes one: not drawn, the frames go on.
+                FreeOwnedTextureData(entry->mpData, entry->mbOwnsData);
+                mTextureUploads.Remove(entry);
+                continue;
+            }
             if (!texture->HasD3DTexture())
             {
                 QXTextureCreateParams params;

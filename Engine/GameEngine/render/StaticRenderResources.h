@@ -98,8 +98,7 @@ QXTexture* GetNoiseTexture(int32_t index);
 QXTexture* GetToonTexture(RenderFrameUpdateList* pList, int32_t cutoff);
 // Makes the default font's handle ("default.font"), holding a lock on its record so that the cache
 // never evicts it (the previous default font's lock goes), and loads it at once. A font that does
-// not load leaves no default font. Initialisation step 50 does not call it yet: with a default
-// font loaded, a run whose window cannot open never gets through its shutdown.
+// not load leaves no default font. Initialisation step 50 calls it.
 void LoadDefaultFont();
 // The stored default font; null until LoadDefaultFont has loaded one.
 Font* GetDefaultFont();

@@ -10,13 +10,17 @@
 namespace
 {
 
-constexpr const char* kTagSpace = " \t\r\n";
+// The white space trimmed from a tag's name and value.
+inline bool IsTagSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 String Trimmed(const char* begin, const char* end)
 {
-    while (begin < end && std::strchr(kTagSpace, *begin) != nullptr)
+    while (begin < end && IsTagSpace(*begin))
         ++begin;
-    while (end > begin && std::strchr(kTagSpace, end[-1]) != nullptr)
+    while (end > begin && IsTagSpace(end[-1]))
         --end;
     return String(begin, static_cast<size_t>(end - begin));
 }
@@ -36,27 +40,75 @@ bool ReadTagText(const char*& cursor, const char* end, char close, const char*& 
     return true;
 }
 
+// One code point at the cursor, which moves past it; bytes below 0x80 (nearly all of them) need
+// no decoding.
+inline uint32_t NextCodePoint(const char*& cursor, const char* end)
+{
+    const auto byte = static_cast<unsigned char>(*cursor);
+    if (byte < 0x80)
+    {
+        ++cursor;
+        return byte;
+    }
+    return UTF8Decode(cursor, end);
+}
+
+// A byte that is its own code point and neither a tag opener nor the escape.
+inline bool IsPlainByte(unsigned char byte)
+{
+    return byte < 0x80 && byte != '^' && byte != '<' && byte != '\\';
+}
+
+inline bool IsTagOpener(uint32_t codePoint)
+{
+    return codePoint == '^' || codePoint == '<';
+}
+
+// At least the code points of the run from the cursor: the bytes up to the first tag opener byte.
+// An escaped opener makes the run longer, and the vector then grows.
+size_t RunBytesBound(const char* cursor, const char* end)
+{
+    const size_t left = static_cast<size_t>(end - cursor);
+    const void* style = std::memchr(cursor, '^', left);
+    const size_t styleAt = style != nullptr ? static_cast<size_t>(static_cast<const char*>(style) - cursor) : left;
+    const void* image = std::memchr(cursor, '<', styleAt);
+    return image != nullptr ? static_cast<size_t>(static_cast<const char*>(image) - cursor) : styleAt;
+}
+
 } // namespace
 
+// The run up to the next tag opener that no backslash makes ordinary, or the end: the cursor stops
+// on the opener. Each code point is decoded once, straight into the run's elements.
 bool TextChunk::Parse(const char*& cursor, const char* end)
 {
-    mElements.reserve(static_cast<size_t>(end - cursor));
+    mElements.reserve(RunBytesBound(cursor, end));
     bool escaped = false;
     while (cursor < end)
     {
-        const auto byte = static_cast<unsigned char>(*cursor);
-        uint32_t codePoint = byte;
-        if (byte < 0x80)
-            ++cursor; // the common case: one byte, nothing to decode
-        else
-            codePoint = UTF8Decode(cursor, end);
-        if (!escaped && codePoint == '\\')
+        // Plain ASCII (nearly every byte) goes straight to the elements.
+        if (!escaped)
+        {
+            const char* plain = cursor;
+            while (plain < end && IsPlainByte(static_cast<unsigned char>(*plain)))
+                mElements.emplace_back(static_cast<unsigned char>(*plain++));
+            cursor = plain;
+            if (cursor == end)
+                break;
+        }
+        const char* next = cursor;
+        const uint32_t codePoint = NextCodePoint(next, end);
+        if (escaped)
+            escaped = false;
+        else if (codePoint == '\\')
         {
             escaped = true;
+            cursor = next;
             continue;
         }
-        escaped = false;
+        else if (IsTagOpener(codePoint))
+            break;
         mElements.emplace_back(codePoint);
+        cursor = next;
     }
     return true;
 }
@@ -137,56 +189,64 @@ void ImageChunk::Apply(MarkupParseState& state) const
 std::unique_ptr<IChunk> MarkupParser::NextChunk()
 {
     const char* end = mText.c_str() + mText.length();
-    const char* runStart = mpCursor;
-    int32_t count = 0;
-    bool escaped = false;
-    while (mpCursor < end)
-    {
-        const auto byte = static_cast<unsigned char>(*mpCursor);
-        const char* next = mpCursor + 1;
-        uint32_t codePoint = byte;
-        if (byte >= 0x80)
-        {
-            next = mpCursor;
-            codePoint = UTF8Decode(next, end);
-        }
-        if (escaped)
-        {
-            ++count;
-            escaped = false;
-        }
-        else if (codePoint == '\\')
-            escaped = true;
-        else if (codePoint == '^' || codePoint == '<')
-        {
-            if (count > 0)
-                break;
-            std::unique_ptr<IChunk> tag;
-            if (codePoint == '^')
-                tag = std::make_unique<MarkupChunk>();
-            else
-                tag = std::make_unique<ImageChunk>();
-            mpCursor = next;
-            if (tag->Parse(mpCursor, end))
-                return tag;
-            return nullptr;
-        }
-        else
-            ++count;
-        mpCursor = next;
-    }
-    if (count == 0)
+    if (mpCursor >= end)
         return nullptr;
+    const char* next = mpCursor;
+    const uint32_t codePoint = NextCodePoint(next, end);
+    if (IsTagOpener(codePoint))
+    {
+        std::unique_ptr<IChunk> tag;
+        if (codePoint == '^')
+            tag = std::make_unique<MarkupChunk>();
+        else
+            tag = std::make_unique<ImageChunk>();
+        mpCursor = next;
+        if (tag->Parse(mpCursor, end))
+            return tag;
+        return nullptr;
+    }
     auto text = std::make_unique<TextChunk>();
-    const char* range = runStart;
-    text->Parse(range, mpCursor);
+    text->Parse(mpCursor, end);
+    // Only a backslash ending the text leaves a run without characters.
+    if (text->mElements.empty())
+        return nullptr;
     return text;
 }
 
+// The chunks of NextChunk, each read once and applied at once; they live on the stack, since
+// nothing keeps a chunk once it is applied.
 void ParseMarkup(const String& text, const TextStyle& base, ElementSpanList& spans)
 {
     MarkupParseState state(base, spans);
-    MarkupParser parser(text);
-    while (std::unique_ptr<IChunk> chunk = parser.NextChunk())
-        chunk->Apply(state);
+    const char* cursor = text.c_str();
+    const char* end = cursor + text.length();
+    while (cursor < end)
+    {
+        const char* next = cursor;
+        const uint32_t codePoint = NextCodePoint(next, end);
+        if (codePoint == '^')
+        {
+            cursor = next;
+            MarkupChunk tag;
+            if (!tag.Parse(cursor, end))
+                return;
+            tag.Apply(state);
+        }
+        else if (codePoint == '<')
+        {
+            cursor = next;
+            ImageChunk tag;
+            if (!tag.Parse(cursor, end))
+                return;
+            tag.Apply(state);
+        }
+        else
+        {
+            TextChunk run;
+            run.Parse(cursor, end);
+            if (run.mElements.empty())
+                return;
+            run.Apply(state);
+        }
+    }
 }

@@ -225,6 +225,12 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         {"evsm_blur4_v_array_cs.asm", dxbc::ProgramType::Compute},
         {"mesh_world_vs.asm", dxbc::ProgramType::Vertex},
         {"lit_key_shadow_ps.asm", dxbc::ProgramType::Pixel},
+        {"scene_simple_vs.asm", dxbc::ProgramType::Vertex},
+        {"scene_simple_ps.asm", dxbc::ProgramType::Pixel},
+        {"text_vs.asm", dxbc::ProgramType::Vertex},
+        {"text_texture_ps.asm", dxbc::ProgramType::Pixel},
+        {"text_alpha_only_ps.asm", dxbc::ProgramType::Pixel},
+        {"text_distance_field_ps.asm", dxbc::ProgramType::Pixel},
     };
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ENGINE_TEST_DXBCASM_SHADERS))

@@ -218,6 +218,42 @@ TEST_F(RenderFrameTextureThreadedTest, ARefusedUploadIsDroppedWhileOneOutOfMemor
     }
 }
 
+// Without a graphics device (a run whose window could not open) no texture can be made, and no purge
+// would make one: handing the frame back for memory would meet the same failure for ever, and the
+// render thread's shutdown, waiting for that frame, would never end. The frame goes on without the
+// texture instead, which is not marked refused and is made once a device exists.
+TEST_F(RenderFrameTextureThreadedTest, WithoutADeviceTexturesAreLeftOutOfTheFrameNotHandedBackForMemory)
+{
+    LoadedTexture loaded(Stored());
+    ASSERT_EQ(loaded.mResult, eMetaOp_Succeed);
+    QXTexture& texture = *loaded.mpTexture;
+    StopGFXPlatform();
+    ASSERT_EQ(GetPlatformContext(), nullptr);
+    {
+        TextureFrame frame;
+        ASSERT_TRUE(frame.list->UpdateTexture(&texture, 2, 7.0f));
+        QXTexture uploaded;
+        TextureSurfaceLayout layout;
+        ASSERT_NE(frame.list->UploadTexture(layout, &uploaded, 8, 4, 1, eSurface_RGBA8, 1.0f), nullptr);
+        EXPECT_EQ(Apply(*frame.list), eRenderFrameApply_Done);
+        EXPECT_TRUE(frame.list->GetTextureResidency().IsEmpty());
+        EXPECT_TRUE(frame.list->GetTextureUploads().IsEmpty());
+        EXPECT_EQ(texture.mFrameListCount, 0);
+        EXPECT_FALSE(texture.HasD3DTexture());
+        EXPECT_FALSE(texture.IsRefusedByDevice());
+        EXPECT_FALSE(uploaded.HasD3DTexture());
+        EXPECT_FALSE(uploaded.IsRefusedByDevice());
+    }
+    ASSERT_TRUE(StartGFXPlatform());
+    TextureFrame next(3);
+    ASSERT_TRUE(next.list->UpdateTexture(&texture, 2, 7.0f)) << "the texture is asked for again once a device exists";
+    EXPECT_EQ(Apply(*next.list), eRenderFrameApply_NotReady);
+    texture.WaitForStreaming();
+    EXPECT_EQ(Apply(*next.list), eRenderFrameApply_Done);
+    ASSERT_TRUE(texture.HasD3DTexture());
+    EXPECT_EQ(DeviceBytes(texture, 6), Pattern(4, 7));
+}
+
 TEST_F(RenderFrameTextureThreadedTest, AForcedApplicationStreamsEveryMipAtOnce)
 {
     LoadedTexture loaded(Stored());

@@ -234,6 +234,8 @@ TEST_F(RenderScriptFunctionsTest, RenderRunsTheShellsStepAndAPausedRenderThreadI
     const RenderControlSlots saved = slots;
     slots.render = &RenderForTest;
     slots.isRenderThreadPaused = &PausedForTest;
+    // A camera change of an earlier test may have left frames of render delay.
+    ResetRenderDelayFrames();
     gRenders = 0;
     EXPECT_EQ(Run("return table.concat({Render('a', 2)}, ',')"), "a,2");
     EXPECT_EQ(gRenders, 1);

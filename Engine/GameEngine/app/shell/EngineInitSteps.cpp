@@ -325,7 +325,7 @@ const EngineStep kInitializeSteps[] = {
     {"47", "EventLogUploadRegistry::Create", "network", &EngineStepCall<&SessionEventLog::CreateManager>, nullptr},
     {"48", "EventLogStores::Initialize", "network", &EngineStepCall<&EventLogStores::Initialize>, nullptr},
     {"49", "SessionEventLog::Initialize", "network", &InitializeSessionEventLog, nullptr},
-    {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
+    {"50", "LoadDefaultFont", "text", &EngineStepCall<&LoadDefaultFont>, nullptr},
     {"51", "InitEffects", "render", &EngineStepCall<&InitEffects>, nullptr},
     {"52", "SoundSystem::Initialize", "sound", &StartSoundLayer, nullptr},
     {"53", "RegisterRawInput", "input", &RegisterRawInputStep, nullptr},
