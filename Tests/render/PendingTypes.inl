@@ -4,6 +4,4 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("ParticleLODKey", "render, materials and lights")
-PENDING("Handle<BlendMode>", "typed handles of BlendMode")
-PENDING("Handle<QXOverlayData>", "typed handles of QXOverlayData")
 PENDING("Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", "fonts")

@@ -2,13 +2,17 @@
 
 // The text layer's rows of the start-up table, over the acting layer's: markup text, its styles,
 // inline boxes and quad batches. The style and colour tables build themselves on first use, so the
-// layer adds no rows of its own yet; its rank keeps its place between the particles and movement.
+// layer's one row describes the overlay and sprite-sheet types; its rank keeps its place between the particles and
+// movement.
 
 #include "dialog/DialogStartUp.h"
+#include "text/OverlayTypes.h"
 
 inline constexpr EngineStartUpRank kTextStartUpRank = 119;
 
-inline constexpr std::array<EngineStartUpRow, 0> kTextOwnStartUpRows{};
+inline constexpr std::array kTextOwnStartUpRows{
+    EngineStartUpRow{"overlay types", &RegisterOverlayTypes, nullptr, nullptr},
+};
 inline constexpr auto kTextStartUpRows = JoinStartUpRows<kTextStartUpRank, kTextOwnStartUpRows, kDialogStartUpRows>();
 
 inline bool StartUpToText()
