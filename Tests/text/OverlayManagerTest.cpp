@@ -10,7 +10,11 @@
 
 #include "address/ResourceAddress.h"
 #include "meta/MetaClassDescription.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/GlobalPrefsObject.h"
+#include "properties/PropertySet.h"
 #include "render/Font.h"
+#include "render/OverlayRequestHooks.h"
 #include "render/ParticleSprite.h"
 #include "render/QXOverlayData.h"
 #include "render/QXTexture.h"
@@ -20,6 +24,7 @@
 #include "text/OverlayInstance.h"
 #include "text/OverlayManager.h"
 #include "text/OverlayObjects.h"
+#include "text/OverlayPrefs.h"
 
 namespace
 {
@@ -58,6 +63,7 @@ public:
     {
         mbBlackFill = blackFill;
         mBlackAlpha = blackAlpha;
+        ++mOverlayPasses;
         return this;
     }
     void AddDeviceOverlay(bool anyFlagSet) override { mbDeviceFlags = anyFlagSet; }
@@ -67,12 +73,15 @@ public:
         mDraws.clear();
         mbBlackFill = false;
         mBlackAlpha = -1.0f;
+        mbDeviceFlags = false;
+        mOverlayPasses = 0;
     }
 
     std::vector<Draw> mDraws;
     bool mbBlackFill = false;
     float mBlackAlpha = -1.0f;
     bool mbDeviceFlags = false;
+    int32_t mOverlayPasses = 0;
 
 private:
     Draw& Add(const char* kind, const DebugDrawParams& params)
@@ -392,6 +401,25 @@ TEST_F(OverlayManagerTest, TheOverlaysResourcesAreLetGoAtTakeBackOnly)
     EXPECT_EQ(texture->GetLockCount(), textureLocks);
 }
 
+// Nothing up, no fade, no device overlay: the render thread's frame gets no view.
+TEST_F(OverlayManagerTest, AnIdleManagerAddsNothingToTheFrame)
+{
+    EXPECT_EQ(Pass(0.1f), 1);
+    EXPECT_EQ(mSink.mOverlayPasses, 0);
+    EXPECT_FALSE(OverlayManager::IsRenderSideBusy());
+    const Handle<QXOverlayData> overlay = MakeOverlay("idle", false);
+    OverlayManager::Show(overlay, OverlayManager::eShow_WithoutFade);
+    EXPECT_EQ(Pass(0.1f), 1);
+    EXPECT_EQ(mSink.mOverlayPasses, 1);
+    EXPECT_TRUE(OverlayManager::IsRenderSideBusy());
+    OverlayManager::Show(overlay, OverlayManager::eShow_Hide);
+    Pass(0.1f);
+    EXPECT_FALSE(OverlayManager::IsRenderSideBusy());
+    OverlayManager::Update(true);
+    EXPECT_EQ(Pass(0.1f), 1);
+    EXPECT_EQ(mSink.mOverlayPasses, 0);
+}
+
 TEST_F(OverlayManagerTest, DeviceOverlayFlagsSetClearAndToggleSingleBits)
 {
     OverlayManager::SetDeviceOverlayFlag(3, true);
@@ -405,6 +433,55 @@ TEST_F(OverlayManagerTest, DeviceOverlayFlagsSetClearAndToggleSingleBits)
     EXPECT_EQ(State().mDeviceOverlayFlags, 0u);
     Pass(0.1f);
     EXPECT_FALSE(mSink.mbDeviceFlags);
+}
+
+Handle<PropertySet>* gTestPrefs = nullptr;
+Handle<PropertySet> TestPrefs()
+{
+    return *gTestPrefs;
+}
+
+// The save and loading-screen overlays follow their preference keys, and the requests of the
+// layers below reach the overlay of the key they name; a key of another type is ignored.
+TEST_F(OverlayManagerTest, TheRequestSlotsShowTheOverlayOfTheirPreferenceKey)
+{
+    PropertySet prefs;
+    Handle<PropertySet> handle = prefs.GetHandle();
+    gTestPrefs = &handle;
+    SetGlobalPrefsGetter(&TestPrefs);
+    GlobalPrefsObjectBase::ReadAll();
+    ASSERT_TRUE(GetLoadingScreenOverlay().IsNull());
+
+    prefs.SetKeyValue(Symbol("Loading Screen Overlay"), int32_t{7});
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(GetLoadingScreenOverlay().IsNull()) << "a value of another type leaves the handle";
+
+    const Handle<QXOverlayData> loading = MakeOverlay("prefs_loading", false);
+    const Handle<QXOverlayData> saving = MakeOverlay("prefs_saving", false);
+    prefs.SetKeyValue(Symbol("Loading Screen Overlay"), loading);
+    prefs.SetKeyValue(Symbol("Save Overlay"), saving);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(GetLoadingScreenOverlay(), loading);
+    EXPECT_EQ(GetSaveOverlay(), saving);
+
+    const OverlayRequestHooks& requests = GetOverlayRequestHooks();
+    ASSERT_NE(requests.show, nullptr);
+    ASSERT_NE(requests.markLoadingScreen, nullptr);
+    requests.show(Symbol("Save Overlay"), OverlayManager::eShow_WithoutFade);
+    EXPECT_TRUE(OverlayManager::IsShowing(saving));
+    EXPECT_FALSE(OverlayManager::IsShowing(loading));
+    requests.show(Symbol("Loading Screen Overlay"), OverlayManager::eShow_WithFade);
+    requests.markLoadingScreen(Symbol("Loading Screen Overlay"));
+    EXPECT_EQ(OverlayManager::GetHideCountdown(loading), 4);
+    requests.show(Symbol("Some Other Key"), OverlayManager::eShow_WithFade);
+    EXPECT_EQ(State().mEntryCount, 2);
+
+    // Let go as a restart does, the values staying registered for the next binding.
+    GlobalPrefsObjectBase::ReleaseAll(true);
+    EXPECT_TRUE(GetSaveOverlay().IsNull());
+    EXPECT_TRUE(GetLoadingScreenOverlay().IsNull());
+    SetGlobalPrefsGetter(nullptr);
+    gTestPrefs = nullptr;
 }
 
 TEST(OverlayManagerAbsentTest, WithoutAManagerEveryRequestDoesNothing)

@@ -528,6 +528,16 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
         }
         manager->mActive.AppendAll(arrived);
     }
+    manager->mFlagsLock.Enter();
+    bool anyFlag = false;
+    {
+        ScopedLock guard(&manager->mFlagsLock);
+        anyFlag = manager->mDeviceOverlayFlags != 0;
+    }
+    // With nothing up, no black and no device overlay the frame gets no views at all: an idle
+    // manager adds no work to the render thread's ticks.
+    if (manager->mActive.mCount == 0 && !fade.mbBlackFill && !anyFlag)
+        return 1;
     OverlayDrawSink* sink = frame.BeginOverlayPass(fade.mbBlackFill, fade.mBlackAlpha);
     bool ownerDrawn = false;
     EntryList leaving;
@@ -585,14 +595,14 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
         ScopedLock guard(&manager->mReturnedLock);
         manager->mReturned.AppendAll(leaving);
     }
-    manager->mFlagsLock.Enter();
-    bool anyFlag = false;
-    {
-        ScopedLock guard(&manager->mFlagsLock);
-        anyFlag = manager->mDeviceOverlayFlags != 0;
-    }
     frame.AddDeviceOverlay(anyFlag);
     return ownerDrawn ? 2 : 1;
+}
+
+bool OverlayManager::IsRenderSideBusy()
+{
+    const OverlayManagerState* manager = gOverlayManager;
+    return manager != nullptr && (manager->mActive.mCount != 0 || manager->mFadeState != eFade_Idle);
 }
 
 bool OverlayManager::GetState(State& state)

@@ -77,6 +77,9 @@ public:
     static int32_t RenderPass(RenderFrameGraph& frame, RenderFrameTargets& targets, float dt, bool newFrame,
                               float sinceLastFrame);
     static int32_t RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame);
+    // Render thread, after a pass: whether an overlay stayed on the render side or the screen fade
+    // is still running (false without a manager).
+    static bool IsRenderSideBusy();
 
     // What the manager holds (tests and diagnostics; main thread while the render side is idle).
     struct State

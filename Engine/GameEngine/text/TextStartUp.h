@@ -2,16 +2,19 @@
 
 // The text layer's rows of the start-up table, over the acting layer's: markup text, its styles,
 // inline boxes and quad batches. The style and colour tables build themselves on first use, so the
-// layer's one row describes the overlay and sprite-sheet types; its rank keeps its place between the particles and
-// movement.
+// layer's rows describe the overlay and sprite-sheet types and point the render thread's overlay
+// pass and the overlay requests of the layers below at the overlay manager; its rank keeps its place between the
+// particles and movement.
 
 #include "dialog/DialogStartUp.h"
+#include "text/OverlayPrefs.h"
 #include "text/OverlayTypes.h"
 
 inline constexpr EngineStartUpRank kTextStartUpRank = 119;
 
 inline constexpr std::array kTextOwnStartUpRows{
     EngineStartUpRow{"overlay types", &RegisterOverlayTypes, nullptr, nullptr},
+    EngineStartUpRow{"overlay hooks", nullptr, &StartOverlayHooks, &StopOverlayHooks},
 };
 inline constexpr auto kTextStartUpRows = JoinStartUpRows<kTextStartUpRank, kTextOwnStartUpRows, kDialogStartUpRows>();
 
