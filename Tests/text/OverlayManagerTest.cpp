@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "address/ResourceAddress.h"
@@ -482,6 +484,80 @@ TEST_F(OverlayManagerTest, TheRequestSlotsShowTheOverlayOfTheirPreferenceKey)
     EXPECT_TRUE(GetLoadingScreenOverlay().IsNull());
     SetGlobalPrefsGetter(nullptr);
     gTestPrefs = nullptr;
+}
+
+// The main thread's requests and take-backs against the render thread's passes, run once in one
+// thread (a pass after every request) and once with the passes on a thread of their own: either way
+// the fade stays in its states and levels, and once requests stop every overlay comes home.
+TEST_F(OverlayManagerTest, RequestsAndPassesOnTwoThreadsLeaveEveryOverlayHome)
+{
+    const Handle<QXOverlayData> overlays[3] = {MakeOverlay("two_a", true, 0.05f), MakeOverlay("two_b", false),
+                                               MakeOverlay("two_c", true, 0.02f, 0.1f)};
+    auto request = [&](int32_t step) {
+        const Handle<QXOverlayData>& overlay = overlays[step % 3];
+        switch (step % 6)
+        {
+        case 0: OverlayManager::Show(overlay, (step / 6) % 3); break;
+        case 1: OverlayManager::Bump(overlay, 0.05f); break;
+        case 2: OverlayManager::BumpOnHitch(overlay, (step / 6) % 2 != 0 ? 0.1f : 0.0f); break;
+        case 3: OverlayManager::MarkLoadingScreen(overlay); break;
+        default: OverlayManager::Update(step % 4 == 0); break;
+        }
+    };
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "one thread");
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> badPasses{0};
+        auto pass = [&](RecordingSink& sink, int32_t i) {
+            sink.Clear();
+            const int32_t result = OverlayManager::RenderPassInto(sink, 0.01f, (i % 50) == 0 ? 0.6f : 0.0f);
+            if (result != 1 && result != 2)
+                badPasses.fetch_add(1);
+        };
+        if (threaded)
+        {
+            std::thread render([&] {
+                RecordingSink own;
+                for (int32_t i = 0; !stop.load(std::memory_order_acquire) || i < 100; ++i)
+                    pass(own, i);
+            });
+            for (int32_t step = 0; step < 600; ++step)
+                request(step);
+            stop.store(true, std::memory_order_release);
+            render.join();
+        }
+        else
+        {
+            for (int32_t step = 0; step < 600; ++step)
+            {
+                request(step);
+                pass(mSink, step);
+                const OverlayManager::State state = State();
+                ASSERT_GE(state.mFadeState, 0);
+                ASSERT_LE(state.mFadeState, 4);
+                ASSERT_GE(state.mFadeLevel, 0.0f);
+                ASSERT_LE(state.mFadeLevel, 1.0f);
+            }
+        }
+        EXPECT_EQ(badPasses.load(), 0);
+        for (const Handle<QXOverlayData>& overlay : overlays)
+        {
+            OverlayManager::BumpOnHitch(overlay, 0.0f);
+            OverlayManager::Show(overlay, OverlayManager::eShow_Hide);
+        }
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            Pass(0.05f);
+            OverlayManager::Update(true);
+        }
+        const OverlayManager::State state = State();
+        EXPECT_EQ(state.mFadeState, OverlayManager::eFade_Idle);
+        EXPECT_EQ(state.mEntryCount, 3);
+        EXPECT_EQ(state.mListCounts[0], 3);
+        for (const Handle<QXOverlayData>& overlay : overlays)
+            EXPECT_FALSE(OverlayManager::IsShowing(overlay));
+    }
 }
 
 TEST(OverlayManagerAbsentTest, WithoutAManagerEveryRequestDoesNothing)
