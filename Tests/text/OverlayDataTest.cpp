@@ -11,8 +11,10 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "render/BlendMode.h"
+#include "render/Font.h"
 #include "render/ParticleSprite.h"
 #include "render/QXOverlayData.h"
+#include "render/QXTexture.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace

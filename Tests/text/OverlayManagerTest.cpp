@@ -22,6 +22,7 @@
 #include "render/QXTexture.h"
 #include "render/frame/DebugDraw.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
 #include "text/OverlayInstance.h"
 #include "text/OverlayManager.h"
