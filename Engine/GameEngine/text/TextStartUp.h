@@ -9,12 +9,14 @@
 #include "dialog/DialogStartUp.h"
 #include "text/OverlayPrefs.h"
 #include "text/OverlayTypes.h"
+#include "text/Rollover.h"
 
 inline constexpr EngineStartUpRank kTextStartUpRank = 119;
 
 inline constexpr std::array kTextOwnStartUpRows{
     EngineStartUpRow{"overlay types", &RegisterOverlayTypes, nullptr, nullptr},
     EngineStartUpRow{"overlay hooks", nullptr, &StartOverlayHooks, &StopOverlayHooks},
+    EngineStartUpRow{"rollover module", nullptr, &InstallRolloverModule, &RemoveRolloverModule},
 };
 inline constexpr auto kTextStartUpRows = JoinStartUpRows<kTextStartUpRank, kTextOwnStartUpRows, kDialogStartUpRows>();
 
