@@ -99,9 +99,9 @@ TEST(ParticleVertexFillTest, DefaultSettingsPackHalfTheSpawnColourAndDrawNothing
 TEST(ParticleVertexFillTest, SpriteFramesFollowTheAnimationAndItsRate)
 {
     ParticleSprite sprite;
-    sprite.mAnimations.push_back({Symbol(), 0, 1});
-    sprite.mAnimations.push_back({Symbol(), 8, 4});
-    sprite.mAnimations.push_back({Symbol(), 3, 0});
+    sprite.mAnimations.Push({Symbol(), 0, 1});
+    sprite.mAnimations.Push({Symbol(), 8, 4});
+    sprite.mAnimations.Push({Symbol(), 3, 0});
     struct Case
     {
         int32_t animation;

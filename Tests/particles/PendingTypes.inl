@@ -4,4 +4,3 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("Handle<ParticleProperties>", "typed handles of ParticleProperties")
-PENDING("Handle<ParticleSprite>", "typed handles of ParticleSprite")

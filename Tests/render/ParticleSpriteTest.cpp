@@ -12,13 +12,13 @@ TEST(ParticleSpriteTest, ANewSheetIsOneCellOfSizeOneAlphaBlendedWithoutTextureOr
 {
     const ParticleSprite sprite;
     EXPECT_TRUE(sprite.mName.empty());
-    EXPECT_TRUE(sprite.mhTexture.IsNull());
+    EXPECT_TRUE(sprite.mhTexture[0].IsNull());
     EXPECT_EQ(sprite.mTextureX, 1);
     EXPECT_EQ(sprite.mTextureY, 1);
     EXPECT_EQ(sprite.mSpriteSize.x, 1.0f);
     EXPECT_EQ(sprite.mSpriteSize.y, 1.0f);
-    EXPECT_EQ(sprite.mBlendMode, 1);
-    EXPECT_TRUE(sprite.mAnimations.empty());
+    EXPECT_EQ(sprite.mBlendMode.mVal, 1);
+    EXPECT_EQ(sprite.mAnimations.GetSize(), 0);
 }
 
 TEST(ParticleSpriteTest, SetObjectNameTakesTheTextAndAnswersOne)

@@ -4,5 +4,3 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("ParticleLODKey", "render, materials and lights")
-PENDING("Handle<BlendMode>", "typed handles of BlendMode")
-PENDING("Handle<QXOverlayData>", "typed handles of QXOverlayData")

@@ -12,8 +12,8 @@ TEST(QXOverlayDataTest, ANewOverlayHasNoObjectsNoHandlesAndAHalfSecondFade)
 {
     const QXOverlayData overlay;
     EXPECT_TRUE(overlay.mName.empty());
-    EXPECT_TRUE(overlay.mSpriteObjects.empty());
-    EXPECT_TRUE(overlay.mTextObjects.empty());
+    EXPECT_EQ(overlay.mSpriteObjects.GetSize(), 0);
+    EXPECT_EQ(overlay.mTextObjects.GetSize(), 0);
     EXPECT_TRUE(overlay.mParams.mhBackgroundTexture.IsNull());
     EXPECT_TRUE(overlay.mParams.mhChore.IsNull());
     EXPECT_EQ(overlay.mParams.mMinDisplayTime, 0.0f);

@@ -145,7 +145,7 @@ bool DrawOwnGraph(void*, const RenderFrameGraph::ExecuteContext&)
     return true;
 }
 
-int32_t Overlay(RenderFrameGraph& graph, float, bool, float)
+int32_t Overlay(RenderFrameGraph& graph, RenderFrameTargets&, float, bool, float)
 {
     // The pass of a frame carries the frame's number.
     const int32_t index = graph.GetFrameNumber() - gHarness->overlayFrame;

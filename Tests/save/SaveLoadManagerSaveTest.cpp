@@ -140,8 +140,8 @@ TEST_F(SaveLoadManagerSaveTest, NestedSavesNotifyOnceAndRunTheCallbackOnce)
 
     EXPECT_EQ(mPlatform.mBegins, 1);
     EXPECT_EQ(mPlatform.mEnds, 1);
-    EXPECT_EQ(OverlayManager::GetRecordedRequests(),
-              (std::vector<int32_t>{OverlayManager::eShow_Overlay, OverlayManager::eShow_Hide}));
+    EXPECT_EQ(RecordedOverlayRequests(), (std::vector<int32_t>{kRecordedShowWithoutFade, kRecordedHide}));
+    EXPECT_EQ(RecordedOverlayKeys(), (std::vector<Symbol>{Symbol("Save Overlay"), Symbol("Save Overlay")}));
     lua_State* L = GetLuaState();
     ASSERT_NE(L, nullptr);
     lua_getglobal(L, "gSavesFinished");

@@ -54,7 +54,7 @@ TEST_F(SaveLoadManagerUpdateTest, NothingPendingChangesNothing)
     ResourcePatchSet* set = PatchSet("dynamic", kEnabledDynamic);
     EXPECT_FALSE(SaveLoadManager::Update());
     EXPECT_TRUE(set->IsEnabled());
-    EXPECT_TRUE(OverlayManager::GetRecordedRequests().empty());
+    EXPECT_TRUE(RecordedOverlayRequests().empty());
 }
 
 TEST_F(SaveLoadManagerUpdateTest, ALaterRequestReplacesAnEarlierOne)
@@ -91,8 +91,9 @@ TEST_F(SaveLoadManagerUpdateTest, ANewGameKeepsOnlyTheDynamicSetsItNames)
     EXPECT_TRUE(bootable->IsEnabled());
     EXPECT_EQ(GetScriptManagerState().requestedScript, String("game.lua"));
     EXPECT_FALSE(GetScriptManagerState().loaded);
-    EXPECT_EQ(OverlayManager::GetRecordedRequests(),
-              (std::vector<int32_t>{OverlayManager::eShow_LoadingScreen, OverlayManager::eMarkLoadingScreen}));
+    EXPECT_EQ(RecordedOverlayRequests(), (std::vector<int32_t>{kRecordedShowWithFade, kRecordedMark}));
+    EXPECT_EQ(RecordedOverlayKeys(),
+              (std::vector<Symbol>{Symbol("Loading Screen Overlay"), Symbol("Loading Screen Overlay")}));
     // A new game keeps no placements of an earlier load, and the request is served.
     EXPECT_EQ(SaveLoadManager::GetPendingAgentInfo()->mSize, 0);
     EXPECT_TRUE(SaveLoadManager::GetNewGameLuaFile().empty());
@@ -145,7 +146,7 @@ TEST_F(SaveLoadManagerUpdateTest, ALoadOfABundleWithoutAReadableRecordFailsBefor
     const HandleBase spoilt = ObjCacheMgr::Get()->FindOrCreate(
         mpUser->GetAddress().CreateChild(Symbol("spoilt.bundle")), GetMetaClassDescription<ResourceBundle>());
     ASSERT_NE(BundleOf(spoilt), nullptr);
-    OverlayManager::ClearRecordedRequests();
+    ClearRecordedOverlayRequests();
 
     for (const HandleBase& bundle : {spoilt, NewBundle("recordless.bundle")})
     {
@@ -156,7 +157,7 @@ TEST_F(SaveLoadManagerUpdateTest, ALoadOfABundleWithoutAReadableRecordFailsBefor
         EXPECT_TRUE(dynamic->IsEnabled()) << name;
         EXPECT_NE(gold->GetKeyValue<int32_t>(Symbol("Gold")), nullptr) << name;
         EXPECT_TRUE(GetScriptManagerState().requestedScript.empty()) << name;
-        EXPECT_TRUE(OverlayManager::GetRecordedRequests().empty()) << name;
+        EXPECT_TRUE(RecordedOverlayRequests().empty()) << name;
         EXPECT_TRUE(SaveLoadManager::GetLoadBundle().IsEmpty()) << name;
         const std::vector<std::string> lines = console.TextsOf("SaveLoadManager");
         ASSERT_FALSE(lines.empty()) << name;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OverlayRequestRecorder.h"
 #include "address/ResourceRootLocation.h"
 #include "core/thread/VHPlatform.h"
 #include "properties/PropertySet.h"
@@ -18,7 +19,6 @@
 #include "resources/bundle/ResourceBundle.h"
 #include "resources/bundle/SaveBundleState.h"
 #include "resources/patchset/ResourcePatchSet.h"
-#include "save/OverlayManager.h"
 #include "save/SaveLoadManager.h"
 #include "scene/RuntimePropertySets.h"
 #include "support/BundleEntryBytes.h"
@@ -49,7 +49,7 @@ protected:
         mpPrevious = VHPlatform::Get();
         VHPlatform::Set(&mPlatform);
         SaveLoadManager::Initialize();
-        OverlayManager::ClearRecordedRequests();
+        ClearRecordedOverlayRequests();
     }
 
     void TearDown() override

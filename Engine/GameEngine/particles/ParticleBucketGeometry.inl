@@ -68,9 +68,9 @@ void ParticleBucketImpl<N>::FillVertices(Vertex& record, const ParticleEntry& en
     const int32_t animation = entry.mSpriteAnimation;
     if (animation < 0)
         startFrame = static_cast<float>(~animation);
-    else if (pSprite != nullptr && static_cast<size_t>(animation) < pSprite->mAnimations.size())
+    else if (pSprite != nullptr && animation < pSprite->mAnimations.GetSize())
     {
-        const ParticleSprite::Animation& run = pSprite->mAnimations[static_cast<size_t>(animation)];
+        const ParticleSprite::Animation& run = pSprite->mAnimations[animation];
         frameCount = static_cast<float>(run.mFrameCount);
         startFrame = static_cast<float>(run.mStartFrame);
     }

@@ -10,3 +10,13 @@ int32_t ParticleSprite::MetaOperation_SetObjectName(void* pObj, MetaClassDescrip
     static_cast<ParticleSprite*>(pObj)->mName = *static_cast<const String*>(pUserData);
     return eMetaOp_Succeed;
 }
+
+int32_t ParticleSprite::FindAnimation(const Symbol& name) const
+{
+    for (int32_t i = 0; i < mAnimations.GetSize(); ++i)
+    {
+        if (mAnimations[i].mName == name)
+            return i;
+    }
+    return -1;
+}

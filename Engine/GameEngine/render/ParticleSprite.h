@@ -6,15 +6,15 @@
 // particle's quad; mBlendMode is the material blend mode the cells draw with (1, alpha blending, by
 // default). Particle buckets and their vertex writers read the sheet; overlays draw it.
 //
-// The animations are kept in a std::vector until the type and its animation records are described
-// (the legacy text types), which makes them the engine's DCArray.
-
 #include <cstdint>
-#include <vector>
 
+#include "containers/DCArray.h"
+#include "containers/SArray.h"
 #include "core/math/Vector2.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+#include "render/BlendMode.h"
 #include "resources/Handle.h"
 
 class MetaClassDescription;
@@ -31,6 +31,9 @@ public:
         int32_t mFrameCount = 0;
     };
 
+    // The index of the first animation named `name`, or -1.
+    int32_t FindAnimation(const Symbol& name) const;
+
     // The blend mode of a new sheet: alpha blending.
     static constexpr int32_t kDefaultBlendMode = 1;
 
@@ -40,10 +43,23 @@ public:
                                                void* pUserData);
 
     String mName;
-    Handle<QXTexture> mhTexture;
+    SArray<Handle<QXTexture>, 1> mhTexture;
     int32_t mTextureX = 1;
     int32_t mTextureY = 1;
     Vector2 mSpriteSize = Vector2(1.0f, 1.0f);
-    int32_t mBlendMode = kDefaultBlendMode;
-    std::vector<Animation> mAnimations;
+    BlendMode mBlendMode{{}, kDefaultBlendMode};
+    DCArray<Animation> mAnimations;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ParticleSprite>)
+{
+    return "ParticleSprite";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ParticleSprite::Animation>)
+{
+    return "ParticleSprite::Animation";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<ParticleSprite>();
+template <>
+MetaClassDescription* GetMetaClassDescription<ParticleSprite::Animation>();

@@ -5,17 +5,15 @@
 // ParticleSprite sheet, drawn in order after the background), text objects (drawn after every
 // sprite), and overlay-wide settings: a background texture, a chore whose agents animate the
 // objects, the shortest time the overlay stays up and the duration of each step of its fade.
-//
-// The object lists are kept in std::vectors until the overlay types are described (the legacy text
-// types), which makes them the engine's DCArrays.
 
 #include <cstdint>
-#include <vector>
 
+#include "containers/DCArray.h"
 #include "core/math/Vector2.h"
 #include "core/object/Flags.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 #include "resources/Handle.h"
 
 class Chore;
@@ -77,7 +75,22 @@ public:
                                                void* pUserData);
 
     String mName;
-    std::vector<QXOverlayObjectData_Sprite> mSpriteObjects;
-    std::vector<QXOverlayObjectData_Text> mTextObjects;
+    DCArray<QXOverlayObjectData_Sprite> mSpriteObjects;
+    DCArray<QXOverlayObjectData_Text> mTextObjects;
     QXOverlayParams mParams;
 };
+
+#define QX_OVERLAY_TYPE_NAME(T)                          \
+    constexpr const char* MetaTypeNameOf(MetaTypeTag<T>) \
+    {                                                    \
+        return #T;                                       \
+    }                                                    \
+    template <>                                          \
+    MetaClassDescription* GetMetaClassDescription<T>();
+QX_OVERLAY_TYPE_NAME(QXOverlayData)
+QX_OVERLAY_TYPE_NAME(QXOverlayParams)
+QX_OVERLAY_TYPE_NAME(QXOverlaySpriteParams)
+QX_OVERLAY_TYPE_NAME(QXOverlayTextParams)
+QX_OVERLAY_TYPE_NAME(QXOverlayObjectData_Sprite)
+QX_OVERLAY_TYPE_NAME(QXOverlayObjectData_Text)
+#undef QX_OVERLAY_TYPE_NAME

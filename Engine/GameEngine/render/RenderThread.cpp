@@ -648,8 +648,10 @@ void ThreadProc(void* argument)
                  nullptr)
         {
             ownGraph->Setup();
-            overlay = hooks.overlayPass(*ownGraph, static_cast<float>(dt), received,
-                                        static_cast<float>(SecondsBetween(lastNewFrame, now)));
+            if (auto* ownTargets =
+                    state.mThreadHeap.New<RenderFrameTargets>(alignof(RenderFrameTargets), state.mThreadHeap))
+                overlay = hooks.overlayPass(*ownGraph, *ownTargets, static_cast<float>(dt), received,
+                                            static_cast<float>(SecondsBetween(lastNewFrame, now)));
             ownGraph->Finish();
         }
         if (received)

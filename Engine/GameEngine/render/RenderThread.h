@@ -38,9 +38,10 @@ struct RenderThreadHooks
     // render thread applies a frame that was not ready again when woken, at the latest after its
     // retry delay; null leaves only the delay.
     bool (*wakeWhenReady)(RenderFrameUpdateList& list, Job* (*wake)(void* data, int32_t state), void* data) = nullptr;
-    // The overlay pass into the render thread's own graph: 0 nothing of its own, 1 redraw the held
-    // frame, 2 draw its own graph.
-    int32_t (*overlayPass)(RenderFrameGraph& graph, float dt, bool received, float sinceNewFrame) = nullptr;
+    // The overlay pass into the render thread's own graph and its targets: 0 nothing of its own, 1
+    // redraw the held frame, 2 draw its own graph.
+    int32_t (*overlayPass)(RenderFrameGraph& graph, RenderFrameTargets& targets, float dt, bool received,
+                           float sinceNewFrame) = nullptr;
     // End-of-iteration work of the render side for frames up to completedFrame (effect creation,
     // dynamic draw data).
     void (*frameEnd)(int32_t completedFrame, uint32_t fence) = nullptr;

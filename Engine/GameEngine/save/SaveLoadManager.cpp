@@ -3,8 +3,8 @@
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
+#include "render/OverlayRequestHooks.h"
 #include "resources/bundle/SaveBundleState.h"
-#include "save/OverlayManager.h"
 #include "save/SaveGamePlacements.h"
 #include "save/SaveLoadManagerState.h"
 #include "save/SaveLoadScriptFunctions.h"
@@ -16,12 +16,20 @@ namespace
 {
 SaveLoadManagerState* gSaveLoadManager = nullptr;
 String gSaveFinishedCallback;
-// Nothing assigns an indicator yet: showing and hiding it reach the overlays with the empty handle.
-HandleBase gSaveIndicatorOverlay;
+// The save indicator is the overlay of the preference "Save Overlay": shown without fade while
+// saves are written, hidden when the last one has ended.
+constexpr int32_t kShowWithoutFade = 1;
+constexpr int32_t kHide = 2;
+
+void ShowSaveIndicator(int32_t mode)
+{
+    if (auto show = GetOverlayRequestHooks().show)
+        show(Symbol(kSaveOverlayPrefKey), mode);
+}
 
 void OnFirstSaveBegin()
 {
-    OverlayManager::Show(gSaveIndicatorOverlay, OverlayManager::eShow_Overlay);
+    ShowSaveIndicator(kShowWithoutFade);
     if (VHPlatform* platform = VHPlatform::Get())
         platform->OnSaveBegin();
 }
@@ -33,7 +41,7 @@ void OnLastSaveEnd()
         platform->OnSaveEnd();
     if (!gSaveFinishedCallback.empty())
         ScriptManager::ExecuteForResults(gSaveFinishedCallback.c_str());
-    OverlayManager::Show(gSaveIndicatorOverlay, OverlayManager::eShow_Hide);
+    ShowSaveIndicator(kHide);
 }
 } // namespace
 

@@ -12,10 +12,10 @@
 #include "meta/MetaOperations.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
+#include "render/OverlayRequestHooks.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/bundle/ResourceBundle.h"
-#include "save/OverlayManager.h"
 #include "save/SaveLoadManagerState.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
@@ -29,8 +29,22 @@
 
 namespace
 {
-// The loading screen the script function OverlayShowLoadingScreen also shows; none is made yet.
-HandleBase gLoadingScreenOverlay;
+// The loading screen is the overlay of the preference "Loading Screen Overlay", as the script
+// function OverlayShowLoadingScreen shows it: with fade, and hidden four rendered frames after the
+// switch.
+constexpr int32_t kShowWithFade = 0;
+
+void ShowLoadingScreen()
+{
+    if (auto show = GetOverlayRequestHooks().show)
+        show(Symbol(kLoadingScreenOverlayPrefKey), kShowWithFade);
+}
+
+void MarkLoadingScreen()
+{
+    if (auto mark = GetOverlayRequestHooks().markLoadingScreen)
+        mark(Symbol(kLoadingScreenOverlayPrefKey));
+}
 
 // Dialogs, scenes, scripting, runtime sets and controllers go, in that order.
 void TearDownRunningGame()
@@ -236,7 +250,7 @@ bool SaveLoadManager::Update()
 void ApplyPatchSetChanges(const PatchSetSelection& disable, const PatchSetSelection& enable, bool bShowLoadingScreen)
 {
     if (bShowLoadingScreen)
-        OverlayManager::Show(gLoadingScreenOverlay, OverlayManager::eShow_LoadingScreen);
+        ShowLoadingScreen();
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     if (cache != nullptr && (!disable.empty() || !enable.empty()))
     {
@@ -248,5 +262,5 @@ void ApplyPatchSetChanges(const PatchSetSelection& disable, const PatchSetSelect
     for (const Ptr<ResourcePatchSet>& set : enable)
         set->Enable(true, true);
     if (bShowLoadingScreen)
-        OverlayManager::MarkLoadingScreen(gLoadingScreenOverlay);
+        MarkLoadingScreen();
 }

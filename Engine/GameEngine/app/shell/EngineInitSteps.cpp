@@ -59,6 +59,7 @@
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
 
+#include "text/OverlayManager.h"
 #include <cstdio>
 #include <new>
 
@@ -339,7 +340,7 @@ const EngineStep kInitializeSteps[] = {
     {"61", "SaveLoadManager::Initialize", "save", &StartSaveLayer, nullptr},
     {"62", "GameEngine::ApplyPrefs", "prefs", nullptr, nullptr},
     {"62.1", "RenderDevice::ReapplySettings", "render", &ApplyPreferredDeviceSettings, nullptr},
-    {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
+    {"63", "OverlayManager::Create", "text", &EngineStepCall<&OverlayManager::Create>, nullptr},
     {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},
     {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},
     {"66", "DlgManager::Create", "dialog", &EngineStepCall<&DlgManager::Create>, &IsDlgSystemEnabled},

@@ -57,6 +57,7 @@
 #include "streams/Blowfish.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
+#include "text/OverlayManager.h"
 
 namespace
 {
@@ -343,6 +344,8 @@ bool StopRenderThread()
 {
     RenderThread::LockDevice();
     StopShellRenderThread();
+    // The render thread's passes run whoever holds the device: the overlays go once it has stopped.
+    OverlayManager::Destroy();
     ReleaseStaticResourceHandles();
     DisconnectFrameUpdates();
     return true;

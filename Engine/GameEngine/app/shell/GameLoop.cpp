@@ -40,6 +40,7 @@
 #include "script/host/ScriptManager.h"
 #include "sound/SoundSystem.h"
 #include "streams/DiskCache.h"
+#include "text/OverlayManager.h"
 
 namespace
 {
@@ -202,6 +203,14 @@ bool RenderStep()
     return true;
 }
 
+// Every frame, whatever it did: the overlays the render thread has finished with come back, and a
+// frame that was submitted counts down the loading screens' delayed hides.
+bool UpdateOverlays()
+{
+    OverlayManager::Update(GetGameLoopState().rendered);
+    return true;
+}
+
 bool UpdateAsyncLoadQueue()
 {
     if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
@@ -289,7 +298,7 @@ const EngineStep kFrameSteps[] = {
     {"7.34", "VarnNet::Update", "network", &EngineStepCall<&UpdateEngineVarnNet>, &PositiveDelta},
     {"7.35", "GameEngine::Render", "shell", &RenderStep, &PositiveDelta},
     {"7.36", "AsyncLoadQueue::UpdateAsyncLoads", "resources", &UpdateAsyncLoadQueue, &PositiveDelta},
-    {"8", "OverlayManager::Update", "text", &EngineStepStandIn, nullptr},
+    {"8", "OverlayManager::Update", "text", &UpdateOverlays, nullptr},
     {"8", "SystemMessages::Update", "platform", nullptr, nullptr},
     {"8", "DiskCache::Update", "streams", &UpdateDiskCache, nullptr},
     {"8", "HandleLowMemory+ObjCacheMgr::Update", "resources", &UpdateObjectCache, nullptr},

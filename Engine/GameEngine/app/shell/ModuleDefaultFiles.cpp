@@ -40,6 +40,7 @@
 #include "skeleton/Procedural_LookAt.h"
 #include "sound/SoundData.h"
 #include "text/LegacyText.h"
+#include "text/Rollover.h"
 
 namespace
 {
@@ -76,6 +77,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     // With "common_sound_event_preload.prop" when the game data has none.
     {"module_sound_event_preload_interface.prop", &SoundEventPreloadInterface::CreateModuleProperties},
     {"module_after_effect.prop", &RegisterAfterEffectModule},
+    {"module_rollover.prop", &RegisterRolloverModule},
     {"module_hls.prop", &RegisterHLSMovieModule},
     {"module_viewport.prop", &RenderObject_Viewport::CreateModuleProps},
     {"module_env_tile.prop", &RegisterEnvironmentTileModule},

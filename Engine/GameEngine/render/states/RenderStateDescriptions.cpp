@@ -1,6 +1,7 @@
 // The descriptions of the two packed state blocks: one member each, the render state block as its
 // three words and the sampler block as its one; a block made through its description starts from
-// the default words. The material blend mode is an enum wrapper named by the modes' texts.
+// the default words. The material blend mode (described in render/BlendMode.cpp)
+// takes its place among them.
 
 #include <cstddef>
 
@@ -34,23 +35,10 @@ void DescribeSamplerStateBlock(MetaClassDescription* d)
                   {{"mData", offsetof(QXSamplerStateBlock, mData), &GetMetaClassDescription<unsigned int>}});
 }
 #pragma GCC diagnostic pop
-
-// The modes from -1 to 14, each under its text.
-constexpr int32_t kFirstBlendMode = -1;
-constexpr int32_t kBlendModeCount = 16;
-
-void DescribeBlendMode(MetaClassDescription* d)
-{
-    static EnumValueName sNames[kBlendModeCount];
-    for (int32_t i = 0; i < kBlendModeCount; ++i)
-        sNames[i] = {GetBlendModeName(kFirstBlendMode + i), kFirstBlendMode + i};
-    DescribeEnumWrapper<BlendMode>(d, "BlendMode", sNames);
-}
 } // namespace
 
 META_DESCRIPTION_GETTER(QXRenderStateBlock, &DescribeRenderStateBlock)
 META_DESCRIPTION_GETTER(QXSamplerStateBlock, &DescribeSamplerStateBlock)
-META_DESCRIPTION_GETTER(BlendMode, &DescribeBlendMode)
 
 namespace
 {

@@ -1,0 +1,7 @@
+#include "render/OverlayRequestHooks.h"
+
+OverlayRequestHooks& GetOverlayRequestHooks()
+{
+    static OverlayRequestHooks sHooks;
+    return sHooks;
+}

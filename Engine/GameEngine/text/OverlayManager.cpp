@@ -1,0 +1,626 @@
+#include "text/OverlayManager.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/memory/PooledAllocation.h"
+#include "core/thread/ScopedLock.h"
+#include "text/OverlayInstance.h"
+
+namespace
+{
+constexpr float kShortestFade = 1e-6f;
+constexpr float kNoHitch = 1e-6f;
+
+struct RenderOverlayCommand
+{
+    POOLED_ALLOCATION("RenderOverlayCommand")
+
+    enum Kind : int32_t
+    {
+        eKind_Bump = 0,
+        eKind_BumpOnHitch = 1,
+        eKind_Show = 2,
+    };
+
+    RenderOverlayCommand* mpPrev = nullptr;
+    RenderOverlayCommand* mpNext = nullptr;
+    int32_t mKind = 0;
+    union
+    {
+        float mSeconds;
+        int32_t mMode;
+    };
+};
+static_assert(sizeof(RenderOverlayCommand) == 24, "a command is one 24-byte block");
+
+struct CommandList
+{
+    int32_t mCount = 0;
+    RenderOverlayCommand* mpFirst = nullptr;
+    RenderOverlayCommand* mpLast = nullptr;
+
+    void Append(RenderOverlayCommand* command)
+    {
+        command->mpPrev = mpLast;
+        command->mpNext = nullptr;
+        if (mpLast != nullptr)
+            mpLast->mpNext = command;
+        else
+            mpFirst = command;
+        mpLast = command;
+        ++mCount;
+    }
+    CommandList TakeAll()
+    {
+        CommandList taken = *this;
+        *this = CommandList();
+        return taken;
+    }
+    void FreeAll()
+    {
+        while (RenderOverlayCommand* command = mpFirst)
+        {
+            mpFirst = command->mpNext;
+            delete command;
+        }
+        *this = CommandList();
+    }
+};
+
+struct OverlayEntry
+{
+    OverlayEntry* mpRegistryPrev = nullptr;
+    OverlayEntry* mpRegistryNext = nullptr;
+    OverlayEntry* mpListPrev = nullptr;
+    OverlayEntry* mpListNext = nullptr;
+    Symbol mName;
+    Handle<QXOverlayData> mhOverlay;
+    OverlayInstance* mpInstance = nullptr;
+    CommandList mCommands; // under the command lock
+    float mHitchDuration = 0.0f;
+    int32_t mHideCountdown = 0;
+    bool mbActive = false;
+};
+
+// A hand-off list, linked through the entries' list links.
+struct EntryList
+{
+    int32_t mCount = 0;
+    OverlayEntry* mpFirst = nullptr;
+    OverlayEntry* mpLast = nullptr;
+
+    void Append(OverlayEntry* entry)
+    {
+        entry->mpListPrev = mpLast;
+        entry->mpListNext = nullptr;
+        if (mpLast != nullptr)
+            mpLast->mpListNext = entry;
+        else
+            mpFirst = entry;
+        mpLast = entry;
+        ++mCount;
+    }
+    void Remove(OverlayEntry* entry)
+    {
+        if (entry->mpListPrev != nullptr)
+            entry->mpListPrev->mpListNext = entry->mpListNext;
+        else
+            mpFirst = entry->mpListNext;
+        if (entry->mpListNext != nullptr)
+            entry->mpListNext->mpListPrev = entry->mpListPrev;
+        else
+            mpLast = entry->mpListPrev;
+        entry->mpListPrev = nullptr;
+        entry->mpListNext = nullptr;
+        --mCount;
+    }
+    // Appends the whole of `other`, which is left empty.
+    void AppendAll(EntryList& other)
+    {
+        if (other.mpFirst == nullptr)
+            return;
+        if (mpLast != nullptr)
+        {
+            mpLast->mpListNext = other.mpFirst;
+            other.mpFirst->mpListPrev = mpLast;
+        }
+        else
+            mpFirst = other.mpFirst;
+        mpLast = other.mpLast;
+        mCount += other.mCount;
+        other = EntryList();
+    }
+    EntryList TakeAll()
+    {
+        EntryList taken = *this;
+        *this = EntryList();
+        return taken;
+    }
+};
+
+struct OverlayManagerState
+{
+    Symbol mFadeOwner;
+    // The owner went back to the main thread while fading out: it no longer holds the fade, which
+    // lets go of its name once the black has gone.
+    bool mbOwnerReturned = false;
+    int32_t mFadeState = OverlayManager::eFade_Idle;
+    float mFadeLevel = 0.0f;
+    float mFadeRate = 0.0f;
+    uint32_t mDeviceOverlayFlags = 0;
+    int32_t mEntryCount = 0;
+    OverlayEntry* mpFirstEntry = nullptr;
+    OverlayEntry* mpLastEntry = nullptr;
+    EntryList mIdle;     // main thread
+    EntryList mToRender; // under mToRenderLock
+    EntryList mActive;   // render thread
+    EntryList mReturned; // under mReturnedLock
+    CriticalSection mFlagsLock{4000};
+    CriticalSection mToRenderLock{4000};
+    CriticalSection mReturnedLock{4000};
+    CriticalSection mCommandLock{4000};
+};
+
+OverlayManagerState* gOverlayManager = nullptr;
+
+OverlayEntry* FindEntry(OverlayManagerState& manager, const Handle<QXOverlayData>& overlay, bool create)
+{
+    const Symbol name = overlay.GetObjectName();
+    for (OverlayEntry* entry = manager.mpFirstEntry; entry != nullptr; entry = entry->mpRegistryNext)
+    {
+        if (entry->mName == name)
+            return entry;
+    }
+    if (!create)
+        return nullptr;
+    auto* entry = new (std::nothrow) OverlayEntry();
+    if (entry == nullptr)
+        return nullptr;
+    entry->mName = name;
+    entry->mhOverlay = overlay;
+    entry->mpRegistryPrev = manager.mpLastEntry;
+    if (manager.mpLastEntry != nullptr)
+        manager.mpLastEntry->mpRegistryNext = entry;
+    else
+        manager.mpFirstEntry = entry;
+    manager.mpLastEntry = entry;
+    ++manager.mEntryCount;
+    manager.mIdle.Append(entry);
+    return entry;
+}
+
+// The entry of a request: the handle must resolve (loading its overlay when needed).
+OverlayEntry* EntryFor(const Handle<QXOverlayData>& overlay, bool create)
+{
+    if (gOverlayManager == nullptr || overlay.GetObject() == nullptr)
+        return nullptr;
+    return FindEntry(*gOverlayManager, overlay, create);
+}
+
+void Activate(OverlayManagerState& manager, OverlayEntry& entry)
+{
+    if (entry.mbActive)
+        return;
+    if (entry.mpInstance == nullptr && (entry.mpInstance = OverlayInstance::Create(entry.mhOverlay)) == nullptr)
+        return;
+    entry.mpInstance->Activate();
+    entry.mbActive = true;
+    manager.mIdle.Remove(&entry);
+    manager.mToRenderLock.Enter();
+    ScopedLock guard(&manager.mToRenderLock);
+    manager.mToRender.Append(&entry);
+}
+
+void QueueCommand(OverlayManagerState& manager, OverlayEntry& entry, int32_t kind, float seconds, int32_t mode)
+{
+    auto* command = new RenderOverlayCommand();
+    if (command == nullptr)
+        return;
+    command->mKind = kind;
+    if (kind == RenderOverlayCommand::eKind_Show)
+        command->mMode = mode;
+    else
+        command->mSeconds = seconds;
+    manager.mCommandLock.Enter();
+    ScopedLock guard(&manager.mCommandLock);
+    entry.mCommands.Append(command);
+}
+
+void QueueBump(int32_t kind, const Handle<QXOverlayData>& overlay, float seconds)
+{
+    OverlayEntry* entry = EntryFor(overlay, true);
+    if (entry == nullptr)
+        return;
+    Activate(*gOverlayManager, *entry);
+    entry->mHideCountdown = 0;
+    QueueCommand(*gOverlayManager, *entry, kind, seconds, 0);
+}
+
+// What one pass's fade step leaves for the entries drawn in it.
+struct FadePass
+{
+    bool mbBlack = false;    // owners draw nothing over the black
+    bool mbFinished = false; // the fade back from black ended in this pass
+    bool mbBlackFill = false;
+    float mBlackAlpha = 0.0f;
+};
+
+FadePass StepFade(OverlayManagerState& manager, float dt)
+{
+    FadePass pass;
+    const float step = dt * manager.mFadeRate;
+    float& level = manager.mFadeLevel;
+    switch (manager.mFadeState)
+    {
+    case OverlayManager::eFade_ToBlack:
+        level -= step;
+        if (level <= 0.0f)
+        {
+            manager.mFadeState = OverlayManager::eFade_OwnerIn;
+            level = 0.0f;
+        }
+        pass.mbBlack = true;
+        pass.mbBlackFill = level < 1.0f;
+        pass.mBlackAlpha = 1.0f - level;
+        break;
+    case OverlayManager::eFade_OwnerIn:
+        level += step;
+        if (level >= 1.0f)
+        {
+            manager.mFadeState = OverlayManager::eFade_Idle;
+            level = 1.0f;
+        }
+        break;
+    case OverlayManager::eFade_OwnerOut:
+        level -= step;
+        if (level <= 0.0f)
+        {
+            manager.mFadeState = OverlayManager::eFade_FromBlack;
+            level = 0.0f;
+        }
+        pass.mbBlackFill = !manager.mFadeOwner.IsEmpty();
+        pass.mBlackAlpha = 1.0f;
+        break;
+    case OverlayManager::eFade_FromBlack:
+        level += step;
+        if (level >= 1.0f)
+        {
+            manager.mFadeState = OverlayManager::eFade_Idle;
+            level = 1.0f;
+            pass.mbFinished = true;
+            if (manager.mbOwnerReturned)
+            {
+                manager.mFadeOwner = Symbol();
+                manager.mbOwnerReturned = false;
+            }
+        }
+        pass.mbBlack = true;
+        pass.mbBlackFill = level < 1.0f;
+        pass.mBlackAlpha = 1.0f - level;
+        break;
+    default: break;
+    }
+    return pass;
+}
+
+// Runs one entry's commands; answers whether a show fade started (the entry then owns the fade).
+bool RunCommands(OverlayManagerState& manager, OverlayEntry& entry, CommandList commands, bool owner)
+{
+    OverlayInstance& instance = *entry.mpInstance;
+    bool fadeStarted = false;
+    for (RenderOverlayCommand* command = commands.mpFirst; command != nullptr; command = command->mpNext)
+    {
+        switch (command->mKind)
+        {
+        case RenderOverlayCommand::eKind_Bump: instance.Bump(command->mSeconds); break;
+        case RenderOverlayCommand::eKind_BumpOnHitch: entry.mHitchDuration = command->mSeconds; break;
+        case RenderOverlayCommand::eKind_Show:
+            if (command->mMode != OverlayManager::eShow_Hide)
+            {
+                instance.SetVisible(true);
+                if (command->mMode == OverlayManager::eShow_WithFade && instance.HasBackground() && !owner)
+                {
+                    switch (manager.mFadeState)
+                    {
+                    case OverlayManager::eFade_Idle:
+                        manager.mFadeLevel = 1.0f;
+                        manager.mFadeState = OverlayManager::eFade_ToBlack;
+                        break;
+                    case OverlayManager::eFade_FromBlack: manager.mFadeState = OverlayManager::eFade_ToBlack; break;
+                    case OverlayManager::eFade_OwnerIn:
+                    case OverlayManager::eFade_OwnerOut:
+                        manager.mFadeState = OverlayManager::eFade_OwnerIn;
+                        manager.mFadeLevel = 0.0f;
+                        break;
+                    default: break;
+                    }
+                    manager.mFadeRate = 1.0f / std::max(instance.mFadeTime, kShortestFade);
+                    manager.mFadeOwner = entry.mName;
+                    manager.mbOwnerReturned = false;
+                    owner = true;
+                    fadeStarted = true;
+                }
+            }
+            else if (instance.IsVisible())
+            {
+                if (owner)
+                {
+                    switch (manager.mFadeState)
+                    {
+                    case OverlayManager::eFade_Idle:
+                        manager.mFadeLevel = 1.0f;
+                        manager.mFadeState = OverlayManager::eFade_OwnerOut;
+                        break;
+                    case OverlayManager::eFade_OwnerIn:
+                    case OverlayManager::eFade_OwnerOut: manager.mFadeState = OverlayManager::eFade_OwnerOut; break;
+                    default: manager.mFadeState = OverlayManager::eFade_FromBlack; break;
+                    }
+                    instance.Bump(instance.mFadeTime);
+                }
+                instance.SetVisible(false);
+            }
+            break;
+        default: break;
+        }
+    }
+    commands.FreeAll();
+    return fadeStarted;
+}
+} // namespace
+
+bool OverlayManager::Create()
+{
+    if (gOverlayManager == nullptr)
+        gOverlayManager = new (std::nothrow) OverlayManagerState();
+    return gOverlayManager != nullptr;
+}
+
+void OverlayManager::Destroy()
+{
+    OverlayManagerState* manager = gOverlayManager;
+    if (manager == nullptr)
+        return;
+    for (EntryList* list : {&manager->mIdle, &manager->mToRender, &manager->mActive, &manager->mReturned})
+    {
+        while (list->mpFirst != nullptr)
+            list->Remove(list->mpFirst);
+    }
+    while (OverlayEntry* entry = manager->mpFirstEntry)
+    {
+        manager->mpFirstEntry = entry->mpRegistryNext;
+        OverlayInstance::Destroy(entry->mpInstance);
+        entry->mCommands.FreeAll();
+        entry->mhOverlay.Clear();
+        delete entry;
+    }
+    gOverlayManager = nullptr;
+    delete manager;
+}
+
+bool OverlayManager::Exists()
+{
+    return gOverlayManager != nullptr;
+}
+
+void OverlayManager::Show(const Handle<QXOverlayData>& overlay, int32_t mode)
+{
+    OverlayEntry* entry = EntryFor(overlay, mode != eShow_Hide);
+    if (entry == nullptr)
+        return;
+    Activate(*gOverlayManager, *entry);
+    entry->mHideCountdown = 0;
+    QueueCommand(*gOverlayManager, *entry, RenderOverlayCommand::eKind_Show, 0.0f, mode);
+}
+
+void OverlayManager::Bump(const Handle<QXOverlayData>& overlay, float seconds)
+{
+    QueueBump(RenderOverlayCommand::eKind_Bump, overlay, seconds);
+}
+
+void OverlayManager::BumpOnHitch(const Handle<QXOverlayData>& overlay, float seconds)
+{
+    QueueBump(RenderOverlayCommand::eKind_BumpOnHitch, overlay, seconds);
+}
+
+void OverlayManager::MarkLoadingScreen(const Handle<QXOverlayData>& overlay)
+{
+    if (OverlayEntry* entry = EntryFor(overlay, false))
+        entry->mHideCountdown = std::max(entry->mHideCountdown, kLoadingScreenHideFrames);
+}
+
+bool OverlayManager::IsShowing(const Handle<QXOverlayData>& overlay)
+{
+    const OverlayEntry* entry = EntryFor(overlay, false);
+    return entry != nullptr && entry->mbActive;
+}
+
+int32_t OverlayManager::GetHideCountdown(const Handle<QXOverlayData>& overlay)
+{
+    const OverlayEntry* entry = EntryFor(overlay, false);
+    return entry != nullptr ? entry->mHideCountdown : -1;
+}
+
+void OverlayManager::Update(bool frameRendered)
+{
+    OverlayManagerState* manager = gOverlayManager;
+    if (manager == nullptr)
+        return;
+    manager->mReturnedLock.Enter();
+    EntryList returned;
+    {
+        ScopedLock guard(&manager->mReturnedLock);
+        returned = manager->mReturned.TakeAll();
+    }
+    // Entries that went idle let go of their fonts, textures and chore here, on the main thread and
+    // outside every lock.
+    EntryList backToRender;
+    EntryList toIdle;
+    while (OverlayEntry* entry = returned.mpFirst)
+    {
+        returned.Remove(entry);
+        manager->mCommandLock.Enter();
+        bool pending = false;
+        {
+            ScopedLock guard(&manager->mCommandLock);
+            pending = entry->mCommands.mCount != 0;
+        }
+        if (pending)
+            backToRender.Append(entry);
+        else
+        {
+            entry->mpInstance->Deactivate();
+            entry->mbActive = false;
+            toIdle.Append(entry);
+        }
+    }
+    if (backToRender.mCount != 0)
+    {
+        manager->mToRenderLock.Enter();
+        ScopedLock guard(&manager->mToRenderLock);
+        manager->mToRender.AppendAll(backToRender);
+    }
+    manager->mIdle.AppendAll(toIdle);
+    if (!frameRendered)
+        return;
+    for (OverlayEntry* entry = manager->mpFirstEntry; entry != nullptr; entry = entry->mpRegistryNext)
+    {
+        if (entry->mHideCountdown > 0 && --entry->mHideCountdown == 0)
+            QueueCommand(*manager, *entry, RenderOverlayCommand::eKind_Show, 0.0f, eShow_Hide);
+    }
+}
+
+void OverlayManager::SetDeviceOverlayFlag(uint32_t bit, bool on)
+{
+    if (gOverlayManager == nullptr || bit > 31)
+        return;
+    gOverlayManager->mFlagsLock.Enter();
+    ScopedLock guard(&gOverlayManager->mFlagsLock);
+    if (on)
+        gOverlayManager->mDeviceOverlayFlags |= 1u << bit;
+    else
+        gOverlayManager->mDeviceOverlayFlags &= ~(1u << bit);
+}
+
+void OverlayManager::ToggleDeviceOverlayFlag(uint32_t bit)
+{
+    if (gOverlayManager == nullptr || bit > 31)
+        return;
+    gOverlayManager->mFlagsLock.Enter();
+    ScopedLock guard(&gOverlayManager->mFlagsLock);
+    gOverlayManager->mDeviceOverlayFlags ^= 1u << bit;
+}
+
+int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame)
+{
+    OverlayManagerState* manager = gOverlayManager;
+    if (manager == nullptr)
+        return 1;
+    const FadePass fade = StepFade(*manager, dt);
+    const int32_t passState = manager->mFadeState;
+    const bool hitch = sinceLastFrame > kHitchSeconds;
+    {
+        manager->mToRenderLock.Enter();
+        EntryList arrived;
+        {
+            ScopedLock guard(&manager->mToRenderLock);
+            arrived = manager->mToRender.TakeAll();
+        }
+        manager->mActive.AppendAll(arrived);
+    }
+    manager->mFlagsLock.Enter();
+    bool anyFlag = false;
+    {
+        ScopedLock guard(&manager->mFlagsLock);
+        anyFlag = manager->mDeviceOverlayFlags != 0;
+    }
+    // With nothing up, no black and no device overlay the frame gets no views at all: an idle
+    // manager adds no work to the render thread's ticks.
+    if (manager->mActive.mCount == 0 && !fade.mbBlackFill && !anyFlag)
+        return 1;
+    OverlayDrawSink* sink = frame.BeginOverlayPass(fade.mbBlackFill, fade.mBlackAlpha);
+    bool ownerDrawn = false;
+    EntryList leaving;
+    OverlayEntry* next = nullptr;
+    for (OverlayEntry* entry = manager->mActive.mpFirst; entry != nullptr; entry = next)
+    {
+        next = entry->mpListNext;
+        OverlayInstance& instance = *entry->mpInstance;
+        manager->mCommandLock.Enter();
+        CommandList commands;
+        {
+            ScopedLock guard(&manager->mCommandLock);
+            commands = entry->mCommands.TakeAll();
+        }
+        bool owner = entry->mName == manager->mFadeOwner && !manager->mbOwnerReturned;
+        const bool fadeStarted = RunCommands(*manager, *entry, commands, owner);
+        owner = owner || fadeStarted;
+        if (hitch && entry->mHitchDuration > kNoHitch)
+            instance.Bump(entry->mHitchDuration);
+        float objectAlpha = 1.0f;
+        float backgroundAlpha = 0.0f;
+        if (owner)
+        {
+            ownerDrawn = true;
+            if (fade.mbBlack || fadeStarted)
+            {
+                objectAlpha = 0.0f;
+                if (fade.mbFinished)
+                {
+                    instance.Reset();
+                    manager->mFadeOwner = Symbol();
+                }
+            }
+            else if (passState == eFade_OwnerIn || passState == eFade_OwnerOut)
+                objectAlpha = manager->mFadeLevel;
+            else
+                objectAlpha = 1.0f;
+            backgroundAlpha = objectAlpha;
+        }
+        if (sink != nullptr)
+            instance.Draw(*sink, dt, objectAlpha, backgroundAlpha);
+        if (!(entry->mHitchDuration > 0.0f) && !instance.IsAlive())
+        {
+            // An owner that leaves while fading out gives up the fade: the next show of it fades again.
+            if (entry->mName == manager->mFadeOwner &&
+                (manager->mFadeState == eFade_OwnerOut || manager->mFadeState == eFade_FromBlack))
+                manager->mbOwnerReturned = true;
+            manager->mActive.Remove(entry);
+            leaving.Append(entry);
+        }
+    }
+    if (leaving.mCount != 0)
+    {
+        manager->mReturnedLock.Enter();
+        ScopedLock guard(&manager->mReturnedLock);
+        manager->mReturned.AppendAll(leaving);
+    }
+    frame.AddDeviceOverlay(anyFlag);
+    return ownerDrawn ? 2 : 1;
+}
+
+bool OverlayManager::IsRenderSideBusy()
+{
+    const OverlayManagerState* manager = gOverlayManager;
+    return manager != nullptr && (manager->mActive.mCount != 0 || manager->mFadeState != eFade_Idle);
+}
+
+bool OverlayManager::GetState(State& state)
+{
+    OverlayManagerState* manager = gOverlayManager;
+    if (manager == nullptr)
+        return false;
+    state.mFadeOwner = manager->mFadeOwner;
+    state.mFadeState = manager->mFadeState;
+    state.mFadeLevel = manager->mFadeLevel;
+    state.mFadeRate = manager->mFadeRate;
+    state.mEntryCount = manager->mEntryCount;
+    state.mListCounts[0] = manager->mIdle.mCount;
+    state.mListCounts[1] = manager->mToRender.mCount;
+    state.mListCounts[2] = manager->mActive.mCount;
+    state.mListCounts[3] = manager->mReturned.mCount;
+    manager->mFlagsLock.Enter();
+    ScopedLock guard(&manager->mFlagsLock);
+    state.mDeviceOverlayFlags = manager->mDeviceOverlayFlags;
+    return true;
+}
