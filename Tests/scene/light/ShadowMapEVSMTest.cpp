@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "ShadowMapFixture.h"
+#include "render/effects/EffectFeatureKey.h"
 #include "render/effects/EffectParameterNames.h"
+#include "render/frame/PostEffectPassSupport.h"
 #include "scene/light/ShadowMapEVSM.h"
 #include "scene/light/ShadowViewParams.h"
 
@@ -108,5 +110,48 @@ TEST_F(ShadowMapEVSMTest, NothingToConvertAddsNoPass)
     noSize.mMapSize = 0;
     EXPECT_FALSE(ConvertShadowMapToEVSM(mArgs, *mpView, noSize, result));
     EXPECT_TRUE(PassNames(*mpView).empty());
+}
+
+// Into the shadow cache (a texture array) the pass that writes it asks for the array form of its
+// program; the blur into the temporary, and a conversion into a 2D target, do not.
+TEST_F(ShadowMapEVSMTest, OnlyTheCacheOutputAsksForTheArrayProgram)
+{
+    EVSMConversionResult cache;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, Input(2.0f), cache));
+    EXPECT_EQ(cache.mConvertFeatures & kEVSMFeatureArrayOutput, kEVSMFeatureArrayOutput);
+    EXPECT_EQ(cache.mFeatures & kEVSMFeatureArrayOutput, 0u);
+    EXPECT_EQ(cache.mConvertFeatures & ~kEVSMFeatureArrayOutput, cache.mFeatures);
+
+    RenderTargetDesc flat;
+    flat.mWidth = flat.mHeight = 256;
+    EVSMConversionInput in = Input(0.0f);
+    in.mOutputTarget = mTargets.AddTarget(flat);
+    EVSMConversionResult plain;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, in, plain));
+    EXPECT_EQ(plain.mConvertFeatures & kEVSMFeatureArrayOutput, 0u);
+}
+
+// The feature bits are effect features the conversions allow: the program cache keeps them when it
+// masks a wanted set by the effect, at every quality.
+TEST_F(ShadowMapEVSMTest, TheFeatureBitsSurviveTheEffectsMask)
+{
+    const int32_t blur0 = FindEffectTypeNamed("CS_EnvLightMakeEVSM_Blur0");
+    const int32_t blurH = FindEffectTypeNamed("CS_EnvLightMakeEVSM_Blur2_H");
+    const int32_t blurV = FindEffectTypeNamed("CS_EnvLightMakeEVSM_Blur2_V");
+    ASSERT_GE(blur0, 0);
+    ASSERT_GE(blurH, 0);
+    ASSERT_GE(blurV, 0);
+    for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
+    {
+        const uint64_t both = GetEVSMFeatures(true, true, 244);
+        EXPECT_EQ(EffectFeatureKey::MaskForEffect(blur0, both | kEVSMFeatureArrayOutput, quality),
+                  both | kEVSMFeatureArrayOutput)
+            << quality;
+        EXPECT_EQ(EffectFeatureKey::MaskForEffect(blurH, both, quality), both) << quality;
+        const uint64_t medium = GetEVSMFeatures(false, true, 300);
+        EXPECT_EQ(EffectFeatureKey::MaskForEffect(blurV, medium | kEVSMFeatureArrayOutput, quality),
+                  medium | kEVSMFeatureArrayOutput)
+            << quality;
+    }
 }
 } // namespace
