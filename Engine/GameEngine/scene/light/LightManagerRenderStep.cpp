@@ -26,9 +26,11 @@
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/LightManagerRenderStep.h"
+
 #include "scene/light/SHLighting.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowFrameRecords.h"
+#include "scene/light/ShadowMapKeyLight.h"
 #include "scene/light/ShadowMaps.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderObjectInterface.h"
@@ -75,7 +77,7 @@ void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFra
         out.mKeyDirection = key.mDirection;
         if (key.mpLight != nullptr)
             out.mKeyHBAOParticipation = key.mpLight->mHBAOParticipation;
-        out.mKeyCascadeCount = static_cast<uint32_t>(std::clamp(key.mCascadeCount, 0, 4));
+        out.mKeyCascadeCount = FillKeyLightCascades(out.mKeyCascades, key);
     }
     out.mHasAmbientSH = true;
     std::memcpy(out.mAmbientSH, group.mAmbientSH, sizeof(out.mAmbientSH));
