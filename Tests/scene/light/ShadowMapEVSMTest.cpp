@@ -80,6 +80,28 @@ TEST_F(ShadowMapEVSMTest, SoftnessTwoPointSevenBlursWithRadiusThree)
     EXPECT_EQ(temporary.mHeight, 256);
 }
 
+// The blur's temporary holds moments like the output, not depth like the maps: it takes the
+// output's format (a depth format takes no unordered writes), in one 2D layer.
+TEST_F(ShadowMapEVSMTest, TheBlursTemporaryTakesTheOutputsFormat)
+{
+    EVSMConversionInput in = Input(2.0f);
+    RenderTargetDesc depth;
+    depth.mWidth = depth.mHeight = 256;
+    depth.mUsage = eRenderTargetUsage_ShadowMap24;
+    in.mDynamicMap = mTargets.AddTarget(depth);
+    RenderTargetDesc moments;
+    moments.mWidth = moments.mHeight = 512;
+    moments.mUsage = eRenderTargetUsage_RGBA32F;
+    in.mOutputTarget = mTargets.AddTarget(moments);
+    EVSMConversionResult result;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, in, result));
+    RenderTargetDesc temporary;
+    ASSERT_TRUE(mTargets.GetTargetDesc(result.mTemporaryTarget, temporary));
+    EXPECT_EQ(temporary.mUsage, eRenderTargetUsage_RGBA32F);
+    EXPECT_EQ(temporary.mWidth, 256);
+    EXPECT_EQ(temporary.mArraySize, 1);
+}
+
 TEST_F(ShadowMapEVSMTest, TheLightsShadowBlockIsBoundWhenGiven)
 {
     const int32_t type = FindEffectParameterType("BufferShadow");

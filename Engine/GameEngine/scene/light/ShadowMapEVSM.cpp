@@ -6,6 +6,7 @@
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/RenderTargetDesc.h"
+#include "render/d3d11/RenderTargetUsage.h"
 #include "render/d3d11/SurfaceFormat.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
@@ -168,9 +169,16 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
     RenderPassParams params;
     if (out.mRadius >= 1)
     {
+        // The temporary holds moments, as the output does: its format, not the depth maps' (a
+        // depth format takes no unordered writes), in one 2D layer.
         RenderTargetDesc desc;
-        if (!targets.GetTargetDesc(in.mDynamicMap >= 0 ? in.mDynamicMap : staticMap, desc))
-            desc = RenderTargetDesc{};
+        if (hasOutputDesc)
+        {
+            desc.mKind = outputDesc.mKind;
+            desc.mUsage = outputDesc.mUsage;
+        }
+        else
+            desc.mUsage = eRenderTargetUsage_RGBA16F;
         desc.mWidth = in.mMapSize;
         desc.mHeight = in.mMapSize;
         desc.mArraySize = 1;
