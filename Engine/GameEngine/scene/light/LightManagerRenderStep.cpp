@@ -403,7 +403,12 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         const KeyLightShadowRecord* key =
             group.mKeyLight >= 0 && data.mpKeyLights != nullptr ? &data.mpKeyLights[group.mKeyLight] : nullptr;
         const bool cascades = key != nullptr && key->mpCascadeBuffer != nullptr && kCascadesType >= 0;
-        const bool shadow = key != nullptr && key->mShadowTarget >= 0 && kShadowSamplerType >= 0;
+        // The key-lit programs read the shadow only where the block says the key light has one, but
+        // bind the sampler always: a key light without a shadow this frame binds the frame's cache.
+        const int32_t shadowTarget = key == nullptr            ? -1
+                                     : key->mShadowTarget >= 0 ? key->mShadowTarget
+                                                               : data.mShadowCacheTarget;
+        const bool shadow = shadowTarget >= 0 && kShadowSamplerType >= 0;
         EffectParameterMask mask;
         mask.Set(uint32_t(kEnvType));
         if (cascades)
@@ -418,7 +423,7 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         if (cascades)
             parameters->SetResourceBuffer(kCascadesType, key->mpCascadeBuffer);
         if (shadow)
-            parameters->SetRenderTargetTexture(kShadowSamplerType, key->mShadowTarget, false, QXTextureViewParams{});
+            parameters->SetRenderTargetTexture(kShadowSamplerType, shadowTarget, false, QXTextureViewParams{});
         return parameters;
     };
     for (int32_t g = 0; g < kGroups; ++g)
