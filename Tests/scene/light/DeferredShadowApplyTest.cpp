@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "../SceneTestSupport.h"
 #include "core/memory/LinearHeap.h"
+#include "render/LightProjection.h"
 #include "render/QXTexture.h"
 #include "render/RenderDefaultRecords.h"
 #include "render/RenderFrameGraph.h"
@@ -252,6 +255,39 @@ TEST(DeferredShadowRangesTest, ProgramsByLightTypeAndCascade)
     EXPECT_STREQ(GetDeferredCascadeProgramName(2), "EnvLightShadowApply_DirectionalFade");
     EXPECT_STREQ(GetDeferredCascadeProgramName(1), "EnvLightShadowApply_Directional");
     EXPECT_STREQ(GetDeferredCascadeProgramName(0), "EnvLightShadowApply_Directional");
+}
+
+TEST(DeferredShadowRangesTest, TheVolumeRecordBendsTheConeGridToTheLightsAngleAndReach)
+{
+    FrameLightRecord spot;
+    spot.mLight.mType = eLightEnvType_Spot;
+    spot.mLight.mPosition = Vector3(1.0f, 2.0f, 3.0f);
+    spot.mLight.mRadius = 4.0f;
+    spot.mLight.mSpotAngleOuter = 1.2f;
+    const LightConeRecord cone = MakeLightVolumeProjection(spot, true);
+    EXPECT_EQ(cone.mPosition.x, 1.0f);
+    EXPECT_EQ(cone.mPosition.z, 3.0f);
+    EXPECT_EQ(cone.mPosition.w, 1.0f);
+    // No rotation: the cone opens along +Z.
+    EXPECT_NEAR(cone.mDirection.z, 1.0f, 1e-6f);
+    EXPECT_EQ(cone.mDirection.w, 0.0f);
+    EXPECT_NEAR(cone.mSinHalfAngle, std::sin(0.6f), 1e-6f);
+    EXPECT_NEAR(cone.mCosHalfAngle, std::cos(0.6f), 1e-6f);
+    // 18 sides: the polygon's corners reach 1 / cos(pi / 18) beyond the circle.
+    EXPECT_NEAR(cone.mSideFactor, 1.0f / std::cos(3.14159265f / 18.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(cone.mExtra[0], 4.0f * 1.05f);
+    EXPECT_EQ(cone.mValueA, 12u);
+
+    // A point light's sphere has no cone; a cone angle of no number opens none either.
+    FrameLightRecord point = spot;
+    point.mLight.mType = eLightEnvType_Point;
+    const LightConeRecord sphere = MakeLightVolumeProjection(point, false);
+    EXPECT_EQ(sphere.mSinHalfAngle, 0.0f);
+    EXPECT_EQ(sphere.mCosHalfAngle, 1.0f);
+    spot.mLight.mSpotAngleOuter = std::numeric_limits<float>::quiet_NaN();
+    const LightConeRecord broken = MakeLightVolumeProjection(spot, true);
+    EXPECT_EQ(broken.mSinHalfAngle, 0.0f);
+    EXPECT_EQ(broken.mCosHalfAngle, 1.0f);
 }
 
 TEST(DeferredShadowRangesTest, CopyFromTakesEveryMember)

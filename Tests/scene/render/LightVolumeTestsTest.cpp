@@ -397,8 +397,8 @@ TEST(LightVolumeTest, ShadowStateFindsIdsInItsTwoLists)
 {
     EnvLightShadowState state;
     EXPECT_FALSE(state.HasFirstId(0));
-    state.mFirstIds = {3, 7, 100, uint64_t{1} << 63};
-    state.mSecondIds = {8};
+    state.mCachedKeys = {3, 7, 100, uint64_t{1} << 63};
+    state.mFrameKeys = {8};
     EXPECT_TRUE(state.HasFirstId(7));
     EXPECT_TRUE(state.HasFirstId(uint64_t{1} << 63));
     EXPECT_FALSE(state.HasFirstId(8));
@@ -406,5 +406,14 @@ TEST(LightVolumeTest, ShadowStateFindsIdsInItsTwoLists)
     EXPECT_FALSE(state.HasFirstId(~uint64_t{0}));
     EXPECT_TRUE(state.HasSecondId(8));
     EXPECT_FALSE(state.HasSecondId(7));
+    // A partial reset empties the frame's list only; a full one the cached list too.
+    state.Reset(false);
+    EXPECT_FALSE(state.HasSecondId(8));
+    EXPECT_TRUE(state.HasFirstId(7));
+    state.Reset(true);
+    EXPECT_FALSE(state.HasFirstId(7));
+    // The state holds the light's place in the shadow cache, free until the shadow code gives it one.
+    EXPECT_TRUE(state.mSlot.IsFree());
+    EXPECT_EQ(state.mpShadowTexture, nullptr);
 }
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "../SceneTestSupport.h"
 #include "address/ResourceAddress.h"
+#include "core/diag/EngineClock.h"
 #include "render/QXTexture.h"
 #include "render/config/RenderFeatures.h"
 #include "render/frame/FrameGraphDump.h"
@@ -23,9 +24,11 @@
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
+#include "scene/light/DeferredLightStats.h"
 #include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightInstance.h"
 #include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderObjectInterface.h"
 
 namespace
 {
@@ -68,6 +71,7 @@ protected:
         GetRenderFrameBuildSettings() = RenderFrameBuildSettings();
         ResetCameraVelocityHistory();
         RenderFeatures::Destroy();
+        SetEngineClockSource(nullptr, 0);
         // The frame build made the shadow cache's texture: it goes before the device, as at shutdown.
         ReleaseEnvLightShadowCache();
         FrameGraphFixture::TearDown();
@@ -146,5 +150,51 @@ TEST_F(RenderFrameDeferredLightsTest, AProjectedShadowLightGetsItsApplyPassBelow
         }
         EXPECT_EQ(passes.size(), next);
     }
+}
+
+// The test's clock: a millisecond a tick, moved on only by the object below.
+uint64_t sClockNow = 0;
+uint64_t TestClock()
+{
+    return sClockNow;
+}
+
+// An object whose preparing takes the frame build 100 ms of the clock (before the scene's views are
+// built), and whose drawing `mMs` (after).
+struct SlowObject : RenderObjectInterface
+{
+    SlowObject(Scene* scene, uint64_t milliseconds) : RenderObjectInterface(scene, kCategoryMesh, 0), mMs(milliseconds)
+    {
+    }
+    bool PrepareFrame(RenderFrameContext&) override
+    {
+        sClockNow += 100;
+        return true;
+    }
+    void Render(const RenderViewChain&, uint64_t*, const RenderContext&) override { sClockNow += mMs; }
+    uint64_t mMs;
+};
+
+TEST_F(RenderFrameDeferredLightsTest, TheFrameRecordsTheTimeFromItsLastNoteToTheEndOfTheLightsDraws)
+{
+    sClockNow = 1000;
+    SetEngineClockSource(&TestClock, 1000);
+    SlowObject slow(mScene, 7);
+    RenderFeatures::SetQualityLevel(0);
+    RenderFeatures::SetFeatureEnabled(eRenderFeature_Shadows, true);
+    GetRenderFrameBuildSettings().mRenderLevel = 6;
+    GetRenderFrameBuildSettings().mRenderFlags = 0x20;
+    // The build notes the time again before the scene's view makes its light entry (the objects'
+    // preparing is not counted); its objects draw after that (7 ms), then the lights are drawn.
+    const std::vector<std::string> passes = LightPasses();
+    ASSERT_EQ(passes.size(), 2u) << "the light made its entry";
+    const int32_t frameNumber = kFrame + mBuilds;
+    EXPECT_DOUBLE_EQ(GetDeferredLightMilliseconds(frameNumber), 7.0);
+    EXPECT_EQ(GetDeferredLightMilliseconds(frameNumber + 1), 0.0);
+
+    // Without deferred lights nothing is recorded for the frame.
+    GetRenderFrameBuildSettings().mRenderFlags = 0;
+    EXPECT_TRUE(LightPasses().empty());
+    EXPECT_EQ(GetDeferredLightMilliseconds(kFrame + mBuilds), 0.0);
 }
 } // namespace

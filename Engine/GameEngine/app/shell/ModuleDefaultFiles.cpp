@@ -39,6 +39,7 @@
 #include "skeleton/InverseKinematics.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "sound/SoundData.h"
+#include "text/LegacyText.h"
 
 namespace
 {
@@ -58,6 +59,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_animation.prop", &Animation::RegisterModuleProps},
     {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
     {"module_lipsync.prop", &RegisterLipSyncModule},
+    {"module_text.prop", &RenderObject_Text::CreateModuleProps},
     {"module_sound_data.prop", &SoundData::CreateModuleProperties},
     {"module_footsteps.prop", &FootSteps::CreateModuleProperties},
     {"module_footsteps2.prop", &Footsteps2::CreateModuleProperties},

@@ -119,4 +119,6 @@ public:
     int32_t mDrawnCounts[2] = {0, 0};
     JobCounter mJobs;
     bool mbEntriesMade = false;
+    // The clock's counter when the frame build last noted the time (DeferredLightStats.h).
+    uint64_t mNotedTime = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/memory/LinearHeap.h"
 #include "render/LightProjection.h"
@@ -14,6 +15,7 @@
 #include "render/config/RenderTargetTable.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
+#include "render/frame/DebugDraw.h"
 #include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "render/frame/ViewUniformBlocks.h"
@@ -37,6 +39,9 @@ constexpr uint32_t kCascadeStencilReadMask = 160;
 constexpr uint32_t kCascadeWriteMask = 1; // red
 constexpr float kCascadeLambda = 0.6f;
 constexpr float kCascadeUniformWeight = 0.39999998f;
+// The light volume's record (its cone, LightProjection.h) is read from this block.
+constexpr const char* kLightVolumeProjectionBlock = "BufferSimple";
+constexpr uint32_t kLightVolumeProjectionFloats = 28;
 
 const char* LightName(const EnvironmentLight* light)
 {
@@ -58,12 +63,13 @@ struct DrawBlocks
     float* mpCamera = nullptr;
     float* mpShadow = nullptr;
     float* mpObject = nullptr;
+    float* mpProjection = nullptr;
     EffectParameterGroup* mpGroup = nullptr;
     int32_t mSamplerType = -1;
 };
 
 DrawBlocks AddDrawBlocks(DrawCall& draw, const ShadowFrameArgs& args, bool camera, bool shadow, bool object,
-                         bool sampler)
+                         bool sampler, bool projection = false)
 {
     DrawBlocks blocks;
     if (args.mpHeap == nullptr)
@@ -71,12 +77,13 @@ DrawBlocks AddDrawBlocks(DrawCall& draw, const ShadowFrameArgs& args, bool camer
     const int32_t cameraType = camera ? FindEffectParameterType("BufferCamera") : -1;
     const int32_t shadowType = shadow ? FindEffectParameterType("BufferShadow") : -1;
     const int32_t objectType = object ? FindEffectParameterType("BufferObject") : -1;
+    const int32_t projectionType = projection ? FindEffectParameterType(kLightVolumeProjectionBlock) : -1;
     blocks.mSamplerType = sampler ? FindEffectParameterType("Sampler_sEVSMShadow0") : -1;
     EffectParameterMask mask;
-    for (int32_t type : {cameraType, shadowType, objectType, blocks.mSamplerType})
+    for (int32_t type : {cameraType, shadowType, objectType, projectionType, blocks.mSamplerType})
         if (type >= 0)
             mask.Set(uint32_t(type));
-    if (cameraType < 0 && shadowType < 0 && objectType < 0 && blocks.mSamplerType < 0)
+    if (cameraType < 0 && shadowType < 0 && objectType < 0 && projectionType < 0 && blocks.mSamplerType < 0)
         return blocks;
     blocks.mpGroup = draw.mParameters.AddGroup(*args.mpHeap, mask);
     if (blocks.mpGroup == nullptr || args.mpUpdates == nullptr)
@@ -88,6 +95,8 @@ DrawBlocks AddDrawBlocks(DrawCall& draw, const ShadowFrameArgs& args, bool camer
         blocks.mpShadow = static_cast<float*>(blocks.mpGroup->AllocateUniformBuffer(updates, shadowType, 0));
     if (objectType >= 0)
         blocks.mpObject = static_cast<float*>(blocks.mpGroup->AllocateUniformBuffer(updates, objectType, 0));
+    if (projectionType >= 0)
+        blocks.mpProjection = static_cast<float*>(blocks.mpGroup->AllocateUniformBuffer(updates, projectionType, 0));
     return blocks;
 }
 
@@ -121,6 +130,18 @@ bool AddDrawAt(RenderPass& pass, DrawCall& draw, int32_t order)
     return pass.AddDraw(draw) != nullptr;
 }
 
+// The volume's cone record: the built-in cone grid is bent to the light's angle and reach (a point
+// light's sphere reads none of it).
+void FillVolumeProjection(float* block, const FrameLightRecord& light, bool spot)
+{
+    if (block == nullptr)
+        return;
+    const LightConeRecord record = MakeLightVolumeProjection(light, spot);
+    static_assert(sizeof(record) <= kLightVolumeProjectionFloats * sizeof(float), "the record fits the block");
+    std::memset(block, 0, kLightVolumeProjectionFloats * sizeof(float));
+    std::memcpy(block, &record, sizeof(record));
+}
+
 // The view's camera values and their scene camera; null when the view has none.
 const CameraViewValues* ViewCamera(const RenderView& view)
 {
@@ -143,6 +164,21 @@ void ComputeDeferredCascadeRanges(float nearDistance, float viewFar, DeferredCas
         out.mStart[i] = starts[i];
         out.mEnd[i] = ends[i];
     }
+}
+
+LightConeRecord MakeLightVolumeProjection(const FrameLightRecord& light, bool spot)
+{
+    LightConeInput input;
+    input.mPosition = Vector4(light.mLight.mPosition.x, light.mLight.mPosition.y, light.mLight.mPosition.z, 1.0f);
+    const Vector3 direction = ComputeSpotLightValues(light.mLight).mDirection;
+    input.mDirection = Vector4(direction.x, direction.y, direction.z, 0.0f);
+    input.mAngle = spot && std::isfinite(light.mLight.mSpotAngleOuter) ? light.mLight.mSpotAngleOuter : 0.0f;
+    input.mExtra[0] = light.mLight.mRadius * kDeferredLightVolumeScale;
+    input.mSides = kLightVolumeSides;
+    input.mValueA = kLightVolumeRows;
+    LightConeRecord record;
+    SetupLightProjection(record, input);
+    return record;
 }
 
 bool IsCameraInsideLightVolume(float nearDistance, float lightViewDepth, float radius)
@@ -281,7 +317,7 @@ int32_t AddDeferredCascadePass(SceneLightFrameData& context, const ShadowFrameAr
     {
         DrawCall stencil = area;
         FillScreenCamera(AddDrawBlocks(stencil, args, true, false, false, false), *values, endDepth, values->mFarClip);
-        order = AddStencilMaskDraws(context, *pass, stencil, order, key.mGroupMask);
+        order = AddStencilMaskDraws(context, *pass, stencil, order, key.mGroupMask, name);
     }
     // The shadow beyond the cascade's start, where the light's bit is set.
     DrawCall shadow = ScreenDraw(view, GetDeferredCascadeProgramName(cascade), eRSCompare_Less);
@@ -387,16 +423,21 @@ void ApplyDeferredLocalLights(SceneLightFrameData& context, const ShadowFrameArg
                                        light.mLight.mPosition);
 
         DrawCall volume;
+        if (spot)
+            SetDrawConeGrid(volume, view.mFrameNumber);
+        else
+            SetDrawSolidSphere(volume, view.mFrameNumber);
         volume.mpProgramSet = FindProgram(view, nullProgram);
         RS::SetField(volume.mRenderState, eRSField_DepthWrite, 0);
         RS::SetField(volume.mRenderState, eRSField_DepthTest, inside ? 0 : 1);
         RS::SetField(volume.mRenderState, eRSField_DepthFunc, eRSCompare_LessEqual);
         // Inside the volume only its far side is on screen.
         RS::SetField(volume.mRenderState, eRSField_CullMode, inside ? 2 : 1);
-        const DrawBlocks volumeBlocks = AddDrawBlocks(volume, args, false, false, true, false);
+        const DrawBlocks volumeBlocks = AddDrawBlocks(volume, args, false, false, true, false, true);
         if (volumeBlocks.mpObject != nullptr)
             FillBufferObject(volumeBlocks.mpObject, world, ObjectRenderValues{});
-        int32_t order = AddStencilMaskDraws(context, *pass, volume, 0, light.mLight.mGroupMask);
+        FillVolumeProjection(volumeBlocks.mpProjection, light, spot);
+        int32_t order = AddStencilMaskDraws(context, *pass, volume, 0, light.mLight.mGroupMask, name);
 
         const uint32_t channelMask = ShadowChannelWriteMask(light.mStationaryChannel);
         for (int32_t kind = 0; kind < 2; ++kind)
@@ -410,9 +451,10 @@ void ApplyDeferredLocalLights(SceneLightFrameData& context, const ShadowFrameArg
             RS::SetField(apply.mRenderState, eRSField_ColorWriteMask, channelMask);
             SetStencilTest(apply.mRenderState, eRSCompare_Equal, kDeferredShadowStencilBit, kDeferredShadowStencilBit,
                            0, eRSStencil_Keep);
-            const DrawBlocks blocks = AddDrawBlocks(apply, args, false, true, true, true);
+            const DrawBlocks blocks = AddDrawBlocks(apply, args, false, true, true, true, true);
             if (blocks.mpObject != nullptr)
                 FillBufferObject(blocks.mpObject, world, ObjectRenderValues{});
+            FillVolumeProjection(blocks.mpProjection, light, spot);
             if (blocks.mpShadow != nullptr)
             {
                 ShadowViewParams drawParams;

@@ -10,7 +10,9 @@
 
 class Camera;
 class RenderFrameTargets;
+struct FrameLightRecord;
 struct KeyLightShadowRecord;
+struct LightConeRecord;
 struct RenderPass;
 struct RenderView;
 struct SceneLightFrameData;
@@ -34,6 +36,14 @@ struct DeferredCascadeRanges
     float mEnd[kDeferredCascadeCount] = {};
 };
 void ComputeDeferredCascadeRanges(float nearDistance, float viewFar, DeferredCascadeRanges& out);
+
+// The volume a local light is applied over is the built-in cone grid (spot) or solid sphere (point),
+// both tessellated 18 around by 12 along.
+inline constexpr uint32_t kLightVolumeSides = 18;
+inline constexpr uint32_t kLightVolumeRows = 12;
+// The record the cone grid is bent by: the light's position and direction, its outer cone angle
+// (none for a point light), its reach of radius x 1.05 and the volume's tessellation.
+LightConeRecord MakeLightVolumeProjection(const FrameLightRecord& light, bool spot);
 
 // Whether the view's near plane reaches into the light's volume (the light's view-space depth is
 // negative in front of the camera): its volume is then drawn by its back faces.

@@ -1,5 +1,8 @@
 #include "scene/light/DeferredShadowStencil.h"
 
+#include <cstdio>
+
+#include "render/frame/DebugDraw.h"
 #include "render/frame/RenderGraphRecords.h"
 #include "render/states/RenderStateBlock.h"
 #include "scene/light/SceneLightFrameData.h"
@@ -16,9 +19,10 @@ int32_t ClampFlagBits(int32_t flagBitCount)
 }
 
 bool AddStencilDraw(RenderPass& pass, const DrawCall& draw, int32_t order, uint32_t compare, uint32_t reference,
-                    uint32_t readMask, bool first)
+                    uint32_t readMask, bool first, const char* pEventName)
 {
     DrawCall copy = draw;
+    SetRenderEventName(copy, nullptr, "%s", pEventName);
     RS::SetField(copy.mRenderState, eRSField_ColorWriteMask, 0);
     SetStencilTest(copy.mRenderState, compare, reference, readMask, kDeferredShadowStencilBit, eRSStencil_Replace);
     if (first)
@@ -62,8 +66,10 @@ void SetStencilTest(QXRenderStateBlock& state, uint32_t compare, uint32_t refere
 }
 
 int32_t AddStencilMaskDraws(const SceneLightFrameData& context, RenderPass& pass, const DrawCall& draw, int32_t order,
-                            uint32_t groupBits)
+                            uint32_t groupBits, const char* pLightName)
 {
+    const char* light = pLightName != nullptr ? pLightName : "";
+    char eventName[96];
     const int32_t flagBits = ClampFlagBits(context.mStencilBitCount);
     uint32_t mask = 0;
     int32_t ids[SceneLightFrameData::kGroupCount];
@@ -84,14 +90,17 @@ int32_t AddStencilMaskDraws(const SceneLightFrameData& context, RenderPass& pass
     if (mask != 0)
     {
         // Where any of the groups' bits is set: (128 & mask) is 0, so "not equal" passes on a set bit.
-        if (AddStencilDraw(pass, draw, next, eRSCompare_NotEqual, kDeferredShadowStencilBit, mask & 0x7Fu, true))
+        std::snprintf(eventName, sizeof(eventName), "%s Stencil Mask", light);
+        if (AddStencilDraw(pass, draw, next, eRSCompare_NotEqual, kDeferredShadowStencilBit, mask & 0x7Fu, true,
+                           eventName))
             first = false;
         ++next;
     }
     for (int32_t i = 0; i < idCount; ++i)
     {
+        std::snprintf(eventName, sizeof(eventName), "%s Stencil ID %d", light, ids[i]);
         if (AddStencilDraw(pass, draw, next, eRSCompare_Equal, StencilIdReference(ids[i], flagBits),
-                           StencilIdReadMask(flagBits), first))
+                           StencilIdReadMask(flagBits), first, eventName))
             first = false;
         ++next;
     }

@@ -33,6 +33,6 @@ void SetStencilTest(QXRenderStateBlock& state, uint32_t compare, uint32_t refere
 // slot i of the context), if any, then one per id group. Each sets the top bit where its groups are;
 // the light's first stencil draw also clears the top bit where it fails, so the bit is the light's
 // alone. The mask draw takes the template's order, the id draws the orders after it; the next free
-// order is returned.
+// order is returned. The draws' event names are "<light> Stencil Mask" and "<light> Stencil ID <id>".
 int32_t AddStencilMaskDraws(const SceneLightFrameData& context, RenderPass& pass, const DrawCall& draw, int32_t order,
-                            uint32_t groupBits);
+                            uint32_t groupBits, const char* pLightName = nullptr);

@@ -106,6 +106,9 @@ public:
 
     // Whether the sorted list holds the key.
     static bool HasKey(const std::vector<uint64_t>& keys, uint64_t key);
+    // Searches of the cached keys (the first list) and this frame's (the second), both ascending.
+    bool HasFirstId(uint64_t id) const { return HasKey(mCachedKeys, id); }
+    bool HasSecondId(uint64_t id) const { return HasKey(mFrameKeys, id); }
 };
 
 class EnvLightCascadeShadowCache final : public EnvLightShadowCacheBase

@@ -8,8 +8,11 @@
 #include <new>
 
 #include "core/memory/LinearHeap.h"
+#include "render/GFXTransientPools.h"
 #include "render/QXEffectParameterBuffer.h"
+#include "render/QXGFXBuffer.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/d3d11/GFXPlatformBuffer.h"
 #include "render/d3d11/TextureDescription.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
@@ -174,6 +177,24 @@ void GatherShadowCasterItems(SceneLightFrameData& data, const LightEnvironmentAr
     }
 }
 
+QXGFXBuffer* AcquireDefaultCascadeBuffer(RenderFrameUpdateList& updates)
+{
+    GFXTransientFrameLists* lists = GetTransientFrameLists(updates);
+    if (lists == nullptr)
+        return nullptr;
+    TransientBufferRequest request;
+    request.mStride = kDefaultCascadeElementBytes;
+    request.mCount = kDefaultCascadeElements;
+    request.mMode = eTransientBuffer_CPUFills;
+    request.mBufferUsage = eGFXBufferUsage_ShaderResource;
+    TransientBufferResult result;
+    if (!AcquireTransientBuffer(*lists, updates, request, result) || result.mpBuffer == nullptr ||
+        result.mpData == nullptr)
+        return nullptr;
+    std::memset(result.mpData, 0, kDefaultCascadeElements * kDefaultCascadeElementBytes);
+    return result.mpBuffer;
+}
+
 uint32_t LightEnvElementBytes(uint32_t blockBytes)
 {
     // Elements bind as ranges of one buffer (the recorder wants the first constant and the count of
@@ -212,6 +233,7 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
     }
     ShadowFrameArgs shadowArgs = args.mShadow;
     shadowArgs.mpParentView = data.mpShadowParentView;
+    shadowArgs.mpSceneView = args.mpSceneView;
     data.mSceneBounds.SetEmpty();
     for (LightEnvGroupRecord& group : data.mGroupRecords)
         group = LightEnvGroupRecord();
@@ -279,10 +301,11 @@ void LightManager::RenderLightEnvironment(SceneLightFrameData& data, const Light
     build.mpShadowArgs = args.mShadow.mpGraph != nullptr ? &shadowArgs : nullptr;
     BuildFrameLights(data, build);
 
-    // 7. Mode 3 resolves the key lights' shadows in screen space.
+    // 7. Mode 3 resolves the key lights' shadows in screen space: step 5 drew no cascades for them,
+    // so every key light that casts shadows draws its own here.
     if (mode == 3 && data.mbShadows != 0 && args.mpSceneView != nullptr && args.mShadow.mpGraph != nullptr)
         for (int32_t k = 0; k < data.mKeyLightCount; ++k)
-            if (data.mpKeyLights[k].mpShadowView != nullptr)
+            if (KeyLightCastsShadows(data, data.mpKeyLights[k].mLight))
                 ApplyDeferredKeyLightShadow(data, shadowArgs, *args.mpSceneView, k);
 
     // 8. Ambient light into the groups' SH sets.
@@ -390,6 +413,9 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
 
     static const int32_t kCascadesType = FindEffectParameterType("sBufferShadowCascades");
     static const int32_t kShadowSamplerType = FindEffectParameterType("Sampler_sEVSMShadow1");
+    // Mode 0's shaders read a cascade table whether or not the group's key light drew one.
+    QXGFXBuffer* defaultCascades =
+        data.mMode == 0 && kCascadesType >= 0 ? AcquireDefaultCascadeBuffer(*updates) : nullptr;
     uint32_t next = 0;
     // One element filled with the group's constants, bound by its offset in a new parameter group
     // with the key light's cascade buffer and shadow target when it has them.
@@ -402,7 +428,9 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         FillBufferLightEnv(block, record, args.mClustering.mCamera);
         const KeyLightShadowRecord* key =
             group.mKeyLight >= 0 && data.mpKeyLights != nullptr ? &data.mpKeyLights[group.mKeyLight] : nullptr;
-        const bool cascades = key != nullptr && key->mpCascadeBuffer != nullptr && kCascadesType >= 0;
+        QXGFXBuffer* cascadeBuffer =
+            key != nullptr && key->mpCascadeBuffer != nullptr ? key->mpCascadeBuffer : defaultCascades;
+        const bool cascades = cascadeBuffer != nullptr && kCascadesType >= 0;
         // The key-lit programs read the shadow only where the block says the key light has one, but
         // bind the sampler always: a key light without a shadow this frame binds the frame's cache.
         const int32_t shadowTarget = key == nullptr            ? -1
@@ -421,7 +449,7 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
             return nullptr;
         parameters->SetBuffer(kEnvType, mpLightEnvBuffer.Get(), offset / 4);
         if (cascades)
-            parameters->SetResourceBuffer(kCascadesType, key->mpCascadeBuffer);
+            parameters->SetResourceBuffer(kCascadesType, cascadeBuffer);
         if (shadow)
             parameters->SetRenderTargetTexture(kShadowSamplerType, shadowTarget, false, QXTextureViewParams{});
         return parameters;

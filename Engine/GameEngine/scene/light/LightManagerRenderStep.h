@@ -15,6 +15,15 @@ inline constexpr uint32_t kLightEnvElementAlignment = 256;
 uint32_t LightEnvElementBytes(uint32_t blockBytes);
 
 class LinearHeap;
+class QXGFXBuffer;
+class RenderFrameUpdateList;
+
+// Mode 0's stand-by cascade table: what a group reads as its key light's cascades when that light
+// drew none, 52 zeroed 16-byte elements made for the frame. Null without the frame's transient
+// buffers.
+inline constexpr uint32_t kDefaultCascadeElements = 52;
+inline constexpr uint32_t kDefaultCascadeElementBytes = 16;
+QXGFXBuffer* AcquireDefaultCascadeBuffer(RenderFrameUpdateList& updates);
 
 struct LightEnvironmentArgs
 {

@@ -316,8 +316,9 @@ void LightManager::PrepareLocalLightShadows(SceneLightFrameData& data, const Fra
         return;
     if (mode == 3)
     {
-        if (shadowArgs->mpParentView != nullptr)
-            ApplyDeferredLocalLights(data, *shadowArgs, *shadowArgs->mpParentView);
+        // Applied in screen space before the scene view's lighting pass, which reads their channels.
+        if (shadowArgs->mpSceneView != nullptr)
+            ApplyDeferredLocalLights(data, *shadowArgs, *shadowArgs->mpSceneView);
     }
     else
         RenderLocalLightShadows(data, *shadowArgs);

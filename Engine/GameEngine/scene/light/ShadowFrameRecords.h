@@ -125,4 +125,6 @@ struct ShadowFrameArgs
     int32_t mEntryCount = 0;
     // The parent of every shadow view of the step ("\"%s\" EnvLight dynamic shadow view").
     RenderView* mpParentView = nullptr;
+    // The frame's view of the scene: the screen-space shadows go before its lighting pass.
+    RenderView* mpSceneView = nullptr;
 };

@@ -1,19 +1,11 @@
 #pragma once
 
-// STAND-IN for an environment light's shadow state, until shadows land: as much as the light volume
-// tests read, its two lists of 64-bit ids kept in ascending order. Its owner adds the cache slot and
-// shadow texture and keeps these names.
+// An environment light's shadow state, as the light volume tests name it: the shadow cache a shadowed
+// point or spot light owns (scene/light/EnvLightShadowCaches.h). Its first id list holds the casters
+// its cached shadow was drawn with and lasts until a full reset; its second holds this frame's and
+// every reset empties it. It keeps the light's place in the shared shadow cache and its shadow
+// texture beside them.
 
-#include <cstdint>
-#include <vector>
+#include "scene/light/EnvLightShadowCaches.h"
 
-class EnvLightShadowState
-{
-public:
-    // Binary searches of the first and second id lists.
-    bool HasFirstId(uint64_t id) const;
-    bool HasSecondId(uint64_t id) const;
-
-    std::vector<uint64_t> mFirstIds;  // ascending
-    std::vector<uint64_t> mSecondIds; // ascending
-};
+using EnvLightShadowState = EnvLightLocalShadowCache;

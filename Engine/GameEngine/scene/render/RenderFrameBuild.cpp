@@ -23,6 +23,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/DeferredLightEntry.h"
+#include "scene/light/DeferredLightStats.h"
 #include "scene/light/EnvLightShadowCache.h"
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
@@ -188,6 +189,8 @@ void BuildFullPipeline(RenderSceneItem& item, RenderView* const* views, int32_t 
     const bool k1 = scene.HasRenderObjectKind(1);
     const bool velocity = RenderFeatures::IsEnabled(eRenderFeature_MotionBlur) &&
                           IsCameraVelocityAllowed(&scene, item.mpCamera, frame.mFrameTime);
+    if (lights != nullptr)
+        NoteDeferredLightTime(*lights);
     const bool lightEntries = frame.mbDeferredLighting && !scene.GetLights().IsEmpty() && batch != nullptr &&
                               lights != nullptr && BuildDeferredLights(item, main, targets, *lights, *batch);
     // The quality levels with a G-buffer write the shadows into the occlusion target.
@@ -752,7 +755,10 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     // Made only when the lights may be deferred; it outlives the build's use of its jobs' memory.
     std::optional<DeferredLightFrame> deferredLights;
     if (frame.mbDeferredLighting)
+    {
         deferredLights.emplace();
+        NoteDeferredLightTime(*deferredLights);
+    }
     DeferredLightFrame* lights = deferredLights ? &*deferredLights : nullptr;
 
     // Items: the visible scenes in list order, stably sorted by render layer, then the hidden ones.
@@ -893,7 +899,10 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
 
     batch.Finish();
     if (lights != nullptr && lights->IsUsed())
+    {
         DrawDeferredLights(targets, *lights, frame.mbDeferred);
+        RecordDeferredLightTime(*lights, static_cast<int32_t>(frame.mFrameNumber));
+    }
     firstJobs.Release();
     secondJobs.Release();
     return visible;
