@@ -276,6 +276,24 @@ TEST(MeshBatchDrawPlan, StateFieldsOfTheDraws)
     EXPECT_EQ(i->mIndirectOffset, 100u);
 }
 
+// A shadow caster's draw writes its depth into the shadow map (the set's block, as the main draw
+// after a pre-pass shows, leaves depth writes off), with the set's own depth test.
+TEST(MeshBatchDrawPlan, TheShadowCasterDrawWritesDepth)
+{
+    MeshBatchDrawInputs in = BaseInputs();
+    in.mPassFlags = Bits({12});
+    in.mbShadowMaterial = true;
+    for (const int32_t kind : {0, 2})
+    {
+        in.mViewKind = kind;
+        MeshBatchDraw draws[kMeshBatchDrawCapacity];
+        ASSERT_EQ(Steps(draws, PlanMeshBatchDraws(in, draws)), "i") << kind;
+        EXPECT_EQ(RS::GetField(draws[0].mState, eRSField_DepthWrite), 1u) << kind;
+        EXPECT_EQ(RS::GetField(draws[0].mState, eRSField_DepthFunc), RS::GetField(in.mState, eRSField_DepthFunc))
+            << kind;
+    }
+}
+
 TEST(MeshBatchDrawPlan, LinesOnlyWithCapabilitySevenAndStencilSetUpOnlyAtMiddleLevels)
 {
     MeshBatchDrawInputs in = BaseInputs();

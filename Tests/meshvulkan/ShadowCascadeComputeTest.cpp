@@ -119,7 +119,9 @@ TEST_F(ShadowCascadeComputeTest, TwoCascadesSplitTheRangeAtAQuarterAndKeepTheSce
         block[143] = float(kCascades);
         block[144] = 0.1f;
         block[145] = c.blockFar;
-        block[148] = 512.0f; // one cascade's map edge
+        // One cascade's map edge, an integer member: its bits, as the engine's shadow block writes it.
+        const int32_t edge = 512;
+        std::memcpy(block + 148, &edge, sizeof(edge));
         ASSERT_TRUE(Dispatch(c.effect, group, kCascades));
         ASSERT_TRUE(ExecuteFrame());
 

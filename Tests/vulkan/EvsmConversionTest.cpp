@@ -62,7 +62,9 @@ protected:
         VulkanDeviceTest::SetUp();
         // "BufferShadow": the region's edge, its origin in the map and its place in the output.
         std::array<float, 152> block{};
-        block[148] = float(kRegion);
+        // The edge is an integer member: its bits, as the engine's shadow block writes it.
+        const int32_t region = kRegion;
+        std::memcpy(&block[148], &region, sizeof(region));
         block[128] = float(kInputOrigin[0]);
         block[129] = float(kInputOrigin[1]);
         block[108] = float(kOutputOrigin[0]);

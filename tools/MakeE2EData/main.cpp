@@ -926,6 +926,8 @@ bool WriteBoxMeshOnDevice(const Ptr<ResourceConcreteLocation>& location, const c
     batch->mMaterialIndex = 0;
     batch->mNumPrimitives = triangleCount;
     batch->mMaxVertIndex = vertexCount - 1;
+    // The shadow set: the same triangles, which the shadow views draw (the first set never does).
+    *lod->mBatches[1].AddDefault() = *batch;
     Ptr<QXGFXVertexState> state(new QXGFXVertexState);
     const GFXPlatformVertexAttributeDesc descs[] = {
         {eGFXPlatformFormat_F32x3, eGFXPlatformAttribute_Position, 0},
@@ -1495,11 +1497,15 @@ struct PackEffect
 };
 constexpr PackEffect kPackEffects[] = {
     {"Mesh", eMeshVertex, eLitVertexColourPixel},
-    // A draw whose light group has a key light may ask for ENV_KEY_LIGHT (the same pass: the lit
-    // program adds the group's key light anyway), one that receives its shadow for VAR_SHADOW too.
-    {"Mesh", eMeshVertex, eLitVertexColourPixel, "ENV_KEY_LIGHT"},
-    {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, "ENV_KEY_LIGHT VAR_SHADOW"},
+    // A draw whose light group has a key light asks for ENV_KEY_LIGHT: the key-lit program, which
+    // adds the group's key light times its shadow term, whole while the group's block says the key
+    // light has no shadow. (A draw receiving the shadow asks for VAR_SHADOW too, a feature the
+    // running effects' version drops: the same program serves it.)
+    {"Mesh", eMeshWorldVertex, eLitKeyShadowPixel, "ENV_KEY_LIGHT"},
     {"SceneShadowMap", eShadowCasterVertex, eShadowCasterPixel},
+    // The casters of the key light's GPU cascades (MESH_SHADOW_CASCADE): the same depth, through the
+    // cascade view's camera, which holds the cascades' fit.
+    {"SceneShadowMap", eShadowCasterVertex, eShadowCasterPixel, "MESH_SHADOW_CASCADE"},
     {"FX_Null", eNullVertex, eNullPixel},
     {"FX_FinalResolve", eFullScreenVertex, eCopyPixel},
     {"SceneSimple_Texture", eSimpleTextureVertex, eSimpleTexturePixel},

@@ -241,6 +241,8 @@ template <typename Emit>
     if (PassFlag(in, 12) && in.mbShadowMaterial && HasSlot(in, eMeshSlot_ShadowCaster))
     {
         MeshBatchDraw i = add('i', 12, eMeshSlot_ShadowCaster, depthKey());
+        // What a shadow map holds is the casters' depth: the set's block leaves depth writes off.
+        RS::SetField(i.mState, eRSField_DepthWrite, 1);
         RS::SetField(i.mState, eRSField_FrontClockwise, in.mShadowByte);
         const bool alphaClass =
             (in.mBlendMode >= 2 && in.mBlendMode <= 4) || (in.mBlendMode >= 10 && in.mBlendMode <= 14);

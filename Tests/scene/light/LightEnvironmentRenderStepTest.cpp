@@ -258,6 +258,32 @@ TEST_F(LightEnvironmentRenderStepTest, AKeyLightsShadowTargetIsBoundWithItsGroup
     EXPECT_NE(mpData->mGroupRecords[3].mStencilFlags & LightEnvGroupRecord::kStencilKeyLight, 0u);
 }
 
+// The key-lit programs sample the shadow cache whether or not the key light drew a shadow this
+// frame (the block tells them when to read it): a key light without one binds the frame's cache; a
+// group without a key light, or a frame without a cache, binds nothing.
+TEST_F(LightEnvironmentRenderStepTest, AKeyLightWithoutAShadowBindsTheFramesCache)
+{
+    KeyLightShadowRecord key;
+    mpData->mpKeyLights = &key;
+    mpData->mKeyLightCount = 1;
+    mpData->mGroupRecords[3].mKeyLight = 0;
+    mpData->mMode = 0;
+    mpData->mShadowCacheTarget = 9;
+    LightEnvironmentArgs args;
+    args.mBuild.mpHeap = &mHeap;
+    args.mBuild.mpUpdates = &mUpdates;
+    mManager.FillLightEnvironmentBlocks(*mpData, args);
+    const int32_t sampler = FindEffectParameterType("Sampler_sEVSMShadow1");
+    ASSERT_GE(sampler, 0);
+    ASSERT_NE(mpData->mGroupRecords[3].mpParameters, nullptr);
+    EXPECT_GE(mpData->mGroupRecords[3].mpParameters->FindIndex(sampler), 0);
+    EXPECT_LT(mpData->mGroupRecords[4].mpParameters->FindIndex(sampler), 0);
+
+    mpData->mShadowCacheTarget = -1;
+    mManager.FillLightEnvironmentBlocks(*mpData, args);
+    EXPECT_LT(mpData->mGroupRecords[3].mpParameters->FindIndex(sampler), 0);
+}
+
 TEST_F(LightEnvironmentRenderStepTest, TheFirstActiveKeyLightOfAGroupWinsAndSetsItsFlags)
 {
     EnvironmentLight& off = AddLight(eLightEnvType_DirectionalKey, 0x1);

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "ShadowMapFixture.h"
+#include "render/effects/EffectFeatureKey.h"
 #include "render/effects/EffectParameterNames.h"
+#include "render/frame/PostEffectPassSupport.h"
 #include "scene/light/ShadowMapEVSM.h"
 #include "scene/light/ShadowViewParams.h"
 
@@ -78,6 +80,28 @@ TEST_F(ShadowMapEVSMTest, SoftnessTwoPointSevenBlursWithRadiusThree)
     EXPECT_EQ(temporary.mHeight, 256);
 }
 
+// The blur's temporary holds moments like the output, not depth like the maps: it takes the
+// output's format (a depth format takes no unordered writes), in one 2D layer.
+TEST_F(ShadowMapEVSMTest, TheBlursTemporaryTakesTheOutputsFormat)
+{
+    EVSMConversionInput in = Input(2.0f);
+    RenderTargetDesc depth;
+    depth.mWidth = depth.mHeight = 256;
+    depth.mUsage = eRenderTargetUsage_ShadowMap24;
+    in.mDynamicMap = mTargets.AddTarget(depth);
+    RenderTargetDesc moments;
+    moments.mWidth = moments.mHeight = 512;
+    moments.mUsage = eRenderTargetUsage_RGBA32F;
+    in.mOutputTarget = mTargets.AddTarget(moments);
+    EVSMConversionResult result;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, in, result));
+    RenderTargetDesc temporary;
+    ASSERT_TRUE(mTargets.GetTargetDesc(result.mTemporaryTarget, temporary));
+    EXPECT_EQ(temporary.mUsage, eRenderTargetUsage_RGBA32F);
+    EXPECT_EQ(temporary.mWidth, 256);
+    EXPECT_EQ(temporary.mArraySize, 1);
+}
+
 TEST_F(ShadowMapEVSMTest, TheLightsShadowBlockIsBoundWhenGiven)
 {
     const int32_t type = FindEffectParameterType("BufferShadow");
@@ -108,5 +132,48 @@ TEST_F(ShadowMapEVSMTest, NothingToConvertAddsNoPass)
     noSize.mMapSize = 0;
     EXPECT_FALSE(ConvertShadowMapToEVSM(mArgs, *mpView, noSize, result));
     EXPECT_TRUE(PassNames(*mpView).empty());
+}
+
+// Into the shadow cache (a texture array) the pass that writes it asks for the array form of its
+// program; the blur into the temporary, and a conversion into a 2D target, do not.
+TEST_F(ShadowMapEVSMTest, OnlyTheCacheOutputAsksForTheArrayProgram)
+{
+    EVSMConversionResult cache;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, Input(2.0f), cache));
+    EXPECT_EQ(cache.mConvertFeatures & kEVSMFeatureArrayOutput, kEVSMFeatureArrayOutput);
+    EXPECT_EQ(cache.mFeatures & kEVSMFeatureArrayOutput, 0u);
+    EXPECT_EQ(cache.mConvertFeatures & ~kEVSMFeatureArrayOutput, cache.mFeatures);
+
+    RenderTargetDesc flat;
+    flat.mWidth = flat.mHeight = 256;
+    EVSMConversionInput in = Input(0.0f);
+    in.mOutputTarget = mTargets.AddTarget(flat);
+    EVSMConversionResult plain;
+    ASSERT_TRUE(ConvertShadowMapToEVSM(mArgs, *mpView, in, plain));
+    EXPECT_EQ(plain.mConvertFeatures & kEVSMFeatureArrayOutput, 0u);
+}
+
+// The feature bits are effect features the conversions allow: the program cache keeps them when it
+// masks a wanted set by the effect, at every quality.
+TEST_F(ShadowMapEVSMTest, TheFeatureBitsSurviveTheEffectsMask)
+{
+    const int32_t blur0 = FindEffectTypeNamed("CS_EnvLightMakeEVSM_Blur0");
+    const int32_t blurH = FindEffectTypeNamed("CS_EnvLightMakeEVSM_Blur2_H");
+    const int32_t blurV = FindEffectTypeNamed("CS_EnvLightMakeEVSM_Blur2_V");
+    ASSERT_GE(blur0, 0);
+    ASSERT_GE(blurH, 0);
+    ASSERT_GE(blurV, 0);
+    for (int32_t quality = 0; quality < kEffectQualityCount; ++quality)
+    {
+        const uint64_t both = GetEVSMFeatures(true, true, 244);
+        EXPECT_EQ(EffectFeatureKey::MaskForEffect(blur0, both | kEVSMFeatureArrayOutput, quality),
+                  both | kEVSMFeatureArrayOutput)
+            << quality;
+        EXPECT_EQ(EffectFeatureKey::MaskForEffect(blurH, both, quality), both) << quality;
+        const uint64_t medium = GetEVSMFeatures(false, true, 300);
+        EXPECT_EQ(EffectFeatureKey::MaskForEffect(blurV, medium | kEVSMFeatureArrayOutput, quality),
+                  medium | kEVSMFeatureArrayOutput)
+            << quality;
+    }
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ShadowMapFixture.h"
 #include "scene/light/EnvLightShadowCache.h"
+#include "scene/light/LightEnvironmentBlock.h"
 #include "scene/light/ShadowMapKeyLight.h"
 #include "scene/light/ShadowMaps.h"
 
@@ -172,5 +173,80 @@ TEST_F(ShadowMapKeyLightTest, GpuCascadesComputeDrawAndConvertPerSlot)
     RenderKeyLightGpuCascades(*mpContext, mArgs, *mpView, 0);
     EXPECT_EQ(Light().mCascadeCount, 0);
     EXPECT_EQ(static_cast<int32_t>(ViewNames().size()), views);
+}
+
+// The GPU cascades' casters draw with the projection the cascade programs give every cascade (the
+// scene box fitted in the shadow camera's view), and every cascade's lookup matrix is that same
+// projection into shadow-texture space, so a point the casters draw lands where the lit programs
+// look it up; the groups' lit programs get each cascade's matrix, end and place in the cache.
+TEST_F(ShadowMapKeyLightTest, GpuCascadesDrawAndLookUpWithTheSceneBoxFit)
+{
+    mpContext->mMode = 0;
+    AddCaster(Vector3(0.0f, 0.0f, -5.0f), 0.5f);
+    AddCaster(Vector3(2.0f, -1.0f, -8.0f), 1.0f);
+    Light().mDirection = Vector3(0.6f, -0.8f, 0.0f);
+    RenderKeyLightGpuCascades(*mpContext, mArgs, *mpView, 0);
+    ASSERT_EQ(Light().mCascadeCount, 2);
+    ASSERT_NE(Light().mpShadowView, nullptr);
+    const CameraViewValues* camera = Light().mpShadowView->mParams.mpCamera;
+    ASSERT_NE(camera, nullptr);
+    const Matrix4 worldToClip = camera->mView * camera->mProjection;
+
+    // The scene box's corners fill the clip rectangle and depth range exactly.
+    const BoundingBox& scene = mpContext->mSceneBounds;
+    float lo[3] = {1e30f, 1e30f, 1e30f};
+    float hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int32_t k = 0; k < 8; ++k)
+    {
+        const Vector3 corner((k & 1) ? scene.mMax.x : scene.mMin.x, (k & 2) ? scene.mMax.y : scene.mMin.y,
+                             (k & 4) ? scene.mMax.z : scene.mMin.z);
+        const Vector3 clip = corner * worldToClip;
+        const float values[3] = {clip.x, clip.y, clip.z};
+        for (int32_t a = 0; a < 3; ++a)
+        {
+            lo[a] = std::min(lo[a], values[a]);
+            hi[a] = std::max(hi[a], values[a]);
+        }
+    }
+    EXPECT_NEAR(lo[0], -1.0f, 1e-4f);
+    EXPECT_NEAR(hi[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(lo[1], -1.0f, 1e-4f);
+    EXPECT_NEAR(hi[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(lo[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(hi[2], 1.0f, 1e-4f);
+
+    // Each cascade looks a point up where the casters drew it: u = (x + 1) / 2, v = (1 - y) / 2.
+    const Vector3 points[] = {Vector3(0.0f, 0.0f, -5.0f), Vector3(2.5f, -1.5f, -8.5f), Vector3(-0.4f, 0.3f, -4.6f)};
+    for (int32_t c = 0; c < 2; ++c)
+        for (const Vector3& point : points)
+        {
+            const Vector3 clip = point * worldToClip;
+            const Vector3 texel = point * Light().mCascadeMatrices[c];
+            EXPECT_NEAR(texel.x, (clip.x + 1.0f) * 0.5f, 1e-4f) << c;
+            EXPECT_NEAR(texel.y, (1.0f - clip.y) * 0.5f, 1e-4f) << c;
+            EXPECT_NEAR(texel.z, clip.z, 1e-4f) << c;
+        }
+    // The casters draw once, into the first cascade's strip of the side-by-side map.
+    EXPECT_FLOAT_EQ(Light().mpShadowView->mParams.mViewport.mWidth, 0.5f);
+
+    // The cascades the groups' lit programs get: drawn ones with an end beyond the start and the
+    // rectangle and slice of their cache slot; none past the count.
+    LightKeyShadowCascade cascades[4];
+    ASSERT_EQ(FillKeyLightCascades(cascades, Light()), 2u);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const ShadowCacheSlot& slot = mCache.mCascadeSlots[c];
+        EXPECT_GT(cascades[c].mEndDistance, 0.0f) << c;
+        EXPECT_FLOAT_EQ(cascades[c].mViewportSize, slot.mSize) << c;
+        EXPECT_FLOAT_EQ(cascades[c].mViewportX, slot.mU) << c;
+        EXPECT_FLOAT_EQ(cascades[c].mViewportY, slot.mV) << c;
+        EXPECT_EQ(cascades[c].mArrayIndex, slot.mSliceIndex) << c;
+        const Vector3 texel = points[0] * cascades[c].mMatrix;
+        const Vector3 expected = points[0] * Light().mCascadeMatrices[c];
+        EXPECT_FLOAT_EQ(texel.x, expected.x) << c;
+    }
+    EXPECT_LT(cascades[0].mEndDistance, cascades[1].mEndDistance);
+    EXPECT_EQ(cascades[2].mEndDistance, 0.0f);
+    EXPECT_EQ(cascades[3].mViewportSize, 0.0f);
 }
 } // namespace

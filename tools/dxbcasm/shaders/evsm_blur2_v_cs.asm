@@ -7,7 +7,7 @@
 // The moments of a depth d (0 to 1) are those of its positive exponential warp with exponent 5,
 // kept within 0 to 1 so that any target format holds them: m1 = 2^(7.2134752 x (d - 1)) (that is
 // e^(5 (d - 1))) and m2 = m1 x m1, written as (m1, m2, 0, 0). Eight by eight threads a group, a
-// thread per texel of the R x R region (R: sShadowMapResolution, row 37.x of "BufferShadow", cb0);
+// thread per texel of the R x R region (R: sShadowMapResolution, row 37.x of "BufferShadow", cb0, an integer);
 // threads past the region write nothing. The region's texel origin in the output is sShadowViewport.xy
 // (row 27.xy).
 // Reads clamp to the region's edges.
@@ -20,7 +20,7 @@ dcl_input vThreadID.xy
 dcl_temps 6
 dcl_thread_group 8, 8, 1
 // r0.xy: the thread's texel in the region; past it, nothing.
-ftou r1.x, cb0[37].x
+mov r1.x, cb0[37].x
 uge r1.yz, vThreadID.xxyx, r1.xxxx
 or r1.y, r1.y, r1.z
 if_nz r1.y

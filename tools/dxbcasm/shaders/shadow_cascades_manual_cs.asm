@@ -8,7 +8,7 @@
 // "BufferShadow" (cb0): sShadowViewMatrix (rows 23 to 26, the shadow camera's view, row vectors,
 // looking down -z), sShadowSceneMin and sShadowSceneMax (rows 34.xyz and 35.xyz),
 // sShadowCascadeSplitLambda (row 34.w), sShadowCascadeCount (row 35.w), sShadowMinDepth and
-// sShadowMaxDepth (row 36.xy) and sShadowMapResolution (row 37.x, the edge R of one cascade's map).
+// sShadowMaxDepth (row 36.xy) and sShadowMapResolution (row 37.x, the edge R of one cascade's map, an integer).
 // The whole-range projection is fitted here: the scene box's eight corners in the shadow view give
 // the x and y ranges (to -1 .. 1) and the depth range (0 at the corner nearest the light, 1 at the
 // farthest), so world-to-clip = (x, y, z, 1) x (view x fit), whose four rows every cascade keeps.
@@ -27,8 +27,10 @@ dcl_constantbuffer cb0[38], immediateIndexed
 dcl_uav_structured u0, 80
 dcl_uav_structured u1, 24
 dcl_input vThreadID.x
-dcl_temps 12
+dcl_temps 13
 dcl_thread_group 1, 1, 1
+// r12.x: R as a float.
+utof r12.x, cb0[37].x
 // The fit: r8.xyz the lowest and r9.xyz the highest of the scene box's corners in the shadow view
 // (corner k takes x from the maximum when bit 0 of k is set, y with bit 1, z with bit 2).
 mov r8.xyz, l(3.0e38, 3.0e38, 3.0e38, 0.0)
@@ -84,13 +86,13 @@ mul r3.y, r3.y, l(1.005)
 ge r6.z, r2.y, r0.w
 movc r7.y, r6.z, r0.y, r3.y
 // The viewport: (i x R, 0, R, R).
-mul r7.z, r2.x, cb0[37].x
+mul r7.z, r2.x, r12.x
 mov r7.w, l(0.0)
 // Cascade data: the range and viewport element, then the matrix rows, then eight zero elements.
 imul null, r1.z, vThreadID.x, l(13)
 iadd r1.z, r1.z, l(1)
 store_structured u1.xyzw, r1.z, l(0), r7.xyzw
-store_structured u1.xy, r1.z, l(16), cb0[37].xxxx
+store_structured u1.xy, r1.z, l(16), r12.xxxx
 iadd r1.w, r1.z, l(1)
 mul r8.xyz, cb0[23].xyzx, r10.xyzx
 mad r8.xyz, cb0[23].wwww, r11.xyzx, r8.xyzx
@@ -130,7 +132,7 @@ if_nz r6.y
   mov r5.y, r0.z
   mov r5.zw, r0.xxxy
   store_structured u1.xyzw, l(0), l(0), r5.xyzw
-  mov r5.x, cb0[37].x
+  mov r5.x, r12.x
   mov r5.y, l(0.0)
   store_structured u1.xy, l(0), l(16), r5.xyxx
 endif
@@ -150,7 +152,7 @@ loop
 endloop
 mov r5.x, r7.z
 mov r5.y, l(0.0)
-mov r5.zw, cb0[37].xxxx
+mov r5.zw, r12.xxxx
 store_structured u0.xyzw, r1.z, l(0), r5.xyzw
 store_structured u0.xy, r1.z, l(16), l(0.0, 1.0, 0.0, 0.0)
 ret

@@ -29,9 +29,11 @@
 #include "scene/light/LightFrameClustering.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/LightManagerRenderStep.h"
+
 #include "scene/light/SHLighting.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowFrameRecords.h"
+#include "scene/light/ShadowMapKeyLight.h"
 #include "scene/light/ShadowMaps.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderObjectInterface.h"
@@ -78,7 +80,7 @@ void FillGroupEnvironmentRecord(LightEnvironmentRecord& out, const SceneLightFra
         out.mKeyDirection = key.mDirection;
         if (key.mpLight != nullptr)
             out.mKeyHBAOParticipation = key.mpLight->mHBAOParticipation;
-        out.mKeyCascadeCount = static_cast<uint32_t>(std::clamp(key.mCascadeCount, 0, 4));
+        out.mKeyCascadeCount = FillKeyLightCascades(out.mKeyCascades, key);
     }
     out.mHasAmbientSH = true;
     std::memcpy(out.mAmbientSH, group.mAmbientSH, sizeof(out.mAmbientSH));
@@ -429,7 +431,12 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         QXGFXBuffer* cascadeBuffer =
             key != nullptr && key->mpCascadeBuffer != nullptr ? key->mpCascadeBuffer : defaultCascades;
         const bool cascades = cascadeBuffer != nullptr && kCascadesType >= 0;
-        const bool shadow = key != nullptr && key->mShadowTarget >= 0 && kShadowSamplerType >= 0;
+        // The key-lit programs read the shadow only where the block says the key light has one, but
+        // bind the sampler always: a key light without a shadow this frame binds the frame's cache.
+        const int32_t shadowTarget = key == nullptr            ? -1
+                                     : key->mShadowTarget >= 0 ? key->mShadowTarget
+                                                               : data.mShadowCacheTarget;
+        const bool shadow = shadowTarget >= 0 && kShadowSamplerType >= 0;
         EffectParameterMask mask;
         mask.Set(uint32_t(kEnvType));
         if (cascades)
@@ -444,7 +451,7 @@ void LightManager::FillLightEnvironmentBlocks(SceneLightFrameData& data, const L
         if (cascades)
             parameters->SetResourceBuffer(kCascadesType, cascadeBuffer);
         if (shadow)
-            parameters->SetRenderTargetTexture(kShadowSamplerType, key->mShadowTarget, false, QXTextureViewParams{});
+            parameters->SetRenderTargetTexture(kShadowSamplerType, shadowTarget, false, QXTextureViewParams{});
         return parameters;
     };
     for (int32_t g = 0; g < kGroups; ++g)

@@ -202,6 +202,31 @@ bool FitShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vect
     return true;
 }
 
+bool FitSceneBoxShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vector3& sceneMin,
+                               const Vector3& sceneMax)
+{
+    Vector3 box[8];
+    BoxCorners(sceneMin, sceneMax, box);
+    Vector3 lo(INFINITY, INFINITY, INFINITY);
+    Vector3 hi(-INFINITY, -INFINITY, -INFINITY);
+    for (const Vector3& corner : box)
+    {
+        const Vector3 p = corner * lightView;
+        if (!IsFiniteShadowPoint(p))
+            return false;
+        lo = Vector3(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
+        hi = Vector3(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+    }
+    // A flat box keeps a range the projection can divide by.
+    out.mLeft = lo.x;
+    out.mRight = std::fmax(hi.x, lo.x + kMinDepthRange);
+    out.mBottom = lo.y;
+    out.mTop = std::fmax(hi.y, lo.y + kMinDepthRange);
+    out.mNear = -hi.z;
+    out.mFar = std::fmax(-lo.z, out.mNear + kMinDepthRange);
+    return true;
+}
+
 bool FitShadowCameraOrtho(Camera& camera, const Vector3 (&corners)[8], const Vector3& position, const Vector3& target,
                           const Vector3& sceneMin, const Vector3& sceneMax)
 {

@@ -82,6 +82,12 @@ struct ShadowOrthoBox
 bool FitShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vector3 (&corners)[8],
                        const Vector3& sceneMin, const Vector3& sceneMax);
 
+// The whole scene box in the light's view space: its x and y ranges, and its depth range (negated
+// z) from the corner nearest the light to the farthest, as the key light's GPU cascade programs fit
+// their whole-range projection. False when the input is no finite number.
+bool FitSceneBoxShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vector3& sceneMin,
+                               const Vector3& sceneMax);
+
 // Places the camera at the position looking at the target and sets its orthographic projection to
 // the fit of the frustum corners against the scene box. False (projection untouched) when nothing
 // is left.

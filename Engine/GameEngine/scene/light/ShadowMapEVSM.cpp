@@ -6,6 +6,8 @@
 #include "render/RenderFrameGraph.h"
 #include "render/RenderFrameTargets.h"
 #include "render/RenderTargetDesc.h"
+#include "render/d3d11/RenderTargetUsage.h"
+#include "render/d3d11/SurfaceFormat.h"
 #include "render/effects/DrawParameters.h"
 #include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectParameterNames.h"
@@ -23,10 +25,21 @@ const char* const kVertical[5] = {"CS_EnvLightMakeEVSM_Blur0", "CS_EnvLightMakeE
                                   "CS_EnvLightMakeEVSM_Blur2_V", "CS_EnvLightMakeEVSM_Blur3_V",
                                   "CS_EnvLightMakeEVSM_Blur4_V"};
 
+// Where a conversion pass reads and writes, as the programs take it from "BufferShadow": the
+// region's edge, its texel origin in what the pass reads, and its texel origin and array slice in
+// what it writes.
+struct ConversionRegion
+{
+    int32_t mSize = 0;
+    float mInput[2] = {0.0f, 0.0f};
+    float mOutput[3] = {0.0f, 0.0f, 0.0f};
+};
+
 // One compute dispatch over the map, with the effect's program when the pack has it (a dispatch
-// without a program is skipped when the frame runs).
+// without a program is skipped when the frame runs). The light's shadow block, when given, carries
+// the pass's region in place of the light view's own rectangle.
 bool AddConversionDispatch(const ShadowFrameArgs& args, RenderPass& pass, RenderView& view, const char* effect,
-                           uint32_t features, int32_t size, const PostEffectBindingTable& table,
+                           uint64_t features, const ConversionRegion& region, const PostEffectBindingTable& table,
                            const ShadowViewParams* shadow)
 {
     DispatchCall* dispatch = pass.NewDispatch();
@@ -36,11 +49,21 @@ bool AddConversionDispatch(const ShadowFrameArgs& args, RenderPass& pass, Render
     const int32_t type = FindEffectTypeNamed(effect);
     if (type >= 0 && GetPostEffectProgram(view, type, features, 0, program))
         dispatch->mpProgramSet = program.mpProgram;
-    dispatch->mThreadCounts[0] = static_cast<uint32_t>(size);
-    dispatch->mThreadCounts[1] = static_cast<uint32_t>(size);
+    dispatch->mThreadCounts[0] = static_cast<uint32_t>(region.mSize);
+    dispatch->mThreadCounts[1] = static_cast<uint32_t>(region.mSize);
     dispatch->mThreadCounts[2] = 1;
     if (shadow != nullptr && args.mpUpdates != nullptr)
-        BindBufferShadow(dispatch->mParameters, *pass.mpHeap, *args.mpUpdates, *shadow);
+    {
+        ShadowViewParams params = *shadow;
+        params.mShadowMapResolution = region.mSize;
+        params.mTextureMatrix0[0] = region.mInput[0];
+        params.mTextureMatrix0[1] = region.mInput[1];
+        params.mViewport[0] = region.mOutput[0];
+        params.mViewport[1] = region.mOutput[1];
+        params.mViewport[2] = region.mOutput[2];
+        params.mViewport[3] = 0.0f;
+        BindBufferShadow(dispatch->mParameters, *pass.mpHeap, *args.mpUpdates, params);
+    }
     return AddPostEffectBindings(dispatch->mParameters, *pass.mpHeap, table);
 }
 
@@ -82,9 +105,9 @@ const char* GetEVSMBlurEffectName(int32_t radius, bool bVertical)
     return bVertical ? kVertical[radius] : kHorizontal[radius];
 }
 
-uint32_t GetEVSMFeatures(bool bStaticMap, bool bDynamicMap, int32_t mapSize)
+uint64_t GetEVSMFeatures(bool bStaticMap, bool bDynamicMap, int32_t mapSize)
 {
-    uint32_t features = bStaticMap && bDynamicMap ? kEVSMFeatureBothMaps : 0u;
+    uint64_t features = bStaticMap && bDynamicMap ? kEVSMFeatureBothMaps : 0u;
     if (mapSize > 0 && mapSize <= 244)
         features |= kEVSMFeatureSmallMap;
     else if (mapSize >= 245 && mapSize <= 504)
@@ -113,6 +136,22 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
 
     out.mRadius = GetEVSMBlurRadius(in.mSoftness);
     out.mFeatures = GetEVSMFeatures(staticMap >= 0, in.mDynamicMap >= 0, in.mMapSize);
+    // The shadow cache is a texture array; a frame target of one layer is 2D.
+    RenderTargetDesc outputDesc;
+    const bool hasOutputDesc = targets.GetTargetDesc(in.mOutputTarget, outputDesc);
+    const bool arrayOutput =
+        hasOutputDesc && (outputDesc.mTextureLayout == eTextureLayout_2DArray || outputDesc.mArraySize > 1);
+    out.mConvertFeatures = out.mFeatures | (arrayOutput ? kEVSMFeatureArrayOutput : 0u);
+    ConversionRegion region;
+    region.mSize = in.mMapSize;
+    if (hasOutputDesc)
+    {
+        region.mOutput[0] = in.mOutputRect[0] * static_cast<float>(outputDesc.mWidth);
+        region.mOutput[1] = in.mOutputRect[1] * static_cast<float>(outputDesc.mHeight);
+    }
+    region.mOutput[2] = static_cast<float>(in.mOutputSlice);
+    ConversionRegion blurRegion = region;
+    blurRegion.mOutput[0] = blurRegion.mOutput[1] = blurRegion.mOutput[2] = 0.0f;
 
     // The maps, in the order the shaders read them: static first when there is one.
     auto bindMaps = [&](PostEffectBindingTable& table, RenderPass& pass) {
@@ -130,9 +169,16 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
     RenderPassParams params;
     if (out.mRadius >= 1)
     {
+        // The temporary holds moments, as the output does: its format, not the depth maps' (a
+        // depth format takes no unordered writes), in one 2D layer.
         RenderTargetDesc desc;
-        if (!targets.GetTargetDesc(in.mDynamicMap >= 0 ? in.mDynamicMap : staticMap, desc))
-            desc = RenderTargetDesc{};
+        if (hasOutputDesc)
+        {
+            desc.mKind = outputDesc.mKind;
+            desc.mUsage = outputDesc.mUsage;
+        }
+        else
+            desc.mUsage = eRenderTargetUsage_RGBA16F;
         desc.mWidth = in.mMapSize;
         desc.mHeight = in.mMapSize;
         desc.mArraySize = 1;
@@ -150,7 +196,7 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
         PostEffectBindingTable table;
         bindMaps(table, *blur);
         Bind(table, "Sampler_sPostOutput0", out.mTemporaryTarget, true);
-        if (!AddConversionDispatch(args, *blur, view, out.mpBlurEffect, out.mFeatures, in.mMapSize, table,
+        if (!AddConversionDispatch(args, *blur, view, out.mpBlurEffect, out.mFeatures, blurRegion, table,
                                    in.mpShadowParams))
             return false;
     }
@@ -174,6 +220,6 @@ bool ConvertShadowMapToEVSM(const ShadowFrameArgs& args, RenderView& view, const
     else
         bindMaps(table, *convert);
     Bind(table, "Sampler_sPostOutput0", in.mOutputTarget, true);
-    return AddConversionDispatch(args, *convert, view, out.mpConvertEffect, out.mFeatures, in.mMapSize, table,
+    return AddConversionDispatch(args, *convert, view, out.mpConvertEffect, out.mConvertFeatures, region, table,
                                  in.mpShadowParams);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "render/effects/EffectFeature.h"
+
 class LinearHeap;
 class QXTexture;
 class RenderFrameUpdateList;
@@ -23,11 +25,19 @@ int32_t GetEVSMBlurRadius(float softness);
 // (either direction).
 const char* GetEVSMBlurEffectName(int32_t radius, bool bVertical);
 
-// The shader's feature bits of a conversion.
-inline constexpr uint32_t kEVSMFeatureBothMaps = 0x1;  // a static and a dynamic map
-inline constexpr uint32_t kEVSMFeatureSmallMap = 0x2;  // maps of at most 244 texels
-inline constexpr uint32_t kEVSMFeatureMediumMap = 0x4; // maps of 245 to 504 texels
-uint32_t GetEVSMFeatures(bool bStaticMap, bool bDynamicMap, int32_t mapSize);
+// The static effect features of a conversion, as bits of the effect's feature set (feature i is
+// bit i), so that the program cache keeps them when it masks a set by what the effect allows.
+inline constexpr uint64_t EVSMFeatureBit(EffectFeature feature)
+{
+    return uint64_t{1} << FeatureIndex(feature);
+}
+inline constexpr uint64_t kEVSMFeatureBothMaps = EVSMFeatureBit(EffectFeature::SHADOW_INPUT_2x); // static and dynamic
+inline constexpr uint64_t kEVSMFeatureSmallMap = EVSMFeatureBit(EffectFeature::SHADOW_RESOLUTION_LOW);  // <= 244 texels
+inline constexpr uint64_t kEVSMFeatureMediumMap = EVSMFeatureBit(EffectFeature::SHADOW_RESOLUTION_MED); // 245 to 504
+// The output is a texture array (the shadow cache), not a 2D target: the pass writing it takes the
+// program of the array form.
+inline constexpr uint64_t kEVSMFeatureArrayOutput = EVSMFeatureBit(EffectFeature::POST_TEXTURE_ARRAY);
+uint64_t GetEVSMFeatures(bool bStaticMap, bool bDynamicMap, int32_t mapSize);
 
 struct EVSMConversionInput
 {
@@ -49,7 +59,8 @@ struct EVSMConversionResult
     RenderPass* mpConvertPass = nullptr; // "EVSM Pass 1"
     int32_t mRadius = 0;
     int32_t mTemporaryTarget = -1;
-    uint32_t mFeatures = 0;
+    uint64_t mFeatures = 0;        // of the blur into the temporary (a 2D target)
+    uint64_t mConvertFeatures = 0; // of "EVSM Pass 1", with kEVSMFeatureArrayOutput into an array
     const char* mpBlurEffect = nullptr;
     const char* mpConvertEffect = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraShadowProjection.h"
 #include "scene/light/EnvLightShadowCaches.h"
+#include "scene/light/LightEnvironmentBlock.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowMapCascades.h"
 #include "scene/light/ShadowMapEVSM.h"
@@ -87,6 +88,25 @@ bool GetKeyLightRange(ShadowRange& out, const RenderView& view, bool bLimitFar)
     if (camera == nullptr)
         return false;
     return ComputeKeyLightShadowRange(out, camera->mNearClip, camera->mFarClip, 0.0f, 0.0f, bLimitFar);
+}
+
+uint32_t FillKeyLightCascades(LightKeyShadowCascade (&out)[4], const KeyLightShadowRecord& key)
+{
+    const int32_t count = key.mCascadeCount < 0 ? 0 : key.mCascadeCount > 4 ? 4 : key.mCascadeCount;
+    for (int32_t c = 0; c < 4; ++c)
+    {
+        out[c] = LightKeyShadowCascade{};
+        const ShadowCacheSlot* slot = key.mpCascadeCache != nullptr ? &key.mpCascadeCache->mCascadeSlots[c] : nullptr;
+        if (c >= count || slot == nullptr || slot->IsFree())
+            continue;
+        out[c].mMatrix = key.mCascadeMatrices[c];
+        out[c].mViewportSize = slot->mSize;
+        out[c].mViewportX = slot->mU;
+        out[c].mViewportY = slot->mV;
+        out[c].mEndDistance = key.mCascadeEnds[c];
+        out[c].mArrayIndex = slot->mSliceIndex;
+    }
+    return static_cast<uint32_t>(count);
 }
 
 void RenderKeyLightCascades(SceneLightFrameData& context, const ShadowFrameArgs& args, RenderView& view,
@@ -241,6 +261,12 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
     GetViewFrustumCornersBetween(*viewCamera, range.mNear, range.mFar, corners);
     if (!FitShadowCameraOrtho(*camera, corners, position, (sceneMin + sceneMax) * 0.5f, sceneMin, sceneMax))
         return;
+    // The casters draw with the projection the cascade programs give every cascade, the scene box
+    // fitted in this camera's view, so that the maps hold what the lit programs look up.
+    ShadowOrthoBox sceneBox;
+    if (!FitSceneBoxShadowOrthoBox(sceneBox, camera->GetViewMatrix(), sceneMin, sceneMax))
+        return;
+    SetShadowOrtho(*camera, sceneBox);
 
     // 3. The cascades' buffers and the shadow block.
     const uint32_t gpuUsage = eGFXBufferUsage_ShaderResource | eGFXBufferUsage_UnorderedAccess;
@@ -307,6 +333,9 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
     args.mpTargets->SetTargetName(map, "Dynamic ShadowMap %s", name);
     ShadowViewOutput output;
     output.mTarget = map;
+    // Every cascade keeps the whole-range projection, so one drawing serves them all: the casters
+    // draw into the first cascade's strip of the map, which each conversion reads.
+    output.mRect[2] = 1.0f / static_cast<float>(count);
     output.mViewKind = kGpuCascadeViewKind;
     output.mGroupMask = record.mGroupMask;
     output.mSize = resolution;
@@ -339,8 +368,22 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
     record.mpCascadeBuffer = cascades;
     record.mShadowTarget = evsm ? context.mShadowCacheTarget : map;
     record.mCascadeCount = count;
+    // What the lit programs look up: each cascade's world-to-shadow-texture matrix (the whole-range
+    // projection) and its end, the split rule the manual cascade program runs over the same range.
+    const float bias =
+        std::isfinite(record.mLight.mShadowDepthBias) ? record.mLight.mShadowDepthBias * kKeyLightBiasScale : 0.0f;
+    float starts[kMaxShadowCascades] = {};
+    float ends[kMaxShadowCascades] = {};
+    ComputeCascadeDistances(starts, ends, range, count, layout.mLambda, 1.0f - layout.mLambda);
     for (int32_t i = 0; i < kMaxShadowCascades; ++i)
-        record.mCascadeEnds[i] = -viewCamera->mFarClip;
+    {
+        record.mCascadeEnds[i] = i < count ? ends[i] : -viewCamera->mFarClip;
+        if (i < count)
+        {
+            SetupShadowProjection(record.mCascadeMatrices[i], *camera, bias);
+            cache->mCascadeMatrices[i] = record.mCascadeMatrices[i];
+        }
+    }
 
     // 7. In EVSM mode each cascade's part of the map into its cache slot.
     if (!evsm)
@@ -371,6 +414,7 @@ void RenderKeyLightGpuCascades(SceneLightFrameData& context, const ShadowFrameAr
             in.mOutputRect[3] = slot.mSize;
             // Blur radius 1 to 4 from the nearest cascade out; none without softness.
             in.mSoftness = softness <= kNoSoftness ? 0.0f : static_cast<float>(i + 1);
+            in.mpShadowParams = &shadow;
             EVSMConversionResult result;
             if (ConvertShadowMapToEVSM(args, *convert, in, result))
                 ++context.mStats.mShadowMapsRendered;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct KeyLightShadowRecord;
+struct LightKeyShadowCascade;
 struct RenderView;
 struct ShadowRange;
 
@@ -18,3 +20,9 @@ inline int32_t GetGpuCascadeSizeClass(int32_t shadowQuality)
 {
     return shadowQuality <= 1 ? 1 : 0;
 }
+
+// The cascades a key light's shadow left for the lit programs of its groups: each drawn cascade's
+// matrix, end distance and place in the shadow cache (its slot's rectangle and slice). A cascade
+// without a cache slot is left with no end, so no lookup falls in it. Answers the cascade count
+// (0 to 4).
+uint32_t FillKeyLightCascades(LightKeyShadowCascade (&out)[4], const KeyLightShadowRecord& key);
