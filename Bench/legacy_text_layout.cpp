@@ -107,6 +107,57 @@ BENCHMARK(BM_LegacyLayout_GreedyWrapper);
 
 // bench goal: LegacyLayout GreedyWrapper <= 2
 
+// The floor the line list's break rule sets: at every break opportunity the width of what follows
+// is measured afresh from there (spaces, then the word) before the walk goes on over the same
+// characters, so each character is decoded and looked up twice; here as a bare loop over bytes.
+void BM_LegacyLayout_RescanFloor(benchmark::State& state)
+{
+    const Font& font = BenchFont();
+    const std::string& text = Prose();
+    const float width = 400.0f;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (auto _ : state)
+    {
+        int32_t lines = 1;
+        float x = 0.0f;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end)
+        {
+            const char c = *p++;
+            if (p < end && isSpace(*p))
+            {
+                float word = 0.0f;
+                const char* q = p;
+                while (q < end && *q == ' ')
+                    word += font.GetGlyph(static_cast<unsigned char>(*q++)).mXAdvance;
+                for (bool first = true; q < end && (first || !isSpace(*q)); first = false)
+                    word += font.GetGlyph(static_cast<unsigned char>(*q++)).mXAdvance;
+                if (word + x > width)
+                {
+                    while (p < end && *p == ' ')
+                        ++p;
+                    ++lines;
+                    x = 0.0f;
+                    continue;
+                }
+            }
+            if (c == '\n')
+            {
+                ++lines;
+                x = 0.0f;
+            }
+            else
+                x += font.GetGlyph(static_cast<unsigned char>(c)).mXAdvance;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_LegacyLayout_RescanFloor);
+
+// bench goal: LegacyLayout RescanFloor <= 1.5 (floor)
+
 const std::string& SpaceRun()
 {
     static const std::string sText = std::string(10000, ' ') + "x";

@@ -133,7 +133,22 @@ TEST_F(LegacyTextTest, OnlyAnAgentInheritingTheModuleGetsOneObject)
     EXPECT_EQ(text->mLayout.mPlaybackSpeed, 5.0f);
     EXPECT_EQ(text->mShadowHeight, 1.0f);
     EXPECT_EQ(text->mBackgroundColor.b, 0.843137f);
-    EXPECT_EQ(text->GetMetaClassDescription(), GetMetaClassDescription<RenderObject_Text>());
+    // The type is the object's key on the node; only the set-up makes one.
+    MetaClassDescription* type = GetMetaClassDescription<RenderObject_Text>();
+    EXPECT_EQ(text->GetMetaClassDescription(), type);
+    EXPECT_STREQ(type->mpTypeInfoName, "RenderObject_Text");
+    EXPECT_EQ(type->New(), nullptr);
+    void* concrete = static_cast<RenderObjectInterface*>(text);
+    MetaClassDescription* found = nullptr;
+    type->CastToConcreteObject(&concrete, &found);
+    EXPECT_EQ(concrete, static_cast<void*>(text));
+    EXPECT_EQ(found, type);
+    std::vector<std::string> members;
+    for (MetaMemberDescription* member = type->mpFirstMember; member != nullptr; member = member->mpNextMember)
+        members.emplace_back(member->mpName);
+    EXPECT_EQ(members, (std::vector<std::string>{"mFlags", "mpAgent", "mhFont", "mbDraw", "mTextValue", "mScale",
+                                                 "mScaleNonProportional", "mColor", "mShadowColor", "mbWorldSpaceZ",
+                                                 "mTextAlphaScale", "mBackgroundAlphaScale"}));
 }
 
 TEST_F(LegacyTextTest, KeysAreScaledClampedAndFlaggedAsTheModuleSays)

@@ -3,6 +3,7 @@
 #include "core/object/FunctionBase.h"
 #include "dialog/DialogResource.h"
 #include "dlg/Dlg.h"
+#include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
@@ -26,11 +27,26 @@ bool Differs(const Color& a, const Color& b)
     return Differs(a.r, b.r) || Differs(a.g, b.g) || Differs(a.b, b.b) || Differs(a.a, b.a);
 }
 
+void ConstructNothing(void*) {}
+void CopyConstructNothing(void*, const void*) {}
+
+// Only the module's set-up makes a text object: a new object through the description is none, and
+// construction in place does nothing. The concrete object is the one the object itself names.
+constexpr MetaObjectFunctions MakeLegacyTextFunctions()
+{
+    MetaObjectFunctions functions = CastThroughViewObjectFunctions<RenderObject_Text, RenderObjectInterface>::kTable;
+    functions.mpNew = nullptr;
+    functions.mpConstruct = &ConstructNothing;
+    functions.mpCopyConstruct = &CopyConstructNothing;
+    return functions;
+}
+constexpr MetaObjectFunctions kLegacyTextFunctions = MakeLegacyTextFunctions();
+
 void DescribeLegacyText(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[12];
     using T = RenderObject_Text;
-    BeginDescription<T>(d, "RenderObject_Text");
+    BeginDescription(d, "RenderObject_Text", 0, static_cast<int32_t>(sizeof(T)), &kLegacyTextFunctions);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     AddMemberRows(

@@ -199,7 +199,7 @@ void LegacyTextLayout::BuildPageTable(const Font& font, std::string_view text)
         if (IsWrapping() && p < walk.End())
         {
             const uint32_t n = walk.Peek(p);
-            if (LegacyCanBreakBetween(c, n))
+            if (Walk::CanBreak(c, n))
             {
                 float w = walk.WordWidth(p);
                 if (centred)
@@ -243,15 +243,13 @@ int32_t LegacyTextLayout::LayoutLines(const Font& font, std::string_view text, s
     const char* p = walk.Begin();
     // The current line is the bytes from lineStart to lineEnd; skipped spaces belong to no line.
     const char* lineEnd = p;
-    bool finished = false;
-    while (p < walk.End() && !finished)
+    const bool wrapping = IsWrapping();
+    while (p < walk.End())
     {
         const uint32_t c = walk.Step(p);
         lineEnd = p;
-        const bool hasNext = p < walk.End();
-        const uint32_t n = hasNext ? walk.Peek(p) : 0;
-        const bool canBreak = hasNext && LegacyCanBreakBetween(c, n);
-        if (IsWrapping() && canBreak)
+        const bool canBreak = wrapping && p < walk.End() && Walk::CanBreak(c, walk.Peek(p));
+        if (canBreak)
         {
             const float xTest = centred ? x * 2.0f : x;
             const float wrapTest = rightOnly ? 0.0f : wrap;
@@ -269,7 +267,7 @@ int32_t LegacyTextLayout::LayoutLines(const Font& font, std::string_view text, s
                 continue;
             }
         }
-        else if (IsWrapping() && x > wrap)
+        else if (wrapping && x > wrap)
         {
             if (count == mMaxLines - 1)
                 break;
@@ -293,8 +291,12 @@ int32_t LegacyTextLayout::LayoutLines(const Font& font, std::string_view text, s
         }
         else if (c == 9)
             x += font.GetGlyph(32).mWidth * 2.0f;
-        else if (font.GetGlyph(c).mWidth > 0.0f || gRenderEmptyCharacters)
-            x += walk.Advance(c);
+        else
+        {
+            const Font::GlyphInfo& glyph = font.GetGlyph(c);
+            if (glyph.mWidth > 0.0f || gRenderEmptyCharacters)
+                x += glyph.mXAdvance * mKerning;
+        }
     }
     emit(lineEnd);
     return count;

@@ -19,9 +19,13 @@ class Walk
 public:
     Walk(const LegacyTextLayout& layout, const Font& font, std::string_view text)
         : mLayout(layout), mFont(font), mpBegin(text.data()), mpEnd(text.data() + text.size()),
-          mbUnicode(font.mbUnicode)
+          mbUnicode(font.mbUnicode), mKerning(layout.mKerning)
     {
     }
+
+    ~Walk() { mLayout.mWordMeasureSteps += mWordSteps; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
 
     const char* Begin() const { return mpBegin; }
     const char* End() const { return mpEnd; }
@@ -31,8 +35,13 @@ public:
     {
         if (p >= mpEnd)
             return 0;
-        if (!mbUnicode)
-            return static_cast<unsigned char>(*p++);
+        const auto byte = static_cast<unsigned char>(*p);
+        // Single bytes decode as themselves in both modes.
+        if (!mbUnicode || byte < 0x80)
+        {
+            ++p;
+            return byte;
+        }
         return UTF8DecodeChecked(p, mpEnd);
     }
     uint32_t Peek(const char* p) const { return Step(p); }
@@ -45,7 +54,17 @@ public:
         return p;
     }
 
-    float Advance(uint32_t c) const { return mLayout.GetAdvance(mFont, c); }
+    float Advance(uint32_t c) const { return mFont.GetGlyph(c).mXAdvance * mKerning; }
+    // The break test with its common answers first: before whitespace, and never between two
+    // characters up to 255.
+    static bool CanBreak(uint32_t a, uint32_t b)
+    {
+        if (b == 32 || b == 9 || b == 10 || b == 13)
+            return true;
+        if (a <= 255 && b <= 255)
+            return false;
+        return LegacyCanBreakBetween(a, b);
+    }
     float Wrap() const { return mLayout.GetWrapWidth(mFont); }
     bool Wrapping() const { return mLayout.IsWrapping(); }
     bool Has(uint32_t bits) const { return (mLayout.mFlags & bits) != 0; }
@@ -69,7 +88,12 @@ public:
             const size_t spaces = static_cast<size_t>(mpRunEnd - p);
             if (mSpaceSums.empty())
                 mSpaceSums.push_back(0.0f);
-            const float space = Advance(32);
+            if (!mbSpaceKnown)
+            {
+                mSpace = Advance(32);
+                mbSpaceKnown = true;
+            }
+            const float space = mSpace;
             while (mSpaceSums.size() <= spaces)
                 mSpaceSums.push_back(mSpaceSums.back() + space);
             sum = mSpaceSums[spaces];
@@ -80,10 +104,10 @@ public:
         {
             const char* next = p;
             const uint32_t c = Step(next);
-            ++mLayout.mWordMeasureSteps;
+            ++mWordSteps;
             if (c != 32)
                 seen = true;
-            if (seen && previous != 0 && LegacyCanBreakBetween(previous, c))
+            if (seen && previous != 0 && CanBreak(previous, c))
                 break;
             sum += Advance(c);
             previous = c;
@@ -109,7 +133,7 @@ public:
                 else
                 {
                     const uint32_t n = Peek(p);
-                    if (LegacyCanBreakBetween(c, n))
+                    if (CanBreak(c, n))
                     {
                         if (WordWidth(p) + sum > wrap)
                             break;
@@ -146,7 +170,7 @@ public:
             if (Wrapping())
             {
                 sum += Advance(c);
-                if (p < mpEnd && LegacyCanBreakBetween(c, Peek(p)) && WordWidth(p) + sum > wrap)
+                if (p < mpEnd && CanBreak(c, Peek(p)) && WordWidth(p) + sum > wrap)
                     isBreak = true;
             }
             if (!isBreak && IsLegacyTextNewline(c))
@@ -168,8 +192,12 @@ private:
     const char* mpBegin;
     const char* mpEnd;
     bool mbUnicode;
+    float mKerning;
     const char* mpRunBegin = nullptr;
     const char* mpRunEnd = nullptr;
     std::vector<float> mSpaceSums;
+    float mSpace = 0.0f; // the space's advance, once looked up
+    bool mbSpaceKnown = false;
+    uint64_t mWordSteps = 0;
 };
 } // namespace LegacyTextDetail
