@@ -9,10 +9,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "BenchScale.h"
+#include "core/math/Color.h"
 #include "core/math/Quaternion.h"
+#include "core/math/Vector2.h"
 #include "particles/ParticleAffectorGroup.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticlesStartUp.h"
@@ -113,21 +116,42 @@ void RunEngine(benchmark::State& state, bool affectors)
 
 // --- The hand loops ----------------------------------------------------------------------
 
-struct HandParticle
+// The fields of an entry in an entry's order and size (104 bytes planar, 160 oriented), so that
+// both loops stream the same bytes; the hand loop reads its settings from one record instead of
+// through each particle's state.
+struct HandCommon
 {
+    const void* mpOwner;
+    Color mColor;
     Vector3 mPosition;
     Vector3 mVelocity;
+    Vector2 mScale;
     float mSize;
     float mBounce;
     float mLife;
+    float mSpriteAnimationRate;
     float mAge;
     float mTwist;
     float mTwistSpeed;
+    int32_t mSpriteAnimation;
+};
+
+struct HandPlanar : HandCommon
+{
+    float mPropertyAnimation;
     float mRotation;
     float mRotationSpeed;
-    Quaternion mOrientation;
-    Vector3 mAngularVelocity;
 };
+
+struct HandOriented : HandCommon
+{
+    alignas(16) float mPropertyAnimation;
+    alignas(16) Quaternion mOrientation;
+    alignas(16) Quaternion mBaseOrientation;
+    alignas(16) Vector3 mAngularVelocity;
+};
+
+static_assert(sizeof(HandPlanar) == sizeof(ParticleEntryOf<0>) && sizeof(HandOriented) == sizeof(ParticleEntryOf<4>));
 
 struct HandSettings
 {
@@ -151,8 +175,11 @@ inline float Guarded(float q)
     return q - 1e-20f >= 0.0f ? std::sqrt(q) : 1.0f;
 }
 
+template <bool kOriented>
+using HandParticle = std::conditional_t<kOriented, HandOriented, HandPlanar>;
+
 template <bool kAffectors, bool kOriented>
-void HandStep(std::vector<HandParticle>& particles, const HandSettings& e, float dt, float* box)
+void HandStep(std::vector<HandParticle<kOriented>>& particles, const HandSettings& e, float dt, float* box)
 {
     const ParticleAffectorGroup& g = BenchGroup();
     float mn[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
@@ -161,7 +188,7 @@ void HandStep(std::vector<HandParticle>& particles, const HandSettings& e, float
     size_t count = particles.size();
     for (size_t i = 0; i < count;)
     {
-        HandParticle& p = particles[i];
+        HandParticle<kOriented>& p = particles[i];
         if (e.mbKillAll)
             p.mAge = p.mLife;
         const float w = e.mTimeScale * dt;
@@ -258,18 +285,23 @@ template <bool kAffectors, bool kOriented>
 void RunHand(benchmark::State& state)
 {
     const size_t count = BenchSize(100000);
-    std::vector<HandParticle> particles(count);
+    std::vector<HandParticle<kOriented>> particles(count);
     for (size_t i = 0; i < count; ++i)
     {
-        HandParticle& p = particles[i];
-        p = HandParticle{};
+        HandParticle<kOriented>& p = particles[i];
+        p = HandParticle<kOriented>{};
         p.mPosition = StartPosition(i);
         p.mVelocity = StartVelocity(i);
         p.mSize = 0.5f;
         p.mBounce = 1.0f;
         p.mLife = 1e9f;
-        p.mRotationSpeed = 1.0f;
-        p.mAngularVelocity = Vector3(0.1f, 0.2f, 0.3f);
+        if constexpr (kOriented)
+        {
+            p.mOrientation = Quaternion(0, 0, 0, 1);
+            p.mAngularVelocity = Vector3(0.1f, 0.2f, 0.3f);
+        }
+        else
+            p.mRotationSpeed = 1.0f;
     }
     const HandSettings settings;
     float box[6];

@@ -20,10 +20,47 @@
 namespace ParticleSim
 {
 
+// The emitter settings a step reads per particle, copied out of the particle's state when it
+// differs from the previous particle's: the stages then read locals rather than reload every field
+// after each store to a particle (both are floats, so the compiler must assume they may alias).
+struct EmitterSettings
+{
+    float mTimeScale = 1.0f;
+    float mLifeUpdate = 1.0f;
+    float mGlobalForce = 1.0f;
+    float mGlobalAttraction = 1.0f;
+    float mGlobalSpeedWeight = 1.0f;
+    float mGlobalDrag = 0.0f;
+    float mGlobalDragBySpeed = 0.0f;
+    float mGlobalBounce = 1.0f;
+    float mPPScaleBySpeed = 0.0f;
+    float mRenderRadiusBias = 0.0f;
+    Vector3 mGlobalAcceleration;
+    Vector3 mTeleportOffset;
+    bool mbKillAll = false;
+
+    void Read(const ParticleEmitterState& state)
+    {
+        mTimeScale = state.mTimeScale;
+        mLifeUpdate = state.mLifeUpdate;
+        mGlobalForce = state.mGlobalForce;
+        mGlobalAttraction = state.mGlobalAttraction;
+        mGlobalSpeedWeight = state.mGlobalSpeedWeight;
+        mGlobalDrag = state.mGlobalDrag;
+        mGlobalDragBySpeed = state.mGlobalDragBySpeed;
+        mGlobalBounce = state.mGlobalBounce;
+        mPPScaleBySpeed = state.mPPScaleBySpeed;
+        mRenderRadiusBias = state.mRenderRadiusBias;
+        mGlobalAcceleration = state.mGlobalAcceleration;
+        mTeleportOffset = state.mTeleportOffset;
+        mbKillAll = state.mbKillAll;
+    }
+};
+
 // What one particle's turn carries from stage to stage.
 struct Turn
 {
-    const ParticleEmitterState* mpState;
+    const EmitterSettings* mpState;
     float mW;       // the emitter's time scale x dt
     float mContact; // 0 or 1
     bool mbMortal;  // the emitter's life update is above 0
@@ -304,7 +341,7 @@ inline bool CollisionCylinders(const ParticleAffectorArrays& a, ParticleEntryCom
 // Adds the attractors' pull to the acceleration and drains life; false when the particle dies.
 inline bool Attractors(const ParticleAffectorArrays& a, ParticleEntryCommon& p, const Turn& turn, Vector3& acceleration)
 {
-    const ParticleEmitterState& e = *turn.mpState;
+    const EmitterSettings& e = *turn.mpState;
     const int32_t count = a.miAttractorCount;
     for (int32_t k = 0; k < count; ++k)
     {
@@ -326,10 +363,11 @@ inline bool Attractors(const ParticleAffectorArrays& a, ParticleEntryCommon& p, 
     return true;
 }
 
-// Velocity, teleport, rest, move and both drags.
-inline void Move(ParticleEntryCommon& p, const Turn& turn, const Vector3& acceleration, bool worldSpace)
+// Velocity, teleport, rest, move and both drags: every living particle's work, kept in the loop.
+[[gnu::always_inline]] inline void Move(ParticleEntryCommon& p, const Turn& turn, const Vector3& acceleration,
+                                        bool worldSpace)
 {
-    const ParticleEmitterState& e = *turn.mpState;
+    const EmitterSettings& e = *turn.mpState;
     const float w = turn.mW;
     const float free = 1.0f - turn.mContact;
     Vector3 v = p.mVelocity;
@@ -366,7 +404,7 @@ inline void Move(ParticleEntryCommon& p, const Turn& turn, const Vector3& accele
 
 // --- Twist and bounds ------------------------------------------------------------------------
 
-inline void Twist(ParticleEntryCommon& p)
+[[gnu::always_inline]] inline void Twist(ParticleEntryCommon& p)
 {
     const float speed = p.mTwistSpeed;
     if (speed != 0.0f && speed == speed)
@@ -394,7 +432,7 @@ struct Bounds
         IncludeMax(mMax[2], point.z);
     }
 
-    void IncludeParticle(const ParticleEntryCommon& p, const ParticleEmitterState& e)
+    [[gnu::always_inline]] void IncludeParticle(const ParticleEntryCommon& p, const EmitterSettings& e)
     {
         const float margin = (std::fabs(e.mPPScaleBySpeed) + 1.0f) * p.mSize + e.mRenderRadiusBias;
         IncludeMin(mMin[0], p.mPosition.x - margin);

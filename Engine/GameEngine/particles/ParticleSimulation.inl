@@ -63,6 +63,8 @@ void ParticleBucketImpl<N>::SimulateParticles(float dt)
                                         (target.z - emitterPoint.z) * lerp + emitterPoint.z));
     }
 
+    const ParticleEmitterState* pSettingsOf = nullptr;
+    EmitterSettings state;
     for (int32_t i = 0; i < mEntries.mSize;)
     {
         ParticleEntry& entry = mEntries.mpStorage[i];
@@ -70,10 +72,14 @@ void ParticleBucketImpl<N>::SimulateParticles(float dt)
         bool alive = pState != nullptr; // a stateless entry cannot be stepped: it goes
         if (alive)
         {
-            const ParticleEmitterState& state = *pState;
+            if (pState != pSettingsOf)
+            {
+                state.Read(*pState);
+                pSettingsOf = pState;
+            }
             if (state.mbKillAll)
                 entry.mAge = entry.mLife;
-            Turn turn{pState, state.mTimeScale * dt, 0.0f, state.mLifeUpdate > 0.0f};
+            Turn turn{&state, state.mTimeScale * dt, 0.0f, state.mLifeUpdate > 0.0f};
             entry.mAge = (turn.mbMortal ? state.mLifeUpdate * turn.mW : turn.mW) + entry.mAge;
             if (!(entry.mLife > entry.mAge) && (turn.mbMortal || state.mbKillAll))
                 alive = false;
@@ -82,10 +88,15 @@ void ParticleBucketImpl<N>::SimulateParticles(float dt)
                 if (counters != nullptr)
                     std::memcpy(counters, arrays.mpKillCounters, counterBytes);
                 Vector3 acceleration = arrays.mForce * state.mGlobalForce;
-                alive = KillPlanes(arrays, counters, entry, turn) && CollisionPlanes(arrays, entry, turn) &&
-                        CollisionBoxes(arrays, entry, turn) && CollisionSpheres(arrays, entry, turn) &&
-                        CollisionEllipsoids(arrays, entry, turn) && CollisionCylinders(arrays, entry, turn) &&
-                        Attractors(arrays, entry, turn, acceleration);
+                // Each stage is entered only when its array is not empty: most buckets have no
+                // affectors, and the stages are too large to be inlined into the loop.
+                alive = (arrays.miKillPlaneCount == 0 || KillPlanes(arrays, counters, entry, turn)) &&
+                        (arrays.miCollisionPlaneCount == 0 || CollisionPlanes(arrays, entry, turn)) &&
+                        (arrays.miCollisionBoxCount == 0 || CollisionBoxes(arrays, entry, turn)) &&
+                        (arrays.miCollisionSphereCount == 0 || CollisionSpheres(arrays, entry, turn)) &&
+                        (arrays.miCollisionEllipsoidCount == 0 || CollisionEllipsoids(arrays, entry, turn)) &&
+                        (arrays.miCollisionCylinderCount == 0 || CollisionCylinders(arrays, entry, turn)) &&
+                        (arrays.miAttractorCount == 0 || Attractors(arrays, entry, turn, acceleration));
                 if (alive)
                 {
                     Move(entry, turn, acceleration, worldSpace);
