@@ -1,17 +1,19 @@
 #pragma once
 
 // The text layer's rows of the start-up table, over the acting layer's: markup text, its styles,
-// inline boxes and quad batches, and the legacy text object's "Text" module. The style and colour
-// tables build themselves on first use; the layer's rank keeps its place between the particles and
-// movement.
+// inline boxes and quad batches, the legacy text object's "Text" module and the markup text
+// object's "Text2" module. The style and colour tables build themselves on first use; the layer's
+// rank keeps its place between the particles and movement.
 
 #include "dialog/DialogStartUp.h"
 #include "text/LegacyTextModule.h"
+#include "text/Text2Module.h"
 
 inline constexpr EngineStartUpRank kTextStartUpRank = 119;
 
-inline constexpr std::array<EngineStartUpRow, 1> kTextOwnStartUpRows{
+inline constexpr std::array<EngineStartUpRow, 2> kTextOwnStartUpRows{
     EngineStartUpRow{"legacy text module", nullptr, &InstallLegacyTextModule, &RemoveLegacyTextModule},
+    EngineStartUpRow{"text2 module", nullptr, &InstallText2Module, &RemoveText2Module},
 };
 inline constexpr auto kTextStartUpRows = JoinStartUpRows<kTextStartUpRank, kTextOwnStartUpRows, kDialogStartUpRows>();
 
