@@ -4,6 +4,7 @@
 
 #include "../scene/SceneTestSupport.h"
 #include "TextTestSupport.h"
+#include "core/object/FunctionBase.h"
 #include "playback/PlaybackController.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
@@ -343,5 +344,23 @@ TEST_F(Text2ObjectTest, TheSceneReachesEveryTextObjectWhenLayoutsMustBeMadeAgain
         EXPECT_TRUE(text->mbDirty);
         EXPECT_FALSE(text->mLayout.mbValid);
     }
+}
+TEST_F(Text2ObjectTest, DestroyingTheObjectRemovesItsKeyCallbacks)
+{
+    Agent* agent = AddAgent("callbacks", false);
+    ASSERT_NE(agent, nullptr);
+    PropertySet* props = agent->GetAgentProps();
+    auto* text = new RenderObject_Text2(mScene);
+    text->Attach(agent);
+    const MethodOptimizedImpl<RenderObject_Text2, const String&> string(text, &RenderObject_Text2::SetTextString);
+    const MethodOptimizedImpl<RenderObject_Text2, const bool&> rightToLeft(text,
+                                                                           &RenderObject_Text2::SetRightToLeftKey);
+    EXPECT_TRUE(props->HasKeyCallback(Symbol("Text String"), &string));
+    EXPECT_TRUE(props->HasKeyCallback(Symbol("Text Right To Left"), &rightToLeft));
+    delete text;
+    EXPECT_FALSE(props->HasKeyCallback(Symbol("Text String"), &string));
+    EXPECT_FALSE(props->HasKeyCallback(Symbol("Text Right To Left"), &rightToLeft));
+    // A change after the object is gone reaches nothing.
+    SetKey(agent, "Text String", String("gone"));
 }
 } // namespace
