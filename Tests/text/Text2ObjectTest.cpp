@@ -8,11 +8,14 @@
 #include "playback/PlaybackController.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
+#include "render/RenderThread.h"
+#include "render/frame/RenderGraphRecords.h"
 #include "scene/Scene.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "support/ModulePropertySetsSupport.h"
 #include "support/TestFolderLocation.h"
+#include "text/LegacyTextLayout.h"
 #include "text/RenderObject_Text2.h"
 #include "text/Text2Module.h"
 
@@ -362,5 +365,21 @@ TEST_F(Text2ObjectTest, DestroyingTheObjectRemovesItsKeyCallbacks)
     EXPECT_FALSE(props->HasKeyCallback(Symbol("Text Right To Left"), &rightToLeft));
     // A change after the object is gone reaches nothing.
     SetKey(agent, "Text String", String("gone"));
+}
+TEST_F(Text2ObjectTest, ADrawRebuildsOnlyWhenARefreshIsAskedAfterTheLastBuild)
+{
+    Agent* agent = AddAgent("refresh");
+    RenderObject_Text2* text = Text2Module::Find(agent);
+    ASSERT_NE(text, nullptr);
+    RenderView view;
+    text->RenderForView(view);
+    const int32_t built = text->mBuildCount;
+    EXPECT_EQ(text->mLastBuildFrame, RenderThread::GetFrameCounter());
+    text->RenderForView(view);
+    EXPECT_EQ(text->mBuildCount, built);
+    SetTextRefreshFrame(RenderThread::GetFrameCounter() + 1);
+    text->RenderForView(view);
+    SetTextRefreshFrame(-1);
+    EXPECT_EQ(text->mBuildCount, built + 1);
 }
 } // namespace
