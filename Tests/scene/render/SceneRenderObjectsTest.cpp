@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../SceneTestSupport.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "scene/render/SceneTextHooks.h"
 #include "support/SceneTestMesh.h"
 
 namespace
@@ -222,13 +224,19 @@ TEST(SceneRenderObjectsTest, ChangesForEveryOpenSceneReachOnlyOpenScenes)
     Agent* plain = scenetest::SceneHolder::AddAgent(first, "RenderAllPlain");
     ASSERT_NE(reader, nullptr);
     ASSERT_NE(plain, nullptr);
-    auto* text = reader->GetNode()->GetOrCreateObjData<RenderObject_Text2>(Symbol());
-    ASSERT_NE(text, nullptr);
-    text->mCachedPageCount = 3;
+    // The text layer's slot is asked about each agent; an empty slot is never called.
+    static std::vector<Agent*> sReached;
+    sReached.clear();
+    SceneTextHooks& hooks = GetSceneTextHooks();
+    const SceneTextHooks saved = hooks;
+    hooks.invalidateAgentTextLayout = nullptr;
     Scene::InvalidateAllTextLayouts();
-    EXPECT_TRUE(text->mbLayoutDirty);
-    EXPECT_EQ(text->mCachedPageCount, 0);
-    EXPECT_EQ(plain->GetNode()->GetObjData<RenderObject_Text2>(Symbol()), nullptr);
+    hooks.invalidateAgentTextLayout = [](Agent* agent) { sReached.push_back(agent); };
+    Scene::InvalidateAllTextLayouts();
+    hooks = saved;
+    EXPECT_EQ(std::count(sReached.begin(), sReached.end(), reader), 1);
+    EXPECT_EQ(std::count(sReached.begin(), sReached.end(), plain), 1);
+    EXPECT_EQ(sReached.size(), static_cast<size_t>(Agent::AllAgents().GetCount()));
 
     for (int i = 0; i < 3; ++i)
     {

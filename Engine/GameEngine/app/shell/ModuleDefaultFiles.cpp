@@ -41,6 +41,7 @@
 #include "sound/SoundData.h"
 #include "text/LegacyText.h"
 #include "text/Rollover.h"
+#include "text/Text2Module.h"
 
 namespace
 {
@@ -61,6 +62,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
     {"module_lipsync.prop", &RegisterLipSyncModule},
     {"module_text.prop", &RenderObject_Text::CreateModuleProps},
+    {"module_text2.prop", &RegisterText2Module},
     {"module_sound_data.prop", &SoundData::CreateModuleProperties},
     {"module_footsteps.prop", &FootSteps::CreateModuleProperties},
     {"module_footsteps2.prop", &Footsteps2::CreateModuleProperties},

@@ -6,6 +6,7 @@
 #include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/RenderTexture.h"
+#include "scene/render/SceneTextHooks.h"
 
 namespace
 {
@@ -29,14 +30,13 @@ int32_t SingleBitLayerCount(int32_t layers)
     } while ((single - 1) + counter < layers);
     return single;
 }
-
-void DescribeTextRenderObject(MetaClassDescription* d)
-{
-    BeginDescription<RenderObject_Text2>(d, "RenderObject_Text2");
-}
 } // namespace
 
-META_DESCRIPTION_GETTER(RenderObject_Text2, &DescribeTextRenderObject)
+SceneTextHooks& GetSceneTextHooks()
+{
+    static SceneTextHooks sHooks;
+    return sHooks;
+}
 
 void Scene::AddRenderObject(RenderObjectInterface* pObject, int32_t mode)
 {
@@ -95,12 +95,11 @@ void Scene::InvalidateAllLights(uint32_t flags)
 
 void Scene::InvalidateAllTextLayouts()
 {
+    void (*invalidate)(Agent*) = GetSceneTextHooks().invalidateAgentTextLayout;
+    if (invalidate == nullptr)
+        return;
     for (Agent* agent = Agent::AllAgents().GetHead(); agent; agent = LinkedList<Agent, eAgentList_All>::Next(agent))
-    {
-        Node* node = agent->GetNode();
-        if (auto* text = node ? node->GetObjData<RenderObject_Text2>(Symbol()) : nullptr)
-            text->InvalidateLayout();
-    }
+        invalidate(agent);
 }
 
 void Scene::CountRenderObjectKind(int32_t feature, bool bAdd)

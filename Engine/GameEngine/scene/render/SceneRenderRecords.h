@@ -28,28 +28,7 @@ struct EnvLightData;
 
 // The mesh render object is the mesh layer's; the scene reads it through SceneMeshHooks.h.
 class RenderObject_Mesh;
-
-// STAND-IN for the text render object, an object of its agent's node (empty name): what a change
-// of the text settings does to it. Its layout is marked dirty and forgets its page count.
-class RenderObject_Text2
-{
-public:
-    void InvalidateLayout()
-    {
-        mbLayoutDirty = true;
-        mCachedPageCount = 0;
-    }
-
-    bool mbLayoutDirty = false;
-    int32_t mCachedPageCount = 0;
-};
-
-constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Text2>)
-{
-    return "RenderObject_Text2";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<RenderObject_Text2>();
+// The markup text objects are the text layer's; the scene reaches them through SceneTextHooks.h.
 
 // The viewport render object, which the scene's viewport list holds.
 #include "scene/render/RenderObject_Viewport.h"
