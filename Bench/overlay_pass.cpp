@@ -1,7 +1,8 @@
 // The overlay manager's render pass over 8 overlays of 20 objects each (10 sprites of a 4 x 4 sheet,
 // 10 texts), all up and none owning the fade: the pass takes each entry's commands, times the
 // instance, samples its objects and issues their draws. Beside it a hand loop that issues the same
-// 160 draws with the same parameters into the same sink, without manager, instances or objects.
+// 160 draws with the same parameters (cells, sizes, blend modes, render states) into the same sink,
+// without manager, instances or objects.
 
 #include <benchmark/benchmark.h>
 
@@ -134,14 +135,21 @@ void HandOverlayDraws(OverlayBench& b, float time, CountingSink& sink)
         for (int32_t i = 0; i < data->mSpriteObjects.GetSize(); ++i)
         {
             const QXOverlaySpriteParams& params = data->mSpriteObjects[i].mParams;
-            const int32_t frame = static_cast<int32_t>(params.mAnimationSpeed * time) % 16;
+            // The sheet's figures as read from data, not constants the compiler could fold.
+            const int32_t frames = sheet->mAnimations[0].mFrameCount;
+            const int32_t across = sheet->mTextureX;
+            const int32_t frame = static_cast<int32_t>(params.mAnimationSpeed * time) % frames;
+            const float cellWidth = 1.0f / static_cast<float>(across);
+            const float cellHeight = 1.0f / static_cast<float>(sheet->mTextureY);
             DebugDrawParams draw;
             draw.mTargetWidth = width;
             draw.mTargetHeight = height;
             draw.SetBlendMode(sheet->mBlendMode.mVal);
             draw.mBlendMode = sheet->mBlendMode.mVal;
-            draw.mUVOffset = Vector2(static_cast<float>(frame % 4) * 0.25f, static_cast<float>(frame / 4) * 0.25f);
-            draw.mUVScale = Vector2(0.25f, 0.25f);
+            draw.mUVOffset = Vector2(static_cast<float>(frame % across) * cellWidth,
+                                     static_cast<float>(frame / across) * cellHeight);
+            draw.mUVScale = Vector2(cellWidth, cellHeight);
+            SetOverlayRenderState(draw.mRenderState);
             sink.DrawBillboard(
                 draw, params.mInitialPosition,
                 Vector2(params.mSize.x * static_cast<float>(width), params.mSize.y * static_cast<float>(height)), 0.0f);
@@ -152,6 +160,7 @@ void HandOverlayDraws(OverlayBench& b, float time, CountingSink& sink)
             draw.mTargetWidth = width;
             draw.mTargetHeight = height;
             draw.SetBlendMode(1);
+            SetOverlayRenderState(draw.mRenderState);
             sink.DrawString(draw, data->mTextObjects[i].mParams.mInitialPosition, text);
         }
     }

@@ -52,6 +52,9 @@ set(FUZZ_LAYER_voice_data engine_sound)
 # The post-effect values and immediate drawing need only the render layer.
 set(FUZZ_LAYER_post_values engine_render)
 set(FUZZ_LAYER_debug_draw engine_render)
+# The overlay resources and the overlay manager need only the text layer.
+set(FUZZ_LAYER_overlay_read engine_text)
+set(FUZZ_LAYER_overlay_commands engine_text)
 # The light clustering and light tables need only the scene layer.
 set(FUZZ_LAYER_light_keys engine_scene)
 # The shadow views and the shadow grid need only the scene layer as well.

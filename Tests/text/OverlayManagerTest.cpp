@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "address/ResourceAddress.h"
+#include "animation/AnimatedValueInterface.h"
+#include "animation/AnimationValueInterfaceBase.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -572,6 +574,54 @@ TEST(OverlayManagerAbsentTest, WithoutAManagerEveryRequestDoesNothing)
     EXPECT_EQ(OverlayManager::RenderPassInto(sink, 0.1f, 0.0f), 1);
     OverlayManager::State state;
     EXPECT_FALSE(OverlayManager::GetState(state));
+}
+
+// ---- chore values -------------------------------------------------------------------------------
+
+// An animated value giving one value with one contribution at every time.
+template <class T>
+class FixedValue final : public AnimationValueInterfaceBase
+{
+public:
+    FixedValue(const T& value, float contribution) : mValue(value), mContribution(contribution) {}
+    MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<T>(); }
+    void ComputeValue(void* pOutput, PlaybackController*, float, const float*) override
+    {
+        auto& output = *static_cast<AnimatedValueOutput<T>*>(pOutput);
+        output.mValue = mValue;
+        output.mContribution = mContribution;
+    }
+    T mValue;
+    float mContribution;
+};
+
+TEST(OverlayObjectTest, KeysBlendTheFieldsByTheirContributionAndVisibleFalseSkipsTheObject)
+{
+    QXOverlayTextParams params;
+    params.mInitialPosition = Vector2(0.0f, 0.5f);
+    QXOverlayObject_Text text(Symbol("Caption"), params);
+    FixedValue<Vector3> position(Vector3(1.0f, 0.5f, 0.0f), 0.5f);
+    FixedValue<float> alpha(0.25f, 1.0f);
+    text.mpValues[eOverlayKey_Position] = &position;
+    text.mpValues[eOverlayKey_Alpha] = &alpha;
+    ASSERT_TRUE(text.SampleValues(0.0f));
+    EXPECT_EQ(text.mPosition.x, 0.5f);
+    EXPECT_EQ(text.mAlpha, 0.25f);
+    // The fields keep their values: a partial contribution approaches the key over passes.
+    ASSERT_TRUE(text.SampleValues(0.1f));
+    EXPECT_EQ(text.mPosition.x, 0.75f);
+    EXPECT_EQ(text.MakeDrawParams(2.0f).mAlpha, 0.25f);
+
+    FixedValue<bool> hidden(false, 1.0f);
+    text.mpValues[eOverlayKey_Visible] = &hidden;
+    EXPECT_FALSE(text.SampleValues(0.2f));
+    EXPECT_EQ(text.mPosition.x, 0.75f) << "a skipped object samples nothing else";
+    // A weak contribution does not change visibility; the object stays skipped while hidden.
+    hidden.mContribution = 0.25f;
+    hidden.mValue = true;
+    EXPECT_FALSE(text.SampleValues(0.3f));
+    hidden.mContribution = 1.0f;
+    EXPECT_TRUE(text.SampleValues(0.4f));
 }
 
 // ---- sprites ------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // changes and letting it go with the agent; the module file's five keys and defaults.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "address/ResourceAddress.h"
 #include "core/math/Color.h"
@@ -27,7 +29,10 @@ protected:
     {
         ModulePropertySetsTest::SetUp();
         ModuleSet(ModuleId::Rollover)->SetKeyValue(Symbol("Rollover Cursor Props"), Handle<PropertySet>());
-        mScene = mScenes.Make(scenetest::PerTestSceneName("rollover").c_str());
+        // A scene of its own each run: agents' runtime property sets are cached by scene and agent
+        // name, and a key an earlier run set on one would hide the module's value.
+        static int32_t sRuns = 0;
+        mScene = mScenes.Make(scenetest::PerTestSceneName(("rollover_" + std::to_string(++sRuns)).c_str()).c_str());
         mCursorA = CursorSet("a");
         mCursorB = CursorSet("b");
     }

@@ -115,6 +115,7 @@ void OverlayInstance::Activate()
     if (!mhChore.IsNull())
         mChoreLock = mhChore;
     mChoreLength = chore != nullptr ? std::max(chore->mLength, kShortestChore) : 0.0f;
+    mbHasValues = false;
     for (QXOverlayObject* object = mpFirst; object != nullptr; object = object->mpNext)
     {
         const int32_t agent = chore != nullptr ? chore->FindAgentIndex(object->mName) : -1;
@@ -125,6 +126,7 @@ void OverlayInstance::Activate()
             for (int32_t i = 0; i < eOverlayKey_Count; ++i)
                 object->mpValues[i] = FindOverlayValue(resource->GetControlAnimation(), i);
         }
+        mbHasValues = mbHasValues || object->HasValues();
         object->Bind();
     }
     mbActivated = true;
@@ -145,6 +147,7 @@ void OverlayInstance::Deactivate()
         }
         object->Unbind();
     }
+    mbHasValues = false;
     mbActivated = false;
 }
 
@@ -179,12 +182,18 @@ void OverlayInstance::Draw(OverlayDrawSink& sink, float dt, float objectAlpha, f
     if (!(mRemaining > 0.0f) && !mbVisible)
         return;
     mTime += dt;
+    int32_t width = 0;
+    int32_t height = 0;
+    sink.GetBackBufferSize(width, height);
+    const float choreTime = mChoreLength > 0.0f ? std::fmod(mTime, mChoreLength) : mTime;
     for (QXOverlayObject* object = mpFirst; object != nullptr; object = object->mpNext)
     {
-        const float choreTime = mChoreLength > 0.0f ? std::fmod(mTime, mChoreLength) : mTime;
-        if (!object->SampleValues(choreTime))
+        // Objects without chore values keep their fields: only visibility needs checking.
+        if (mbHasValues ? !object->SampleValues(choreTime) : !object->mbVisible)
             continue;
         OverlayObjectDrawParams params = object->MakeDrawParams(mTime);
+        params.mTargetWidth = width;
+        params.mTargetHeight = height;
         params.mAlpha *= object->mKind == QXOverlayObject::eKind_Background ? backgroundAlpha : objectAlpha;
         if (params.mAlpha > kVisibleAlpha)
             object->Draw(sink, params);

@@ -59,6 +59,7 @@ public:
     bool mbHasBackground = false;
     bool mbVisible = false;
     bool mbActivated = false;
+    bool mbHasValues = false; // an object has a chore value (set at activation)
     int32_t mObjectCount = 0;
     QXOverlayObject* mpFirst = nullptr;
     QXOverlayObject* mpLast = nullptr;

@@ -1,6 +1,7 @@
 #include "text/OverlayManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/memory/PooledAllocation.h"
@@ -78,6 +79,8 @@ struct OverlayEntry
     Handle<QXOverlayData> mhOverlay;
     OverlayInstance* mpInstance = nullptr;
     CommandList mCommands; // under the command lock
+    // Whether commands wait, set under the command lock: a pass skips the lock of an entry without.
+    std::atomic<bool> mbCommandsWaiting{false};
     float mHitchDuration = 0.0f;
     int32_t mHideCountdown = 0;
     bool mbActive = false;
@@ -225,6 +228,7 @@ void QueueCommand(OverlayManagerState& manager, OverlayEntry& entry, int32_t kin
     manager.mCommandLock.Enter();
     ScopedLock guard(&manager.mCommandLock);
     entry.mCommands.Append(command);
+    entry.mbCommandsWaiting.store(true, std::memory_order_release);
 }
 
 void QueueBump(int32_t kind, const Handle<QXOverlayData>& overlay, float seconds)
@@ -546,11 +550,13 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
     {
         next = entry->mpListNext;
         OverlayInstance& instance = *entry->mpInstance;
-        manager->mCommandLock.Enter();
         CommandList commands;
+        if (entry->mbCommandsWaiting.load(std::memory_order_acquire))
         {
+            manager->mCommandLock.Enter();
             ScopedLock guard(&manager->mCommandLock);
             commands = entry->mCommands.TakeAll();
+            entry->mbCommandsWaiting.store(false, std::memory_order_relaxed);
         }
         bool owner = entry->mName == manager->mFadeOwner && !manager->mbOwnerReturned;
         const bool fadeStarted = RunCommands(*manager, *entry, commands, owner);

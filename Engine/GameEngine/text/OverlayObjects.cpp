@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "animation/AnimatedValueInterface.h"
 #include "animation/AnimationValueInterfaceBase.h"
@@ -14,19 +15,11 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// Text and sprites draw without culling, depth test or depth writes (the comparison at less-or-equal).
-void SetOverlayRenderState(DebugDrawParams& params)
-{
-    QXRenderStateBlock::SetField(params.mRenderState, eRSField_CullMode, 0);
-    QXRenderStateBlock::SetField(params.mRenderState, eRSField_DepthTest, 0);
-    QXRenderStateBlock::SetField(params.mRenderState, eRSField_DepthWrite, 0);
-    QXRenderStateBlock::SetField(params.mRenderState, eRSField_DepthFunc, 3);
-}
-
-DebugDrawParams BackBufferParams(OverlayDrawSink& sink)
+DebugDrawParams BackBufferParams(const OverlayObjectDrawParams& object)
 {
     DebugDrawParams params;
-    sink.GetBackBufferSize(params.mTargetWidth, params.mTargetHeight);
+    params.mTargetWidth = object.mTargetWidth;
+    params.mTargetHeight = object.mTargetHeight;
     return params;
 }
 
@@ -48,6 +41,14 @@ void BlendFloat(AnimationValueInterfaceBase* value, float time, float& field)
 }
 } // namespace
 
+void SetOverlayRenderState(QXRenderStateBlock& state)
+{
+    QXRenderStateBlock::SetField(state, eRSField_CullMode, 0);
+    QXRenderStateBlock::SetField(state, eRSField_DepthTest, 0);
+    QXRenderStateBlock::SetField(state, eRSField_DepthWrite, 0);
+    QXRenderStateBlock::SetField(state, eRSField_DepthFunc, 3);
+}
+
 const Symbol* GetOverlayKeyName(int32_t index)
 {
     static const Symbol kKeys[eOverlayKey_Count] = {
@@ -61,6 +62,16 @@ const Symbol* GetOverlayKeyName(int32_t index)
 QXOverlayObject::QXOverlayObject(Kind kind, Symbol name, const Vector2& initialPosition)
     : mKind(kind), mName(name), mPosition(initialPosition.x, initialPosition.y, 0.0f)
 {
+}
+
+bool QXOverlayObject::HasValues() const
+{
+    for (const AnimationValueInterfaceBase* value : mpValues)
+    {
+        if (value != nullptr)
+            return true;
+    }
+    return false;
 }
 
 bool QXOverlayObject::SampleValues(float choreTime)
@@ -130,7 +141,7 @@ void QXOverlayObject_Background::Unbind()
 // transparency.
 void QXOverlayObject_Background::Draw(OverlayDrawSink& sink, const OverlayObjectDrawParams& params)
 {
-    DebugDrawParams draw = BackBufferParams(sink);
+    DebugDrawParams draw = BackBufferParams(params);
     draw.SetBlendMode(0);
     draw.mBlendMode = 0;
     draw.mpTexture = mpTexture;
@@ -153,8 +164,8 @@ bool GetOverlaySpriteCell(const ParticleSprite& sheet, int32_t animation, const 
     const double steps = std::trunc(static_cast<double>(params.mAnimationSpeed) * static_cast<double>(time));
     if (!std::isfinite(steps))
         return false;
-    const auto t = static_cast<int64_t>(std::clamp(steps, -2147483648.0, 2147483647.0));
-    int64_t frame = 0;
+    const auto t = static_cast<int32_t>(std::clamp(steps, -2147483648.0, 2147483647.0));
+    int32_t frame = 0;
     if (params.mFlags.Test(QXOverlaySpriteParams::eOverlaySprite_AnimationLoop))
     {
         frame = t % frames;
@@ -162,14 +173,17 @@ bool GetOverlaySpriteCell(const ParticleSprite& sheet, int32_t animation, const 
             frame += frames;
     }
     else
-        frame = std::clamp<int64_t>(t, 0, frames - 1);
-    const int64_t cell = static_cast<int64_t>(run.mStartFrame) + frame;
-    if (cell < 0)
+        frame = std::clamp(t, 0, frames - 1);
+    const int64_t cell64 = static_cast<int64_t>(run.mStartFrame) + frame;
+    if (cell64 < 0 || cell64 > INT32_MAX)
         return false;
+    // One division gives both the column and the row.
+    const auto cell = static_cast<int32_t>(cell64);
+    const int32_t row = cell / sheet.mTextureX;
+    const int32_t column = cell - row * sheet.mTextureX;
     const float width = 1.0f / static_cast<float>(sheet.mTextureX);
     const float height = 1.0f / static_cast<float>(sheet.mTextureY);
-    topLeft = Vector2(static_cast<float>(cell % sheet.mTextureX) * width,
-                      static_cast<float>(cell / sheet.mTextureX) * height);
+    topLeft = Vector2(static_cast<float>(column) * width, static_cast<float>(row) * height);
     bottomRight = Vector2(topLeft.x + width, topLeft.y + height);
     return true;
 }
@@ -204,10 +218,10 @@ void QXOverlayObject_Sprite::Draw(OverlayDrawSink& sink, const OverlayObjectDraw
     if (mpSprite == nullptr ||
         !GetOverlaySpriteCell(*mpSprite, mAnimation, mParams, params.mTime, topLeft, bottomRight))
         return;
-    DebugDrawParams draw = BackBufferParams(sink);
+    DebugDrawParams draw = BackBufferParams(params);
     draw.SetBlendMode(mpSprite->mBlendMode.mVal);
     draw.mBlendMode = mpSprite->mBlendMode.mVal;
-    SetOverlayRenderState(draw);
+    SetOverlayRenderState(draw.mRenderState);
     draw.mpTexture = mpTexture;
     draw.mUVOffset = topLeft;
     draw.mUVScale = Vector2(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
@@ -245,10 +259,10 @@ void QXOverlayObject_Text::Draw(OverlayDrawSink& sink, const OverlayObjectDrawPa
 {
     if (mDisplayText.empty() || mpFont == nullptr)
         return;
-    DebugDrawParams draw = BackBufferParams(sink);
+    DebugDrawParams draw = BackBufferParams(params);
     draw.SetBlendMode(1);
     draw.mBlendMode = 1;
-    SetOverlayRenderState(draw);
+    SetOverlayRenderState(draw.mRenderState);
     draw.mpFont = mpFont;
     draw.mColor = params.mColor;
     sink.DrawString(draw, params.mPosition, mDisplayText);

@@ -21,6 +21,7 @@ class AnimationValueInterfaceBase;
 class Font;
 class QXTexture;
 struct DebugDrawParams;
+struct QXRenderStateBlock;
 
 // Where overlay objects draw: the three immediate draws of an overlay pass and the size of the back
 // buffer they are drawn over.
@@ -59,8 +60,14 @@ struct OverlayObjectDrawParams
     Vector2 mSize{1.0f, 1.0f};
     Color mColor{1.0f, 1.0f, 1.0f, 1.0f};
     float mAlpha = 1.0f;
-    float mRotation = 0.0f; // radians
+    float mRotation = 0.0f;   // radians
+    int32_t mTargetWidth = 0; // the back buffer, read once a pass
+    int32_t mTargetHeight = 0;
 };
+
+// Culling, depth test and depth writes off (the comparison at less-or-equal), as text and sprites
+// draw over the screen.
+void SetOverlayRenderState(QXRenderStateBlock& state);
 
 class QXOverlayObject
 {
@@ -84,6 +91,7 @@ public:
     // Samples the present values at the chore time into the fields (contributions blend towards
     // the animated values, additive parts add); answers whether the object is visible.
     bool SampleValues(float choreTime);
+    bool HasValues() const;
     // The draw parameters of the fields at the instance time.
     OverlayObjectDrawParams MakeDrawParams(float time) const;
 
