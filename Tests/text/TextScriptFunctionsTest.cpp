@@ -304,7 +304,14 @@ TEST_F(TextScriptFunctionsTest, AdvancingMovesTheControllerToTheNextPagesShare)
     PlaybackController* controller = mText->GetPlaybackController();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(Run("return tostring(TextAdvancePage('Bob'))"), "true");
-    EXPECT_GT(controller->mTime, 0.0f);
+    const float firstEnd = controller->mTime;
+    EXPECT_GT(firstEnd, 0.0f);
+    EXPECT_LT(firstEnd, 10.0f);
+    EXPECT_EQ(mText->GetCurPage(), 0);
+    // The next advance starts from the page the controller reached and moves on to its end.
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Bob'))"), "true");
+    EXPECT_EQ(mText->GetCurPage(), 1);
+    EXPECT_GT(controller->mTime, firstEnd);
     EXPECT_LT(controller->mTime, 10.0f);
 }
 
