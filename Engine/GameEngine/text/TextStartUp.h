@@ -3,9 +3,9 @@
 // The text layer's rows of the start-up table, over the acting layer's: markup text, its styles,
 // inline boxes and quad batches, the legacy text object's "Text" module, the markup text object's
 // "Text2" module, the overlay and sprite-sheet types with the render thread's overlay pass and the
-// overlay requests of the layers below pointed at the overlay manager, and the rollover module. The
-// style and colour tables build themselves on first use; the layer's rank keeps its place between
-// the particles and movement.
+// overlay requests of the layers below pointed at the overlay manager, the rollover module and the
+// text script functions. The style and colour tables build themselves on first use; the layer's
+// rank keeps its place between the particles and movement.
 
 #include "dialog/DialogStartUp.h"
 #include "text/LegacyTextModule.h"
@@ -13,6 +13,7 @@
 #include "text/OverlayTypes.h"
 #include "text/Rollover.h"
 #include "text/Text2Module.h"
+#include "text/TextScriptFunctions.h"
 
 inline constexpr EngineStartUpRank kTextStartUpRank = 119;
 
@@ -22,6 +23,7 @@ inline constexpr std::array kTextOwnStartUpRows{
     EngineStartUpRow{"overlay types", &RegisterOverlayTypes, nullptr, nullptr},
     EngineStartUpRow{"overlay hooks", nullptr, &StartOverlayHooks, &StopOverlayHooks},
     EngineStartUpRow{"rollover module", nullptr, &InstallRolloverModule, &RemoveRolloverModule},
+    EngineStartUpRow{"text script functions", nullptr, &ContributeTextScriptFunctions, &RemoveTextScriptFunctions},
 };
 inline constexpr auto kTextStartUpRows = JoinStartUpRows<kTextStartUpRank, kTextOwnStartUpRows, kDialogStartUpRows>();
 

@@ -1,0 +1,546 @@
+#include "text/TextScriptFunctions.h"
+
+#include "core/math/Color.h"
+#include "core/math/SaturatingConvert.h"
+#include "core/math/Vector2.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/thread/FrameTimer.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/TextAlignmentTypes.h"
+#include "playback/PlaybackController.h"
+#include "properties/PropertySet.h"
+#include "render/Font.h"
+#include "resources/Handle.h"
+#include "scene/agent/Agent.h"
+#include "scene/functions/AgentScriptArguments.h"
+#include "script/ScriptFunctionCategory.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/host/ScriptError.h"
+#include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaRecords.h"
+#include "script/lua/LuaResourceArguments.h"
+#include "script/lua/LuaValueConversion.h"
+#include "text/LegacyText.h"
+#include "text/LegacyTextLayout.h"
+
+#include "lua.hpp"
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+// The agent of argument 1; a script error names the function when there is none.
+Agent* AgentArgument(lua_State* L, const char* function)
+{
+    Agent* agent = GetAgentFromLua(L, 1);
+    if (agent == nullptr)
+        LogScriptError(L, "%s: argument 1 names no agent", function);
+    return agent;
+}
+
+// The agent's legacy text object; a script error when the agent has none.
+RenderObject_Text* TextObjectArgument(lua_State* L, const char* function)
+{
+    Agent* agent = AgentArgument(L, function);
+    if (agent == nullptr)
+        return nullptr;
+    RenderObject_Text* text = RenderObject_Text::Find(agent);
+    if (text == nullptr)
+        LogScriptError(L, "%s: agent '%s' has no text object", function, agent->GetName().c_str());
+    return text;
+}
+
+// A number argument; false with a script error for anything else.
+bool NumberArgument(lua_State* L, int index, const char* function, float& out)
+{
+    if (lua_type(L, index) != LUA_TNUMBER)
+    {
+        LogScriptError(L, "%s: argument %d is not a number", function, index);
+        return false;
+    }
+    out = LuaReadNumber(L, index);
+    return true;
+}
+
+// Writes the key of the agent's property set (made at the end of its write chain when missing);
+// its callbacks fire only when the value changes.
+template <class T>
+void WriteAgentKey(Agent* agent, const char* key, const T& value)
+{
+    PropertySet* props = agent->GetAgentProps();
+    if (props == nullptr)
+        return;
+    PropertySet* owner = props;
+    if (PropertySet::KeyInfo* info = props->FindKeyInfo(Symbol(key), PropertySet::eFind_Create, &owner))
+        info->SetValue(owner, &value, GetMetaClassDescription<T>());
+}
+
+// The key's value through the parents when it holds exactly type T, else null.
+template <class T>
+const T* ReadAgentKey(Agent* agent, const char* key)
+{
+    PropertySet* props = agent->GetAgentProps();
+    return props != nullptr ? props->GetKeyValue<T>(Symbol(key)) : nullptr;
+}
+
+// ---- settings through the property set ----------------------------------------------------------
+
+struct TextKeyFunction
+{
+    const char* mName;
+    const char* mKey;
+};
+
+// The setters and getters share their shape by value type; the table below gives each its key.
+constexpr TextKeyFunction kTextSetString{"TextSet", "Text String"};
+constexpr TextKeyFunction kTextEnableBackground{"TextEnableBackground", "Text Background"};
+constexpr TextKeyFunction kTextSetBackgroundColor{"TextSetBackgroundColor", "Text Background Color"};
+constexpr TextKeyFunction kTextSetColor{"TextSetColor", "Text Color"};
+constexpr TextKeyFunction kTextSetKerning{"TextSetKerning", "Text Kerning"};
+constexpr TextKeyFunction kTextSetMinWidth{"TextSetMinWidth", "Text Min Width"};
+constexpr TextKeyFunction kTextSetScale{"TextSetScale", "Text Scale"};
+constexpr TextKeyFunction kTextSetWidth{"TextSetWidth", "Text Width"};
+constexpr TextKeyFunction kTextGetString{"TextGet", "Text String"};
+constexpr TextKeyFunction kTextGetBackgroundColor{"TextGetBackgroundColor", "Text Background Color"};
+constexpr TextKeyFunction kTextGetMinWidth{"TextGetMinWidth", "Text Min Width"};
+
+template <const TextKeyFunction& F>
+int luaTextSetText(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    String value;
+    const bool bText = LuaReadText(L, 2, value);
+    if (agent != nullptr && !bText)
+        LogScriptError(L, "%s: argument 2 is not text", F.mName);
+    lua_settop(L, 0);
+    if (agent != nullptr && bText)
+        WriteAgentKey(agent, F.mKey, value);
+    return 0;
+}
+
+template <const TextKeyFunction& F>
+int luaTextSetBool(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    const bool value = LuaReadBool(L, 2);
+    lua_settop(L, 0);
+    if (agent != nullptr)
+        WriteAgentKey(agent, F.mKey, value);
+    return 0;
+}
+
+template <const TextKeyFunction& F>
+int luaTextSetNumber(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    float value = 0.0f;
+    const bool bNumber = agent != nullptr && NumberArgument(L, 2, F.mName, value);
+    lua_settop(L, 0);
+    if (bNumber)
+        WriteAgentKey(agent, F.mKey, value);
+    return 0;
+}
+
+template <const TextKeyFunction& F>
+int luaTextSetColorKey(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    // A colour that cannot be read stays opaque black (the reader reports it).
+    Color value{0.0f, 0.0f, 0.0f, 1.0f};
+    if (agent != nullptr)
+        GetColorFromLua(L, 2, value);
+    lua_settop(L, 0);
+    if (agent != nullptr)
+        WriteAgentKey(agent, F.mKey, value);
+    return 0;
+}
+
+template <const TextKeyFunction& F>
+int luaTextGetText(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    lua_settop(L, 0);
+    const String* value = agent != nullptr ? ReadAgentKey<String>(agent, F.mKey) : nullptr;
+    if (value != nullptr)
+        lua_pushlstring(L, value->c_str(), value->size());
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+template <const TextKeyFunction& F>
+int luaTextGetNumber(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    lua_settop(L, 0);
+    const float* value = agent != nullptr ? ReadAgentKey<float>(agent, F.mKey) : nullptr;
+    if (value != nullptr)
+        lua_pushnumber(L, *value);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+template <const TextKeyFunction& F>
+int luaTextGetColorKey(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, F.mName);
+    lua_settop(L, 0);
+    const Color* value = agent != nullptr ? ReadAgentKey<Color>(agent, F.mKey) : nullptr;
+    if (value != nullptr)
+        PushColor(L, *value);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+// 1, 2 and 3 are written as given, any other value as 0.
+template <class EnumT>
+int TextSetAlignment(lua_State* L, const char* function, const char* key)
+{
+    Agent* agent = AgentArgument(L, function);
+    float number = 0.0f;
+    const bool bNumber = agent != nullptr && NumberArgument(L, 2, function, number);
+    lua_settop(L, 0);
+    if (!bNumber)
+        return 0;
+    const int32_t asked = SaturatingFloatToInt32(number);
+    EnumT value{};
+    value.mVal = asked >= 1 && asked <= 3 ? asked : 0;
+    WriteAgentKey(agent, key, value);
+    return 0;
+}
+
+int luaTextSetHorizAlign(lua_State* L)
+{
+    return TextSetAlignment<EnumHTextAlignmentType>(L, "TextSetHorizAlign", "Text Alignment Horizontal");
+}
+
+int luaTextSetVertAlign(lua_State* L)
+{
+    return TextSetAlignment<EnumVTextAlignmentType>(L, "TextSetVertAlign", "Text Alignment Vertical");
+}
+
+int luaTextSetFont(lua_State* L)
+{
+    Agent* agent = AgentArgument(L, "TextSetFont");
+    Handle<Font> font;
+    if (agent != nullptr)
+        GetHandleFromLua(font, L, 2);
+    lua_settop(L, 0);
+    if (agent == nullptr)
+        return 0;
+    const Font* object = font.GetObject();
+    if (object == nullptr)
+    {
+        LogScriptError(L, "TextSetFont: argument 2 gives no font");
+        return 0;
+    }
+    // Its glyph pages stay in use while a text shows it.
+    object->RequestResident();
+    WriteAgentKey(agent, "Text Font", font);
+    return 0;
+}
+
+int luaTextRenderEmptyChars(lua_State* L)
+{
+    const bool on = LuaReadBool(L, 1);
+    lua_settop(L, 0);
+    SetRenderEmptyCharacters(on);
+    return 0;
+}
+
+int luaTextRefreshRenderedText(lua_State* L)
+{
+    lua_settop(L, 0);
+    SetTextRefreshFrame(FrameTimer::GetFrameNumber());
+    return 0;
+}
+
+// ---- paging and measuring through the text object -----------------------------------------------
+
+void PushIntegerOrNil(lua_State* L, bool bValue, int32_t value)
+{
+    if (bValue)
+        lua_pushinteger(L, value);
+    else
+        lua_pushnil(L);
+}
+
+int luaTextGetNumPages(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetNumPages");
+    lua_settop(L, 0);
+    PushIntegerOrNil(L, text != nullptr, text != nullptr ? text->GetNumPages() : 0);
+    return 1;
+}
+
+int luaTextGetCurPage(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetCurPage");
+    lua_settop(L, 0);
+    PushIntegerOrNil(L, text != nullptr, text != nullptr ? text->GetCurPage() : 0);
+    return 1;
+}
+
+// The page start array after laying the text out; `last` is the highest page index answered
+// (the page count for starts, whose extra entry ends the text, one less for ends).
+int TextPageBound(lua_State* L, const char* function, bool bEnd)
+{
+    RenderObject_Text* text = TextObjectArgument(L, function);
+    float number = 0.0f;
+    const bool bNumber = text != nullptr && NumberArgument(L, 2, function, number);
+    lua_settop(L, 0);
+    if (!bNumber)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    const int32_t pages = text->GetNumPages();
+    const std::vector<int32_t>& starts = text->mLayout.mPageStarts;
+    const int32_t page = SaturatingFloatToInt32(number);
+    const int32_t last = bEnd ? pages - 1 : pages;
+    const int32_t entry = bEnd ? page + 1 : page;
+    if (page < 0 || page > last || entry >= static_cast<int32_t>(starts.size()))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushinteger(L, bEnd ? starts[entry] - 1 : starts[entry]);
+    return 1;
+}
+
+int luaTextGetPageStart(lua_State* L)
+{
+    return TextPageBound(L, "TextGetPageStart", false);
+}
+
+int luaTextGetPageEnd(lua_State* L)
+{
+    return TextPageBound(L, "TextGetPageEnd", true);
+}
+
+int luaTextSetCurPage(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextSetCurPage");
+    float number = 0.0f;
+    const bool bNumber = text != nullptr && NumberArgument(L, 2, "TextSetCurPage", number);
+    lua_settop(L, 0);
+    if (!bNumber)
+        return 0;
+    // The page range comes from the laid-out text.
+    text->GetNumPages();
+    text->SetCurPage(SaturatingFloatToInt32(number));
+    return 0;
+}
+
+int luaTextAdvancePage(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextAdvancePage");
+    lua_settop(L, 0);
+    bool bAdvanced = false;
+    if (text != nullptr)
+    {
+        text->SetCurPage(text->GetPageAtControllerTime());
+        bAdvanced = text->AdvancePage();
+    }
+    lua_pushboolean(L, bAdvanced ? 1 : 0);
+    return 1;
+}
+
+// The optional text of argument 2: true with it in `out` when one is given.
+bool OptionalTextArgument(lua_State* L, String& out)
+{
+    return lua_gettop(L) >= 2 && !lua_isnil(L, 2) && LuaReadText(L, 2, out);
+}
+
+int luaTextGetHeight(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetHeight");
+    String given;
+    const bool bGiven = OptionalTextArgument(L, given);
+    lua_settop(L, 0);
+    float height = 0.0f;
+    if (text != nullptr)
+        height = std::fabs(bGiven ? text->GetHeight(given) : text->GetHeight());
+    lua_pushnumber(L, height);
+    return 1;
+}
+
+int luaTextGetWidth(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetWidth");
+    String given;
+    const bool bGiven = OptionalTextArgument(L, given);
+    lua_settop(L, 0);
+    float width = 0.0f;
+    if (text != nullptr)
+        width = std::fabs(bGiven ? text->GetWidth(given) : text->GetWidth());
+    lua_pushnumber(L, width);
+    return 1;
+}
+
+// The laid-out lines of the shown or the given text; 0 lines without a font.
+int32_t TextObjectLines(RenderObject_Text* text, const String* given, std::vector<String>& lines)
+{
+    if (given == nullptr)
+        return text->GetLines(lines);
+    const Font* font = text->GetFont();
+    if (font == nullptr)
+        return 0;
+    return text->mLayout.LayoutLines(*font, std::string_view(given->c_str(), given->size()), &lines);
+}
+
+int luaTextGetLines(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetLines");
+    String given;
+    const bool bGiven = OptionalTextArgument(L, given);
+    lua_settop(L, 0);
+    if (text == nullptr)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    std::vector<String> lines;
+    TextObjectLines(text, bGiven ? &given : nullptr, lines);
+    lua_createtable(L, static_cast<int>(lines.size()), 0);
+    int index = 1;
+    for (const String& line : lines)
+    {
+        lua_pushlstring(L, line.c_str(), line.size());
+        lua_rawseti(L, -2, index++);
+    }
+    return 1;
+}
+
+int luaTextGetNumLines(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetNumLines");
+    String given;
+    const bool bGiven = OptionalTextArgument(L, given);
+    lua_settop(L, 0);
+    int32_t count = 0;
+    if (text != nullptr)
+        count = bGiven ? text->GetNumLines(given) : text->GetNumLines();
+    lua_pushinteger(L, count);
+    return 1;
+}
+
+int luaTextGetLineHeight(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextGetLineHeight");
+    lua_settop(L, 0);
+    lua_pushnumber(L, text != nullptr ? text->GetLineHeight() : 0.0f);
+    return 1;
+}
+
+// Only the newer text object keeps extents, and no agent holds one with a layout yet: both corners
+// are the origin.
+int luaTextGetExtents(lua_State* L)
+{
+    AgentArgument(L, "TextGetExtents");
+    lua_settop(L, 0);
+    PushVector2(L, Vector2(0.0f, 0.0f));
+    PushVector2(L, Vector2(0.0f, 0.0f));
+    return 2;
+}
+
+// ---- the reveal controller ----------------------------------------------------------------------
+
+int luaTextSetPlaybackController(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextSetPlaybackController");
+    Ptr<PlaybackController> controller;
+    if (text != nullptr)
+    {
+        Ptr<ScriptObject> object = lua_istable(L, 2) ? GetScriptObjectFromLua(L, 2, true) : Ptr<ScriptObject>();
+        if (object)
+            controller = static_cast<PlaybackController*>(
+                object->GetTypedObject(L, GetMetaClassDescription<PlaybackController>()));
+        if (!controller)
+            LogScriptError(L, "TextSetPlaybackController: argument 2 is not a controller");
+    }
+    lua_settop(L, 0);
+    if (text != nullptr && controller)
+        text->SetPlaybackController(controller.Get());
+    return 0;
+}
+
+int luaTextCreatePlaybackController(lua_State* L)
+{
+    RenderObject_Text* text = TextObjectArgument(L, "TextCreatePlaybackController");
+    lua_settop(L, 0);
+    if (text == nullptr || !text->mpAgent)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    Ptr<PlaybackController> controller(PlaybackController::New());
+    if (!controller)
+    {
+        LogScriptError(L, "TextCreatePlaybackController: no controller is free");
+        lua_pushnil(L);
+        return 1;
+    }
+    controller->SetLength(0.0f);
+    const String name = String("ScriptTextPBC_") + text->mpAgent->GetName();
+    controller->SetName(Symbol(name.c_str()));
+    text->SetPlaybackController(controller.Get());
+    ToLua(L, controller.Get(), GetMetaClassDescription<PlaybackController>());
+    return 1;
+}
+
+// In the order of the interface's list of the category.
+const ScriptFunctionEntry kTextScriptFunctionEntries[] = {
+    {"TextGetExtents", &luaTextGetExtents},
+    {"TextRefreshRenderedText", &luaTextRefreshRenderedText},
+    {"TextGetLineHeight", &luaTextGetLineHeight},
+    {"TextGetNumLines", &luaTextGetNumLines},
+    {"TextGetLines", &luaTextGetLines},
+    {"TextCreatePlaybackController", &luaTextCreatePlaybackController},
+    {"TextSetPlaybackController", &luaTextSetPlaybackController},
+    {"TextGetWidth", &luaTextGetWidth},
+    {"TextGetHeight", &luaTextGetHeight},
+    {"TextAdvancePage", &luaTextAdvancePage},
+    {"TextSetCurPage", &luaTextSetCurPage},
+    {"TextGetPageEnd", &luaTextGetPageEnd},
+    {"TextGetPageStart", &luaTextGetPageStart},
+    {"TextGetCurPage", &luaTextGetCurPage},
+    {"TextGetNumPages", &luaTextGetNumPages},
+    {"TextSetVertAlign", &luaTextSetVertAlign},
+    {"TextSetHorizAlign", &luaTextSetHorizAlign},
+    {"TextSetWidth", &luaTextSetNumber<kTextSetWidth>},
+    {"TextSetScale", &luaTextSetNumber<kTextSetScale>},
+    {"TextSetMinWidth", &luaTextSetNumber<kTextSetMinWidth>},
+    {"TextGetMinWidth", &luaTextGetNumber<kTextGetMinWidth>},
+    {"TextSetKerning", &luaTextSetNumber<kTextSetKerning>},
+    {"TextSetFont", &luaTextSetFont},
+    {"TextSetColor", &luaTextSetColorKey<kTextSetColor>},
+    {"TextSetBackgroundColor", &luaTextSetColorKey<kTextSetBackgroundColor>},
+    {"TextGetBackgroundColor", &luaTextGetColorKey<kTextGetBackgroundColor>},
+    {"TextEnableBackground", &luaTextSetBool<kTextEnableBackground>},
+    {"TextSet", &luaTextSetText<kTextSetString>},
+    {"TextGet", &luaTextGetText<kTextGetString>},
+    {"TextRenderEmptyChars", &luaTextRenderEmptyChars},
+};
+
+const ScriptFunctionCategory kTextScriptFunctions = {
+    26, nullptr, kTextScriptFunctionEntries,
+    static_cast<int32_t>(sizeof(kTextScriptFunctionEntries) / sizeof(kTextScriptFunctionEntries[0]))};
+} // namespace
+
+bool ContributeTextScriptFunctions()
+{
+    return AddScriptFunctionContribution(kTextScriptFunctions);
+}
+
+void RemoveTextScriptFunctions()
+{
+    RemoveScriptFunctionContribution(kTextScriptFunctions);
+}

@@ -1,0 +1,380 @@
+// The text script functions through the booted script host: settings written to and read from the
+// agent's property set, paging, measuring and lines asked of the agent's legacy text object, the
+// reveal controller, the engine-wide switches, and arguments that name no agent or hold no usable
+// value refused with a ScriptError line.
+
+#include "../scene/SceneTestSupport.h"
+#include "TextTestSupport.h"
+#include "core/thread/FrameTimer.h"
+#include "playback/PlaybackController.h"
+#include "properties/PropertyFileIO.h"
+#include "scene/agent/AgentModules.h"
+#include "script/host/ScriptManager.h"
+#include "script/lua/LuaValueConversion.h"
+#include "support/ConsoleCapture.h"
+#include "support/ModulePropertySetsSupport.h"
+#include "support/TestFolderLocation.h"
+#include "text/LegacyText.h"
+#include "text/LegacyTextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include "lua.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+class TextScriptFunctionsTest : public ModulePropertySetsTest
+{
+public:
+    void SetUp() override
+    {
+        ModulePropertySetsTest::SetUp();
+        PropertySet* module = ModuleSet(ModuleId::Text);
+        ASSERT_NE(module, nullptr);
+        TempFolder temp("text_script_module");
+        Ptr<TestFolderLocation> folder(new TestFolderLocation(temp.mPath, "<text script module>/"));
+        const Ptr<ResourceConcreteLocation> location(folder.Get());
+        ASSERT_TRUE(RenderObject_Text::CreateModuleProps(location));
+        ASSERT_TRUE(ReadPrefsFile(location, String("module_text.prop"), *module));
+        BootScripting(false, false);
+        mScene = mScenes.Make(scenetest::PerTestSceneName("textscript").c_str());
+        mBob = AddAgent("Bob", true);
+        mPlain = AddAgent("Plain", false);
+        ASSERT_NE(mBob, nullptr);
+        ASSERT_NE(mPlain, nullptr);
+        mText = RenderObject_Text::Find(mBob);
+        ASSERT_NE(mText, nullptr);
+    }
+    void TearDown() override
+    {
+        for (Agent* agent : {mBob, mPlain})
+            if (PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr)
+                props->ClearKeys(false);
+        ShutdownScripting();
+        mScenes = scenetest::SceneHolder();
+        PlaybackController::FlushDeleted();
+        ModulePropertySetsTest::TearDown();
+    }
+    Agent* AddAgent(const char* name, bool withModule)
+    {
+        const std::string className = std::string("textscript_") + name + ".prop";
+        Handle<PropertySet> classSet = scenetest::MakeClassSet(className.c_str());
+        classSet.GetObject()->ClearParents(0);
+        if (withModule && !AddModule(*classSet.GetObject(), ModuleId::Text))
+            return nullptr;
+        Agent* agent = scenetest::SceneHolder::AddAgent(mScene, name, classSet);
+        if (agent != nullptr)
+            SetupAllAgentModules(agent);
+        return agent;
+    }
+    template <class T>
+    void SetKey(const char* key, const T& value)
+    {
+        PropertySet* props = mBob->GetAgentProps();
+        props->SetKeyValue(Symbol(key), value);
+        props->CallPendingKeyCallbacks(true);
+    }
+    template <class T>
+    const T* Key(Agent* agent, const char* key)
+    {
+        return agent->GetAgentProps()->GetKeyValue<T>(Symbol(key));
+    }
+    static std::string Run(const std::string& chunk) { return scenetest::FirstScriptResult(chunk.c_str()); }
+    // A paged text: F10 at a quarter-unit width with two lines a page gives three pages.
+    void PagedText()
+    {
+        SetKey("Text Font", F10());
+        SetKey("Text Alignment Horizontal", EnumHTextAlignmentType{{}, 1});
+        SetKey("Text Width", 0.25f);
+        SetKey("Text Max Lines To Display", int32_t{2});
+        SetKey("Text String", String("aa bb cc dd ee"));
+    }
+
+    scenetest::SceneHolder mScenes;
+    Scene* mScene = nullptr;
+    Agent* mBob = nullptr;
+    Agent* mPlain = nullptr;
+    RenderObject_Text* mText = nullptr;
+};
+
+TEST_F(TextScriptFunctionsTest, SettersWriteTheirKeysOfTheAgentsPropertySet)
+{
+    struct Row
+    {
+        const char* chunk;
+        std::function<void(TextScriptFunctionsTest&)> check;
+    };
+    auto floatKey = [](const char* key, float expected) {
+        return [key, expected](TextScriptFunctionsTest& t) {
+            const float* value = t.Key<float>(t.mBob, key);
+            ASSERT_NE(value, nullptr) << key;
+            EXPECT_EQ(*value, expected) << key;
+        };
+    };
+    auto colorKey = [](const char* key, Color expected) {
+        return [key, expected](TextScriptFunctionsTest& t) {
+            const Color* value = t.Key<Color>(t.mBob, key);
+            ASSERT_NE(value, nullptr) << key;
+            EXPECT_EQ(value->r, expected.r);
+            EXPECT_EQ(value->g, expected.g);
+            EXPECT_EQ(value->b, expected.b);
+            EXPECT_EQ(value->a, expected.a);
+        };
+    };
+    auto horizontal = [](int32_t expected) {
+        return [expected](TextScriptFunctionsTest& t) {
+            const auto* value = t.Key<EnumHTextAlignmentType>(t.mBob, "Text Alignment Horizontal");
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->mVal, expected);
+        };
+    };
+    auto vertical = [](int32_t expected) {
+        return [expected](TextScriptFunctionsTest& t) {
+            const auto* value = t.Key<EnumVTextAlignmentType>(t.mBob, "Text Alignment Vertical");
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->mVal, expected);
+        };
+    };
+    const Row rows[] = {
+        {"TextSet('Bob', 'hello there')",
+         [](TextScriptFunctionsTest& t) {
+             const String* value = t.Key<String>(t.mBob, "Text String");
+             ASSERT_NE(value, nullptr);
+             EXPECT_EQ(std::string(value->c_str()), "hello there");
+         }},
+        {"TextEnableBackground('Bob', true)",
+         [](TextScriptFunctionsTest& t) {
+             const bool* value = t.Key<bool>(t.mBob, "Text Background");
+             ASSERT_NE(value, nullptr);
+             EXPECT_TRUE(*value);
+         }},
+        {"TextSetColor('Bob', {r = 0.5, g = 0.25, b = 1, a = 0.75})",
+         colorKey("Text Color", Color{0.5f, 0.25f, 1.0f, 0.75f})},
+        {"TextSetBackgroundColor('Bob', {r = 0.125, g = 0, b = 0.5, a = 1})",
+         colorKey("Text Background Color", Color{0.125f, 0.0f, 0.5f, 1.0f})},
+        {"TextSetKerning('Bob', 2.5)", floatKey("Text Kerning", 2.5f)},
+        {"TextSetMinWidth('Bob', 0.375)", floatKey("Text Min Width", 0.375f)},
+        {"TextSetScale('Bob', 1.5)", floatKey("Text Scale", 1.5f)},
+        {"TextSetWidth('Bob', 0.625)", floatKey("Text Width", 0.625f)},
+        {"TextSetHorizAlign('Bob', 2)", horizontal(2)},
+        {"TextSetHorizAlign('Bob', 5)", horizontal(0)},
+        {"TextSetHorizAlign('Bob', 3.7)", horizontal(3)},
+        {"TextSetVertAlign('Bob', 1)", vertical(1)},
+        {"TextSetVertAlign('Bob', -1)", vertical(0)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.chunk);
+        ConsoleCapture console;
+        Run(row.chunk);
+        row.check(*this);
+        EXPECT_TRUE(console.TextsOf("ScriptError").empty());
+    }
+    // The module sees an ordinary key change: the text object took the new text.
+    mBob->GetAgentProps()->CallPendingKeyCallbacks(true);
+    EXPECT_EQ(std::string(mText->ResolveText().c_str()), "hello there");
+}
+
+TEST_F(TextScriptFunctionsTest, TextSetCreatesTheKeyAndGettersAnswerOnlyKeysOfTheirType)
+{
+    // No "Text" module: the key is missing until the setter makes it.
+    EXPECT_EQ(Key<String>(mPlain, "Text String"), nullptr);
+    EXPECT_EQ(Run("return tostring(TextGet('Plain'))"), "nil");
+    Run("TextSet('Plain', 'made')");
+    EXPECT_EQ(Run("return TextGet('Plain')"), "made");
+    EXPECT_EQ(Run("return tostring(TextGetMinWidth('Plain'))"), "nil");
+    Run("TextSetMinWidth('Plain', 0.5)");
+    EXPECT_EQ(Run("return TextGetMinWidth('Plain')"), "0.5");
+    Run("TextSetBackgroundColor('Plain', {r = 0.5, g = 0.25, b = 0, a = 1})");
+    EXPECT_EQ(Run("local c = TextGetBackgroundColor('Plain') return string.format('%g %g %g %g', c.r, c.g, c.b, c.a)"),
+              "0.5 0.25 0 1");
+    // A key holding another type reads as missing.
+    mPlain->GetAgentProps()->SetKeyValue(Symbol("Text Min Width"), String("wide"));
+    EXPECT_EQ(Run("return tostring(TextGetMinWidth('Plain'))"), "nil");
+    mPlain->GetAgentProps()->SetKeyValue(Symbol("Text String"), 4.0f);
+    EXPECT_EQ(Run("return tostring(TextGet('Plain'))"), "nil");
+    // A colour that is no table writes opaque black.
+    {
+        ConsoleCapture console;
+        Run("TextSetColor('Plain', 7)");
+        const Color* color = Key<Color>(mPlain, "Text Color");
+        ASSERT_NE(color, nullptr);
+        EXPECT_EQ(color->r, 0.0f);
+        EXPECT_EQ(color->a, 1.0f);
+        EXPECT_FALSE(console.TextsOf("ScriptError").empty());
+    }
+}
+
+TEST_F(TextScriptFunctionsTest, BadArgumentsAreRefusedWithAScriptErrorLine)
+{
+    struct Row
+    {
+        const char* chunk;
+        const char* result;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"TextSet('Nobody', 'x')", "", "TextSet: argument 1 names no agent"},
+        {"return tostring(TextGet('Nobody'))", "nil", "TextGet: argument 1 names no agent"},
+        {"TextSetScale('Bob', 'big')", "", "TextSetScale: argument 2 is not a number"},
+        {"TextSetHorizAlign('Bob', {})", "", "TextSetHorizAlign: argument 2 is not a number"},
+        {"TextSet('Bob', {})", "", "TextSet: argument 2 is not text"},
+        {"TextSetFont('Bob', 'NoSuchFont')", "", "TextSetFont: argument 2 gives no font"},
+        {"return tostring(TextGetNumPages('Plain'))", "nil", "TextGetNumPages: agent 'Plain' has no text object"},
+        {"return TextGetNumLines('Nobody')", "0", "TextGetNumLines: argument 1 names no agent"},
+        {"return tostring(TextGetLines('Plain'))", "nil", "TextGetLines: agent 'Plain' has no text object"},
+        {"return TextGetWidth('Plain')", "0", "TextGetWidth: agent 'Plain' has no text object"},
+        {"return TextGetHeight('Plain')", "0", "TextGetHeight: agent 'Plain' has no text object"},
+        {"return TextGetLineHeight('Plain')", "0", "TextGetLineHeight: agent 'Plain' has no text object"},
+        {"return tostring(TextAdvancePage('Plain'))", "false", "TextAdvancePage: agent 'Plain' has no text object"},
+        {"return tostring(TextCreatePlaybackController('Nobody'))", "nil",
+         "TextCreatePlaybackController: argument 1 names no agent"},
+        {"TextSetPlaybackController('Bob', 5)", "", "TextSetPlaybackController: argument 2 is not a controller"},
+        {"return tostring(TextGetPageStart('Bob', 'first'))", "nil", "TextGetPageStart: argument 2 is not a number"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.chunk);
+        ConsoleCapture console;
+        EXPECT_EQ(Run(row.chunk), row.result);
+        const std::vector<std::string> errors = console.TextsOf("ScriptError");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(row.message), std::string::npos) << errors[0];
+    }
+    // Nothing was written by the refused calls.
+    EXPECT_EQ(Key<float>(mBob, "Text Scale") != nullptr ? *Key<float>(mBob, "Text Scale") : 1.0f, 1.0f);
+    EXPECT_EQ(Key<String>(mBob, "Text String") != nullptr ? std::string(Key<String>(mBob, "Text String")->c_str()) : "",
+              "");
+    EXPECT_EQ(mText->GetPlaybackController(), nullptr);
+}
+
+TEST_F(TextScriptFunctionsTest, TheFontIsResolvedByNameAndWrittenAsItsHandle)
+{
+    const Handle<Font> font = F10();
+    Run("TextSetFont('Bob', 'F10')");
+    const Handle<Font>* written = Key<Handle<Font>>(mBob, "Text Font");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetObject(), font.GetObject());
+    mBob->GetAgentProps()->CallPendingKeyCallbacks(true);
+    EXPECT_EQ(mText->GetFont(), font.GetObject());
+}
+
+TEST_F(TextScriptFunctionsTest, PagesAreCountedBoundedAndChosen)
+{
+    PagedText();
+    EXPECT_EQ(Run("return TextGetNumPages('Bob')"), "3");
+    const std::vector<int32_t>& starts = mText->mLayout.mPageStarts;
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(Run("return TextGetPageStart('Bob', 0)"), "0");
+    EXPECT_EQ(Run("return TextGetPageStart('Bob', 1)"), std::to_string(starts[1]));
+    // The page count itself gives the end of the text; beyond it nothing.
+    EXPECT_EQ(Run("return TextGetPageStart('Bob', 3)"), std::to_string(starts[3]));
+    EXPECT_EQ(Run("return tostring(TextGetPageStart('Bob', 4))"), "nil");
+    EXPECT_EQ(Run("return tostring(TextGetPageStart('Bob', -1))"), "nil");
+    EXPECT_EQ(Run("return TextGetPageEnd('Bob', 0)"), std::to_string(starts[1] - 1));
+    EXPECT_EQ(Run("return TextGetPageEnd('Bob', 2)"), std::to_string(starts[3] - 1));
+    EXPECT_EQ(Run("return tostring(TextGetPageEnd('Bob', 3))"), "nil");
+    EXPECT_EQ(Run("return TextGetCurPage('Bob')"), "0");
+    Run("TextSetCurPage('Bob', 2.9)");
+    EXPECT_EQ(mText->GetCurPage(), 2);
+    EXPECT_EQ(Run("return TextGetCurPage('Bob')"), "2");
+    Run("TextSetCurPage('Bob', 3)");
+    Run("TextSetCurPage('Bob', -1)");
+    EXPECT_EQ(mText->GetCurPage(), 2);
+}
+
+TEST_F(TextScriptFunctionsTest, AdvancingWithoutAControllerFailsButFollowsTheControllersPage)
+{
+    PagedText();
+    Run("TextSetCurPage('Bob', 2)");
+    ASSERT_EQ(mText->GetCurPage(), 2);
+    // No controller: the page reached is 0, and there is nothing to advance.
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Bob'))"), "false");
+    EXPECT_EQ(mText->GetCurPage(), 0);
+}
+
+TEST_F(TextScriptFunctionsTest, AdvancingMovesTheControllerToTheNextPagesShare)
+{
+    PagedText();
+    EXPECT_EQ(Run("local c = TextCreatePlaybackController('Bob') ControllerSetLength(c, 10) return 1"), "1");
+    PlaybackController* controller = mText->GetPlaybackController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Bob'))"), "true");
+    const float firstEnd = controller->mTime;
+    EXPECT_GT(firstEnd, 0.0f);
+    EXPECT_LT(firstEnd, 10.0f);
+    EXPECT_EQ(mText->GetCurPage(), 0);
+    // The next advance starts from the page the controller reached and moves on to its end.
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Bob'))"), "true");
+    EXPECT_EQ(mText->GetCurPage(), 1);
+    EXPECT_GT(controller->mTime, firstEnd);
+    EXPECT_LT(controller->mTime, 10.0f);
+}
+
+TEST_F(TextScriptFunctionsTest, ACreatedControllerIsNamedForTheAgentAndHasNoLength)
+{
+    ASSERT_EQ(Run("return tostring(TextCreatePlaybackController('Bob') ~= nil)"), "true");
+    PlaybackController* controller = mText->GetPlaybackController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->mName, Symbol("ScriptTextPBC_Bob"));
+    EXPECT_EQ(controller->mLength, 0.0f);
+    // The text object holds it; another controller given by script replaces it.
+    Ptr<PlaybackController> other(PlaybackController::New());
+    other->SetName(Symbol("other"));
+    lua_State* L = GetLuaState();
+    ASSERT_NE(L, nullptr);
+    ToLua(L, other.Get(), GetMetaClassDescription<PlaybackController>());
+    lua_setglobal(L, "gOtherController");
+    Run("TextSetPlaybackController('Bob', gOtherController)");
+    EXPECT_EQ(mText->GetPlaybackController(), other.Get());
+    lua_pushnil(L);
+    lua_setglobal(L, "gOtherController");
+}
+
+TEST_F(TextScriptFunctionsTest, MeasuresAndLinesComeFromTheTextObject)
+{
+    SetKey("Text String", String("abc def"));
+    EXPECT_EQ(Run("return TextGetNumLines('Bob')"), "0");
+    EXPECT_EQ(Run("return #TextGetLines('Bob')"), "0");
+    SetKey("Text Font", F10());
+    SetKey("Text Leading", 1.5f);
+    EXPECT_EQ(Run("return TextGetLineHeight('Bob')"), "30");
+    EXPECT_EQ(Run("return TextGetWidth('Bob')"), "70");
+    EXPECT_EQ(Run("return TextGetWidth('Bob', 'abc')"),
+              std::to_string(static_cast<int>(mText->GetWidth(String("abc")))));
+    SetKey("Text Alignment Horizontal", EnumHTextAlignmentType{{}, 1});
+    SetKey("Text Width", 0.5f);
+    EXPECT_EQ(Run("return TextGetNumLines('Bob')"), "2");
+    EXPECT_EQ(Run("local l = TextGetLines('Bob') return l[1] .. '|' .. l[2]"), "abc|def");
+    EXPECT_EQ(Run("return TextGetNumLines('Bob', 'abc')"), "1");
+    EXPECT_EQ(Run("return #TextGetLines('Bob', 'abc def ghi')"), "3");
+    // The block offset's absolute value.
+    EXPECT_EQ(Run("return TextGetHeight('Bob', 'abc')"), "20");
+    EXPECT_EQ(Run("return TextGetHeight('Bob', 'abc def ghi')"), "20");
+}
+
+TEST_F(TextScriptFunctionsTest, ExtentsOfAnAgentWithoutTheNewerObjectAreTwoOrigins)
+{
+    EXPECT_EQ(Run("local a, b = TextGetExtents('Bob') return string.format('%g %g %g %g', a.x, a.y, b.x, b.y)"),
+              "0 0 0 0");
+}
+
+TEST_F(TextScriptFunctionsTest, TheEngineWideSwitchesAreSet)
+{
+    const bool wasEmpty = GetRenderEmptyCharacters();
+    const int32_t wasFrame = GetTextRefreshFrame();
+    Run("TextRenderEmptyChars(true)");
+    EXPECT_TRUE(GetRenderEmptyCharacters());
+    Run("TextRenderEmptyChars(false)");
+    EXPECT_FALSE(GetRenderEmptyCharacters());
+    SetTextRefreshFrame(-1);
+    Run("TextRefreshRenderedText()");
+    EXPECT_EQ(GetTextRefreshFrame(), FrameTimer::GetFrameNumber());
+    SetRenderEmptyCharacters(wasEmpty);
+    SetTextRefreshFrame(wasFrame);
+}
+} // namespace
