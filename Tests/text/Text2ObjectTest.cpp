@@ -377,9 +377,14 @@ TEST_F(Text2ObjectTest, ADrawRebuildsOnlyWhenARefreshIsAskedAfterTheLastBuild)
     EXPECT_EQ(text->mLastBuildFrame, RenderThread::GetFrameCounter());
     text->RenderForView(view);
     EXPECT_EQ(text->mBuildCount, built);
+    // The legacy objects' refresh frame is not the markup objects' one.
     SetTextRefreshFrame(RenderThread::GetFrameCounter() + 1);
     text->RenderForView(view);
     SetTextRefreshFrame(-1);
+    EXPECT_EQ(text->mBuildCount, built);
+    SetText2RefreshFrame(RenderThread::GetFrameCounter() + 1);
+    text->RenderForView(view);
+    SetText2RefreshFrame(-1);
     EXPECT_EQ(text->mBuildCount, built + 1);
 }
 } // namespace

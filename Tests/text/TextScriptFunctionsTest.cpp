@@ -1,7 +1,7 @@
 // The text script functions through the booted script host: settings written to and read from the
-// agent's property set, paging, measuring and lines asked of the agent's legacy text object, the
-// reveal controller, the engine-wide switches, and arguments that name no agent or hold no usable
-// value refused with a ScriptError line.
+// agent's property set, paging, measuring and lines asked of the agent's legacy text object or, when
+// it has none, of its markup text object, the reveal controller, the engine-wide switches, and
+// arguments that name no agent or hold no usable value refused with a ScriptError line.
 
 #include "../scene/SceneTestSupport.h"
 #include "TextTestSupport.h"
@@ -16,12 +16,15 @@
 #include "support/TestFolderLocation.h"
 #include "text/LegacyText.h"
 #include "text/LegacyTextLayout.h"
+#include "text/RenderObject_Text2.h"
+#include "text/Text2Module.h"
 
 #include <gtest/gtest.h>
 
 #include "lua.hpp"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,10 @@ public:
         const Ptr<ResourceConcreteLocation> location(folder.Get());
         ASSERT_TRUE(RenderObject_Text::CreateModuleProps(location));
         ASSERT_TRUE(ReadPrefsFile(location, String("module_text.prop"), *module));
+        PropertySet* markupModule = ModuleSet(ModuleId::Text2);
+        ASSERT_NE(markupModule, nullptr);
+        ASSERT_TRUE(RegisterText2Module(location));
+        ASSERT_TRUE(ReadPrefsFile(location, String("module_text2.prop"), *markupModule));
         BootScripting(false, false);
         mScene = mScenes.Make(scenetest::PerTestSceneName("textscript").c_str());
         mBob = AddAgent("Bob", true);
@@ -48,10 +55,19 @@ public:
         ASSERT_NE(mPlain, nullptr);
         mText = RenderObject_Text::Find(mBob);
         ASSERT_NE(mText, nullptr);
+        mMark = AddAgent("Mark", {ModuleId::Text2});
+        mBoth = AddAgent("Both", {ModuleId::Text, ModuleId::Text2});
+        ASSERT_NE(mMark, nullptr);
+        ASSERT_NE(mBoth, nullptr);
+        mMarkup = Text2Module::Find(mMark);
+        ASSERT_NE(mMarkup, nullptr);
+        ASSERT_EQ(RenderObject_Text::Find(mMark), nullptr);
+        ASSERT_NE(RenderObject_Text::Find(mBoth), nullptr);
+        ASSERT_NE(Text2Module::Find(mBoth), nullptr);
     }
     void TearDown() override
     {
-        for (Agent* agent : {mBob, mPlain})
+        for (Agent* agent : {mBob, mPlain, mMark, mBoth})
             if (PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr)
                 props->ClearKeys(false);
         ShutdownScripting();
@@ -61,11 +77,16 @@ public:
     }
     Agent* AddAgent(const char* name, bool withModule)
     {
+        return withModule ? AddAgent(name, {ModuleId::Text}) : AddAgent(name, std::initializer_list<ModuleId>{});
+    }
+    Agent* AddAgent(const char* name, std::initializer_list<ModuleId> modules)
+    {
         const std::string className = std::string("textscript_") + name + ".prop";
         Handle<PropertySet> classSet = scenetest::MakeClassSet(className.c_str());
         classSet.GetObject()->ClearParents(0);
-        if (withModule && !AddModule(*classSet.GetObject(), ModuleId::Text))
-            return nullptr;
+        for (ModuleId module : modules)
+            if (!AddModule(*classSet.GetObject(), module))
+                return nullptr;
         Agent* agent = scenetest::SceneHolder::AddAgent(mScene, name, classSet);
         if (agent != nullptr)
             SetupAllAgentModules(agent);
@@ -74,7 +95,12 @@ public:
     template <class T>
     void SetKey(const char* key, const T& value)
     {
-        PropertySet* props = mBob->GetAgentProps();
+        SetKey(mBob, key, value);
+    }
+    template <class T>
+    static void SetKey(Agent* agent, const char* key, const T& value)
+    {
+        PropertySet* props = agent->GetAgentProps();
         props->SetKeyValue(Symbol(key), value);
         props->CallPendingKeyCallbacks(true);
     }
@@ -94,11 +120,32 @@ public:
         SetKey("Text String", String("aa bb cc dd ee"));
     }
 
+    // The markup object's paged text: F10 two characters a line, one line a page, three pages.
+    void MarkupPagedText()
+    {
+        SetKey(mMark, "Text Font", F10());
+        SetKey(mMark, "Text Width", 0.25f);
+        SetKey(mMark, "Text Max Lines To Display", int32_t{1});
+        SetKey(mMark, "Text String", String("abcdef"));
+    }
+    static std::string Number(float value)
+    {
+        lua_State* L = GetLuaState();
+        lua_pushnumber(L, value);
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+
     scenetest::SceneHolder mScenes;
     Scene* mScene = nullptr;
     Agent* mBob = nullptr;
     Agent* mPlain = nullptr;
+    // Mark has only the markup text object, Both has the two kinds.
+    Agent* mMark = nullptr;
+    Agent* mBoth = nullptr;
     RenderObject_Text* mText = nullptr;
+    RenderObject_Text2* mMarkup = nullptr;
 };
 
 TEST_F(TextScriptFunctionsTest, SettersWriteTheirKeysOfTheAgentsPropertySet)
@@ -371,10 +418,123 @@ TEST_F(TextScriptFunctionsTest, TheEngineWideSwitchesAreSet)
     EXPECT_TRUE(GetRenderEmptyCharacters());
     Run("TextRenderEmptyChars(false)");
     EXPECT_FALSE(GetRenderEmptyCharacters());
+    const int32_t wasMarkupFrame = GetText2RefreshFrame();
     SetTextRefreshFrame(-1);
+    SetText2RefreshFrame(-1);
     Run("TextRefreshRenderedText()");
+    // Each text object kind has its own refresh frame, and both move.
     EXPECT_EQ(GetTextRefreshFrame(), FrameTimer::GetFrameNumber());
+    EXPECT_EQ(GetText2RefreshFrame(), FrameTimer::GetFrameNumber());
     SetRenderEmptyCharacters(wasEmpty);
     SetTextRefreshFrame(wasFrame);
+    SetText2RefreshFrame(wasMarkupFrame);
+}
+TEST_F(TextScriptFunctionsTest, TheMarkupObjectAnswersPagesWhenThereIsNoLegacyOne)
+{
+    MarkupPagedText();
+    EXPECT_EQ(Run("return TextGetNumPages('Mark')"), "3");
+    EXPECT_EQ(Run("return TextGetCurPage('Mark')"), "0");
+    Run("TextSetCurPage('Mark', 2.9)");
+    EXPECT_EQ(mMarkup->GetCurPage(), 2);
+    EXPECT_EQ(Run("return TextGetCurPage('Mark')"), "2");
+    Run("TextSetCurPage('Mark', 3)");
+    Run("TextSetCurPage('Mark', -1)");
+    EXPECT_EQ(mMarkup->GetCurPage(), 2);
+    // Page bounds and the line height belong to the legacy object alone.
+    ConsoleCapture console;
+    EXPECT_EQ(Run("return tostring(TextGetPageStart('Mark', 0))"), "nil");
+    EXPECT_EQ(Run("return tostring(TextGetPageEnd('Mark', 0))"), "nil");
+    EXPECT_EQ(Run("return TextGetLineHeight('Mark')"), "0");
+    const std::vector<std::string> errors = console.TextsOf("ScriptError");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("TextGetPageStart: agent 'Mark' has only a markup text object"), std::string::npos)
+        << errors[0];
+}
+
+TEST_F(TextScriptFunctionsTest, TheMarkupObjectAdvancesItsPagesThroughItsController)
+{
+    MarkupPagedText();
+    Run("TextSetCurPage('Mark', 2)");
+    ASSERT_EQ(mMarkup->GetCurPage(), 2);
+    // No controller: the page reached is 0, and nothing advances.
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Mark'))"), "false");
+    EXPECT_EQ(mMarkup->GetCurPage(), 0);
+
+    EXPECT_EQ(Run("local c = TextCreatePlaybackController('Mark') ControllerSetLength(c, 6.75) return 1"), "1");
+    PlaybackController* controller = mMarkup->GetPlaybackController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->mName, Symbol("ScriptTextPBC_Mark"));
+    // The second page starts at 2/6 of the whole controller, the third at 4/6.
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Mark'))"), "true");
+    EXPECT_FLOAT_EQ(controller->mTime, 2.25f);
+    EXPECT_EQ(Run("return tostring(TextAdvancePage('Mark'))"), "true");
+    EXPECT_EQ(mMarkup->GetCurPage(), 1);
+    EXPECT_FLOAT_EQ(controller->mTime, 4.5f);
+
+    // A controller given by script replaces it.
+    Ptr<PlaybackController> other(PlaybackController::New());
+    lua_State* L = GetLuaState();
+    ASSERT_NE(L, nullptr);
+    ToLua(L, other.Get(), GetMetaClassDescription<PlaybackController>());
+    lua_setglobal(L, "gOtherController");
+    Run("TextSetPlaybackController('Mark', gOtherController)");
+    EXPECT_EQ(mMarkup->GetPlaybackController(), other.Get());
+    lua_pushnil(L);
+    lua_setglobal(L, "gOtherController");
+}
+
+TEST_F(TextScriptFunctionsTest, TheMarkupObjectGivesItsLinesAndItsExtents)
+{
+    EXPECT_EQ(Run("return TextGetNumLines('Mark')"), "0");
+    EXPECT_EQ(Run("return #TextGetLines('Mark')"), "0");
+    MarkupPagedText();
+    EXPECT_EQ(Run("return TextGetNumLines('Mark')"), "3");
+    EXPECT_EQ(Run("local l = TextGetLines('Mark') return table.concat(l, '|')"), "ab|cd|ef");
+    EXPECT_EQ(Run("return TextGetNumLines('Mark', 'ab')"), "1");
+    EXPECT_EQ(Run("return table.concat(TextGetLines('Mark', 'abcd'), '|')"), "ab|cd");
+
+    // The extents as the object answers them, scaled: width and height are their sizes.
+    SetKey(mMark, "Text Scale", 2.0f);
+    mMarkup->mExtentsMin = Vector2(-5.0f, -10.0f);
+    mMarkup->mExtentsMax = Vector2(35.0f, 20.0f);
+    Vector2 low;
+    Vector2 high;
+    mMarkup->GetExtents(low, high);
+    ASSERT_GT(high.x - low.x, 0.0f);
+    ASSERT_GT(high.y - low.y, 0.0f);
+    EXPECT_EQ(Run("local a, b = TextGetExtents('Mark') return string.format('%g %g %g %g', a.x, a.y, b.x, b.y)"),
+              Number(low.x) + " " + Number(low.y) + " " + Number(high.x) + " " + Number(high.y));
+    EXPECT_EQ(Run("return TextGetWidth('Mark')"), Number(high.x - low.x));
+    EXPECT_EQ(Run("return TextGetHeight('Mark')"), Number(high.y - low.y));
+    // A given text is measured with the object's settings, its own text left in place.
+    const std::string width = Run("return TextGetWidth('Mark', 'abcd')");
+    const std::string height = Run("return TextGetHeight('Mark', 'abcd')");
+    mMarkup->MeasureText(String("abcd"), low, high);
+    EXPECT_EQ(width, Number(high.x - low.x));
+    EXPECT_EQ(height, Number(high.y - low.y));
+    EXPECT_EQ(std::string(mMarkup->mLayout.mText.c_str()), "abcdef");
+}
+
+TEST_F(TextScriptFunctionsTest, AnAgentWithBothKindsIsAnsweredByItsLegacyObject)
+{
+    RenderObject_Text* legacy = RenderObject_Text::Find(mBoth);
+    RenderObject_Text2* markup = Text2Module::Find(mBoth);
+    SetKey(mBoth, "Text Font", F10());
+    SetKey(mBoth, "Text Alignment Horizontal", EnumHTextAlignmentType{{}, 1});
+    SetKey(mBoth, "Text Width", 0.25f);
+    SetKey(mBoth, "Text Max Lines To Display", int32_t{2});
+    SetKey(mBoth, "Text String", String("aa bb cc dd ee"));
+    ASSERT_EQ(legacy->GetNumPages(), 3);
+    EXPECT_EQ(Run("return TextGetPageEnd('Both', 0)"), std::to_string(legacy->mLayout.mPageStarts[1] - 1));
+    // The two objects stand on different pages: the legacy one answers and is moved.
+    legacy->SetCurPage(1);
+    ASSERT_NE(markup->GetCurPage(), 1);
+    EXPECT_EQ(Run("return TextGetCurPage('Both')"), "1");
+    Run("TextSetCurPage('Both', 2)");
+    EXPECT_EQ(legacy->GetCurPage(), 2);
+    EXPECT_NE(markup->GetCurPage(), 2);
+    EXPECT_EQ(Run("return tostring(TextCreatePlaybackController('Both') ~= nil)"), "true");
+    EXPECT_NE(legacy->GetPlaybackController(), nullptr);
+    EXPECT_EQ(markup->GetPlaybackController(), nullptr);
 }
 } // namespace

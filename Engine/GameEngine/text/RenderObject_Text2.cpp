@@ -7,12 +7,13 @@
 #include "properties/PropertySet.h"
 #include "render/RenderThread.h"
 #include "scene/agent/Agent.h"
-#include "text/LegacyTextLayout.h"
 
 #include <algorithm>
 
 namespace
 {
+int32_t gText2RefreshFrame = -1;
+
 // Ordered comparisons: a NaN on either side never counts as a change.
 bool KeyValueDiffers(float a, float b)
 {
@@ -49,6 +50,16 @@ bool SetText2FlagInGroup(uint32_t& flags, uint32_t group, uint32_t bit)
 } // namespace
 
 META_DESCRIPTION_GETTER(RenderObject_Text2, &DescribeText2)
+
+int32_t GetText2RefreshFrame()
+{
+    return gText2RefreshFrame;
+}
+
+void SetText2RefreshFrame(int32_t frame)
+{
+    gText2RefreshFrame = frame;
+}
 
 RenderObject_Text2::RenderObject_Text2(Scene* pScene) : RenderObjectBase_PerView(pScene, kCategoryText) {}
 
@@ -479,6 +490,6 @@ bool RenderObject_Text2::PrepareFrame(RenderFrameContext&)
 
 void RenderObject_Text2::RenderForView(RenderView&)
 {
-    if (NeedsBuild() || mLastBuildFrame < GetTextRefreshFrame())
+    if (NeedsBuild() || mLastBuildFrame < GetText2RefreshFrame())
         BuildPage();
 }

@@ -177,6 +177,11 @@ private:
     void BuildPage();
 };
 
+// Markup texts built before this frame build their page again at their next draw (scripts move it to
+// the current frame to refresh every shown text). Process-wide, main thread only; -1 until set.
+int32_t GetText2RefreshFrame();
+void SetText2RefreshFrame(int32_t frame);
+
 constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Text2>)
 {
     return "RenderObject_Text2";

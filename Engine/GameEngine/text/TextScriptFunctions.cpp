@@ -1,5 +1,6 @@
 #include "text/TextScriptFunctions.h"
 
+#include "containers/DCArray.h"
 #include "core/math/Color.h"
 #include "core/math/SaturatingConvert.h"
 #include "core/math/Vector2.h"
@@ -25,6 +26,8 @@
 #include "script/lua/LuaValueConversion.h"
 #include "text/LegacyText.h"
 #include "text/LegacyTextLayout.h"
+#include "text/RenderObject_Text2.h"
+#include "text/Text2Module.h"
 
 #include "lua.hpp"
 
@@ -43,16 +46,39 @@ Agent* AgentArgument(lua_State* L, const char* function)
     return agent;
 }
 
-// The agent's legacy text object; a script error when the agent has none.
-RenderObject_Text* TextObjectArgument(lua_State* L, const char* function)
+// The text object of an agent: its legacy one when it has one, else its markup one; at most one
+// of the two is set.
+struct TextObjects
 {
+    RenderObject_Text* mpLegacy = nullptr;
+    RenderObject_Text2* mpMarkup = nullptr;
+
+    explicit operator bool() const { return mpLegacy != nullptr || mpMarkup != nullptr; }
+};
+
+// The agent's text object, the legacy kind asked first; a script error when the agent has neither.
+TextObjects TextObjectArgument(lua_State* L, const char* function)
+{
+    TextObjects text;
     Agent* agent = AgentArgument(L, function);
     if (agent == nullptr)
-        return nullptr;
-    RenderObject_Text* text = RenderObject_Text::Find(agent);
-    if (text == nullptr)
+        return text;
+    text.mpLegacy = RenderObject_Text::Find(agent);
+    if (text.mpLegacy == nullptr)
+        text.mpMarkup = Text2Module::Find(agent);
+    if (!text)
         LogScriptError(L, "%s: agent '%s' has no text object", function, agent->GetName().c_str());
     return text;
+}
+
+// The agent's legacy text object for the functions only it answers; a script error otherwise.
+RenderObject_Text* LegacyTextObjectArgument(lua_State* L, const char* function)
+{
+    const TextObjects text = TextObjectArgument(L, function);
+    if (text.mpMarkup != nullptr)
+        LogScriptError(L, "%s: agent '%s' has only a markup text object", function,
+                       text.mpMarkup->mpAgent ? text.mpMarkup->mpAgent->GetName().c_str() : "");
+    return text.mpLegacy;
 }
 
 // A number argument; false with a script error for anything else.
@@ -258,7 +284,9 @@ int luaTextRenderEmptyChars(lua_State* L)
 int luaTextRefreshRenderedText(lua_State* L)
 {
     lua_settop(L, 0);
-    SetTextRefreshFrame(FrameTimer::GetFrameNumber());
+    const int32_t frame = FrameTimer::GetFrameNumber();
+    SetTextRefreshFrame(frame);
+    SetText2RefreshFrame(frame);
     return 0;
 }
 
@@ -274,17 +302,27 @@ void PushIntegerOrNil(lua_State* L, bool bValue, int32_t value)
 
 int luaTextGetNumPages(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetNumPages");
+    const TextObjects text = TextObjectArgument(L, "TextGetNumPages");
     lua_settop(L, 0);
-    PushIntegerOrNil(L, text != nullptr, text != nullptr ? text->GetNumPages() : 0);
+    int32_t pages = 0;
+    if (text.mpLegacy != nullptr)
+        pages = text.mpLegacy->GetNumPages();
+    else if (text.mpMarkup != nullptr)
+        pages = text.mpMarkup->GetNumPages();
+    PushIntegerOrNil(L, static_cast<bool>(text), pages);
     return 1;
 }
 
 int luaTextGetCurPage(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetCurPage");
+    const TextObjects text = TextObjectArgument(L, "TextGetCurPage");
     lua_settop(L, 0);
-    PushIntegerOrNil(L, text != nullptr, text != nullptr ? text->GetCurPage() : 0);
+    int32_t page = 0;
+    if (text.mpLegacy != nullptr)
+        page = text.mpLegacy->GetCurPage();
+    else if (text.mpMarkup != nullptr)
+        page = text.mpMarkup->GetCurPage();
+    PushIntegerOrNil(L, static_cast<bool>(text), page);
     return 1;
 }
 
@@ -292,7 +330,7 @@ int luaTextGetCurPage(lua_State* L)
 // (the page count for starts, whose extra entry ends the text, one less for ends).
 int TextPageBound(lua_State* L, const char* function, bool bEnd)
 {
-    RenderObject_Text* text = TextObjectArgument(L, function);
+    RenderObject_Text* text = LegacyTextObjectArgument(L, function);
     float number = 0.0f;
     const bool bNumber = text != nullptr && NumberArgument(L, 2, function, number);
     lua_settop(L, 0);
@@ -327,28 +365,44 @@ int luaTextGetPageEnd(lua_State* L)
 
 int luaTextSetCurPage(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextSetCurPage");
+    const TextObjects text = TextObjectArgument(L, "TextSetCurPage");
     float number = 0.0f;
-    const bool bNumber = text != nullptr && NumberArgument(L, 2, "TextSetCurPage", number);
+    const bool bNumber = text && NumberArgument(L, 2, "TextSetCurPage", number);
     lua_settop(L, 0);
     if (!bNumber)
         return 0;
+    const int32_t page = SaturatingFloatToInt32(number);
     // The page range comes from the laid-out text.
-    text->GetNumPages();
-    text->SetCurPage(SaturatingFloatToInt32(number));
+    if (text.mpLegacy != nullptr)
+    {
+        text.mpLegacy->GetNumPages();
+        text.mpLegacy->SetCurPage(page);
+    }
+    else
+    {
+        text.mpMarkup->GetNumPages();
+        text.mpMarkup->SetCurPage(page);
+    }
     return 0;
+}
+
+// Both kinds first take the page their controller reached, then move the controller on.
+template <class TextObject>
+bool AdvanceTextPage(TextObject& text)
+{
+    text.SetCurPage(text.GetPageAtControllerTime());
+    return text.AdvancePage();
 }
 
 int luaTextAdvancePage(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextAdvancePage");
+    const TextObjects text = TextObjectArgument(L, "TextAdvancePage");
     lua_settop(L, 0);
     bool bAdvanced = false;
-    if (text != nullptr)
-    {
-        text->SetCurPage(text->GetPageAtControllerTime());
-        bAdvanced = text->AdvancePage();
-    }
+    if (text.mpLegacy != nullptr)
+        bAdvanced = AdvanceTextPage(*text.mpLegacy);
+    else if (text.mpMarkup != nullptr)
+        bAdvanced = AdvanceTextPage(*text.mpMarkup);
     lua_pushboolean(L, bAdvanced ? 1 : 0);
     return 1;
 }
@@ -359,28 +413,44 @@ bool OptionalTextArgument(lua_State* L, String& out)
     return lua_gettop(L) >= 2 && !lua_isnil(L, 2) && LuaReadText(L, 2, out);
 }
 
+// The extents' size of the markup object's current text or of the given text.
+Vector2 MarkupTextSize(RenderObject_Text2& text, const String* given)
+{
+    Vector2 low(0.0f, 0.0f);
+    Vector2 high(0.0f, 0.0f);
+    if (given != nullptr)
+        text.MeasureText(*given, low, high);
+    else
+        text.GetExtents(low, high);
+    return Vector2(high.x - low.x, high.y - low.y);
+}
+
 int luaTextGetHeight(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetHeight");
+    const TextObjects text = TextObjectArgument(L, "TextGetHeight");
     String given;
     const bool bGiven = OptionalTextArgument(L, given);
     lua_settop(L, 0);
     float height = 0.0f;
-    if (text != nullptr)
-        height = std::fabs(bGiven ? text->GetHeight(given) : text->GetHeight());
+    if (text.mpLegacy != nullptr)
+        height = std::fabs(bGiven ? text.mpLegacy->GetHeight(given) : text.mpLegacy->GetHeight());
+    else if (text.mpMarkup != nullptr)
+        height = MarkupTextSize(*text.mpMarkup, bGiven ? &given : nullptr).y;
     lua_pushnumber(L, height);
     return 1;
 }
 
 int luaTextGetWidth(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetWidth");
+    const TextObjects text = TextObjectArgument(L, "TextGetWidth");
     String given;
     const bool bGiven = OptionalTextArgument(L, given);
     lua_settop(L, 0);
     float width = 0.0f;
-    if (text != nullptr)
-        width = std::fabs(bGiven ? text->GetWidth(given) : text->GetWidth());
+    if (text.mpLegacy != nullptr)
+        width = std::fabs(bGiven ? text.mpLegacy->GetWidth(given) : text.mpLegacy->GetWidth());
+    else if (text.mpMarkup != nullptr)
+        width = MarkupTextSize(*text.mpMarkup, bGiven ? &given : nullptr).x;
     lua_pushnumber(L, width);
     return 1;
 }
@@ -396,19 +466,34 @@ int32_t TextObjectLines(RenderObject_Text* text, const String* given, std::vecto
     return text->mLayout.LayoutLines(*font, std::string_view(given->c_str(), given->size()), &lines);
 }
 
+void MarkupTextLines(RenderObject_Text2& text, const String* given, std::vector<String>& lines)
+{
+    DCArray<String> laid;
+    if (given != nullptr)
+        text.GetLines(*given, laid);
+    else
+        text.GetLines(laid);
+    lines.reserve(static_cast<size_t>(laid.GetSize()));
+    for (int32_t i = 0; i < laid.GetSize(); ++i)
+        lines.push_back(laid[i]);
+}
+
 int luaTextGetLines(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetLines");
+    const TextObjects text = TextObjectArgument(L, "TextGetLines");
     String given;
     const bool bGiven = OptionalTextArgument(L, given);
     lua_settop(L, 0);
-    if (text == nullptr)
+    if (!text)
     {
         lua_pushnil(L);
         return 1;
     }
     std::vector<String> lines;
-    TextObjectLines(text, bGiven ? &given : nullptr, lines);
+    if (text.mpLegacy != nullptr)
+        TextObjectLines(text.mpLegacy, bGiven ? &given : nullptr, lines);
+    else
+        MarkupTextLines(*text.mpMarkup, bGiven ? &given : nullptr, lines);
     lua_createtable(L, static_cast<int>(lines.size()), 0);
     int index = 1;
     for (const String& line : lines)
@@ -421,33 +506,38 @@ int luaTextGetLines(lua_State* L)
 
 int luaTextGetNumLines(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetNumLines");
+    const TextObjects text = TextObjectArgument(L, "TextGetNumLines");
     String given;
     const bool bGiven = OptionalTextArgument(L, given);
     lua_settop(L, 0);
     int32_t count = 0;
-    if (text != nullptr)
-        count = bGiven ? text->GetNumLines(given) : text->GetNumLines();
+    if (text.mpLegacy != nullptr)
+        count = bGiven ? text.mpLegacy->GetNumLines(given) : text.mpLegacy->GetNumLines();
+    else if (text.mpMarkup != nullptr)
+        count = bGiven ? text.mpMarkup->GetNumLines(given) : text.mpMarkup->GetNumLines();
     lua_pushinteger(L, count);
     return 1;
 }
 
 int luaTextGetLineHeight(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextGetLineHeight");
+    RenderObject_Text* text = LegacyTextObjectArgument(L, "TextGetLineHeight");
     lua_settop(L, 0);
     lua_pushnumber(L, text != nullptr ? text->GetLineHeight() : 0.0f);
     return 1;
 }
 
-// Only the newer text object keeps extents, and no agent holds one with a layout yet: both corners
-// are the origin.
+// Only the markup text object keeps extents; an agent without one answers two origins.
 int luaTextGetExtents(lua_State* L)
 {
-    AgentArgument(L, "TextGetExtents");
+    Agent* agent = AgentArgument(L, "TextGetExtents");
     lua_settop(L, 0);
-    PushVector2(L, Vector2(0.0f, 0.0f));
-    PushVector2(L, Vector2(0.0f, 0.0f));
+    Vector2 low(0.0f, 0.0f);
+    Vector2 high(0.0f, 0.0f);
+    if (RenderObject_Text2* text = Text2Module::Find(agent))
+        text->GetExtents(low, high);
+    PushVector2(L, low);
+    PushVector2(L, high);
     return 2;
 }
 
@@ -455,9 +545,9 @@ int luaTextGetExtents(lua_State* L)
 
 int luaTextSetPlaybackController(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextSetPlaybackController");
+    const TextObjects text = TextObjectArgument(L, "TextSetPlaybackController");
     Ptr<PlaybackController> controller;
-    if (text != nullptr)
+    if (text)
     {
         Ptr<ScriptObject> object = lua_istable(L, 2) ? GetScriptObjectFromLua(L, 2, true) : Ptr<ScriptObject>();
         if (object)
@@ -467,16 +557,23 @@ int luaTextSetPlaybackController(lua_State* L)
             LogScriptError(L, "TextSetPlaybackController: argument 2 is not a controller");
     }
     lua_settop(L, 0);
-    if (text != nullptr && controller)
-        text->SetPlaybackController(controller.Get());
+    if (!controller)
+        return 0;
+    if (text.mpLegacy != nullptr)
+        text.mpLegacy->SetPlaybackController(controller.Get());
+    else if (text.mpMarkup != nullptr)
+        text.mpMarkup->SetPlaybackController(controller.Get());
     return 0;
 }
 
 int luaTextCreatePlaybackController(lua_State* L)
 {
-    RenderObject_Text* text = TextObjectArgument(L, "TextCreatePlaybackController");
+    const TextObjects text = TextObjectArgument(L, "TextCreatePlaybackController");
     lua_settop(L, 0);
-    if (text == nullptr || !text->mpAgent)
+    Agent* agent = text.mpLegacy != nullptr   ? text.mpLegacy->mpAgent.Get()
+                   : text.mpMarkup != nullptr ? text.mpMarkup->mpAgent.Get()
+                                              : nullptr;
+    if (agent == nullptr)
     {
         lua_pushnil(L);
         return 1;
@@ -489,9 +586,12 @@ int luaTextCreatePlaybackController(lua_State* L)
         return 1;
     }
     controller->SetLength(0.0f);
-    const String name = String("ScriptTextPBC_") + text->mpAgent->GetName();
+    const String name = String("ScriptTextPBC_") + agent->GetName();
     controller->SetName(Symbol(name.c_str()));
-    text->SetPlaybackController(controller.Get());
+    if (text.mpLegacy != nullptr)
+        text.mpLegacy->SetPlaybackController(controller.Get());
+    else
+        text.mpMarkup->SetPlaybackController(controller.Get());
     ToLua(L, controller.Get(), GetMetaClassDescription<PlaybackController>());
     return 1;
 }
