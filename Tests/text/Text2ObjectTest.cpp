@@ -374,15 +374,15 @@ TEST_F(Text2ObjectTest, ADrawRebuildsOnlyWhenARefreshIsAskedAfterTheLastBuild)
     RenderView view;
     text->RenderForView(view);
     const int32_t built = text->mBuildCount;
-    EXPECT_EQ(text->mLastBuildFrame, RenderThread::GetFrameCounter());
+    EXPECT_EQ(text->mLastBuildFrame, FrameTimer::GetFrameNumber());
     text->RenderForView(view);
     EXPECT_EQ(text->mBuildCount, built);
     // The legacy objects' refresh frame is not the markup objects' one.
-    SetTextRefreshFrame(RenderThread::GetFrameCounter() + 1);
+    SetTextRefreshFrame(FrameTimer::GetFrameNumber() + 1);
     text->RenderForView(view);
     SetTextRefreshFrame(-1);
     EXPECT_EQ(text->mBuildCount, built);
-    SetText2RefreshFrame(RenderThread::GetFrameCounter() + 1);
+    SetText2RefreshFrame(FrameTimer::GetFrameNumber() + 1);
     text->RenderForView(view);
     SetText2RefreshFrame(-1);
     EXPECT_EQ(text->mBuildCount, built + 1);

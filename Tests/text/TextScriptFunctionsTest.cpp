@@ -8,6 +8,8 @@
 #include "core/thread/FrameTimer.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertyFileIO.h"
+#include "render/RenderThread.h"
+#include "render/frame/RenderGraphRecords.h"
 #include "scene/agent/AgentModules.h"
 #include "script/host/ScriptManager.h"
 #include "script/lua/LuaValueConversion.h"
@@ -427,6 +429,26 @@ TEST_F(TextScriptFunctionsTest, TheEngineWideSwitchesAreSet)
     EXPECT_EQ(GetText2RefreshFrame(), FrameTimer::GetFrameNumber());
     SetRenderEmptyCharacters(wasEmpty);
     SetTextRefreshFrame(wasFrame);
+    SetText2RefreshFrame(wasMarkupFrame);
+}
+// A refresh asked by script rebuilds a markup text built in an earlier frame once, at its next draw,
+// whatever the render thread's own frame count says.
+TEST_F(TextScriptFunctionsTest, ARefreshRebuildsAMarkupTextBuiltEarlierOnce)
+{
+    MarkupPagedText();
+    RenderView view;
+    const int32_t wasMarkupFrame = GetText2RefreshFrame();
+    while (FrameTimer::GetFrameNumber() <= RenderThread::GetFrameCounter() + 1)
+        FrameTimer::Advance(0.0f);
+    mMarkup->RenderForView(view);
+    const int32_t built = mMarkup->mBuildCount;
+    FrameTimer::Advance(0.0f);
+    Run("TextRefreshRenderedText()");
+    mMarkup->RenderForView(view);
+    EXPECT_EQ(mMarkup->mBuildCount, built + 1);
+    mMarkup->RenderForView(view);
+    mMarkup->RenderForView(view);
+    EXPECT_EQ(mMarkup->mBuildCount, built + 1) << "a refresh rebuilds once, not at every draw";
     SetText2RefreshFrame(wasMarkupFrame);
 }
 TEST_F(TextScriptFunctionsTest, TheMarkupObjectAnswersPagesWhenThereIsNoLegacyOne)

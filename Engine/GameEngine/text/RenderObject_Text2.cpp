@@ -1,11 +1,11 @@
 #include "text/RenderObject_Text2.h"
 
 #include "core/object/FunctionBase.h"
+#include "core/thread/FrameTimer.h"
 #include "dlg/Dlg.h"
 #include "meta/MetaDescriptionTables.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
-#include "render/RenderThread.h"
 #include "scene/agent/Agent.h"
 
 #include <algorithm>
@@ -445,7 +445,9 @@ bool RenderObject_Text2::NeedsBuild()
 void RenderObject_Text2::BuildPage()
 {
     mCurPage = mpController.Get() != nullptr ? std::max(GetPageAtControllerTime(), 0) : 0;
-    mLastBuildFrame = RenderThread::GetFrameCounter();
+    // The engine's frame number, the clock "TextRefreshRenderedText" sets the refresh frame from: a
+    // build stamped by another counter could stay ahead of every refresh, or behind it for good.
+    mLastBuildFrame = FrameTimer::GetFrameNumber();
     mbDirty = false;
     ++mBuildCount;
 }
