@@ -176,6 +176,52 @@ TEST(Text2Geometry, ABatchWithoutATextureNeverCountsTheSpaces)
     EXPECT_TRUE(PlanTextGeometryDraws(blank, 3).empty());
 }
 
+namespace
+{
+struct CountingRebuild final : TextGeometry::IDeletedCallback
+{
+    void OnGeometryTextureReleased() override { ++mCalls; }
+    int mCalls = 0;
+};
+} // namespace
+
+TEST(Text2Geometry, AReleasedTextureAsksForARebuildAndEndsItsWatch)
+{
+    QXTexture first;
+    QXTexture second;
+    CountingRebuild rebuild;
+    {
+        TextGeometry geometry(3, &rebuild);
+        TextQuadBatchPair& pair = geometry.GetQuadBatches(3);
+        pair.AddImage(0, &first, 0.0f, 0.0f, Color(1, 1, 1, 1), 1.0f, Color(), 1.0f);
+        pair.AddImage(1, &second, 10.0f, 0.0f, Color(1, 1, 1, 1), 0.0f, Color(), 1.0f);
+        pair.AddImage(2, &first, 20.0f, 0.0f, Color(1, 1, 1, 1), 0.0f, Color(), 1.0f);
+        geometry.Finalize();
+        ASSERT_EQ(geometry.mWatchedTextures.size(), 2u);
+        // One listener per texture, though it appears in both layers.
+        EXPECT_EQ(first.mReleaseListeners.Count(), 1);
+        EXPECT_EQ(second.mReleaseListeners.Count(), 1);
+
+        first.OnReleaseDeviceObjects();
+        EXPECT_EQ(rebuild.mCalls, 1);
+        EXPECT_EQ(geometry.mWatchedTextures, (std::vector<QXTexture*>{&second}));
+        // Released once: a second release tells nobody.
+        first.OnReleaseDeviceObjects();
+        EXPECT_EQ(rebuild.mCalls, 1);
+    }
+    // The chunk is gone: it left the ring of the texture it still watched.
+    EXPECT_TRUE(second.mReleaseListeners.IsEmpty());
+    second.OnReleaseDeviceObjects();
+    EXPECT_EQ(rebuild.mCalls, 1);
+
+    // The page geometry's chunks watch the font's page.
+    Text2Layout layout = F10Layout("Hello", 0.0f, Text2Layout::eAlign_Left);
+    const auto group = BuildGeometry(layout, Settings(gf::kLeft), &rebuild);
+    ASSERT_EQ(group->mGeometries.size(), 1u);
+    ASSERT_EQ(group->mGeometries[0]->mWatchedTextures.size(), 1u);
+    EXPECT_EQ(group->mGeometries[0]->mpDeletedCallback, &rebuild);
+}
+
 TEST(Text2Geometry, LinesFormChunksWithinTheCharacterLimit)
 {
     // 12,000 characters on lines of 100.

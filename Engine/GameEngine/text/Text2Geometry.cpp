@@ -1,6 +1,9 @@
 #include "text/Text2Geometry.h"
 
+#include "core/memory/PooledAllocation.h"
+#include "core/object/FunctionBase.h"
 #include "core/object/Ptr.h"
+#include "render/QXTexture.h"
 #include "text/InlineBox.h"
 #include "text/Text2Layout.h"
 
@@ -18,6 +21,40 @@ struct GeometryUnit
     const Text2Line* mpLine;
     Ptr<IInlineBox> mBox;
     int32_t mChars;
+};
+
+// A chunk's listener on one texture's release ring; the texture calls it with itself.
+class TextGeometryReleaseDelegate final : public FunctionBase
+{
+public:
+    TextGeometryReleaseDelegate(TextGeometry* geometry, QXTexture* texture) noexcept
+        : mpGeometry(geometry), mpTexture(texture)
+    {
+    }
+
+    bool Equals(const FunctionBase* pOther) const override
+    {
+        const auto* other = dynamic_cast<const TextGeometryReleaseDelegate*>(pOther);
+        return other != nullptr && other->mpGeometry == mpGeometry && other->mpTexture == mpTexture;
+    }
+    void* GetObject() const override { return mpGeometry; }
+    MetaClassDescription* GetArgumentDescription() const override { return GetMetaClassDescription<QXTexture>(); }
+    void Call(const void*) override { Released(); }
+    void Call(const void*, MetaClassDescription*) override { Released(); }
+
+    POOLED_ALLOCATION("MethodComplexImpl")
+
+private:
+    // The chunk removes this delegate from the ring: nothing of it is touched after the call.
+    void Released()
+    {
+        TextGeometry* geometry = mpGeometry;
+        QXTexture* texture = mpTexture;
+        geometry->OnTextureReleased(texture);
+    }
+
+    TextGeometry* mpGeometry;
+    QXTexture* mpTexture;
 };
 
 struct ChunkPlan
@@ -130,8 +167,26 @@ void PlanChunks(const Text2Page& page, std::vector<GeometryUnit>& units, std::ve
 const uint16_t kText2BackgroundIndices[42] = {0, 1, 3, 3, 1, 4,  2, 3,  6,  6, 3, 7, 7, 3, 4, 7, 4, 8,  8,  4, 5,
                                               8, 5, 9, 7, 8, 10, 8, 11, 10, 2, 0, 3, 4, 1, 5, 6, 7, 10, 11, 8, 9};
 
-TextGeometry::TextGeometry(int32_t charCount) : mCharCount(charCount), mVertexCount(charCount > 0 ? charCount * 4 : 0)
+TextGeometry::TextGeometry(int32_t charCount, IDeletedCallback* deletedCallback)
+    : mCharCount(charCount), mVertexCount(charCount > 0 ? charCount * 4 : 0), mpDeletedCallback(deletedCallback)
 {
+}
+
+TextGeometry::~TextGeometry()
+{
+    for (QXTexture* texture : mWatchedTextures)
+        texture->mReleaseListeners.RemoveCallbacksOfObject(this);
+}
+
+void TextGeometry::OnTextureReleased(QXTexture* texture)
+{
+    if (mpDeletedCallback != nullptr)
+        mpDeletedCallback->OnGeometryTextureReleased();
+    const auto at = std::lower_bound(mWatchedTextures.begin(), mWatchedTextures.end(), texture);
+    if (at == mWatchedTextures.end() || *at != texture)
+        return;
+    mWatchedTextures.erase(at);
+    texture->mReleaseListeners.RemoveCallbacksOfObject(this);
 }
 
 TextQuadBatchPair& TextGeometry::GetQuadBatches(int32_t count)
@@ -164,6 +219,8 @@ void TextGeometry::Finalize()
             mVertices[v] = TextVertex{};
     }
     mpQuadBatches.reset();
+    for (QXTexture* texture : mWatchedTextures)
+        texture->mReleaseListeners.RemoveCallbacksOfObject(this);
     mWatchedTextures.clear();
     for (const std::vector<TextDrawBatch>* layer : {&mShadowBatches, &mBatches})
         for (const TextDrawBatch& batch : *layer)
@@ -171,11 +228,29 @@ void TextGeometry::Finalize()
                 mWatchedTextures.push_back(batch.mpTexture);
     std::sort(mWatchedTextures.begin(), mWatchedTextures.end());
     mWatchedTextures.erase(std::unique(mWatchedTextures.begin(), mWatchedTextures.end()), mWatchedTextures.end());
+    for (size_t t = 0; t < mWatchedTextures.size();)
+    {
+        // A texture that refuses the listener is not watched: the chunk must not remove it later.
+        auto* delegate = new TextGeometryReleaseDelegate(this, mWatchedTextures[t]);
+        if (!mWatchedTextures[t]->mReleaseListeners.AddCallback(delegate))
+        {
+            delete delegate;
+            mWatchedTextures.erase(mWatchedTextures.begin() + static_cast<std::ptrdiff_t>(t));
+            continue;
+        }
+        ++t;
+    }
 }
 
 TextGeometryGroup::TextGeometryGroup(float minWidth, float minHeight, float extrudeX, float extrudeY, uint32_t flags)
     : mMinWidth(minWidth), mMinHeight(minHeight), mExtrudeX(extrudeX), mExtrudeY(extrudeY), mFlags(flags)
 {
+}
+
+TextGeometryGroup::~TextGeometryGroup()
+{
+    while (!mGeometries.empty())
+        mGeometries.pop_back();
 }
 
 void TextGeometryGroup::AddGeometry(std::unique_ptr<TextGeometry> geometry)
@@ -228,7 +303,8 @@ void TextGeometryGroup::FinalizeBackground(float left, float right, float bottom
     mExtentsMax = Vector2(right + ex, top + ey);
 }
 
-std::unique_ptr<TextGeometryGroup> BuildGeometry(Text2Layout& layout, const Text2GeometrySettings& settings)
+std::unique_ptr<TextGeometryGroup> BuildGeometry(Text2Layout& layout, const Text2GeometrySettings& settings,
+                                                 TextGeometry::IDeletedCallback* deletedCallback)
 {
     auto group = std::make_unique<TextGeometryGroup>(settings.mMinWidth, settings.mMinHeight, settings.mExtrudeX,
                                                      settings.mExtrudeY, settings.mFlags);
@@ -259,7 +335,7 @@ std::unique_ptr<TextGeometryGroup> BuildGeometry(Text2Layout& layout, const Text
     size_t u = 0;
     for (const ChunkPlan& plan : chunks)
     {
-        auto geometry = std::make_unique<TextGeometry>(plan.mChars);
+        auto geometry = std::make_unique<TextGeometry>(plan.mChars, deletedCallback);
         TextQuadBatchPair& batches = geometry->GetQuadBatches(plan.mChars);
         int32_t index = 0;
         for (; u < plan.mEnd; ++u)

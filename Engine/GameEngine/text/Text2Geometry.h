@@ -39,13 +39,27 @@ inline constexpr uint32_t kBackground = 0x80;
 class TextGeometry
 {
 public:
-    explicit TextGeometry(int32_t charCount);
+    // Told when a texture the chunk draws with is released: the text object rebuilds its geometry.
+    class IDeletedCallback
+    {
+    public:
+        virtual ~IDeletedCallback() = default;
+        virtual void OnGeometryTextureReleased() = 0;
+    };
+
+    explicit TextGeometry(int32_t charCount, IDeletedCallback* deletedCallback = nullptr);
+    // Stops watching the textures still watched.
+    ~TextGeometry();
+    TextGeometry(const TextGeometry&) = delete;
+    TextGeometry& operator=(const TextGeometry&) = delete;
 
     // Sizes the texture tables to `count` empty entries and makes the pair on them, the first time.
     TextQuadBatchPair& GetQuadBatches(int32_t count);
-    // Writes the pair's vertices and batches, collects its fonts and the textures to watch, and
-    // drops the pair.
+    // Writes the pair's vertices and batches, collects its fonts, watches the release of every
+    // texture its batches use, and drops the pair.
     void Finalize();
+    // Tells the callback, and stops watching that texture.
+    void OnTextureReleased(QXTexture* texture);
 
     int32_t mCharCount = 0;
     int32_t mVertexCount = 0; // 4 per character until finalized, then the pair's count
@@ -57,7 +71,8 @@ public:
     std::vector<TextDrawBatch> mShadowBatches;
     std::vector<QXTexture*> mTextureByChar;
     std::vector<QXTexture*> mShadowTextureByChar;
-    std::vector<QXTexture*> mWatchedTextures; // sorted, each once; null batches watch nothing
+    IDeletedCallback* mpDeletedCallback = nullptr; // not owned
+    std::vector<QXTexture*> mWatchedTextures;      // sorted, each once; null batches watch nothing
 };
 
 // The background shape's vertices, position only (8 bytes each).
@@ -74,6 +89,10 @@ class TextGeometryGroup
 {
 public:
     TextGeometryGroup(float minWidth, float minHeight, float extrudeX, float extrudeY, uint32_t flags);
+    // The chunks go from the last to the first.
+    ~TextGeometryGroup();
+    TextGeometryGroup(const TextGeometryGroup&) = delete;
+    TextGeometryGroup& operator=(const TextGeometryGroup&) = delete;
 
     void AddGeometry(std::unique_ptr<TextGeometry> geometry);
     // The extents become the rectangle; with the background bit the rectangle grows to the minimum
@@ -105,8 +124,10 @@ struct Text2GeometrySettings
 
 // The group of the layout's page (the layout rebuilt first when invalid). Extents always hold the
 // origin. A line whose quads would pass the index buffer is split between chunks at its boxes,
-// a text box longer than a chunk allows into runs of its characters.
-std::unique_ptr<TextGeometryGroup> BuildGeometry(Text2Layout& layout, const Text2GeometrySettings& settings);
+// a text box longer than a chunk allows into runs of its characters. Every chunk tells
+// `deletedCallback` (when given) of a released texture.
+std::unique_ptr<TextGeometryGroup> BuildGeometry(Text2Layout& layout, const Text2GeometrySettings& settings,
+                                                 TextGeometry::IDeletedCallback* deletedCallback = nullptr);
 
 // One draw of a chunk: a batch's first `mQuadCount` quads, from index `mFirstIndex` of the chunk's
 // index range. A null texture draws with the fallback texture.
