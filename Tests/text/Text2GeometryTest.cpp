@@ -113,6 +113,23 @@ TEST(Text2Geometry, PenStartsByAlignmentAndExtentsHoldTheOrigin)
     EXPECT_FLOAT_EQ(bottom->mExtentsMax.y, 40.0f);
 }
 
+TEST(Text2Geometry, TheLeadingFixMovesEachFollowingLineByItsLeading)
+{
+    Text2Layout layout = F10Layout("Hello world", 100.0f, Text2Layout::eAlign_Left);
+    layout.SetLeading(1.5f);
+    ASSERT_EQ(layout.GetNumLines(), 2);
+    const float first = layout.GetPage(0)->mLines[0].mHeight;
+    const float second = layout.GetPage(0)->mLines[1].mHeight;
+    Text2GeometrySettings settings = Settings(gf::kLeft | gf::kTop);
+    const auto plain = BuildGeometry(layout, settings);
+    EXPECT_FLOAT_EQ(plain->mExtentsMin.y, -(first + second));
+    // The second line starts lower by (leading - 1) x the first line's height.
+    settings.mbLeadingFix = true;
+    const auto fixed = BuildGeometry(layout, settings);
+    EXPECT_FLOAT_EQ(fixed->mExtentsMin.y, -(first + second + 0.5f * first));
+    EXPECT_FLOAT_EQ(fixed->mExtentsMax.y, 0.0f);
+}
+
 TEST(Text2Geometry, RevealDrawsThePrefixOfEachFontsBatch)
 {
     ASSERT_FALSE(F10Field().IsNull());
