@@ -254,6 +254,38 @@ TEST_F(Text2ObjectTest, ATextWithoutPagesIsBuiltOnceNotEveryFrame)
     EXPECT_FALSE(text->NeedsBuild());
 }
 
+// A build makes the page's quads, and its extents are what the object answers; a texture the quads
+// draw with going away asks for the next build.
+TEST_F(Text2ObjectTest, ABuildMakesThePagesGeometryAndATextureLostAsksForAnother)
+{
+    Agent* agent = AddAgent("geometry");
+    RenderObject_Text2* text = Text2Module::Find(agent);
+    ASSERT_NE(text, nullptr);
+    SetKey(agent, "Text Font", F10());
+    SetKey(agent, "Text Width", 1.0f);
+    SetKey(agent, "Text String", String("Hello world"));
+    Prepare(text);
+    ASSERT_NE(text->mpGeometry, nullptr);
+    ASSERT_FALSE(text->mpGeometry->mGeometries.empty());
+    const TextGeometry& chunk = *text->mpGeometry->mGeometries[0];
+    EXPECT_GT(chunk.mVerticesWritten, 0);
+    EXPECT_GE(text->mExtentsMax.x, 50.0f) << "the widest line, \"world\" or \"Hello \"";
+    EXPECT_FLOAT_EQ(text->mExtentsMax.x, text->mpGeometry->mExtentsMax.x);
+    EXPECT_FLOAT_EQ(text->mExtentsMin.y, text->mpGeometry->mExtentsMin.y);
+    Vector2 low;
+    Vector2 high;
+    text->GetExtents(low, high);
+    EXPECT_GT(high.x - low.x, 0.0f);
+
+    ASSERT_FALSE(chunk.mWatchedTextures.empty());
+    EXPECT_FALSE(text->NeedsBuild());
+    text->mpGeometry->mGeometries[0]->OnTextureReleased(chunk.mWatchedTextures[0]);
+    EXPECT_TRUE(text->NeedsBuild());
+    const int32_t before = text->mBuildCount;
+    Prepare(text);
+    EXPECT_EQ(text->mBuildCount, before + 1);
+}
+
 TEST_F(Text2ObjectTest, PagesFollowTheControllerAndAdvancingMovesItsRoot)
 {
     Agent* agent = AddAgent("pages");

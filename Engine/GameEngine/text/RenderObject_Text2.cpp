@@ -6,6 +6,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
+#include "render/config/RenderPrefs.h"
 #include "scene/agent/Agent.h"
 
 #include <algorithm>
@@ -445,6 +446,21 @@ bool RenderObject_Text2::NeedsBuild()
 void RenderObject_Text2::BuildPage()
 {
     mCurPage = mpController.Get() != nullptr ? std::max(GetPageAtControllerTime(), 0) : 0;
+    Text2GeometrySettings settings;
+    settings.mPage = mCurPage;
+    settings.mFlags = mFlags;
+    settings.mMinWidth = mMinWidth;
+    settings.mMinHeight = mMinHeight;
+    settings.mExtrudeX = mExtrudeX;
+    settings.mExtrudeY = mExtrudeY;
+    settings.mbLeadingFix = RenderPrefs::GetTextLeadingFix();
+    mpGeometry.reset(); // its chunks stop watching their textures before the new ones start
+    mpGeometry = BuildGeometry(mLayout, settings, this);
+    if (mpGeometry != nullptr)
+    {
+        mExtentsMin = mpGeometry->mExtentsMin;
+        mExtentsMax = mpGeometry->mExtentsMax;
+    }
     // The engine's frame number, the clock "TextRefreshRenderedText" sets the refresh frame from: a
     // build stamped by another counter could stay ahead of every refresh, or behind it for good.
     mLastBuildFrame = FrameTimer::GetFrameNumber();
@@ -480,6 +496,11 @@ void RenderObject_Text2::MeasureText(const String& text, Vector2& outMin, Vector
         mLayout.Invalidate();
     }
     mCurPage = page;
+    mbDirty = true;
+}
+
+void RenderObject_Text2::OnGeometryTextureReleased()
+{
     mbDirty = true;
 }
 

@@ -21,15 +21,17 @@
 #include "render/Font.h"
 #include "resources/Handle.h"
 #include "scene/render/RenderObjectInterface.h"
+#include "text/Text2Geometry.h"
 #include "text/Text2Layout.h"
 
 #include <cstdint>
+#include <memory>
 
 class Agent;
 class Dlg;
 class PlaybackController;
 
-class RenderObject_Text2 : public RenderObjectBase_PerView
+class RenderObject_Text2 : public RenderObjectBase_PerView, private TextGeometry::IDeletedCallback
 {
 public:
     // Bits of mFlags: one of each group at most.
@@ -170,11 +172,15 @@ public:
     Vector2 mExtentsMax{0.0f, 0.0f};
     // How many times the page was built (figures for tests and the frame statistics).
     int32_t mBuildCount = 0;
+    // The current page's quads and background, as its last build made them.
+    std::unique_ptr<TextGeometryGroup> mpGeometry;
 
 private:
-    // The object's part of a page build: the page to show (the controller's, or 0 without one),
-    // the frame it was built in, and the dirty mark cleared.
+    // A page build: the page to show (the controller's, or 0 without one), its geometry and
+    // extents, the frame it was built in, and the dirty mark cleared.
     void BuildPage();
+    // A texture the geometry draws with went: the page is built again at its next use.
+    void OnGeometryTextureReleased() override;
 };
 
 // Markup texts built before this frame build their page again at their next draw (scripts move it to
