@@ -1096,6 +1096,11 @@ void RenderThread::SetLockstep(bool on)
     gLockstep.store(on, std::memory_order_relaxed);
 }
 
+bool RenderThread::IsLockstep()
+{
+    return gLockstep.load(std::memory_order_relaxed);
+}
+
 bool RenderThread::CanUseDevice()
 {
     const int32_t index = GetThreadIndex();

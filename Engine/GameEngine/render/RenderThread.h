@@ -100,6 +100,7 @@ public:
     // waits (streaming textures, creations, jobs) complete within its pass rather than over retries,
     // so what the device is asked does not depend on how long anything took.
     static void SetLockstep(bool on);
+    static bool IsLockstep();
 
     // True on the render thread; on the main thread unless threaded rendering is on, a render thread
     // exists and the game side does not own the device; false on every other thread.

@@ -9,6 +9,7 @@
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ScopedLock.h"
 #include "render/RenderFrameUpdateList.h"
+#include "render/RenderThread.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
 #include "render/d3d11/GFXPlatformShader.h"
 #include "render/d3d11/GFXPlatformShaders.h"
@@ -216,13 +217,42 @@ JobHandleBase QXEffectCache::RequestProgram(QXEffectProgram* program, float dead
     mProgramLock.Enter();
     ScopedLock lock(&mProgramLock);
     JobHandleBase result;
-    if (program->mState == eEffectProgramState_Released)
+    // In lockstep a worker making the program whenever it is asked for would put its device calls
+    // anywhere among the render thread's: the frame's application makes it, at one place of its pass.
+    if (program->mState == eEffectProgramState_Released && list != nullptr && RenderThread::IsLockstep())
+    {
+        if (list->AddApplyCallback(&QXEffectCache::CreateWhenApplied, program))
+            return result;
+        result = QueueProgramCreation(program, deadline, priority);
+    }
+    else if (program->mState == eEffectProgramState_Released)
         result = QueueProgramCreation(program, deadline, priority);
     else if (!program->IsIdle())
         program->RaisePriority(priority, deadline).Release();
     if (list != nullptr && (!program->IsIdle() || program->GetStatus() != 0))
         list->AddBufferCreation(program, &QXEffectCache::RetryCreation, this);
     return result;
+}
+
+int32_t QXEffectCache::CreateWhenApplied(uint32_t, void* data)
+{
+    auto* program = static_cast<QXEffectProgram*>(data);
+    QXEffectCache* cache = Get();
+    if (program == nullptr || cache == nullptr)
+        return 1;
+    JobHandleBase handle;
+    {
+        cache->mProgramLock.Enter();
+        ScopedLock lock(&cache->mProgramLock);
+        // Asked for twice in the frame, or made meanwhile: one creation.
+        if (program->mState == eEffectProgramState_Released)
+            handle = cache->QueueProgramCreation(program, 0.0f, 1);
+    }
+    // The render thread holds here until the workers have made it: none of its own calls comes
+    // in between.
+    if (!handle.IsEmpty())
+        program->Wait();
+    return 1;
 }
 
 bool QXEffectCache::RetryCreation(JobOwnerBase* creation, void* data)

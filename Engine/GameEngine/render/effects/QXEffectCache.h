@@ -117,6 +117,9 @@ public:
     // Through a frame's update list when the program's creation ended in failure: true queues another
     // attempt (the frame keeps waiting), false gives up (after three attempts, with a message).
     static bool RetryCreation(JobOwnerBase* creation, void* cache);
+    // In render-thread lockstep a frame's request is made when the render thread applies that frame:
+    // this is the frame's apply callback (data is the program), answering 1 (done).
+    static int32_t CreateWhenApplied(uint32_t fence, void* data);
     // Asks for a program ahead of its use at the current quality; an empty handle when it is missing
     // (with a message) or nothing was started.
     static JobHandleBase PreloadEffect(int32_t effectType, const EffectFeatureKey& features, uint64_t materialKey,
