@@ -8,6 +8,7 @@
 
 #include "core/math/Matrix4.h"
 
+class JobCounter;
 class ParticleBucket;
 class ParticleProperties;
 class ParticleSprite;
@@ -26,4 +27,7 @@ struct ParticleGeometryJobParams
     int64_t mVertexCapacity = 0;
     // Where the job stores its count: drawn particles for quads, points for strips; may be null.
     int32_t* mpDrawCount = nullptr;
+    // The frame's count of jobs in flight, begun for this job by whoever queued it; the job ends it
+    // once its vertices and count are written. May be null (a job run by hand).
+    JobCounter* mpJobCounter = nullptr;
 };
