@@ -14,6 +14,7 @@
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleGeometryJobParams.h"
 #include "particles/ParticleStripSegments.h"
+#include "support/ConsoleCapture.h"
 
 using particletest::MakeEmitterState;
 
@@ -243,13 +244,29 @@ TEST(ParticleQuadEmissionTest, TheJobEndsItsCounterWhateverItDrew)
     EXPECT_EQ(sprites.drawn, 3);
     EXPECT_EQ(counter.GetCount(), 0);
 
-    // Without scratch for the draw order: nothing drawn, the counter still ended with success.
+    // Without scratch for the draw order: nothing drawn, the counter still ended with success, and
+    // one console line for a run of short frames.
+    ConsoleCapture console;
+    ASSERT_NE(ThreadTempLock(), nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        counter.Begin();
+        sprites.Run();
+        EXPECT_EQ(sprites.drawn, 0);
+        EXPECT_EQ(counter.GetCount(), 0);
+    }
+    ThreadTempUnlock();
+    EXPECT_EQ(console.TextsOf("Particles").size(), 1u);
+    // A frame that fits ends the run; the next shortage is told again.
+    counter.Begin();
+    sprites.Run();
+    EXPECT_EQ(sprites.drawn, 3);
     ASSERT_NE(ThreadTempLock(), nullptr);
     counter.Begin();
     sprites.Run();
     ThreadTempUnlock();
     EXPECT_EQ(sprites.drawn, 0);
-    EXPECT_EQ(counter.GetCount(), 0);
+    EXPECT_EQ(console.TextsOf("Particles").size(), 2u);
 
     // Too little vertex room, or an empty bucket: the same.
     sprites.params.mVertexCapacity = 11;

@@ -9,6 +9,7 @@
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleEmitterState.h"
 #include "particles/ParticleGeometryJobParams.h"
+#include "particles/ParticleGeometryScratch.h"
 #include "particles/ParticleStripSegments.h"
 #include "particles/ParticleVertexWriters.h"
 #include "render/ParticleSprite.h"
@@ -289,8 +290,7 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
     }
 
     const auto count = static_cast<uint32_t>(bucket.mEntries.GetSize());
-    auto* pRecords = static_cast<ParticleDrawRecord*>(ThreadTempAlloc(
-        sizeof(ParticleDrawRecord) * static_cast<uint64_t>(count > 0 ? count : 1), alignof(ParticleDrawRecord)));
+    ParticleDrawRecord* pRecords = TakeParticleDrawRecords(count);
     if (pRecords == nullptr || params.mpVertices == nullptr)
         return 0;
     const uint32_t drawn = BuildDrawOrder(params, bucket, pRecords, count);
@@ -377,20 +377,23 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
     // Sprites: four copies of the centre, the vertex shader spreads them by their corner codes.
     if (4 * static_cast<int64_t>(drawn) > params.mVertexCapacity)
         return 0;
+    // The record is filled in the first vertex and copied to the other three.
     auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
-    Vertex record;
     for (uint32_t k = 0; k < drawn; ++k)
     {
         const ParticleEntry& entry = bucket.mEntries[pRecords[k].miEntryIndex];
-        const float fraction = entry.mAge / entry.mLife;
+        CornerVertex* pQuad = pVertices + 4 * static_cast<size_t>(k);
+        Vertex& record = pQuad[0].mRecord;
         ClearParticleVertex<N>(record);
         FillVertices(record, entry, params.mpProperties, params.mpSprite, pRecords[k].mViewDepth, entry.mAge, 0.0f,
                      colorRandom);
         if (jitter)
             particlegeometry::JitterParticleCentre(record.mPosition, setup.mJitter, geometryRandom);
-        particlegeometry::PullParticleCentre(record.mPosition, setup.mTargetPosition, setup.mTargetLerp, fraction);
-        CornerVertex* pQuad = pVertices + 4 * static_cast<size_t>(k);
-        for (int corner = 0; corner < 4; ++corner)
+        particlegeometry::PullParticleCentre(record.mPosition, setup.mTargetPosition, setup.mTargetLerp,
+                                             entry.mAge / entry.mLife);
+        pQuad[0].mCorner[0] = kQuadCorners[0][0];
+        pQuad[0].mCorner[1] = kQuadCorners[0][1];
+        for (int corner = 1; corner < 4; ++corner)
         {
             pQuad[corner].mRecord = record;
             pQuad[corner].mCorner[0] = kQuadCorners[corner][0];

@@ -111,11 +111,13 @@ void ParticleBucketImpl<N>::BuildSegmentedStripGeometry(const ParticleGeometryJo
         const float beginDepth = pRecords[k].mViewDepth;
         const float endDepth = pRecords[endRecord].mViewDepth;
 
+        // One working entry per segment, holding its own counted reference to the start particle's
+        // state while the segment's samples are filled; every sample replaces the same fields.
+        ParticleEntry sample = begin;
         for (uint32_t i = 0; i <= segments; ++i)
         {
             const float along = static_cast<float>(i) * sampleStep;
             const float v = along < 0.0f ? 0.0f : (along > 1.0f ? 1.0f : along);
-            ParticleEntry sample = begin;
 
             const Vector3 p =
                 ((spline.mCubic * v + spline.mQuadratic) * v + spline.mLinear) * v + spline.mConstant;
