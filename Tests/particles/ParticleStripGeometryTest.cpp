@@ -359,7 +359,8 @@ TEST_F(ParticleGeometryJobTest, AStripBucketWritesTwoVerticesPerPointYoungestFir
     EXPECT_EQ(vertices[5].mRecord.mPosition, bucket.mEntries[0].mPosition);
     EXPECT_EQ(vertices[5].mCorner[1], 1.0f);
 
-    // Sub-divided strips wait for their own builder.
+    // A sub-divided ribbon needs 2((3 - 1)(3 + 1) + 1) = 18 vertices: a view with room for 6
+    // draws nothing.
     state->miStripSubdivisions = 3;
     drawn = -1;
     bucket.Render(nullptr, nullptr, nullptr);

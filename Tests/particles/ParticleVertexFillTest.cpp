@@ -132,14 +132,29 @@ TEST(ParticleVertexFillTest, SpriteFramesFollowTheAnimationAndItsRate)
         EXPECT_FLOAT_EQ(record.mFrame, c.frame) << c.animation << " " << c.product;
         EXPECT_FLOAT_EQ(record.mNextFrame, c.next) << c.animation << " " << c.product;
     }
-    // A run of no frames gives no number, and nothing else suffers.
-    RandomGenerator random;
-    auto entry = FillEntry<0>(state);
-    entry.mSpriteAnimation = 2;
-    ParticleVertex<0> record = FillOne<0>(entry, random, &sprite, 1.0f);
-    EXPECT_TRUE(std::isnan(record.mFrame));
-    EXPECT_TRUE(std::isnan(record.mNextFrame));
-    EXPECT_EQ(record.mColor, 0x7F7F7F7Fu);
+    // A run of no frames, or a sheet of no cells (X x Y <= 0), shows frame 0, and nothing else
+    // suffers.
+    struct Sheet
+    {
+        int32_t animation;
+        int32_t x;
+        int32_t y;
+    };
+    const Sheet sheets[] = {{2, 1, 1}, {1, 0, 4}, {1, 4, -1}, {-5, 0, 0}};
+    for (const Sheet& sheet : sheets)
+    {
+        ParticleSprite cells = sprite;
+        cells.mTextureX = sheet.x;
+        cells.mTextureY = sheet.y;
+        RandomGenerator random;
+        auto entry = FillEntry<0>(state);
+        entry.mSpriteAnimation = sheet.animation;
+        entry.mSpriteAnimationRate = 0.5f;
+        ParticleVertex<0> record = FillOne<0>(entry, random, &cells, 1.0f);
+        EXPECT_EQ(record.mFrame, 0.5f) << sheet.animation << " " << sheet.x << " " << sheet.y;
+        EXPECT_EQ(record.mNextFrame, 0.0f) << sheet.animation << " " << sheet.x << " " << sheet.y;
+        EXPECT_EQ(record.mColor, 0x7F7F7F7Fu);
+    }
 }
 
 TEST(ParticleVertexFillTest, TurbulenceDrawsOncePerSettingIntensityFirst)

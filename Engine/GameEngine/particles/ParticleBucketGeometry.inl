@@ -1,13 +1,16 @@
-// The geometry of one view of ParticleBucketImpl<N>: the draw order, the vertex fill and the plain
-// strip builder, and the job that runs them. Included only by ParticleBucketImpl.inl.
+// The geometry of one view of ParticleBucketImpl<N>: the draw order, the vertex fill, the strip
+// builders, the quad loops and the job that runs them. Included only by ParticleBucketImpl.inl.
 
 #include <cmath>
 
 #include "core/jobs/JobCounter.h"
+#include "core/math/Quaternion.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleEmitterState.h"
 #include "particles/ParticleGeometryJobParams.h"
+#include "particles/ParticleGeometryScratch.h"
+#include "particles/ParticleStripSegments.h"
 #include "particles/ParticleVertexWriters.h"
 #include "render/ParticleSprite.h"
 #include "scene/agent/Agent.h"
@@ -30,6 +33,26 @@ inline float FloorFrame(float value)
 inline float GuardedLength(float squared)
 {
     return squared - 1e-20f >= 0.0f ? std::sqrt(squared) : 1.0f;
+}
+
+// The jitter of one quad centre: three draws, x then y then z, each in [-1, 1] x amount.
+inline void JitterParticleCentre(Vector3& centre, float amount, RandomGenerator& random)
+{
+    centre.x += (static_cast<float>(random.Next()) * 2.3283064e-10f * 2.0f - 1.0f) * amount;
+    centre.y += (static_cast<float>(random.Next()) * 2.3283064e-10f * 2.0f - 1.0f) * amount;
+    centre.z += (static_cast<float>(random.Next()) * 2.3283064e-10f * 2.0f - 1.0f) * amount;
+}
+
+// The pull of a quad centre toward the target by w (the age fraction times the target lerp). A
+// lerp of 0 leaves the centre where it is, also for a particle whose age fraction is no number.
+inline void PullParticleCentre(Vector3& centre, const Vector3& target, float lerp, float fraction)
+{
+    if (lerp == 0.0f)
+        return;
+    const float w = fraction * lerp;
+    centre.x = (target.x - centre.x) * w + centre.x;
+    centre.y = (target.y - centre.y) * w + centre.y;
+    centre.z = (target.z - centre.z) * w + centre.z;
 }
 
 // A turbulence factor in [1 - amplitude, 1] from one draw.
@@ -65,14 +88,21 @@ void ParticleBucketImpl<N>::FillVertices(Vertex& record, const ParticleEntry& en
     // sheet does not have, or no sheet, shows frame 0.
     float frameCount = 1.0f;
     float startFrame = 0.0f;
+    // A sheet without cells, or a run without frames, has nothing to step through: frame 0 too.
     const int32_t animation = entry.mSpriteAnimation;
-    if (animation < 0)
+    if (pSprite != nullptr && static_cast<int64_t>(pSprite->mTextureX) * pSprite->mTextureY <= 0)
+    {
+    }
+    else if (animation < 0)
         startFrame = static_cast<float>(~animation);
     else if (pSprite != nullptr && animation < pSprite->mAnimations.GetSize())
     {
         const ParticleSprite::Animation& run = pSprite->mAnimations[animation];
-        frameCount = static_cast<float>(run.mFrameCount);
-        startFrame = static_cast<float>(run.mStartFrame);
+        if (run.mFrameCount > 0)
+        {
+            frameCount = static_cast<float>(run.mFrameCount);
+            startFrame = static_cast<float>(run.mStartFrame);
+        }
     }
     float position = std::fmod(animationTime * entry.mSpriteAnimationRate, frameCount);
     if (position - (frameCount - 0.01f) >= 0.0f)
@@ -199,24 +229,56 @@ void ParticleBucketImpl<N>::BuildStripGeometry(const ParticleGeometryJobParams& 
     }
 }
 
-template <int N>
-void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
+#include "particles/ParticleStripSegmented.inl"
+
+namespace particlegeometry
 {
-    auto& params = *static_cast<ParticleGeometryJobParams*>(pParams);
-    // Ends the job's count on every way out, after the vertices and the count are written.
-    struct CounterEnd
+
+// What one run of the job takes from the bucket's emitter state, the same for every particle.
+struct ParticleGeometrySetup
+{
+    Vector3 mEmitterPosition = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3 mEmitterDirection = Vector3(0.0f, 1.0f, 0.0f);
+    Vector3 mTargetPosition;
+    float mTargetLerp = 0.0f;
+    float mJitter = 0.0f;
+    bool mbStripEndClamp = false;
+};
+
+inline ParticleGeometrySetup MakeParticleGeometrySetup(const ParticleEmitterState* pState)
+{
+    ParticleGeometrySetup setup;
+    if (pState != nullptr)
     {
-        JobCounter* mpCounter;
-        ~CounterEnd()
+        if (pState->mpEmitter != nullptr)
         {
-            if (mpCounter != nullptr)
-                mpCounter->End(true);
+            const float* axis = pState->mWorldMatrix.m[2];
+            setup.mEmitterPosition = pState->mWorldPosition;
+            setup.mEmitterDirection = Vector3(axis[0], axis[1], axis[2]);
         }
-    } counterEnd{params.mpJobCounter};
-    if (params.mpDrawCount != nullptr)
-        *params.mpDrawCount = 0;
+        setup.mbStripEndClamp = pState->mbStripEndClamp;
+        setup.mJitter = pState->mGeometryTurbulence;
+        setup.mTargetLerp = pState->mTargetRenderLerp;
+    }
+    setup.mTargetPosition = setup.mEmitterPosition;
+    if (pState != nullptr)
+        if (Agent* pTarget = pState->mTargetAgent.Get())
+            setup.mTargetPosition = pTarget->GetWorldPosition();
+    return setup;
+}
+
+// The corner codes of a quad's four vertices.
+inline constexpr float kQuadCorners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+
+} // namespace particlegeometry
+
+template <int N>
+int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& params)
+{
+    using particlegeometry::kQuadCorners;
     auto& bucket = *static_cast<ParticleBucketImpl*>(params.mpBucket);
     const ParticleEmitterState* pState = bucket.mKey.mpEmitterState;
+    const particlegeometry::ParticleGeometrySetup setup = particlegeometry::MakeParticleGeometrySetup(pState);
 
     // This view's own generators, seeded as every view of the frame seeds them.
     RandomGenerator geometryRandom = bucket.mGeometryRandom;
@@ -229,78 +291,130 @@ void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
     }
 
     const auto count = static_cast<uint32_t>(bucket.mEntries.GetSize());
-    ScopedThreadValue scratch;
-    auto* pRecords = static_cast<ParticleDrawRecord*>(
-        ThreadTempAlloc(sizeof(ParticleDrawRecord) * (count > 0 ? count : 1), alignof(ParticleDrawRecord)));
+    ParticleDrawRecord* pRecords = TakeParticleDrawRecords(count);
     if (pRecords == nullptr || params.mpVertices == nullptr)
-        return;
+        return 0;
     const uint32_t drawn = BuildDrawOrder(params, bucket, pRecords, count);
 
-    int32_t written = 0;
     if (bucket.mKey.IsStrip())
     {
-        // Sub-divided strips come with the segmented builder; until then they draw nothing.
-        const float divisions =
-            pState != nullptr
-                ? std::floor(static_cast<float>(pState->miStripSubdivisions) *
-                                 pState->GetLODDivisionScale(bucket.mKey.miLODLevel) +
-                             0.5f)
-                : 0.0f;
-        if (pState != nullptr && drawn >= 2 && divisions == 0.0f &&
-            2 * static_cast<int64_t>(drawn) <= params.mVertexCapacity)
-        {
-            Vector3 emitterPosition(0.0f, 0.0f, 0.0f);
-            Vector3 emitterDirection(0.0f, 1.0f, 0.0f);
-            Vector3 targetPosition;
-            if (pState->mpEmitter != nullptr)
-            {
-                const float* axis = pState->mWorldMatrix.m[2];
-                emitterPosition = pState->mWorldPosition;
-                emitterDirection = Vector3(axis[0], axis[1], axis[2]);
-            }
-            targetPosition = emitterPosition;
-            if (Agent* pTarget = pState->mTargetAgent.Get())
-                targetPosition = pTarget->GetWorldPosition();
-            BuildStripGeometry(params, bucket, static_cast<CornerVertex*>(params.mpVertices), pRecords, drawn,
-                               emitterPosition, emitterDirection, targetPosition, pState->mbStripEndClamp,
-                               geometryRandom, colorRandom);
-            written = static_cast<int32_t>(drawn);
-        }
+        if (pState == nullptr || drawn < 2)
+            return 0;
+        const uint32_t segments = ComputeParticleStripSegments(pState->miStripSubdivisions,
+                                                               pState->GetLODDivisionScale(bucket.mKey.miLODLevel));
+        if (ParticleStripVertexCount(drawn, segments) > params.mVertexCapacity)
+            return 0;
+        auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
+        if (segments >= 1)
+            BuildSegmentedStripGeometry(params, bucket, pVertices, pRecords, drawn, setup.mEmitterPosition,
+                                        setup.mEmitterDirection, setup.mTargetPosition, setup.mbStripEndClamp,
+                                        segments, geometryRandom, colorRandom);
+        else
+            BuildStripGeometry(params, bucket, pVertices, pRecords, drawn, setup.mEmitterPosition,
+                               setup.mEmitterDirection, setup.mTargetPosition, setup.mbStripEndClamp, geometryRandom,
+                               colorRandom);
+        return static_cast<int32_t>(drawn);
     }
-    else if (bucket.mbPointFlag)
+
+    const bool jitter = setup.mJitter > 0.0f;
+    if (bucket.mKey.mGeometryType == eParticleGeometry_Quad && bucket.mKey.mbTwist)
     {
-        // One vertex per particle, written in place.
-        if (static_cast<int64_t>(drawn) <= params.mVertexCapacity)
-        {
-            auto* pVertices = static_cast<Vertex*>(params.mpVertices);
-            for (uint32_t k = 0; k < drawn; ++k)
-                FillVertices(pVertices[k], bucket.mEntries[pRecords[k].miEntryIndex], params.mpProperties,
-                             params.mpSprite, pRecords[k].mViewDepth, bucket.mEntries[pRecords[k].miEntryIndex].mAge,
-                             0.0f, colorRandom);
-            written = static_cast<int32_t>(drawn);
-        }
-    }
-    else if (4 * static_cast<int64_t>(drawn) <= params.mVertexCapacity)
-    {
-        static constexpr float kCorners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+        // Quads folded along their diagonal by the twist and turned by the particle's rotation.
+        if (4 * static_cast<int64_t>(drawn) > params.mVertexCapacity)
+            return 0;
         auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
         Vertex record;
         for (uint32_t k = 0; k < drawn; ++k)
         {
             const ParticleEntry& entry = bucket.mEntries[pRecords[k].miEntryIndex];
+            const float fraction = entry.mAge / entry.mLife;
             ClearParticleVertex<N>(record);
             FillVertices(record, entry, params.mpProperties, params.mpSprite, pRecords[k].mViewDepth, entry.mAge, 0.0f,
                          colorRandom);
+            if (jitter)
+                particlegeometry::JitterParticleCentre(record.mPosition, setup.mJitter, geometryRandom);
+            particlegeometry::PullParticleCentre(record.mPosition, setup.mTargetPosition, setup.mTargetLerp, fraction);
+
+            Quaternion rotation;
+            if constexpr ((N & eParticleFeature_Rotation3D) != 0)
+                rotation = entry.mOrientation;
+            const float x = entry.mScale.x;
+            const float y = entry.mScale.y;
+            const float t = entry.mTwist;
+            const Vector3 corners[4] = {Vector3(-x, -y, 0.0f), Vector3(x - x * t, y * t - y, x * t), Vector3(x, y, 0.0f),
+                                        Vector3(x * t - x, y - y * t, x * t)};
+            CornerVertex* pQuad = pVertices + 4 * static_cast<size_t>(k);
             for (int corner = 0; corner < 4; ++corner)
             {
-                CornerVertex& vertex = pVertices[4 * static_cast<size_t>(k) + static_cast<size_t>(corner)];
-                vertex.mRecord = record;
-                vertex.mCorner[0] = kCorners[corner][0];
-                vertex.mCorner[1] = kCorners[corner][1];
+                pQuad[corner].mRecord = record;
+                pQuad[corner].mRecord.mPosition = record.mPosition + RotateVector(corners[corner], rotation);
+                pQuad[corner].mCorner[0] = kQuadCorners[corner][0];
+                pQuad[corner].mCorner[1] = kQuadCorners[corner][1];
             }
         }
-        written = static_cast<int32_t>(drawn);
+        return static_cast<int32_t>(drawn);
     }
+
+    if (bucket.mbPointFlag)
+    {
+        // One record per particle, filled in place.
+        if (static_cast<int64_t>(drawn) > params.mVertexCapacity)
+            return 0;
+        auto* pVertices = static_cast<Vertex*>(params.mpVertices);
+        for (uint32_t k = 0; k < drawn; ++k)
+        {
+            const ParticleEntry& entry = bucket.mEntries[pRecords[k].miEntryIndex];
+            const float fraction = entry.mAge / entry.mLife;
+            FillVertices(pVertices[k], entry, params.mpProperties, params.mpSprite, pRecords[k].mViewDepth, entry.mAge,
+                         0.0f, colorRandom);
+            if (jitter)
+                particlegeometry::JitterParticleCentre(pVertices[k].mPosition, setup.mJitter, geometryRandom);
+            particlegeometry::PullParticleCentre(pVertices[k].mPosition, setup.mTargetPosition,
+                                                 setup.mTargetLerp, fraction);
+        }
+        return static_cast<int32_t>(drawn);
+    }
+
+    // Sprites: four copies of the centre, the vertex shader spreads them by their corner codes.
+    if (4 * static_cast<int64_t>(drawn) > params.mVertexCapacity)
+        return 0;
+    // The record is filled in the first vertex and copied to the other three.
+    auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
+    for (uint32_t k = 0; k < drawn; ++k)
+    {
+        const ParticleEntry& entry = bucket.mEntries[pRecords[k].miEntryIndex];
+        CornerVertex* pQuad = pVertices + 4 * static_cast<size_t>(k);
+        Vertex& record = pQuad[0].mRecord;
+        ClearParticleVertex<N>(record);
+        FillVertices(record, entry, params.mpProperties, params.mpSprite, pRecords[k].mViewDepth, entry.mAge, 0.0f,
+                     colorRandom);
+        if (jitter)
+            particlegeometry::JitterParticleCentre(record.mPosition, setup.mJitter, geometryRandom);
+        particlegeometry::PullParticleCentre(record.mPosition, setup.mTargetPosition, setup.mTargetLerp,
+                                             entry.mAge / entry.mLife);
+        pQuad[0].mCorner[0] = kQuadCorners[0][0];
+        pQuad[0].mCorner[1] = kQuadCorners[0][1];
+        for (int corner = 1; corner < 4; ++corner)
+        {
+            pQuad[corner].mRecord = record;
+            pQuad[corner].mCorner[0] = kQuadCorners[corner][0];
+            pQuad[corner].mCorner[1] = kQuadCorners[corner][1];
+        }
+    }
+    return static_cast<int32_t>(drawn);
+}
+
+template <int N>
+void ParticleBucketImpl<N>::BuildParticleGeometry(void* pParams)
+{
+    auto& params = *static_cast<ParticleGeometryJobParams*>(pParams);
+    ScopedThreadValue scratch;
+    if (params.mpDrawCount != nullptr)
+        *params.mpDrawCount = 0;
+    const int32_t written = params.mpBucket != nullptr ? WriteParticleGeometry(params) : 0;
     if (params.mpDrawCount != nullptr)
         *params.mpDrawCount = written;
+    // Last: the count's decrement is what publishes the vertices and the count to the waiter.
+    if (params.mpJobCounter != nullptr)
+        params.mpJobCounter->End(true);
 }

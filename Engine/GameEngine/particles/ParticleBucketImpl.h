@@ -84,8 +84,20 @@ public:
                                    const Vector3& emitterPosition, const Vector3& emitterDirection,
                                    const Vector3& targetPosition, bool stripEndClamp, RandomGenerator& geometryRandom,
                                    RandomGenerator& colorRandom);
-    // The geometry job of one view (pParams: a ParticleGeometryJobParams naming this bucket).
+    // One ribbon through the listed particles as a Catmull-Rom spline sampled segments + 1 times
+    // between neighbours and once on the last: 2((count - 1)(segments + 1) + 1) vertices. Writes
+    // nothing with fewer than two records, no emitter state or no segments; more than
+    // kMaxParticleStripSegments draw that many.
+    static void BuildSegmentedStripGeometry(const ParticleGeometryJobParams& params, const ParticleBucketImpl& bucket,
+                                            CornerVertex* pVertices, const ParticleDrawRecord* pRecords, uint32_t count,
+                                            const Vector3& emitterPosition, const Vector3& emitterDirection,
+                                            const Vector3& targetPosition, bool stripEndClamp, uint32_t segments,
+                                            RandomGenerator& geometryRandom, RandomGenerator& colorRandom);
+    // The geometry job of one view (pParams: a ParticleGeometryJobParams naming this bucket). It
+    // stores its count and then ends the job counter the record names, whatever it drew.
     static void BuildParticleGeometry(void* pParams);
+    // The body of the job: the vertices of the view and the count to store.
+    static int32_t WriteParticleGeometry(ParticleGeometryJobParams& params);
 
     DCArray<ParticleEntry> mEntries;
 };

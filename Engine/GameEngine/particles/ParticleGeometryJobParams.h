@@ -27,7 +27,7 @@ struct ParticleGeometryJobParams
     int64_t mVertexCapacity = 0;
     // Where the job stores its count: drawn particles for quads, points for strips; may be null.
     int32_t* mpDrawCount = nullptr;
-    // Counted by the simulation job before it queues the geometry job, which ends it (success) on
-    // every way out; may be null.
+    // The frame's count of jobs in flight, begun for this job by whoever queued it; the job ends it
+    // once its vertices and count are written. May be null (a job run by hand).
     JobCounter* mpJobCounter = nullptr;
 };
