@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -383,4 +384,56 @@ TEST_F(LegacyTextDrawTest, ATextPlacedOffTheVirtualScreenDrawsNothing)
     NewFrame(kFrame + 1);
     mText.mOffset = Vector3(0.5f, 0.0f, 0.0f);
     EXPECT_EQ(Draw(View(true)).size(), 1u);
+}
+
+// A page past the shared index buffer's 16,384 quads draws in slices of at most 10,922 quads, each
+// from its own first vertex, so that no draw's 16-bit vertex indices wrap.
+TEST_F(LegacyTextDrawTest, ALongPageDrawsInSlicesEachFromItsOwnVertices)
+{
+    mText.mLayout.mFlags = kLeft | kMiddle;
+    mText.SetTextString(String(std::string(20000, 'a').c_str()));
+    mText.mReferenceScreenSize = Vector2(800000.0f, 450.0f);
+    const std::vector<const DrawCall*> draws = Draw(View(true));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->mBaseVertex, 0);
+    EXPECT_EQ(draws[0]->mFirst, 0u);
+    EXPECT_EQ(draws[0]->mCount, 2u * 10922u);
+    EXPECT_EQ(draws[0]->mMaxVertex, 4u * 10922u - 1u);
+    EXPECT_EQ(draws[1]->mBaseVertex, 4 * 10922);
+    EXPECT_EQ(draws[1]->mFirst, 0u);
+    EXPECT_EQ(draws[1]->mCount, 2u * (20000u - 10922u));
+    EXPECT_EQ(draws[1]->mMaxVertex, 4u * (20000u - 10922u) - 1u);
+}
+
+// Confined, a line keeps 0.025 of the screen from either edge by its alignment: anchored at the
+// left edge (x = 0) a left-justified line starts at 0.025 of the virtual width; one anchored past
+// the right edge ends at 0.975 (its width 0.001 of the screen per font unit).
+TEST_F(LegacyTextDrawTest, AConfinedLineKeepsInsideTheScreen)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t alignment;
+        float offsetX; // the identity camera: -1 is the view's left edge, 1 its right
+        float originX; // fraction of the virtual width
+    } cases[] = {
+        {"left justified at the left edge", kLeft, -1.0f, 0.025f},
+        {"left justified past the right edge", kLeft, 3.0f, 0.975f - 0.1f},
+        {"centred past the right edge", kCentred, 3.0f, 0.975f - 0.05f},
+        {"right justified at the left edge", kRight, -1.0f, 0.1f + 0.025f},
+    };
+    int32_t frame = kFrame;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewFrame(++frame);
+        mText.mLayout.mFlags = c.alignment | kMiddle | kConfine;
+        mText.mLayout.mbLayoutDirty = true;
+        mText.mOffset = Vector3(c.offsetX, 0.0f, 0.0f);
+        const std::vector<const DrawCall*> draws = Draw(View(true));
+        ASSERT_EQ(draws.size(), 1u);
+        const float* object = Block(*draws[0], 3);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NEAR(object[3], 600.0f * c.originX, 0.01f);
+    }
 }
