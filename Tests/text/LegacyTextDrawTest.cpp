@@ -25,6 +25,7 @@
 #include "render/states/RenderStateBlock.h"
 #include "scene/render/RenderFrameBuild.h"
 #include "scene/render/RenderObjectInterface.h"
+#include "scene/render/RenderView.h"
 #include "text/LegacyText.h"
 
 #include <gtest/gtest.h>
@@ -436,4 +437,49 @@ TEST_F(LegacyTextDrawTest, AConfinedLineKeepsInsideTheScreen)
         ASSERT_NE(object, nullptr);
         EXPECT_NEAR(object[3], 600.0f * c.originX, 0.01f);
     }
+}
+
+// At the agent's depth: the anchor's depth after the camera's matrices is the origin's z, the
+// depth scale is 1, and the projection spans the camera's clip range with z passed through.
+TEST_F(LegacyTextDrawTest, AtTheAgentsDepthTheOriginTakesTheProjectedDepth)
+{
+    mCamera.mNearClip = 0.5f;
+    mCamera.mFarClip = 50.0f;
+    mText.mbWorldSpaceZ = true;
+    mText.mScaleNonProportional = Vector3(1.0f, 1.0f, 3.0f);
+    mText.mOffset = Vector3(0.0f, 0.0f, 0.25f);
+    const std::vector<const DrawCall*> draws = Draw(View(true));
+    ASSERT_EQ(draws.size(), 1u);
+    const float* object = Block(*draws[0], 3);
+    ASSERT_NE(object, nullptr);
+    EXPECT_FLOAT_EQ(object[10], 1.0f);
+    EXPECT_FLOAT_EQ(object[11], 0.25f);
+
+    Matrix4 projection;
+    projection.Orthographic(0.0f, 600.0f, 0.0f, 450.0f, 0.5f, 50.0f);
+    projection.m[2][2] = 1.0f;
+    projection.m[3][2] = 0.0f;
+    CameraViewValues values = mCamera;
+    values.mProjection = projection;
+    const RenderPass* pass = View(true)->GetPass(6);
+    values.mViewport = pass->mViewport;
+    values.mTargetWidth = pass->mWidth;
+    values.mTargetHeight = pass->mHeight;
+    float wanted[kBufferCameraFloats] = {};
+    FillBufferCamera(wanted, values);
+    const float* camera = Block(*draws[0], 0);
+    ASSERT_NE(camera, nullptr);
+    for (uint32_t i = 0; i + 1 < kBufferCameraFloats; ++i)
+        EXPECT_EQ(camera[i], wanted[i]) << "camera word " << i;
+}
+
+// Without a game window nothing draws and nothing is built.
+TEST_F(LegacyTextDrawTest, WithoutAGameWindowNothingDraws)
+{
+    SetRenderViewQuery([](RenderViewArea& area) { area.mbHasWindow = false; });
+    const std::vector<const DrawCall*> draws = Draw(View(true));
+    SetRenderViewQuery(nullptr);
+    EXPECT_TRUE(draws.empty());
+    EXPECT_FALSE(mText.mpGlyphVertexState);
+    EXPECT_EQ(Draw(View(true)).size(), 1u);
 }
