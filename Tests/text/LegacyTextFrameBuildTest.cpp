@@ -7,6 +7,7 @@
 #include "TextTestSupport.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/StaticRenderResources.h"
+#include "render/effects/EffectParameterGroup.h"
 #include "render/effects/EffectProgramProvider.h"
 #include "render/effects/EffectTechniqueTables.h"
 #include "render/effects/QXEffectCache.h"
@@ -14,9 +15,12 @@
 #include "render/frame/RenderGraphRecords.h"
 #include "render/materials/GFXPlatformFormat.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/EnvLightShadowCache.h"
 #include "scene/render/RenderFrameBuild.h"
+#include "scene/select/Selectable.h"
 #include "text/LegacyText.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -36,6 +41,8 @@ protected:
     void SetUp() override
     {
         FrameGraphFixture::SetUp();
+        // Uniform blocks then live on the frame heap, where the test reads them back.
+        mpContext->mCapabilityBits |= 1u << kEmulatedUniformBuffersCapability;
         ASSERT_FALSE(RenderFeatures::Exists());
         RenderFeatures::Create();
         RenderFeatures::SetQualityLevel(1);
@@ -53,9 +60,15 @@ protected:
         mpScene = mScenes.Make("legacy_text.scene", 0, 0);
         mpScene->mbAfterEffectsEnabled = true;
         mpScene->InsertIntoOpenScenes();
-        mCamera.SetPositionAndTarget(Vector3(0, 1, -5), Vector3(0, 1, 5));
+        // The scene camera on an agent at (0, 1, -5), looking along +z at the texts' agents.
+        Agent* cameraAgent = scenetest::SceneHolder::AddAgentAt(mpScene, "TextCamera", Vector3(0.0f, 1.0f, -5.0f));
+        ASSERT_NE(cameraAgent, nullptr);
+        auto* camera = new Camera();
+        ASSERT_TRUE(cameraAgent->GetNode()->AddObjData(Symbol(), camera));
+        camera->BindToAgent(cameraAgent);
+        camera->SetFOV(60.0f);
         mpScene->FindOrCreateCameraLayer("legacy_text.scene", 0);
-        mpScene->ActivateCamera(&mCamera);
+        mpScene->ActivateCamera(camera);
 
         mpText = std::make_unique<RenderObject_Text>(mpScene);
         mpText->mhFont = F10();
@@ -120,7 +133,6 @@ protected:
     std::unique_ptr<RenderFrameUpdateList> mpUpdates;
     std::unique_ptr<RenderFrameGraph> mpGraph;
     scenetest::SceneHolder mScenes;
-    Camera mCamera;
     Scene* mpScene = nullptr;
     std::unique_ptr<RenderObject_Text> mpText;
 };
@@ -162,4 +174,60 @@ TEST_F(LegacyTextFrameBuildTest, AHiddenTextAddsNoDrawToTheFrame)
     mpText->mbDraw = false;
     ASSERT_TRUE(Build());
     EXPECT_TRUE(AlphaDraws().empty());
+}
+
+// The anchor is the agent's place plus the offset; top aligned, the top of the agent's selection
+// box. Each of these texts sits where a text on a bare agent at (0, 3, 0) sits.
+TEST_F(LegacyTextFrameBuildTest, TheAnchorIsTheAgentPlusTheOffsetOrTheTopOfItsSelectionBox)
+{
+    const auto textOn = [this](const char* name, const Vector3& position, const Vector3& offset) {
+        Agent* agent = scenetest::SceneHolder::AddAgentAt(mpScene, name, position);
+        EXPECT_NE(agent, nullptr);
+        auto text = std::make_unique<RenderObject_Text>(mpScene);
+        text->mhFont = F10();
+        text->mLayout.mFlags = kCentred | kTop;
+        text->mLayout.mMaxLines = 0;
+        text->mpAgent = agent;
+        text->mOffset = offset;
+        text->SetTextString(String("Hi"));
+        return std::make_pair(agent, std::move(text));
+    };
+    mpText.reset();
+    auto bare = textOn("Bare", Vector3(0.0f, 3.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    auto offset = textOn("Offset", Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    auto boxed = textOn("Boxed", Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    auto* selectable = new Selectable();
+    selectable->mBoundingBox.mMin = Vector3(-0.5f, 0.0f, -0.5f);
+    selectable->mBoundingBox.mMax = Vector3(0.5f, 2.0f, 0.5f);
+    ASSERT_TRUE(boxed.first->GetNode()->AddObjData(Symbol(), selectable));
+
+    ASSERT_TRUE(Build());
+    const std::vector<const DrawCall*> draws = AlphaDraws();
+    const auto originOf = [&draws](const RenderObject_Text& text) {
+        for (const DrawCall* draw : draws)
+            if (draw->mpGeometry != nullptr && draw->mpGeometry == text.mpGlyphVertexState.Get())
+            {
+                const EffectParameterGroup* group = nullptr;
+                for (const DrawParameters* list = &draw->mParameters; list != nullptr && group == nullptr;
+                     list = list->mpNext)
+                    if (list->mpGroup != nullptr && list->mpGroup->FindIndex(3) >= 0)
+                        group = list->mpGroup;
+                const uint32_t* slot = group != nullptr ? group->FindSlot(3) : nullptr;
+                if (slot != nullptr)
+                {
+                    const float* object = GetSlotPointer<const float>(slot, 0);
+                    return Vector2(object[3], object[7]);
+                }
+            }
+        ADD_FAILURE() << "no glyph draw";
+        return Vector2(-1.0f, -1.0f);
+    };
+    const Vector2 expected = originOf(*bare.second);
+    EXPECT_GT(expected.y, 450.0f / 2.0f); // above the centre of the screen
+    const Vector2 withOffset = originOf(*offset.second);
+    const Vector2 withBox = originOf(*boxed.second);
+    EXPECT_NEAR(withOffset.x, expected.x, 0.001f);
+    EXPECT_NEAR(withOffset.y, expected.y, 0.001f);
+    EXPECT_NEAR(withBox.x, expected.x, 0.001f);
+    EXPECT_NEAR(withBox.y, expected.y, 0.001f);
 }
