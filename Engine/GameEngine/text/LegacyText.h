@@ -19,6 +19,7 @@
 #include "core/text/String.h"
 #include "meta/TextAlignmentTypes.h"
 #include "render/Font.h"
+#include "render/QXGFXVertexState.h"
 #include "resources/Handle.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "text/LegacyTextLayout.h"
@@ -32,6 +33,7 @@ class Dlg;
 class PlaybackController;
 class PropertySet;
 class ResourceConcreteLocation;
+struct RenderView;
 
 class RenderObject_Text : public RenderObjectInterface
 {
@@ -128,6 +130,14 @@ public:
     // refresh request newer than the last build.
     bool NeedsBuild(const String& text);
 
+    // ---- drawing (LegacyTextDraw.cpp) ---------------------------------------------------------
+    // Draws into every view of the list, in order, unless hidden, without a font or a window, or
+    // fully transparent without a background; then the dirty word is cleared.
+    void Render(const RenderViewChain& views, uint64_t* pVisibility, const RenderContext& context) override;
+    // The glyphs and the frame in the view's alpha pass (pass type 6), rebuilding the geometry first
+    // when NeedsBuild says so. Nothing without the pass, a window, the programs or anything to show.
+    void DrawInView(RenderView& view);
+
     // ---- the "Text" agent module (LegacyTextModule.cpp) -----------------------------------------
     // Writes "module_text.prop" with its 36 keys' defaults, in key order.
     static bool CreateModuleProps(const Ptr<ResourceConcreteLocation>& location);
@@ -177,6 +187,11 @@ public:
     std::vector<GlyphVertex> mGlyphVertices;
     FrameVertex mFrameVertices[12] = {};
     bool mbHasFrame = false;
+    // The vertex states the draws read (made on the first upload, kept for the object's life) and
+    // whether the last build's vertices still wait for their upload.
+    Ptr<QXGFXVertexState> mpGlyphVertexState;
+    Ptr<QXGFXVertexState> mpFrameVertexState;
+    bool mbVerticesPending = true;
 
 private:
     void MarkLayoutDirty() { mLayout.mbLayoutDirty = true; }

@@ -77,6 +77,7 @@ void RenderObject_Text::BuildGeometry(int32_t frame, const String& string)
 {
     mLayout.mbLayoutDirty = false;
     mLayoutFrame = frame;
+    mbVerticesPending = true;
     const Font* pFont = GetFont();
     if (pFont == nullptr)
         return;
