@@ -166,10 +166,14 @@ TEST(ParticleQuadEmissionTest, JitterAndPullMoveTheSharedCentre)
     EXPECT_EQ(sprites.bucket.mGeometryRandom.x, before.x);
     EXPECT_EQ(sprites.bucket.mGeometryRandom.w, before.w);
 
-    // A seed of 0 draws 0 for ever: every offset is minus the amount.
+    // A seed of 0 would draw 0 for ever: it draws as a seed of 1.
     sprites.state->mGeometrySeed = 0;
     sprites.Run();
-    EXPECT_EQ(sprites.Corner(0).mRecord.mPosition, Vector3(-0.5f, -0.5f, -10.5f));
+    RandomGenerator one(1, 0, 0, 0);
+    const float x0 = Offset(one.Next(), 0.5f);
+    const float y0 = Offset(one.Next(), 0.5f);
+    const float z0 = Offset(one.Next(), 0.5f);
+    EXPECT_EQ(sprites.Corner(0).mRecord.mPosition, sprites.bucket.mEntries[0].mPosition + Vector3(x0, y0, z0));
 
     // Target lerp 0.5 at fraction 0.5 moves a quarter of the way to the target (no emitter: the
     // origin), after the jitter.
@@ -202,8 +206,14 @@ TEST(ParticleQuadEmissionTest, PointsWriteOneRecordPerParticle)
     points.state->mGeometrySeed = 0;
     points.Run();
     EXPECT_EQ(points.drawn, 5);
+    RandomGenerator one(1, 0, 0, 0); // a seed of 0 draws as a seed of 1
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(points.Point(i).mPosition, Vector3(static_cast<float>(i) - 0.25f, -0.25f, -10.25f)) << i;
+    {
+        const float x = Offset(one.Next(), 0.25f);
+        const float y = Offset(one.Next(), 0.25f);
+        const float z = Offset(one.Next(), 0.25f);
+        EXPECT_EQ(points.Point(i).mPosition, Vector3(static_cast<float>(i) + x, y, -10.0f + z)) << i;
+    }
     EXPECT_TRUE(points.UntouchedFrom(5 * sizeof(ParticleVertex<2>)));
 }
 
