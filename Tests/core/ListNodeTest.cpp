@@ -185,6 +185,82 @@ TEST(ListNodeTest, AppendListOntoItselfChangesNothing)
     EXPECT_EQ(Walk(list), "ab");
 }
 
+TEST(ListNodeTest, AddHeadPutsEachElementFirst)
+{
+    Item a('a'), b('b'), c('c');
+    ListA list;
+    list.AddHead(&c); // onto an empty list: head and tail at once
+    EXPECT_EQ(Walk(list), "c");
+    list.AddHead(&b);
+    list.AddHead(&a);
+    EXPECT_EQ(Walk(list), "abc");
+    // The ends keep working after head insertions.
+    EXPECT_TRUE(list.Remove(&c));
+    EXPECT_EQ(Walk(list), "ab");
+}
+
+TEST(ListNodeTest, RemoveHeadTakesElementsInOrderUntilEmpty)
+{
+    Item a('a'), b('b');
+    ListA list;
+    EXPECT_EQ(list.RemoveHead(), nullptr);
+    list.AddTail(&a);
+    list.AddTail(&b);
+    EXPECT_EQ(list.RemoveHead(), &a);
+    EXPECT_EQ(ListA::Next(&a), nullptr);
+    EXPECT_EQ(ListA::Prev(&b), nullptr);
+    EXPECT_EQ(Walk(list), "b");
+    EXPECT_EQ(list.RemoveHead(), &b);
+    EXPECT_EQ(Walk(list), "");
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetTail(), nullptr);
+    EXPECT_EQ(list.RemoveHead(), nullptr);
+    // A taken element can be linked again.
+    list.AddTail(&a);
+    EXPECT_EQ(Walk(list), "a");
+}
+
+TEST(ListNodeTest, SwapExchangesWholeLists)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"", ""}, {"ab", ""}, {"", "c"}, {"ab", "cde"}};
+    for (const Case& c : cases)
+    {
+        std::vector<Item> items;
+        const std::string all = std::string(c.first) + c.second;
+        items.reserve(all.size());
+        for (char name : all)
+            items.emplace_back(name);
+        ListA first, second;
+        const size_t firstSize = std::string(c.first).size();
+        for (size_t i = 0; i < items.size(); ++i)
+            (i < firstSize ? first : second).AddTail(&items[i]);
+        first.Swap(second);
+        EXPECT_EQ(Walk(first), c.second) << c.first << " <> " << c.second;
+        EXPECT_EQ(Walk(second), c.first) << c.first << " <> " << c.second;
+        // Both lists go on working at their ends after the exchange.
+        Item y('y'), z('z');
+        first.AddTail(&y);
+        second.AddHead(&z);
+        EXPECT_EQ(Walk(first), std::string(c.second) + "y");
+        EXPECT_EQ(Walk(second), "z" + std::string(c.first));
+    }
+}
+
+TEST(ListNodeTest, SwapWithItselfChangesNothing)
+{
+    Item a('a'), b('b');
+    ListA list;
+    list.AddTail(&a);
+    list.AddTail(&b);
+    list.Swap(list);
+    EXPECT_EQ(Walk(list), "ab");
+}
+
 TEST(ListNodeTest, CopyOfAMemberIsNotLinked)
 {
     Item a('a'), b('b');

@@ -3,6 +3,7 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/LinearHeap.h"
+#include "core/object/ListNode.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/SyncSemaphore.h"
 #include "core/thread/Thread.h"
@@ -91,13 +92,11 @@ Job* SetRetryWake(void*, int32_t)
 }
 } // namespace
 
-struct alignas(kCacheLine) RenderThread::FrameSlot
+struct alignas(kCacheLine) RenderThread::FrameSlot : ListNode<RenderThread::FrameSlot>
 {
     // What both sides touch as the slot changes hands (links, queue index, the frame's number,
     // graph, targets, update list and fence) comes first, on one cache line: a frame handed over
     // moves that one line rather than pieces of several.
-    FrameSlot* mpPrev = nullptr;
-    FrameSlot* mpNext = nullptr;
     RenderFrameUpdateList* mpUpdateList = nullptr;
     RenderFrameGraph* mpGraph = nullptr;
     RenderFrameTargets* mpTargets = nullptr;
@@ -131,62 +130,8 @@ namespace
 {
 using FrameSlot = RenderThread::FrameSlot;
 
-struct FrameList
-{
-    int32_t mCount = 0;
-    FrameSlot* mpFirst = nullptr;
-    FrameSlot* mpLast = nullptr;
-
-    void PushBack(FrameSlot* slot)
-    {
-        slot->mpNext = nullptr;
-        slot->mpPrev = mpLast;
-        if (mpLast != nullptr)
-            mpLast->mpNext = slot;
-        else
-            mpFirst = slot;
-        mpLast = slot;
-        ++mCount;
-    }
-    void PushFront(FrameSlot* slot)
-    {
-        slot->mpPrev = nullptr;
-        slot->mpNext = mpFirst;
-        if (mpFirst != nullptr)
-            mpFirst->mpPrev = slot;
-        else
-            mpLast = slot;
-        mpFirst = slot;
-        ++mCount;
-    }
-    FrameSlot* PopFront()
-    {
-        FrameSlot* slot = mpFirst;
-        if (slot == nullptr)
-            return nullptr;
-        mpFirst = slot->mpNext;
-        if (mpFirst != nullptr)
-            mpFirst->mpPrev = nullptr;
-        else
-            mpLast = nullptr;
-        slot->mpNext = nullptr;
-        slot->mpPrev = nullptr;
-        --mCount;
-        return slot;
-    }
-    // Moves every slot of other to the end of this list.
-    void Append(FrameList& other)
-    {
-        while (FrameSlot* slot = other.PopFront())
-            PushBack(slot);
-    }
-    void Swap(FrameList& other)
-    {
-        std::swap(mCount, other.mCount);
-        std::swap(mpFirst, other.mpFirst);
-        std::swap(mpLast, other.mpLast);
-    }
-};
+// Slots move between the queues whole: every hand-off is a splice or an exchange of lists.
+using FrameList = LinkedList<FrameSlot>;
 
 struct alignas(kCacheLine) FrameQueue
 {
@@ -291,11 +236,11 @@ void MoveFrames(RenderThreadState& state, int32_t queue, FrameList& list)
 {
     FrameQueue& target = state.mQueues[queue];
     target.mLock.Enter();
-    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+    for (FrameSlot* slot = list.GetHead(); slot != nullptr; slot = FrameList::Next(slot))
         slot->mQueueIndex = queue;
-    target.mList.Append(list);
+    target.mList.AppendList(list);
     if (queue == eQueue_Deferred)
-        target.mCount.store(target.mList.mCount, std::memory_order_release);
+        target.mCount.store(target.mList.GetCount(), std::memory_order_release);
     target.mLock.Leave();
 }
 
@@ -304,11 +249,11 @@ int32_t SwapQueue(RenderThreadState& state, int32_t queue, FrameList& list)
     FrameQueue& source = state.mQueues[queue];
     source.mLock.Enter();
     source.mList.Swap(list);
-    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+    for (FrameSlot* slot = list.GetHead(); slot != nullptr; slot = FrameList::Next(slot))
         slot->mQueueIndex = eQueue_None;
-    const int32_t count = list.mCount;
+    const int32_t count = list.GetCount();
     if (queue == eQueue_Deferred)
-        source.mCount.store(source.mList.mCount, std::memory_order_release);
+        source.mCount.store(source.mList.GetCount(), std::memory_order_release);
     source.mLock.Leave();
     return count;
 }
@@ -317,7 +262,7 @@ FrameSlot* PopFree(RenderThreadState& state)
 {
     FrameQueue& queue = state.mQueues[eQueue_Free];
     queue.mLock.Enter();
-    FrameSlot* slot = queue.mList.PopFront();
+    FrameSlot* slot = queue.mList.RemoveHead();
     if (slot != nullptr)
         slot->mQueueIndex = eQueue_None;
     queue.mLock.Leave();
@@ -331,7 +276,7 @@ void ReturnFrameToFree(RenderThreadState& state, FrameSlot* slot)
     PrefetchForWrite(&state.mFree);
     queue.mLock.Enter();
     slot->mQueueIndex = eQueue_Free;
-    queue.mList.PushBack(slot);
+    queue.mList.AddTail(slot);
     queue.mLock.Leave();
     state.mFree.Release(1);
     queue.mCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -396,7 +341,7 @@ void PurgeMemoryForFrames(const FrameList& list)
 {
     uint64_t general = 0;
     uint64_t device = 0;
-    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+    for (FrameSlot* slot = list.GetHead(); slot != nullptr; slot = FrameList::Next(slot))
     {
         general += static_cast<uint64_t>(std::max(slot->mFailed[0], 0));
         device += static_cast<uint64_t>(std::max(slot->mFailed[1], 0));
@@ -417,7 +362,7 @@ void PurgeMemoryForFrames(const FrameList& list)
         cache->Evict(generalEvict, -1, true);
     }
     if (hooks.rearmUpdateList != nullptr)
-        for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+        for (FrameSlot* slot = list.GetHead(); slot != nullptr; slot = FrameList::Next(slot))
             if (slot->mpUpdateList != nullptr)
                 hooks.rearmUpdateList(*slot->mpUpdateList);
 }
@@ -448,7 +393,7 @@ void WaitFree(RenderThreadState& state, int32_t count)
 // one step for it.
 bool TrySubmitList(RenderThreadState& state, FrameList& list)
 {
-    const int32_t count = list.mCount;
+    const int32_t count = list.GetCount();
     if (count <= 0)
         return true;
     FrameQueue& submitted = state.mQueues[eQueue_Submitted];
@@ -463,9 +408,9 @@ bool TrySubmitList(RenderThreadState& state, FrameList& list)
         return false;
     }
     state.FramesInFlight().fetch_add(count, std::memory_order_acq_rel);
-    for (FrameSlot* slot = list.mpFirst; slot != nullptr; slot = slot->mpNext)
+    for (FrameSlot* slot = list.GetHead(); slot != nullptr; slot = FrameList::Next(slot))
         slot->mQueueIndex = eQueue_Submitted;
-    submitted.mList.Append(list);
+    submitted.mList.AppendList(list);
     submitted.mLock.Leave();
     state.mSubmitted.Release(count);
     return true;
@@ -485,7 +430,7 @@ bool TakeHandedBackFrames(RenderThreadState& state, FrameList& list)
         return false;
     WaitFree(state, count);
     PurgeForHandedBackFrames(state, back);
-    list.Append(back);
+    list.AppendList(back);
     return true;
 }
 
@@ -496,7 +441,7 @@ void SubmitAfterHandedBack(RenderThreadState& state, FrameList& list)
     {
         FrameList all;
         TakeHandedBackFrames(state, all);
-        all.Append(list);
+        all.AppendList(list);
         if (TrySubmitList(state, all))
             return;
         list.Swap(all);
@@ -593,7 +538,7 @@ void ThreadProc(void* argument)
         {
             FrameQueue& submitted = state.mQueues[eQueue_Submitted];
             submitted.mLock.Enter();
-            popped = submitted.mList.PopFront();
+            popped = submitted.mList.RemoveHead();
             if (popped != nullptr)
                 popped->mQueueIndex = eQueue_None;
             submitted.mLock.Leave();
@@ -818,9 +763,9 @@ void ThreadProc(void* argument)
             FrameQueue& submitted = state.mQueues[eQueue_Submitted];
             submitted.mLock.Enter();
             back.Swap(submitted.mList);
-            const int32_t taken = back.mCount;
-            back.PushFront(frame);
-            const int32_t count = back.mCount;
+            const int32_t taken = back.GetCount();
+            back.AddHead(frame);
+            const int32_t count = back.GetCount();
             MoveFrames(state, eQueue_Deferred, back);
             submitted.mLock.Leave();
             // The counts of the frames taken off the queue (the frame itself had its count taken).
@@ -859,7 +804,7 @@ bool RenderThread::Start()
     for (int32_t i = 1; i < kSlotCount; ++i)
     {
         state->mSlots[i].mQueueIndex = eQueue_Free;
-        state->mQueues[eQueue_Free].mList.PushBack(&state->mSlots[i]);
+        state->mQueues[eQueue_Free].mList.AddTail(&state->mSlots[i]);
     }
     state->mStack[0] = &state->mSlots[0];
     state->mTop = 0;
@@ -911,7 +856,7 @@ void RenderThread::Shutdown()
 
     gpState.store(nullptr, std::memory_order_release);
     for (FrameQueue& queue : state->mQueues)
-        while (queue.mList.PopFront() != nullptr)
+        while (queue.mList.RemoveHead() != nullptr)
         {
         }
     delete state;
@@ -986,7 +931,7 @@ void RenderThread::SubmitFrame()
     TakeHandedBackFrames(*state, list);
     GiveDeviceToRenderThread(*state);
     // After the handed-back frames, so that frames are drawn in the order of their numbers.
-    list.PushBack(state->Current());
+    list.AddTail(state->Current());
     FlushRenderResources();
     SubmitAfterHandedBack(*state, list);
     if (state->mTop > 0)
@@ -1052,12 +997,12 @@ void RenderThread::LockDevice()
         // Every slot the game side does not hold must come back: with frames stacked, the game side
         // holds more than one, so fewer come back (waiting for three would never end).
         const int32_t wanted = kMaxFramesInFlight - state->mTop;
-        while (state->mReserve.mCount < wanted)
+        while (state->mReserve.GetCount() < wanted)
             if (FrameSlot* slot = TakeFreeFrame(*state, kLockTryMs))
-                state->mReserve.PushBack(slot);
-        if (state->mLockDepth == 1 && state->mReserve.mCount > 0)
+                state->mReserve.AddTail(slot);
+        if (state->mLockDepth == 1 && state->mReserve.GetCount() > 0)
         {
-            const int32_t count = state->mReserve.mCount;
+            const int32_t count = state->mReserve.GetCount();
             MoveFrames(*state, eQueue_Free, state->mReserve);
             state->mFree.Release(count);
         }

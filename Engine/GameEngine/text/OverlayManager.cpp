@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/memory/PooledAllocation.h"
+#include "core/object/ListNode.h"
 #include "core/thread/ScopedLock.h"
 #include "text/OverlayInstance.h"
 
@@ -69,12 +70,10 @@ struct CommandList
     }
 };
 
-struct OverlayEntry
+struct OverlayEntry : ListNode<OverlayEntry>
 {
     OverlayEntry* mpRegistryPrev = nullptr;
     OverlayEntry* mpRegistryNext = nullptr;
-    OverlayEntry* mpListPrev = nullptr;
-    OverlayEntry* mpListNext = nullptr;
     Symbol mName;
     Handle<QXOverlayData> mhOverlay;
     OverlayInstance* mpInstance = nullptr;
@@ -86,61 +85,8 @@ struct OverlayEntry
     bool mbActive = false;
 };
 
-// A hand-off list, linked through the entries' list links.
-struct EntryList
-{
-    int32_t mCount = 0;
-    OverlayEntry* mpFirst = nullptr;
-    OverlayEntry* mpLast = nullptr;
-
-    void Append(OverlayEntry* entry)
-    {
-        entry->mpListPrev = mpLast;
-        entry->mpListNext = nullptr;
-        if (mpLast != nullptr)
-            mpLast->mpListNext = entry;
-        else
-            mpFirst = entry;
-        mpLast = entry;
-        ++mCount;
-    }
-    void Remove(OverlayEntry* entry)
-    {
-        if (entry->mpListPrev != nullptr)
-            entry->mpListPrev->mpListNext = entry->mpListNext;
-        else
-            mpFirst = entry->mpListNext;
-        if (entry->mpListNext != nullptr)
-            entry->mpListNext->mpListPrev = entry->mpListPrev;
-        else
-            mpLast = entry->mpListPrev;
-        entry->mpListPrev = nullptr;
-        entry->mpListNext = nullptr;
-        --mCount;
-    }
-    // Appends the whole of `other`, which is left empty.
-    void AppendAll(EntryList& other)
-    {
-        if (other.mpFirst == nullptr)
-            return;
-        if (mpLast != nullptr)
-        {
-            mpLast->mpListNext = other.mpFirst;
-            other.mpFirst->mpListPrev = mpLast;
-        }
-        else
-            mpFirst = other.mpFirst;
-        mpLast = other.mpLast;
-        mCount += other.mCount;
-        other = EntryList();
-    }
-    EntryList TakeAll()
-    {
-        EntryList taken = *this;
-        *this = EntryList();
-        return taken;
-    }
-};
+// A hand-off list, linked through the entries' list links; the lists pass whole under their locks.
+using EntryList = LinkedList<OverlayEntry>;
 
 struct OverlayManagerState
 {
@@ -189,7 +135,7 @@ OverlayEntry* FindEntry(OverlayManagerState& manager, const Handle<QXOverlayData
         manager.mpFirstEntry = entry;
     manager.mpLastEntry = entry;
     ++manager.mEntryCount;
-    manager.mIdle.Append(entry);
+    manager.mIdle.AddTail(entry);
     return entry;
 }
 
@@ -212,7 +158,7 @@ void Activate(OverlayManagerState& manager, OverlayEntry& entry)
     manager.mIdle.Remove(&entry);
     manager.mToRenderLock.Enter();
     ScopedLock guard(&manager.mToRenderLock);
-    manager.mToRender.Append(&entry);
+    manager.mToRender.AddTail(&entry);
 }
 
 void QueueCommand(OverlayManagerState& manager, OverlayEntry& entry, int32_t kind, float seconds, int32_t mode)
@@ -387,8 +333,9 @@ void OverlayManager::Destroy()
         return;
     for (EntryList* list : {&manager->mIdle, &manager->mToRender, &manager->mActive, &manager->mReturned})
     {
-        while (list->mpFirst != nullptr)
-            list->Remove(list->mpFirst);
+        while (list->RemoveHead() != nullptr)
+        {
+        }
     }
     while (OverlayEntry* entry = manager->mpFirstEntry)
     {
@@ -454,13 +401,13 @@ void OverlayManager::Update(bool frameRendered)
     EntryList returned;
     {
         ScopedLock guard(&manager->mReturnedLock);
-        returned = manager->mReturned.TakeAll();
+        returned.Swap(manager->mReturned);
     }
     // Entries that went idle let go of their fonts, textures and chore here, on the main thread and
     // outside every lock.
     EntryList backToRender;
     EntryList toIdle;
-    while (OverlayEntry* entry = returned.mpFirst)
+    while (OverlayEntry* entry = returned.GetHead())
     {
         returned.Remove(entry);
         manager->mCommandLock.Enter();
@@ -470,21 +417,21 @@ void OverlayManager::Update(bool frameRendered)
             pending = entry->mCommands.mCount != 0;
         }
         if (pending)
-            backToRender.Append(entry);
+            backToRender.AddTail(entry);
         else
         {
             entry->mpInstance->Deactivate();
             entry->mbActive = false;
-            toIdle.Append(entry);
+            toIdle.AddTail(entry);
         }
     }
-    if (backToRender.mCount != 0)
+    if (backToRender.GetCount() != 0)
     {
         manager->mToRenderLock.Enter();
         ScopedLock guard(&manager->mToRenderLock);
-        manager->mToRender.AppendAll(backToRender);
+        manager->mToRender.AppendList(backToRender);
     }
-    manager->mIdle.AppendAll(toIdle);
+    manager->mIdle.AppendList(toIdle);
     if (!frameRendered)
         return;
     for (OverlayEntry* entry = manager->mpFirstEntry; entry != nullptr; entry = entry->mpRegistryNext)
@@ -528,9 +475,9 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
         EntryList arrived;
         {
             ScopedLock guard(&manager->mToRenderLock);
-            arrived = manager->mToRender.TakeAll();
+            arrived.Swap(manager->mToRender);
         }
-        manager->mActive.AppendAll(arrived);
+        manager->mActive.AppendList(arrived);
     }
     manager->mFlagsLock.Enter();
     bool anyFlag = false;
@@ -540,15 +487,15 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
     }
     // With nothing up, no black and no device overlay the frame gets no views at all: an idle
     // manager adds no work to the render thread's ticks.
-    if (manager->mActive.mCount == 0 && !fade.mbBlackFill && !anyFlag)
+    if (manager->mActive.GetCount() == 0 && !fade.mbBlackFill && !anyFlag)
         return 1;
     OverlayDrawSink* sink = frame.BeginOverlayPass(fade.mbBlackFill, fade.mBlackAlpha);
     bool ownerDrawn = false;
     EntryList leaving;
     OverlayEntry* next = nullptr;
-    for (OverlayEntry* entry = manager->mActive.mpFirst; entry != nullptr; entry = next)
+    for (OverlayEntry* entry = manager->mActive.GetHead(); entry != nullptr; entry = next)
     {
-        next = entry->mpListNext;
+        next = EntryList::Next(entry);
         OverlayInstance& instance = *entry->mpInstance;
         CommandList commands;
         if (entry->mbCommandsWaiting.load(std::memory_order_acquire))
@@ -592,14 +539,14 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
                 (manager->mFadeState == eFade_OwnerOut || manager->mFadeState == eFade_FromBlack))
                 manager->mbOwnerReturned = true;
             manager->mActive.Remove(entry);
-            leaving.Append(entry);
+            leaving.AddTail(entry);
         }
     }
-    if (leaving.mCount != 0)
+    if (leaving.GetCount() != 0)
     {
         manager->mReturnedLock.Enter();
         ScopedLock guard(&manager->mReturnedLock);
-        manager->mReturned.AppendAll(leaving);
+        manager->mReturned.AppendList(leaving);
     }
     frame.AddDeviceOverlay(anyFlag);
     return ownerDrawn ? 2 : 1;
@@ -608,7 +555,7 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
 bool OverlayManager::IsRenderSideBusy()
 {
     const OverlayManagerState* manager = gOverlayManager;
-    return manager != nullptr && (manager->mActive.mCount != 0 || manager->mFadeState != eFade_Idle);
+    return manager != nullptr && (manager->mActive.GetCount() != 0 || manager->mFadeState != eFade_Idle);
 }
 
 bool OverlayManager::GetState(State& state)
@@ -621,10 +568,10 @@ bool OverlayManager::GetState(State& state)
     state.mFadeLevel = manager->mFadeLevel;
     state.mFadeRate = manager->mFadeRate;
     state.mEntryCount = manager->mEntryCount;
-    state.mListCounts[0] = manager->mIdle.mCount;
-    state.mListCounts[1] = manager->mToRender.mCount;
-    state.mListCounts[2] = manager->mActive.mCount;
-    state.mListCounts[3] = manager->mReturned.mCount;
+    state.mListCounts[0] = manager->mIdle.GetCount();
+    state.mListCounts[1] = manager->mToRender.GetCount();
+    state.mListCounts[2] = manager->mActive.GetCount();
+    state.mListCounts[3] = manager->mReturned.GetCount();
     manager->mFlagsLock.Enter();
     ScopedLock guard(&manager->mFlagsLock);
     state.mDeviceOverlayFlags = manager->mDeviceOverlayFlags;

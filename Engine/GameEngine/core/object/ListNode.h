@@ -63,6 +63,32 @@ public:
         ++mCount;
     }
 
+    // Puts an unlinked element at the head.
+    void AddHead(T* element) noexcept { InsertBefore(element, mpHead); }
+
+    // Unlinks and returns the head; null when the list is empty.
+    T* RemoveHead() noexcept
+    {
+        T* head = mpHead;
+        if (head)
+            Remove(head);
+        return head;
+    }
+
+    // Exchanges the contents of two lists in constant time; the elements' links stay as they are.
+    void Swap(LinkedList& other) noexcept
+    {
+        T* head = mpHead;
+        T* tail = mpTail;
+        int32_t count = mCount;
+        mpHead = other.mpHead;
+        mpTail = other.mpTail;
+        mCount = other.mCount;
+        other.mpHead = head;
+        other.mpTail = tail;
+        other.mCount = count;
+    }
+
     // Inserts an unlinked element before `before`, a member of this list (null appends).
     void InsertBefore(T* element, T* before) noexcept
     {
