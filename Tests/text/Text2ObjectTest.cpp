@@ -5,6 +5,7 @@
 #include "../scene/SceneTestSupport.h"
 #include "TextTestSupport.h"
 #include "core/object/FunctionBase.h"
+#include "dlg/Dlg.h"
 #include "playback/PlaybackController.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"

@@ -14,6 +14,7 @@
 #include "properties/PropertySet.h"
 #include "render/Font.h"
 #include "resources/Handle.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/Agent.h"
 #include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"
