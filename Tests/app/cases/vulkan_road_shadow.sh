@@ -68,3 +68,6 @@ done
 casters=$(sed -n 's/^ *pass "Cascade ShadowMap Pass" type=12 .* draws=\([0-9]*\) .*/\1/p' "$graph")
 [ "${casters:-0}" -ge 2 ] || fail "the cascade pass draws '$casters' casters, not Hero's box and the floor at least: $(cat "$graph")"
 [ "$(grep -c '^ *pass "EVSM Pass 1" ' "$graph")" -ge 1 ] || fail "frame 90 converts no cascade: $(cat "$graph")"
+# The frame holds the shadow cache as a target of its own, which the dump names after the graph.
+cache=$(sed -n 's/^target \([0-9]*\) "EnvLight Shadow Cache" .*/\1/p' "$graph")
+[ -n "$cache" ] || fail "frame 90 has no \"EnvLight Shadow Cache\" target: $(cat "$graph")"

@@ -46,4 +46,17 @@ TEST_F(FrameGraphDumpTest, OneLinePerViewAndPass)
         " clear=0000 masks=0/20 enabled=1 draws=0 dispatches=0 dispatch[] draw[]\n";
     EXPECT_EQ(DumpFrameGraph(mGraph), expected);
 }
+
+TEST_F(FrameGraphDumpTest, TargetsAreListedOldestFirstByIdAndName)
+{
+    EXPECT_EQ(DumpFrameTargets(mTargets), "");
+    const int32_t named = mTargets.AddTarget(Desc(64, 32));
+    mTargets.SetTargetName(named, "EnvLight Shadow %s", "Cache");
+    const int32_t unnamed = mTargets.AddTarget(Desc(8, 4));
+    const std::string expected = "target " + std::to_string(named) +
+                                 " \"EnvLight Shadow Cache\" size=64x32 array=1 mips=1\n"
+                                 "target " +
+                                 std::to_string(unnamed) + " \"\" size=8x4 array=1 mips=1\n";
+    EXPECT_EQ(DumpFrameTargets(mTargets), expected);
+}
 } // namespace

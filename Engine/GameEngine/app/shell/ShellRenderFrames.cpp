@@ -49,7 +49,7 @@ private:
     int32_t mHeight = 0;
 };
 
-void WriteFrameGraphDump(const RenderFrameGraph& graph, void*)
+void WriteFrameGraphDump(const RenderFrameGraph& graph, const RenderFrameTargets& targets, void*)
 {
     if (gSubmittedFrames + 1 != gDumpFrame)
         return;
@@ -60,7 +60,8 @@ void WriteFrameGraphDump(const RenderFrameGraph& graph, void*)
                   gDumpFile.c_str());
         return;
     }
-    const std::string dump = DumpFrameGraph(graph);
+    // The graph's lines, then the frame's own targets by id and name, which the pass lines name by id.
+    const std::string dump = DumpFrameGraph(graph) + DumpFrameTargets(targets);
     const bool whole = std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
     if (std::fclose(file) != 0 || !whole)
         EngineLog(LogLevel::Warning, kRenderTraceCategory, "the frame graph dump %s was not written whole\n",

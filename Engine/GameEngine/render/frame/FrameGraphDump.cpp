@@ -1,6 +1,7 @@
 #include "render/frame/FrameGraphDump.h"
 
 #include "render/RenderFrameGraph.h"
+#include "render/RenderFrameTargets.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -89,5 +90,15 @@ std::string DumpFrameGraph(const RenderFrameGraph& graph)
     std::string out;
     for (const RenderView* view = graph.GetViews().mpHead; view != nullptr; view = view->mpNextInFrame)
         DumpView(out, *view, 0);
+    return out;
+}
+
+std::string DumpFrameTargets(const RenderFrameTargets& targets)
+{
+    std::string out;
+    for (const RenderFrameTargets::Node* node = targets.GetFirstTarget(); node != nullptr; node = node->mpNext)
+        Append(out, "target %d \"%s\" size=%dx%d array=%d mips=%d\n", node->mID,
+               node->mpName != nullptr ? node->mpName : "", node->mDesc.mWidth, node->mDesc.mHeight,
+               node->mDesc.mArraySize, node->mDesc.mMipCount);
     return out;
 }

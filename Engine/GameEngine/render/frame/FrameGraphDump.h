@@ -9,5 +9,10 @@
 #include <string>
 
 class RenderFrameGraph;
+class RenderFrameTargets;
 
 std::string DumpFrameGraph(const RenderFrameGraph& graph);
+
+// The frame-local targets, oldest first, one line each: id, name ("" when unnamed), size, array size
+// and mip count (the shell's graph dump adds it after the graph's lines).
+std::string DumpFrameTargets(const RenderFrameTargets& targets);

@@ -922,7 +922,7 @@ bool SubmitRenderFrame()
 
     const bool visible = BuildRenderFrame(*graph, *targets, *heap, FrameTimer::GetFrameDelta());
     if (sBuiltListener != nullptr)
-        sBuiltListener(*graph, sBuiltListenerData);
+        sBuiltListener(*graph, *targets, sBuiltListenerData);
 
     graph->Finish();
     RenderThread::ClearFrameFlag();

@@ -132,8 +132,9 @@ struct RenderFrameBuildSettings
 };
 RenderFrameBuildSettings& GetRenderFrameBuildSettings();
 
-// Told of every graph SubmitRenderFrame built, before it is finished and submitted (null: none).
-using RenderFrameBuiltListener = void (*)(const RenderFrameGraph& graph, void* data);
+// Told of every graph SubmitRenderFrame built, with the frame's targets, before it is finished and
+// submitted (null: none).
+using RenderFrameBuiltListener = void (*)(const RenderFrameGraph& graph, const RenderFrameTargets& targets, void* data);
 void SetRenderFrameBuiltListener(RenderFrameBuiltListener listener, void* data);
 
 // Builds and submits one frame; false when no frame slot is free or no visible scene took part (the
