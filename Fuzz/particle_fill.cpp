@@ -116,7 +116,7 @@ void RunFill(FuzzProgram& program, uint8_t setup)
     ParticleSprite sprite;
     const uint8_t animations = program.Byte() % 4;
     for (uint8_t i = 0; i < animations; ++i)
-        sprite.mAnimations.push_back(
+        sprite.mAnimations.Push(
             {Symbol(), static_cast<int32_t>(program.Word()), static_cast<int32_t>(program.Byte() % 9)});
     ParticleProperties properties;
     const uint8_t curves = program.Byte() % 3;

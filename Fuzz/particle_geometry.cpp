@@ -134,8 +134,8 @@ void RunGeometry(FuzzProgram& program, uint8_t setup)
     sprite.mTextureY = static_cast<int8_t>(program.Byte());
     const uint8_t animations = program.Byte() % 4;
     for (uint8_t i = 0; i < animations; ++i)
-        sprite.mAnimations.push_back({Symbol(), static_cast<int32_t>(program.Word()),
-                                      static_cast<int32_t>(static_cast<int8_t>(program.Byte()))});
+        sprite.mAnimations.Push({Symbol(), static_cast<int32_t>(program.Word()),
+                                 static_cast<int32_t>(static_cast<int8_t>(program.Byte()))});
     ParticleProperties properties;
     const uint8_t curves = program.Byte() % 3;
     for (uint8_t i = 0; i < curves; ++i)
