@@ -43,9 +43,10 @@ constexpr int32_t kFrame = 5;
 
 Font& FuzzFont()
 {
-    static Font font = [] {
-        Font made;
-        made.mHeight = 14.0f;
+    // A render resource: made once in place, never copied.
+    static Font* const font = [] {
+        auto* made = new Font();
+        made->mHeight = 14.0f;
         for (uint32_t code = 0; code < 128; code += 3)
         {
             Font::GlyphInfo glyph;
@@ -53,11 +54,12 @@ Font& FuzzFont()
             glyph.mWidth = static_cast<float>(code % 11);
             glyph.mHeight = 9.0f;
             glyph.mXAdvance = 7.0f;
-            made.mGlyphInfo[code] = glyph;
+            made->mGlyphInfo[code] = glyph;
         }
+        made->BuildGlyphTable();
         return made;
     }();
-    return font;
+    return *font;
 }
 
 float ReadFloat(FuzzProgram& in)
