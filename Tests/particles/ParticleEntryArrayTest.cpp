@@ -229,7 +229,10 @@ TEST(ParticleEntryArrayTest, CopiesAssignmentsAndTruncationCountReferencesExactl
         AddEntry(from, a, 6.0f);
         const void* block = target.mpStorage;
         target = from;
-        EXPECT_EQ(target.mpStorage == block, c.sameBlock);
+        // A grown block may come back at the old address once the old one is freed, so only
+        // the kept block is a promise.
+        if (c.sameBlock)
+            EXPECT_EQ(target.mpStorage, block);
         EXPECT_EQ(target.mCapacity, c.capacityAfter);
         EXPECT_EQ(Tags<12>(target), (std::vector<float>{6}));
         EXPECT_EQ(a->GetRefCount(), 5);
