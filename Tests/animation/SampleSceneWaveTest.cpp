@@ -12,6 +12,7 @@
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
 #include "playback/PlaybackController.h"
+#include "properties/ModulePropertyFiles.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
 #include "scene/Scene.h"
@@ -41,6 +42,9 @@ TEST(SampleSceneWaveTest, TheWaveOnHeroReadsOneWhenTheControllerReachesHalfASeco
         Ptr<TestFolderLocation> location(new TestFolderLocation(folder));
         SampleSceneSkeletonLayer skeletons;
         ASSERT_TRUE(skeletons.IsStarted());
+        // The sample's sets stay loaded after this case: point the module sets as the engine's
+        // start does, so that a later case of this program reads Hero's class set with its parents.
+        ASSERT_TRUE(PointModulePropertyHandles());
         BootScripting(false, false);
         Scene::RequestOpen(SampleAddress("e2e.scene"), String(), 0);
         Scene::UpdateAll(0.0f);

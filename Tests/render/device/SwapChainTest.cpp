@@ -254,10 +254,12 @@ TEST_F(SwapChainTest, FullscreenTwiceAppliesTheStylesOnceAndWindowedRestoresExac
     WindowRect savedFrame;
     window.GetFrameRect(savedFrame);
     const int32_t borderChanges = window.GetBorderChanges();
+    // The count is the process's: earlier cases may have changed styles already.
+    const int32_t styleChanges = RenderDevice::GetWindowStyleChanges();
 
     EXPECT_TRUE(RenderDevice::EnterFullscreen());
     EXPECT_TRUE(RenderDevice::EnterFullscreen());
-    EXPECT_EQ(RenderDevice::GetWindowStyleChanges(), 1);
+    EXPECT_EQ(RenderDevice::GetWindowStyleChanges(), styleChanges + 1);
     EXPECT_EQ(window.GetBorderChanges(), borderChanges + 1);
     EXPECT_TRUE(RenderDevice::AreFullscreenStylesApplied());
     EXPECT_FALSE(RenderDevice::IsWindowed());
@@ -276,7 +278,7 @@ TEST_F(SwapChainTest, FullscreenTwiceAppliesTheStylesOnceAndWindowedRestoresExac
     RenderDevice::SetWindowSize(Vector2(700.0f, 400.0f));
     EXPECT_TRUE(RenderDevice::EnterWindowed());
     EXPECT_TRUE(RenderDevice::EnterWindowed());
-    EXPECT_EQ(RenderDevice::GetWindowStyleChanges(), 2);
+    EXPECT_EQ(RenderDevice::GetWindowStyleChanges(), styleChanges + 2);
     EXPECT_TRUE(RenderDevice::IsWindowed());
     EXPECT_FALSE(RenderDevice::AreFullscreenStylesApplied());
     EXPECT_TRUE(window.IsBordered()) << "the saved style is back";

@@ -256,12 +256,16 @@ TEST_F(FrameTargetTableTest, ATextureBackedTargetNeverReachesThePool)
     ASSERT_TRUE(own.Create(params));
     const int32_t local = mTargets.AddTextureTarget(nullptr, &own, Desc(8, 8));
     mTargets.AddUse(local);
-    Build();
+    // Creation stamps the texture with the streaming clock, which earlier frames of this process
+    // may have advanced past kFrame: the frame's mark must be later to show.
+    const uint32_t frame = own.GetLastUsedFrame() + kFrame;
+    ASSERT_TRUE(UpdateFrameTargets(mTable, mHeap, mTargets, frame));
+    mTable.ResetUses();
     const FrameTargetTable::Entry* entry = mTable.GetEntry(local);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->mbPersistent);
     EXPECT_EQ(entry->mPlannedUses, 2);
-    EXPECT_EQ(own.GetLastUsedFrame(), kFrame);
+    EXPECT_EQ(own.GetLastUsedFrame(), frame);
     const size_t views = own.mSRViews.GetSize() + own.mRTViews.GetSize();
     mTable.RegisterTextureViews();
     EXPECT_GT(own.mSRViews.GetSize() + own.mRTViews.GetSize(), views);

@@ -42,7 +42,13 @@ protected:
     {
         ScriptCompileAhead::Forget();
         ScriptStateTest::TearDown();
+        // A case that takes the script host's row down puts it back as the program's start left
+        // it, so that the cases after it mount through the host.
+        if (mbFramerHosted && GetResourceFramerScriptHost().boot == nullptr)
+            InstallFramerScriptHost();
     }
+
+    const bool mbFramerHosted = GetResourceFramerScriptHost().boot != nullptr;
 
     // The compile runs only when a processor has nothing else to do: this thread waits asleep.
     static bool WaitForCompile()
