@@ -224,12 +224,13 @@ LUA
 # The subtitle picture: the line step on the road frame's camera and background, its line shown by
 # the text agent $1, whose glyphs draw with vertices of $2 bytes on a background of colour $3
 # (8-bit R,G,B). A first run on the recording device finds the frames: those that draw the text
-# (its glyphs, or the legacy text's 8-byte frame) are one run as long as the line plays, the glyph
+# (its glyphs, or its background's 8-byte frame) are one run as long as the line plays, the glyph
 # quads never decreasing, reaching 11 ("Hello there." less its space) 1.75 s into the 2.5 s line
 # (0.75 s before its end) and holding them to the run's last frame, none after. Then on the Vulkan
 # device, with and without the binding, the present halfway between full reveal and the end is
 # dumped: the pictures differ by the text's box, centred on the agent's point, as wide as
-# "Hello there." measures in "default.font" and as high as its line, plus the margins.
+# "Hello there." measures in "default.font" and as high as its line, plus the margins. The first
+# run answers as the Vulkan device, whose run with the binding logs the same calls.
 subtitle_picture_case() {
   local agent=$1 stride=$2 inside=$3
   export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
@@ -239,8 +240,8 @@ subtitle_picture_case() {
   [ -x "$measure" ] || fail "no MakeFont beside the engine"
   cp "$game/_boot.lua" "$work/boot.lua"
   add_subtitle_boot "$agent"
-  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --device-log "$work/line.log" \
-    2>"$work/stderr-recording"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --device-lockstep --device-adapter vulkan \
+    --device-log "$work/line.log" 2>"$work/stderr-recording"
   rc=$?
   [ $rc -eq 0 ] || fail "the line step quits with 0 on the recording device, got $rc: $(cat "$work/stderr-recording")"
   ! grep -q "warning \[\|error \[" "$work/stderr-recording" || fail "the recording run logged: $(cat "$work/stderr-recording")"
@@ -276,19 +277,28 @@ subtitle_picture_case() {
       print int((whole + last) / 2)
     }' "$work/frames") || fail "the recorded frames: $verdict"
   local present=$verdict
-  local binding
+  local binding logged
   for binding in with without; do
     cp "$work/boot.lua" "$game/_boot.lua"
     rm -f "$game/subtitle.txt"
-    if [ $binding = with ]; then add_subtitle_boot "$agent"; else add_subtitle_boot ""; fi
+    logged=()
+    if [ $binding = with ]; then
+      add_subtitle_boot "$agent"
+      logged=(--device-log "$work/line-vulkan.log")
+    else
+      add_subtitle_boot ""
+    fi
     "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --device vulkan --device-lockstep \
-      --frame-dump "$present:$work/$binding.png" 2>"$work/stderr-$binding"
+      "${logged[@]}" --frame-dump "$present:$work/$binding.png" 2>"$work/stderr-$binding"
     rc=$?
     [ $rc -eq 0 ] || fail "the line step quits with 0 on the Vulkan device ($binding the binding), got $rc: $(cat "$work/stderr-$binding")"
     ! grep -q "warning \[\|error \[" "$work/stderr-$binding" || fail "the Vulkan run $binding the binding logged: $(cat "$work/stderr-$binding")"
     [ -f "$work/$binding.png" ] || fail "no present $present dumped $binding the binding"
     cp "$game/subtitle.txt" "$work/subtitle-$binding.txt" || fail "the run $binding the binding noted nothing"
   done
+  # The recording device answering as the Vulkan device logs the calls the Vulkan device makes.
+  diff "$work/line.log" "$work/line-vulkan.log" >"$work/diff" ||
+    fail "the devices' logs differ: $(head -20 "$work/diff")"
   cp "$work/boot.lua" "$game/_boot.lua"
   local point ex ey line width height other
   point=$(sed -n 's/^point //p' "$work/subtitle-with.txt" 2>/dev/null)
