@@ -101,16 +101,24 @@ TEST_F(SubtitleTextDisplayTest, TheBoundAgentsLegacyTextComesFirstThenItsMarkupT
         subtitle.BindDisplayAgent(agent);
         EXPECT_EQ(subtitle.mpDisplayAgent.Get(), agent);
         if (legacy != nullptr)
+        {
             EXPECT_EQ(legacy->GetPlaybackController(), c.mLegacyShows ? mLine.Get() : nullptr);
+        }
         if (markup != nullptr)
+        {
             EXPECT_EQ(markup->GetPlaybackController(), c.mMarkupShows ? mLine.Get() : nullptr);
+        }
 
         // Unbinding lets go of the controller wherever it went.
         subtitle.BindDisplayAgent(nullptr);
         if (legacy != nullptr)
+        {
             EXPECT_EQ(legacy->GetPlaybackController(), nullptr);
+        }
         if (markup != nullptr)
+        {
             EXPECT_EQ(markup->GetPlaybackController(), nullptr);
+        }
     }
 }
 
