@@ -82,13 +82,16 @@ save_step_trace() {
 # The loaded game: Hero and ANA where the save left them, the game logic's key, the number of the
 # bundle's entries ($1) and those of them that the loaded game looks for: the record, and sets with
 # keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults,
-# the legacy dialog items' defaults).
+# the legacy dialog items' defaults, and, when the dialog's line was shown, the runtime set of the
+# text agent Subtitles, whose text the line set and emptied).
 loaded_step_trace() {
   printf '= %s\n' 'loaded Hero 2 0 3' 'loaded ANA 2 0 3' 'loaded e2e saved true' "loaded bundle $1 true true" \
     'loaded entry default.save record' 'loaded entry runtime_game_logic.prop keys true'
   [ "${2:-}" = dialog ] && echo '= loaded entry all_dlg_state.prop keys true'
   printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop \
     Default_Dialog_Item.prop
+  [ "${2:-}" = dialog ] && echo '= loaded entry "Subtitles:e2e.scene" Runtime Properties keys true'
+  return 0
 }
 
 # The road frame's boot: the camera E2ECam shows the scene on a background colour of the run's own,
@@ -182,6 +185,138 @@ ThreadStart(function()
   out:close()
 end)
 LUA
+}
+
+# The subtitle picture's boot: the road frame's (the camera E2ECam, the background, the cursors),
+# then the line step, whose line shows on the text agent $1 (none when empty). Once the scenes are
+# in, the script writes the agent's point on E2ECam's screen in pixels, its margins ("Text Extrude
+# X" and "Y") and the line height of "default.font" (the legacy text Caption's) to subtitle.txt;
+# the create and destroy callbacks add the frames they ran in.
+add_subtitle_boot() {
+  add_road_frame_boot
+  if [ -n "$1" ]; then echo "E2ESubtitleAgent = \"$1\"" >>"$game/_boot.lua"; else echo 'E2ESubtitleAgent = nil' >>"$game/_boot.lua"; fi
+  cat >>"$game/_boot.lua" <<'LUA'
+local roadFrame = E2EAfterScenes
+E2ELineStep()
+local lineRun = E2EAfterScenes
+local function note(...)
+  local out = io.open("subtitle.txt", "a")
+  out:write(table.concat({...}, " "), "\n")
+  out:close()
+end
+E2EAfterScenes = function()
+  roadFrame()
+  local p = CameraGetScreenPosFromWorldPos("E2ECam", AgentGetPos("Subtitles"))
+  local c = CameraGetScreenPosFromWorldPos("E2ECam", AgentGetPos("Caption"))
+  local agent = E2ESubtitleAgent or "Caption"
+  if agent == "Caption" then p = c end
+  note("point", string.format("%.3f,%.3f", p.x * 640, p.y * 360))
+  note("margins", tostring(AgentGetProperty(agent, "Text Extrude X")), tostring(AgentGetProperty(agent, "Text Extrude Y")))
+  note("line height", tostring(TextGetLineHeight("Caption")))
+  lineRun()
+end
+local lineCreate, lineDestroy = E2ELineCreate, E2ELineDestroy
+function E2ELineCreate(id) lineCreate(id) note("create frame", tostring(GetFrameNumber())) end
+function E2ELineDestroy(id) lineDestroy(id) note("destroy frame", tostring(GetFrameNumber())) end
+LUA
+}
+
+# The subtitle picture: the line step on the road frame's camera and background, its line shown by
+# the text agent $1, whose glyphs draw with vertices of $2 bytes on a background of colour $3
+# (8-bit R,G,B). A first run on the recording device finds the frames: those that draw the text
+# (its glyphs, or its background's 8-byte frame) are one run as long as the line plays, the glyph
+# quads never decreasing, reaching 11 ("Hello there." less its space) 1.75 s into the 2.5 s line
+# (0.75 s before its end) and holding them to the run's last frame, none after. Then on the Vulkan
+# device, with and without the binding, the present halfway between full reveal and the end is
+# dumped: the pictures differ by the text's box, centred on the agent's point, as wide as
+# "Hello there." measures in "default.font" and as high as its line, plus the margins. The first
+# run answers as the Vulkan device, whose run with the binding logs the same calls.
+subtitle_picture_case() {
+  local agent=$1 stride=$2 inside=$3
+  export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
+  local check measure
+  check="$(dirname "$0")/road_frame_check.py"
+  measure=$(dirname "$engine")/MakeFont
+  [ -x "$measure" ] || fail "no MakeFont beside the engine"
+  cp "$game/_boot.lua" "$work/boot.lua"
+  add_subtitle_boot "$agent"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --device-lockstep --device-adapter vulkan \
+    --device-log "$work/line.log" 2>"$work/stderr-recording"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the line step quits with 0 on the recording device, got $rc: $(cat "$work/stderr-recording")"
+  ! grep -q "warning \[\|error \[" "$work/stderr-recording" || fail "the recording run logged: $(cat "$work/stderr-recording")"
+  grep -qx 'subtitle create Hello there. ANA smiles 2101249 nil 2.5' "$game/e2e.txt" ||
+    fail "the line's subtitle was not created: $(cat "$game/e2e.txt")"
+  local created destroyed
+  created=$(sed -n 's/^create frame //p' "$game/subtitle.txt" 2>/dev/null)
+  destroyed=$(sed -n 's/^destroy frame //p' "$game/subtitle.txt" 2>/dev/null)
+  [ -n "$created" ] && [ -n "$destroyed" ] || fail "the line's callbacks were not noted: $(cat "$game/subtitle.txt")"
+  # Each frame of the log: whether it draws the text, and its glyph quads (the indices of the
+  # draws from a vertex buffer of the glyphs' stride, 6 a quad).
+  awk -v stride="$stride" '
+    function flush() { if (frame != "") print frame, drawn, quads }
+    /^frame / { flush(); frame = $2; drawn = 0; quads = 0; bound = 0; next }
+    /^IASetVertexBuffers 0 1 #[0-9]+ [0-9]+$/ { bound = $5; next }
+    /^IASetVertexBuffers |^IASetInputLayout / { bound = 0; next }
+    /^DrawIndexed / { if (bound == stride) { quads += $2 / 6; drawn = 1 } else if (bound == 8) drawn = 1 }
+    END { flush() }' "$work/line.log" >"$work/frames"
+  local verdict
+  verdict=$(awk -v plays=$((destroyed - created)) '
+    $2 == 1 { if (first == "") first = $1; else if ($1 != last + 1) { print "the text is drawn in two runs: frames " last " and " $1; exit 1 }
+              if ($3 < quads) { print "frame " $1 " draws " $3 " glyph quads, fewer than the " quads " before"; exit 1 }
+              if ($3 == 11 && whole == "") whole = $1
+              last = $1; quads = $3; next }
+    $3 > 0 { print "frame " $1 " draws glyphs without the text"; exit 1 }
+    END {
+      if (first == "") { print "no frame draws the text"; exit 1 }
+      n = last - first + 1
+      if (n < plays - 2 || n > plays + 2) { print "the text is drawn in " n " frames, the line plays " plays; exit 1 }
+      if (quads != 11) { print "the last frame of the text draws " quads " glyph quads, not 11"; exit 1 }
+      if (whole == "" || whole - first < 50 || whole - first > 55) {
+        print "11 glyph quads from frame " whole ", " whole - first " frames into the text from frame " first ", not 1.75 s"; exit 1 }
+      print int((whole + last) / 2)
+    }' "$work/frames") || fail "the recorded frames: $verdict"
+  local present=$verdict
+  local binding logged
+  for binding in with without; do
+    cp "$work/boot.lua" "$game/_boot.lua"
+    rm -f "$game/subtitle.txt"
+    logged=()
+    if [ $binding = with ]; then
+      add_subtitle_boot "$agent"
+      logged=(--device-log "$work/line-vulkan.log")
+    else
+      add_subtitle_boot ""
+    fi
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --device vulkan --device-lockstep \
+      "${logged[@]}" --frame-dump "$present:$work/$binding.png" 2>"$work/stderr-$binding"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the line step quits with 0 on the Vulkan device ($binding the binding), got $rc: $(cat "$work/stderr-$binding")"
+    ! grep -q "warning \[\|error \[" "$work/stderr-$binding" || fail "the Vulkan run $binding the binding logged: $(cat "$work/stderr-$binding")"
+    [ -f "$work/$binding.png" ] || fail "no present $present dumped $binding the binding"
+    cp "$game/subtitle.txt" "$work/subtitle-$binding.txt" || fail "the run $binding the binding noted nothing"
+  done
+  # The recording device answering as the Vulkan device logs the calls the Vulkan device makes.
+  diff "$work/line.log" "$work/line-vulkan.log" >"$work/diff" ||
+    fail "the devices' logs differ: $(head -20 "$work/diff")"
+  cp "$work/boot.lua" "$game/_boot.lua"
+  local point ex ey line width height other
+  point=$(sed -n 's/^point //p' "$work/subtitle-with.txt" 2>/dev/null)
+  read -r ex ey < <(sed -n 's/^margins //p' "$work/subtitle-with.txt")
+  line=$(sed -n 's/^line height //p' "$work/subtitle-with.txt")
+  [ -n "$point" ] && [ -n "$ex" ] && [ -n "$ey" ] && [ -n "$line" ] || fail "the agent was not noted: $(cat "$work/subtitle-with.txt")"
+  width=$("$measure" --measure "$game/default.font" "Hello there.") || fail "MakeFont could not measure the line"
+  width=$(awk -v w="$width" -v e="$ex" 'BEGIN { print w + 2 * e }')
+  height=$(awk -v h="$line" -v e="$ey" 'BEGIN { print h + 2 * e }')
+  verdict=$(python3 "$check" box "$work/with.png" "$work/without.png" "POINT=$point" "SIZE=$width,$height" \
+    "BEVEL=$ex" "INSIDE=$inside") || fail "present $present: $verdict (point $point, box $width x $height)"
+  # The check sees what it looks for: the same pictures fail it, and so does the other colour.
+  python3 "$check" box "$work/without.png" "$work/without.png" "POINT=$point" "SIZE=$width,$height" "BEVEL=$ex" \
+    "INSIDE=$inside" >/dev/null && fail "the box check passes two equal pictures"
+  other=$(echo "$inside" | awk -F, '{ print $3 "," $2 "," $1 }')
+  python3 "$check" box "$work/with.png" "$work/without.png" "POINT=$point" "SIZE=$width,$height" "BEVEL=$ex" \
+    "INSIDE=$other" >/dev/null && fail "the box check passes the inside colour $other"
+  return 0
 }
 
 # Starts the engine in real time in the background and waits for its boot; sets $pid.
@@ -814,6 +949,13 @@ line)
   grep -qx 'AgentFind Hero ANA' "$game/e2e.txt" || fail "the scenes' agents: $(cat "$game/e2e.txt")"
   grep -q "LipSync2" "$work/stderr" && fail "a line without lip sync 2 names no LipSync2 record"
   ;;
+subtitle_text2)
+  # The line's subtitle on the markup text agent Subtitles (the boot script's own choice): glyphs of
+  # vertex format 11 (24 bytes a vertex) on its (0, 0, 128) background, drawn after the post
+  # effects. Not yet among the CTest cases: it passes once the markup text object draws its glyphs
+  # on the device; then it joins the case list of cmake/Tests.cmake.
+  subtitle_picture_case Subtitles 24 0,0,128
+  ;;
 walking)
   # The walk step: the scene's own agent names e2e.wbox (a 6 x 6 floor with a 2 x 2 hole) in the
   # scene's "Walk Boxes"; Hero walks from (1, 0, 3) to (5, 0, 3) with PathAgentToAndWait. The path reaches
@@ -914,7 +1056,7 @@ road)
     echo '= choice run counted nodes 8'
     save_step_trace
     scene_step_trace '2 0 3'
-    loaded_step_trace 7 dialog
+    loaded_step_trace 8 dialog
   } >"$work/expected"
   expect_trace "$game/e2e.txt" <"$work/expected"
   # The line's subtitle belongs to the run.

@@ -15,6 +15,14 @@
         2 of its edges may be anything, and the rest is checked as above. The pixels whose centres
         lie in a skipped rectangle (fractions too) are not checked. A probe is one pixel, checked
         wherever it lies (a skipped rectangle included): its colour within 2, or BACKGROUND exactly.
+    road_frame_check.py box WITH_PNG WITHOUT_PNG POINT=X,Y SIZE=W,H BEVEL=N INSIDE=R,G,B
+        A text on its background box, drawn in WITH_PNG and not in WITHOUT_PNG (pictures of one
+        size): the pixels differing by more than 1 in a channel lie in a box W x H pixels (each
+        within 2) centred on the pixel position (X, Y) (within 2), no pixel 2 or more outside the
+        box so placed differs, and every pixel of the box differs but in its corners, cut by N
+        pixels each way (within 2). Inside the box the pixels are INSIDE (each channel within 2)
+        but for at least 150 glyph pixels, each channel at least INSIDE's (within 2), the brightest
+        of them white (each channel within 2).
     road_frame_check.py shadow BEFORE_PNG AFTER_PNG BACKGROUND LIT=X,Y SHADOW=X,Y
         Two pixels of a lit floor, before and after a shadow falls on one of them: in BEFORE_PNG
         both are lit (neither BACKGROUND nor black) and equal (each channel within 2); in AFTER_PNG
@@ -231,9 +239,60 @@ def shadow(before_path, after_path, background, lit, shadowed):
     return None
 
 
+GLYPH_PIXELS = 150
+
+
+def box(with_path, without_path, point, size, bevel, inside):
+    """None when WITH_PNG differs from WITHOUT_PNG by the text box described; else the fault."""
+    width, height, drawn_rows = read_png(with_path)
+    other_width, other_height, plain_rows = read_png(without_path)
+    if (width, height) != (other_width, other_height):
+        return f"the pictures differ in size: {width} x {height} and {other_width} x {other_height}"
+    differing = [(x, y) for y in range(height) for x in range(width)
+                 if any(abs(a - b) > 1 for a, b in zip(drawn_rows[y][x], plain_rows[y][x]))]
+    if not differing:
+        return f"the picture equals {without_path}: no box was drawn"
+    # Where the box should be, and every differing pixel near it.
+    left, top = point[0] - size[0] / 2, point[1] - size[1] / 2
+    right, bottom = left + size[0], top + size[1]
+    for x, y in differing:
+        if x + 0.5 < left - TOLERANCE or x + 0.5 > right + TOLERANCE or \
+                y + 0.5 < top - TOLERANCE or y + 0.5 > bottom + TOLERANCE:
+            return f"pixel ({x}, {y}) differs outside the {size[0]} x {size[1]} box around {tuple(point)}"
+    x0, x1 = min(x for x, _ in differing), max(x for x, _ in differing) + 1
+    y0, y1 = min(y for _, y in differing), max(y for _, y in differing) + 1
+    if abs((x1 - x0) - size[0]) > TOLERANCE or abs((y1 - y0) - size[1]) > TOLERANCE:
+        return f"the differing pixels make a {x1 - x0} x {y1 - y0} box, not {size[0]} x {size[1]}"
+    centre = ((x0 + x1) / 2, (y0 + y1) / 2)
+    if abs(centre[0] - point[0]) > TOLERANCE or abs(centre[1] - point[1]) > TOLERANCE:
+        return f"the box is centred on {centre}, not on {tuple(point)}"
+    differs = set(differing)
+    glyphs = []
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            # The cut corners: within the bevel of two edges at once.
+            if min(x - x0, x1 - 1 - x) + min(y - y0, y1 - 1 - y) < bevel + TOLERANCE:
+                continue
+            pixel = drawn_rows[y][x]
+            if (x, y) not in differs:
+                return f"pixel ({x}, {y}) in the box does not differ: {pixel}"
+            if all(abs(p - w) <= TOLERANCE for p, w in zip(pixel, inside)):
+                continue
+            if any(p < w - TOLERANCE for p, w in zip(pixel, inside)):
+                return f"pixel ({x}, {y}) in the box is {pixel}, neither {tuple(inside)} nor a glyph over it"
+            glyphs.append(pixel)
+    if len(glyphs) < GLYPH_PIXELS:
+        return f"{len(glyphs)} glyph pixels in the box, fewer than {GLYPH_PIXELS}"
+    brightest = max(glyphs, key=sum)
+    if any(abs(p - 255) > TOLERANCE for p in brightest):
+        return f"the brightest glyph pixel is {brightest}, not white"
+    return None
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors", "shadow") or \
-            (argv[1] in ("drawn", "cursors") and len(argv) < 4) or (argv[1] == "shadow" and len(argv) != 7):
+    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors", "shadow", "box") or \
+            (argv[1] in ("drawn", "cursors") and len(argv) < 4) or (argv[1] == "shadow" and len(argv) != 7) or \
+            (argv[1] == "box" and len(argv) != 8):
         print(__doc__.strip(), file=sys.stderr)
         return 1
     try:
@@ -246,6 +305,12 @@ def main(argv):
             if sorted(named) != ["LIT", "SHADOW"]:
                 raise ValueError("shadow takes LIT=X,Y and SHADOW=X,Y")
             fault = shadow(argv[2], argv[3], numbers(argv[4], 3), numbers(named["LIT"], 2), numbers(named["SHADOW"], 2))
+        elif argv[1] == "box":
+            named = dict(text.split("=", 1) for text in argv[4:] if "=" in text)
+            if sorted(named) != ["BEVEL", "INSIDE", "POINT", "SIZE"]:
+                raise ValueError("box takes POINT=X,Y SIZE=W,H BEVEL=N and INSIDE=R,G,B")
+            fault = box(argv[2], argv[3], numbers(named["POINT"], 2, float), numbers(named["SIZE"], 2, float),
+                        float(named["BEVEL"]), numbers(named["INSIDE"], 3))
         elif argv[1] == "drawn":
             fault = drawn(argv[2], numbers(argv[3], 3))
         else:

@@ -245,6 +245,33 @@ TEST_F(LegacyLayoutTest, AControllerRevealsTheTextAndPicksThePage)
     EXPECT_EQ(layout.GetPageAtControllerTime(*font, text), 0);
 }
 
+// A line played in a chore follows the chore's time; its own time stays where it was set.
+TEST_F(LegacyLayoutTest, AControllerFollowingItsParentRevealsByTheTimeInForce)
+{
+    Ptr<PlaybackController> chore(new PlaybackController(Symbol("reveal chore")));
+    Ptr<PlaybackController> line(new PlaybackController(Symbol("reveal line")));
+    chore->SetLength(10.75f);
+    line->SetLength(10.75f);
+    line->SetParent(chore);
+    line->SyncTimeToParent();
+    chore->SetTime(5.0f);
+    ASSERT_FLOAT_EQ(line->mTime, 0.0f);
+    ASSERT_FLOAT_EQ(line->mEffectiveTime, 5.0f);
+    layout.mpController = line.Get();
+    EXPECT_FLOAT_EQ(layout.GetRevealFraction(), 0.5f);
+    Wrap(25.0f);
+    layout.mMaxLines = 2;
+    const std::string text = "aa bb cc dd ee";
+    EXPECT_EQ(layout.GetPageAtControllerTime(*font, text), 1);
+    // Page 1 ends at 12 of 14 characters: the chore moves on by the line's share less the 5 it
+    // had, to the line's 12/14.
+    layout.mCurPage = 1;
+    chore->SetLength(20.0f);
+    ASSERT_TRUE(layout.AdvancePage(*font, text));
+    EXPECT_FLOAT_EQ(chore->mTime, 10.75f * 12.0f / 14.0f);
+    layout.mpController = nullptr;
+}
+
 TEST_F(LegacyLayoutTest, AdvancePageMovesTheRootToTheEndOfTheCurrentPage)
 {
     Ptr<PlaybackController> root(new PlaybackController(Symbol("root")));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -94,6 +95,67 @@ TEST_F(MakeFontTest, AMadeFontReadsBackEqualWithWhiteCoveragePagesCountedAsFontT
     const Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
     Font refused;
     EXPECT_FALSE(ReadFontBytes(cut, refused));
+}
+
+// With line cells every glyph covers the line box, its pixels where the tight glyph has them.
+TEST_F(MakeFontTest, LineCellsCoverTheLineAndKeepEachGlyphsPixelsInPlace)
+{
+    Font tight;
+    Font lined;
+    std::string error;
+    ASSERT_TRUE(BuildFont(Options(false), tight, error)) << error;
+    MakeFontOptions options = Options(false);
+    options.mLineCells = true;
+    ASSERT_TRUE(BuildFont(options, lined, error)) << error;
+    ASSERT_EQ(lined.mHeight, tight.mHeight);
+    ASSERT_EQ(lined.mGlyphInfo.size(), tight.mGlyphInfo.size());
+    for (const auto& [code, glyph] : lined.mGlyphInfo)
+    {
+        const Font::GlyphInfo& own = tight.mGlyphInfo[code];
+        EXPECT_LE(glyph.mYOffset, 0.0f) << code;
+        EXPECT_GE(glyph.mYOffset + glyph.mHeight, lined.mHeight) << code;
+        // Only rows are added: the glyph's bottom edge is where it was or below.
+        EXPECT_LE(glyph.mYOffset, own.mYOffset) << code;
+        EXPECT_GE(glyph.mYOffset + glyph.mHeight, own.mYOffset + own.mHeight) << code;
+        EXPECT_EQ(glyph.mWidth, own.mWidth) << code;
+        EXPECT_EQ(glyph.mXOffset, own.mXOffset) << code;
+        EXPECT_EQ(glyph.mXAdvance, own.mXAdvance) << code;
+    }
+
+    // "g" (a descender) and "A": each row of the line cell holds the tight glyph's row at the same
+    // height below the line's top, or nothing.
+    for (const uint32_t code : {static_cast<uint32_t>('A'), static_cast<uint32_t>('g')})
+    {
+        const Font::GlyphInfo& own = tight.mGlyphInfo[code];
+        const Font::GlyphInfo& cell = lined.mGlyphInfo[code];
+        QXTexture& ownPage = tight.mTexturePages[own.mTexturePage];
+        QXTexture& cellPage = lined.mTexturePages[cell.mTexturePage];
+        ownPage.MakeFullyResident();
+        cellPage.MakeFullyResident();
+        const std::vector<uint8_t> ownPixels = DeviceBytes(ownPage, 0);
+        const std::vector<uint8_t> cellPixels = DeviceBytes(cellPage, 0);
+        ASSERT_EQ(ownPixels.size(), 128u * 128u * 4u);
+        ASSERT_EQ(cellPixels.size(), 128u * 128u * 4u);
+        const auto ownX = static_cast<int>(std::lround(own.mGlyph.left * 128));
+        const auto ownY = static_cast<int>(std::lround(own.mGlyph.top * 128));
+        const auto cellX = static_cast<int>(std::lround(cell.mGlyph.left * 128));
+        const auto cellY = static_cast<int>(std::lround(cell.mGlyph.top * 128));
+        const auto rows = static_cast<int>(cell.mHeight);
+        const auto shift = static_cast<int>(own.mYOffset - cell.mYOffset);
+        int covered = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int x = 0; x < static_cast<int>(cell.mWidth); ++x)
+            {
+                const uint8_t alpha = cellPixels[4 * ((cellY + row) * 128 + cellX + x) + 3];
+                const int ownRow = row - shift;
+                const uint8_t wanted = ownRow >= 0 && ownRow < static_cast<int>(own.mHeight)
+                                           ? ownPixels[4 * ((ownY + ownRow) * 128 + ownX + x) + 3]
+                                           : 0;
+                EXPECT_EQ(alpha, wanted) << code << " row " << row << " x " << x;
+                covered += alpha > 200 ? 1 : 0;
+            }
+        EXPECT_GT(covered, 10) << code;
+    }
 }
 
 TEST_F(MakeFontTest, DistanceFieldGlyphsCarryTheSpreadAndTextsMeasureTheirAdvances)

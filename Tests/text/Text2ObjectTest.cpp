@@ -234,6 +234,31 @@ TEST_F(Text2ObjectTest, TheRevealFractionFollowsThePercentOrTheControllerLessIts
     EXPECT_EQ(text->GetPlaybackController(), nullptr);
 }
 
+// A line played in a chore follows the chore's time; its own time stays where it was set.
+TEST_F(Text2ObjectTest, AControllerFollowingItsParentRevealsByTheTimeInForce)
+{
+    Agent* agent = AddAgent("followed");
+    RenderObject_Text2* text = Text2Module::Find(agent);
+    ASSERT_NE(text, nullptr);
+    Ptr<PlaybackController> chore(new PlaybackController(Symbol("text2 chore")));
+    Ptr<PlaybackController> line(new PlaybackController(Symbol("text2 line")));
+    chore->SetLength(4.75f);
+    line->SetLength(4.75f);
+    line->SetParent(chore);
+    line->SyncTimeToParent();
+    chore->SetTime(2.0f);
+    ASSERT_FLOAT_EQ(line->mTime, 0.0f);
+    text->SetPlaybackController(line.Get());
+    EXPECT_FLOAT_EQ(text->GetRevealFraction(), 0.5f);
+    // One page: advancing moves the chore by what remains of the line.
+    SetKey(agent, "Text Font", F10());
+    SetKey(agent, "Text String", String("Hello"));
+    chore->SetLength(10.0f);
+    ASSERT_TRUE(text->AdvancePage());
+    EXPECT_FLOAT_EQ(chore->mTime, 4.75f);
+    text->SetPlaybackController(nullptr);
+}
+
 TEST_F(Text2ObjectTest, ATextWithoutPagesIsBuiltOnceNotEveryFrame)
 {
     Agent* agent = AddAgent("nopages");

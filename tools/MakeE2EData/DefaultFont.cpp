@@ -1,5 +1,6 @@
 // The sample game's "default.font": DejaVu Sans at a line of 32 pixels, printable ASCII and
-// Latin-1, made with the font maker on the render device and written with the engine's writer.
+// Latin-1, made with the font maker on the render device and written with the engine's writer. Its
+// glyph cells span the line, so that a legacy text's background frames the line it shows.
 
 #include "DefaultFont.h"
 
@@ -26,6 +27,7 @@ bool WriteDefaultFont(const Ptr<ResourceConcreteLocation>& location)
         options.mFacePath = kDefaultFace;
         options.mName = "default";
         options.mPixelHeight = 32;
+        options.mLineCells = true;
         Font font;
         std::string error;
         if (!BuildFont(options, font, error))

@@ -50,6 +50,10 @@
 // The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
 // EA names it), whose voice is "2101249.wav" (half a second of 440 Hz); the boot script's E2ELineStep loads the dialog,
 // sets the four subtitle callbacks, plays the chore and records what the callbacks see in "e2e.txt", then quits.
+// "e2e.scene" holds the text agents the line shows on: "Subtitles" (a markup text, "module_text2.prop")
+// and "Caption" (a legacy text, "module_text.prop"); the create callback gives the one the global
+// E2ESubtitleAgent names ("Subtitles" unless a case names another or none) the line's text and binds
+// it to the subtitle, the destroy callback empties its text.
 //
 // The input step: Hero is selectable (a box of 1 around its origin, "module_selectable.prop") and
 // "e2e.scene" holds the camera agent E2ECam ("module_camera.prop"); "e2e.imap" is an input mapper
@@ -92,7 +96,9 @@
 #include "language/LanguageRes.h"
 #include "mesh/MeshModule.h"
 #include "mesh/MeshStartUp.h"
+#include "meta/EnumWrapperTables.h"
 #include "meta/MetaOperations.h"
+#include "meta/TextAlignmentTypes.h"
 #include "movement/NavCam.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
@@ -144,6 +150,9 @@
 #include "support/ShadowComputePack.h"
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
+#include "text/LegacyText.h"
+#include "text/RenderObject_Text2.h"
+#include "text/Text2Module.h"
 
 #include <algorithm>
 #include <chrono>
@@ -250,14 +259,25 @@ end
 
 -- The line step (E2ELineStep() appended by the line case): with the dialog's lines loaded, ANA
 -- speaks "intro_line.chore" from a thread; the four subtitle callbacks record what they see, the
--- engine quits a frame after the chore.
+-- engine quits a frame after the chore. The line shows on the text agent E2ESubtitleAgent names
+-- (a case may name "Caption" or none): created, it takes the line's text and is bound to the
+-- subtitle, which reveals the text as the line plays; destroyed, its text is emptied.
+E2ESubtitleAgent = "Subtitles"
 function E2ELineBegin(id) record("subtitle begin") end
 function E2ELineEnd(id) record("subtitle end") end
-function E2ELineDestroy(id) record("subtitle destroy", tostring(id == gLineSubtitle)) end
+function E2ELineDestroy(id)
+  record("subtitle destroy", tostring(id == gLineSubtitle))
+  if gLineAgent then AgentSetProperty(gLineAgent, "Text String", "") gLineAgent = nil end
+end
 function E2ELineCreate(id)
   gLineSubtitle = id
   record("subtitle create", SubtitleGetText(id), SubtitleGetPrefix(id), SubtitleGetTextComments(id),
     SubtitleGetLangResID(id), tostring(SubtitleGetDlgInstanceID(id)), tostring(SubtitleGetLength(id)))
+  if E2ESubtitleAgent and AgentFind(E2ESubtitleAgent) then
+    gLineAgent = E2ESubtitleAgent
+    AgentSetProperty(gLineAgent, "Text String", SubtitleGetText(id))
+    SubtitleBindDisplayAgent(id, gLineAgent)
+  end
 end
 function E2ELineStep() E2EAfterScenes = E2ELineRun end
 function E2ELineRun()
@@ -428,7 +448,8 @@ function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
 -- sets, the legacy dialog items' default set, and the agents' runtime sets.
 E2ESaveEntries = {"default.save", "runtime_game_logic.prop", "all_dlg_state.prop", "module_selectable.prop",
   "module_camera.prop", "module_nav_cam.prop", "Default_Dialog_Item.prop"}
-for _, agent in ipairs({"Hero:e2e.scene", "ANA:e2e.scene", "E2ECam:e2e.scene", "E2ENavCam:e2e.scene"}) do
+for _, agent in ipairs({"Hero:e2e.scene", "ANA:e2e.scene", "E2ECam:e2e.scene", "E2ENavCam:e2e.scene",
+  "Subtitles:e2e.scene"}) do
   E2ESaveEntries[#E2ESaveEntries + 1] = '"' .. agent .. '" Runtime Properties'
 end
 local function recordPos(label, agent)
@@ -1059,6 +1080,63 @@ bool AddMovieAndViewportAgents(Scene& scene)
     return true;
 }
 
+// The subtitle agents: "Subtitles", a markup text flat on the screen after the post effects, and
+// "Caption", a legacy text, both in "default.font" on a reference screen of the project's 640 x 360
+// (a layout unit is a back-buffer pixel), centred on their point, white on a background of their
+// own colour. Their texts stay empty until the line step's create callback fills one and binds it.
+constexpr const char* kText2Module = "module_text2.prop";
+constexpr const char* kLegacyTextModule = "module_text.prop";
+
+bool WriteSubtitleTextModules(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!RegisterText2Module(location) || !RenderObject_Text::CreateModuleProps(location))
+        return false;
+    for (const char* module : {kText2Module, kLegacyTextModule})
+        if (GetOrCreateCachePropertySet(Symbol(module)).GetObject() == nullptr)
+            return false;
+    return true;
+}
+
+bool AddSubtitleAgents(Scene& scene)
+{
+    Scene::AgentInfo* subtitles = scene.AddAgentInfo("Subtitles", GetOrCreateCachePropertySet(Symbol(kText2Module)));
+    Scene::AgentInfo* caption = scene.AddAgentInfo("Caption", GetOrCreateCachePropertySet(Symbol(kLegacyTextModule)));
+    if (subtitles == nullptr || caption == nullptr)
+        return false;
+    const Handle<Font> font(ResourceAddress(Symbol("default.font"), ResourceAddress::eScheme_Locator));
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    const Vector2 reference(640.0f, 360.0f);
+    // Above the road's agents, in the middle of E2ECam's screen.
+    LocationInfo location;
+    location.mInitialLocalTransform = Transform(Quaternion(), Vector3(1.0f, 2.0f, 0.0f));
+    for (Scene::AgentInfo* info : {subtitles, caption})
+    {
+        PropertySet& keys = info->mAgentSceneProps;
+        keys.SetKeyValue(Symbol("Text Font"), font);
+        keys.SetKeyValue(Symbol("Text Color"), white);
+        keys.SetKeyValue(Symbol("Text Reference Screen Size"), reference);
+        keys.SetKeyValue(Symbol("Text Background"), true);
+        keys.SetKeyValue(Symbol("Text Alignment Horizontal"), EnumHTextAlignmentType{{}, 2});
+        keys.SetKeyValue(Symbol("Text Alignment Vertical"), EnumVTextAlignmentType{{}, 2});
+        keys.SetKeyValue(PropertyKeys::SceneLocationInfo, location);
+    }
+    PropertySet& markup = subtitles->mAgentSceneProps;
+    markup.SetKeyValue(Symbol("Text Orientation"), EnumTextOrientationType{{}, 0});
+    markup.SetKeyValue(Symbol("Text Width"), 4.0f);
+    markup.SetKeyValue(Symbol("Text Background Color"), Color(0.0f, 0.0f, 0.5f, 1.0f));
+    markup.SetKeyValue(Symbol("Text Extrude X"), 4.0f);
+    markup.SetKeyValue(Symbol("Text Extrude Y"), 4.0f);
+    markup.SetKeyValue(Symbol("Text Render After Post-Effects"), true);
+    PropertySet& legacy = caption->mAgentSceneProps;
+    legacy.SetKeyValue(Symbol("Text Background Color"), Color(0.5f, 0.0f, 0.0f, 1.0f));
+    // Revealed over the line as the markup text is (the legacy default shows a line five times
+    // faster), whole 0.75 s before its end.
+    legacy.SetKeyValue(Symbol("Text Playback Speed"), 1.0f);
+    // No drop shadow: plain white glyphs, as the markup text's.
+    legacy.SetKeyValue(Symbol("Text Shadow Height"), 0.0f);
+    return true;
+}
+
 // Agents whose one class set is a module's file, or none; the scene's own agent (named as the scene)
 // carries the scene module, which binds the scene's keys, and names the scene's walk boxes. Hero's
 // scene properties hold "e2e value" and its selection box.
@@ -1086,7 +1164,7 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
                 SetSceneSoundKeys(*info);
     SetSceneLightKeys(scene);
     SetSceneMeshKeys(scene);
-    if (std::strcmp(file.name, "e2e.scene") == 0 && !AddMovieAndViewportAgents(scene))
+    if (std::strcmp(file.name, "e2e.scene") == 0 && (!AddMovieAndViewportAgents(scene) || !AddSubtitleAgents(scene)))
         return false;
     Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
     if (own != nullptr && file.walkBoxes != nullptr)
@@ -2168,6 +2246,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteMovieAndViewportModules(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write the movie and viewport modules' files\n");
+        return false;
+    }
+    if (!WriteSubtitleTextModules(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the text modules' files\n");
         return false;
     }
     for (const SceneFile& file : kSceneFiles)

@@ -121,6 +121,21 @@ bool Rasterise(FT_Face face, uint32_t code, bool byIndex, const MakeFontOptions&
     return true;
 }
 
+// Pads the glyph's rows so that its cell covers the line, from its top (offset 0) to the line height.
+void ExtendToLine(Raster& r, float lineHeight)
+{
+    const auto offset = static_cast<int64_t>(std::floor(r.mYOffset));
+    const int64_t top = std::min<int64_t>(0, offset);
+    const int64_t bottom = std::max<int64_t>(static_cast<int64_t>(std::ceil(lineHeight)), offset + r.mHeight);
+    const auto above = static_cast<size_t>(offset - top);
+    const auto rows = static_cast<uint32_t>(bottom - top);
+    std::vector<uint8_t> alpha(static_cast<size_t>(rows) * r.mWidth, 0);
+    std::copy(r.mAlpha.begin(), r.mAlpha.end(), alpha.begin() + static_cast<ptrdiff_t>(above * r.mWidth));
+    r.mAlpha = std::move(alpha);
+    r.mHeight = rows;
+    r.mYOffset -= static_cast<float>(above);
+}
+
 // A page on the device, white with the given alpha, ready to be written.
 bool MakePage(QXTexture& page, const std::vector<uint8_t>& alpha, uint32_t size, const std::string& name)
 {
@@ -189,6 +204,10 @@ bool BuildFont(const MakeFontOptions& options, Font& font, std::string& error)
             if (code == UINT32_MAX)
                 break;
         }
+
+    if (options.mLineCells)
+        for (Raster& raster : rasters)
+            ExtendToLine(raster, lineHeight);
 
     // Shelves, tallest glyphs first, one pixel apart so that filtering never reaches a neighbour.
     std::vector<size_t> order(rasters.size());

@@ -20,6 +20,10 @@ struct MakeFontOptions
     uint32_t mPageSize = 256; // pages are square
     bool mDistanceField = false;
     uint32_t mSpread = 4; // distance fields: pixels from the edge to the ends of the range
+    // Every glyph's cell reaches from the line's top to its bottom (further where the glyph does),
+    // padded with empty pixels, as the legacy text object needs: it sizes its background by the
+    // glyphs' cell heights from the line's bottom.
+    bool mLineCells = false;
     std::vector<std::pair<uint32_t, uint32_t>> mRanges{{32, 126}, {160, 255}}; // inclusive
 };
 

@@ -117,8 +117,8 @@ private:
     void AdvanceNow();
 };
 
-// The display agent's text object follows the controller (null: lets go of it). The text objects
-// come with text rendering; until then the slot is empty and a bound agent shows nothing.
+// The display agent's text object follows the controller (null: lets go of it). The text layer's
+// start fills the slot (text/SubtitleTextDisplay.h); while it is empty a bound agent shows nothing.
 using SubtitleTextDisplayHook = void (*)(Agent* agent, PlaybackController* controller);
 void SetSubtitleTextDisplayHook(SubtitleTextDisplayHook hook);
 void SetSubtitleTextController(Agent* agent, PlaybackController* controller);

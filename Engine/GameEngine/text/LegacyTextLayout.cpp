@@ -311,7 +311,8 @@ float LegacyTextLayout::GetRevealFraction() const
     {
         if (mpController == nullptr || !(mpController->mLength > 0.75f))
             return 1.0f;
-        f = mpController->mTime / (mpController->mLength - 0.75f);
+        // The time in force: a line's controller follows its chore's time, its own stays 0.
+        f = mpController->mEffectiveTime / (mpController->mLength - 0.75f);
     }
     if (!(f >= 0.0f))
         return 0.0f;
@@ -380,7 +381,7 @@ bool LegacyTextLayout::AdvancePage(const Font& font, std::string_view text)
     // An empty text's page ends where the controller ends.
     if (n > 0 && mCurPage >= 0 && mCurPage < size - 1)
         e = static_cast<float>(mPageStarts[mCurPage + 1]) / static_cast<float>(n);
-    const float d = mpController->mLength * e - mpController->mTime;
+    const float d = mpController->mLength * e - mpController->mEffectiveTime;
     PlaybackController* root = mpController->GetRoot();
     if (root == nullptr)
         root = mpController;

@@ -2,7 +2,6 @@
 
 #include "dialog/DialogResource.h"
 #include "dlg/Dlg.h"
-#include "language/Subtitle.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
@@ -96,21 +95,13 @@ RenderObject_Text* RenderObject_Text::Find(Agent* pAgent)
     return node != nullptr ? node->GetObjData<RenderObject_Text>(Symbol()) : nullptr;
 }
 
-void ShowSubtitleInLegacyText(Agent* agent, PlaybackController* controller)
-{
-    if (RenderObject_Text* text = RenderObject_Text::Find(agent))
-        text->SetPlaybackController(controller);
-}
-
 bool InstallLegacyTextModule()
 {
     SetAgentModuleSetup(ModuleId::Text, &SetupTextModule);
-    SetSubtitleTextDisplayHook(&ShowSubtitleInLegacyText);
     return true;
 }
 
 void RemoveLegacyTextModule()
 {
-    SetSubtitleTextDisplayHook(nullptr);
     SetAgentModuleSetup(ModuleId::Text, nullptr);
 }

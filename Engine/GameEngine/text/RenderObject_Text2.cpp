@@ -375,7 +375,8 @@ float RenderObject_Text2::GetRevealFraction() const
         fraction = mPercentToDisplay + 0.000001f;
     else if (const PlaybackController* controller = mpController.Get();
              controller != nullptr && controller->mLength > kRevealLead)
-        fraction = controller->mTime / (controller->mLength - kRevealLead);
+        // The time in force: a line's controller follows its chore's time, its own stays 0.
+        fraction = controller->mEffectiveTime / (controller->mLength - kRevealLead);
     return std::clamp(fraction, 0.0f, 1.0f);
 }
 
@@ -404,7 +405,7 @@ bool RenderObject_Text2::AdvancePage()
         return false;
     // The page start is a share of the whole controller, not of its length less the lead.
     const float start = mLayout.GetPageStartFraction(mCurPage + 1);
-    const float delta = controller->mLength * start - controller->mTime;
+    const float delta = controller->mLength * start - controller->mEffectiveTime;
     PlaybackController* root = controller->GetRoot();
     if (root == nullptr)
         root = controller;
