@@ -6,6 +6,7 @@
 #include "render/frame/FrameGraphFixture.h"
 
 #include "TextTestSupport.h"
+#include "core/math/Matrix4.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/StaticRenderResources.h"
 #include "render/config/RenderDevice.h"
@@ -591,4 +592,35 @@ TEST_F(Text2DrawTest, GlyphsOfAMissingPageDrawWithTheFallbackTexture)
     ASSERT_NE(GetFallbackTexture(), nullptr);
     EXPECT_EQ(textureOf(*draws[1]), GetFallbackTexture());
     EXPECT_EQ(draws[1]->mCount, 4u);
+}
+
+// "WorldZ" stands where "Screen" does but keeps the agent's projected depth, unscaled in z.
+TEST_F(Text2DrawTest, AWorldZTextKeepsTheProjectedDepth)
+{
+    ASSERT_TRUE(Build());
+    std::vector<const DrawCall*> draws = TextDraws(*mpText);
+    ASSERT_FALSE(draws.empty());
+    const float* flat = Block(*draws.back(), 3);
+    ASSERT_NE(flat, nullptr);
+    const float flatX = flat[3];
+    const float flatY = flat[7];
+    EXPECT_FLOAT_EQ(flat[11], 0.0f) << "a screen text has no depth";
+
+    mpText->SetOrientation(EnumTextOrientationType{{}, 1});
+    ASSERT_TRUE(Build());
+    draws = TextDraws(*mpText);
+    ASSERT_FALSE(draws.empty());
+    const float* deep = Block(*draws.back(), 3);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_FLOAT_EQ(deep[3], flatX);
+    EXPECT_FLOAT_EQ(deep[7], flatY);
+    const Vector3 v = Vector3(0.0f, 1.0f, 0.0f) * mpCamera->GetViewMatrix();
+    const Matrix4& p = mpCamera->GetProjectionMatrix();
+    const float z = v.x * p.m[0][2] + v.y * p.m[1][2] + v.z * p.m[2][2] + p.m[3][2];
+    const float w = v.x * p.m[0][3] + v.y * p.m[1][3] + v.z * p.m[2][3] + p.m[3][3];
+    ASSERT_NE(w, 0.0f);
+    EXPECT_NEAR(deep[11], z / w, 1e-5f);
+    EXPECT_GT(deep[11], 0.0f);
+    EXPECT_LT(deep[11], 1.0f);
+    EXPECT_FLOAT_EQ(deep[10], 1.0f) << "unscaled in z";
 }
