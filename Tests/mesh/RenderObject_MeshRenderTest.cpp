@@ -129,6 +129,25 @@ TEST_F(MeshRenderTest, ContextsCopyTheViewWordsAndMaskTheReflectionFlag)
     }
 }
 
+// The scene camera's mark tells texts where to draw; it never reaches a mesh's draw features, where
+// it would ask every program for a dynamic feature of its bit.
+TEST_F(MeshRenderTest, ContextsLeaveOutTheSceneCameraMark)
+{
+    RenderObject_Mesh* mesh = AddUnitMesh("SceneCamera");
+    ASSERT_NE(mesh, nullptr);
+    RenderView& view = AddSeeing(false);
+    view.mFlags = RenderView::kFlagSceneCamera | 0x100;
+    RenderObject_Mesh::MeshViewLoopInput input;
+    Matrix4 base;
+    input.mpDrawBase = &base;
+    input.mpValues = &mValues;
+    input.mRigFlags = 0x20;
+    RenderObject_Mesh::MeshViewLoopResult result;
+    ASSERT_EQ(mesh->BuildViewContexts(mChain, input, mHeap, mUpdates, mContexts, result), 1);
+    EXPECT_EQ(mContexts[0].mFlags, 0x120u);
+    EXPECT_EQ(view.mFlags & RenderView::kFlagSceneCamera, RenderView::kFlagSceneCamera) << "the view keeps it";
+}
+
 TEST_F(MeshRenderTest, ReferenceCameraIsTheLastMainViewOrTheNearestView)
 {
     RenderObject_Mesh* mesh = AddUnitMesh("Reference");

@@ -429,7 +429,11 @@ TEST_F(Text2ObjectTest, ADrawRebuildsOnlyWhenARefreshIsAskedAfterTheLastBuild)
     Agent* agent = AddAgent("refresh");
     RenderObject_Text2* text = Text2Module::Find(agent);
     ASSERT_NE(text, nullptr);
+    // A text with a page, in a scene camera's view: the only ones a text is drawn into.
+    SetKey(agent, "Text Font", F10());
+    SetKey(agent, "Text String", String("Hello"));
     RenderView view;
+    view.mFlags = RenderView::kFlagSceneCamera;
     text->RenderForView(view);
     const int32_t built = text->mBuildCount;
     EXPECT_EQ(text->mLastBuildFrame, FrameTimer::GetFrameNumber());

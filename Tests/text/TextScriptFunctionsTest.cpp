@@ -437,6 +437,7 @@ TEST_F(TextScriptFunctionsTest, ARefreshRebuildsAMarkupTextBuiltEarlierOnce)
 {
     MarkupPagedText();
     RenderView view;
+    view.mFlags = RenderView::kFlagSceneCamera; // texts draw into scene camera views only
     const int32_t wasMarkupFrame = GetText2RefreshFrame();
     while (FrameTimer::GetFrameNumber() <= RenderThread::GetFrameCounter() + 1)
         FrameTimer::Advance(0.0f);

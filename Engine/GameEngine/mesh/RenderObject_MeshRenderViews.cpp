@@ -162,7 +162,9 @@ int32_t RenderObject_Mesh::BuildViewContexts(const RenderViewChain& views, const
         out.mViewWord = view.mParams.mValueB;
         out.mPassWord = view.mPassTypeBits[0];
         out.mDistance = distance;
-        out.mFlags = view.mFlags | input.mRigFlags;
+        // The scene-camera mark says which views texts draw into; as a draw feature it would be a
+        // dynamic feature bit of every mesh program asked for.
+        out.mFlags = (view.mFlags & ~RenderView::kFlagSceneCamera) | input.mRigFlags;
         if (!mbLightEnvReflectionEnable)
             out.mFlags &= ~kViewFlagReflection;
         out.mbCulled = culled;

@@ -511,9 +511,3 @@ bool RenderObject_Text2::PrepareFrame(RenderFrameContext&)
         BuildPage();
     return true;
 }
-
-void RenderObject_Text2::RenderForView(RenderView&)
-{
-    if (NeedsBuild() || mLastBuildFrame < GetText2RefreshFrame())
-        BuildPage();
-}

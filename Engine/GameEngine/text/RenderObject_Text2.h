@@ -12,6 +12,7 @@
 
 #include "containers/DCArray.h"
 #include "core/math/Color.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 class Agent;
+class Camera;
 class Dlg;
 class PlaybackController;
 
@@ -137,7 +139,15 @@ public:
     bool NeedsBuild();
 
     bool PrepareFrame(RenderFrameContext& context) override;
+    // Draws the current page into a scene camera's view (RenderObject_Text2Draw.cpp): built again
+    // when out of date, placed, revealed up to the controller's time.
     void RenderForView(RenderView& view) override;
+    // Where the text stands in the view, at what turn and scale, and the camera it is seen through:
+    // the view's own for "WorldXYZ", else one on the view's heap looking at the virtual screen.
+    // False when it is not drawn in this view (outside the camera's view or the virtual screen, or
+    // no camera or agent to place it by).
+    bool ComputePlacement(RenderView& view, Vector3& outPosition, Quaternion& outRotation, Vector3& outScale,
+                          Camera*& outCamera);
     MetaClassDescription* GetMetaClassDescription() const override;
 
     Ptr<Agent> mpAgent;

@@ -218,6 +218,7 @@ void TextGeometry::Finalize()
         for (size_t v = static_cast<size_t>(std::max(mVerticesWritten, 0)); v < mVertices.size(); ++v)
             mVertices[v] = TextVertex{};
     }
+    mbUploadPending = mVertexCount > 0;
     mpQuadBatches.reset();
     for (QXTexture* texture : mWatchedTextures)
         texture->mReleaseListeners.RemoveCallbacksOfObject(this);
@@ -299,6 +300,7 @@ void TextGeometryGroup::FinalizeBackground(float left, float right, float bottom
     };
     std::memcpy(mBackground, shape, sizeof(mBackground));
     mbHasBackground = true;
+    mbBackgroundUploadPending = true;
     mExtentsMin = Vector2(left - ex, bottom - ey);
     mExtentsMax = Vector2(right + ex, top + ey);
 }

@@ -5,17 +5,26 @@
 // a quad batch pair, in chunks whose quads all fit the shared static index buffer of 16,384 quads
 // with 16-bit indices. A group holds the page's chunks, the twelve vertices of the bevelled
 // background and the page's extents. The draw plan says which quads of each batch a partial reveal
-// shows. The vertices stay on the CPU here; the text object hands them to its vertex states.
+// shows. A build keeps the vertices on the CPU (scripts measure texts outside any frame); the first
+// draw after it writes them into the chunk's and the background's vertex states (Text2Draw.cpp),
+// which every later frame draws from unchanged.
 
 #include "core/math/Vector2.h"
+#include "core/object/Ptr.h"
+#include "render/QXGFXVertexState.h"
 #include "text/TextQuadBatch.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class Camera;
 class QXTexture;
+class RenderFrameUpdateList;
 class Text2Layout;
+struct DrawParameters;
+struct RenderView;
+struct TextDrawParams;
 
 // Characters a chunk takes whole lines up to; a line alone may pass it.
 inline constexpr int32_t kText2ChunkChars = 5451;
@@ -60,6 +69,11 @@ public:
     void Finalize();
     // Tells the callback, and stops watching that texture.
     void OnTextureReleased(QXTexture* texture);
+    // The chunk's share of the reveal, params.mFirstChar up to mLastChar, in the view's pass of
+    // params.mPass: one draw per batch showing any of it, numbered on from `order`. The camera's
+    // parameters come from `viewParameters`. Writes the vertices first when a build left them
+    // pending. Nothing without the pass, a program or vertices.
+    void Draw(RenderView& view, const TextDrawParams& params, const DrawParameters& viewParameters, int32_t& order);
 
     int32_t mCharCount = 0;
     int32_t mVertexCount = 0; // 4 per character until finalized, then the pair's count
@@ -73,6 +87,9 @@ public:
     std::vector<QXTexture*> mShadowTextureByChar;
     IDeletedCallback* mpDeletedCallback = nullptr; // not owned
     std::vector<QXTexture*> mWatchedTextures;      // sorted, each once; null batches watch nothing
+    // The vertices on the GPU with the shared glyph quad index buffer; made at the first draw.
+    Ptr<QXGFXVertexState> mpVertexState;
+    bool mbUploadPending = false; // mVertices not yet in the vertex state
 };
 
 // The background shape's vertices, position only (8 bytes each).
@@ -98,6 +115,9 @@ public:
     // The extents become the rectangle; with the background bit the rectangle grows to the minimum
     // size by the alignment, the 12 vertices are written and the extents take in the margins.
     void FinalizeBackground(float left, float right, float bottom, float top);
+    // The background (with the background bit), then every chunk's share of the reveal range, in
+    // the view's pass of params.mPass, placed by params and seen through `camera`.
+    void Draw(RenderView& view, Camera& camera, const TextDrawParams& params);
 
     float mMinWidth = 0.0f;
     float mMinHeight = 0.0f;
@@ -109,6 +129,9 @@ public:
     std::vector<std::unique_ptr<TextGeometry>> mGeometries;
     Vector2 mExtentsMin;
     Vector2 mExtentsMax;
+    // The 12 background vertices on the GPU with the shared bevelled-rectangle index buffer.
+    Ptr<QXGFXVertexState> mpBackgroundVertexState;
+    bool mbBackgroundUploadPending = false;
 };
 
 struct Text2GeometrySettings

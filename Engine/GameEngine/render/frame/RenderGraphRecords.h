@@ -362,6 +362,8 @@ struct RenderView
     EffectParameterGroup* mpViewParameterGroup = nullptr;
 
     static constexpr uint32_t kFlagKind2Or4 = 0x800;
+    // A scene's main camera view: the one screen and world texts draw into.
+    static constexpr uint32_t kFlagSceneCamera = 0x40;
     static constexpr uint32_t kFlagClipPlanes = 0x400;
 
     static bool IsSceneKind(int32_t kind) { return kind == 0 || kind == 5 || kind == 6 || kind == 7; }

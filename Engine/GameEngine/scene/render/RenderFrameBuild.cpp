@@ -317,6 +317,7 @@ RenderView* BuildSimplePipeline(RenderSceneItem& item, RenderFrameGraph& graph, 
 {
     RenderViewParams params;
     params.mpCamera = item.mpCameraValues;
+    params.mFlags |= RenderView::kFlagSceneCamera;
     MainPassesRequest request;
     request.mbLightAssignment = true;
     request.mLightAssignmentWidth = frame.mWidth;
@@ -392,6 +393,7 @@ void BuildItemViews(RenderSceneItem* items, int32_t visibleCount, int32_t index,
         RenderViewParams params;
         params.mpCamera = item.mpCameraValues;
         params.mViewport = NormalizedViewport{1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        params.mFlags |= RenderView::kFlagSceneCamera;
         params.mbEnabled = 1;
         views[0] = graph.AddView(*item.mpSceneRecord, params);
         if (views[0] == nullptr)
