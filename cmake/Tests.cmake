@@ -413,6 +413,7 @@ if(TARGET test_app)
       click_after_move window_without_display headless_without_sdl window_without_sdl play_script
       store_clients save_load road road_voice scene_sound corrupt_save refused_bank enciphered_magic saves_side_by_side
       shader_pack effect_preload vulkan_frame_dump vulkan_road_frame vulkan_window device_parity no_vulkan_device
+      subtitle_text2
       ${file_cases})
       add_test(NAME app.executable.${case}
         COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})

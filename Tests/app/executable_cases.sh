@@ -952,8 +952,7 @@ line)
 subtitle_text2)
   # The line's subtitle on the markup text agent Subtitles (the boot script's own choice): glyphs of
   # vertex format 11 (24 bytes a vertex) on its (0, 0, 128) background, drawn after the post
-  # effects. Not yet among the CTest cases: it passes once the markup text object draws its glyphs
-  # on the device; then it joins the case list of cmake/Tests.cmake.
+  # effects.
   subtitle_picture_case Subtitles 24 0,0,128
   ;;
 walking)
