@@ -6,4 +6,3 @@
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
 PENDING_SCRIPT_CATEGORY(56) // overlays
-PENDING_SCRIPT_CATEGORY(58) // effects
