@@ -6,5 +6,4 @@
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
 PENDING_SCRIPT_CATEGORY(28) // (no functions)
-PENDING_SCRIPT_CATEGORY(57) // profiler
 PENDING_SCRIPT_CATEGORY(59) // (no functions)

@@ -73,6 +73,8 @@ inline const std::set<std::string> kWaitingFunctions = {
     "StopPlayingGame",
     "ShowAchievementsUI",
     "GetAchievements",
+    // the social login, when its service leaves the thread waiting for the login
+    "FacebookRequestAccessToken",
 };
 
 // A table whose __index fails may raise its own error wherever a function reads a field.

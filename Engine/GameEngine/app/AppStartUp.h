@@ -11,6 +11,7 @@
 #include "app/input/InputScriptFunctions.h"
 #include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
+#include "app/platform/SocialScriptFunctions.h"
 
 inline constexpr std::array kAppScriptCategoryStartUpRows{
     EngineStartUpRow{"input mapper and input script functions", &RegisterInputMapperTypes, &AddInputScriptFunctions,
@@ -18,6 +19,7 @@ inline constexpr std::array kAppScriptCategoryStartUpRows{
     EngineStartUpRow{"platform script functions", nullptr, &AddPlatformScriptFunctions, &RemovePlatformScriptFunctions},
     EngineStartUpRow{"console service script functions", nullptr, &AddConsoleServiceScriptFunctions,
                      &RemoveConsoleServiceScriptFunctions},
+    EngineStartUpRow{"social login script functions", nullptr, &AddSocialScriptFunctions, &RemoveSocialScriptFunctions},
 };
 
 inline bool StartUpToApp()

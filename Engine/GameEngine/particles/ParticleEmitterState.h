@@ -19,6 +19,7 @@
 #include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
+#include "meta/MetaFwd.h"
 
 class Agent;
 class ParticleEmitter;
@@ -39,6 +40,14 @@ struct ParticleLODKey
     float mDivisionScale = 1.0f;
     float mLifeScale = 1.0f;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ParticleLODKey>)
+{
+    return "ParticleLODKey";
+}
+// Described in ParticleLODKeyDescription.cpp.
+template <>
+MetaClassDescription* GetMetaClassDescription<ParticleLODKey>();
 
 class ParticleEmitterState
 {

@@ -1,16 +1,19 @@
 #pragma once
 
 // The particle layer's rows of the start-up table, over the acting layer's: the descriptions of
-// the particle entries and entry arrays; the scene's particle manager slots.
+// the particle entries and entry arrays and of the level-of-detail key; the scene's particle
+// manager slots.
 
 #include "dialog/DialogStartUp.h"
 #include "particles/ParticleEntryTypes.h"
+#include "particles/ParticleLODKeyDescription.h"
 #include "particles/ParticleSceneHooks.h"
 
 inline constexpr EngineStartUpRank kParticlesStartUpRank = 118;
 
 inline constexpr std::array kParticlesOwnStartUpRows{
     EngineStartUpRow{"particle entry types", &RegisterParticleEntryTypes, nullptr, nullptr},
+    EngineStartUpRow{"particle level of detail key", &RegisterParticleLODKeyType, nullptr, nullptr},
     EngineStartUpRow{"particle managers", nullptr, &InstallParticleSceneHooks, &RemoveParticleSceneHooks},
 };
 inline constexpr auto kParticlesStartUpRows =

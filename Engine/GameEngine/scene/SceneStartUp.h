@@ -29,6 +29,7 @@
 #include "scene/logic/Trigger.h"
 #include "scene/render/AfterEffect.h"
 #include "scene/render/EffectPreloadScriptFunctions.h"
+#include "scene/render/EffectScriptFunctions.h"
 #include "scene/render/PostEffectSceneReader.h"
 #include "scene/render/SceneEffectCacheTick.h"
 #include "scene/render/SceneRecordFill.h"
@@ -62,6 +63,9 @@ inline constexpr std::array kSceneOwnStartUpRows{
     // The rest of the render settings category, after the effect preloads (their listed order).
     EngineStartUpRow{"render settings script functions", nullptr, &ContributeRenderScriptFunctions,
                      &RemoveRenderScriptFunctions},
+    // The effect cache's count of programs still being created, for scripts.
+    EngineStartUpRow{"effect script functions", nullptr, &ContributeEffectScriptFunctions,
+                     &RemoveEffectScriptFunctions},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
     // The light probe data ("probe"), its legacy records' arrays and its handle.
     EngineStartUpRow{"light probe data", &RegisterLightProbeTypes, nullptr, nullptr},

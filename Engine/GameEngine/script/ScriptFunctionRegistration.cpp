@@ -31,6 +31,7 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kStringSymbolScriptFunctions,
     &kFileScriptFunctions,
     &kMetaObjectScriptFunctions,
+    &kProfilerScriptFunctions,
 };
 
 // The categories contributed by upper layers, in the order they were added. Main thread only, like

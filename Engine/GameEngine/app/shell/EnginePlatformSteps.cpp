@@ -8,6 +8,7 @@
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformScriptFunctions.h"
+#include "app/platform/SocialScriptFunctions.h"
 #include "app/platform/StoreClients.h"
 #include "app/platform/SystemErrorText.h"
 #include "app/prefs/EnginePrefsHooks.h"
@@ -76,13 +77,15 @@ bool ReleaseCursorsPlatformAndInputMapping()
     return true;
 }
 
-// The platform's script functions come and go with the platform object they call.
+// The platform's script functions come and go with the platform object they call, and so do the
+// social-login functions (the service they call is made later, by step 68, and asked at each call).
 // So do the script host's store queries.
 bool CreatePlatformWithScriptFunctions()
 {
     Platform::Create();
     AddPlatformScriptFunctions();
     AddConsoleServiceScriptFunctions();
+    AddSocialScriptFunctions();
     GetScriptHostHooks().stores = ScriptStoreHooks{&IsSteamActive, &IsGalaxyLoaded};
     return true;
 }
@@ -90,6 +93,7 @@ bool CreatePlatformWithScriptFunctions()
 bool DestroyPlatformWithScriptFunctions()
 {
     GetScriptHostHooks().stores = ScriptStoreHooks();
+    RemoveSocialScriptFunctions();
     RemoveConsoleServiceScriptFunctions();
     RemovePlatformScriptFunctions();
     Platform::Destroy();

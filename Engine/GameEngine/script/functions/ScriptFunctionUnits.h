@@ -21,3 +21,4 @@ extern const ScriptFunctionCategory kEngineCallbackScriptFunctions;   // 42: eng
 extern const ScriptFunctionCategory kStringSymbolScriptFunctions;     // 50: strings and symbols
 extern const ScriptFunctionCategory kFileScriptFunctions;             // 51: files
 extern const ScriptFunctionCategory kMetaObjectScriptFunctions;       // 55: meta-described objects
+extern const ScriptFunctionCategory kProfilerScriptFunctions;         // 57: profiler (no effect)
