@@ -426,13 +426,15 @@ end
 -- remembers it, the game is saved and loaded from the save. The restarted boot script ("loaded"
 -- true) finds them where the save left them, the key and the save's entries, and quits.
 function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
--- The save indicator: "e2e_save.overlay" (written by MakeE2EData with the overlay's writer) is up
--- while a save is written. Named at the boot, so that the preference has its value by the time a
--- save asks for it.
-if not PropertyExists(GetPreferences(), "Save Overlay") then
-  PropertyCreate(GetPreferences(), "Save Overlay", "Handle<QXOverlayData>")
+-- The save indicator (E2ESaveOverlayStep() appended by the save overlay case): "e2e_save.overlay"
+-- (written by MakeE2EData with the overlay's writer) is named in "Save Overlay" at the boot, so that
+-- the preference has its value by the time a save asks for it, and is up while a save is written.
+function E2ESaveOverlayStep()
+  if not PropertyExists(GetPreferences(), "Save Overlay") then
+    PropertyCreate(GetPreferences(), "Save Overlay", "Handle<QXOverlayData>")
+  end
+  PropertySet(GetPreferences(), "Save Overlay", "e2e_save.overlay")
 end
-PropertySet(GetPreferences(), "Save Overlay", "e2e_save.overlay")
 -- What the save may hold besides its record: the game logic, the dialogs' state, the modules' default
 -- sets, the legacy dialog items' default set, and the agents' runtime sets.
 E2ESaveEntries = {"default.save", "runtime_game_logic.prop", "all_dlg_state.prop", "module_selectable.prop",
