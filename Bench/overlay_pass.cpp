@@ -2,11 +2,13 @@
 // 10 texts), all up and none owning the fade: the pass takes each entry's commands, times the
 // instance, samples its objects and issues their draws. Beside it a hand loop that issues the same
 // 160 draws with the same parameters (cells, sizes, blend modes, render states) into the same sink,
-// without manager, instances or objects.
+// without manager, instances or objects. And the take-back's swap of a hand-off list under its lock,
+// beside a bare mutex.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,34 @@ void BM_OverlayPass_HandLoop(benchmark::State& state)
         static_cast<double>(sink.mDraws) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
+// The main thread's take-back with nothing come back: under the returned list's lock the whole list
+// is swapped out (the lock is held for the swap alone), then the taken entries are walked. Beside it
+// the bare lock and unlock of a mutex. The figure that matters is the engine's own: well under 2 us.
+void BM_OverlayListSwap_Engine(benchmark::State& state)
+{
+    OverlayBench& b = OverlayPassBench();
+    benchmark::DoNotOptimize(&b);
+    for (auto _ : state)
+        OverlayManager::Update(false);
+    OverlayManager::State held;
+    OverlayManager::GetState(held);
+    state.counters["active"] = static_cast<double>(held.mListCounts[2]);
+}
+
+void BM_OverlayListSwap_BareMutex(benchmark::State& state)
+{
+    std::mutex mutex;
+    int64_t taken = 0;
+    for (auto _ : state)
+    {
+        mutex.lock();
+        benchmark::DoNotOptimize(++taken);
+        mutex.unlock();
+    }
+}
+
 BENCHMARK(BM_OverlayPass_Engine);
 BENCHMARK(BM_OverlayPass_HandLoop);
+BENCHMARK(BM_OverlayListSwap_Engine);
+BENCHMARK(BM_OverlayListSwap_BareMutex);
 } // namespace overlaypassbench

@@ -739,4 +739,43 @@ TEST_F(OverlayManagerTest, ASpriteDrawsItsCellSizedByTheSheetAndTheBackBuffer)
     EXPECT_EQ(draw.mSize.x, 0.5f * 0.5f * 1280.0f);
     EXPECT_EQ(draw.mSize.y, 2.0f * 0.25f * 720.0f);
 }
+// A pass given its frame takes only the requests made while frames up to it were built (without a
+// render thread every request belongs to frame 0): an earlier frame's pass leaves the activation
+// and the commands, in their order, for a later one.
+TEST_F(OverlayManagerTest, APassOfAnEarlierFrameLeavesLaterRequestsForALaterPass)
+{
+    const Handle<QXOverlayData> overlay = MakeOverlay("gated", false);
+    OverlayManager::Show(overlay, OverlayManager::eShow_WithoutFade);
+    mSink.Clear();
+    EXPECT_EQ(OverlayManager::RenderPassInto(mSink, 0.1f, 0.0f, -1), 1);
+    EXPECT_EQ(Find("string"), nullptr);
+    EXPECT_EQ(State().mListCounts[1], 1);
+    EXPECT_EQ(State().mListCounts[2], 0);
+    EXPECT_TRUE(OverlayManager::IsShowing(overlay));
+
+    mSink.Clear();
+    OverlayManager::RenderPassInto(mSink, 0.1f, 0.0f, 0);
+    ASSERT_NE(Find("string"), nullptr);
+    EXPECT_EQ(State().mListCounts[2], 1);
+
+    // Active now: a bump then a hide, both of frame 0, wait through an earlier frame's pass, which
+    // draws it still visible.
+    OverlayManager::Bump(overlay, 0.25f);
+    OverlayManager::Show(overlay, OverlayManager::eShow_Hide);
+    mSink.Clear();
+    OverlayManager::RenderPassInto(mSink, 0.1f, 0.0f, -1);
+    EXPECT_NE(Find("string"), nullptr);
+    // Frame 0's pass runs them in order: the bump applies while visible, then the hide leaves 0.25 s.
+    for (const int32_t drawn : {1, 1, 0})
+    {
+        SCOPED_TRACE(drawn);
+        mSink.Clear();
+        OverlayManager::RenderPassInto(mSink, 0.1f, 0.0f, 0);
+        EXPECT_EQ(Find("string") != nullptr, drawn == 1);
+    }
+    OverlayManager::Update(true);
+    EXPECT_FALSE(OverlayManager::IsShowing(overlay));
+    EXPECT_EQ(State().mListCounts[0], 1);
+}
+
 } // namespace

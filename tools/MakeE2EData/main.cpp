@@ -79,6 +79,7 @@
 // save step one after the other in one run.
 
 #include "DefaultFont.h"
+#include "SaveOverlay.h"
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "app/input/InputCodes.h"
@@ -151,6 +152,7 @@
 #include "support/WalkBoxGrid.h"
 #include "support/WaveFileBytes.h"
 #include "text/LegacyText.h"
+#include "text/OverlayTypes.h"
 #include "text/RenderObject_Text2.h"
 #include "text/Text2Module.h"
 
@@ -444,6 +446,15 @@ end
 -- remembers it, the game is saved and loaded from the save. The restarted boot script ("loaded"
 -- true) finds them where the save left them, the key and the save's entries, and quits.
 function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
+-- The save indicator (E2ESaveOverlayStep() appended by the save overlay case): "e2e_save.overlay"
+-- (written by MakeE2EData with the overlay's writer) is named in "Save Overlay" at the boot, so that
+-- the preference has its value by the time a save asks for it, and is up while a save is written.
+function E2ESaveOverlayStep()
+  if not PropertyExists(GetPreferences(), "Save Overlay") then
+    PropertyCreate(GetPreferences(), "Save Overlay", "Handle<QXOverlayData>")
+  end
+  PropertySet(GetPreferences(), "Save Overlay", "e2e_save.overlay")
+end
 -- What the save may hold besides its record: the game logic, the dialogs' state, the modules' default
 -- sets, the legacy dialog items' default set, and the agents' runtime sets.
 E2ESaveEntries = {"default.save", "runtime_game_logic.prop", "all_dlg_state.prop", "module_selectable.prop",
@@ -2306,6 +2317,11 @@ bool WriteSampleGame(const char* folder)
         std::fprintf(stderr, "MakeE2EData: cannot write default.font\n");
         return false;
     }
+    if (!WriteSaveOverlay(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e_save.overlay\n");
+        return false;
+    }
     if (!WriteScenePreloadPackage(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.scene.preloadpackagerts\n");
@@ -2352,6 +2368,8 @@ int main(int argc, char** argv)
     }
     // The input mapper's description belongs to the application layer, above the start-up table's.
     RegisterInputMapperTypes();
+    // The overlay's descriptions are the text layer's, which the mesh layer's start-up does not reach.
+    RegisterOverlayTypes();
     const bool written = WriteSampleGame(argv[1]);
     ShutdownCoreRuntime();
     if (written)

@@ -6,17 +6,10 @@
 
 #include "dialog/DialogResource.h"
 #include "dialog/DialogText.h"
-#include "dlg/Dlg.h"
-#include "dlg/DlgContentNodes.h"
-#include "dlg/DlgContext.h"
-#include "dlg/DlgLangResRefs.h"
-#include "dlg/DlgManager.h"
-#include "dlg/DlgNodeCriteria.h"
 #include "language/LanguageResourceProxy.h"
 #include "language/TextAnnotations.h"
 #include "resources/HandleLock.h"
-
-#include <new>
+#include "text/DlgNodeTextLookup.h"
 
 namespace
 {
@@ -40,27 +33,10 @@ bool ResolveLegacyDialog(const Handle<DialogResource>& handle, const String& nam
 
 void ResolveDlgNode(const Handle<Dlg>& handle, const String& nodeName, String& out)
 {
-    if (handle.IsNull() || nodeName.empty() || handle.GetObject() == nullptr)
+    if (nodeName.empty())
         return;
-    DlgManager* manager = DlgManager::Get();
-    if (manager == nullptr)
-        return;
-    const HandleLock<Dlg> locked(handle);
-    Ptr<DlgContext> context(new (std::nothrow) DlgContext(handle, eDlgMode_EvaluateAndCount, Handle<PropertySet>(),
-                                                          DCArray<Ptr<DlgContextVisitor>>()));
-    if (context != nullptr)
-    {
-        DlgNodeCriteria criteria;
-        criteria.AddClassID(eDlgNode_Text);
-        const DlgNodeRef found =
-            manager->EvaluateNodeByName(context, Handle<Dlg>(), criteria, Symbol(nodeName.c_str()), true);
-        if (found.mpNode != nullptr && found.mpNode->GetType() == eDlgNode_Text)
-        {
-            out = GetDlgLangResText(static_cast<DlgNodeText*>(found.mpNode)->mLangResProxy, true);
-            StripTextAnnotations(out);
-        }
-    }
-    context = nullptr;
+    if (LookUpDlgNodeText(handle, Symbol(nodeName.c_str()), out))
+        StripTextAnnotations(out);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/memory/PooledAllocation.h"
 #include "core/object/ListNode.h"
 #include "core/thread/ScopedLock.h"
+#include "render/RenderThread.h"
 #include "text/OverlayInstance.h"
 
 namespace
@@ -33,8 +34,10 @@ struct RenderOverlayCommand
         float mSeconds;
         int32_t mMode;
     };
+    // The number of the frame the main thread was building when it asked (see the pass's frame).
+    int32_t mFrame = 0;
 };
-static_assert(sizeof(RenderOverlayCommand) == 24, "a command is one 24-byte block");
+static_assert(sizeof(RenderOverlayCommand) == 32, "a command is one 32-byte block");
 
 struct CommandList
 {
@@ -59,6 +62,45 @@ struct CommandList
         *this = CommandList();
         return taken;
     }
+    // Moves the commands asked for after frame `frame` (they follow the others) into a list of
+    // their own, which it answers.
+    CommandList TakeAfter(int32_t frame)
+    {
+        RenderOverlayCommand* later = mpFirst;
+        int32_t kept = 0;
+        while (later != nullptr && later->mFrame <= frame)
+        {
+            later = later->mpNext;
+            ++kept;
+        }
+        CommandList taken;
+        if (later == nullptr)
+            return taken;
+        taken.mpFirst = later;
+        taken.mpLast = mpLast;
+        taken.mCount = mCount - kept;
+        mpLast = later->mpPrev;
+        if (mpLast != nullptr)
+            mpLast->mpNext = nullptr;
+        else
+            mpFirst = nullptr;
+        later->mpPrev = nullptr;
+        mCount = kept;
+        return taken;
+    }
+    // Puts `other` (asked for no later than this list's commands) ahead of this list's commands.
+    void Prepend(CommandList other)
+    {
+        if (other.mpFirst == nullptr)
+            return;
+        other.mpLast->mpNext = mpFirst;
+        if (mpFirst != nullptr)
+            mpFirst->mpPrev = other.mpLast;
+        else
+            mpLast = other.mpLast;
+        mpFirst = other.mpFirst;
+        mCount += other.mCount;
+    }
     void FreeAll()
     {
         while (RenderOverlayCommand* command = mpFirst)
@@ -82,6 +124,7 @@ struct OverlayEntry : ListNode<OverlayEntry>
     std::atomic<bool> mbCommandsWaiting{false};
     float mHitchDuration = 0.0f;
     int32_t mHideCountdown = 0;
+    int32_t mActivatedFrame = 0; // the frame being built at the activation
     bool mbActive = false;
 };
 
@@ -155,6 +198,7 @@ void Activate(OverlayManagerState& manager, OverlayEntry& entry)
         return;
     entry.mpInstance->Activate();
     entry.mbActive = true;
+    entry.mActivatedFrame = RenderThread::GetCurrentFrameNumber();
     manager.mIdle.Remove(&entry);
     manager.mToRenderLock.Enter();
     ScopedLock guard(&manager.mToRenderLock);
@@ -167,6 +211,7 @@ void QueueCommand(OverlayManagerState& manager, OverlayEntry& entry, int32_t kin
     if (command == nullptr)
         return;
     command->mKind = kind;
+    command->mFrame = RenderThread::GetCurrentFrameNumber();
     if (kind == RenderOverlayCommand::eKind_Show)
         command->mMode = mode;
     else
@@ -462,7 +507,7 @@ void OverlayManager::ToggleDeviceOverlayFlag(uint32_t bit)
     gOverlayManager->mDeviceOverlayFlags ^= 1u << bit;
 }
 
-int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame)
+int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame, int32_t passFrame)
 {
     OverlayManagerState* manager = gOverlayManager;
     if (manager == nullptr)
@@ -477,7 +522,26 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
             ScopedLock guard(&manager->mToRenderLock);
             arrived.Swap(manager->mToRender);
         }
+        // Entries activated while a later frame was built wait for that frame's pass.
+        EntryList early;
+        OverlayEntry* following = nullptr;
+        for (OverlayEntry* entry = arrived.GetHead(); entry != nullptr; entry = following)
+        {
+            following = EntryList::Next(entry);
+            if (entry->mActivatedFrame > passFrame)
+            {
+                arrived.Remove(entry);
+                early.AddTail(entry);
+            }
+        }
         manager->mActive.AppendList(arrived);
+        if (early.GetCount() != 0)
+        {
+            manager->mToRenderLock.Enter();
+            ScopedLock guard(&manager->mToRenderLock);
+            early.AppendList(manager->mToRender);
+            manager->mToRender.Swap(early);
+        }
     }
     manager->mFlagsLock.Enter();
     bool anyFlag = false;
@@ -504,6 +568,14 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
             ScopedLock guard(&manager->mCommandLock);
             commands = entry->mCommands.TakeAll();
             entry->mbCommandsWaiting.store(false, std::memory_order_relaxed);
+        }
+        // Commands asked for while a later frame was built go back for that frame's pass.
+        if (CommandList later = commands.TakeAfter(passFrame); later.mpFirst != nullptr)
+        {
+            manager->mCommandLock.Enter();
+            ScopedLock guard(&manager->mCommandLock);
+            entry->mCommands.Prepend(later);
+            entry->mbCommandsWaiting.store(true, std::memory_order_release);
         }
         bool owner = entry->mName == manager->mFadeOwner && !manager->mbOwnerReturned;
         const bool fadeStarted = RunCommands(*manager, *entry, commands, owner);

@@ -74,9 +74,13 @@ public:
     static void ToggleDeviceOverlayFlag(uint32_t bit);
 
     // Render thread: 2 when the overlay owning the screen fade was drawn in this pass, else 1.
+    // In lockstep a pass takes only the requests made while frames up to its own were built, so
+    // that the frame an overlay first draws in follows the frames alone, not how the threads ran.
     static int32_t RenderPass(RenderFrameGraph& frame, RenderFrameTargets& targets, float dt, bool newFrame,
                               float sinceLastFrame);
-    static int32_t RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame);
+    // passFrame: requests made while a later frame was being built wait for a later pass.
+    static int32_t RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame,
+                                  int32_t passFrame = INT32_MAX);
     // Render thread, after a pass: whether an overlay stayed on the render side or the screen fade
     // is still running (false without a manager).
     static bool IsRenderSideBusy();

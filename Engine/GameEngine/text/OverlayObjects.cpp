@@ -10,6 +10,7 @@
 #include "render/QXTexture.h"
 #include "render/frame/DebugDraw.h"
 #include "render/states/RenderStateBlock.h"
+#include "text/DlgNodeTextLookup.h"
 
 namespace
 {
@@ -245,8 +246,12 @@ void QXOverlayObject_Text::Bind()
     mpFont = mParams.mhFont.GetObject();
     if (mpFont != nullptr)
         mpFont->RequestResident();
+    // Literal text wins; otherwise the line the dialog reaches from the node, kept from the last
+    // activation when the dialog cannot be had or reaches no text node.
     if (!mParams.mText.empty())
         mDisplayText = mParams.mText;
+    else if (!mParams.mDlgNodeName.IsEmpty())
+        LookUpDlgNodeText(mParams.mhDlg, mParams.mDlgNodeName, mDisplayText);
 }
 
 void QXOverlayObject_Text::Unbind()

@@ -69,7 +69,11 @@ bool StartOverlayHooks()
 
 void StopOverlayHooks()
 {
+    // The frames already submitted were built with their overlays up: the render thread draws them
+    // all before the pass is let go, rather than some with and some without, as it happened to run.
+    RenderThread::LockDevice();
     if (GetRenderThreadHooks().overlayPass == &OverlayPass)
         GetRenderThreadHooks().overlayPass = nullptr;
+    RenderThread::UnlockDevice();
     GetOverlayRequestHooks() = OverlayRequestHooks{};
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "render/RenderFrameGraph.h"
+#include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
 #include "render/frame/DebugDraw.h"
 #include "text/OverlayManager.h"
@@ -109,5 +110,5 @@ int32_t OverlayManager::RenderPass(RenderFrameGraph& frame, RenderFrameTargets& 
     if (!Exists())
         return 1;
     GraphFrameSink sink(frame, targets);
-    return RenderPassInto(sink, dt, sinceLastFrame);
+    return RenderPassInto(sink, dt, sinceLastFrame, RenderThread::IsLockstep() ? frame.GetFrameNumber() : INT32_MAX);
 }
