@@ -5,7 +5,6 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PENDING_SCRIPT_CATEGORY(22) // rollovers
 // agents and movies: the names built so far
 PARTLY_BUILT_SCRIPT_CATEGORY(3,
     "AgentAddOnDestroyCallback", "AgentIsValid", "AgentIsReferenced", "AgentGetScene", "AgentRestore",

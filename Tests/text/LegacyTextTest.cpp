@@ -1,17 +1,26 @@
 // The legacy text object and its "Text" module: the module file's 36 keys, one object per agent
-// inheriting it, each key's effect on the object, the operations scripts and subtitles call.
+// inheriting it, each key's effect on the object, the operations scripts and subtitles call, and the
+// lines it takes from a legacy dialog resource or from a newer dialog's text node.
 
 #include "../scene/SceneTestSupport.h"
 #include "TextTestSupport.h"
 #include "dialog/DialogResource.h"
 #include "dialog/DialogText.h"
+#include "dlg/Dlg.h"
+#include "dlg/DlgContentNodes.h"
+#include "dlg/DlgFlowNodes.h"
+#include "dlg/DlgManager.h"
+#include "dlg/DlgSystemSettings.h"
+#include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
+#include "language/LanguageResID.h"
 #include "language/Subtitle.h"
 #include "playback/PlaybackController.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/agent/AgentModules.h"
+#include "support/E2EDialog.h"
 #include "support/ModulePropertySetsSupport.h"
 #include "support/TestFolderLocation.h"
 #include "text/LegacyText.h"
@@ -22,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,5 +342,150 @@ TEST_F(LegacyTextTest, ALegacyDialogLineIsShownWithoutItsAnnotationsAndResolvedO
     SetKey(agent, "Text Dialog File", Handle<DialogResource>::HandleFromName(Symbol("legacy_text_none.dlg")));
     SetKey(agent, "Text Dialog Text Resource", String("Note"));
     EXPECT_STREQ(text->ResolveText().c_str(), "another fallback");
+}
+} // namespace
+
+namespace
+{
+// The newer dialog path: a dialog of the object cache whose text nodes name lines of a loaded
+// language database, looked up through the engine's dialog manager.
+class LegacyTextDlgNodeTest : public LegacyTextTest
+{
+protected:
+    void SetUp() override
+    {
+        LegacyTextTest::SetUp();
+        ClearLanguageDatabase();
+        EnableDlgSystem(true);
+        DlgManager::Create();
+        ASSERT_NE(DlgManager::Get(), nullptr);
+        // A project of its own each run: loaded databases are found by project.
+        static uint32_t sProject = 1940;
+        mDB = std::make_unique<LanguageDB>();
+        mDB->mProjectID = ++sProject;
+        mDB->miUniqueID = 1;
+        mDB->AddToLoadedList();
+        mLineID = AddLine("[nods] Hello {sighs} there.");
+        mEmptyLineID = AddLine("");
+    }
+    void TearDown() override
+    {
+        DlgManager::Get()->ClearRuntimeState();
+        DlgManager::Destroy();
+        for (const ResourceAddress& address : mAddresses)
+            ObjCacheMgr::Get()->DropObjectByAddress(address);
+        mDB.reset();
+        LegacyTextTest::TearDown();
+    }
+
+    uint32_t AddLine(const char* text)
+    {
+        const uint32_t id = MakeLanguageResID(mDB->mProjectID, mDB->miUniqueID, ++mLines);
+        LanguageRes& line = mDB->mLanguageResources[static_cast<ulong32>(id)];
+        line.mID = id;
+        line.GetOrCreateLocalData(mDB->GetLanguageSelector(), true)->mText = text;
+        return id;
+    }
+
+    // Start -> Text "Line" (the annotated line) -> Text "Silent" (the empty line) -> Marker "Mark"
+    // -> Exit "End".
+    Handle<Dlg> CacheDlg(const char* name)
+    {
+        Dlg* dialog = new (std::nothrow) Dlg();
+        dialog->mName = name;
+        DlgNode* start = E2EDialog::AddNode<DlgNodeStart>(*dialog, "Start", nullptr, nullptr);
+        auto* line = E2EDialog::AddNode<DlgNodeText>(*dialog, "Line", start, nullptr);
+        line->mLangResProxy.mID = mLineID;
+        auto* silent = E2EDialog::AddNode<DlgNodeText>(*dialog, "Silent", line, nullptr);
+        silent->mLangResProxy.mID = mEmptyLineID;
+        DlgNode* mark = E2EDialog::AddNode<DlgNodeMarker>(*dialog, "Mark", silent, nullptr);
+        E2EDialog::AddNode<DlgNodeExit>(*dialog, "End", mark, nullptr);
+        const ResourceAddress address{Symbol(name)};
+        mAddresses.push_back(address);
+        HandleBase added = ObjCacheMgr::Get()->AddObject(address, dialog, GetMetaClassDescription<Dlg>());
+        return Handle<Dlg>(added.GetHandleObjectInfo());
+    }
+
+    std::unique_ptr<LanguageDB> mDB;
+    uint32_t mLines = 0;
+    uint32_t mLineID = 0;
+    uint32_t mEmptyLineID = 0;
+    std::vector<ResourceAddress> mAddresses;
+};
+
+TEST_F(LegacyTextDlgNodeTest, TheNodeTheDialogWouldReachGivesTheLineWithoutItsAnnotations)
+{
+    const Handle<Dlg> dialog = CacheDlg("legacy_text_nodes.dlog");
+    Agent* agent = AddAgent("dlgline");
+    RenderObject_Text* text = RenderObject_Text::Find(agent);
+    ASSERT_NE(text, nullptr);
+    SetKey(agent, "Text String", String("fallback"));
+    SetKey(agent, "Text Dialog 2.0 File", dialog);
+    const int32_t locks = dialog.GetHandleObjectInfo()->GetLockCount();
+    struct Case
+    {
+        const char* mpNode;
+        const char* mpShown;
+    };
+    // The start evaluates on to its first text node; a marker to the first text node after it,
+    // whose empty line leaves the string, as do a missing node and no name at all.
+    for (const Case& c : {Case{"Line", "Hello there."}, Case{"Start", "Hello there."}, Case{"Silent", "fallback"},
+                          Case{"Mark", "fallback"}, Case{"Nowhere", "fallback"}, Case{"", "fallback"}})
+    {
+        SCOPED_TRACE(c.mpNode);
+        SetKey(agent, "Text Dialog 2.0 Node Name", String(c.mpNode));
+        EXPECT_STREQ(text->ResolveText().c_str(), c.mpShown);
+        EXPECT_FALSE(text->mbDialogTextDirty);
+        EXPECT_EQ(dialog.GetHandleObjectInfo()->GetLockCount(), locks) << "the lock is held only while resolving";
+    }
+}
+
+TEST_F(LegacyTextDlgNodeTest, TheLineIsResolvedAgainOnlyWhenADialogKeyChanges)
+{
+    const Handle<Dlg> dialog = CacheDlg("legacy_text_again.dlog");
+    Agent* agent = AddAgent("dlgagain");
+    RenderObject_Text* text = RenderObject_Text::Find(agent);
+    ASSERT_NE(text, nullptr);
+    SetKey(agent, "Text String", String("fallback"));
+    SetKey(agent, "Text Dialog 2.0 File", dialog);
+    SetKey(agent, "Text Dialog 2.0 Node Name", String("Line"));
+    EXPECT_TRUE(text->mLayout.mbLayoutDirty);
+    EXPECT_STREQ(text->ResolveText().c_str(), "Hello there.");
+    // A changed line, or a new string, shows nothing new until a dialog key changes.
+    mDB->mLanguageResources[static_cast<ulong32>(mLineID)]
+        .GetOrCreateLocalData(mDB->GetLanguageSelector(), true)
+        ->mText = "Changed";
+    SetKey(agent, "Text String", String("another"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "Hello there.");
+    SetKey(agent, "Text Dialog 2.0 Node Name", String("Start"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "Changed");
+    // Without a dialog, a node name resolves nothing.
+    SetKey(agent, "Text Dialog 2.0 File", Handle<Dlg>());
+    EXPECT_STREQ(text->ResolveText().c_str(), "another");
+    // A dialog that cannot be had: the same.
+    SetKey(agent, "Text Dialog 2.0 File", Handle<Dlg>::HandleFromName(Symbol("legacy_text_none.dlog")));
+    EXPECT_STREQ(text->ResolveText().c_str(), "another");
+}
+
+TEST_F(LegacyTextDlgNodeTest, ALoadedLegacyDialogWinsEvenWithoutTheNamedText)
+{
+    const Handle<Dlg> dialog = CacheDlg("legacy_text_both.dlog");
+    const Handle<DialogResource> legacy = CacheDialog("legacy_text_both.dlg");
+    Agent* agent = AddAgent("dlgboth");
+    RenderObject_Text* text = RenderObject_Text::Find(agent);
+    ASSERT_NE(text, nullptr);
+    SetKey(agent, "Text String", String("fallback"));
+    SetKey(agent, "Text Dialog 2.0 File", dialog);
+    SetKey(agent, "Text Dialog 2.0 Node Name", String("Line"));
+    SetKey(agent, "Text Dialog File", legacy);
+    SetKey(agent, "Text Dialog Text Resource", String("Other"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "Second line");
+    SetKey(agent, "Text Dialog Text Resource", String("Nobody"));
+    EXPECT_STREQ(text->ResolveText().c_str(), "fallback");
+    // Once the legacy resource cannot be had, the node's line shows.
+    SetKey(agent, "Text Dialog File", Handle<DialogResource>::HandleFromName(Symbol("legacy_text_gone.dlg")));
+    EXPECT_STREQ(text->ResolveText().c_str(), "Hello there.");
+    ObjCacheMgr::Get()->DropObjectByAddress(
+        ResourceAddress(Symbol("legacy_text_both.dlg"), ResourceAddress::eScheme_Locator));
 }
 } // namespace

@@ -115,6 +115,25 @@ TEST_F(RolloverTest, TheCursorPropsLockMovesWithTheKeyAndGoesWhenEmptied)
     EXPECT_TRUE(RolloverOf(hover)->mhCursorProps.IsNull());
 }
 
+// The cursors' look-up: an agent with a Rollover answers its current cursor set, others nothing.
+TEST_F(RolloverTest, TheLookUpAnswersTheCursorSetOfAnAgentWithARollover)
+{
+    Agent* plain = AddAgent("Plain", false);
+    Agent* hover = AddAgent("Hover", true);
+    ASSERT_NE(hover, nullptr);
+    Handle<PropertySet> found = mCursorB;
+    EXPECT_FALSE(FindRolloverCursorProps(plain, found));
+    EXPECT_FALSE(FindRolloverCursorProps(nullptr, found));
+    EXPECT_EQ(found, mCursorB) << "nothing is written without a Rollover";
+    EXPECT_EQ(FindRollover(hover), RolloverOf(hover));
+    SetCursorProps(hover, mCursorA);
+    ASSERT_TRUE(FindRolloverCursorProps(hover, found));
+    EXPECT_EQ(found, mCursorA);
+    SetCursorProps(hover, Handle<PropertySet>());
+    ASSERT_TRUE(FindRolloverCursorProps(hover, found));
+    EXPECT_TRUE(found.IsNull());
+}
+
 TEST_F(RolloverTest, DestroyingTheAgentUnlocksTheSetItNamedLast)
 {
     const int32_t b = Locks(mCursorB);

@@ -127,7 +127,7 @@ int luaShaderHideTexture(lua_State* L)
 // The agent's scene property set, or null.
 PropertySet* AgentSceneProps(Agent* pAgent)
 {
-    return pAgent != nullptr && pAgent->mpAgentInfo != nullptr ? &pAgent->mpAgentInfo->mAgentSceneProps : nullptr;
+    return pAgent != nullptr ? pAgent->GetSceneProps() : nullptr;
 }
 
 // LightAddGroup and LightRemoveGroup: the group's membership in the scene set's "Light Groups",

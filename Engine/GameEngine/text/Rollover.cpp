@@ -79,6 +79,21 @@ Rollover* AttachRollover(Agent* agent, const Handle<PropertySet>& moduleProps)
     return rollover;
 }
 
+Rollover* FindRollover(Agent* agent)
+{
+    Node* node = agent != nullptr ? agent->GetNode() : nullptr;
+    return node != nullptr ? node->GetObjData<Rollover>(Symbol()) : nullptr;
+}
+
+bool FindRolloverCursorProps(Agent* agent, Handle<PropertySet>& cursorProps)
+{
+    Rollover* rollover = FindRollover(agent);
+    if (rollover == nullptr)
+        return false;
+    cursorProps = rollover->mhCursorProps;
+    return true;
+}
+
 bool InstallRolloverModule()
 {
     SetAgentModuleSetup(ModuleId::Rollover, &SetupRolloverModule);

@@ -36,6 +36,10 @@ bool RegisterRolloverModule(const Ptr<ResourceConcreteLocation>& location);
 // When the module's set is a parent of the agent's property set: a Rollover bound to the agent's
 // "Rollover Cursor Props" (fired once) and added to the agent's node. The object, or null.
 Rollover* AttachRollover(Agent* agent, const Handle<PropertySet>& moduleProps);
+// The agent's Rollover (on its node under the empty name), or null.
+Rollover* FindRollover(Agent* agent);
+// The cursors' look-up: whether the agent carries a Rollover, and the cursor property set it holds.
+bool FindRolloverCursorProps(Agent* agent, Handle<PropertySet>& cursorProps);
 
 // The module's set-up step during agent-module set-up, installed and removed by the text layer's
 // start-up.

@@ -465,6 +465,11 @@ Agent* InputMapper::GetRolloverAgent()
     return Lists().rolloverAgent.Get();
 }
 
+void InputMapper::ForgetRolloverAgent()
+{
+    Lists().rolloverAgent = nullptr;
+}
+
 void InputMapper::QueueEvent(int32_t code, int32_t event, float x, float y, Agent* pAgent, int32_t controller,
                              InputMapper** ppTarget)
 {

@@ -151,6 +151,8 @@ public:
     static int32_t GetQueuedEventCount();
     static const InputRawEvent* GetQueuedEvent(int32_t index);
     static Agent* GetRolloverAgent();
+    // Forgets the agent under the cursor: the next pass sees the agent there as newly entered.
+    static void ForgetRolloverAgent();
 
     // --- Activation -------------------------------------------------------------------------------
     static void SetActive(InputMapper* pMapper, bool active);

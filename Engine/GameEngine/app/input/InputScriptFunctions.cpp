@@ -193,11 +193,13 @@ bool AddInputScriptFunctions()
     // A life restarted in place contributes again what its previous life left contributed.
     RemoveInputScriptFunctions();
     return AddScriptFunctionContribution(kInputScriptFunctions) &&
-           AddScriptFunctionContribution(kCursorScriptFunctions);
+           AddScriptFunctionContribution(kCursorScriptFunctions) &&
+           AddScriptFunctionContribution(kRolloverScriptFunctions);
 }
 
 void RemoveInputScriptFunctions()
 {
+    RemoveScriptFunctionContribution(kRolloverScriptFunctions);
     RemoveScriptFunctionContribution(kCursorScriptFunctions);
     RemoveScriptFunctionContribution(kInputScriptFunctions);
 }

@@ -11,6 +11,7 @@
 #include "app/window/ScreenPositions.h"
 #include "scene/select/CursorPosition.h"
 #include "script/ScriptHostHooks.h"
+#include "text/Rollover.h"
 #include "window/Gamepad.h"
 
 namespace
@@ -83,6 +84,7 @@ bool StartCursorsStep()
     sources.findAgentAtPixel = &GameSelectableAgentAt;
     sources.pixelToScreen = &PixelToScreen;
     SetCursorPositionQuery(&SceneCursorPosition);
+    GetCursorRolloverHooks().findRollover = &FindRolloverCursorProps;
     ScriptInputHooks& hooks = GetScriptHostHooks().input;
     hooks.releaseInputHandlers = &InputMapper::ReleaseAllHandlers;
     hooks.clearCursorTexts = &ClearRolloverCallbacks;
@@ -106,6 +108,7 @@ void ShutdownCursorsAndDevices()
     ShutdownCursors();
     Gamepads::Shutdown();
     GetInputFrameSources() = InputFrameSources();
+    GetCursorRolloverHooks() = CursorRolloverHooks();
     SetCursorPositionQuery(nullptr);
     GetScriptHostHooks().input = ScriptInputHooks();
     RemoveInputScriptFunctions();

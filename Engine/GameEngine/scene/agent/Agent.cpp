@@ -177,6 +177,11 @@ PropertySet* Agent::GetRuntimeProps() const
     return static_cast<PropertySet*>(mhRuntimeProps.GetObject());
 }
 
+PropertySet* Agent::GetSceneProps() const
+{
+    return mpAgentInfo != nullptr ? &mpAgentInfo->mAgentSceneProps : nullptr;
+}
+
 void DestroyAgent(Ptr<Agent>& pAgent)
 {
     Agent* agent = pAgent.Get();

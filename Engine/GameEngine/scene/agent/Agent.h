@@ -144,6 +144,8 @@ public:
     }
     PropertySet* GetAgentProps() const;
     PropertySet* GetRuntimeProps() const;
+    // The scene's properties of the agent (its info's), or null for an agent made without an info.
+    PropertySet* GetSceneProps() const;
 
     // Delegates called with the agent when it is destroyed.
     Callbacks mDestroyCallbacks;
