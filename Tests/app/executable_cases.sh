@@ -83,7 +83,7 @@ save_step_trace() {
 # bundle's entries ($1) and those of them that the loaded game looks for: the record, and sets with
 # keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults,
 # the legacy dialog items' defaults, and, when the dialog's line was shown, the runtime set of the
-# text agent Subtitles, whose text the line set and emptied).
+# text agent Subtitles, whose text the line set and emptied), then the legacy text agent's layout.
 loaded_step_trace() {
   printf '= %s\n' 'loaded Hero 2 0 3' 'loaded ANA 2 0 3' 'loaded e2e saved true' "loaded bundle $1 true true" \
     'loaded entry default.save record' 'loaded entry runtime_game_logic.prop keys true'
@@ -91,6 +91,8 @@ loaded_step_trace() {
   printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop \
     Default_Dialog_Item.prop
   [ "${2:-}" = dialog ] && echo '= loaded entry "Subtitles:e2e.scene" Runtime Properties keys true'
+  # The legacy text agent Caption laid out a text the loaded game gave it by the text functions.
+  echo '= loaded caption Saved and loaded. 1 1'
   return 0
 }
 

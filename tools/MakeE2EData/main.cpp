@@ -482,6 +482,10 @@ function E2ESaveRun()
         record("loaded entry", name, name:match("%.save$") and "record" or "keys " .. tostring(PropertyNumKeys(entry) > 0))
       end
     end
+    -- The loaded scene's legacy text agent takes a text through the text functions and lays it out.
+    TextSet("Caption", "Saved and loaded.")
+    record("loaded caption", tostring(TextGet("Caption")), tostring(TextGetNumLines("Caption")),
+      tostring(TextGetNumPages("Caption")))
     EngineQuit()
     return
   end
