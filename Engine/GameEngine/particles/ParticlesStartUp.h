@@ -1,17 +1,23 @@
 #pragma once
 
 // The particle layer's rows of the start-up table, over the acting layer's: the descriptions of
-// the particle entries and entry arrays; the scene's particle manager slots.
+// the particle entries and entry arrays; the scene's particle manager slots; the set-up steps of
+// the affector and effect group modules.
 
 #include "dialog/DialogStartUp.h"
+#include "particles/ParticleAffector.h"
 #include "particles/ParticleEntryTypes.h"
 #include "particles/ParticleSceneHooks.h"
+#include "particles/VfxGroup.h"
 
 inline constexpr EngineStartUpRank kParticlesStartUpRank = 118;
 
 inline constexpr std::array kParticlesOwnStartUpRows{
     EngineStartUpRow{"particle entry types", &RegisterParticleEntryTypes, nullptr, nullptr},
     EngineStartUpRow{"particle managers", nullptr, &InstallParticleSceneHooks, &RemoveParticleSceneHooks},
+    EngineStartUpRow{"particle affector module", nullptr, &InstallParticleAffectorModule,
+                     &RemoveParticleAffectorModule},
+    EngineStartUpRow{"effect group module", nullptr, &InstallVfxGroupModule, &RemoveVfxGroupModule},
 };
 inline constexpr auto kParticlesStartUpRows =
     JoinStartUpRows<kParticlesStartUpRank, kParticlesOwnStartUpRows, kDialogStartUpRows>();
