@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ParticleSimTestSupport.h"
 #include "particles/ParticleAffectorGroup.h"
 #include "particles/ParticleAffectorSettings.h"
 
@@ -197,6 +198,40 @@ TEST(ParticleAffectorGroupTest, AKillBoxWithAZeroExtentGivesZeroNormalPlanes)
     EXPECT_EQ(group.mKillPlanes[0].mDistance, -5.0f);
     EXPECT_EQ(group.mKillPlanes[1].mNormal, Vector3(-1, 0, 0));
     EXPECT_EQ(group.mKillPlanes[1].mDistance, 3.0f);
+}
+
+// Stepped: every position stands on a zero-normal plane, so a flat box that kills outside kills
+// everything, and one that kills inside kills whatever lies within its other four faces.
+TEST(ParticleAffectorGroupTest, AFlatKillBoxKillsByItsOtherFacesAlone)
+{
+    const struct
+    {
+        bool killInside;
+        Vector3 position;
+        bool dies;
+    } cases[] = {
+        {false, Vector3(0.5f, 0.0f, 0.5f), true},  {false, Vector3(0.5f, 3.0f, 0.5f), true},
+        {false, Vector3(9.0f, 9.0f, 9.0f), true},  {true, Vector3(0.5f, 3.0f, 0.5f), true},
+        {true, Vector3(0.5f, -3.0f, -0.5f), true}, {true, Vector3(2.0f, 0.0f, 0.0f), false},
+    };
+    for (const auto& c : cases)
+    {
+        ParticleAffectorSettings box = AffectorOfType(eParticleAffector_KillBox);
+        box.mKillExtents = Vector3(1, 0, 1);
+        box.mbKillInside = c.killInside;
+        ParticleAffectorGroup group;
+        group.AddMember(&box);
+        group.Update();
+        Ptr<ParticleEmitterState> state = particletest::MakeStillState();
+        ParticleBucketImpl<0> bucket(nullptr, false);
+        bucket.mpAffectorGroup = &group;
+        particletest::ParticleSpec spec;
+        spec.position = c.position;
+        particletest::AddParticle(bucket, state.Get(), spec);
+        bucket.SimulateParticles(0.1f);
+        EXPECT_EQ(bucket.GetParticleCount(), c.dies ? 0 : 1) << c.killInside << " " << c.position.y;
+        bucket.RemoveAllParticles();
+    }
 }
 
 TEST(ParticleAffectorGroupTest, KillInsideBoxFacesPointInAndShareOneCounterOfFive)

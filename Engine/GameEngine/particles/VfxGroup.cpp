@@ -261,9 +261,10 @@ void VfxGroup::FindChildren(std::vector<Agent*>& out) const
             node = node->mpFirstChild;
             continue;
         }
-        while (node != root && node->mpNextSibling == nullptr)
+        // Up to the nearest ancestor with a next sibling, never above the group's node.
+        while (node != nullptr && node != root && node->mpNextSibling == nullptr)
             node = node->mpParent;
-        node = node != root ? node->mpNextSibling : nullptr;
+        node = node != nullptr && node != root ? node->mpNextSibling : nullptr;
     }
 }
 
