@@ -62,6 +62,9 @@ set(FUZZ_LAYER_shadow_inputs engine_scene)
 # The environment light keys need only the scene layer as well.
 set(FUZZ_LAYER_env_light_keys engine_scene)
 set(FUZZ_BUILDER_SOURCES_env_light_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
+# The particle modules need only the particle layer.
+set(FUZZ_LAYER_particle_modules engine_particles)
+set(FUZZ_BUILDER_SOURCES_particle_modules ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_mesh_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_mesh_setup ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 # The Vulkan device's call target needs the device alone (and the streams its fuzz support names).

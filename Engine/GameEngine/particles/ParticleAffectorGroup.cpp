@@ -1,6 +1,10 @@
 #include "particles/ParticleAffectorGroup.h"
 
-namespace
+#include <algorithm>
+
+#include "particles/ParticleAffectorSettings.h"
+
+namespace ParticleAffectorGroupRecords
 {
 
 float StoredBounce(float bounce)
@@ -26,7 +30,40 @@ ParticleColliderParams MakeCollider(const ParticleAffectorPlacement& placement, 
     return collider;
 }
 
-} // namespace
+} // namespace ParticleAffectorGroupRecords
+
+using ParticleAffectorGroupRecords::MakeCollider;
+using ParticleAffectorGroupRecords::StoredBounce;
+using ParticleAffectorGroupRecords::StoredLifeDrain;
+
+void ParticleAffectorGroup::AddMember(const ParticleAffectorSettings* pSettings)
+{
+    if (pSettings == nullptr || std::find(mMembers.begin(), mMembers.end(), pSettings) != mMembers.end())
+        return;
+    mMembers.push_back(pSettings);
+    mbDirty = true;
+}
+
+bool ParticleAffectorGroup::RemoveMember(const ParticleAffectorSettings* pSettings)
+{
+    const auto found = std::find(mMembers.begin(), mMembers.end(), pSettings);
+    if (found == mMembers.end())
+        return false;
+    mMembers.erase(found);
+    mbDirty = true;
+    return true;
+}
+
+bool ParticleAffectorGroup::Update()
+{
+    if (!mbDirty)
+        return false;
+    Clear();
+    for (const ParticleAffectorSettings* member : mMembers)
+        AddAffectorToGroup(*this, *member);
+    mbDirty = false;
+    return true;
+}
 
 void ParticleAffectorGroup::Clear()
 {
@@ -84,9 +121,10 @@ void ParticleAffectorGroup::AddKillBox(const ParticleAffectorPlacement& placemen
     }
     for (int axis = 0; axis < 3; ++axis)
     {
-        Vector3 direction(m.m[axis][0], m.m[axis][1], m.m[axis][2]);
-        const Vector3 offset = direction * halves[axis];
-        // A degenerate axis keeps its unnormalised direction.
+        const Vector3 offset = Vector3(m.m[axis][0], m.m[axis][1], m.m[axis][2]) * halves[axis];
+        // The face normal is the centre-to-face direction; one too short to normalise (a zero
+        // extent) is kept as it is.
+        Vector3 direction = offset;
         const float squared = direction.LengthSquared();
         if (squared - 1e-20f >= 0.0f)
             direction = direction * (1.0f / __builtin_sqrtf(squared));

@@ -3,10 +3,13 @@
 // The affectors of one named particle group, shared by the buckets whose keys name it: the sum of
 // its forces and the parameter arrays of its attractors, kill planes (kill-plane and kill-box
 // affectors), collision planes, boxes, spheres, ellipsoids and cylinders, with the kill counters
-// the kill planes draw on. The arrays are rebuilt together on the main thread (Clear, then one Add
-// per enabled affector in the group's order); the simulation jobs read them in place.
+// the kill planes draw on. The group keeps its members in joining order; a member joining, leaving
+// or changing marks it, and Update then rebuilds every array together on the main thread (Clear,
+// then one Add per enabled member in that order). The simulation jobs read the arrays in place, so
+// no rebuild runs while a frame's jobs do.
 
 #include <cstdint>
+#include <vector>
 
 #include "containers/DArray.h"
 #include "core/math/Matrix4.h"
@@ -22,9 +25,21 @@ struct ParticleAffectorPlacement
     Matrix4 mMatrix;
 };
 
+struct ParticleAffectorSettings;
+
 class ParticleAffectorGroup
 {
 public:
+    // Members, in joining order (a second join changes nothing); each change marks the group.
+    void AddMember(const ParticleAffectorSettings* pSettings);
+    // False when it was not a member.
+    bool RemoveMember(const ParticleAffectorSettings* pSettings);
+    void MarkDirty() { mbDirty = true; }
+    bool IsDirty() const { return mbDirty; }
+    // When marked: empties the arrays, files every enabled member by its type and clears the mark.
+    // True when it rebuilt.
+    bool Update();
+
     // Empties every array and zeroes the force sum.
     void Clear();
 
@@ -36,7 +51,9 @@ public:
     void AddKillPlane(const ParticleAffectorPlacement& placement);
     // The six faces of the box the matrix spans with these half extents. Killing inside, the faces
     // point in and share one counter of 5 (a particle dies only on the inner side of all six);
-    // killing outside, they point out with a counter of 0 each.
+    // killing outside, they point out with a counter of 0 each. A face normal is the direction from
+    // the centre to the face: a zero extent gives two planes of zero normal through the centre,
+    // which every position stands on.
     void AddKillBox(const ParticleAffectorPlacement& placement, const Vector3& extents, bool killInside);
     void AddCollisionPlane(const ParticleAffectorPlacement& placement, float bounce, float lifeDrain);
     void AddCollisionBox(const ParticleAffectorPlacement& placement, const Vector3& size, float bounce,
@@ -60,4 +77,7 @@ public:
     DArray<ParticleCollisionSphereParams> mCollisionEllipsoids;
     DArray<ParticleCollisionCylinderParams> mCollisionCylinders;
     DArray<uint32_t> mKillCounters;
+
+    std::vector<const ParticleAffectorSettings*> mMembers;
+    bool mbDirty = false;
 };

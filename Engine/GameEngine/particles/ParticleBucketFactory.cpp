@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "particles/ParticleAffectorRegistry.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleManager.h"
 
@@ -68,6 +69,8 @@ ParticleBucket* CreateParticleBucket(const ParticleBucketKey& key, ParticleManag
         return nullptr;
     bucket->mpManager = pManager;
     bucket->mKey = key;
+    if (pManager != nullptr)
+        bucket->mpAffectorGroup = GetParticleAffectorGroup(*pManager, key.mParticleGroup);
     bucket->RegisterLightEnvAssignment();
     return bucket;
 }

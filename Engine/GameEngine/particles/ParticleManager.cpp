@@ -1,5 +1,6 @@
 #include "particles/ParticleManager.h"
 
+#include "particles/ParticleAffectorRegistry.h"
 #include "particles/ParticleBucket.h"
 #include "particles/ParticleBucketFactory.h"
 #include "particles/ParticleDeviceTraits.h"
@@ -21,6 +22,8 @@ ParticleManager::~ParticleManager()
         RemoveBucket(bucket);
         delete bucket;
     }
+    // After the buckets, which point at its affector groups.
+    ReleaseParticleAffectorRegistry(this);
 }
 
 ParticleBucket* ParticleManager::NextBucket(ParticleBucket* pBucket)
@@ -95,8 +98,11 @@ int32_t ParticleManager::GetLODLevel() const
     }
 }
 
-void ParticleManager::Update(float)
+void ParticleManager::Update(float step)
 {
+    // Affectors and the groups they changed, then the effect groups, before anything spawns.
+    UpdateParticleAffectors(*this);
+    UpdateParticleVfxGroups(*this, step);
     for (ParticleBucket* bucket = mpHead; bucket;)
     {
         ParticleBucket* next = NextBucket(bucket);

@@ -2,12 +2,14 @@
 
 // The particle layer's rows of the start-up table, over the acting layer's: the descriptions of
 // the particle entries and entry arrays and of the level-of-detail key; the scene's particle
-// manager slots.
+// manager slots; the set-up steps of the affector and effect group modules.
 
 #include "dialog/DialogStartUp.h"
+#include "particles/ParticleAffector.h"
 #include "particles/ParticleEntryTypes.h"
 #include "particles/ParticleLODKeyDescription.h"
 #include "particles/ParticleSceneHooks.h"
+#include "particles/VfxGroup.h"
 
 inline constexpr EngineStartUpRank kParticlesStartUpRank = 118;
 
@@ -15,6 +17,9 @@ inline constexpr std::array kParticlesOwnStartUpRows{
     EngineStartUpRow{"particle entry types", &RegisterParticleEntryTypes, nullptr, nullptr},
     EngineStartUpRow{"particle level of detail key", &RegisterParticleLODKeyType, nullptr, nullptr},
     EngineStartUpRow{"particle managers", nullptr, &InstallParticleSceneHooks, &RemoveParticleSceneHooks},
+    EngineStartUpRow{"particle affector module", nullptr, &InstallParticleAffectorModule,
+                     &RemoveParticleAffectorModule},
+    EngineStartUpRow{"effect group module", nullptr, &InstallVfxGroupModule, &RemoveVfxGroupModule},
 };
 inline constexpr auto kParticlesStartUpRows =
     JoinStartUpRows<kParticlesStartUpRank, kParticlesOwnStartUpRows, kDialogStartUpRows>();

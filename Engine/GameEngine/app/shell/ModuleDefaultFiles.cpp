@@ -13,6 +13,8 @@
 #include "movement/FootSteps.h"
 #include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
+#include "particles/ParticleAffector.h"
+#include "particles/VfxGroup.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/AgentStateModule.h"
 #include "scene/light/CinematicLightModules.h"
@@ -92,6 +94,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_lightprobe.prop", &RegisterLightProbeModule},
     {"module_environment.prop", &RegisterEnvironmentModule},
     {"module_agent_state.prop", &RegisterStateModule},
+    {"module_particleaffector.prop", &RegisterParticleAffectorModule},
+    {"module_vfx_group.prop", &RegisterVfxGroupModule},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},
