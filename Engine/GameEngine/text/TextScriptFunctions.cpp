@@ -97,22 +97,22 @@ bool NumberArgument(lua_State* L, int index, const char* function, float& out)
 // Writes the key of the agent's property set (made at the end of its write chain when missing);
 // its callbacks fire only when the value changes.
 template <class T>
-void WriteAgentKey(Agent* agent, const char* key, const T& value)
+void WriteAgentKey(Agent* agent, const Symbol& key, const T& value)
 {
     PropertySet* props = agent->GetAgentProps();
     if (props == nullptr)
         return;
     PropertySet* owner = props;
-    if (PropertySet::KeyInfo* info = props->FindKeyInfo(Symbol(key), PropertySet::eFind_Create, &owner))
+    if (PropertySet::KeyInfo* info = props->FindKeyInfo(key, PropertySet::eFind_Create, &owner))
         info->SetValue(owner, &value, GetMetaClassDescription<T>());
 }
 
 // The key's value through the parents when it holds exactly type T, else null.
 template <class T>
-const T* ReadAgentKey(Agent* agent, const char* key)
+const T* ReadAgentKey(Agent* agent, const Symbol& key)
 {
     PropertySet* props = agent->GetAgentProps();
-    return props != nullptr ? props->GetKeyValue<T>(Symbol(key)) : nullptr;
+    return props != nullptr ? props->GetKeyValue<T>(key) : nullptr;
 }
 
 // ---- settings through the property set ----------------------------------------------------------
@@ -122,6 +122,14 @@ struct TextKeyFunction
     const char* mName;
     const char* mKey;
 };
+
+// A function's key, hashed once: a script sets the same keys many times a frame.
+template <const TextKeyFunction& F>
+const Symbol& KeySymbol()
+{
+    static const Symbol sKey(F.mKey);
+    return sKey;
+}
 
 // The setters and getters share their shape by value type; the table below gives each its key.
 constexpr TextKeyFunction kTextSetString{"TextSet", "Text String"};
@@ -146,7 +154,7 @@ int luaTextSetText(lua_State* L)
         LogScriptError(L, "%s: argument 2 is not text", F.mName);
     lua_settop(L, 0);
     if (agent != nullptr && bText)
-        WriteAgentKey(agent, F.mKey, value);
+        WriteAgentKey(agent, KeySymbol<F>(), value);
     return 0;
 }
 
@@ -157,7 +165,7 @@ int luaTextSetBool(lua_State* L)
     const bool value = LuaReadBool(L, 2);
     lua_settop(L, 0);
     if (agent != nullptr)
-        WriteAgentKey(agent, F.mKey, value);
+        WriteAgentKey(agent, KeySymbol<F>(), value);
     return 0;
 }
 
@@ -169,7 +177,7 @@ int luaTextSetNumber(lua_State* L)
     const bool bNumber = agent != nullptr && NumberArgument(L, 2, F.mName, value);
     lua_settop(L, 0);
     if (bNumber)
-        WriteAgentKey(agent, F.mKey, value);
+        WriteAgentKey(agent, KeySymbol<F>(), value);
     return 0;
 }
 
@@ -183,7 +191,7 @@ int luaTextSetColorKey(lua_State* L)
         GetColorFromLua(L, 2, value);
     lua_settop(L, 0);
     if (agent != nullptr)
-        WriteAgentKey(agent, F.mKey, value);
+        WriteAgentKey(agent, KeySymbol<F>(), value);
     return 0;
 }
 
@@ -192,7 +200,7 @@ int luaTextGetText(lua_State* L)
 {
     Agent* agent = AgentArgument(L, F.mName);
     lua_settop(L, 0);
-    const String* value = agent != nullptr ? ReadAgentKey<String>(agent, F.mKey) : nullptr;
+    const String* value = agent != nullptr ? ReadAgentKey<String>(agent, KeySymbol<F>()) : nullptr;
     if (value != nullptr)
         lua_pushlstring(L, value->c_str(), value->size());
     else
@@ -205,7 +213,7 @@ int luaTextGetNumber(lua_State* L)
 {
     Agent* agent = AgentArgument(L, F.mName);
     lua_settop(L, 0);
-    const float* value = agent != nullptr ? ReadAgentKey<float>(agent, F.mKey) : nullptr;
+    const float* value = agent != nullptr ? ReadAgentKey<float>(agent, KeySymbol<F>()) : nullptr;
     if (value != nullptr)
         lua_pushnumber(L, *value);
     else
@@ -218,7 +226,7 @@ int luaTextGetColorKey(lua_State* L)
 {
     Agent* agent = AgentArgument(L, F.mName);
     lua_settop(L, 0);
-    const Color* value = agent != nullptr ? ReadAgentKey<Color>(agent, F.mKey) : nullptr;
+    const Color* value = agent != nullptr ? ReadAgentKey<Color>(agent, KeySymbol<F>()) : nullptr;
     if (value != nullptr)
         PushColor(L, *value);
     else
@@ -239,7 +247,7 @@ int TextSetAlignment(lua_State* L, const char* function, const char* key)
     const int32_t asked = SaturatingFloatToInt32(number);
     EnumT value{};
     value.mVal = asked >= 1 && asked <= 3 ? asked : 0;
-    WriteAgentKey(agent, key, value);
+    WriteAgentKey(agent, Symbol(key), value);
     return 0;
 }
 
@@ -270,7 +278,7 @@ int luaTextSetFont(lua_State* L)
     }
     // Its glyph pages stay in use while a text shows it.
     object->RequestResident();
-    WriteAgentKey(agent, "Text Font", font);
+    WriteAgentKey(agent, Symbol("Text Font"), font);
     return 0;
 }
 
