@@ -112,8 +112,8 @@ void RunFrames(benchmark::State& state, int32_t groups)
         {
             bucket->Count(batch.GetJobs());
             batch.GetJobs().Begin();
-            JobHandleBase handle = scheduler->EnqueueFunction(&ParticleBucketImpl<0>::SimulateJob,
-                                                              &bucket->mParams, 1, JobKey{}, 0);
+            JobHandleBase handle =
+                scheduler->EnqueueFunction(&ParticleBucketImpl<0>::SimulateJob, &bucket->mParams, 1, JobKey{}, 0);
             if (handle.IsEmpty())
                 ParticleBucketImpl<0>::SimulateJob(&bucket->mParams);
             handle.Release();
@@ -148,8 +148,7 @@ void BM_ParticleEmptySimulationJob_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         counter.Begin();
-        JobHandleBase handle =
-            scheduler->EnqueueFunction(&ParticleBucketImpl<0>::SimulateJob, &params, 1, JobKey{}, 0);
+        JobHandleBase handle = scheduler->EnqueueFunction(&ParticleBucketImpl<0>::SimulateJob, &params, 1, JobKey{}, 0);
         handle.Release();
         counter.Wait();
     }

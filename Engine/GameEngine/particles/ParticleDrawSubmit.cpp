@@ -5,6 +5,7 @@
 #include "particles/ParticleBucket.h"
 #include "particles/ParticleDrawRanges.h"
 #include "particles/ParticleGeometryJobParams.h"
+#include "particles/ParticleProperties.h"
 #include "particles/ParticleRenderViews.h"
 #include "particles/ParticleStripSegments.h"
 #include "render/DynamicDrawData.h"

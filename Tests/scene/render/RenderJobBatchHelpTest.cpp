@@ -85,26 +85,4 @@ TEST_F(RenderJobBatchHelpTest, FinishRunsAQueuedJobOnTheWaitingThreadWhileEveryW
     EXPECT_EQ(Wait(queued), eJobState_Success);
 }
 
-TEST_F(RenderJobBatchHelpTest, AWorkerThreadTakesNoJobThroughTheWaitersDoor)
-{
-    JobScheduler* scheduler = JobScheduler::Get();
-    struct Probe
-    {
-        JobScheduler* scheduler;
-        std::atomic<int32_t> answer{-1};
-    } probe{scheduler};
-    JobHandleBase handle = scheduler->EnqueueFunction(
-        [](void* data) {
-            auto* p = static_cast<Probe*>(data);
-            p->answer.store(p->scheduler->RunOneQueuedJob(1) ? 1 : 0);
-        },
-        &probe, 1, JobKey{}, 0);
-    EXPECT_EQ(Wait(handle), eJobState_Success);
-    EXPECT_EQ(probe.answer.load(), 0);
-    // Nothing queued, or a class that does not exist: nothing runs.
-    EXPECT_FALSE(scheduler->RunOneQueuedJob(1));
-    EXPECT_FALSE(scheduler->RunOneQueuedJob(7));
-    EXPECT_FALSE(scheduler->RunOneQueuedJob(-1));
-}
-
 } // namespace

@@ -405,7 +405,8 @@ bool JobScheduler::RunOneQueuedJob(int32_t priorityClass)
     s.lock.Enter();
     s.DrainInjected();
     Job* job = nullptr;
-    if (!s.stopping && !s.queues[priorityClass].IsEmpty())
+    // A paused class runs nothing new: its slots hold the pause jobs, which sit in this queue too.
+    if (!s.stopping && s.pauses[priorityClass].depth == 0 && !s.queues[priorityClass].IsEmpty())
     {
         job = s.queues[priorityClass].PopTop();
         job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);

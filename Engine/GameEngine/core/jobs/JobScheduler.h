@@ -60,8 +60,9 @@ public:
     // thread, count of them (0: until none is eligible); true when it stopped because none was.
     bool RunQueuedJobs(int32_t count, int32_t minimumSortPriority);
     // On a thread that is not a worker: takes the best queued job of the class (neither I/O nor
-    // device work) and runs it here, beside the class's workers; false when none was queued. A
-    // thread waiting for work it queued helps with it this way instead of sleeping.
+    // device work) and runs it here, beside the class's workers; false when none was queued or the
+    // class is paused. A thread waiting for work it queued helps with it this way instead of
+    // sleeping.
     bool RunOneQueuedJob(int32_t priorityClass);
     // Nested pause of one class: when the first pause returns, every running slot of the class
     // (other than the caller's own, on a worker of that class) holds a parked pause job.
