@@ -9,7 +9,6 @@
 #include "particles/ParticleManager.h"
 #include "particles/ParticleRenderViews.h"
 #include "particles/ParticleSimulationJob.h"
-#include "render/ParticleSprite.h"
 #include "scene/Scene.h"
 #include "scene/render/RenderJobBatch.h"
 

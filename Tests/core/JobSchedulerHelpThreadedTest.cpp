@@ -14,57 +14,57 @@
 namespace
 {
 
-struct Gate
+struct HelpGate
 {
     std::atomic<int32_t> started{0};
     std::atomic<bool> open{false};
 };
 
-void HoldUntilOpen(void* data)
+void HelpHoldUntilOpen(void* data)
 {
-    auto* gate = static_cast<Gate*>(data);
+    auto* gate = static_cast<HelpGate*>(data);
     gate->started.fetch_add(1);
     while (!gate->open.load())
         std::this_thread::yield();
 }
 
-struct Ran
+struct HelpRan
 {
     std::atomic<int32_t> count{0};
     std::thread::id thread;
 };
 
-void NoteRun(void* data)
+void HelpNoteRun(void* data)
 {
-    auto* ran = static_cast<Ran*>(data);
+    auto* ran = static_cast<HelpRan*>(data);
     ran->thread = std::this_thread::get_id();
     ran->count.fetch_add(1);
 }
 
-class JobSchedulerHelpTest : public SchedulerTest
+class JobSchedulerHelpThreadedTest : public SchedulerTest
 {
 protected:
     // Every slot of class 1 held by a job waiting at the gate.
-    std::vector<JobHandleBase> HoldEverySlot(Gate& gate)
+    std::vector<JobHandleBase> HoldEverySlot(HelpGate& gate)
     {
         JobScheduler* scheduler = JobScheduler::Get();
         const int32_t limit = scheduler->GetLimit(1);
         std::vector<JobHandleBase> holders;
         for (int32_t i = 0; i < limit; ++i)
-            holders.push_back(scheduler->EnqueueFunction(&HoldUntilOpen, &gate, 1, JobKey{}, 0));
+            holders.push_back(scheduler->EnqueueFunction(&HelpHoldUntilOpen, &gate, 1, JobKey{}, 0));
         while (gate.started.load() < limit)
             std::this_thread::yield();
         return holders;
     }
 };
 
-TEST_F(JobSchedulerHelpTest, TheCallingThreadRunsTheQueuedJobWhileEverySlotIsHeld)
+TEST_F(JobSchedulerHelpThreadedTest, TheCallingThreadRunsTheQueuedJobWhileEverySlotIsHeld)
 {
     JobScheduler* scheduler = JobScheduler::Get();
-    Gate gate;
+    HelpGate gate;
     std::vector<JobHandleBase> holders = HoldEverySlot(gate);
-    Ran ran;
-    JobHandleBase queued = scheduler->EnqueueFunction(&NoteRun, &ran, 1, JobKey{}, 0);
+    HelpRan ran;
+    JobHandleBase queued = scheduler->EnqueueFunction(&HelpNoteRun, &ran, 1, JobKey{}, 0);
     EXPECT_FALSE(scheduler->RunOneQueuedJob(0)); // another class has nothing queued
     ASSERT_TRUE(scheduler->RunOneQueuedJob(1));
     EXPECT_EQ(ran.count.load(), 1);
@@ -77,12 +77,12 @@ TEST_F(JobSchedulerHelpTest, TheCallingThreadRunsTheQueuedJobWhileEverySlotIsHel
         EXPECT_EQ(Wait(holder), eJobState_Success);
 }
 
-TEST_F(JobSchedulerHelpTest, APausedClassGivesTheCallingThreadNothing)
+TEST_F(JobSchedulerHelpThreadedTest, APausedClassGivesTheCallingThreadNothing)
 {
     JobScheduler* scheduler = JobScheduler::Get();
     scheduler->PausePriority(1);
-    Ran ran;
-    JobHandleBase queued = scheduler->EnqueueFunction(&NoteRun, &ran, 1, JobKey{}, 0);
+    HelpRan ran;
+    JobHandleBase queued = scheduler->EnqueueFunction(&HelpNoteRun, &ran, 1, JobKey{}, 0);
     EXPECT_FALSE(scheduler->RunOneQueuedJob(1));
     EXPECT_EQ(ran.count.load(), 0);
     scheduler->ResumePriority(1);
@@ -90,7 +90,7 @@ TEST_F(JobSchedulerHelpTest, APausedClassGivesTheCallingThreadNothing)
     EXPECT_EQ(ran.count.load(), 1);
 }
 
-TEST_F(JobSchedulerHelpTest, AWorkerAndAClassThatDoesNotExistRunNothing)
+TEST_F(JobSchedulerHelpThreadedTest, AWorkerAndAClassThatDoesNotExistRunNothing)
 {
     JobScheduler* scheduler = JobScheduler::Get();
     struct Probe

@@ -16,61 +16,63 @@
 namespace
 {
 
-struct HeldSlots
+struct BatchHeldSlots
 {
     std::atomic<int32_t> started{0};
     std::atomic<bool> open{false};
 };
 
-struct QueuedWork
+struct BatchQueuedWork
 {
-    HeldSlots* slots = nullptr;
+    BatchHeldSlots* slots = nullptr;
     RenderJobBatch* batch = nullptr;
     std::thread::id ranOn;
     std::atomic<bool> ran{false};
 };
 
-void HoldSlot(void* data)
+void BatchHoldSlot(void* data)
 {
-    auto* slots = static_cast<HeldSlots*>(data);
+    auto* slots = static_cast<BatchHeldSlots*>(data);
     slots->started.fetch_add(1);
     while (!slots->open.load())
         std::this_thread::yield();
 }
 
-void OpenSlots(void* data)
+void BatchOpenSlots(void* data)
 {
-    auto* work = static_cast<QueuedWork*>(data);
+    auto* work = static_cast<BatchQueuedWork*>(data);
     work->ranOn = std::this_thread::get_id();
     work->ran.store(true);
     work->slots->open.store(true);
     work->batch->GetJobs().End(true);
 }
 
-class RenderJobBatchHelpTest : public SchedulerTest
+class RenderJobBatchHelpThreadedTest : public SchedulerTest
 {
 };
 
-TEST_F(RenderJobBatchHelpTest, FinishRunsAQueuedJobOnTheWaitingThreadWhileEveryWorkerIsBusy)
+TEST_F(RenderJobBatchHelpThreadedTest, FinishRunsAQueuedJobOnTheWaitingThreadWhileEveryWorkerIsBusy)
 {
     JobScheduler* scheduler = JobScheduler::Get();
     const int32_t limit = scheduler->GetLimit(RenderJobBatch::kFrameJobClass);
     ASSERT_GT(limit, 0);
-    HeldSlots slots;
+    BatchHeldSlots slots;
     std::vector<JobHandleBase> holders;
     for (int32_t i = 0; i < limit; ++i)
-        holders.push_back(scheduler->EnqueueFunction(&HoldSlot, &slots, RenderJobBatch::kFrameJobClass, JobKey{}, 0));
+        holders.push_back(
+            scheduler->EnqueueFunction(&BatchHoldSlot, &slots, RenderJobBatch::kFrameJobClass, JobKey{}, 0));
     while (slots.started.load() < limit)
         std::this_thread::yield();
 
     LinearHeap heap(0x1000, -1, eMiscAlloc);
     RenderJobBatch batch(heap);
     batch.Reset();
-    QueuedWork work;
+    BatchQueuedWork work;
     work.slots = &slots;
     work.batch = &batch;
     batch.GetJobs().Begin();
-    JobHandleBase queued = scheduler->EnqueueFunction(&OpenSlots, &work, RenderJobBatch::kFrameJobClass, JobKey{}, 0);
+    JobHandleBase queued =
+        scheduler->EnqueueFunction(&BatchOpenSlots, &work, RenderJobBatch::kFrameJobClass, JobKey{}, 0);
     ASSERT_FALSE(queued.IsEmpty());
     bool calledBack = false;
     ASSERT_TRUE(batch.AddCallback([](void* data) { *static_cast<bool*>(data) = true; }, &calledBack));
