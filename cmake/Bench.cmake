@@ -35,7 +35,8 @@ if(benchmark_FOUND)
     # other benchmark files see: the particle benchmarks compile alone.
     set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_entries.cpp ${CMAKE_SOURCE_DIR}/Bench/particle_geometry.cpp
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_sim.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_sim.cpp ${CMAKE_SOURCE_DIR}/Bench/particle_frame_jobs.cpp
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_strip_geometry.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)

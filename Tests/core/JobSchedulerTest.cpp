@@ -144,7 +144,7 @@ TEST_F(JobSchedulerThreadedTest, ConfigurationFollowsGroupCount)
         ASSERT_NE(last, nullptr);
         EXPECT_STREQ(last->GetParams().name.c_str(), c.lastName);
         EXPECT_EQ(last->GetParams().stackSize, 262144);
-        EXPECT_EQ(last->GetParams().scratchSize, 405504);
+        EXPECT_EQ(last->GetParams().scratchSize, 4 * 1024 * 1024);
         EXPECT_EQ(s->GetWorkerThread(c.groups - 1, c.workers), nullptr);
     }
 }

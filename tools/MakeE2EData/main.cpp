@@ -1419,6 +1419,9 @@ constexpr RoadEffectVariant kRoadEffectVariants[] = {
     {"SceneSimple_Texture", kTextStaticSet, 1},
     {"SceneSimple_Texture_AlphaOnly", kTextStaticSet, 1},
     {"SceneText", kTextStaticSet, 1},
+    // Particles' sprites, alpha blended, and the post effect that carries the alpha pass's target on.
+    {"Particle", 0, 1},
+    {"FX_PostColor", 0, -1},
 };
 
 int32_t FindEffectTypeNamed(const char* name)
@@ -1509,6 +1512,8 @@ enum PackShaderIndex : int8_t
     eTextTexturePixel,
     eTextAlphaOnlyPixel,
     eTextDistanceFieldPixel,
+    eParticleVertex,
+    eParticlePixel,
 };
 const PackShader kPackShaders[] = {
     {"null_vs.asm", true, 0, {}},
@@ -1574,6 +1579,13 @@ const PackShader kPackShaders[] = {
      false,
      0,
      {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}, {kDiffuseTexture, 0, 0, 0, 0}}},
+    // A particle bucket's sprites (centre, axes, colour and corner of its vertex records) expanded in
+    // view space, then the sprite's texture times the particle's colour.
+    {"particle_vs.asm",
+     true,
+     InputBit(0) | InputBit(2) | InputBit(5) | InputBit(6),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}}},
+    {"particle_ps.asm", false, 0, {{kDiffuseTexture, 0, 0, 0, 0}}},
 };
 
 // The pass (vertex and pixel shader of kPackShaders) of each effect the pack holds; one pair may
@@ -1607,6 +1619,9 @@ constexpr PackEffect kPackEffects[] = {
     {"SceneSimple_Texture", eTextVertex, eTextTexturePixel, nullptr, kTextStaticSet},
     {"SceneSimple_Texture_AlphaOnly", eTextVertex, eTextAlphaOnlyPixel, nullptr, kTextStaticSet},
     {"SceneText", eTextVertex, eTextDistanceFieldPixel, nullptr, kTextStaticSet},
+    {"Particle", eParticleVertex, eParticlePixel},
+    // The post effect that copies its input on: the same pass as the final resolve's.
+    {"FX_PostColor", eFullScreenVertex, eCopyPixel},
 };
 
 // The pass of the effect type drawn with the dynamic features named (null: none) and the static

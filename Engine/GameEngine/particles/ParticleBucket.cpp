@@ -1,5 +1,6 @@
 #include "particles/ParticleBucket.h"
 
+#include "particles/ParticleRenderViews.h"
 #include "scene/Scene.h"
 #include "scene/light/LightManager.h"
 #include "scene/light/QXLightEnvGroupInstance.h"
@@ -28,6 +29,13 @@ void ParticleBucket::RegisterLightEnvAssignment()
 }
 
 void ParticleBucket::Render(const ParticleRenderViews*, void*, RenderFrame*) {}
+
+void ParticleBucket::Render(const RenderViewChain& views, uint64_t*, const RenderContext& context)
+{
+    // Without memory for the list the bucket still runs its per-frame operation, drawing nothing.
+    Render(MakeParticleRenderViews(views, context), nullptr, nullptr);
+    ClearRenderFlags();
+}
 
 void ParticleBucket::SpawnParticles(const ParticleSpawnRecord*, int32_t) {}
 

@@ -58,9 +58,12 @@ public:
     ParticleBucket(const ParticleBucket&) = delete;
     ParticleBucket& operator=(const ParticleBucket&) = delete;
 
-    using RenderObjectInterface::Render;
+    // The frame's render call: the views that have a camera and an alpha pass, with the frame's job
+    // batch and heap, handed to the per-frame operation below.
+    void Render(const RenderViewChain& views, uint64_t* pVisibility, const RenderContext& context) override;
     // The per-frame operation of a bucket: takes the frame's views, an argument it does not read
-    // and the frame under construction. The base does nothing.
+    // and the frame under construction (unused: the views carry what the frame offers). The base
+    // does nothing.
     virtual void Render(const ParticleRenderViews* pViews, void* pUnused, RenderFrame* pFrame);
     // Appends particles from spawn records; removes one emitter's particles. The base does nothing.
     virtual void SpawnParticles(const ParticleSpawnRecord* pRecords, int32_t count);

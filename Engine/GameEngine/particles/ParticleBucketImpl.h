@@ -29,6 +29,7 @@ public:
     // Releases every entry's state reference (ascending), frees the entries, then the base.
     ~ParticleBucketImpl() override;
 
+    using ParticleBucket::Render;
     // Empty: adds the frame time to the idle time. Otherwise asks UpdateParticleBucket and drops
     // every particle when it answers false.
     void Render(const ParticleRenderViews* pViews, void* pUnused, RenderFrame* pFrame) override;

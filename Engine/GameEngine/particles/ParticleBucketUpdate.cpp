@@ -1,28 +1,80 @@
 #include "particles/ParticleBucketUpdate.h"
 
+#include "core/jobs/JobScheduler.h"
+#include "core/memory/LinearHeap.h"
+#include "core/thread/FrameTimer.h"
 #include "particles/ParticleBucket.h"
+#include "particles/ParticleDrawSubmit.h"
+#include "particles/ParticleGeometryJobParams.h"
 #include "particles/ParticleManager.h"
+#include "particles/ParticleRenderViews.h"
+#include "particles/ParticleSimulationJob.h"
+#include "scene/Scene.h"
+#include "scene/render/RenderJobBatch.h"
 
 namespace
 {
 
-bool UpdateParticleBucketWithoutFrames(ParticleBucket* pBucket, const ParticleRenderViews*, RenderFrame*, int32_t,
-                                       ParticleJobFunction, ParticleJobFunction)
-{
-    return pBucket->mpManager == nullptr || pBucket->mpManager->GetLODLevel() == pBucket->mKey.miLODLevel;
-}
+UpdateParticleBucketFunction gUpdateParticleBucket = &UpdateParticleBucketForFrame;
 
-UpdateParticleBucketFunction gUpdateParticleBucket = &UpdateParticleBucketWithoutFrames;
+// The simulation job runs here when no scheduler takes it, so that its count still ends.
+void QueueSimulationJob(ParticleJobFunction simulate, ParticleSimulationJobParams* pParams)
+{
+    pParams->mpJobCounter->Begin();
+    JobHandleBase handle;
+    if (JobScheduler* scheduler = JobScheduler::Get())
+        handle = scheduler->EnqueueFunction(simulate, pParams, 1, JobKey{0, FrameTimer::GetGameClock(), 0}, 0);
+    if (handle.IsEmpty())
+        simulate(pParams);
+    handle.Release();
+}
 
 } // namespace
 
 void SetUpdateParticleBucket(UpdateParticleBucketFunction driver)
 {
-    gUpdateParticleBucket = driver != nullptr ? driver : &UpdateParticleBucketWithoutFrames;
+    gUpdateParticleBucket = driver != nullptr ? driver : &UpdateParticleBucketForFrame;
 }
 
 bool UpdateParticleBucket(ParticleBucket* pBucket, const ParticleRenderViews* pViews, RenderFrame* pFrame,
                           int32_t particleCount, ParticleJobFunction simulate, ParticleJobFunction buildGeometry)
 {
     return gUpdateParticleBucket(pBucket, pViews, pFrame, particleCount, simulate, buildGeometry);
+}
+
+bool UpdateParticleBucketForFrame(ParticleBucket* pBucket, const ParticleRenderViews* pViews, RenderFrame*,
+                                  int32_t particleCount, ParticleJobFunction simulate,
+                                  ParticleJobFunction buildGeometry)
+{
+    if (pBucket == nullptr)
+        return false;
+    if (pBucket->mpManager != nullptr && pBucket->mpManager->GetLODLevel() != pBucket->mKey.miLODLevel)
+        return false;
+    // Without a frame to draw into there is nothing to schedule; the particles stay.
+    if (pViews == nullptr || pViews->mpJobBatch == nullptr || pViews->mpHeap == nullptr || simulate == nullptr)
+        return true;
+
+    LinearHeap& heap = *pViews->mpHeap;
+    ParticleDrawPlan plan;
+    if (!PlanParticleDraws(*pBucket, *pViews, particleCount, plan))
+        return false;
+
+    auto* pParams = heap.New<ParticleSimulationJobParams>(8);
+    if (pParams == nullptr)
+        return true;
+    RenderJobBatch& batch = *pViews->mpJobBatch;
+    const Scene* scene = pBucket->mpScene;
+    pParams->mpBucket = pBucket;
+    pParams->mpJobCounter = &batch.GetJobs();
+    pParams->mTimeStep =
+        ParticleSimulationTimeStep(scene == nullptr || scene->IsActive(),
+                                   scene != nullptr ? scene->GetTimeScale() : 1.0f, FrameTimer::GetFrameDelta());
+    pParams->mpGeometryJob = buildGeometry;
+    pParams->miGeometryJobCount = plan.mCount;
+    pParams->mpGeometryJobs = plan.mpJobs;
+    for (int32_t k = 0; k < plan.mCount; ++k)
+        if (plan.mpJobs[k] != nullptr)
+            plan.mpJobs[k]->mpJobCounter = &batch.GetJobs();
+    QueueSimulationJob(simulate, pParams);
+    return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// The per-frame driver of a bucket that holds particles, which its Render calls: it decides whether
-// the bucket may keep its particles this frame and schedules the bucket's simulation job, which
-// schedules one geometry job per view. It answers false when the scene's particle level of detail
-// is not the bucket's (the bucket then drops its particles).
+// The per-frame driver of a bucket that holds particles, which its Render calls. It answers false
+// (the bucket then drops its particles) when the scene's particle level of detail is not the
+// bucket's, or when a view would draw the bucket and its sprite cannot be had. Otherwise it culls
+// the views by the bucket's bounds, reserves each visible view's vertices in the frame's dynamic
+// draw data, adds the view's draw to its alpha pass, registers SetParticleDrawRanges for it on the
+// frame's job batch, and queues the bucket's simulation job (counted on the batch's counter),
+// which queues one geometry job per visible view. Main thread only.
 //
-// Until render frames exist the driver checks the level of detail and schedules nothing; a test
-// or the frame code installs its own driver with SetUpdateParticleBucket. Main thread only.
+// SetUpdateParticleBucket replaces the driver (tests that run a bucket's jobs on buffers of their
+// own); null restores the frame driver.
 
 #include <cstdint>
 
@@ -21,8 +24,12 @@ using UpdateParticleBucketFunction = bool (*)(ParticleBucket* pBucket, const Par
                                               RenderFrame* pFrame, int32_t particleCount, ParticleJobFunction simulate,
                                               ParticleJobFunction buildGeometry);
 
-// Installs the driver; null restores the built-in one.
 void SetUpdateParticleBucket(UpdateParticleBucketFunction driver);
 
 bool UpdateParticleBucket(ParticleBucket* pBucket, const ParticleRenderViews* pViews, RenderFrame* pFrame,
                           int32_t particleCount, ParticleJobFunction simulate, ParticleJobFunction buildGeometry);
+
+// The frame driver itself, whatever driver is installed.
+bool UpdateParticleBucketForFrame(ParticleBucket* pBucket, const ParticleRenderViews* pViews, RenderFrame* pFrame,
+                                  int32_t particleCount, ParticleJobFunction simulate,
+                                  ParticleJobFunction buildGeometry);

@@ -231,6 +231,8 @@ TEST(ShaderTranslator, EveryTextShaderTranslates)
         {"text_texture_ps.asm", dxbc::ProgramType::Pixel},
         {"text_alpha_only_ps.asm", dxbc::ProgramType::Pixel},
         {"text_distance_field_ps.asm", dxbc::ProgramType::Pixel},
+        {"particle_vs.asm", dxbc::ProgramType::Vertex},
+        {"particle_ps.asm", dxbc::ProgramType::Pixel},
     };
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ENGINE_TEST_DXBCASM_SHADERS))

@@ -121,6 +121,8 @@ TEST_F(SceneParticleHooksTest, ParticlesStepByTheScaledDeltaOnlyWhileShownAndAct
         {false, false, 2.0f, 0.25f, 2, 0.0f},
         {true, true, 2.0f, 0.25f, 2, 0.0f}, // hidden: not updated, the last step stays
         {true, false, 0.5f, 0.1f, 3, 0.05f},
+        {true, false, 0.5f, 2.5f, 4, 0.5f}, // a long frame steps one second at most
+        {true, false, 1.0f, 1.0f, 5, 1.0f},
     };
     for (const Case& c : cases)
     {

@@ -126,7 +126,7 @@ JobScheduler::JobScheduler(int32_t groupCountHint) : mState(new State)
             params.flags = 0;
             params.threadClass = 2;
             params.stackSize = 262144;
-            params.scratchSize = 405504;
+            params.scratchSize = kWorkerScratchSize;
             params.processor = gi + s.firstProcessor;
             w->thread = StartThread(params);
             if (w->thread == nullptr)
@@ -395,6 +395,53 @@ bool JobScheduler::RunQueuedJobs(int32_t count, int32_t minimumSortPriority)
             s.Enqueue(next);
     }
     return false;
+}
+
+bool JobScheduler::RunOneQueuedJob(int32_t priorityClass)
+{
+    if (priorityClass < 0 || priorityClass >= kClassCount || tCurrentWorker != nullptr)
+        return false;
+    State& s = *mState;
+    s.lock.Enter();
+    s.DrainInjected();
+    Job* job = nullptr;
+    // A paused class runs nothing new: its slots hold the pause jobs, which sit in this queue too.
+    if (!s.stopping && s.pauses[priorityClass].depth == 0 && !s.queues[priorityClass].IsEmpty())
+    {
+        job = s.queues[priorityClass].PopTop();
+        job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+        // Counted as running while it runs here, so that the class's count of running jobs stays
+        // whole; the class's workers keep their own limit beside it.
+        s.running[priorityClass] += 1;
+    }
+    s.lock.Leave();
+    if (job == nullptr)
+        return false;
+    Job* next = nullptr;
+    bool unfinished = false;
+    if ((job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
+    {
+        job->SetState(eJobState_NotRun);
+        next = s.FinishJob(job, nullptr, true);
+    }
+    else
+    {
+        Job* result = job->Execute(nullptr);
+        unfinished = result == job;
+        if (!unfinished)
+            next = s.FinishJob(job, result, true);
+    }
+    WakeList wake;
+    s.lock.Enter();
+    s.running[priorityClass] -= 1;
+    s.Dispatch(wake, nullptr);
+    s.lock.Leave();
+    wake.WakeAll();
+    if (next != nullptr)
+        s.Enqueue(next);
+    if (unfinished)
+        s.Enqueue(job);
+    return true;
 }
 
 void JobScheduler::SetSecondaryJobLimit(int32_t n)

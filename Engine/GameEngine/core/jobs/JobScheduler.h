@@ -13,6 +13,10 @@ class Thread;
 class JobScheduler
 {
 public:
+    // Bytes of each worker's thread scratch: a particle view's draw records of 100,000 particles
+    // (1.2 MB) fit with room to spare.
+    static constexpr int32_t kWorkerScratchSize = 4 * 1024 * 1024;
+
     // Makes the scheduler (nothing when it exists). groupCount 0 takes the count from the platform's
     // device information (the configured count when above 0, else the processor count); a positive
     // value is used as the configured count. False when it could not be made.
@@ -55,6 +59,11 @@ public:
     // Runs device-queue jobs whose sort priority is at least minimumSortPriority on the calling
     // thread, count of them (0: until none is eligible); true when it stopped because none was.
     bool RunQueuedJobs(int32_t count, int32_t minimumSortPriority);
+    // On a thread that is not a worker: takes the best queued job of the class (neither I/O nor
+    // device work) and runs it here, beside the class's workers; false when none was queued or the
+    // class is paused. A thread waiting for work it queued helps with it this way instead of
+    // sleeping.
+    bool RunOneQueuedJob(int32_t priorityClass);
     // Nested pause of one class: when the first pause returns, every running slot of the class
     // (other than the caller's own, on a worker of that class) holds a parked pause job.
     void PausePriority(int32_t priorityClass);

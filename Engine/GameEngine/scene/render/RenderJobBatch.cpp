@@ -3,6 +3,7 @@
 #include "core/jobs/JobHandleBase.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/LinearHeap.h"
+#include "os/BackOff.h"
 
 RenderJobBatch::~RenderJobBatch()
 {
@@ -35,6 +36,25 @@ bool RenderJobBatch::AddCallback(Callback function, void* data)
     return true;
 }
 
+void RenderJobBatch::HelpWithJobs()
+{
+    JobScheduler* scheduler = JobScheduler::Get();
+    if (scheduler == nullptr)
+        return;
+    // The frame's jobs queue their follow-ups as they go: this thread runs whatever of them is
+    // queued, spinning briefly while the rest run on workers. Once nothing has come for a while
+    // the wait that follows sleeps until the last of them ends.
+    constexpr uint32_t kMissesBeforeSleep = 1010;
+    uint32_t misses = 0;
+    while (mJobs.GetCount() > 0 && misses < kMissesBeforeSleep)
+    {
+        if (scheduler->RunOneQueuedJob(kFrameJobClass))
+            misses = 0;
+        else
+            os::BackOff(misses++);
+    }
+}
+
 void RenderJobBatch::Finish()
 {
     if (mbHoldsOwnCount)
@@ -42,6 +62,7 @@ void RenderJobBatch::Finish()
         mbHoldsOwnCount = false;
         mJobs.End(true);
     }
+    HelpWithJobs();
     mJobs.Wait();
     while (Node* node = mpOldest)
     {

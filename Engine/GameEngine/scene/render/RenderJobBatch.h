@@ -27,8 +27,12 @@ public:
     void Reset();
     // Queues a callback (the newest); false, nothing queued, without memory.
     bool AddCallback(Callback function, void* data);
-    // Lets go of the batch's own count, waits for every counted job, then removes and calls the
-    // queued callbacks, oldest first (those queued meanwhile too).
+    // The scheduler class the frame's jobs are queued in, which Finish helps with.
+    static constexpr int32_t kFrameJobClass = 1;
+
+    // Lets go of the batch's own count, runs queued jobs of the frame's class on this thread until
+    // every counted job has ended, then removes and calls the queued callbacks, oldest first (those
+    // queued meanwhile too).
     void Finish();
 
     // Whoever starts a job for the frame calls Begin here, and the job End when it finishes.
@@ -37,6 +41,8 @@ public:
     LinearHeap& GetHeap() const { return *mpHeap; }
 
 private:
+    void HelpWithJobs();
+
     struct Node
     {
         Node* mpOlder;

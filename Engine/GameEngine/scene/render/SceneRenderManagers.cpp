@@ -41,7 +41,9 @@ void Scene::UpdateParticles(float frameDelta)
 {
     if (mbHidden || !mpParticleManager || !GetSceneParticleHooks().updateManager)
         return;
-    GetSceneParticleHooks().updateManager(mpParticleManager, mbActive ? frameDelta * mTimeScale : 0.0f);
+    // A long stall (a load, a breakpoint) steps at most one second, so particles do not leap.
+    const float limited = frameDelta - 1.0f >= 0.0f ? 1.0f : frameDelta;
+    GetSceneParticleHooks().updateManager(mpParticleManager, mbActive ? limited * mTimeScale : 0.0f);
 }
 
 void Scene::DestroyParticleManager()

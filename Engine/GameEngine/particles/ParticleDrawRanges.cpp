@@ -1,0 +1,83 @@
+#include "particles/ParticleDrawRanges.h"
+
+#include "particles/ParticleBucketKey.h"
+#include "render/GFXPrimitiveCounts.h"
+#include "render/frame/RenderGraphRecords.h"
+
+int64_t ParticleViewVertexReservation(bool strip, uint32_t segments, bool pointFlag, int32_t particles)
+{
+    if (particles <= 0)
+        return 0;
+    const auto m = static_cast<int64_t>(particles);
+    int64_t vertices = 0;
+    if (strip)
+        vertices = segments >= 1 ? 2 * (m + static_cast<int64_t>(segments) * (m - 1)) : 2 * m;
+    else
+        vertices = pointFlag ? m : 4 * m;
+    return vertices < kMostParticleDrawVertices ? vertices : kMostParticleDrawVertices;
+}
+
+bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int32_t n, ParticleDrawRange& range)
+{
+    range = ParticleDrawRange();
+    if (n <= 0)
+        return false;
+    const auto count = static_cast<int64_t>(n);
+    int64_t primitives = 0;
+    int64_t instances = 1;
+    int64_t maxVertex = 0;
+    if (strip)
+    {
+        if (n < 2)
+            return false;
+        const auto s = static_cast<int64_t>(segments);
+        primitives = segments >= 1 ? (2 * s - 2) * (count - 1) + 4 * count - 4 : 2 * count - 2;
+        maxVertex = ParticleViewVertexReservation(true, segments, false, n) - 1;
+        range.mPrimitiveKind = ePrimitive_TriangleStrip;
+    }
+    else if (pointFlag)
+    {
+        primitives = 2;
+        instances = count;
+        maxVertex = 3;
+        range.mPrimitiveKind = ePrimitive_TriangleList;
+    }
+    else
+    {
+        primitives = 2 * count;
+        maxVertex = 4 * count - 1;
+        range.mPrimitiveKind = ePrimitive_TriangleList;
+    }
+    if (primitives <= 0 || primitives > 0xFFFF || instances > 0xFFFF || maxVertex > 0xFFFF)
+    {
+        range = ParticleDrawRange();
+        return false;
+    }
+    range.mPrimitiveCount = static_cast<uint16_t>(primitives);
+    range.mInstanceCount = static_cast<uint16_t>(instances);
+    range.mMaxVertex = static_cast<uint16_t>(maxVertex);
+    return true;
+}
+
+namespace
+{
+void ApplyParticleRange(DrawCall* pDraw, const ParticleDrawRange& range)
+{
+    if (pDraw == nullptr)
+        return;
+    pDraw->SetPrimitiveRange(range.mPrimitiveKind, 0, range.mPrimitiveCount, range.mInstanceCount);
+    pDraw->SetVertexRange(0, range.mMaxVertex);
+}
+} // namespace
+
+void SetParticleDrawRanges(void* pViewDraw)
+{
+    auto* draw = static_cast<ParticleViewDraw*>(pViewDraw);
+    if (draw == nullptr || draw->mDrawCount == 0 || draw->mpKey == nullptr)
+        return;
+    ParticleDrawRange range;
+    if (!ComputeParticleDrawRange(draw->mpKey->IsStrip(), draw->mSegments, draw->mbPointFlag, draw->mDrawCount, range))
+        return;
+    ApplyParticleRange(draw->mpDraw, range);
+    ApplyParticleRange(draw->mpSecondDraw, range);
+}

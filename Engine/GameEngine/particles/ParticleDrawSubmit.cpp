@@ -1,0 +1,203 @@
+#include "particles/ParticleDrawSubmit.h"
+
+#include "core/geometry/Frustum.h"
+#include "core/memory/LinearHeap.h"
+#include "particles/ParticleBucket.h"
+#include "particles/ParticleDrawRanges.h"
+#include "particles/ParticleGeometryJobParams.h"
+#include "particles/ParticleProperties.h"
+#include "particles/ParticleRenderViews.h"
+#include "particles/ParticleStripSegments.h"
+#include "render/DynamicDrawData.h"
+#include "render/ParticleSprite.h"
+#include "render/QXTexture.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/effects/DrawParameters.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/QXEffectCache.h"
+#include "render/frame/PostEffectPassSupport.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "render/states/BlendModes.h"
+#include "render/states/RenderStateBlock.h"
+#include "scene/render/RenderJobBatch.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int32_t kParticleDiffuseTextureType = 43;
+constexpr int32_t kParticleAlphaBlendMode = 1;
+
+bool IsFiniteBox(const BoundingBox& box)
+{
+    return std::isfinite(box.mMin.x) && std::isfinite(box.mMin.y) && std::isfinite(box.mMin.z) &&
+           std::isfinite(box.mMax.x) && std::isfinite(box.mMax.y) && std::isfinite(box.mMax.z);
+}
+
+uint32_t StripSegmentsOf(const ParticleBucket& bucket)
+{
+    const ParticleEmitterState* state = bucket.mKey.mpEmitterState;
+    if (!bucket.mKey.IsStrip() || state == nullptr)
+        return 0;
+    return ComputeParticleStripSegments(state->miStripSubdivisions, state->GetLODDivisionScale(bucket.mKey.miLODLevel));
+}
+
+// The sprite's first texture bound as the draw's diffuse texture; the draw keeps no parameters
+// when the group cannot be had (it then shades untextured).
+void BindSpriteTexture(DrawCall& draw, RenderFrameUpdateList& updates, const ParticleSprite* sprite)
+{
+    QXTexture* texture = sprite != nullptr ? sprite->mhTexture[0].GetObject() : nullptr;
+    if (texture == nullptr)
+        return;
+    EffectParameterMask mask;
+    mask.Set(kParticleDiffuseTextureType);
+    void* blocks[kEffectUniformBufferTypeCount] = {};
+    EffectParameterGroup* group = AllocEffectParameterGroup(draw.mParameters, updates, blocks, mask);
+    if (group == nullptr)
+        return;
+    group->SetTexture(kParticleDiffuseTextureType, texture, QXTextureViewParams());
+    updates.UpdateTexture(texture, 2, 0.0f);
+}
+
+// The view's vertices, draw and records; null (an empty slot) when its vertices cannot be had.
+ParticleGeometryJobParams* PlanView(ParticleBucket& bucket, const ParticleRenderViews& views,
+                                    const ParticleRenderView& view, const Matrix4& viewMatrix, int64_t vertexCount,
+                                    uint32_t segments, const ParticleSprite* sprite)
+{
+    LinearHeap& heap = *views.mpHeap;
+    if (views.mpUpdates == nullptr || !DynamicDrawData::Exists() || vertexCount <= 0)
+        return nullptr;
+    FrameDynamicDraws* taken = heap.New<FrameDynamicDraws>(8);
+    if (taken == nullptr)
+        return nullptr;
+    const ParticleVertexDeclaration& declaration = bucket.mVertexDeclaration;
+    GFXPlatformVertexAttributeDesc descs[ParticleVertexDeclaration::kMaxAttributes];
+    for (int32_t i = 0; i < declaration.mCount; ++i)
+        descs[i] = GFXPlatformVertexAttributeDesc{static_cast<uint32_t>(declaration.mAttributes[i].mFormat),
+                                                  static_cast<uint32_t>(declaration.mAttributes[i].mKind),
+                                                  static_cast<uint32_t>(declaration.mAttributes[i].mIndex)};
+    DynamicDrawRequest request;
+    request.mpDescs = descs;
+    request.mDescCount = static_cast<uint32_t>(declaration.mCount);
+    request.mIndexKind = bucket.mKey.IsStrip() ? eDynamicDrawIndex_None : eDynamicDrawIndex_SharedQuads;
+    request.mInstanced = bucket.mbPointFlag ? 1 : 0;
+    request.mLayoutKey = static_cast<int32_t>(declaration.mHash);
+    request.mVertexCount = static_cast<uint32_t>(vertexCount);
+    DynamicDrawResult result;
+    if (!DynamicDrawData::Allocate(taken->mList, *views.mpUpdates, request, result) || result.mpVertexData == nullptr ||
+        result.mpVertexState == nullptr || result.mVertexStride != static_cast<uint32_t>(declaration.GetVertexSize()))
+        return nullptr;
+
+    const int32_t effectType = FindEffectTypeNamed("Particle");
+    uint32_t blendFeatures = 0;
+    SetBlendModePassFlags(kParticleAlphaBlendMode, blendFeatures);
+    DrawCall draw;
+    draw.mpProgramSet = effectType >= 0
+                            ? QXEffectCache::GetProgram(views.mpUpdates, static_cast<int32_t>(views.mFrameNumber),
+                                                        effectType, 0, blendFeatures, views.mQualityLevel)
+                            : nullptr;
+    draw.mpGeometry = result.mpVertexState;
+    draw.mpIndexBuffer = result.mpIndexBuffer;
+    QXRenderStateBlock::SetBlendMode(draw.mRenderState, kParticleAlphaBlendMode, false);
+    QXRenderStateBlock::SetField(draw.mRenderState, eRSField_CullMode, 0);
+    draw.SetSortKey(bucket.mKey.miRenderLayer, 0, 0);
+    // Nothing is drawn until the view's count has ranged the draw.
+    draw.SetPrimitiveRange(bucket.mKey.IsStrip() ? 5 : 4, 0, 0, 1);
+    BindSpriteTexture(draw, *views.mpUpdates, sprite);
+    DrawCall* added = view.mpView->AddDraw(kParticleDrawPassType, draw);
+    auto* viewDraw = heap.New<ParticleViewDraw>(8);
+    auto* params = heap.New<ParticleGeometryJobParams>(8);
+    if (added == nullptr || viewDraw == nullptr || params == nullptr)
+        return nullptr;
+    viewDraw->mpDraw = added;
+    viewDraw->mpKey = &bucket.mKey;
+    viewDraw->mSegments = segments;
+    viewDraw->mbPointFlag = bucket.mbPointFlag;
+    if (!views.mpJobBatch->AddCallback(&SetParticleDrawRanges, viewDraw))
+        return nullptr;
+
+    params->mViewMatrix = viewMatrix;
+    params->mpProperties = bucket.mKey.mhProperties.GetObject();
+    params->mpSprite = sprite;
+    params->mpBucket = &bucket;
+    params->mpVertices = result.mpVertexData;
+    params->mVertexCapacity = static_cast<int64_t>(result.mVertexCapacity) < vertexCount
+                                  ? static_cast<int64_t>(result.mVertexCapacity)
+                                  : vertexCount;
+    params->mpDrawCount = &viewDraw->mDrawCount;
+    return params;
+}
+
+} // namespace
+
+bool ParticleBoundsInPlanes(const Vector4 (&planes)[6], const BoundingBox& bounds)
+{
+    return IsFiniteBox(bounds) && TestBoxAgainstFrustum(planes, bounds);
+}
+
+void ParticlePlanesToLocal(const Vector4 (&world)[6], const Matrix4& localToWorld, Vector4 (&out)[6])
+{
+    // A local point l has world image [l 1] M, so its plane value is [l 1] . (M (n, d)).
+    const auto& m = localToWorld.m;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const float p[4] = {world[i].x, world[i].y, world[i].z, world[i].w};
+        float r[4];
+        for (int32_t row = 0; row < 4; ++row)
+            r[row] = m[row][0] * p[0] + m[row][1] * p[1] + m[row][2] * p[2] + m[row][3] * p[3];
+        out[i] = Vector4(r[0], r[1], r[2], r[3]);
+    }
+}
+
+bool PlanParticleDraws(ParticleBucket& bucket, const ParticleRenderViews& views, int32_t particleCount,
+                       ParticleDrawPlan& plan)
+{
+    plan = ParticleDrawPlan();
+    if (views.mCount <= 0 || views.mpViews == nullptr || views.mpHeap == nullptr || views.mpJobBatch == nullptr)
+        return true;
+    const ParticleEmitterState* localState = bucket.mKey.mpLocalSpaceState;
+    auto* slots = static_cast<ParticleGeometryJobParams**>(
+        views.mpHeap->Alloc(static_cast<int32_t>(sizeof(ParticleGeometryJobParams*)) * views.mCount, 8));
+    if (slots == nullptr)
+        return true;
+
+    const ParticleSprite* sprite = nullptr;
+    bool spriteAsked = false;
+    const int32_t planned = particleCount > bucket.mReserveCount ? particleCount : bucket.mReserveCount;
+    const uint32_t segments = StripSegmentsOf(bucket);
+    const int64_t vertexCount =
+        ParticleViewVertexReservation(bucket.mKey.IsStrip(), segments, bucket.mbPointFlag, planned);
+    int32_t count = 0;
+    for (int32_t v = 0; v < views.mCount; ++v)
+    {
+        const ParticleRenderView& view = views.mpViews[v];
+        if (view.mpView == nullptr)
+            continue;
+        Vector4 planes[6];
+        Matrix4 viewMatrix = view.mViewMatrix;
+        if (localState != nullptr)
+        {
+            ParticlePlanesToLocal(view.mPlanes, localState->mWorldMatrix, planes);
+            viewMatrix = localState->mWorldMatrix * view.mViewMatrix;
+        }
+        else
+        {
+            for (int32_t i = 0; i < 6; ++i)
+                planes[i] = view.mPlanes[i];
+        }
+        if (!ParticleBoundsInPlanes(planes, bucket.mBounds))
+            continue;
+        if (!spriteAsked)
+        {
+            spriteAsked = true;
+            sprite = bucket.mKey.mhSprite.GetObject();
+            if (sprite == nullptr)
+                return false;
+        }
+        slots[count++] = PlanView(bucket, views, view, viewMatrix, vertexCount, segments, sprite);
+    }
+    plan.mpJobs = slots;
+    plan.mCount = count;
+    return true;
+}

@@ -1,0 +1,273 @@
+// A bucket reaching a frame: its render-object call culls the frame's views by the bucket's bounds,
+// takes each visible view's vertices from the frame's dynamic draw data, adds the view's draw to
+// its alpha pass, and has the simulation job and one geometry job per visible view run before the
+// frame's batch finishes and ranges every draw from its view's written count.
+
+#include "render/frame/FrameGraphFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParticleTestSupport.h"
+#include "address/ResourceAddress.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/EventPool.h"
+#include "particles/ParticleBucketImpl.h"
+#include "particles/ParticleRenderViews.h"
+#include "render/DynamicDrawData.h"
+#include "render/GFXPrimitiveCounts.h"
+#include "render/ParticleSprite.h"
+#include "render/RenderDefaultRecords.h"
+#include "render/RenderFrameUpdateList.h"
+#include "render/effects/EffectParameterGroup.h"
+#include "render/effects/EffectProgramProvider.h"
+#include "render/effects/EffectTechniqueTables.h"
+#include "render/effects/QXEffectCache.h"
+#include "render/frame/PostEffectPassSupport.h"
+#include "render/frame/RenderGraphRecords.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
+#include "scene/render/RenderFrameBuild.h"
+#include "scene/render/RenderJobBatch.h"
+
+using namespace particletest;
+
+namespace
+{
+
+constexpr int32_t kAlphaPass = 6;
+
+class ParticleFrameDrawTest : public FrameGraphFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameGraphFixture::SetUp();
+        mpContext->mCapabilityBits |= 1u << kEmulatedUniformBuffersCapability;
+        BuildRenderTechniqueTables();
+        ASSERT_TRUE(EventPool::Create());
+        mbOwnScheduler = JobScheduler::Get() == nullptr && JobScheduler::Create(2);
+        QXEffectCache::Destroy();
+        ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+        EffectProgramProvider provider;
+        provider.mTypes[FindEffectTypeNamed("Particle")].mParameterMask.Set(0);
+        SetEffectProgramProvider(&provider);
+        ASSERT_TRUE(DynamicDrawData::Create());
+        mpUpdates = std::make_unique<RenderFrameUpdateList>(&mDrawHeap, nullptr, kFrame, 0);
+        mpDrawGraph = std::make_unique<RenderFrameGraph>(mDrawHeap, kFrame, mpUpdates.get());
+        mpDrawRecord = mpDrawGraph->AddEmptySceneRecord();
+        ASSERT_NE(mpDrawRecord, nullptr);
+
+        auto* sheet = static_cast<ParticleSprite*>(GetMetaClassDescription<ParticleSprite>()->New());
+        mSpriteRecord =
+            ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol((std::string(Name()) + "_frame.sprite").c_str())),
+                                          sheet, GetMetaClassDescription<ParticleSprite>());
+        mhSprite = Handle<ParticleSprite>(mSpriteRecord.GetHandleObjectInfo());
+    }
+    void TearDown() override
+    {
+        mhSprite = Handle<ParticleSprite>();
+        ObjCacheMgr::Get()->UnloadHandle(mSpriteRecord);
+        mpDrawGraph.reset();
+        mpUpdates.reset();
+        mDrawHeap.Reset();
+        DynamicDrawData::Destroy();
+        SetEffectProgramProvider(nullptr);
+        QXEffectCache::Destroy();
+        if (mbOwnScheduler)
+            JobScheduler::Destroy();
+        FrameGraphFixture::TearDown();
+    }
+    static const char* Name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    // A view with the main passes, its camera at the origin looking along -z (a 90-degree view out
+    // to 100), or along +z when turned.
+    RenderView* View(bool turned)
+    {
+        auto* camera = mDrawHeap.New<CameraViewValues>(16);
+        if (turned)
+        {
+            camera->mView.m[0][0] = -1.0f;
+            camera->mView.m[2][2] = -1.0f;
+        }
+        camera->mProjection = Matrix4();
+        const float nearClip = 0.1f;
+        const float farClip = 100.0f;
+        // Row vectors, clip depth -w..w: x' = x, y' = y, w' = -z.
+        camera->mProjection.m[2][2] = -(farClip + nearClip) / (farClip - nearClip);
+        camera->mProjection.m[2][3] = -1.0f;
+        camera->mProjection.m[3][2] = -2.0f * farClip * nearClip / (farClip - nearClip);
+        camera->mProjection.m[3][3] = 0.0f;
+        RenderViewParams params;
+        params.mpCamera = camera;
+        RenderView* view = mpDrawGraph->AddView(*mpDrawRecord, params);
+        MainPassesRequest request;
+        request.mbBackBuffer = 1;
+        view->AddMainPasses(mDrawTargets, request);
+        return view;
+    }
+
+    // A bucket of three particles in front of the unturned cameras, its bounds around them.
+    void Fill(ParticleBucketImpl<0>& bucket, const Ptr<ParticleEmitterState>& state)
+    {
+        bucket.mKey.mpEmitterState = state;
+        bucket.mKey.mSortMode = eParticleSortMode_None;
+        bucket.mKey.mhSprite = mhSprite;
+        for (float x : {-1.0f, 0.0f, 1.0f})
+        {
+            auto* entry = bucket.mEntries.AddDefault();
+            entry->mpEmitterState = state;
+            entry->mPosition = Vector3(x, 0.0f, -10.0f);
+            entry->mColor = Color(1.0f, 0.0f, 0.0f, 1.0f);
+            entry->mLife = 100.0f;
+            entry->mSpriteAnimation = -1;
+        }
+        bucket.mBounds = BoundingBox(Vector3(-1.0f, 0.0f, -10.0f), Vector3(1.0f, 0.0f, -10.0f));
+    }
+
+    // One frame: the bucket's render-object call over the views, then the batch's finish.
+    void RenderFrame(ParticleBucket& bucket, const std::vector<RenderView*>& views)
+    {
+        RenderViewChain chain;
+        for (RenderView* view : views)
+            ASSERT_TRUE(chain.Add(mDrawHeap, view));
+        RenderJobBatch batch(mDrawHeap);
+        batch.Reset();
+        RenderContext context;
+        context.mpGraph = mpDrawGraph.get();
+        context.mpJobBatch = &batch;
+        context.mpUpdateList = mpUpdates.get();
+        context.mpHeap = &mDrawHeap;
+        context.mFrameNumber = kFrame;
+        uint64_t visibility = ~0ull;
+        static_cast<RenderObjectInterface&>(bucket).Render(chain, &visibility, context);
+        batch.Finish();
+        EXPECT_EQ(batch.GetJobs().GetCount(), 0);
+    }
+
+    static std::vector<const DrawCall*> Draws(const RenderView* view)
+    {
+        std::vector<const DrawCall*> draws;
+        const RenderPass* pass = view->GetPass(kAlphaPass);
+        for (const DrawCall* draw = pass != nullptr ? pass->mRecords.mpDraws : nullptr; draw != nullptr;
+             draw = draw->mpNext)
+            draws.push_back(draw);
+        return draws;
+    }
+
+    // The vertex bytes queued for upload into the draw's vertex buffer.
+    std::vector<uint8_t> VertexBytes(const DrawCall& draw, size_t size) const
+    {
+        for (auto* contents = mpUpdates->GetBufferContents().GetHead(); contents != nullptr;
+             contents = LinkedList<RenderFrameUpdateList::BufferContents, 0>::Next(contents))
+            if (draw.mpGeometry != nullptr && draw.mpGeometry->FindVertexBufferSlot(contents->mpBuffer) >= 0 &&
+                contents->mpData != nullptr && contents->mSize >= size)
+            {
+                const auto* data = static_cast<const uint8_t*>(contents->mpData);
+                return std::vector<uint8_t>(data, data + size);
+            }
+        return {};
+    }
+
+    LinearHeap mDrawHeap{0x40000, -1, eMiscAlloc};
+    RenderFrameTargets mDrawTargets{mDrawHeap};
+    std::unique_ptr<RenderFrameUpdateList> mpUpdates;
+    std::unique_ptr<RenderFrameGraph> mpDrawGraph;
+    RenderSceneRecord* mpDrawRecord = nullptr;
+    HandleBase mSpriteRecord;
+    Handle<ParticleSprite> mhSprite;
+    bool mbOwnScheduler = false;
+};
+
+TEST_F(ParticleFrameDrawTest, EveryVisibleViewGetsOneDrawRangedFromItsWrittenCount)
+{
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ParticleBucketImpl<0> bucket(nullptr, false);
+    Fill(bucket, state);
+    RenderView* front = View(false);
+    RenderView* second = View(false);
+    RenderView* away = View(true); // looks the other way: the bucket is behind it
+    RenderFrame(bucket, {front, second, away});
+
+    for (RenderView* view : {front, second})
+    {
+        const std::vector<const DrawCall*> draws = Draws(view);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->mPrimitiveKind, ePrimitive_TriangleList);
+        EXPECT_EQ(draws[0]->mCount, 6); // three particles, two triangles each
+        EXPECT_EQ(draws[0]->mInstanceCount, 1);
+        EXPECT_EQ(draws[0]->mMaxVertex, 11);
+        EXPECT_NE(draws[0]->mpGeometry, nullptr);
+    }
+    EXPECT_TRUE(Draws(away).empty());
+    EXPECT_EQ(bucket.GetParticleCount(), 3);
+}
+
+TEST_F(ParticleFrameDrawTest, OneSeedWritesEqualVertexBytesInTwoRunsAndTwoViews)
+{
+    const size_t bytes = 12 * sizeof(ParticleCornerVertex<0>);
+    std::vector<std::vector<uint8_t>> written;
+    for (int run = 0; run < 2; ++run)
+    {
+        Ptr<ParticleEmitterState> state = MakeEmitterState();
+        state->mColorIntensityTurbulence = 1.0f;
+        state->mColorSeed = 777;
+        state->mGeometrySeed = 31;
+        ParticleBucketImpl<0> bucket(nullptr, false);
+        Fill(bucket, state);
+        RenderView* first = View(false);
+        RenderView* second = View(false);
+        RenderFrame(bucket, {first, second});
+        for (RenderView* view : {first, second})
+        {
+            const std::vector<const DrawCall*> draws = Draws(view);
+            ASSERT_EQ(draws.size(), 1u);
+            written.push_back(VertexBytes(*draws[0], bytes));
+            ASSERT_EQ(written.back().size(), bytes);
+        }
+    }
+    ASSERT_EQ(written.size(), 4u);
+    for (size_t i = 1; i < written.size(); ++i)
+        EXPECT_EQ(written[i], written[0]) << i;
+}
+
+TEST_F(ParticleFrameDrawTest, ABucketWhoseSpriteCannotBeHadDropsItsParticlesWhenAViewSeesIt)
+{
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ParticleBucketImpl<0> bucket(nullptr, false);
+    Fill(bucket, state);
+    bucket.mKey.mhSprite = Handle<ParticleSprite>();
+    RenderView* away = View(true);
+    RenderFrame(bucket, {away}); // no view sees it: the sprite is not asked for
+    EXPECT_EQ(bucket.GetParticleCount(), 3);
+    RenderView* front = View(false);
+    RenderFrame(bucket, {front});
+    EXPECT_EQ(bucket.GetParticleCount(), 0);
+    EXPECT_TRUE(Draws(front).empty());
+}
+
+TEST_F(ParticleFrameDrawTest, ALocalSpaceBucketIsCulledAndDrawnThroughItsEmittersMatrix)
+{
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ParticleBucketImpl<0> bucket(nullptr, false);
+    Fill(bucket, state);
+    // In emitter space the particles sit at z = -10; the emitter turned half about y puts them at
+    // z = +10 in the world, in front of the turned camera only.
+    state->mWorldMatrix = Matrix4();
+    state->mWorldMatrix.m[0][0] = -1.0f;
+    state->mWorldMatrix.m[2][2] = -1.0f;
+    bucket.mKey.mpLocalSpaceState = state;
+    RenderView* front = View(false);
+    RenderView* turned = View(true);
+    RenderFrame(bucket, {front, turned});
+    EXPECT_TRUE(Draws(front).empty());
+    const std::vector<const DrawCall*> draws = Draws(turned);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->mCount, 6);
+}
+
+} // namespace
