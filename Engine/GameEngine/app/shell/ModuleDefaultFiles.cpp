@@ -13,6 +13,7 @@
 #include "movement/FootSteps.h"
 #include "movement/Footsteps2.h"
 #include "movement/NavCam.h"
+#include "particles/ParticleEmitterModule.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/AgentStateModule.h"
 #include "scene/light/CinematicLightModules.h"
@@ -91,6 +92,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_env_light.prop", &RegisterEnvironmentLightModule},
     {"module_lightprobe.prop", &RegisterLightProbeModule},
     {"module_environment.prop", &RegisterEnvironmentModule},
+    {"module_particleemitter.prop", &CreateParticleEmitterModuleProperties},
     {"module_agent_state.prop", &RegisterStateModule},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
