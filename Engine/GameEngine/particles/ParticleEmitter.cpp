@@ -81,7 +81,7 @@ int32_t ScaledEmitterCount(int32_t count, float scale)
                                                                               : static_cast<int32_t>(scaled);
 }
 
-float NonNegative(float value)
+float EmitterNonNegative(float value)
 {
     return value >= 0.0f ? value : 0.0f;
 }
@@ -229,8 +229,7 @@ void ParticleEmitter::OnBucketKeyChanged()
         return;
     // A new budget is a new reserve: the next update attaches again with it.
     const ParticleBucketKey key = BuildBucketKey();
-    if (key.mbUnique != mpBucket->mKey.mbUnique || !(key == mpBucket->mKey) ||
-        ScaledEmitterCount(mSettings.miMaxParticles, 1.0f) != miReserve)
+    if (key.mbUnique != mpBucket->mKey.mbUnique || !(key == mpBucket->mKey) || CurrentBudget() != miReserve)
         DetachFromBucket();
 }
 
@@ -321,6 +320,20 @@ bool ParticleEmitter::ResourcesLoaded() const
     return mSettings.mhSprite.IsLoaded() && mSettings.mhProperties.IsLoaded();
 }
 
+float ParticleEmitter::CurrentCountScale() const
+{
+    if (!mpState)
+        return 0.0f;
+    const int32_t level = mpManager != nullptr ? mpManager->GetLODLevel() : 0;
+    return EmitterNonNegative(
+        mpState->mLOD[level >= 0 && level < ParticleEmitterState::kLODLevels ? level : 0].mCountScale);
+}
+
+int32_t ParticleEmitter::CurrentBudget() const
+{
+    return ScaledEmitterCount(mSettings.miMaxParticles, CurrentCountScale());
+}
+
 void ParticleEmitter::DetachFromBucket()
 {
     if (mpBucket == nullptr)
@@ -347,10 +360,7 @@ bool ParticleEmitter::AttachToBucket()
         return false;
     mpBucket = bucket;
     ++bucket->mEmitterCount;
-    const int32_t level = bucket->mKey.miLODLevel;
-    const float countScale =
-        mpState->mLOD[level >= 0 && level < ParticleEmitterState::kLODLevels ? level : 0].mCountScale;
-    miReserve = ScaledEmitterCount(mSettings.miMaxParticles, countScale);
+    miReserve = CurrentBudget();
     const int64_t reserve = static_cast<int64_t>(bucket->mReserveCount) + miReserve;
     bucket->mReserveCount = reserve < std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(reserve)
                                                                           : std::numeric_limits<int32_t>::max();
@@ -378,7 +388,7 @@ void ParticleEmitter::Restart()
     if (mpState && mpManager != nullptr)
         mpState->mTime = EmitterUniform(mpManager->GetRandom());
     mSpawnAccumulator = 0.0f;
-    mDelayRemaining = NonNegative(mSettings.mStartDelay);
+    mDelayRemaining = EmitterNonNegative(mSettings.mStartDelay);
     mTimeSinceStart = 0.0f;
     mbFirstSpawn = true;
 }
@@ -498,20 +508,18 @@ int32_t ParticleEmitter::CountToSpawn(float w, float& span)
     }
     span = w;
     if (mbFirstSpawn)
-        span += NonNegative(mSettings.mPreRoll);
+        span += EmitterNonNegative(mSettings.mPreRoll);
     mbFirstSpawn = false;
 
-    const int32_t level = mpManager->GetLODLevel();
-    const float countScale =
-        NonNegative(mpState->mLOD[level >= 0 && level < ParticleEmitterState::kLODLevels ? level : 0].mCountScale);
-    const int32_t budget = ScaledEmitterCount(mSettings.miMaxParticles, countScale);
+    const float countScale = CurrentCountScale();
+    const int32_t budget = CurrentBudget();
     const int32_t room = budget - GetCount();
     if (room <= 0)
     {
         mSpawnAccumulator = 0.0f;
         return 0;
     }
-    mSpawnAccumulator += NonNegative(mSettings.mSpawnRate) * countScale * span;
+    mSpawnAccumulator += EmitterNonNegative(mSettings.mSpawnRate) * countScale * span;
     if (!(mSpawnAccumulator >= 0.0f))
         mSpawnAccumulator = 0.0f;
     const float whole = std::floor(mSpawnAccumulator);

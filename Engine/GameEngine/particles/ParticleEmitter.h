@@ -112,6 +112,9 @@ private:
     void AdvanceSeeds(float w);
     void UpdateVelocityTurbulence();
     int32_t CountToSpawn(float w, float& span);
+    // The LOD count scale of the manager's level (not below 0) and the budget it gives.
+    float CurrentCountScale() const;
+    int32_t CurrentBudget() const;
     void Spawn(int32_t count, float span);
 };
 

@@ -9,48 +9,48 @@
 
 namespace
 {
-using Settings = ParticleEmitterSettings;
-using Reaction = void (*)(ParticleEmitter&);
+using EmitterKeySettings = ParticleEmitterSettings;
+using EmitterKeyReaction = void (*)(ParticleEmitter&);
 
-const Settings& EmitterKeyDefaults()
+const EmitterKeySettings& EmitterKeyDefaults()
 {
-    static const Settings sDefaults;
+    static const EmitterKeySettings sDefaults;
     return sDefaults;
 }
 
 template <class M>
 struct EmitterMemberType;
 template <class T>
-struct EmitterMemberType<T Settings::*>
+struct EmitterMemberType<T EmitterKeySettings::*>
 {
     using Type = T;
 };
 
-void NoReaction(ParticleEmitter&) {}
-void StateReaction(ParticleEmitter& emitter)
+void EmitterNoReaction(ParticleEmitter&) {}
+void EmitterStateReaction(ParticleEmitter& emitter)
 {
     emitter.OnStateKeyChanged();
 }
-void BucketReaction(ParticleEmitter& emitter)
+void EmitterBucketReaction(ParticleEmitter& emitter)
 {
     emitter.OnBucketKeyChanged();
 }
-void ConstraintReaction(ParticleEmitter& emitter)
+void EmitterConstraintReaction(ParticleEmitter& emitter)
 {
     emitter.OnConstraintKeyChanged();
 }
-void EnabledReaction(ParticleEmitter& emitter)
+void EmitterEnabledReaction(ParticleEmitter& emitter)
 {
     emitter.OnEnabledKeyChanged();
 }
-void TargetReaction(ParticleEmitter& emitter)
+void EmitterTargetReaction(ParticleEmitter& emitter)
 {
     emitter.OnTargetKeyChanged();
 }
 
 // A key whose value is held as it is.
-template <auto Member, Reaction React = &NoReaction>
-constexpr ParticleEmitterKeyRow Key(const char* name)
+template <auto Member, EmitterKeyReaction React = &EmitterNoReaction>
+constexpr ParticleEmitterKeyRow EmitterKey(const char* name)
 {
     using T = typename EmitterMemberType<decltype(Member)>::Type;
     return {name, &GetMetaClassDescription<T>,
@@ -63,8 +63,9 @@ constexpr ParticleEmitterKeyRow Key(const char* name)
 }
 
 // A key holding an enum wrapper, kept as its int32 value.
-template <int32_t Settings::*Member, const ParticleEmitterEnumType& Type, Reaction React = &NoReaction>
-constexpr ParticleEmitterKeyRow EnumKey(const char* name)
+template <int32_t EmitterKeySettings::*Member, const ParticleEmitterEnumType& Type,
+          EmitterKeyReaction React = &EmitterNoReaction>
+constexpr ParticleEmitterKeyRow EmitterEnumKey(const char* name)
 {
     return {name, []() { return GetParticleEmitterEnumDescription(Type); },
             [](PropertySet& props, const Symbol& key) {
@@ -79,116 +80,128 @@ constexpr ParticleEmitterKeyRow EnumKey(const char* name)
 
 const ParticleEmitterKeyRow kParticleEmitterKeys[] = {
     // Spawning (read at each spawn).
-    Key<&Settings::mbEnabled, &EnabledReaction>("Emitter - Enabled"),
-    Key<&Settings::mSpawnRate>("Emitter - Spawn Rate"),
-    Key<&Settings::miMaxParticles, &BucketReaction>("Emitter - Max Particles"),
-    Key<&Settings::miBurstCount>("Emitter - Burst Count"),
-    Key<&Settings::mPreRoll>("Emitter - Pre-roll"),
-    Key<&Settings::mStartDelay>("Emitter - Start Delay"),
-    EnumKey<&Settings::mSpawnShape, kEmitterSpawnShapeKeyType>("Emitter - Spawn Shape"),
-    Key<&Settings::mSpawnVolume>("Emitter - Spawn Volume"),
-    Key<&Settings::mDirection>("Emitter - Direction"),
-    Key<&Settings::mSpreadAngle>("Emitter - Spread Angle"),
-    Key<&Settings::mSpeedMin>("Emitter - PP Speed Min"),
-    Key<&Settings::mSpeedMax>("Emitter - PP Speed Max"),
-    Key<&Settings::mLifeMin>("Emitter - PP Life Min"),
-    Key<&Settings::mLifeMax>("Emitter - PP Life Max"),
-    Key<&Settings::mSizeMin>("Emitter - PP Size Min"),
-    Key<&Settings::mSizeMax>("Emitter - PP Size Max"),
-    Key<&Settings::mRotationMin>("Emitter - PP Rotation Min"),
-    Key<&Settings::mRotationMax>("Emitter - PP Rotation Max"),
-    Key<&Settings::mRotationSpeedMin>("Emitter - PP Rotation Speed Min"),
-    Key<&Settings::mRotationSpeedMax>("Emitter - PP Rotation Speed Max"),
-    EnumKey<&Settings::mColorType, kEmitterColorTypeKeyType>("Emitter - Color Type"),
-    Key<&Settings::mColor1>("Emitter - Color 1"),
-    Key<&Settings::mColor2>("Emitter - Color 2"),
-    Key<&Settings::mBounceMin>("Emitter - PP Bounce Min"),
-    Key<&Settings::mBounceMax>("Emitter - PP Bounce Max"),
+    EmitterKey<&EmitterKeySettings::mbEnabled, &EmitterEnabledReaction>("Emitter - Enabled"),
+    EmitterKey<&EmitterKeySettings::mSpawnRate>("Emitter - Spawn Rate"),
+    EmitterKey<&EmitterKeySettings::miMaxParticles, &EmitterBucketReaction>("Emitter - Max Particles"),
+    EmitterKey<&EmitterKeySettings::miBurstCount>("Emitter - Burst Count"),
+    EmitterKey<&EmitterKeySettings::mPreRoll>("Emitter - Pre-roll"),
+    EmitterKey<&EmitterKeySettings::mStartDelay>("Emitter - Start Delay"),
+    EmitterEnumKey<&EmitterKeySettings::mSpawnShape, kEmitterSpawnShapeKeyType>("Emitter - Spawn Shape"),
+    EmitterKey<&EmitterKeySettings::mSpawnVolume>("Emitter - Spawn Volume"),
+    EmitterKey<&EmitterKeySettings::mDirection>("Emitter - Direction"),
+    EmitterKey<&EmitterKeySettings::mSpreadAngle>("Emitter - Spread Angle"),
+    EmitterKey<&EmitterKeySettings::mSpeedMin>("Emitter - PP Speed Min"),
+    EmitterKey<&EmitterKeySettings::mSpeedMax>("Emitter - PP Speed Max"),
+    EmitterKey<&EmitterKeySettings::mLifeMin>("Emitter - PP Life Min"),
+    EmitterKey<&EmitterKeySettings::mLifeMax>("Emitter - PP Life Max"),
+    EmitterKey<&EmitterKeySettings::mSizeMin>("Emitter - PP Size Min"),
+    EmitterKey<&EmitterKeySettings::mSizeMax>("Emitter - PP Size Max"),
+    EmitterKey<&EmitterKeySettings::mRotationMin>("Emitter - PP Rotation Min"),
+    EmitterKey<&EmitterKeySettings::mRotationMax>("Emitter - PP Rotation Max"),
+    EmitterKey<&EmitterKeySettings::mRotationSpeedMin>("Emitter - PP Rotation Speed Min"),
+    EmitterKey<&EmitterKeySettings::mRotationSpeedMax>("Emitter - PP Rotation Speed Max"),
+    EmitterEnumKey<&EmitterKeySettings::mColorType, kEmitterColorTypeKeyType>("Emitter - Color Type"),
+    EmitterKey<&EmitterKeySettings::mColor1>("Emitter - Color 1"),
+    EmitterKey<&EmitterKeySettings::mColor2>("Emitter - Color 2"),
+    EmitterKey<&EmitterKeySettings::mBounceMin>("Emitter - PP Bounce Min"),
+    EmitterKey<&EmitterKeySettings::mBounceMax>("Emitter - PP Bounce Max"),
     // The twist range decides the key's twist byte.
-    Key<&Settings::mTwistMin, &BucketReaction>("Emitter - PP Twist Min"),
-    Key<&Settings::mTwistMax, &BucketReaction>("Emitter - PP Twist Max"),
-    Key<&Settings::mTwistSpeedMin, &BucketReaction>("Emitter - PP Twist Speed Min"),
-    Key<&Settings::mTwistSpeedMax, &BucketReaction>("Emitter - PP Twist Speed Max"),
-    EnumKey<&Settings::mSpriteAnimationType, kEmitterSpriteAnimationTypeKeyType>("Emitter - Sprite Animation Type"),
-    Key<&Settings::mSpriteAnimations>("Emitter - Sprite Animations"),
-    Key<&Settings::mSpriteAnimationRate, &StateReaction>("Emitter - Sprite Animation Rate"),
+    EmitterKey<&EmitterKeySettings::mTwistMin, &EmitterBucketReaction>("Emitter - PP Twist Min"),
+    EmitterKey<&EmitterKeySettings::mTwistMax, &EmitterBucketReaction>("Emitter - PP Twist Max"),
+    EmitterKey<&EmitterKeySettings::mTwistSpeedMin, &EmitterBucketReaction>("Emitter - PP Twist Speed Min"),
+    EmitterKey<&EmitterKeySettings::mTwistSpeedMax, &EmitterBucketReaction>("Emitter - PP Twist Speed Max"),
+    EmitterEnumKey<&EmitterKeySettings::mSpriteAnimationType, kEmitterSpriteAnimationTypeKeyType>(
+        "Emitter - Sprite Animation Type"),
+    EmitterKey<&EmitterKeySettings::mSpriteAnimations>("Emitter - Sprite Animations"),
+    EmitterKey<&EmitterKeySettings::mSpriteAnimationRate, &EmitterStateReaction>("Emitter - Sprite Animation Rate"),
 
     // The bucket key.
-    Key<&Settings::mhSprite, &BucketReaction>("Emitter - Sprite"),
-    Key<&Settings::mhProperties, &BucketReaction>("Emitter - Properties"),
-    EnumKey<&Settings::mGeometryType, kParticleGeometryTypeKeyType, &BucketReaction>("Emitter - Geometry Type"),
-    EnumKey<&Settings::mSortMode, kParticleSortModeKeyType, &BucketReaction>("Emitter - Sort Mode"),
-    Key<&Settings::mPivotX, &BucketReaction>("Emitter - Geometry Pivot X"),
-    Key<&Settings::mPivotY, &BucketReaction>("Emitter - Geometry Pivot Y"),
-    Key<&Settings::miRenderLayer, &BucketReaction>("Emitter - Render Layer"),
-    Key<&Settings::mAlphaRef, &BucketReaction>("Emitter - Alpha Ref"),
-    Key<&Settings::miAlphaMode, &BucketReaction>("Emitter - Alpha Mode"),
-    Key<&Settings::miEnvLightGroup, &BucketReaction>("Emitter - EnvLight Group"),
-    Key<&Settings::miMaskTest, &BucketReaction>("Emitter - Mask Test"),
-    Key<&Settings::mLightingGroup, &BucketReaction>("Emitter - Lighting Group"),
-    Key<&Settings::mParticleGroup, &BucketReaction>("Emitter - Particle Group"),
-    Key<&Settings::mbPPFaceDirection, &BucketReaction>("Emitter - PP Face Direction"),
-    Key<&Settings::mbFog, &BucketReaction>("Emitter - Fog"),
-    Key<&Settings::mbSpriteAnimationSmooth, &BucketReaction>("Emitter - Sprite Animation Smooth"),
-    Key<&Settings::mbLowResolution, &BucketReaction>("Emitter - Low Resolution"),
-    Key<&Settings::mbSoftDepthTest, &BucketReaction>("Emitter - Soft Depth Test"),
-    Key<&Settings::mbForceLinearDepthWrite, &BucketReaction>("Emitter - Force Linear Depth Write"),
-    Key<&Settings::mForceLinearDepthAlphaScaleBias, &BucketReaction>("Emitter - Force Linear Depth Alpha Scale Bias"),
-    Key<&Settings::mbRenderDepthTest, &BucketReaction>("Emitter - Render Depth Test"),
-    Key<&Settings::mbLightingEnable, &BucketReaction>("Emitter - Lighting Enable"),
-    Key<&Settings::mbLocalSpace, &BucketReaction>("Emitter - Local Space"),
-    Key<&Settings::mbForceUniqueBucket, &BucketReaction>("Emitter - Force Unique Bucket"),
+    EmitterKey<&EmitterKeySettings::mhSprite, &EmitterBucketReaction>("Emitter - Sprite"),
+    EmitterKey<&EmitterKeySettings::mhProperties, &EmitterBucketReaction>("Emitter - Properties"),
+    EmitterEnumKey<&EmitterKeySettings::mGeometryType, kParticleGeometryTypeKeyType, &EmitterBucketReaction>(
+        "Emitter - Geometry Type"),
+    EmitterEnumKey<&EmitterKeySettings::mSortMode, kParticleSortModeKeyType, &EmitterBucketReaction>(
+        "Emitter - Sort Mode"),
+    EmitterKey<&EmitterKeySettings::mPivotX, &EmitterBucketReaction>("Emitter - Geometry Pivot X"),
+    EmitterKey<&EmitterKeySettings::mPivotY, &EmitterBucketReaction>("Emitter - Geometry Pivot Y"),
+    EmitterKey<&EmitterKeySettings::miRenderLayer, &EmitterBucketReaction>("Emitter - Render Layer"),
+    EmitterKey<&EmitterKeySettings::mAlphaRef, &EmitterBucketReaction>("Emitter - Alpha Ref"),
+    EmitterKey<&EmitterKeySettings::miAlphaMode, &EmitterBucketReaction>("Emitter - Alpha Mode"),
+    EmitterKey<&EmitterKeySettings::miEnvLightGroup, &EmitterBucketReaction>("Emitter - EnvLight Group"),
+    EmitterKey<&EmitterKeySettings::miMaskTest, &EmitterBucketReaction>("Emitter - Mask Test"),
+    EmitterKey<&EmitterKeySettings::mLightingGroup, &EmitterBucketReaction>("Emitter - Lighting Group"),
+    EmitterKey<&EmitterKeySettings::mParticleGroup, &EmitterBucketReaction>("Emitter - Particle Group"),
+    EmitterKey<&EmitterKeySettings::mbPPFaceDirection, &EmitterBucketReaction>("Emitter - PP Face Direction"),
+    EmitterKey<&EmitterKeySettings::mbFog, &EmitterBucketReaction>("Emitter - Fog"),
+    EmitterKey<&EmitterKeySettings::mbSpriteAnimationSmooth, &EmitterBucketReaction>(
+        "Emitter - Sprite Animation Smooth"),
+    EmitterKey<&EmitterKeySettings::mbLowResolution, &EmitterBucketReaction>("Emitter - Low Resolution"),
+    EmitterKey<&EmitterKeySettings::mbSoftDepthTest, &EmitterBucketReaction>("Emitter - Soft Depth Test"),
+    EmitterKey<&EmitterKeySettings::mbForceLinearDepthWrite, &EmitterBucketReaction>(
+        "Emitter - Force Linear Depth Write"),
+    EmitterKey<&EmitterKeySettings::mForceLinearDepthAlphaScaleBias, &EmitterBucketReaction>(
+        "Emitter - Force Linear Depth Alpha Scale Bias"),
+    EmitterKey<&EmitterKeySettings::mbRenderDepthTest, &EmitterBucketReaction>("Emitter - Render Depth Test"),
+    EmitterKey<&EmitterKeySettings::mbLightingEnable, &EmitterBucketReaction>("Emitter - Lighting Enable"),
+    EmitterKey<&EmitterKeySettings::mbLocalSpace, &EmitterBucketReaction>("Emitter - Local Space"),
+    EmitterKey<&EmitterKeySettings::mbForceUniqueBucket, &EmitterBucketReaction>("Emitter - Force Unique Bucket"),
 
     // Placement and motion.
-    Key<&Settings::mLocalPosition, &StateReaction>("Emitter - Local Position"),
-    Key<&Settings::mLocalRotation>("Emitter - Local Rotation"),
-    Key<&Settings::mTeleportThreshold>("Emitter - Teleport Threshold"),
-    Key<&Settings::mVelocityTimescaleModifier>("Emitter - Velocity Timescale Modifier"),
-    Key<&Settings::mVelocityTurbulenceForce>("Emitter - Velocity Turbulence Force"),
-    Key<&Settings::mVelocityTurbulenceForceRandomization>("Emitter - Velocity Turbulence Force Randomization"),
-    Key<&Settings::mVelocityTurbulenceSpeed>("Emitter - Velocity Turbulence Speed"),
-    Key<&Settings::mVelocityTurbulenceAngleScale>("Emitter - Velocity Turbulence Angle Scale"),
-    Key<&Settings::mbUseAgentVisibility, &StateReaction>("Emitter - Use Agent Visibility"),
-    Key<&Settings::mbKillParticlesOnDisable>("Emitter - Kill Particles on disable"),
-    Key<&Settings::mTargetAgent, &TargetReaction>("Emitter - Target Agent"),
+    EmitterKey<&EmitterKeySettings::mLocalPosition, &EmitterStateReaction>("Emitter - Local Position"),
+    EmitterKey<&EmitterKeySettings::mLocalRotation>("Emitter - Local Rotation"),
+    EmitterKey<&EmitterKeySettings::mTeleportThreshold>("Emitter - Teleport Threshold"),
+    EmitterKey<&EmitterKeySettings::mVelocityTimescaleModifier>("Emitter - Velocity Timescale Modifier"),
+    EmitterKey<&EmitterKeySettings::mVelocityTurbulenceForce>("Emitter - Velocity Turbulence Force"),
+    EmitterKey<&EmitterKeySettings::mVelocityTurbulenceForceRandomization>(
+        "Emitter - Velocity Turbulence Force Randomization"),
+    EmitterKey<&EmitterKeySettings::mVelocityTurbulenceSpeed>("Emitter - Velocity Turbulence Speed"),
+    EmitterKey<&EmitterKeySettings::mVelocityTurbulenceAngleScale>("Emitter - Velocity Turbulence Angle Scale"),
+    EmitterKey<&EmitterKeySettings::mbUseAgentVisibility, &EmitterStateReaction>("Emitter - Use Agent Visibility"),
+    EmitterKey<&EmitterKeySettings::mbKillParticlesOnDisable>("Emitter - Kill Particles on disable"),
+    EmitterKey<&EmitterKeySettings::mTargetAgent, &EmitterTargetReaction>("Emitter - Target Agent"),
 
     // The emitter state's values.
-    Key<&Settings::mTimeScale, &StateReaction>("Emitter - Time Scale"),
-    Key<&Settings::mGlobalLifeUpdate, &StateReaction>("Emitter - Global Life Update"),
-    Key<&Settings::mGlobalForce, &StateReaction>("Emitter - Global Force"),
-    Key<&Settings::mGlobalAttraction, &StateReaction>("Emitter - Global Attraction"),
-    Key<&Settings::mGlobalAcceleration, &StateReaction>("Emitter - Global Acceleration"),
-    Key<&Settings::mGlobalSpeedWeight, &StateReaction>("Emitter - Global Speed Weight"),
-    Key<&Settings::mGlobalDrag, &StateReaction>("Emitter - Global Drag"),
-    Key<&Settings::mGlobalDragBySpeed, &StateReaction>("Emitter - Global Drag by Speed"),
-    Key<&Settings::mGlobalBounce, &StateReaction>("Emitter - Global Bounce"),
-    Key<&Settings::mPPScaleBySpeed, &StateReaction>("Emitter - PP Scale By Speed"),
-    Key<&Settings::mRenderRadiusBias, &StateReaction>("Emitter - Render Radius Bias"),
-    Key<&Settings::mTargetRenderLerp, &BucketReaction>("Emitter - Target Render Lerp"),
-    Key<&Settings::mStripUVTileByDistance, &StateReaction>("Emitter - Strip UV Tile by Distance"),
-    Key<&Settings::mTexcoordAnimU, &StateReaction>("Emitter - Texcoord Anim U"),
-    Key<&Settings::mGeometryTurbulence, &BucketReaction>("Emitter - Geometry Turbulence"),
-    Key<&Settings::mGeometryTurbulenceDelay>("Emitter - Geometry Turbulence Delay"),
-    Key<&Settings::mColorTurbulenceDelay>("Emitter - Color Turbulence Delay"),
-    Key<&Settings::mbStripEndClamp, &StateReaction>("Emitter - Strip End Clamp"),
-    Key<&Settings::miStripSubdivisions, &StateReaction>("Emitter - Strip Sub-divisons"),
-    Key<&Settings::mGlobalColorCorrection, &StateReaction>("Emitter - Global Color Correction"),
-    Key<&Settings::mColorIntensityTurbulence, &BucketReaction>("Emitter - Color Intensity Turbulence"),
-    Key<&Settings::mColorAlphaTurbulence, &BucketReaction>("Emitter - Color Alpha Turbulence"),
-    Key<&Settings::mGlobalTint, &StateReaction>("Emitter - Global Tint"),
-    Key<&Settings::mbGeometryRotationPP, &StateReaction>("Emitter - Geometry Rotation PP"),
-    Key<&Settings::mGeometryRotation, &StateReaction>("Emitter - Geometry Rotation"),
-    Key<&Settings::mLightingContribution, &StateReaction>("Emitter - Lighting Contribution"),
-    Key<&Settings::mGlobalAlpha, &StateReaction>("Emitter - Global Alpha"),
-    Key<&Settings::mCameraAngleAlpha, &StateReaction>("Emitter - Global Camera Angle Alpha"),
-    Key<&Settings::mCameraAngleAlphaFalloff, &StateReaction>("Emitter - Global Camera Angle Alpha Falloff"),
-    Key<&Settings::mFadeNearStart, &StateReaction>("Emitter - Fade Near Start"),
-    Key<&Settings::mFadeNearEnd, &StateReaction>("Emitter - Fade Near End"),
-    Key<&Settings::mFadeFarStart, &StateReaction>("Emitter - Fade Far Start"),
-    Key<&Settings::mFadeFarEnd, &StateReaction>("Emitter - Fade Far End"),
-    EnumKey<&Settings::mConstraintType, kEmitterConstraintTypeKeyType, &BucketReaction>("Emitter - Constraint Type"),
-    Key<&Settings::mConstraintLength, &ConstraintReaction>("Emitter - Constraint Length"),
-    Key<&Settings::mConstraintRandomization, &ConstraintReaction>("Emitter - Constraint Randomization"),
+    EmitterKey<&EmitterKeySettings::mTimeScale, &EmitterStateReaction>("Emitter - Time Scale"),
+    EmitterKey<&EmitterKeySettings::mGlobalLifeUpdate, &EmitterStateReaction>("Emitter - Global Life Update"),
+    EmitterKey<&EmitterKeySettings::mGlobalForce, &EmitterStateReaction>("Emitter - Global Force"),
+    EmitterKey<&EmitterKeySettings::mGlobalAttraction, &EmitterStateReaction>("Emitter - Global Attraction"),
+    EmitterKey<&EmitterKeySettings::mGlobalAcceleration, &EmitterStateReaction>("Emitter - Global Acceleration"),
+    EmitterKey<&EmitterKeySettings::mGlobalSpeedWeight, &EmitterStateReaction>("Emitter - Global Speed Weight"),
+    EmitterKey<&EmitterKeySettings::mGlobalDrag, &EmitterStateReaction>("Emitter - Global Drag"),
+    EmitterKey<&EmitterKeySettings::mGlobalDragBySpeed, &EmitterStateReaction>("Emitter - Global Drag by Speed"),
+    EmitterKey<&EmitterKeySettings::mGlobalBounce, &EmitterStateReaction>("Emitter - Global Bounce"),
+    EmitterKey<&EmitterKeySettings::mPPScaleBySpeed, &EmitterStateReaction>("Emitter - PP Scale By Speed"),
+    EmitterKey<&EmitterKeySettings::mRenderRadiusBias, &EmitterStateReaction>("Emitter - Render Radius Bias"),
+    EmitterKey<&EmitterKeySettings::mTargetRenderLerp, &EmitterBucketReaction>("Emitter - Target Render Lerp"),
+    EmitterKey<&EmitterKeySettings::mStripUVTileByDistance, &EmitterStateReaction>(
+        "Emitter - Strip UV Tile by Distance"),
+    EmitterKey<&EmitterKeySettings::mTexcoordAnimU, &EmitterStateReaction>("Emitter - Texcoord Anim U"),
+    EmitterKey<&EmitterKeySettings::mGeometryTurbulence, &EmitterBucketReaction>("Emitter - Geometry Turbulence"),
+    EmitterKey<&EmitterKeySettings::mGeometryTurbulenceDelay>("Emitter - Geometry Turbulence Delay"),
+    EmitterKey<&EmitterKeySettings::mColorTurbulenceDelay>("Emitter - Color Turbulence Delay"),
+    EmitterKey<&EmitterKeySettings::mbStripEndClamp, &EmitterStateReaction>("Emitter - Strip End Clamp"),
+    EmitterKey<&EmitterKeySettings::miStripSubdivisions, &EmitterStateReaction>("Emitter - Strip Sub-divisons"),
+    EmitterKey<&EmitterKeySettings::mGlobalColorCorrection, &EmitterStateReaction>("Emitter - Global Color Correction"),
+    EmitterKey<&EmitterKeySettings::mColorIntensityTurbulence, &EmitterBucketReaction>(
+        "Emitter - Color Intensity Turbulence"),
+    EmitterKey<&EmitterKeySettings::mColorAlphaTurbulence, &EmitterBucketReaction>("Emitter - Color Alpha Turbulence"),
+    EmitterKey<&EmitterKeySettings::mGlobalTint, &EmitterStateReaction>("Emitter - Global Tint"),
+    EmitterKey<&EmitterKeySettings::mbGeometryRotationPP, &EmitterStateReaction>("Emitter - Geometry Rotation PP"),
+    EmitterKey<&EmitterKeySettings::mGeometryRotation, &EmitterStateReaction>("Emitter - Geometry Rotation"),
+    EmitterKey<&EmitterKeySettings::mLightingContribution, &EmitterStateReaction>("Emitter - Lighting Contribution"),
+    EmitterKey<&EmitterKeySettings::mGlobalAlpha, &EmitterStateReaction>("Emitter - Global Alpha"),
+    EmitterKey<&EmitterKeySettings::mCameraAngleAlpha, &EmitterStateReaction>("Emitter - Global Camera Angle Alpha"),
+    EmitterKey<&EmitterKeySettings::mCameraAngleAlphaFalloff, &EmitterStateReaction>(
+        "Emitter - Global Camera Angle Alpha Falloff"),
+    EmitterKey<&EmitterKeySettings::mFadeNearStart, &EmitterStateReaction>("Emitter - Fade Near Start"),
+    EmitterKey<&EmitterKeySettings::mFadeNearEnd, &EmitterStateReaction>("Emitter - Fade Near End"),
+    EmitterKey<&EmitterKeySettings::mFadeFarStart, &EmitterStateReaction>("Emitter - Fade Far Start"),
+    EmitterKey<&EmitterKeySettings::mFadeFarEnd, &EmitterStateReaction>("Emitter - Fade Far End"),
+    EmitterEnumKey<&EmitterKeySettings::mConstraintType, kEmitterConstraintTypeKeyType, &EmitterBucketReaction>(
+        "Emitter - Constraint Type"),
+    EmitterKey<&EmitterKeySettings::mConstraintLength, &EmitterConstraintReaction>("Emitter - Constraint Length"),
+    EmitterKey<&EmitterKeySettings::mConstraintRandomization, &EmitterConstraintReaction>(
+        "Emitter - Constraint Randomization"),
 };
 } // namespace
 
