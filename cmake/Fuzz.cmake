@@ -14,6 +14,7 @@ set(FUZZ_BUILDER_SOURCES_folder_load ${CMAKE_SOURCE_DIR}/Tests/support/E2EDialog
 set(FUZZ_BUILDER_SOURCES_channel_ops ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_sound_module_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_music_scenes ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
+set(FUZZ_BUILDER_SOURCES_particle_modules ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonTestSupport.h)
 # Light probe seeds and samples use the probe tests' hand-made meshes.
 set(FUZZ_BUILDER_SOURCES_probe_read ${CMAKE_SOURCE_DIR}/Tests/scene/light/LightProbeTestMesh.h)

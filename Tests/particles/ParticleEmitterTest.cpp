@@ -371,6 +371,44 @@ TEST_F(ParticleEmitterTest, ARenderKeyChangeMovesTheEmitterToAnotherBucket)
     EXPECT_EQ(second->mEmitterCount, 0);
 }
 
+TEST_F(ParticleEmitterTest, KillAfterABucketChangeEmptiesTheFormerBucketToo)
+{
+    ParticleEmitter* emitter = MakeEmitter();
+    ASSERT_NE(emitter, nullptr);
+    SetKey("Emitter - PP Life Min", 100.0f);
+    SetKey("Emitter - PP Life Max", 100.0f);
+    Step(1.0f);
+    ParticleBucket* first = emitter->mpBucket;
+    ASSERT_NE(first, nullptr);
+    SetKey("Emitter - Render Layer", int32_t{2});
+    Step(1.0f);
+    ParticleBucket* second = emitter->mpBucket;
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->GetParticleCount() + second->GetParticleCount(), emitter->GetCount());
+    emitter->Kill();
+    EXPECT_EQ(first->GetParticleCount(), 0);
+    EXPECT_EQ(second->GetParticleCount(), 0);
+    EXPECT_EQ(emitter->GetCount(), 0);
+}
+
+TEST_F(ParticleEmitterTest, OneUpdateMakesAtMostItsBatchWhateverTheKeysAsk)
+{
+    ParticleEmitter* emitter = MakeEmitter();
+    ASSERT_NE(emitter, nullptr);
+    SetKey("Emitter - Max Particles", int32_t{2000000000});
+    SetKey("Emitter - Spawn Rate", 1e30f);
+    SetKey("Emitter - Burst Count", int32_t{2000000000});
+    SetKey("Emitter - PP Life Min", 100.0f);
+    SetKey("Emitter - PP Life Max", 100.0f);
+    Step(1.0f);
+    EXPECT_EQ(emitter->GetAndResetSpawnCounter(), 16384);
+    EXPECT_EQ(emitter->GetCount(), 16384);
+    ASSERT_NE(emitter->mpBucket, nullptr);
+    EXPECT_EQ(emitter->mpBucket->GetParticleCount(), 16384);
+    emitter->Kill();
+}
+
 TEST_F(ParticleEmitterTest, TheSpawnCounterReadsZeroTheSecondTime)
 {
     ParticleEmitter* emitter = MakeEmitter();

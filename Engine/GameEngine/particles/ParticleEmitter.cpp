@@ -66,6 +66,10 @@ void ApplyEmitterAgentVisible(ParticleEmitter& emitter, const void* pValue)
 const ParticleEmitterKeyRow kEmitterAgentVisibleRow = {nullptr, &GetMetaClassDescription<bool>, nullptr,
                                                        &ApplyEmitterAgentVisible};
 
+// The most particles one update makes: a budget and rate from data as large as a designer's typo
+// would otherwise ask for millions of records at once.
+constexpr int32_t kEmitterMaxBatch = 16384;
+
 float EmitterUniform(RandomGenerator& random)
 {
     return static_cast<float>(random.Next()) * 2.3283064e-10f;
@@ -375,14 +379,22 @@ void ParticleEmitter::LeaveManager()
     mpManager = nullptr;
 }
 
-void ParticleEmitter::Restart()
+void ParticleEmitter::RemoveOwnParticles()
 {
-    if (mpBucket != nullptr && mpState)
-        mpBucket->RemoveEmitterParticles(mpState.Get());
+    // Every bucket: after a key change the emitter's older particles live on in its former bucket,
+    // and a live count of 0 with particles left would go below 0 as they die.
+    if (mpManager != nullptr && mpState)
+        for (ParticleBucket* bucket = mpManager->GetFirstBucket(); bucket; bucket = ParticleManager::NextBucket(bucket))
+            bucket->RemoveEmitterParticles(mpState.Get());
     if (mpState)
         std::atomic_ref<int32_t>(mpState->miLiveCount).store(0, std::memory_order_relaxed);
     miBurstPosition = 0;
     DetachFromBucket();
+}
+
+void ParticleEmitter::Restart()
+{
+    RemoveOwnParticles();
     mSettings.mbEnabled = true;
     mbRunning = true;
     if (mpState && mpManager != nullptr)
@@ -395,12 +407,7 @@ void ParticleEmitter::Restart()
 
 void ParticleEmitter::Kill()
 {
-    if (mpBucket != nullptr && mpState)
-        mpBucket->RemoveEmitterParticles(mpState.Get());
-    if (mpState)
-        std::atomic_ref<int32_t>(mpState->miLiveCount).store(0, std::memory_order_relaxed);
-    miBurstPosition = 0;
-    DetachFromBucket();
+    RemoveOwnParticles();
 }
 
 int32_t ParticleEmitter::GetCount() const
@@ -528,8 +535,8 @@ int32_t ParticleEmitter::CountToSpawn(float w, float& span)
     const int32_t burst = std::max(ScaledEmitterCount(mSettings.miBurstCount, countScale) - miBurstPosition, 0);
     const int32_t fromBurst = std::min(burst, room);
     miBurstPosition += burst; // a burst clipped by the budget is not made up later
-    miBatchBurst = fromBurst;
-    return fromBurst + std::min(fromRate, room - fromBurst);
+    miBatchBurst = std::min(fromBurst, kEmitterMaxBatch);
+    return std::min(fromBurst + std::min(fromRate, room - fromBurst), kEmitterMaxBatch);
 }
 
 void ParticleEmitter::Spawn(int32_t count, float span)

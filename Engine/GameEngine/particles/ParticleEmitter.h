@@ -47,8 +47,8 @@ public:
 
     // One frame of dt seconds (the scene's scaled frame time).
     void Update(float dt);
-    // Drops this emitter's particles from its bucket and starts over (burst and delay again),
-    // switched on; Kill drops them and leaves the emitter as it is.
+    // Drops this emitter's particles (from every bucket that holds some) and starts over (burst
+    // and delay again), switched on; Kill drops them and leaves the emitter as it is.
     void Restart();
     void Kill();
     // Live particles (0 without a state); the particles spawned since the last call, then 0.
@@ -107,6 +107,8 @@ private:
     void Bind();
     void PushSettingsToState();
     void DetachFromBucket();
+    // Drops the state's particles from every bucket of the manager; live count and burst to 0.
+    void RemoveOwnParticles();
     bool AttachToBucket();
     void TakePlacement(float dt);
     void AdvanceSeeds(float w);

@@ -2,10 +2,14 @@
 // manager's generator in the same order (docs/particles-emitter.md), whichever of them its settings
 // use, so one setting never shifts the draws of another.
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/math/Quaternion.h"
+#include "particles/ParticleBucket.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/ParticleManager.h"
 
@@ -95,10 +99,11 @@ void SpawnAnimationIndices(const ParticleEmitterSettings& settings, std::vector<
         out.push_back(0);
 }
 
+// An index below count from a draw in [0, 1] (a draw that rounds up to 1 takes the last).
 int32_t SpawnPick(float u, int32_t count)
 {
-    const int32_t index = static_cast<int32_t>(u * static_cast<float>(count));
-    return index < count ? index : count - 1;
+    const double scaled = static_cast<double>(u) * static_cast<double>(count);
+    return scaled < static_cast<double>(count - 1) ? static_cast<int32_t>(scaled) : count - 1;
 }
 } // namespace
 
@@ -191,7 +196,11 @@ void ParticleEmitter::FillSpawnRecords(ParticleSpawnRecord* pRecords, int32_t co
         const float animationDraw = SpawnUniform(random);
         if (s.mSpriteAnimationType == 2 && !strip && sprite != nullptr && sprite->mTextureX > 0 &&
             sprite->mTextureY > 0)
-            record.mSpriteAnimation = ~SpawnPick(animationDraw, sprite->mTextureX * sprite->mTextureY);
+        {
+            const int64_t cells = static_cast<int64_t>(sprite->mTextureX) * sprite->mTextureY;
+            record.mSpriteAnimation =
+                ~SpawnPick(animationDraw, static_cast<int32_t>(std::min<int64_t>(cells, INT32_MAX)));
+        }
         else
             record.mSpriteAnimation =
                 animations[static_cast<size_t>(SpawnPick(animationDraw, static_cast<int32_t>(animations.size())))];
