@@ -409,6 +409,52 @@ TEST_F(ParticleEmitterTest, OneUpdateMakesAtMostItsBatchWhateverTheKeysAsk)
     emitter->Kill();
 }
 
+// Each scene's manager draws from generator words fixed at its making: two scenes with the same
+// emitter make the same particles.
+TEST_F(ParticleEmitterTest, TwoScenesWithTheSameEmitterMakeTheSameParticles)
+{
+    ParticleEmitter* emitter = MakeEmitter();
+    ASSERT_NE(emitter, nullptr);
+    Scene* twinScene = mScenes.Make(scenetest::PerTestSceneName("emitter_twin").c_str());
+    twinScene->mbActive = true;
+    Agent* twinAgent = scenetest::SceneHolder::AddAgentAt(twinScene, "SprayerTwin", Vector3());
+    ASSERT_NE(twinAgent, nullptr);
+    PropertySet& twinProps = *twinAgent->GetAgentProps();
+    ASSERT_TRUE(AddModule(twinProps, ModuleId::ParticleEmitter));
+    twinProps.SetKeyValue(Symbol("Emitter - Sprite"), mhSprite);
+    twinProps.SetKeyValue(Symbol("Emitter - Properties"), mhProperties);
+    SetupAllAgentModules(twinAgent);
+    ParticleEmitter* twin = ParticleEmitter::FindForAgent(twinAgent);
+    ASSERT_NE(twin, nullptr);
+    for (PropertySet* props : {mAgent->GetAgentProps(), &twinProps})
+    {
+        props->SetKeyValue(Symbol("Emitter - Spawn Volume"), Vector3(1.0f, 1.0f, 1.0f));
+        props->SetKeyValue(Symbol("Emitter - Spread Angle"), 45.0f);
+        props->SetKeyValue(Symbol("Emitter - PP Life Min"), 50.0f);
+        props->SetKeyValue(Symbol("Emitter - PP Life Max"), 90.0f);
+        props->CallPendingKeyCallbacks(true);
+    }
+    Step(1.0f);
+    twinScene->GetParticleManager()->Update(1.0f);
+    ParticleBucketImpl<0>* one = SpriteBucket(*emitter);
+    ParticleBucketImpl<0>* other = SpriteBucket(*twin);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(one->GetParticleCount(), 10);
+    ASSERT_EQ(other->GetParticleCount(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(one->mEntries[i].mPosition, other->mEntries[i].mPosition);
+        EXPECT_EQ(one->mEntries[i].mVelocity, other->mEntries[i].mVelocity);
+        EXPECT_EQ(one->mEntries[i].mLife, other->mEntries[i].mLife);
+    }
+    // Distinct draws: not every particle is alike.
+    EXPECT_NE(one->mEntries[0].mPosition, one->mEntries[1].mPosition);
+    EXPECT_NE(one->mEntries[0].mLife, one->mEntries[1].mLife);
+    twinProps.ClearKeys(false);
+}
+
 TEST_F(ParticleEmitterTest, TheSpawnCounterReadsZeroTheSecondTime)
 {
     ParticleEmitter* emitter = MakeEmitter();
