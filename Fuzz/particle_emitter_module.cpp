@@ -5,7 +5,7 @@
 // the LOD scales, restarts and kills the emitter, reads its counters and destroys and remakes its
 // agent. After every step: the live count is never negative and equals the particles the buckets
 // hold (no job runs, so none dies), the buckets' reserve and emitter counts are never negative, and
-// no update makes more than its batch. With PARTICLE_MODULES_FUZZ_SEEDS=<folder> set, seeds are
+// no update makes more than its batch. With PARTICLE_EMITTER_MODULE_FUZZ_SEEDS=<folder> set, seeds are
 // first written there.
 
 #include "FuzzSupport.h"
@@ -32,8 +32,8 @@
 
 namespace
 {
-constexpr size_t kParticleModulesMaxSteps = 128;
-constexpr int32_t kParticleModulesBatch = 16384;
+constexpr size_t kEmitterModuleMaxSteps = 128;
+constexpr int32_t kEmitterModuleBatch = 16384;
 
 Handle<PropertySet> gEmitterClass;
 Handle<ParticleSprite> gSprite;
@@ -84,7 +84,7 @@ void StoreValue(PropertySet& props, const Symbol& key, FuzzProgram& program)
     case 5: props.SetKeyValue(key, Vector3(ReadFloat(program), ReadFloat(program), ReadFloat(program))); break;
     case 6: props.SetKeyValue(key, gSprite); break;
     case 7: props.SetKeyValue(key, gProperties); break;
-    case 8: props.SetKeyValue(key, String("ParticleModulesAgent")); break;
+    case 8: props.SetKeyValue(key, String("EmitterModuleAgent")); break;
     default: props.SetKeyValue(key, Symbol("group")); break;
     }
     props.CallPendingKeyCallbacks(true);
@@ -92,9 +92,9 @@ void StoreValue(PropertySet& props, const Symbol& key, FuzzProgram& program)
 
 Agent* MakeEmitterAgent(Scene& scene)
 {
-    Scene::AgentInfo* info = scene.FindAgentInfo(Symbol("ParticleModulesAgent"));
+    Scene::AgentInfo* info = scene.FindAgentInfo(Symbol("EmitterModuleAgent"));
     if (info == nullptr)
-        info = scene.AddAgentInfo("ParticleModulesAgent", gEmitterClass);
+        info = scene.AddAgentInfo("EmitterModuleAgent", gEmitterClass);
     Agent* agent = info != nullptr ? scene.CreateAgentFromInfo(info, false) : nullptr;
     Require(agent != nullptr);
     agent->GetAgentProps()->ClearKeys(false);
@@ -120,15 +120,15 @@ void CheckParticles(Scene& scene, const ParticleEmitter& emitter)
     Require(held == emitter.GetCount());
 }
 
-void RunParticleModules(FuzzProgram& program)
+void RunEmitterModule(FuzzProgram& program)
 {
     size_t count = 0;
     const ParticleEmitterKeyRow* rows = GetParticleEmitterKeyRows(count);
     Scene scene;
-    scene.SetName("particle_modules.scene");
+    scene.SetName("particle_emitter_module.scene");
     scene.mbActive = true;
     Agent* agent = MakeEmitterAgent(scene);
-    for (size_t step = 0; step < kParticleModulesMaxSteps && program.More(); ++step)
+    for (size_t step = 0; step < kEmitterModuleMaxSteps && program.More(); ++step)
     {
         if (agent == nullptr)
             agent = MakeEmitterAgent(scene);
@@ -145,7 +145,7 @@ void RunParticleModules(FuzzProgram& program)
         {
             const int32_t before = emitter->GetAndResetSpawnCounter();
             scene.GetParticleManager()->Update(ReadFloat(program));
-            Require(emitter->GetAndResetSpawnCounter() <= kParticleModulesBatch);
+            Require(emitter->GetAndResetSpawnCounter() <= kEmitterModuleBatch);
             emitter->miSpawnCounter = before;
             break;
         }
@@ -177,7 +177,7 @@ void RunParticleModules(FuzzProgram& program)
     }
 }
 
-void WriteParticleModulesSeeds(const char* folder)
+void WriteEmitterModuleSeeds(const char* folder)
 {
     // Store a rate, step, move, step, restart, step.
     WriteSeedBytes(folder, 0, ".bin", {0, 1, 1, 5, 3, 4, 5, 1, 2, 3, 3, 4, 7, 1, 3, 4});
@@ -211,18 +211,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RequireFuzzSetUp(record != nullptr, "module record");
     record->SetObject(GetMetaClassDescription<PropertySet>()->New());
     ParticleEmitter::WriteModuleDefaults(*static_cast<PropertySet*>(record->GetObject()));
-    gEmitterClass = MakeClass("particle_modules_emitter.prop");
+    gEmitterClass = MakeClass("particle_emitter_module.prop");
     auto* sprite = new ParticleSprite();
     sprite->mTextureX = 2000000;
     sprite->mTextureY = 2000000;
     sprite->mAnimations.Push({Symbol("spin"), 0, 4});
-    gSprite = CacheObject(sprite, "particle_modules.sprite");
+    gSprite = CacheObject(sprite, "particle_emitter_module.sprite");
     auto* properties = new ParticleProperties();
     properties->mAnimations.AddDefault();
     properties->mAnimations.AddDefault();
-    gProperties = CacheObject(properties, "particle_modules.particle");
-    if (const char* folder = std::getenv("PARTICLE_MODULES_FUZZ_SEEDS"))
-        WriteParticleModulesSeeds(folder);
+    gProperties = CacheObject(properties, "particle_emitter_module.particle");
+    if (const char* folder = std::getenv("PARTICLE_EMITTER_MODULE_FUZZ_SEEDS"))
+        WriteEmitterModuleSeeds(folder);
     return 0;
 }
 
@@ -230,6 +230,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ConsoleCapture console;
     FuzzProgram program{data, size};
-    RunParticleModules(program);
+    RunEmitterModule(program);
     return 0;
 }
