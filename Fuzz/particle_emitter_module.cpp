@@ -169,6 +169,7 @@ void RunEmitterModule(FuzzProgram& program)
             // Its particles go with its state's last references once the buckets drop them.
             emitter->Kill();
             scene.DestroyAgent(agent);
+            scene.ProcessPendingAgentDeletes();
             agent = nullptr;
             break;
         }

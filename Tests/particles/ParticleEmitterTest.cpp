@@ -406,6 +406,12 @@ TEST_F(ParticleEmitterTest, OneUpdateMakesAtMostItsBatchWhateverTheKeysAsk)
     EXPECT_EQ(emitter->GetCount(), 16384);
     ASSERT_NE(emitter->mpBucket, nullptr);
     EXPECT_EQ(emitter->mpBucket->GetParticleCount(), 16384);
+    // The budget, and with it the bucket's reserve, stops at 100000.
+    EXPECT_EQ(emitter->mpBucket->mReserveCount, 100000);
+    for (int i = 0; i < 6; ++i)
+        Step(1.0f);
+    EXPECT_EQ(emitter->GetCount(), 100000);
+    EXPECT_EQ(emitter->mpBucket->GetParticleCount(), 100000);
     emitter->Kill();
 }
 

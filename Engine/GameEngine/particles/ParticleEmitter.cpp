@@ -69,6 +69,9 @@ const ParticleEmitterKeyRow kEmitterAgentVisibleRow = {nullptr, &GetMetaClassDes
 // The most particles one update makes: a budget and rate from data as large as a designer's typo
 // would otherwise ask for millions of records at once.
 constexpr int32_t kEmitterMaxBatch = 16384;
+// The most particles one emitter keeps alive (and reserves in its bucket): a budget from data is a
+// memory reservation the bucket makes at once, and its draw reserves vertices for as many.
+constexpr int32_t kEmitterMaxBudget = 100000;
 
 float EmitterUniform(RandomGenerator& random)
 {
@@ -335,7 +338,7 @@ float ParticleEmitter::CurrentCountScale() const
 
 int32_t ParticleEmitter::CurrentBudget() const
 {
-    return ScaledEmitterCount(mSettings.miMaxParticles, CurrentCountScale());
+    return std::min(ScaledEmitterCount(mSettings.miMaxParticles, CurrentCountScale()), kEmitterMaxBudget);
 }
 
 void ParticleEmitter::DetachFromBucket()
@@ -557,8 +560,17 @@ void ParticleEmitter::Spawn(int32_t count, float span)
     }
     FillSpawnRecords(records, count, miBatchBurst, span);
     miSpawnCounter += count;
-    std::atomic_ref<int32_t>(mpState->miLiveCount).fetch_add(count, std::memory_order_relaxed);
+    std::atomic_ref<int32_t> live(mpState->miLiveCount);
+    live.fetch_add(count, std::memory_order_relaxed);
+    const int32_t before = mpBucket->GetParticleCount();
     mpBucket->SpawnParticles(records, count);
+    // A bucket without storage for the whole batch drops the rest: only what it took lives.
+    const int32_t dropped = count - (mpBucket->GetParticleCount() - before);
+    if (dropped > 0)
+    {
+        miSpawnCounter -= dropped;
+        live.fetch_sub(dropped, std::memory_order_relaxed);
+    }
     mpState->mPrevSpawnMatrix = mpState->mWorldMatrix;
     ThreadTempSetMark(mark);
 }
