@@ -127,7 +127,7 @@ void RunFill(FuzzProgram& program, uint8_t setup)
         for (ParticlePropertySample& sample : animation.mSamples.mSamples)
             for (float& value : sample.mValues)
                 value = FillFloat(program);
-        properties.mAnimations.push_back(animation);
+        properties.mAnimations.Push(animation);
     }
 
     const uint32_t count = program.Byte() % (kParticleFillMaxParticles + 1);

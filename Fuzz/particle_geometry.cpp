@@ -145,7 +145,7 @@ void RunGeometry(FuzzProgram& program, uint8_t setup)
         for (ParticlePropertySample& sample : animation.mSamples.mSamples)
             for (float& value : sample.mValues)
                 value = GeometryFloat(program);
-        properties.mAnimations.push_back(animation);
+        properties.mAnimations.Push(animation);
     }
 
     const uint32_t count = program.Byte() % (kGeometryMaxParticles + 1);

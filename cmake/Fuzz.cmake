@@ -14,6 +14,7 @@ set(FUZZ_BUILDER_SOURCES_folder_load ${CMAKE_SOURCE_DIR}/Tests/support/E2EDialog
 set(FUZZ_BUILDER_SOURCES_channel_ops ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_sound_module_keys ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_music_scenes ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
+set(FUZZ_BUILDER_SOURCES_particle_emitter_module ${CMAKE_SOURCE_DIR}/Tests/support/ConsoleCapture.h)
 set(FUZZ_BUILDER_SOURCES_joint_keys ${CMAKE_SOURCE_DIR}/Tests/skeleton/SkeletonTestSupport.h)
 # Light probe seeds and samples use the probe tests' hand-made meshes.
 set(FUZZ_BUILDER_SOURCES_probe_read ${CMAKE_SOURCE_DIR}/Tests/scene/light/LightProbeTestMesh.h)
@@ -55,6 +56,9 @@ set(FUZZ_LAYER_debug_draw engine_render)
 # The overlay resources and the overlay manager need only the text layer.
 set(FUZZ_LAYER_overlay_read engine_text)
 set(FUZZ_LAYER_overlay_commands engine_text)
+# The particle resources and the emitter module need only the particle layer.
+set(FUZZ_LAYER_particle_resources engine_particles)
+set(FUZZ_LAYER_particle_emitter_module engine_particles)
 # The light clustering and light tables need only the scene layer.
 set(FUZZ_LAYER_light_keys engine_scene)
 # The shadow views and the shadow grid need only the scene layer as well.

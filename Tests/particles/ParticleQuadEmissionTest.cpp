@@ -181,6 +181,12 @@ TEST(ParticleQuadEmissionTest, JitterAndPullMoveTheSharedCentre)
     sprites.state->mTargetRenderLerp = 0.5f;
     sprites.Run();
     EXPECT_EQ(sprites.Corner(4).mRecord.mPosition, Vector3(0.75f, 0.0f, -7.5f));
+
+    // The target is the position the emitter's update took of its target agent.
+    sprites.state->mbHasTargetPosition = true;
+    sprites.state->mTargetPosition = Vector3(9.0f, 0.0f, -10.0f);
+    sprites.Run();
+    EXPECT_EQ(sprites.Corner(4).mRecord.mPosition, Vector3(3.0f, 0.0f, -10.0f));
 }
 
 TEST(ParticleQuadEmissionTest, NoLerpLeavesAParticleWithoutALifespanInPlace)

@@ -196,7 +196,8 @@ TEST(ParticleSpawnTest, RotationFieldsAndScaleBySpeedFollowTheLayout)
 TEST(ParticleSpawnTest, WithoutCpuSamplingThePropertyAnimationIsTheCentreOfItsRow)
 {
     auto* properties = new ParticleProperties();
-    properties->mAnimations.resize(4);
+    for (int i = 0; i < 4; ++i)
+        properties->mAnimations.AddDefault();
     const ResourceAddress address(Symbol("spawn_rows.particleprop"), ResourceAddress::eScheme_Locator);
     ObjCacheMgr::Get()->AddObject(address, properties, GetMetaClassDescription<ParticleProperties>());
     Handle<ParticleProperties> handle(address);

@@ -291,7 +291,7 @@ TEST(ParticleVertexFillTest, SamplingWritersApplyThePropertyCurves)
     const float secondValues[12] = {0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1};
     std::memcpy(second.mValues, secondValues, sizeof(secondValues));
     animation.mSamples.mSamples = {first, second};
-    properties.mAnimations.push_back(animation);
+    properties.mAnimations.Push(animation);
 
     Ptr<ParticleEmitterState> state = MakeEmitterState();
     auto entry = FillEntry<1>(state);

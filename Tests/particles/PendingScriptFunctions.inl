@@ -5,4 +5,3 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PENDING_SCRIPT_CATEGORY(53) // particles

@@ -3,4 +3,3 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("Handle<ParticleProperties>", "typed handles of ParticleProperties")

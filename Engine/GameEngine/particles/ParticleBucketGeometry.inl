@@ -260,10 +260,11 @@ inline ParticleGeometrySetup MakeParticleGeometrySetup(const ParticleEmitterStat
         setup.mJitter = pState->mGeometryTurbulence;
         setup.mTargetLerp = pState->mTargetRenderLerp;
     }
+    // The target as the emitter's last update saw it: a job never asks an agent, which the main
+    // thread may move or destroy meanwhile.
     setup.mTargetPosition = setup.mEmitterPosition;
-    if (pState != nullptr)
-        if (Agent* pTarget = pState->mTargetAgent.Get())
-            setup.mTargetPosition = pTarget->GetWorldPosition();
+    if (pState != nullptr && pState->mbHasTargetPosition)
+        setup.mTargetPosition = pState->mTargetPosition;
     return setup;
 }
 

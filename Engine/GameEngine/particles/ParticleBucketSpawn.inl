@@ -5,6 +5,7 @@
 
 #include "particles/ParticleBucketImpl.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "particles/ParticleAffectorGroup.h"
@@ -51,7 +52,7 @@ void ParticleBucketImpl<N>::SpawnParticles(const ParticleSpawnRecord* pRecords, 
     float rowStep = 1.0f;
     if constexpr (!kCpuSampling)
     {
-        const size_t rows = properties != nullptr ? properties->mAnimations.size() : 0;
+        const size_t rows = properties != nullptr ? static_cast<size_t>(properties->mAnimations.GetSize()) : 0;
         rowStep = 1.0f / static_cast<float>(rows > 0 ? rows : 1);
     }
 
@@ -131,7 +132,7 @@ void ParticleBucketImpl<N>::RemoveEmitterParticles(ParticleEmitterState* pState)
         }
         --reserve;
         if (ParticleEmitterState* state = entry.mpEmitterState.Get())
-            --state->miLiveCount;
+            std::atomic_ref<int32_t>(state->miLiveCount).fetch_sub(1, std::memory_order_relaxed);
         // The last entry takes the freed place (itself when it is the one going) and its old slot
         // gives its reference back; i stays to look at the entry that moved in.
         entry = mEntries.mpStorage[mEntries.mSize - 1];

@@ -4,6 +4,9 @@
 #include "particles/ParticleBucket.h"
 #include "particles/ParticleBucketFactory.h"
 #include "particles/ParticleDeviceTraits.h"
+#include "particles/ParticleEmitter.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -17,6 +20,13 @@ ParticleBucket::ManagerLink& LinkOf(ParticleBucket* pBucket)
 
 ParticleManager::~ParticleManager()
 {
+    // Emitters first: each detaches from its bucket while the buckets still exist.
+    while (!mEmitters.empty())
+    {
+        ParticleEmitter* emitter = mEmitters.back();
+        mEmitters.pop_back();
+        emitter->LeaveManager();
+    }
     while (ParticleBucket* bucket = mpHead)
     {
         RemoveBucket(bucket);
@@ -98,11 +108,39 @@ int32_t ParticleManager::GetLODLevel() const
     }
 }
 
+void ParticleManager::AddEmitter(ParticleEmitter* pEmitter)
+{
+    if (pEmitter != nullptr && std::find(mEmitters.begin(), mEmitters.end(), pEmitter) == mEmitters.end())
+        mEmitters.push_back(pEmitter);
+}
+
+void ParticleManager::RemoveEmitter(ParticleEmitter* pEmitter)
+{
+    const auto found = std::find(mEmitters.begin(), mEmitters.end(), pEmitter);
+    if (found != mEmitters.end())
+        mEmitters.erase(found);
+}
+
 void ParticleManager::Update(float step)
 {
-    // Affectors and the groups they changed, then the effect groups, before anything spawns.
+    // Affectors and the groups they changed (their arrays for this frame) come before the emitters;
+    // the effect groups, which push overrides into their emitters' keys, follow them; the buckets
+    // last.
     UpdateParticleAffectors(*this);
+    UpdateEmitters(step);
     UpdateParticleVfxGroups(*this, step);
+    DeleteFinishedBuckets();
+}
+
+void ParticleManager::UpdateEmitters(float step)
+{
+    // By index: an emitter's key callbacks may register or remove emitters while it updates.
+    for (size_t i = 0; i < mEmitters.size(); ++i)
+        mEmitters[i]->Update(step);
+}
+
+void ParticleManager::DeleteFinishedBuckets()
+{
     for (ParticleBucket* bucket = mpHead; bucket;)
     {
         ParticleBucket* next = NextBucket(bucket);

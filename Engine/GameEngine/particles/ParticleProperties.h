@@ -1,12 +1,17 @@
 #pragma once
 
-// The particle property curves of an emitter's "Emitter - Properties" resource, as the vertex
-// writers read them: a list of animations, each a run of baked samples of twelve floats (offset x,
-// y, z, one unused float, a row-major 2x2 matrix, colour factors r, g, b, a). Held in memory here;
-// the resource's stored form comes with the particle simulation.
+// The particle property curves of an emitter's "Emitter - Properties" resource ("particle"), as the
+// vertex writers read them: a list of animations, each a run of baked samples of twelve floats
+// (offset x, y, z, one unused float, a row-major 2x2 matrix, colour factors r, g, b, a). Stored
+// member by member (particles/ParticlePropertiesDescription.cpp): the animations, each its name and
+// then its sample count and samples.
 
 #include <cstdint>
 #include <vector>
+
+#include "containers/DCArray.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 
 struct ParticlePropertySample
 {
@@ -31,8 +36,32 @@ class ParticleProperties
 public:
     struct Animation
     {
+        Symbol mName;
         ParticlePropertySamples mSamples;
     };
 
-    std::vector<Animation> mAnimations;
+    DCArray<Animation> mAnimations;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ParticleProperties>)
+{
+    return "ParticleProperties";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ParticleProperties::Animation>)
+{
+    return "ParticleProperties::Animation";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ParticlePropertySamples>)
+{
+    return "ParticlePropertySamples";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<ParticleProperties>();
+template <>
+MetaClassDescription* GetMetaClassDescription<ParticleProperties::Animation>();
+template <>
+MetaClassDescription* GetMetaClassDescription<ParticlePropertySamples>();
+
+// The descriptions of the resource, its records, their container and Handle<ParticleProperties>
+// (a mixed resource handle).
+void RegisterParticlePropertiesTypes();

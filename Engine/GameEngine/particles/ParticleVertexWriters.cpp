@@ -24,12 +24,12 @@ constexpr float kIdentityCurveSample[12] = {0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1};
 void SampleParticleCurves(float (&sample)[12], const ParticleProperties* pProperties, int32_t animation,
                           const ParticleEntryCommon& entry)
 {
-    if (pProperties == nullptr || pProperties->mAnimations.empty())
+    if (pProperties == nullptr || pProperties->mAnimations.GetSize() == 0)
     {
         std::memcpy(sample, kIdentityCurveSample, sizeof(sample));
         return;
     }
-    const int32_t last = static_cast<int32_t>(pProperties->mAnimations.size()) - 1;
+    const int32_t last = pProperties->mAnimations.GetSize() - 1;
     const int32_t index = animation < 0 ? 0 : (animation > last ? last : animation);
     const ParticlePropertySamples& curves = pProperties->mAnimations[index].mSamples;
     curves.Sample(sample, static_cast<float>(curves.GetSampleCount()) * entry.mAge / entry.mLife);

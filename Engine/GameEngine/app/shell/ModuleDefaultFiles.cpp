@@ -15,6 +15,7 @@
 #include "movement/NavCam.h"
 #include "particles/ParticleAffector.h"
 #include "particles/VfxGroup.h"
+#include "particles/ParticleEmitterModule.h"
 #include "scene/camera/Camera.h"
 #include "scene/light/AgentStateModule.h"
 #include "scene/light/CinematicLightModules.h"
@@ -93,6 +94,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_env_light.prop", &RegisterEnvironmentLightModule},
     {"module_lightprobe.prop", &RegisterLightProbeModule},
     {"module_environment.prop", &RegisterEnvironmentModule},
+    {"module_particleemitter.prop", &CreateParticleEmitterModuleProperties},
     {"module_agent_state.prop", &RegisterStateModule},
     {"module_particleaffector.prop", &RegisterParticleAffectorModule},
     {"module_vfx_group.prop", &RegisterVfxGroupModule},
