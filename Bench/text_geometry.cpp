@@ -185,6 +185,7 @@ void BM_BuildGeometry_QuadBatchFloor(benchmark::State& state)
         std::vector<QXTexture*> mainTextures(static_cast<size_t>(page.mCharCount), nullptr);
         std::vector<QXTexture*> shadowTextures(static_cast<size_t>(page.mCharCount), nullptr);
         TextQuadBatchPair pair(&mainTextures, &shadowTextures);
+        pair.ExpectGlyphs(static_cast<size_t>(page.mCharCount));
         float y = 0.0f;
         int32_t index = 0;
         for (const Text2Line& line : page.mLines)

@@ -101,9 +101,9 @@ void BM_ParseMarkup_MemchrLoop(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// The element floor below is itself about 3.2 times this loop (259 us against 82 us for the 64 KiB
-// on one core), so the goal of 3 lies below what the element layout allows; the parser's own cost
-// is the ratio to that floor.
+// The element floor below is itself about 3 times this loop (259 us against 82 us for the 64 KiB
+// on one core; 2.42 million instructions a parse against 0.80 million), so the goal of 3 lies below
+// what the element layout allows; the parser's own cost is the ratio to that floor.
 // bench goal: ParseMarkup MemchrLoop <= 3
 
 // The floor the element layout sets: the same tag search, and for each run what the parser must

@@ -108,6 +108,34 @@ TEST(Markup, StyleTagsChangeTheCurrentStyleAndEmptyValuesReturnToTheBase)
     }
 }
 
+// The same tag names again and again, an unknown one twice in a row among them, each applied as
+// if it stood alone.
+TEST(Markup, RepeatedTagNamesEachApplyTheirOwnValue)
+{
+    TextStyle base = F10Style();
+    base.mKerning = 2.0f;
+    base.mColor = Color(0, 1, 0, 1);
+    const ElementSpanList spans =
+        Parse("a^Color:blue^b^Color:red^c^color:red^d^color:blue^e^kerning:3^f^kerning:^g^color:^h", base);
+    ASSERT_EQ(SpanTexts(spans), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    const Color red(1, 0, 0, 1);
+    const Color green(0, 1, 0, 1);
+    const Color blue(0, 0, 1, 1);
+    const struct
+    {
+        Color mColor;
+        float mKerning;
+    } expected[] = {
+        {green, 2.0f}, {green, 2.0f}, {green, 2.0f}, {red, 2.0f},
+        {blue, 2.0f},  {blue, 3.0f},  {blue, 2.0f},  {green, 2.0f},
+    };
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        EXPECT_EQ(spans[i]->GetStyle().mColor, expected[i].mColor) << i;
+        EXPECT_EQ(spans[i]->GetStyle().mKerning, expected[i].mKerning) << i;
+    }
+}
+
 TEST(Markup, FontValuesKeepTheirColonsAndUnknownFontsKeepTheFont)
 {
     F10Field();

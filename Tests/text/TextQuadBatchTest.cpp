@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -197,6 +198,51 @@ TEST(TextQuadBatch, DistanceFieldGlyphsBatchApartAndTexturesKeepTheirCreationOrd
     TextFontList fonts;
     pair.CollectFonts(fonts);
     EXPECT_EQ(fonts.size(), 2u);
+}
+
+} // namespace
+
+namespace
+{
+
+// Glyphs of fonts that alternate within one batch (one of them no font at all) each take their own
+// font's height; every font is collected once.
+TEST(TextQuadBatch, GlyphsOfAlternatingFontsEachTakeTheirOwnFontsHeight)
+{
+    static const Handle<Font> sTall = [] {
+        std::unique_ptr<Font> font = MakeF10Font();
+        font->mHeight = 30.0f;
+        return CacheFont(std::move(font), "F10Tall.font");
+    }();
+    Font* font = F10().GetObject();
+    ASSERT_NE(font, nullptr);
+    QXTexture* page = font->GetTexturePage(0);
+    Font::GlyphInfo glyph = F10Glyph('A');
+    glyph.mYOffset = 0.0f;
+    const struct
+    {
+        Handle<Font> mFont;
+        float mTop;
+    } cases[] = {{F10(), 20.0f}, {sTall, 30.0f}, {Handle<Font>(), 0.0f},
+                 {F10(), 20.0f}, {sTall, 30.0f}, {sTall, 30.0f}};
+    TextQuadBatchPair pair(nullptr, nullptr);
+    int32_t index = 0;
+    for (const auto& c : cases)
+        pair.AddGlyph(index++, page, glyph, c.mFont, 0.0f, 0.0f, 0.0f, Color(1, 1, 1, 1), 0.0f, Color(), 1.0f);
+    std::vector<TextVertex> vertices(pair.GetVertexCount());
+    std::vector<TextDrawBatch> main;
+    std::vector<TextDrawBatch> shadow;
+    ASSERT_EQ(pair.WriteVertices(vertices.data(), main, shadow), 4u * std::size(cases));
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_EQ(main[0].mbDistanceField, 0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_FLOAT_EQ(vertices[4 * i].mY, cases[i].mTop) << "glyph " << i;
+    TextFontList fonts;
+    pair.CollectFonts(fonts);
+    ASSERT_EQ(fonts.size(), 3u);
+    EXPECT_EQ(fonts[0].GetHandleObjectInfo(), F10().GetHandleObjectInfo());
+    EXPECT_EQ(fonts[1].GetHandleObjectInfo(), sTall.GetHandleObjectInfo());
+    EXPECT_TRUE(fonts[2].IsNull());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "text/StyleAttributes.h"
 #include "text/UTF8.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,13 +17,14 @@ inline bool IsTagSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-String Trimmed(const char* begin, const char* end)
+// Into the chunk's own string, whose storage a short name or value reuses.
+void AssignTrimmed(String& out, const char* begin, const char* end)
 {
     while (begin < end && IsTagSpace(*begin))
         ++begin;
     while (end > begin && IsTagSpace(end[-1]))
         --end;
-    return String(begin, static_cast<size_t>(end - begin));
+    out.assign(begin, static_cast<size_t>(end - begin));
 }
 
 // The bytes up to the closing delimiter, the cursor moved past it; false when the end comes first.
@@ -75,22 +77,42 @@ size_t RunBytesBound(const char* cursor, const char* end)
     return image != nullptr ? static_cast<size_t>(static_cast<const char*>(image) - cursor) : styleAt;
 }
 
+// The end of the stretch from the cursor that is only single-byte characters without a backslash.
+// The caller has already found that the bytes up to the limit hold no tag opener.
+const char* PlainStretchEnd(const char* cursor, const char* limit)
+{
+    while (cursor < limit)
+    {
+        const auto byte = static_cast<unsigned char>(*cursor);
+        if (byte >= 0x80 || byte == '\\')
+            break;
+        ++cursor;
+    }
+    return cursor;
+}
+
 } // namespace
 
 // The run up to the next tag opener that no backslash makes ordinary, or the end: the cursor stops
 // on the opener. Each code point is decoded once, straight into the run's elements.
 bool TextChunk::Parse(const char*& cursor, const char* end)
 {
-    mElements.reserve(RunBytesBound(cursor, end));
+    const char* const bound = cursor + RunBytesBound(cursor, end);
+    mElements.reserve(static_cast<size_t>(bound - cursor));
     bool escaped = false;
     while (cursor < end)
     {
-        // Plain ASCII (nearly every byte) goes straight to the elements.
+        // Plain ASCII (nearly every byte) goes straight to the elements. Before the bound no byte
+        // opens a tag, so only escapes and multi-byte characters end a stretch there.
         if (!escaped)
         {
-            const char* plain = cursor;
-            while (plain < end && IsPlainByte(static_cast<unsigned char>(*plain)))
-                mElements.emplace_back(static_cast<unsigned char>(*plain++));
+            const char* const limit = std::max(cursor, bound);
+            const char* plain = PlainStretchEnd(cursor, limit);
+            if (plain == limit)
+                while (plain < end && IsPlainByte(static_cast<unsigned char>(*plain)))
+                    ++plain;
+            for (const char* at = cursor; at < plain; ++at)
+                mElements.emplace_back(static_cast<unsigned char>(*at));
             cursor = plain;
             if (cursor == end)
                 break;
@@ -132,8 +154,8 @@ bool MarkupChunk::Parse(const char*& cursor, const char* end)
     if (colon == nullptr)
         return false;
     const char* split = static_cast<const char*>(colon);
-    mName = Trimmed(begin, split);
-    mValue = Trimmed(split + 1, close);
+    AssignTrimmed(mName, begin, split);
+    AssignTrimmed(mValue, split + 1, close);
     return true;
 }
 
@@ -144,7 +166,14 @@ void MarkupChunk::Apply(MarkupParseState& state) const
         state.mCurrent = state.mBase;
         return;
     }
-    const IStyleAttribute* attribute = FindStyleAttribute(mName);
+    // Texts repeat the same few tags: the attribute table is searched once per name in a row.
+    if (!state.mbHaveLastAttribute || !(state.mLastAttributeName == mName))
+    {
+        state.mpLastAttribute = FindStyleAttribute(mName);
+        state.mLastAttributeName.assign(mName);
+        state.mbHaveLastAttribute = true;
+    }
+    const IStyleAttribute* attribute = state.mpLastAttribute;
     if (attribute == nullptr)
         return;
     if (mValue.empty())
@@ -161,7 +190,7 @@ bool ImageChunk::Parse(const char*& cursor, const char* end)
         return false;
     const void* colon = std::memchr(begin, ':', static_cast<size_t>(close - begin));
     const char* split = colon != nullptr ? static_cast<const char*>(colon) : close;
-    mName = Trimmed(begin, split);
+    AssignTrimmed(mName, begin, split);
     if (colon != nullptr && split + 1 < close)
     {
         // atof needs its own terminated copy: the tag's text is not.

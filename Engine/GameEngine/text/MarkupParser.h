@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class IStyleAttribute;
+
 struct MarkupParseState
 {
     MarkupParseState(const TextStyle& base, ElementSpanList& spans) : mCurrent(base), mBase(base), mSpans(spans) {}
@@ -20,6 +22,10 @@ struct MarkupParseState
     TextStyle mCurrent;
     TextStyle mBase;
     ElementSpanList& mSpans; // the caller's
+    // The attribute the last style tag named (null: none of that name).
+    String mLastAttributeName;
+    const IStyleAttribute* mpLastAttribute = nullptr;
+    bool mbHaveLastAttribute = false;
 };
 
 class IChunk

@@ -197,6 +197,7 @@ TextQuadBatchPair& TextGeometry::GetQuadBatches(int32_t count)
         mTextureByChar.assign(size, nullptr);
         mShadowTextureByChar.assign(size, nullptr);
         mpQuadBatches = std::make_unique<TextQuadBatchPair>(&mTextureByChar, &mShadowTextureByChar);
+        mpQuadBatches->ExpectGlyphs(size);
     }
     return *mpQuadBatches;
 }
@@ -210,7 +211,8 @@ void TextGeometry::Finalize()
     mShadowBatches.clear();
     if (mVertexCount > 0)
     {
-        mVertices.assign(static_cast<size_t>(mVertexCount), TextVertex{});
+        mVertices.clear();
+        mVertices.resize(static_cast<size_t>(mVertexCount));
         mVerticesWritten =
             static_cast<int32_t>(mpQuadBatches->WriteVertices(mVertices.data(), mBatches, mShadowBatches));
         mpQuadBatches->CollectFonts(mFonts);

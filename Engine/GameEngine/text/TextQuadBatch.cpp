@@ -24,7 +24,7 @@ void AddFontOnce(TextFontList& fonts, const Handle<Font>& font)
 }
 
 template <class Quad>
-std::vector<Quad>& TextQuadBatch::QuadsOf(std::vector<Entry<Quad>>& entries, QXTexture* texture)
+std::vector<Quad>& TextQuadBatch::QuadsOf(std::vector<Entry<Quad>>& entries, QXTexture* texture, size_t expected)
 {
     // A text samples a handful of textures: the last one used is nearly always the one asked.
     if (!entries.empty() && entries.back().mpTexture == texture)
@@ -35,7 +35,11 @@ std::vector<Quad>& TextQuadBatch::QuadsOf(std::vector<Entry<Quad>>& entries, QXT
     const uint64_t order = texture != nullptr ? texture->GetStableId() : 0;
     const auto at =
         std::find_if(entries.begin(), entries.end(), [order](const Entry<Quad>& e) { return e.mOrder > order; });
-    return entries.insert(at, Entry<Quad>{texture, order, {}})->mQuads;
+    std::vector<Quad>& quads = entries.insert(at, Entry<Quad>{texture, order, {}})->mQuads;
+    // The first texture of a text usually draws all of it: room for the expected quads at once.
+    if (entries.size() == 1)
+        quads.reserve(expected);
+    return quads;
 }
 
 template <class Quad>
@@ -50,18 +54,24 @@ uint32_t TextQuadBatch::CountOf(const std::vector<Entry<Quad>>& entries)
 void TextQuadBatch::AddGlyph(QXTexture* page, const Font::GlyphInfo& glyph, const Handle<Font>& font, float x, float y,
                              float skew, const Color& color, float scale)
 {
-    AddFontOnce(mFonts, font);
-    const Font* object = font.GetObject();
-    const bool distanceField = object != nullptr && object->mIsDistanceField;
-    const float height = object != nullptr ? object->mHeight : 0.0f;
-    QuadsOf(distanceField ? mDistanceFieldGlyphs : mCoverageGlyphs, page)
-        .push_back(GlyphQuad{&glyph, height, x, y, skew, color, scale});
+    // Glyphs come a font at a time: a font already found answers from the last lookup. A font
+    // not found is looked up again at every glyph.
+    if (mpLastFontRecord == nullptr || font.GetHandleObjectInfo() != mpLastFontRecord)
+    {
+        AddFontOnce(mFonts, font);
+        const Font* object = font.GetObject();
+        mbLastFontDistanceField = object != nullptr && object->mIsDistanceField;
+        mLastFontHeight = object != nullptr ? object->mHeight : 0.0f;
+        mpLastFontRecord = object != nullptr ? font.GetHandleObjectInfo() : nullptr;
+    }
+    QuadsOf(mbLastFontDistanceField ? mDistanceFieldGlyphs : mCoverageGlyphs, page, mExpectedQuads)
+        .push_back(GlyphQuad{&glyph, mLastFontHeight, x, y, skew, color, scale});
 }
 
 void TextQuadBatch::AddImage(QXTexture* texture, float x, float y, float width, float height, const Color& color,
                              float scale)
 {
-    QuadsOf(mImages, texture).push_back(ImageQuad{x, y, width, height, color, scale});
+    QuadsOf(mImages, texture, 0).push_back(ImageQuad{x, y, width, height, color, scale});
 }
 
 uint32_t TextQuadBatch::GetVertexCount() const
@@ -85,7 +95,26 @@ void SetVertex(TextVertex& v, float x, float y, float u, float t, const uint8_t 
     v.mColor[3] = color[3];
 }
 
-TextVertex* WriteGlyph(TextVertex* out, const TextQuadBatch::GlyphQuad& q)
+// The last colour packed: the quads of a text nearly all share one colour, packed once.
+struct QuadBatchPackedColor
+{
+    const uint8_t (&Get(const Color& color))[4]
+    {
+        if (!mbValid || !(mColor == color))
+        {
+            PackTextColor(color, mPacked);
+            mColor = color;
+            mbValid = true;
+        }
+        return mPacked;
+    }
+
+    Color mColor;
+    uint8_t mPacked[4] = {};
+    bool mbValid = false;
+};
+
+TextVertex* WriteGlyph(TextVertex* out, const TextQuadBatch::GlyphQuad& q, QuadBatchPackedColor& packed)
 {
     const Font::GlyphInfo& g = *q.mpGlyph;
     const float s = q.mScale;
@@ -94,8 +123,7 @@ TextVertex* WriteGlyph(TextVertex* out, const TextQuadBatch::GlyphQuad& q)
     const float bottom = top - s * g.mHeight;
     const float left = q.mX + s * g.mXOffset;
     const float right = left + s * g.mWidth;
-    uint8_t color[4];
-    PackTextColor(q.mColor, color);
+    const uint8_t(&color)[4] = packed.Get(q.mColor);
     SetVertex(out[0], left + k, top, g.mGlyph.left, g.mGlyph.top, color);
     SetVertex(out[1], left - k, bottom, g.mGlyph.left, g.mGlyph.bottom, color);
     SetVertex(out[2], right - k, bottom, g.mGlyph.right, g.mGlyph.bottom, color);
@@ -125,6 +153,7 @@ TextVertex* WriteImage(TextVertex* out, const TextQuadBatch::ImageQuad& q, const
 uint32_t TextQuadBatch::WriteVertices(TextVertex* out, std::vector<TextDrawBatch>& batches) const
 {
     TextVertex* at = out;
+    QuadBatchPackedColor packed;
     auto record = [&batches](QXTexture* texture, size_t quads, bool distanceField) {
         batches.push_back(TextDrawBatch{texture, 6u * static_cast<uint32_t>(quads), 4u * static_cast<uint32_t>(quads),
                                         static_cast<uint8_t>(distanceField ? 1 : 0)});
@@ -134,7 +163,7 @@ uint32_t TextQuadBatch::WriteVertices(TextVertex* out, std::vector<TextDrawBatch
         {
             record(entry.mpTexture, entry.mQuads.size(), glyphs == &mDistanceFieldGlyphs);
             for (const GlyphQuad& quad : entry.mQuads)
-                at = WriteGlyph(at, quad);
+                at = WriteGlyph(at, quad, packed);
         }
     for (const Entry<ImageQuad>& entry : mImages)
     {

@@ -76,6 +76,8 @@ public:
     uint32_t WriteVertices(TextVertex* out, std::vector<TextDrawBatch>& batches) const;
 
     const TextFontList& GetFonts() const { return mFonts; }
+    // How many glyphs the batch expects, so that their first texture's list grows once.
+    void ExpectGlyphs(size_t count) { mExpectedQuads = count; }
 
 private:
     template <class Quad>
@@ -86,7 +88,7 @@ private:
         std::vector<Quad> mQuads;
     };
     template <class Quad>
-    static std::vector<Quad>& QuadsOf(std::vector<Entry<Quad>>& entries, QXTexture* texture);
+    static std::vector<Quad>& QuadsOf(std::vector<Entry<Quad>>& entries, QXTexture* texture, size_t expected);
     template <class Quad>
     static uint32_t CountOf(const std::vector<Entry<Quad>>& entries);
 
@@ -94,6 +96,11 @@ private:
     std::vector<Entry<GlyphQuad>> mCoverageGlyphs;
     std::vector<Entry<GlyphQuad>> mDistanceFieldGlyphs;
     std::vector<Entry<ImageQuad>> mImages;
+    size_t mExpectedQuads = 0;
+    // The font of the last glyph, once found.
+    const HandleObjectInfo* mpLastFontRecord = nullptr;
+    bool mbLastFontDistanceField = false;
+    float mLastFontHeight = 0.0f;
 };
 
 class TextQuadBatchPair
@@ -106,6 +113,12 @@ public:
     {
     }
 
+    // Characters the pair expects; a shadow's batch expects as many once its first shadow comes.
+    void ExpectGlyphs(size_t count)
+    {
+        mMain.ExpectGlyphs(count);
+        mShadow.ExpectGlyphs(count);
+    }
     // A shadow height above 0 puts a shadow copy at (x + height, y - height) in the shadow colour.
     void AddGlyph(int32_t index, QXTexture* page, const Font::GlyphInfo& glyph, const Handle<Font>& font, float x,
                   float y, float skew, const Color& color, float shadowHeight, const Color& shadowColor, float scale);
