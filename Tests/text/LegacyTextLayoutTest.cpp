@@ -43,7 +43,9 @@ struct LegacyLayoutTest : ::testing::Test
 };
 
 // The word measure as a fresh walk from the position, one character at a time.
-float LiteralWordWidth(const LegacyTextLayout& layout, const Font& font, std::string_view text, size_t pos)
+// With bytes, each byte is one character (a font that is not unicode).
+float LiteralWordWidth(const LegacyTextLayout& layout, const Font& font, std::string_view text, size_t pos,
+                       bool bytes = false)
 {
     float sum = 0.0f;
     uint32_t previous = 0;
@@ -53,7 +55,7 @@ float LiteralWordWidth(const LegacyTextLayout& layout, const Font& font, std::st
     while (p < end)
     {
         const char* next = p;
-        const uint32_t c = UTF8DecodeChecked(next, end);
+        const uint32_t c = bytes ? static_cast<unsigned char>(*next++) : UTF8DecodeChecked(next, end);
         seen = seen || c != 32;
         if (seen && previous != 0 && LegacyCanBreakBetween(previous, c))
             break;
@@ -391,5 +393,58 @@ TEST_F(LegacyLayoutTest, TheWordMeasureOverSpaceRunsGivesTheFreshSumsInLinearSte
     layout.LayoutLines(*font, spaces, nullptr);
     EXPECT_LT(layout.mWordMeasureSteps, 100000u);
     EXPECT_EQ(layout.mPageStarts, (std::vector<int32_t>{0, 10001}));
+}
+TEST_F(LegacyLayoutTest, ALongTextMeasuresEveryWordAsAFreshWalkWould)
+{
+    // Long enough for the walk's own glyph lookups; uneven advances and kerning make a wrong glyph
+    // or a reordered sum show. Lone spaces, runs, tabs, newlines, a NUL (after which nothing breaks),
+    // bytes of no glyph, bad UTF-8 and characters of several bytes, in words and between them.
+    font->mGlyphInfo['b'].mXAdvance = 7.0f;
+    font->mGlyphInfo['e'].mXAdvance = 13.0f;
+    font->mGlyphInfo[' '].mXAdvance = 6.0f;
+    layout.mKerning = 1.1f;
+    std::string text;
+    const std::string piece = std::string("abe bea  eb\tbe\nab") + '\0' +
+                              " b\x01"
+                              "e \xE4\xB8\x80"
+                              "b\xC3\xA9"
+                              "e \xFF\x80"
+                              "be\x7F \xE3\x80\x82"
+                              "e\r ";
+    while (text.size() < 600)
+        text += piece;
+    for (const bool bytes : {false, true})
+    {
+        font->mbUnicode = !bytes;
+        for (size_t pos = 0; pos <= text.size(); ++pos)
+            EXPECT_EQ(layout.MeasureWordWidth(*font, text, pos), LiteralWordWidth(layout, *font, text, pos, bytes))
+                << pos << (bytes ? " bytes" : " unicode");
+    }
+}
+
+TEST_F(LegacyLayoutTest, ALongTextWrapsLikeItsShortPieces)
+{
+    // 150 words of 4 and 2 characters in a width of 5: every word is a line of its own, whatever
+    // the text's length, and with one line a page a page of its own.
+    Wrap(50.0f);
+    layout.mMaxLines = 0;
+    std::string text;
+    std::vector<std::string> words;
+    std::vector<int32_t> pages;
+    for (int i = 0; i < 150; ++i)
+    {
+        words.push_back(i % 2 == 0 ? "abcd" : "ef");
+        if (i > 0)
+            text += ' ';
+        pages.push_back(static_cast<int32_t>(text.size()));
+        text += words.back();
+    }
+    pages.push_back(static_cast<int32_t>(text.size()));
+    ASSERT_GE(text.size(), 512u);
+    EXPECT_EQ(Lines(text), words);
+    EXPECT_EQ(Lines("abcd ef abcd"), (std::vector<std::string>{"abcd", "ef", "abcd"}));
+    layout.mMaxLines = 1;
+    EXPECT_EQ(Pages(text), pages);
+    EXPECT_EQ(Pages("abcd ef abcd"), (std::vector<int32_t>{0, 5, 8, 12}));
 }
 } // namespace

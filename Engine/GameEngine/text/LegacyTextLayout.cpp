@@ -244,6 +244,8 @@ int32_t LegacyTextLayout::LayoutLines(const Font& font, std::string_view text, s
     // The current line is the bytes from lineStart to lineEnd; skipped spaces belong to no line.
     const char* lineEnd = p;
     const bool wrapping = IsWrapping();
+    const bool renderEmpty = gRenderEmptyCharacters;
+    const float tab = walk.Glyph(32).mWidth * 2.0f;
     while (p < walk.End())
     {
         const uint32_t c = walk.Step(p);
@@ -290,11 +292,11 @@ int32_t LegacyTextLayout::LayoutLines(const Font& font, std::string_view text, s
             x = walk.LineStartX(after);
         }
         else if (c == 9)
-            x += font.GetGlyph(32).mWidth * 2.0f;
+            x += tab;
         else
         {
-            const Font::GlyphInfo& glyph = font.GetGlyph(c);
-            if (glyph.mWidth > 0.0f || gRenderEmptyCharacters)
+            const Font::GlyphInfo& glyph = walk.Glyph(c);
+            if (glyph.mWidth > 0.0f || renderEmpty)
                 x += glyph.mXAdvance * mKerning;
         }
     }

@@ -21,6 +21,17 @@ public:
         : mLayout(layout), mFont(font), mpBegin(text.data()), mpEnd(text.data() + text.size()),
           mbUnicode(font.mbUnicode), mKerning(layout.mKerning)
     {
+        // A long text looks its single-byte characters up many times over: once per walk is
+        // cheaper. A short one would pay more for the table than it saves.
+        if (text.size() >= kTableTextSize)
+        {
+            for (uint32_t c = 0; c < kTableSize; ++c)
+            {
+                mpTable[c] = &font.GetGlyph(c);
+                mAdvances[c] = mpTable[c]->mXAdvance * mKerning;
+            }
+            mbTable = true;
+        }
     }
 
     ~Walk() { mLayout.mWordMeasureSteps += mWordSteps; }
@@ -54,7 +65,14 @@ public:
         return p;
     }
 
-    float Advance(uint32_t c) const { return mFont.GetGlyph(c).mXAdvance * mKerning; }
+    const Font::GlyphInfo& Glyph(uint32_t c) const
+    {
+        return c < kTableSize && mbTable ? *mpTable[c] : mFont.GetGlyph(c);
+    }
+    float Advance(uint32_t c) const
+    {
+        return c < kTableSize && mbTable ? mAdvances[c] : mFont.GetGlyph(c).mXAdvance * mKerning;
+    }
     // The break test with its common answers first: before whitespace, and never between two
     // characters up to 255.
     static bool CanBreak(uint32_t a, uint32_t b)
@@ -76,35 +94,22 @@ public:
         bool seen = false;
         if (p < mpEnd && *p == ' ')
         {
-            // Every measure from inside a run of spaces adds one space advance per space up to the
-            // run's end, then goes on from there with a space before it and nothing seen yet.
-            if (!(p >= mpRunBegin && p < mpRunEnd))
+            if (p + 1 >= mpEnd || p[1] != ' ')
             {
-                mpRunBegin = p;
-                mpRunEnd = p;
-                while (mpRunEnd < mpEnd && *mpRunEnd == ' ')
-                    ++mpRunEnd;
+                // A lone space (the usual gap between words) sums to what the run's table would.
+                sum = 0.0f + Space();
+                ++p;
             }
-            const size_t spaces = static_cast<size_t>(mpRunEnd - p);
-            if (mSpaceSums.empty())
-                mSpaceSums.push_back(0.0f);
-            if (!mbSpaceKnown)
-            {
-                mSpace = Advance(32);
-                mbSpaceKnown = true;
-            }
-            const float space = mSpace;
-            while (mSpaceSums.size() <= spaces)
-                mSpaceSums.push_back(mSpaceSums.back() + space);
-            sum = mSpaceSums[spaces];
+            else
+                sum = SpaceRunSum(p);
             previous = 32;
-            p = mpRunEnd;
         }
+        uint64_t steps = 0;
         while (p < mpEnd)
         {
             const char* next = p;
             const uint32_t c = Step(next);
-            ++mWordSteps;
+            ++steps;
             if (c != 32)
                 seen = true;
             if (seen && previous != 0 && CanBreak(previous, c))
@@ -112,7 +117,28 @@ public:
             sum += Advance(c);
             previous = c;
             p = next;
+            // Between two single-byte characters other than 0 the break test is the whitespace test
+            // alone: run over them without the general decode and test.
+            if (seen && c != 0 && c <= 255)
+            {
+                while (p < mpEnd)
+                {
+                    const auto byte = static_cast<unsigned char>(*p);
+                    if (byte == 0 || (byte >= 0x80 && mbUnicode))
+                        break;
+                    ++steps;
+                    if (byte == 32 || byte == 9 || byte == 10 || byte == 13)
+                    {
+                        mWordSteps += steps;
+                        return sum;
+                    }
+                    sum += Advance(byte);
+                    previous = byte;
+                    ++p;
+                }
+            }
         }
+        mWordSteps += steps;
         return sum;
     }
 
@@ -187,6 +213,41 @@ public:
     }
 
 private:
+    static constexpr uint32_t kTableSize = 128;
+    static constexpr size_t kTableTextSize = 256;
+
+    float Space()
+    {
+        if (!mbSpaceKnown)
+        {
+            mSpace = Advance(32);
+            mbSpaceKnown = true;
+        }
+        return mSpace;
+    }
+
+    // Every measure from inside a run of spaces adds one space advance per space up to the run's
+    // end, then goes on from there with a space before it and nothing seen yet: the sum of the
+    // spaces from p to the run's end, and p moved there.
+    float SpaceRunSum(const char*& p)
+    {
+        if (!(p >= mpRunBegin && p < mpRunEnd))
+        {
+            mpRunBegin = p;
+            mpRunEnd = p;
+            while (mpRunEnd < mpEnd && *mpRunEnd == ' ')
+                ++mpRunEnd;
+        }
+        const size_t spaces = static_cast<size_t>(mpRunEnd - p);
+        if (mSpaceSums.empty())
+            mSpaceSums.push_back(0.0f);
+        const float space = Space();
+        while (mSpaceSums.size() <= spaces)
+            mSpaceSums.push_back(mSpaceSums.back() + space);
+        p = mpRunEnd;
+        return mSpaceSums[spaces];
+    }
+
     const LegacyTextLayout& mLayout;
     const Font& mFont;
     const char* mpBegin;
@@ -199,5 +260,10 @@ private:
     float mSpace = 0.0f; // the space's advance, once looked up
     bool mbSpaceKnown = false;
     uint64_t mWordSteps = 0;
+    // The glyphs of the codes below kTableSize and their advances, when the text is long enough to
+    // be worth it.
+    const Font::GlyphInfo* mpTable[kTableSize];
+    float mAdvances[kTableSize];
+    bool mbTable = false;
 };
 } // namespace LegacyTextDetail
