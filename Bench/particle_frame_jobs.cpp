@@ -3,7 +3,8 @@
 // geometry job per view for 2 views, from the first enqueue until the frame's counter is back at
 // zero (the frame's batch finishing, which runs queued jobs on the waiting thread too), on 4 worker
 // groups beside the same frame on 1. And an empty simulation job (no step, no view) queued and
-// waited for beside a bare empty function job queued and waited for the same way.
+// waited for beside a bare empty function job queued and waited for the same way. Workers are not
+// pinned to processors: they run on whichever processors the process is given.
 //
 // bench goal: ParticleFrameJobs OneWorker <= 0.34
 // bench goal: ParticleEmptySimulationJob BareJob <= 2

@@ -11,6 +11,7 @@
 #include "particles/ParticleDrawRanges.h"
 #include "particles/ParticleDrawSubmit.h"
 #include "render/GFXPrimitiveCounts.h"
+#include "render/config/RenderOptionFlags.h"
 #include "render/frame/RenderGraphRecords.h"
 
 namespace
@@ -110,6 +111,76 @@ TEST(ParticleDrawRangesTest, TheCallbackRangesBothDrawsAndLeavesAnUnwrittenViewD
     EXPECT_EQ(first.mPrimitiveKind, ePrimitive_TriangleStrip);
     EXPECT_EQ(first.mCount, 4);
     SetParticleDrawRanges(nullptr); // no record: nothing happens
+}
+
+TEST(ParticleDrawRangesTest, TheQuadListOptionDrawsOnePrimitivePerQuad)
+{
+    struct Case
+    {
+        bool strip;
+        uint32_t segments;
+        bool pointFlag;
+        int32_t n;
+        uint8_t kind;
+        uint16_t primitives;
+        uint16_t instances;
+        uint16_t maxVertex;
+    };
+    const Case cases[] = {
+        {false, 0, false, 3, ePrimitive_QuadList, 3, 1, 11},
+        {false, 0, true, 7, ePrimitive_QuadList, 1, 7, 3}, // one quad, n instances
+        // Strips do not take the option.
+        {true, 0, false, 5, ePrimitive_TriangleStrip, 8, 1, 9},
+        {true, 1, false, 2, ePrimitive_TriangleStrip, 4, 1, 5},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleDrawRange range;
+        EXPECT_TRUE(ComputeParticleDrawRange(c.strip, c.segments, c.pointFlag, c.n, range, true)) << c.n;
+        EXPECT_EQ(range.mPrimitiveKind, c.kind) << c.n;
+        EXPECT_EQ(range.mPrimitiveCount, c.primitives) << c.n;
+        EXPECT_EQ(range.mInstanceCount, c.instances) << c.n;
+        EXPECT_EQ(range.mMaxVertex, c.maxVertex) << c.n;
+    }
+    ParticleDrawRange range;
+    EXPECT_FALSE(ComputeParticleDrawRange(false, 0, false, 0, range, true));
+}
+
+TEST(ParticleDrawRangesTest, TheCallbackFollowsTheDevicesRenderOptions)
+{
+    const uint32_t before = GetRenderOptionFlags();
+    ParticleBucketKey key;
+    key.mGeometryType = eParticleGeometry_Sprite;
+    DrawCall first;
+    DrawCall second;
+    ParticleViewDraw view;
+    view.mpDraw = &first;
+    view.mpSecondDraw = &second;
+    view.mpKey = &key;
+    view.mDrawCount = 5;
+
+    SetRenderOptionFlags(before | kRenderOptionParticleQuadList);
+    SetParticleDrawRanges(&view);
+    for (const DrawCall* draw : {&first, &second})
+    {
+        EXPECT_EQ(draw->mPrimitiveKind, ePrimitive_QuadList);
+        EXPECT_EQ(draw->mCount, 5);
+        EXPECT_EQ(draw->mInstanceCount, 1);
+        EXPECT_EQ(draw->mMaxVertex, 19);
+    }
+    view.mbPointFlag = true;
+    SetParticleDrawRanges(&view);
+    EXPECT_EQ(first.mPrimitiveKind, ePrimitive_QuadList);
+    EXPECT_EQ(first.mCount, 1);
+    EXPECT_EQ(first.mInstanceCount, 5);
+    EXPECT_EQ(first.mMaxVertex, 3);
+
+    SetRenderOptionFlags(before & ~kRenderOptionParticleQuadList);
+    SetParticleDrawRanges(&view);
+    EXPECT_EQ(first.mPrimitiveKind, ePrimitive_TriangleList);
+    EXPECT_EQ(first.mCount, 2);
+    EXPECT_EQ(first.mInstanceCount, 5);
+    SetRenderOptionFlags(before);
 }
 
 // The planes of the box -1..1 on every axis, facing in.

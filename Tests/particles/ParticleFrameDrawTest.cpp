@@ -17,7 +17,10 @@
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/EventPool.h"
 #include "particles/ParticleBucketImpl.h"
+#include "particles/ParticleBucketUpdate.h"
+#include "particles/ParticleGeometryJobParams.h"
 #include "particles/ParticleRenderViews.h"
+#include "particles/ParticleSimulationJob.h"
 #include "render/DynamicDrawData.h"
 #include "render/GFXPrimitiveCounts.h"
 #include "render/ParticleSprite.h"
@@ -268,6 +271,107 @@ TEST_F(ParticleFrameDrawTest, ALocalSpaceBucketIsCulledAndDrawnThroughItsEmitter
     const std::vector<const DrawCall*> draws = Draws(turned);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->mCount, 6);
+}
+
+// One line per job of a bucket's frame, in the order the jobs ran: which job, the frame counter's
+// count when it started and when its own work was done, and what the view's draw held then.
+struct FrameJobLine
+{
+    int32_t mView; // -1: the simulation job; else the view slot of the geometry job
+    int32_t mCountAtStart;
+    int32_t mDrawCountAtStart;
+};
+
+struct FrameJobLog
+{
+    std::vector<FrameJobLine> mLines;
+    ParticleGeometryJobParams* const* mpSlots = nullptr;
+    int32_t mSlotCount = 0;
+};
+
+FrameJobLog* gFrameJobLog = nullptr;
+
+void LoggedSimulateJob(void* pParams)
+{
+    const auto& params = *static_cast<const ParticleSimulationJobParams*>(pParams);
+    gFrameJobLog->mpSlots = params.mpGeometryJobs;
+    gFrameJobLog->mSlotCount = params.miGeometryJobCount;
+    gFrameJobLog->mLines.push_back(FrameJobLine{-1, params.mpJobCounter->GetCount(), 0});
+    ParticleBucketImpl<0>::SimulateJob(pParams);
+}
+
+void LoggedGeometryJob(void* pParams)
+{
+    auto* record = static_cast<ParticleGeometryJobParams*>(pParams);
+    int32_t view = -2;
+    for (int32_t k = 0; k < gFrameJobLog->mSlotCount; ++k)
+        if (gFrameJobLog->mpSlots[k] == record)
+            view = k;
+    gFrameJobLog->mLines.push_back(FrameJobLine{view, record->mpJobCounter->GetCount(), *record->mpDrawCount});
+    ParticleBucketImpl<0>::BuildParticleGeometry(pParams);
+}
+
+// With no scheduler every job runs where it is queued, so one frame's order is fixed: the
+// simulation job (counted beside the batch's own count), then each visible view's geometry job in
+// view order, each counted while it runs and its view's count still unwritten; the draws are ranged
+// only once the batch has finished.
+TEST_F(ParticleFrameDrawTest, OneBucketsFrameRunsItsJobsInOrderOnTheFramesCounter)
+{
+    if (mbOwnScheduler)
+    {
+        JobScheduler::Destroy();
+        mbOwnScheduler = false;
+    }
+    ASSERT_EQ(JobScheduler::Get(), nullptr);
+    FrameJobLog log;
+    gFrameJobLog = &log;
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ParticleBucketImpl<0> bucket(nullptr, false);
+    Fill(bucket, state);
+    RenderView* first = View(false);
+    RenderView* away = View(true);
+    RenderView* second = View(false);
+    RenderViewChain chain;
+    for (RenderView* view : {first, away, second})
+        ASSERT_TRUE(chain.Add(mDrawHeap, view));
+    RenderJobBatch batch(mDrawHeap);
+    batch.Reset();
+    RenderContext context;
+    context.mpGraph = mpDrawGraph.get();
+    context.mpJobBatch = &batch;
+    context.mpUpdateList = mpUpdates.get();
+    context.mpHeap = &mDrawHeap;
+    context.mFrameNumber = kFrame;
+    const ParticleRenderViews* views = MakeParticleRenderViews(chain, context);
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(UpdateParticleBucketForFrame(&bucket, views, nullptr, bucket.GetParticleCount(), &LoggedSimulateJob,
+                                             &LoggedGeometryJob));
+    // Every job has run and ended; only the batch's own count is left.
+    EXPECT_EQ(batch.GetJobs().GetCount(), 1);
+    ASSERT_EQ(Draws(first).size(), 1u);
+    EXPECT_EQ(Draws(first)[0]->mCount, 0); // not ranged before the batch finishes
+    batch.Finish();
+    EXPECT_EQ(batch.GetJobs().GetCount(), 0);
+    gFrameJobLog = nullptr;
+
+    ASSERT_EQ(log.mSlotCount, 2); // the view looking away has no slot
+    ASSERT_EQ(log.mLines.size(), 3u);
+    const FrameJobLine expected[] = {{-1, 2, 0}, {0, 3, 0}, {1, 3, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(log.mLines[i].mView, expected[i].mView) << i;
+        EXPECT_EQ(log.mLines[i].mCountAtStart, expected[i].mCountAtStart) << i;
+        EXPECT_EQ(log.mLines[i].mDrawCountAtStart, expected[i].mDrawCountAtStart) << i;
+    }
+    for (RenderView* view : {first, second})
+    {
+        const std::vector<const DrawCall*> draws = Draws(view);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->mCount, 6);
+    }
+    EXPECT_TRUE(Draws(away).empty());
+    EXPECT_EQ(*log.mpSlots[0]->mpDrawCount, 3);
+    EXPECT_EQ(*log.mpSlots[1]->mpDrawCount, 3);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "particles/ParticleBucketUpdate.h"
 
+#include <cmath>
+
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/LinearHeap.h"
 #include "core/thread/FrameTimer.h"
@@ -10,6 +12,7 @@
 #include "particles/ParticleRenderViews.h"
 #include "particles/ParticleSimulationJob.h"
 #include "scene/Scene.h"
+#include "scene/light/QXLightEnvGroupInstance.h"
 #include "scene/render/RenderJobBatch.h"
 
 namespace
@@ -29,7 +32,32 @@ void QueueSimulationJob(ParticleJobFunction simulate, ParticleSimulationJobParam
     handle.Release();
 }
 
+// A lit bucket's assignment chooses its environment lights around the sphere of its bounds; bounds
+// that are not finite leave the last choice as it was.
+void AssignBucketLights(ParticleBucket& bucket, const ParticleRenderViews& views)
+{
+    QXLightEnvGroupInstance* assignment = bucket.mpLightEnvAssignment.get();
+    if (assignment == nullptr || views.mpLightFrameData == nullptr || views.mpUpdates == nullptr)
+        return;
+    const ParticleEmitterState* local = bucket.mKey.mpLocalSpaceState;
+    LightEnvObjectQuery query;
+    query.mSphere = ParticleBoundsSphere(bucket.mBounds, local != nullptr ? &local->mWorldMatrix : nullptr);
+    const Vector3& c = query.mSphere.mCenter;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(query.mSphere.mRadius))
+        return;
+    assignment->Update(*views.mpLightFrameData, *views.mpUpdates, query);
+}
+
 } // namespace
+
+Sphere ParticleBoundsSphere(const BoundingBox& bounds, const Matrix4* pLocalToWorld)
+{
+    Vector3 center = (bounds.mMin + bounds.mMax) * 0.5f;
+    const Vector3 diagonal = bounds.mMax - bounds.mMin;
+    if (pLocalToWorld != nullptr)
+        center = center * *pLocalToWorld;
+    return Sphere(center, 0.5f * diagonal.Length());
+}
 
 void SetUpdateParticleBucket(UpdateParticleBucketFunction driver)
 {
@@ -58,6 +86,7 @@ bool UpdateParticleBucketForFrame(ParticleBucket* pBucket, const ParticleRenderV
     ParticleDrawPlan plan;
     if (!PlanParticleDraws(*pBucket, *pViews, particleCount, plan))
         return false;
+    AssignBucketLights(*pBucket, *pViews);
 
     auto* pParams = heap.New<ParticleSimulationJobParams>(8);
     if (pParams == nullptr)

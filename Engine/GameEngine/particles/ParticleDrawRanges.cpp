@@ -2,6 +2,7 @@
 
 #include "particles/ParticleBucketKey.h"
 #include "render/GFXPrimitiveCounts.h"
+#include "render/config/RenderOptionFlags.h"
 #include "render/frame/RenderGraphRecords.h"
 
 int64_t ParticleViewVertexReservation(bool strip, uint32_t segments, bool pointFlag, int32_t particles)
@@ -17,7 +18,8 @@ int64_t ParticleViewVertexReservation(bool strip, uint32_t segments, bool pointF
     return vertices < kMostParticleDrawVertices ? vertices : kMostParticleDrawVertices;
 }
 
-bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int32_t n, ParticleDrawRange& range)
+bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int32_t n, ParticleDrawRange& range,
+                              bool quadList)
 {
     range = ParticleDrawRange();
     if (n <= 0)
@@ -37,16 +39,16 @@ bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int
     }
     else if (pointFlag)
     {
-        primitives = 2;
+        primitives = quadList ? 1 : 2;
         instances = count;
         maxVertex = 3;
-        range.mPrimitiveKind = ePrimitive_TriangleList;
+        range.mPrimitiveKind = quadList ? ePrimitive_QuadList : ePrimitive_TriangleList;
     }
     else
     {
-        primitives = 2 * count;
+        primitives = quadList ? count : 2 * count;
         maxVertex = 4 * count - 1;
-        range.mPrimitiveKind = ePrimitive_TriangleList;
+        range.mPrimitiveKind = quadList ? ePrimitive_QuadList : ePrimitive_TriangleList;
     }
     if (primitives <= 0 || primitives > 0xFFFF || instances > 0xFFFF || maxVertex > 0xFFFF)
     {
@@ -76,7 +78,9 @@ void SetParticleDrawRanges(void* pViewDraw)
     if (draw == nullptr || draw->mDrawCount == 0 || draw->mpKey == nullptr)
         return;
     ParticleDrawRange range;
-    if (!ComputeParticleDrawRange(draw->mpKey->IsStrip(), draw->mSegments, draw->mbPointFlag, draw->mDrawCount, range))
+    const bool quadList = (GetRenderOptionFlags() & kRenderOptionParticleQuadList) != 0;
+    if (!ComputeParticleDrawRange(draw->mpKey->IsStrip(), draw->mSegments, draw->mbPointFlag, draw->mDrawCount, range,
+                                  quadList))
         return;
     ApplyParticleRange(draw->mpDraw, range);
     ApplyParticleRange(draw->mpSecondDraw, range);

@@ -31,8 +31,10 @@ struct ParticleDrawRange
 // false (nothing to draw) for n below 1, below 2 for strips, or counts one draw cannot hold.
 // Strips: a triangle strip of 2n - 2 primitives, or (2s - 2)(n - 1) + 4n - 4 with s segments. Quads:
 // a triangle list of 2n primitives over vertices 0 to 4n - 1; with the point flag 2 primitives over
-// vertices 0 to 3, drawn n times.
-bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int32_t n, ParticleDrawRange& range);
+// vertices 0 to 3, drawn n times. With `quadList` (the render option kRenderOptionParticleQuadList)
+// quads are a quad list instead: n primitives, or with the point flag 1 primitive drawn n times.
+bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int32_t n, ParticleDrawRange& range,
+                              bool quadList = false);
 
 // What a view's draw needs once the frame's jobs have ended: its draw call, the bucket's key, the
 // count the view's geometry job writes (0 until then) and the bucket's point flag. On the frame heap.
@@ -46,6 +48,7 @@ struct ParticleViewDraw
     bool mbPointFlag = false;
 };
 
-// The frame batch's callback (data: a ParticleViewDraw): ranges the view's draw calls from the
-// written count; a count of 0 leaves them drawing nothing.
+// The frame batch's callback (data: a ParticleViewDraw): ranges the view's draw calls (the second
+// too when there is one) from the written count, quads by the device's render options; a count of 0
+// leaves them drawing nothing.
 void SetParticleDrawRanges(void* pViewDraw);

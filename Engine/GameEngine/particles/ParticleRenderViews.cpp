@@ -36,6 +36,7 @@ ParticleRenderViews* MakeParticleRenderViews(const RenderViewChain& chain, const
     views->mpJobBatch = context.mpJobBatch;
     views->mpUpdates = context.mpUpdateList;
     views->mpHeap = &heap;
+    views->mpLightFrameData = context.mpLightFrameData;
     views->mFrameNumber = context.mFrameNumber;
     views->mQualityLevel = context.mQualityLevel;
     return views;

@@ -13,6 +13,7 @@ class LinearHeap;
 class RenderFrameUpdateList;
 class RenderJobBatch;
 struct RenderView;
+struct SceneLightFrameData;
 
 struct ParticleRenderView
 {
@@ -31,6 +32,9 @@ struct ParticleRenderViews
     RenderFrameUpdateList* mpUpdates = nullptr;
     // The frame's heap: the job records live on it until the frame has been drawn.
     LinearHeap* mpHeap = nullptr;
+    // The scene's light data of the frame (null when the scene has no light manager): what a lit
+    // bucket's light-environment assignment chooses from.
+    const SceneLightFrameData* mpLightFrameData = nullptr;
     uint32_t mFrameNumber = 0;
     int32_t mQualityLevel = 0;
 };

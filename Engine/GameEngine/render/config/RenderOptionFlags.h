@@ -9,6 +9,8 @@
 constexpr uint32_t kRenderOptionNoMinimumShadowDepthRange = 0x1;
 // Shadow cascades fade into each other.
 constexpr uint32_t kRenderOptionCascadeFade = 0x10;
+// Particle quads draw as quad lists, one primitive per particle.
+constexpr uint32_t kRenderOptionParticleQuadList = 0x8000;
 // The new depth of field prepares without merging (its prepare-only step).
 constexpr uint32_t kRenderOptionNewDOFPrepareOnly = 0x10000;
 // The new depth of field may run at all.
