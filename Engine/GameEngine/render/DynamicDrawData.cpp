@@ -5,19 +5,26 @@
 #include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 #include "render/GFXVertexFormats.h"
+#include "render/PoolSide.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/RenderThread.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "resources/RenderServices.h"
 
+#include <cstring>
 #include <new>
 
 namespace
 {
-struct DynamicDrawPool
+struct DynamicDrawSide
 {
     CriticalSection mLock{CriticalSection::kDefaultSpinCount};
     DynamicDrawList mEntries;
+};
+
+struct DynamicDrawPool
+{
+    DynamicDrawSide mSides[ePoolSide_Count];
     Ptr<QXGFXBuffer> mpQuadIndexBuffer;
     Ptr<QXGFXVertexState> mpQuadVertexState;
 };
@@ -82,19 +89,19 @@ bool IsCandidate(const DynamicDrawEntry& entry, const DynamicDrawRequest& reques
            entry.mVertexCapacity <= DynamicDrawData::kLargestReusedCapacity;
 }
 
-// The smallest fitting entry of the pool (the later one among equals), taken out of it.
-DynamicDrawEntry* TakeCandidate(DynamicDrawPool& pool, const DynamicDrawRequest& request)
+// The smallest fitting entry of the side's pool (the later one among equals), taken out of it.
+DynamicDrawEntry* TakeCandidate(DynamicDrawSide& side, const DynamicDrawRequest& request)
 {
-    pool.mLock.Enter();
-    ScopedLock guard(&pool.mLock);
+    side.mLock.Enter();
+    ScopedLock guard(&side.mLock);
     DynamicDrawEntry* best = nullptr;
-    for (DynamicDrawEntry* entry = pool.mEntries.GetHead(); entry != nullptr; entry = DynamicDrawList::Next(entry))
+    for (DynamicDrawEntry* entry = side.mEntries.GetHead(); entry != nullptr; entry = DynamicDrawList::Next(entry))
     {
         if (IsCandidate(*entry, request) && (best == nullptr || entry->mVertexCapacity <= best->mVertexCapacity))
             best = entry;
     }
     if (best != nullptr)
-        pool.mEntries.Remove(best);
+        side.mEntries.Remove(best);
     return best;
 }
 
@@ -151,6 +158,7 @@ DynamicDrawEntry* NewEntry(DynamicDrawPool& pool, const DynamicDrawRequest& requ
     entry->mVertexCapacity = static_cast<int32_t>(vertexCapacity);
     entry->mIndexCapacity = static_cast<int32_t>(indexCapacity);
     entry->mGPUWritten = request.mGPUWritten;
+    entry->mSide = GetCurrentPoolSide();
     return entry;
 }
 
@@ -173,6 +181,14 @@ void EndRenderFrame(int32_t completedFrame, uint32_t fence)
     if (QXEffectCache* effects = QXEffectCache::Get())
         effects->ProcessCreations(completedFrame, fence, QXEffectCache::kEvictionBudget);
     DynamicDrawData::EndFrame(completedFrame);
+}
+
+// Zeroes the elements of a block past the `used` first of `capacity` (none when all are used).
+void ZeroTail(void* block, uint32_t used, uint32_t capacity, uint32_t stride)
+{
+    if (block != nullptr && used < capacity)
+        std::memset(static_cast<unsigned char*>(block) + static_cast<size_t>(used) * stride, 0,
+                    static_cast<size_t>(capacity - used) * stride);
 }
 
 void FreeEntries(DynamicDrawList& list)
@@ -216,7 +232,8 @@ void DynamicDrawData::Destroy()
         SetObjectCacheTrim(nullptr);
     if (GetRenderThreadHooks().frameEnd == &EndRenderFrame)
         GetRenderThreadHooks().frameEnd = nullptr;
-    DeleteList(gDynamicDrawPool->mEntries);
+    for (DynamicDrawSide& side : gDynamicDrawPool->mSides)
+        DeleteList(side.mEntries);
     delete gDynamicDrawPool;
     gDynamicDrawPool = nullptr;
 }
@@ -230,11 +247,14 @@ void DynamicDrawData::ReleaseBuffers()
 {
     if (gDynamicDrawPool == nullptr)
         return;
-    DynamicDrawList taken;
-    gDynamicDrawPool->mLock.Enter();
-    taken.AppendList(gDynamicDrawPool->mEntries);
-    gDynamicDrawPool->mLock.Leave();
-    DeleteList(taken);
+    for (DynamicDrawSide& side : gDynamicDrawPool->mSides)
+    {
+        DynamicDrawList taken;
+        side.mLock.Enter();
+        taken.AppendList(side.mEntries);
+        side.mLock.Leave();
+        DeleteList(taken);
+    }
 }
 
 void DynamicDrawData::SetStaticQuadResources(QXGFXBuffer* quadIndexBuffer, QXGFXVertexState* quadVertexState)
@@ -252,7 +272,7 @@ bool DynamicDrawData::Allocate(DynamicDrawList& frameList, RenderFrameUpdateList
     if (gDynamicDrawPool == nullptr)
         return false;
     const int32_t frame = updateList.GetFrameNumber();
-    DynamicDrawEntry* entry = TakeCandidate(*gDynamicDrawPool, request);
+    DynamicDrawEntry* entry = TakeCandidate(gDynamicDrawPool->mSides[GetCurrentPoolSide()], request);
     const bool created = entry == nullptr;
     if (created)
         entry = NewEntry(*gDynamicDrawPool, request);
@@ -273,8 +293,13 @@ bool DynamicDrawData::Allocate(DynamicDrawList& frameList, RenderFrameUpdateList
     if (entry->mGPUWritten == 0)
     {
         result.mpVertexData = updateList.UpdateBufferContents(state, entry->mpVertexBuffer, 0);
+        ZeroTail(result.mpVertexData, request.mVertexCount, result.mVertexCapacity, result.mVertexStride);
         if (entry->mpIndexBuffer != nullptr)
+        {
             result.mpIndexData = updateList.UpdateBufferContents(state, entry->mpIndexBuffer, 0);
+            ZeroTail(result.mpIndexData, request.mIndexCount, entry->mpIndexBuffer->mCount,
+                     entry->mpIndexBuffer->mStride);
+        }
     }
     else
     {
@@ -318,9 +343,22 @@ void DynamicDrawData::ReturnBuffers(DynamicDrawList& frameList)
         DeleteList(frameList);
         return;
     }
-    gDynamicDrawPool->mLock.Enter();
-    ScopedLock guard(&gDynamicDrawPool->mLock);
-    gDynamicDrawPool->mEntries.AppendList(frameList);
+    // A frame's list holds the entries of one side; a list mixing them is split.
+    DynamicDrawList bySide[ePoolSide_Count];
+    while (DynamicDrawEntry* entry = frameList.GetHead())
+    {
+        frameList.Remove(entry);
+        bySide[entry->mSide < ePoolSide_Count ? entry->mSide : static_cast<uint8_t>(ePoolSide_Frame)].AddTail(entry);
+    }
+    for (uint8_t index = 0; index < ePoolSide_Count; ++index)
+    {
+        if (bySide[index].IsEmpty())
+            continue;
+        DynamicDrawSide& side = gDynamicDrawPool->mSides[index];
+        side.mLock.Enter();
+        ScopedLock guard(&side.mLock);
+        side.mEntries.AppendList(bySide[index]);
+    }
 }
 
 uint64_t DynamicDrawData::Purge(int32_t frame, int32_t minimumAge, uint64_t byteLimit)
@@ -329,10 +367,11 @@ uint64_t DynamicDrawData::Purge(int32_t frame, int32_t minimumAge, uint64_t byte
         return 0;
     DynamicDrawList purged;
     uint64_t total = 0;
+    for (DynamicDrawSide& side : gDynamicDrawPool->mSides)
     {
-        gDynamicDrawPool->mLock.Enter();
-        ScopedLock guard(&gDynamicDrawPool->mLock);
-        DynamicDrawList& entries = gDynamicDrawPool->mEntries;
+        side.mLock.Enter();
+        ScopedLock guard(&side.mLock);
+        DynamicDrawList& entries = side.mEntries;
         for (DynamicDrawEntry* entry = entries.GetHead(); entry != nullptr;)
         {
             if (byteLimit != 0 && total >= byteLimit)
@@ -385,11 +424,20 @@ const GFXPlatformVertexAttributeDesc* DynamicDrawData::GetLayoutPreset(int32_t k
 
 int32_t DynamicDrawData::GetPooledCount()
 {
-    if (gDynamicDrawPool == nullptr)
+    int32_t count = 0;
+    for (uint8_t side = 0; side < ePoolSide_Count; ++side)
+        count += GetPooledCount(side);
+    return count;
+}
+
+int32_t DynamicDrawData::GetPooledCount(uint8_t side)
+{
+    if (gDynamicDrawPool == nullptr || side >= ePoolSide_Count)
         return 0;
-    gDynamicDrawPool->mLock.Enter();
-    ScopedLock guard(&gDynamicDrawPool->mLock);
-    return gDynamicDrawPool->mEntries.GetCount();
+    DynamicDrawSide& pool = gDynamicDrawPool->mSides[side];
+    pool.mLock.Enter();
+    ScopedLock guard(&pool.mLock);
+    return pool.mEntries.GetCount();
 }
 
 QXGFXBuffer* AddPresetVertexBuffer(QXGFXVertexState& state, uint32_t vertexCount, int32_t presetKind,

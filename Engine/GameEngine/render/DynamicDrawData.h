@@ -6,6 +6,9 @@
 // list while it is built and drawn, and hands the list back when it has been drawn. Entries unused
 // for 900 frames, or for 8 frames when memory runs short, are freed. New buffers are made a third
 // larger than asked, rounded up to 16 elements, so growing geometry soon stops making buffers.
+// The render thread's own passes keep entries apart from the frames' (render/PoolSide.h). The part
+// of a CPU-written buffer past the vertices (and indices) asked for is zeroed, so what reaches the
+// GPU depends only on what was written.
 
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
@@ -39,6 +42,7 @@ struct DynamicDrawEntry : ListNode<DynamicDrawEntry, 0>
     int32_t mVertexCapacity = 0;
     int32_t mIndexCapacity = 0;
     uint8_t mGPUWritten = 0;
+    uint8_t mSide = 0; // the pool side it was made for and goes back to
 };
 
 using DynamicDrawList = LinkedList<DynamicDrawEntry, 0>;
@@ -99,9 +103,10 @@ public:
     static bool AllocateWithPreset(DynamicDrawList& frameList, RenderFrameUpdateList& updateList,
                                    DynamicDrawResult& result, int32_t presetKind, uint32_t vertexCount,
                                    int32_t indexKind);
-    // Appends the frame's entries, in order, to the pool; the frame list ends empty.
+    // Appends the frame's entries, in order, to the pool (each to its side's); the frame list ends
+    // empty.
     static void ReturnBuffers(DynamicDrawList& frameList);
-    // Frees, from the head of the pool, the entries unused for at least `minimumAge` frames before
+    // Frees, from the head of each side's pool, the entries unused for at least `minimumAge` frames before
     // `frame`, stopping once `byteLimit` bytes (0: no limit) are gathered; answers the bytes freed.
     static uint64_t Purge(int32_t frame, int32_t minimumAge, uint64_t byteLimit);
     // Once per render-thread pass, with its completed frame number.
@@ -114,8 +119,9 @@ public:
     // The descriptors of a layout preset (count 0 for a kind not listed).
     static const GFXPlatformVertexAttributeDesc* GetLayoutPreset(int32_t kind, uint32_t& count);
 
-    // Entries waiting in the pool.
+    // Entries waiting in the pool, on both sides or on one.
     static int32_t GetPooledCount();
+    static int32_t GetPooledCount(uint8_t side);
 };
 
 // A frame heap's record of the dynamic vertices its draws took: the heap's reset destroys it, handing

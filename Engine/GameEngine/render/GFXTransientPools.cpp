@@ -6,6 +6,7 @@
 #include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 #include "render/GFXVertexFormats.h"
+#include "render/PoolSide.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
@@ -113,9 +114,11 @@ TransientBufferNode* NewBufferNode(const TransientBufferRequest& request)
 
 struct GFXTransientPools::Impl
 {
-    CriticalSection mLocks[eGFXTransient_KindCount];
-    GFXTransientList mPools[eGFXTransient_KindCount];
+    CriticalSection mLocks[ePoolSide_Count][eGFXTransient_KindCount];
+    GFXTransientList mPools[ePoolSide_Count][eGFXTransient_KindCount];
 };
+
+GFXTransientNode::GFXTransientNode(GFXTransientKind kind) : mKind(kind), mSide(GetCurrentPoolSide()) {}
 
 GFXTransientFrameLists::~GFXTransientFrameLists()
 {
@@ -144,9 +147,12 @@ GFXTransientPools::~GFXTransientPools()
     if (mpImpl == nullptr)
         return;
     // Buffers first, then textures, then parameter buffers; each node drops its references.
-    DeleteNodes(mpImpl->mPools[eGFXTransient_Buffer]);
-    DeleteNodes(mpImpl->mPools[eGFXTransient_Texture]);
-    DeleteNodes(mpImpl->mPools[eGFXTransient_ParameterBuffer]);
+    for (GFXTransientList(&pools)[eGFXTransient_KindCount] : mpImpl->mPools)
+    {
+        DeleteNodes(pools[eGFXTransient_Buffer]);
+        DeleteNodes(pools[eGFXTransient_Texture]);
+        DeleteNodes(pools[eGFXTransient_ParameterBuffer]);
+    }
     delete mpImpl;
 }
 
@@ -157,10 +163,22 @@ GFXTransientPools* GFXTransientPools::Get()
 
 void GFXTransientPools::Append(GFXTransientKind kind, GFXTransientList& list)
 {
-    CriticalSection& lock = mpImpl->mLocks[kind];
-    lock.Enter();
-    ScopedLock guard(&lock);
-    mpImpl->mPools[kind].AppendList(list);
+    // A frame's list holds the nodes of one side; a list mixing them is split.
+    GFXTransientList bySide[ePoolSide_Count];
+    while (GFXTransientNode* node = list.GetHead())
+    {
+        list.Remove(node);
+        bySide[node->mSide < ePoolSide_Count ? node->mSide : static_cast<uint8_t>(ePoolSide_Frame)].AddTail(node);
+    }
+    for (uint8_t side = 0; side < ePoolSide_Count; ++side)
+    {
+        if (bySide[side].IsEmpty())
+            continue;
+        CriticalSection& lock = mpImpl->mLocks[side][kind];
+        lock.Enter();
+        ScopedLock guard(&lock);
+        mpImpl->mPools[side][kind].AppendList(bySide[side]);
+    }
 }
 
 void GFXTransientPools::ReturnFrameListsAfter(GFXTransientFrameLists& lists, int32_t frame)
@@ -193,20 +211,31 @@ void GFXTransientPools::ReturnFrameLists(GFXTransientFrameLists& lists)
 
 int32_t GFXTransientPools::GetPooledCount(GFXTransientKind kind)
 {
-    CriticalSection& lock = mpImpl->mLocks[kind];
+    int32_t count = 0;
+    for (uint8_t side = 0; side < ePoolSide_Count; ++side)
+        count += GetPooledCount(kind, side);
+    return count;
+}
+
+int32_t GFXTransientPools::GetPooledCount(GFXTransientKind kind, uint8_t side)
+{
+    if (side >= ePoolSide_Count)
+        return 0;
+    CriticalSection& lock = mpImpl->mLocks[side][kind];
     lock.Enter();
     ScopedLock guard(&lock);
-    return mpImpl->mPools[kind].GetCount();
+    return mpImpl->mPools[side][kind].GetCount();
 }
 
 GFXTransientNode* GFXTransientPools::Take(GFXTransientKind kind, int32_t frame,
                                           bool (*matches)(const GFXTransientNode& node, const void* key),
                                           const void* key)
 {
-    CriticalSection& lock = mpImpl->mLocks[kind];
+    const uint8_t side = GetCurrentPoolSide();
+    CriticalSection& lock = mpImpl->mLocks[side][kind];
     lock.Enter();
     ScopedLock guard(&lock);
-    GFXTransientList& pool = mpImpl->mPools[kind];
+    GFXTransientList& pool = mpImpl->mPools[side][kind];
     for (GFXTransientNode* node = pool.GetHead(); node != nullptr; node = GFXTransientList::Next(node))
     {
         if (node->mReuseFrame <= frame && matches(*node, key))

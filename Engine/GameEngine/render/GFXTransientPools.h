@@ -5,8 +5,9 @@
 // keeps them in its own three lists (no lock: one thread builds a frame); when the render thread
 // is done with the frame, the lists go back into the pools, stamped with the frame number from
 // which their resources may be handed out again. A later request that matches exactly takes a
-// pooled resource instead of making a new one, so steady frames make no device objects. The pools
-// live from the GFX resource manager's creation to its destruction.
+// pooled resource instead of making a new one, so steady frames make no device objects. The render
+// thread's own passes take from pools of their own (render/PoolSide.h). The pools live from the GFX
+// resource manager's creation to its destruction.
 
 #include "core/object/ListNode.h"
 #include "render/TextureSurfaceLayout.h"
@@ -31,11 +32,12 @@ enum GFXTransientKind : int32_t
 // number whose update list may take it.
 struct GFXTransientNode : ListNode<GFXTransientNode, 0>
 {
-    explicit GFXTransientNode(GFXTransientKind kind) : mKind(kind) {}
+    explicit GFXTransientNode(GFXTransientKind kind);
     virtual ~GFXTransientNode() = default;
 
     GFXTransientKind mKind;
     int32_t mReuseFrame = 0;
+    uint8_t mSide; // the pool side it was made for and goes back to
 };
 
 using GFXTransientList = LinkedList<GFXTransientNode, 0>;
@@ -115,11 +117,12 @@ public:
     // The same after raising every returned node's reuse frame to at least `frame`.
     static void ReturnFrameListsAfter(GFXTransientFrameLists& lists, int32_t frame);
 
-    // How many resources of the kind wait in its pool.
+    // How many resources of the kind wait in its pools, on both sides or on one.
     int32_t GetPooledCount(GFXTransientKind kind);
+    int32_t GetPooledCount(GFXTransientKind kind, uint8_t side);
 
-    // The first pooled node of the kind whose reuse frame is not above `frame` and that `matches`
-    // accepts (given the node and `key`), taken out of the pool; null when none.
+    // The first node of the kind pooled on the calling thread's side whose reuse frame is not above `frame` and that
+    // `matches` accepts (given the node and `key`), taken out of the pool; null when none.
     GFXTransientNode* Take(GFXTransientKind kind, int32_t frame,
                            bool (*matches)(const GFXTransientNode& node, const void* key), const void* key);
 

@@ -1,9 +1,12 @@
 // The overlay manager's pass into the render thread's own frame graph: the "Progress Overlay" view
 // over the render view's part of the back buffer, with its black fill and "Overlay Pass", and the
-// "Device Overlay" view over the whole back buffer.
+// "Device Overlay" view over the whole back buffer. Its draws take their buffers from the render
+// thread's own side of the frame pools, so the frame the game thread builds meanwhile gets the same
+// buffers whichever of the two reaches a pool first.
 
 #include <optional>
 
+#include "render/PoolSide.h"
 #include "render/RenderFrameGraph.h"
 #include "render/RenderThread.h"
 #include "render/config/RenderDevice.h"
@@ -109,6 +112,7 @@ int32_t OverlayManager::RenderPass(RenderFrameGraph& frame, RenderFrameTargets& 
 {
     if (!Exists())
         return 1;
+    ScopedRenderPassPools ownPools;
     GraphFrameSink sink(frame, targets);
     return RenderPassInto(sink, dt, sinceLastFrame, RenderThread::IsLockstep() ? frame.GetFrameNumber() : INT32_MAX);
 }

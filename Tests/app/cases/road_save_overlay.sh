@@ -6,10 +6,9 @@
 # for the rest of that life. The render thread's "Overlay Pass" draws its six glyphs in one draw call of 36
 # vertices, on the recording device and on the Vulkan device (Mesa's software driver) alike, both in
 # lockstep: none before the save, then one in every frame to the end of the life, from the same
-# frame on both devices. The logs are the same up to that frame, and the draws of every frame are
-# the same throughout. (Within the overlay's frames the dynamic vertex buffers the frame and the
-# render thread's pass take from their one pool may come in either order, so names and contents
-# of those buffers are not compared there.)
+# frame on both devices. The two logs are the same byte for byte, the overlay's frames included:
+# the render thread's pass takes its buffers from pools of its own, so which buffers the frames
+# built meanwhile get, and what they hold, does not depend on which thread came first.
 export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
 add_road_frame_boot
 cat >>"$game/_boot.lua" <<'LUA'
@@ -49,15 +48,11 @@ done
 # Both devices drew the overlay in the same frames.
 diff "$work/overlay-recording" "$work/overlay-vulkan" >"$work/diff" ||
   fail "the devices drew the overlay in different frames: $(head -20 "$work/diff")"
-# Up to its first frame, both logs are the same.
+# Five frames or more come before the overlay, and the two logs are the same byte for byte.
 first=$(cat "$work/first-recording")
-for device in recording vulkan; do
-  sed "/^frame $first\$/,\$d" "$work/$device.log" >"$work/$device-before.log"
-  grep -E '^frame |^Draw' "$work/$device.log" >"$work/$device-draws.log"
-done
+sed "/^frame $first\$/,\$d" "$work/recording.log" >"$work/recording-before.log"
 [ "$(grep -c '^frame ' "$work/recording-before.log")" -ge 5 ] || fail "fewer than five frames before the overlay"
-diff "$work/recording-before.log" "$work/vulkan-before.log" >"$work/diff" ||
-  fail "the devices' logs differ before the overlay: $(head -20 "$work/diff")"
-# Every frame's draws, the overlay's included, are the same on both.
-diff "$work/recording-draws.log" "$work/vulkan-draws.log" >"$work/diff" ||
-  fail "the devices' draws differ: $(head -20 "$work/diff")"
+cmp -s "$work/recording.log" "$work/vulkan.log" || {
+  diff "$work/recording.log" "$work/vulkan.log" >"$work/diff"
+  fail "the devices' logs differ: $(head -20 "$work/diff")"
+}

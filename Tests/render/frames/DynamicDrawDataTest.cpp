@@ -1,14 +1,17 @@
 // The dynamic draw data pool: capacities with a third of headroom, reuse of the smallest fitting
 // entry of the same layout, ageing out after 900 frames (8 when memory runs short), byte-limited
-// purges, the layout presets and GPU-written entries.
+// purges, the layout presets and GPU-written entries, the render pass side kept apart and the zeroed
+// tails of CPU-written entries.
 
 #include "TransientFrameFixture.h"
+#include "render/PoolSide.h"
 #include "render/QXGFXVertexState.h"
 #include "render/RenderThread.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "resources/RenderServices.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -407,5 +410,142 @@ TEST_F(DynamicDrawDataTest, TheRenderThreadsFrameEndAgesThePool)
     EXPECT_EQ(DynamicDrawData::GetPooledCount(), 0);
     DynamicDrawData::Destroy();
     EXPECT_EQ(GetRenderThreadHooks().frameEnd, nullptr);
+}
+} // namespace
+
+namespace
+{
+// The render thread's own pass keeps its entries apart: a frame never gets one of them, nor the
+// pass a frame's, however their returns and takes interleave.
+TEST_F(DynamicDrawDataTest, TheRenderPassSideKeepsItsOwnEntries)
+{
+    std::vector<QXGFXBuffer*> frameBuffers;
+    PoolEntries(1, {100}, &frameBuffers);
+    std::vector<QXGFXBuffer*> passBuffers;
+    {
+        ScopedRenderPassPools ownPools;
+        PoolEntries(1, {100}, &passBuffers);
+    }
+    ASSERT_EQ(frameBuffers.size(), 1u);
+    ASSERT_EQ(passBuffers.size(), 1u);
+    EXPECT_NE(passBuffers[0], frameBuffers[0]);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_Frame), 1);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_RenderPass), 1);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 2);
+
+    // The pass's entry went back last and is as small: a shared pool would hand it to the frame.
+    PoolTestFrame frame(2);
+    EXPECT_EQ(AllocatePresetForFrame(frame, 100).mpVertexBuffer, frameBuffers[0]);
+    // With the frame's entry taken, the frame makes a new one rather than take the pass's.
+    QXGFXBuffer* second = AllocatePresetForFrame(frame, 100).mpVertexBuffer;
+    EXPECT_NE(second, passBuffers[0]);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_RenderPass), 1);
+    {
+        ScopedRenderPassPools ownPools;
+        PoolTestFrame pass(2);
+        EXPECT_EQ(AllocatePresetForFrame(pass, 100).mpVertexBuffer, passBuffers[0]);
+        EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_RenderPass), 0);
+        // Returned outside the pass's scope (the render thread's heap reset), it still goes home.
+        DynamicDrawData::ReturnBuffers(pass.mDynamicDraws);
+    }
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_RenderPass), 1);
+    DynamicDrawData::ReturnBuffers(frame.mDynamicDraws);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_Frame), 2);
+    EXPECT_EQ(GetCurrentPoolSide(), ePoolSide_Frame);
+}
+
+TEST_F(DynamicDrawDataTest, AListMixingSidesReturnsEachEntryToItsSide)
+{
+    PoolTestFrame frame(1);
+    QXGFXBuffer* frameBuffer = AllocatePresetForFrame(frame, 100).mpVertexBuffer;
+    QXGFXBuffer* passBuffer = nullptr;
+    {
+        ScopedRenderPassPools ownPools;
+        passBuffer = AllocatePresetForFrame(frame, 100).mpVertexBuffer;
+    }
+    DynamicDrawData::ReturnBuffers(frame.mDynamicDraws);
+    EXPECT_TRUE(frame.mDynamicDraws.IsEmpty());
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_Frame), 1);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_RenderPass), 1);
+    PoolTestFrame next(2);
+    EXPECT_EQ(AllocatePresetForFrame(next, 100).mpVertexBuffer, frameBuffer);
+    ScopedRenderPassPools ownPools;
+    EXPECT_EQ(AllocatePresetForFrame(next, 100).mpVertexBuffer, passBuffer);
+}
+
+// A thread taking and returning on the render pass side never changes what the frames get.
+TEST_F(DynamicDrawDataTest, AnotherThreadsPassNeverTakesAFramesEntry)
+{
+    std::vector<QXGFXBuffer*> frameBuffers;
+    PoolEntries(1, {100}, &frameBuffers);
+    std::vector<QXGFXBuffer*> passBuffers;
+    {
+        ScopedRenderPassPools ownPools;
+        PoolEntries(1, {100}, &passBuffers);
+    }
+    constexpr int32_t kRounds = 300;
+    int32_t passMismatches = 0;
+    std::thread pass([&] {
+        ScopedRenderPassPools ownPools;
+        for (int32_t round = 0; round < kRounds; ++round)
+        {
+            PoolTestFrame frame(2 + round);
+            DynamicDrawResult result;
+            if (!DynamicDrawData::AllocateWithPreset(frame.mDynamicDraws, frame.mUpdateList, result, kPositionColour,
+                                                     100, eDynamicDrawIndex_None) ||
+                result.mpVertexBuffer != passBuffers[0])
+                ++passMismatches;
+            DynamicDrawData::ReturnBuffers(frame.mDynamicDraws);
+        }
+    });
+    int32_t frameMismatches = 0;
+    for (int32_t round = 0; round < kRounds; ++round)
+    {
+        PoolTestFrame frame(2 + round);
+        if (AllocatePresetForFrame(frame, 100).mpVertexBuffer != frameBuffers[0])
+            ++frameMismatches;
+        DynamicDrawData::ReturnBuffers(frame.mDynamicDraws);
+    }
+    pass.join();
+    EXPECT_EQ(frameMismatches, 0);
+    EXPECT_EQ(passMismatches, 0);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_Frame), 1);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(ePoolSide_RenderPass), 1);
+}
+
+// What lies past the vertices and indices asked for reaches the GPU as zeros, not as whatever the
+// frame heap held before.
+TEST_F(DynamicDrawDataTest, TheUnaskedTailOfAnEntryIsZeroed)
+{
+    PoolTestFrame frame(1);
+    constexpr int32_t kDirtBytes = 0x10000;
+    std::memset(frame.mHeap.Alloc(kDirtBytes, 16), 0xAB, kDirtBytes);
+    frame.mHeap.Reset();
+
+    const GFXPlatformVertexAttributeDesc* descs = nullptr;
+    uint32_t count = 0;
+    descs = DynamicDrawData::GetLayoutPreset(kPositionColour, count);
+    DynamicDrawRequest request;
+    request.mpDescs = descs;
+    request.mDescCount = count;
+    request.mLayoutKey = static_cast<int32_t>(HashVertexAttributes(descs, count));
+    request.mIndexKind = eDynamicDrawIndex_Own16;
+    request.mVertexCount = 100;
+    request.mIndexCount = 150;
+    DynamicDrawResult result;
+    ASSERT_TRUE(DynamicDrawData::Allocate(frame.mDynamicDraws, frame.mUpdateList, request, result));
+    ASSERT_NE(result.mpVertexData, nullptr);
+    ASSERT_NE(result.mpIndexData, nullptr);
+    ASSERT_EQ(result.mVertexCapacity, 144u);
+    ASSERT_EQ(result.mIndexCapacity, 208u);
+    const auto* vertices = static_cast<const unsigned char*>(result.mpVertexData);
+    // The asked-for part is the caller's to write: the heap's old bytes are still there.
+    EXPECT_EQ(vertices[0], 0xAB);
+    const std::vector<unsigned char> zeros(44 * 16, 0);
+    EXPECT_EQ(std::memcmp(vertices + 100 * 16, zeros.data(), 44 * 16), 0);
+    const auto* indices = static_cast<const unsigned char*>(result.mpIndexData);
+    EXPECT_EQ(indices[0], 0xAB);
+    EXPECT_EQ(std::memcmp(indices + 150 * 2, zeros.data(), 58 * 2), 0);
+    DynamicDrawData::ReturnBuffers(frame.mDynamicDraws);
 }
 } // namespace

@@ -1,10 +1,11 @@
 // The frames' transient pools: exact request matching, the frame from which a returned resource
 // may be handed out again, the staging twin of buffers that both the CPU and the GPU fill, the
 // parameter buffers behind the uniform upload space, the textures uploaded whole, and the release of
-// the pools.
+// the pools; the render thread's pass keeps its resources apart.
 
 #include "TransientFrameFixture.h"
 #include "render/GFXResourceManager.h"
+#include "render/PoolSide.h"
 #include "render/QXEffectParameterBuffer.h"
 #include "render/QXGFXBuffer.h"
 #include "render/QXTexture.h"
@@ -229,6 +230,60 @@ TEST_F(GFXTransientPoolsTest, ParameterBuffersAreStreamingUniformsMatchedBySize)
     TransientParameterBufferResult same;
     ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, same));
     EXPECT_EQ(same.mpBuffer, first);
+}
+
+// What the render thread's own pass takes comes back only to it, the frames' only to them, each
+// returned to its side whichever side returns it.
+TEST_F(GFXTransientPoolsTest, TheRenderPassSideKeepsItsOwnResources)
+{
+    GFXTransientPools& pools = *GFXTransientPools::Get();
+    QXEffectParameterBuffer* frameBuffer = nullptr;
+    QXEffectParameterBuffer* passBuffer = nullptr;
+    QXGFXBuffer* passGPUBuffer = nullptr;
+    {
+        PoolTestFrame frame(1);
+        TransientParameterBufferResult result;
+        ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, result));
+        frameBuffer = result.mpBuffer;
+        GFXTransientPools::ReturnFrameLists(frame.mLists);
+    }
+    {
+        ScopedRenderPassPools ownPools;
+        PoolTestFrame pass(1);
+        TransientParameterBufferResult result;
+        ASSERT_TRUE(AcquireTransientParameterBuffer(pass.mLists, pass.mUpdateList, 64, result));
+        passBuffer = result.mpBuffer;
+        // The frame's buffer was pooled and matches, yet the pass makes its own.
+        EXPECT_NE(passBuffer, frameBuffer);
+        passGPUBuffer = AcquireForFrame(pass, TransientRequest(eTransientBuffer_GPUFills, 64, 16));
+    } // returned by the lists' destruction, outside nothing but the pass's scope
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_ParameterBuffer, ePoolSide_Frame), 1);
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_ParameterBuffer, ePoolSide_RenderPass), 1);
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_Buffer, ePoolSide_RenderPass), 1);
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_ParameterBuffer), 2);
+
+    PoolTestFrame frame(2);
+    TransientParameterBufferResult first;
+    ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, first));
+    EXPECT_EQ(first.mpBuffer, frameBuffer);
+    TransientParameterBufferResult second;
+    ASSERT_TRUE(AcquireTransientParameterBuffer(frame.mLists, frame.mUpdateList, 64, second));
+    EXPECT_NE(second.mpBuffer, passBuffer);
+    EXPECT_NE(AcquireForFrame(frame, TransientRequest(eTransientBuffer_GPUFills, 64, 16)), passGPUBuffer);
+    {
+        ScopedRenderPassPools ownPools;
+        PoolTestFrame pass(2);
+        TransientParameterBufferResult again;
+        ASSERT_TRUE(AcquireTransientParameterBuffer(pass.mLists, pass.mUpdateList, 64, again));
+        EXPECT_EQ(again.mpBuffer, passBuffer);
+        EXPECT_EQ(AcquireForFrame(pass, TransientRequest(eTransientBuffer_GPUFills, 64, 16)), passGPUBuffer);
+        // A frame's lists returned while the scope is open still go to the frames' side.
+        GFXTransientPools::ReturnFrameLists(frame.mLists);
+    }
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_ParameterBuffer, ePoolSide_Frame), 2);
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_ParameterBuffer, ePoolSide_RenderPass), 1);
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_Buffer, ePoolSide_Frame), 1);
+    EXPECT_EQ(pools.GetPooledCount(eGFXTransient_Buffer, ePoolSide_RenderPass), 1);
 }
 
 TransientTextureRequest TextureRequest(int32_t format, uint32_t width, uint32_t height, uint32_t slices = 1)
