@@ -165,17 +165,19 @@ LUA
 }
 
 # The rectangles the road frame's agents may cover ("agents.txt", skip= lines as the check reads
-# them, fractions of the screen): each agent's box on E2ECam's screen at its near face, one pixel
+# them, fractions of the screen): each agent's box on E2ECam's screen at its near face (the
+# particles' at their depth), one pixel
 # wider on each side: ANA's cube (0.5 a side, centred on its node) and Hero's box (0.5 x 1 x 0.5
-# standing on its node) with the reach of its bent upper half (half a unit along +x).
+# standing on its node) with the reach of its bent upper half (half a unit along +x), and the column
+# the particles of E2EEmitter rise in.
 add_road_agents_boot() {
   cat >>"$game/_boot.lua" <<'LUA'
 ThreadStart(function()
   WaitForNextFrame()
   local out = io.open("agents.txt", "w")
-  local function box(name, x0, y0, x1, y1)
+  local function box(name, x0, y0, x1, y1, near)
     local p = AgentGetPos(name)
-    local z = p.z - 0.25
+    local z = p.z - (near or 0.25)
     local a = CameraGetScreenPosFromWorldPos("E2ECam", {x = p.x + x0, y = p.y + y0, z = z})
     local b = CameraGetScreenPosFromWorldPos("E2ECam", {x = p.x + x1, y = p.y + y1, z = z})
     local gx, gy = 1 / 640, 1 / 360
@@ -184,6 +186,9 @@ ThreadStart(function()
   end
   box("ANA", -0.25, -0.25, 0.25, 0.25)
   box("Hero", -0.25, 0, 0.75, 1)
+  -- E2EEmitter's sprites (a quarter unit either way of their centres, facing the camera at their
+  -- own depth), from the emitter up to the kill plane 1.5 units above it.
+  box("E2EEmitter", -0.25, -0.25, 0.25, 1.75, 0)
   out:close()
 end)
 LUA
@@ -484,7 +489,7 @@ vulkan_road_frame)
     ! grep -q "warning \[\|error \[" "$work/stderr-$device" || fail "the $device run logged: $(cat "$work/stderr-$device")"
     [ "$(wc -l <"$game/cursors.txt" 2>/dev/null)" = 3 ] || fail "the boot script did not record three cursors"
     [ "$(wc -l <"$game/movie.txt" 2>/dev/null)" = 2 ] || fail "the boot script did not record the movie quad"
-    [ "$(wc -l <"$game/agents.txt" 2>/dev/null)" = 2 ] || fail "the boot script did not record the agents' boxes"
+    [ "$(wc -l <"$game/agents.txt" 2>/dev/null)" = 3 ] || fail "the boot script did not record the agents' boxes"
   done
   check="$(dirname "$0")/road_frame_check.py"
   mapfile -t squares <"$game/cursors.txt"

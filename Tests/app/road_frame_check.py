@@ -28,6 +28,14 @@
         both are lit (neither BACKGROUND nor black) and equal (each channel within 2); in AFTER_PNG
         the LIT pixel is unchanged (within 2) and each channel of the SHADOW pixel is at most a
         quarter of the LIT pixel's.
+    road_frame_check.py particles WITH_PNG WITHOUT_PNG EMITTER=X,Y PLANE=X,Y SPRITE=H [BELOW]
+        Particles rising from the emitter's pixel position to a kill plane's, drawn in WITH_PNG and
+        not in WITHOUT_PNG (pictures of one size), sprites of H pixels' half width: at least 30
+        pixels differ by more than 1 in a channel, every one of them within H (and 2) of the
+        emitter's column and between the plane's row and the emitter's, H (and 2) beyond each, and
+        the most common colour of those pixels is (255, 0, 0) (each channel within 2). Prints the
+        top row of the differing pixels. With BELOW, no differing pixel lies higher than H (and 2)
+        above the plane's row (a sprite whose centre the plane stopped).
 
 Prints the first fault and exits with 1; exits with 0 when the picture is as described.
 """
@@ -289,10 +297,44 @@ def box(with_path, without_path, point, size, bevel, inside):
     return None
 
 
+PARTICLE_PIXELS = 30
+PARTICLE_RED = (255, 0, 0)
+
+
+def particles(with_path, without_path, emitter, plane, sprite, below):
+    """(top row, None) when WITH_PNG differs from WITHOUT_PNG by particles as described; else (None, fault)."""
+    width, height, drawn_rows = read_png(with_path)
+    other_width, other_height, plain_rows = read_png(without_path)
+    if (width, height) != (other_width, other_height):
+        return None, f"the pictures differ in size: {width} x {height} and {other_width} x {other_height}"
+    differing = [(x, y) for y in range(height) for x in range(width)
+                 if any(abs(a - b) > 1 for a, b in zip(drawn_rows[y][x], plain_rows[y][x]))]
+    if len(differing) < PARTICLE_PIXELS:
+        return None, f"{len(differing)} pixels differ from {without_path}, fewer than {PARTICLE_PIXELS}"
+    reach = sprite + TOLERANCE
+    top_limit = min(plane[1], emitter[1]) - reach
+    bottom_limit = max(plane[1], emitter[1]) + reach
+    for x, y in differing:
+        centre_x, centre_y = x + 0.5, y + 0.5
+        if abs(centre_x - emitter[0]) > reach:
+            return None, f"pixel ({x}, {y}) differs, more than {reach} from the emitter's column {emitter[0]}"
+        if centre_y < top_limit or centre_y > bottom_limit:
+            return None, f"pixel ({x}, {y}) differs outside the rows {top_limit} to {bottom_limit}"
+        if below and centre_y < plane[1] - reach:
+            return None, f"pixel ({x}, {y}) differs, above the plane's row {plane[1]} by more than {reach}"
+    counts = {}
+    for x, y in differing:
+        counts[drawn_rows[y][x]] = counts.get(drawn_rows[y][x], 0) + 1
+    common = max(counts, key=counts.get)
+    if any(abs(c - r) > TOLERANCE for c, r in zip(common, PARTICLE_RED)):
+        return None, f"the most common differing colour is {common}, not {PARTICLE_RED} within {TOLERANCE}"
+    return min(y for _, y in differing), None
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors", "shadow", "box") or \
+    if len(argv) < 3 or argv[1] not in ("background", "drawn", "cursors", "shadow", "box", "particles") or \
             (argv[1] in ("drawn", "cursors") and len(argv) < 4) or (argv[1] == "shadow" and len(argv) != 7) or \
-            (argv[1] == "box" and len(argv) != 8):
+            (argv[1] == "box" and len(argv) != 8) or (argv[1] == "particles" and len(argv) not in (7, 8)):
         print(__doc__.strip(), file=sys.stderr)
         return 1
     try:
@@ -311,6 +353,15 @@ def main(argv):
                 raise ValueError("box takes POINT=X,Y SIZE=W,H BEVEL=N and INSIDE=R,G,B")
             fault = box(argv[2], argv[3], numbers(named["POINT"], 2, float), numbers(named["SIZE"], 2, float),
                         float(named["BEVEL"]), numbers(named["INSIDE"], 3))
+        elif argv[1] == "particles":
+            named = dict(text.split("=", 1) for text in argv[4:] if "=" in text)
+            flags = [text for text in argv[4:] if "=" not in text]
+            if sorted(named) != ["EMITTER", "PLANE", "SPRITE"] or flags not in ([], ["BELOW"]):
+                raise ValueError("particles takes EMITTER=X,Y PLANE=X,Y SPRITE=H and perhaps BELOW")
+            top, fault = particles(argv[2], argv[3], numbers(named["EMITTER"], 2, float),
+                                   numbers(named["PLANE"], 2, float), float(named["SPRITE"]), flags == ["BELOW"])
+            if top is not None:
+                print(top)
         elif argv[1] == "drawn":
             fault = drawn(argv[2], numbers(argv[3], 3))
         else:

@@ -10,8 +10,15 @@
 
 #include "ParticleEmitterTestSupport.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaTypeRegistration.h"
 #include "particles/ParticleEmitterKeys.h"
 #include "properties/PropertySet.h"
+#include "render/OverlayContainers.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "support/MetaStreamTestSupport.h"
+#include "support/TestFolderLocation.h"
+
+#include <fstream>
 
 namespace
 {
@@ -110,6 +117,99 @@ TEST_F(ParticleEmitterTest, NothingSpawnsUntilBothResourcesAreLoaded)
     Step(1.0f);
     EXPECT_EQ(emitter->GetCount(), 10);
     EXPECT_EQ(emitter->GetAndResetSpawnCounter(), 10);
+}
+
+// Drops a record read from a test folder from the handle table, so that no later test finds it.
+template <class T>
+void ForgetFolderResource(Handle<T>& handle)
+{
+    if (HandleObjectInfo* record = handle.GetHandleObjectInfo())
+    {
+        record->Unload();
+        HandleObjectInfoTable::Get()->Unlink(record);
+    }
+    handle = Handle<T>();
+}
+
+template <class T>
+bool WriteFolderResource(const std::filesystem::path& path, T& object)
+{
+    const Bytes bytes = WriteObject(object);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return !bytes.empty() && out.good();
+}
+
+// Resources that only a folder holds (as a scene's emitter names them) are loaded by the emitter
+// when it first needs them: nothing else loads them, and it spawns on its first update.
+TEST_F(ParticleEmitterTest, ResourcesOnlyAFolderHoldsLoadWhenTheEmitterFirstNeedsThem)
+{
+    // The sheet's containers are described where the engine's sheets are read (the text layer's
+    // start-up); this layer's tests describe them themselves.
+    RegisterOverlayContainers();
+    RegisterMetaTypes();
+    TempFolder temp("emitter_resources");
+    const std::string stem = scenetest::PerTestSceneName("folder");
+    ParticleSprite sprite;
+    sprite.mAnimations.Push({Symbol("one"), 0, 1});
+    ParticleProperties properties;
+    ASSERT_NE(properties.mAnimations.AddDefault(), nullptr);
+    ASSERT_TRUE(WriteFolderResource(temp.mPath / (stem + ".sprite"), sprite));
+    ASSERT_TRUE(WriteFolderResource(temp.mPath / (stem + ".particle"), properties));
+    Ptr<ResourceConcreteLocation> folder(new TestFolderLocation(temp.mPath));
+    Handle<ParticleSprite> hSprite = Handle<ParticleSprite>::HandleFromName(Symbol((stem + ".sprite").c_str()));
+    Handle<ParticleProperties> hProperties =
+        Handle<ParticleProperties>::HandleFromName(Symbol((stem + ".particle").c_str()));
+    ASSERT_FALSE(hSprite.IsLoaded());
+    ASSERT_FALSE(hProperties.IsLoaded());
+
+    ParticleEmitter* emitter = MakeEmitter(false);
+    ASSERT_NE(emitter, nullptr);
+    SetKey("Emitter - Sprite", hSprite);
+    SetKey("Emitter - Properties", hProperties);
+    Step(1.0f);
+    EXPECT_TRUE(hSprite.IsLoaded());
+    EXPECT_TRUE(hProperties.IsLoaded());
+    EXPECT_EQ(emitter->GetCount(), 10);
+    EXPECT_EQ(emitter->GetAndResetSpawnCounter(), 10);
+
+    SetKey("Emitter - Enabled", false);
+    Step(0.0f);
+    mAgent->GetAgentProps()->ClearKeys(false);
+    mScenes = scenetest::SceneHolder();
+    ForgetFolderResource(hSprite);
+    ForgetFolderResource(hProperties);
+}
+
+// A particle's quad is its drawn size times the cell size of the bucket's sheet.
+TEST_F(ParticleEmitterTest, TheBucketTakesItsSheetsCellSize)
+{
+    struct Case
+    {
+        Vector2 cell;
+        float size;
+        Vector2 scale;
+    } cases[] = {{Vector2(1.0f, 1.0f), 0.25f, Vector2(0.25f, 0.25f)}, {Vector2(0.5f, 2.0f), 0.2f, Vector2(0.1f, 0.4f)}};
+    for (const Case& c : cases)
+    {
+        mhSprite.GetObject()->mSpriteSize = c.cell;
+        ParticleEmitter* emitter = ParticleEmitter::FindForAgent(mAgent);
+        if (emitter == nullptr)
+            emitter = MakeEmitter();
+        ASSERT_NE(emitter, nullptr);
+        SetKey("Emitter - PP Size Min", c.size);
+        SetKey("Emitter - PP Size Max", c.size);
+        // A new render layer makes a new bucket, which takes the sheet's size as it now is.
+        SetKey("Emitter - Render Layer", static_cast<int32_t>(c.size * 100.0f));
+        Step(1.0f);
+        ParticleBucketImpl<0>* bucket = SpriteBucket(*emitter);
+        ASSERT_NE(bucket, nullptr);
+        EXPECT_EQ(bucket->mSpriteSize.x, c.cell.x);
+        EXPECT_EQ(bucket->mSpriteSize.y, c.cell.y);
+        ASSERT_GT(bucket->GetParticleCount(), 0);
+        EXPECT_FLOAT_EQ(bucket->mEntries[0].mScale.x, c.scale.x);
+        EXPECT_FLOAT_EQ(bucket->mEntries[0].mScale.y, c.scale.y);
+    }
 }
 
 TEST_F(ParticleEmitterTest, TheRateSpawnsItsWholeParticlesAndKeepsTheFraction)

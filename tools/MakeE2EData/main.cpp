@@ -79,6 +79,7 @@
 // save step one after the other in one run.
 
 #include "DefaultFont.h"
+#include "SampleParticles.h"
 #include "SaveOverlay.h"
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -101,6 +102,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 #include "movement/NavCam.h"
+#include "particles/ParticleEmitterModule.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
 #include "render/D3DMesh.h"
@@ -544,6 +546,47 @@ function E2ERoadRun()
     SubtitleSetCreateCallback("E2ERoadSubtitle")
     SubtitleSetDestroyCallback("E2ELineDestroy")
     SubtitleSetEndSequenceCallback("E2ELineEnd")
+  end)
+end
+
+-- The particle step (E2EParticleStep() appended by the particle cases, after any other step it
+-- joins): once the scenes are in, the frame the emitter E2EEmitter starts in and its and the kill
+-- plane E2EKillPlane's points on E2ECam's screen (pixels of the project's 640 x 360) and a sprite's
+-- half width there go to particles.txt; 60 frames later, the emitter's live particles and its spawn counter, read twice,
+-- go to e2e.txt.
+function E2EParticleStep()
+  local before = E2EAfterScenes
+  E2EAfterScenes = function()
+    if before then before() end
+    E2EParticleRun()
+  end
+end
+function E2EParticleRun()
+  local out = io.open("particles.txt", "w")
+  out:write("start frame ", tostring(GetFrameNumber()), "\n")
+  for _, name in ipairs({"E2EEmitter", "E2EKillPlane"}) do
+    if AgentExists(name) then
+      local p = CameraGetScreenPosFromWorldPos("E2ECam", AgentGetPos(name))
+      out:write(name, " ", string.format("%.3f,%.3f", p.x * 640, p.y * 360), "\n")
+    end
+  end
+  -- A sprite's half width on the screen: its size ("Emitter - PP Size Max", the sheet's cells a unit)
+  -- beside the emitter's point.
+  if AgentExists("E2EEmitter") then
+    local e = AgentGetPos("E2EEmitter")
+    local size = AgentGetProperty("E2EEmitter", "Emitter - PP Size Max")
+    local a = CameraGetScreenPosFromWorldPos("E2ECam", e)
+    local b = CameraGetScreenPosFromWorldPos("E2ECam", {x = e.x + size, y = e.y, z = e.z})
+    out:write("sprite ", string.format("%.3f", math.abs(b.x - a.x) * 640), "\n")
+  end
+  out:close()
+  ThreadStart(function()
+    for _ = 1, 60 do WaitForNextFrame() end
+    if not AgentExists("E2EEmitter") then return end
+    record("ParticleEmitterGetCount", tostring(ParticleEmitterGetCount("E2EEmitter")))
+    for _ = 1, 2 do
+      record("ParticleEmitterGetAndResetSpawnCounter", tostring(ParticleEmitterGetAndResetSpawnCounter("E2EEmitter")))
+    end
   end)
 end
 
@@ -1179,7 +1222,8 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
                 SetSceneSoundKeys(*info);
     SetSceneLightKeys(scene);
     SetSceneMeshKeys(scene);
-    if (std::strcmp(file.name, "e2e.scene") == 0 && (!AddMovieAndViewportAgents(scene) || !AddSubtitleAgents(scene)))
+    if (std::strcmp(file.name, "e2e.scene") == 0 &&
+        (!AddMovieAndViewportAgents(scene) || !AddSubtitleAgents(scene) || !AddSampleParticleAgents(scene)))
         return false;
     Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
     if (own != nullptr && file.walkBoxes != nullptr)
@@ -2283,6 +2327,11 @@ bool WriteSampleGame(const char* folder)
         std::fprintf(stderr, "MakeE2EData: cannot write the text modules' files\n");
         return false;
     }
+    if (!WriteSampleParticleFiles(location, &SavePropertySet))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the particle modules' files and the emitter's resources\n");
+        return false;
+    }
     for (const SceneFile& file : kSceneFiles)
     {
         if (!WriteScene(location, file))
@@ -2389,6 +2438,8 @@ int main(int argc, char** argv)
     RegisterInputMapperTypes();
     // The overlay's descriptions are the text layer's, which the mesh layer's start-up does not reach.
     RegisterOverlayTypes();
+    // The particle resources' descriptions are the particle layer's, also beside the mesh layer's.
+    RegisterParticleEmitterTypes();
     const bool written = WriteSampleGame(argv[1]);
     ShutdownCoreRuntime();
     if (written)

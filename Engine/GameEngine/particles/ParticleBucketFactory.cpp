@@ -7,6 +7,7 @@
 #include "particles/ParticleAffectorRegistry.h"
 #include "particles/ParticleBucketImpl.h"
 #include "particles/ParticleManager.h"
+#include "render/ParticleSprite.h"
 
 namespace
 {
@@ -69,6 +70,10 @@ ParticleBucket* CreateParticleBucket(const ParticleBucketKey& key, ParticleManag
         return nullptr;
     bucket->mpManager = pManager;
     bucket->mKey = key;
+    // Every particle's quad is its size times the sheet's cell size, taken once here (the sheet
+    // loads on first use); without a sheet the size stays as the bucket was made.
+    if (const ParticleSprite* sprite = bucket->mKey.mhSprite.GetObject())
+        bucket->mSpriteSize = sprite->mSpriteSize;
     if (pManager != nullptr)
         bucket->mpAffectorGroup = GetParticleAffectorGroup(*pManager, key.mParticleGroup);
     bucket->RegisterLightEnvAssignment();

@@ -22,6 +22,7 @@
 #include "scene/render/RenderJobBatch.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -88,6 +89,13 @@ ParticleGeometryJobParams* PlanView(ParticleBucket& bucket, const ParticleRender
     if (!DynamicDrawData::Allocate(taken->mList, *views.mpUpdates, request, result) || result.mpVertexData == nullptr ||
         result.mpVertexState == nullptr || result.mVertexStride != static_cast<uint32_t>(declaration.GetVertexSize()))
         return nullptr;
+    // The whole reservation goes to the device, and the geometry job writes only what it draws: the
+    // rest is cleared, so that no bytes left in the pooled memory by earlier frames travel with it
+    // (and the buffer's contents repeat run after run).
+    const uint32_t reserved = result.mVertexCapacity < static_cast<uint64_t>(vertexCount)
+                                  ? result.mVertexCapacity
+                                  : static_cast<uint32_t>(vertexCount);
+    std::memset(result.mpVertexData, 0, static_cast<size_t>(reserved) * result.mVertexStride);
 
     const int32_t effectType = FindEffectTypeNamed("Particle");
     uint32_t blendFeatures = 0;

@@ -324,7 +324,9 @@ ParticleBucketKey ParticleEmitter::BuildBucketKey() const
 
 bool ParticleEmitter::ResourcesLoaded() const
 {
-    return mSettings.mhSprite.IsLoaded() && mSettings.mhProperties.IsLoaded();
+    // Obtaining the objects loads them on first use: nothing else loads an emitter's resources, so
+    // asking only whether they are loaded would keep a scene's emitter from ever spawning.
+    return mSettings.mhSprite.GetObject() != nullptr && mSettings.mhProperties.GetObject() != nullptr;
 }
 
 float ParticleEmitter::CurrentCountScale() const

@@ -70,7 +70,8 @@ public:
     // The render key of the current settings and LOD level.
     ParticleBucketKey BuildBucketKey() const;
     bool HasTwist() const;
-    // Whether the sprite and properties resources are both loaded (then the emitter spawns).
+    // Whether the sprite and properties resources can both be had, loading them on first need (then
+    // the emitter spawns).
     bool ResourcesLoaded() const;
 
     // Fills count records for one update (particles/ParticleEmitterSpawn.cpp): the first

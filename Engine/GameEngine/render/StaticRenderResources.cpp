@@ -8,6 +8,7 @@
 #include "core/memory/MainHeap.h"
 #include "core/text/Symbol.h"
 #include "os/PagePopulate.h"
+#include "render/DynamicDrawData.h"
 #include "render/Font.h"
 #include "render/LightProjection.h"
 #include "render/QXTexture.h"
@@ -437,6 +438,9 @@ bool CreateStaticTextures()
     if (!r.mpQuadIndices)
         r.mpQuadIndices = MakeQuadIndexBuffer(block);
     ok = ok && r.mpBevelRectIndices && r.mpQuadIndices;
+    // Dynamic draws asking for the shared quad indices (particle sprites among them) take this
+    // buffer: without it they would draw their four-vertex quads as unindexed triangle lists.
+    DynamicDrawData::SetStaticQuadResources(r.mpQuadIndices.Get(), nullptr);
     static constexpr uint32_t kSlotOrder[] = {
         eStaticGeometry_BoxCorners,   eStaticGeometry_WireBox,       eStaticGeometry_SolidBox, eStaticGeometry_Corners,
         eStaticGeometry_WireSphere,   eStaticGeometry_SolidSphere,   eStaticGeometry_ConeGrid, eStaticGeometry_Arrow,
@@ -470,6 +474,7 @@ void ReleaseStaticTextures()
     }
     DeleteOwnedTexture(r.mpWhiteDevice);
     DeleteOwnedTexture(r.mpBlackDevice);
+    DynamicDrawData::SetStaticQuadResources(nullptr, nullptr);
     r.mpBevelRectIndices = Ptr<QXGFXBuffer>();
     r.mpQuadIndices = Ptr<QXGFXBuffer>();
     r.mpEffectParameters = Ptr<QXGFXBuffer>();

@@ -3,8 +3,9 @@
 # writer) in "Save Overlay", and this case saves 20 frames after the road's scene is up. The save
 # shows the overlay without fade (so its background, which only an overlay owning the screen fade
 # draws, stays off) and hides it when the bundle is written; its shortest display time keeps it up
-# for the rest of that life. The render thread's "Overlay Pass" draws its six glyphs in one draw call of 36
-# vertices, on the recording device and on the Vulkan device (Mesa's software driver) alike, both in
+# for the rest of that life. The render thread's "Overlay Pass" draws its six glyphs in one draw call
+# of 36 indices over the shared quad indices, from a buffer of 16-byte vertices (position and texture
+# coordinates), on the recording device and on the Vulkan device (Mesa's software driver) alike, both in
 # lockstep: none before the save, then one in every frame to the end of the life, from the same
 # frame on both devices. The two logs are the same byte for byte, the overlay's frames included:
 # the render thread's pass takes its buffers from pools of its own, so which buffers the frames
@@ -32,7 +33,16 @@ for device in recording vulkan; do
   grep -qx 'SaveGame e2e.bundle' "$game/e2e.txt" || fail "the $device run did not save: $(cat "$game/e2e.txt")"
   grep -qx 'loaded e2e saved true' "$game/e2e.txt" || fail "the $device run did not load the save"
   # The frames of the log holding the overlay's draw.
-  awk '/^frame / { frame = $2; next } /^Draw 36 0$/ { print frame }' "$work/$device.log" >"$work/overlay-$device"
+  # The shared quad indices are the index buffer the particles' draws (from 60-byte vertices) use;
+  # the overlay's draw is the one of 36 of them from 16-byte vertices (ANA's cube draws 36 indices
+  # of its own).
+  awk '/^frame / { frame = $2; bound = 0; next }
+    /^IASetVertexBuffers 0 1 #[0-9]+ [0-9]+$/ { bound = $5; next }
+    /^IASetVertexBuffers |^IASetInputLayout / { bound = 0; next }
+    /^IASetIndexBuffer / { indices = $2; next }
+    /^DrawIndexed / { if (bound == 60) quads = indices; else if (bound == 16 && $0 == "DrawIndexed 36 0 0") seen[++n] = frame " " indices }
+    END { for (i = 1; i <= n; ++i) { split(seen[i], f, " "); if (f[2] == quads) print f[1] } }' \
+    "$work/$device.log" >"$work/overlay-$device"
   first=$(head -n 1 "$work/overlay-$device")
   [ -n "$first" ] || fail "the $device device never drew the save overlay's text"
   [ "$first" -gt 5 ] || fail "the $device device drew the save overlay's text from frame $first, too early for the save"

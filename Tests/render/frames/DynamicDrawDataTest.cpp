@@ -7,7 +7,9 @@
 #include "render/PoolSide.h"
 #include "render/QXGFXVertexState.h"
 #include "render/RenderThread.h"
+#include "render/StaticRenderResources.h"
 #include "render/d3d11/GFXPlatformBuffer.h"
+#include "render/effects/EffectParameterTypes.h"
 #include "resources/RenderServices.h"
 
 #include <cstring>
@@ -273,6 +275,28 @@ TEST_F(DynamicDrawDataTest, QuadIndexedAndInstancedEntriesUseTheStaticQuads)
     EXPECT_EQ(frame.mUpdateList.GetBufferContents().GetCount(), 1);
     DynamicDrawData::DeleteList(frame.mDynamicDraws);
     DynamicDrawData::SetStaticQuadResources(nullptr, nullptr);
+}
+
+// The static render resources hand their quad indices to the pool while they live: a quad-indexed
+// entry made in between draws through them, one made after their release has no index buffer.
+TEST_F(DynamicDrawDataTest, TheStaticResourcesLendTheirQuadIndicesWhileTheyLive)
+{
+    BuildEffectParameterTables();
+    ASSERT_TRUE(CreateStaticTextures());
+    ASSERT_NE(GetStaticQuadIndexBuffer(), nullptr);
+    for (const bool live : {true, false})
+    {
+        if (!live)
+            ReleaseStaticTextures();
+        PoolTestFrame frame(live ? 1 : 2);
+        DynamicDrawResult result = AllocatePresetForFrame(frame, 8, kPositionColour, eDynamicDrawIndex_SharedQuads);
+        ASSERT_NE(result.mpVertexState, nullptr) << live;
+        if (live)
+            EXPECT_EQ(result.mpIndexBuffer, GetStaticQuadIndexBuffer());
+        else
+            EXPECT_EQ(result.mpIndexBuffer, nullptr);
+        DynamicDrawData::DeleteList(frame.mDynamicDraws);
+    }
 }
 
 TEST_F(DynamicDrawDataTest, LayoutPresetsAndUnknownKinds)
