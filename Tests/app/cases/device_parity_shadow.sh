@@ -3,13 +3,11 @@
 # the road with the key light "E2EKeyLight" over the floor "E2EFloor", and 20 frames later turns
 # its shadows on. The shadow programs are made while the run goes on; in lockstep their device
 # calls land at the same place of the render thread's pass on both devices, so the logs of the
-# first 60 presented frames, which hold the cascade map's draws, are equal line for line. The
-# scene's emitter goes as the scenes are in: the shadow road is about the lights.
+# first 60 presented frames, which hold the cascade map's draws, are equal line for line.
 export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json LP_NUM_THREADS=2
 cat >>"$game/_boot.lua" <<'LUA'
 PropertyCreate(GetPreferences(), "Background Color", "Color", {r = 0.5, g = 0.25, b = 0.75, a = 1})
 E2EAfterScenes = function()
-  AgentDestroy("E2EEmitter")
   AgentSetProperty("E2ELight", "EnvLight - Enabled", false)
   AgentCreate("E2EFloor", "e2e_floor.prop", {x = 0, y = 0, z = 0})
   AgentCreate("E2EKeyLight", "e2e_key_light.prop", {x = 4, y = 4, z = 0})
