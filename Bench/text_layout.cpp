@@ -9,9 +9,11 @@
 //
 // The floor the layout's inputs and outputs set: the same text parsed as markup (ParseMarkup, the
 // layout's input), the same greedy wrapping over the parsed elements, and one measured text box
-// per line (TextInlineBox, the layout's output, which measures its characters again). What the
-// layout does beyond it is its general word and fragment handling (images, styles, trimming and
-// splitting rules) and the lines' and pages' bookkeeping.
+// per line (TextInlineBox, the layout's output, which measures its characters again). The layout
+// places the words inside one span of characters straight from the span's elements and hands each
+// line's characters to its box in one run, with their advances, so its boxes need not measure them
+// again; what it does beyond the floor is the general path at span ends, line breaks and words
+// longer than a line, and the lines' and pages' bookkeeping.
 
 #include <benchmark/benchmark.h>
 

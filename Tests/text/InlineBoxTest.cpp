@@ -6,6 +6,7 @@
 #include "render/GFXContextFixture.h"
 #include "render/StaticRenderResources.h"
 #include "text/InlineBox.h"
+#include "text/MarkupElements.h"
 #include "text/TextQuadBatch.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,68 @@ TEST(InlineBoxBuilder, EqualStylesMergeAndImagesAndBreaksStandAlone)
     EXPECT_TRUE(boxes[4]->IsLineBreak());
     EXPECT_TRUE(boxes[4]->GetStyle() == white);
     EXPECT_EQ(boxes[0]->GetRefCount(), 1);
+}
+
+TEST(InlineBoxBuilder, RunsOfCharactersBuildTheBoxesSingleCharactersDo)
+{
+    // 0.3 and 0.7 round differently in either order: a run's advances (glyph times scale times
+    // kerning) may only stand for the box's own sum when one factor is 1.
+    struct Case
+    {
+        float mKerning;
+        float mGlyphScale;
+    };
+    const std::vector<TextElement> text = {TextElement('a'), TextElement(' '), TextElement('b'),
+                                           TextElement('c'), TextElement('d'), TextElement('e')};
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{0.3f, 1.0f}, Case{1.0f, 0.7f}, Case{0.3f, 0.7f}})
+    {
+        SCOPED_TRACE(std::to_string(c.mKerning) + " " + std::to_string(c.mGlyphScale));
+        TextStyle style = F10Style();
+        style.mKerning = c.mKerning;
+        style.mGlyphScale = c.mGlyphScale;
+        std::vector<float> advances;
+        for (const TextElement& element : text)
+            advances.push_back(F10().GetObject()->GetGlyph(element.mCodePoint).mXAdvance * style.mGlyphScale *
+                               style.mKerning);
+
+        std::vector<Ptr<IInlineBox>> single;
+        InlineBoxBuilder one(single);
+        for (const TextElement& element : text)
+            one.AddCodePoint(element.mCodePoint, style);
+        one.FlushText();
+
+        // In runs, an empty one among them, and a run after a single character.
+        std::vector<Ptr<IInlineBox>> runs;
+        InlineBoxBuilder many(runs);
+        many.AddText(text.data(), advances.data(), 3, style);
+        many.AddText(text.data() + 3, advances.data() + 3, 0, style);
+        many.AddText(text.data() + 3, advances.data() + 3, 3, style);
+        many.FlushText();
+        std::vector<Ptr<IInlineBox>> mixed;
+        InlineBoxBuilder both(mixed);
+        both.AddCodePoint('a', style);
+        both.AddText(text.data() + 1, advances.data() + 1, 5, style);
+        both.FlushText();
+
+        ASSERT_EQ(single.size(), 1u);
+        for (const std::vector<Ptr<IInlineBox>>* boxes : {&runs, &mixed})
+        {
+            ASSERT_EQ(boxes->size(), 1u);
+            const IInlineBox& box = *boxes->front();
+            EXPECT_STREQ(box.GetText().c_str(), "a bcde");
+            EXPECT_EQ(box.GetWidth(), single[0]->GetWidth());
+            EXPECT_EQ(box.GetHeight(), single[0]->GetHeight());
+            EXPECT_EQ(box.GetCharCount(), 6);
+        }
+    }
+
+    // Nothing added makes no box and sets no style: a break that follows has none to take.
+    std::vector<Ptr<IInlineBox>> none;
+    InlineBoxBuilder empty(none);
+    empty.AddText(text.data(), nullptr, 0, F10Style());
+    empty.AddLineBreak();
+    empty.FlushText();
+    EXPECT_TRUE(none.empty());
 }
 
 // A page index the font does not have draws with the engine's fallback texture.

@@ -1,6 +1,7 @@
 #include "text/InlineBox.h"
 
 #include "render/StaticRenderResources.h"
+#include "text/MarkupElements.h"
 #include "text/TextQuadBatch.h"
 
 #include <algorithm>
@@ -46,6 +47,12 @@ TextInlineBox::TextInlineBox(std::vector<uint32_t> codePoints, const TextStyle& 
     for (uint32_t codePoint : mCodePoints)
         mWidth += Advance(font, codePoint, mStyle);
     mHeight = FontHeight(font) * mStyle.mGlyphScale;
+}
+
+TextInlineBox::TextInlineBox(std::vector<uint32_t> codePoints, const TextStyle& style, float width)
+    : IInlineBox(style), mCodePoints(std::move(codePoints)), mWidth(width)
+{
+    mHeight = FontHeight(GetStyleFont(mStyle)) * mStyle.mGlyphScale;
 }
 
 float TextInlineBox::TrimTrailingSpace()
@@ -162,8 +169,16 @@ void InlineBoxBuilder::FlushText()
 {
     if (mPending.empty())
         return;
-    mBoxes.push_back(Ptr<IInlineBox>(new TextInlineBox(std::move(mPending), *mpPendingStyle)));
+    // The next line's characters are about as many: one allocation rather than a series of growths.
+    const size_t count = mPending.size();
+    if (mbPendingMeasured)
+        mBoxes.push_back(Ptr<IInlineBox>(new TextInlineBox(std::move(mPending), *mpPendingStyle, mPendingWidth)));
+    else
+        mBoxes.push_back(Ptr<IInlineBox>(new TextInlineBox(std::move(mPending), *mpPendingStyle)));
     mPending.clear();
+    mPending.reserve(count);
+    mPendingWidth = 0.0f;
+    mbPendingMeasured = true;
 }
 
 void InlineBoxBuilder::SetStyle(const TextStyle& style)
@@ -189,6 +204,25 @@ void InlineBoxBuilder::AddCodePoint(uint32_t codePoint, const TextStyle& style)
 {
     SetStyle(style);
     mPending.push_back(codePoint);
+    mbPendingMeasured = false;
+}
+
+void InlineBoxBuilder::AddText(const TextElement* elements, const float* advances, size_t count, const TextStyle& style)
+{
+    if (count == 0)
+        return;
+    SetStyle(style);
+    const size_t at = mPending.size();
+    mPending.resize(at + count);
+    uint32_t* out = mPending.data() + at;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = elements[i].mCodePoint;
+    // The box multiplies by the kerning first: a factor of 1 makes the order irrelevant.
+    if (mbPendingMeasured && (style.mKerning == 1.0f || style.mGlyphScale == 1.0f))
+        for (size_t i = 0; i < count; ++i)
+            mPendingWidth += advances[i];
+    else
+        mbPendingMeasured = false;
 }
 
 void InlineBoxBuilder::AddImage(const Handle<QXTexture>& texture, float offset, const TextStyle& style)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+class TextElement;
 class TextQuadBatchPair;
 
 class IInlineBox : public TextCounted
@@ -44,6 +45,9 @@ class TextInlineBox final : public IInlineBox
 {
 public:
     TextInlineBox(std::vector<uint32_t> codePoints, const TextStyle& style);
+    // With the width already known: each character's advance times the kerning and the glyph
+    // scale, summed in order from 0, as the box would measure it.
+    TextInlineBox(std::vector<uint32_t> codePoints, const TextStyle& style, float width);
 
     float TrimTrailingSpace() override;
     float GetDescent() const override;
@@ -122,11 +126,18 @@ public:
     // Needs a pending style: the layout sets the style of the element at the break first.
     void AddLineBreak();
     void AddCodePoint(uint32_t codePoint, const TextStyle& style);
+    // A run of characters of one style, as AddCodePoint for each in turn, with each character's
+    // glyph advance times the style's glyph scale and kerning: the box need not measure them again.
+    void AddText(const TextElement* elements, const float* advances, size_t count, const TextStyle& style);
     void AddImage(const Handle<QXTexture>& texture, float offset, const TextStyle& style);
 
 private:
     std::vector<Ptr<IInlineBox>>& mBoxes;
     std::vector<uint32_t> mPending;
+    // The pending characters' width as their box would sum it, while every one came with its
+    // advance in a style where the order of the two factors cannot change the product.
+    float mPendingWidth = 0.0f;
+    bool mbPendingMeasured = true;
     const TextStyle* mpPendingStyle = nullptr; // a span's; not owned
 };
 

@@ -169,8 +169,12 @@ public:
     void Run(ElementCursor& cursor)
     {
         Word word;
-        while (GetNextWord(cursor, mSum, mbTrimLeading, word))
+        for (;;)
         {
+            if (cursor.mpTextSpan != nullptr)
+                PlaceSpanWords(cursor);
+            if (!GetNextWord(cursor, mSum, mbTrimLeading, word))
+                break;
             if (word.mbHardBreak)
             {
                 if (word.mpStyle != nullptr)
@@ -196,6 +200,71 @@ public:
     }
 
 private:
+    // Plain text needs no fragments: the words of the current span of characters are measured,
+    // placed and handed to the builder straight from its elements, exactly as the general path
+    // would, the words placed one after another on a line in one run. Stops, leaving the cursor on
+    // it, at the first word that needs more: one reaching the span's last character (it may go on
+    // in the next span), a line break, whitespace trimmed at a line's start, or a word longer than
+    // a whole line.
+    void PlaceSpanWords(ElementCursor& cursor)
+    {
+        const TextElementSpan& span = *cursor.mpTextSpan;
+        const TextElement* const elements = span.mElements.data();
+        const size_t count = span.mElements.size();
+        const Font* const font = cursor.mpFont;
+        const float scale = span.mStyle.mGlyphScale;
+        const float kerning = span.mStyle.mKerning;
+        if (mAdvances.size() < count)
+            mAdvances.resize(count);
+        float* const advances = mAdvances.data(); // by element
+        size_t at = static_cast<size_t>(cursor.mIndex);
+        size_t run = at; // the first placed character not yet handed to the builder
+        while (at + 1 < count)
+        {
+            uint32_t codePoint = elements[at].mCodePoint;
+            const bool whitespace = codePoint == 32 || codePoint == 9;
+            if (codePoint == 10 || codePoint == 13 || (whitespace && mbTrimLeading && !(mSum > 0.0f)))
+                break;
+            float width = 0.0f;
+            size_t end = at;
+            for (;;)
+            {
+                const float advance = font != nullptr ? font->GetGlyph(codePoint).mXAdvance * scale * kerning : 0.0f;
+                advances[end] = advance;
+                width += advance;
+                if (++end == count)
+                    break;
+                const uint32_t next = elements[end].mCodePoint;
+                if (CanBreakBetween(codePoint, next))
+                    break;
+                codePoint = next;
+            }
+            if (end == count)
+                break;
+            if (!mbWrap || width + mSum < mWidth)
+                mSum += width; // whitespace that would be trimmed here already stopped the walk
+            else if (width >= mWidth)
+                break;
+            else
+            {
+                mBuilder.AddText(elements + run, advances + run, at - run, span.mStyle);
+                mBuilder.AddLineBreak();
+                run = at;
+                // Whitespace is a word of its own: trimmed, nothing of it is left.
+                float skipped = 0.0f;
+                if (mbTrimLeading && whitespace)
+                {
+                    skipped += advances[at];
+                    run = end;
+                }
+                mSum = width - skipped;
+            }
+            at = end;
+        }
+        mBuilder.AddText(elements + run, advances + run, at - run, span.mStyle);
+        cursor.mIndex = static_cast<int32_t>(at);
+    }
+
     // Emits fragments [first, end), dropping leading whitespace when asked; answers the width
     // dropped.
     float EmitRange(const Word& word, size_t first, size_t end, bool skipLeadingWhitespace)
@@ -259,6 +328,7 @@ private:
     bool mbWrap;
     float mWidth;
     float mSum = 0.0f;
+    std::vector<float> mAdvances; // PlaceSpanWords' of the span's characters
     InlineBoxBuilder mBuilder;
 };
 
