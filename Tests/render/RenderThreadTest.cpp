@@ -4,6 +4,7 @@
 // pass's answers, and threaded rendering switched off. The render thread is slowed only by latches
 // the test opens; nothing sleeps.
 
+#include "core/diag/EngineClock.h"
 #include "core/memory/LinearHeap.h"
 #include "core/thread/ThreadContext.h"
 #include "render/FrameTargetTable.h"
@@ -37,11 +38,12 @@ struct Harness
 {
     std::mutex lock;
     std::vector<std::string> log;
-    std::counting_semaphore<1024> gate{0};  // opened one draw (or apply) at a time by the test
-    std::atomic<int32_t> gatedFrame{-1};    // the frame whose draw or apply waits at the gate (-1 none)
-    std::atomic<bool> gateApply{false};     // the gate sits in the resource work rather than the draw
-    std::atomic<int32_t> failFrame{-1};     // this frame's first apply runs out of memory
-    std::atomic<int32_t> notReadyFrame{-1}; // this frame's applies answer "not ready" until `ready`
+    std::counting_semaphore<1024> gate{0};    // opened one draw (or apply) at a time by the test
+    std::atomic<int32_t> gatedFrame{-1};      // the frame whose draw or apply waits at the gate (-1 none)
+    std::atomic<bool> gateApply{false};       // the gate sits in the resource work rather than the draw
+    std::atomic<int32_t> failFrame{-1};       // this frame's first apply runs out of memory
+    std::atomic<int32_t> failForcedFrame{-1}; // the same for a forced apply (lockstep)
+    std::atomic<int32_t> notReadyFrame{-1};   // this frame's applies answer "not ready" until `ready`
     std::atomic<bool> ready{false};
     std::counting_semaphore<1024> armed{0}; // one count each time the render thread arms a wake
     std::atomic<int32_t> armedFrame{-1};
@@ -49,6 +51,14 @@ struct Harness
     std::atomic<void*> wakeData{nullptr};
     int32_t failBytes[2] = {0, 0};
     std::atomic<int32_t> overlayFrame{-1}; // passes of frames from this number on get the answers below
+    // Each overlay pass's frame number, dt and time since a new frame.
+    struct OverlayTiming
+    {
+        int32_t frame;
+        float dt;
+        float sinceNewFrame;
+    };
+    std::vector<OverlayTiming> overlayTimings;
     int32_t overlayAnswers[3] = {0, 0, 0};
     std::atomic<int32_t> ownGraphDraws{0};
     std::atomic<int32_t> presents{0};
@@ -79,7 +89,11 @@ RenderFrameUpdateList* MakeUpdates(LinearHeap& heap, UniformBufferPools*, int32_
 int32_t ApplyUpdates(RenderFrameUpdateList& list, int32_t mode, int32_t failed[2], int32_t frameNumber, uint32_t)
 {
     if (mode != 0)
-        return 0;
+    {
+        // The first forced apply of a pass is the frame's own (the pass's own list comes after it).
+        int32_t forced = frameNumber;
+        return gHarness->failForcedFrame.compare_exchange_strong(forced, -1) ? -1 : 0;
+    }
     EXPECT_EQ(reinterpret_cast<TestUpdates&>(list).frameNumber, frameNumber);
     int32_t gated = frameNumber;
     if (gHarness->gateApply && gHarness->gatedFrame.compare_exchange_strong(gated, -1))
@@ -145,8 +159,12 @@ bool DrawOwnGraph(void*, const RenderFrameGraph::ExecuteContext&)
     return true;
 }
 
-int32_t Overlay(RenderFrameGraph& graph, RenderFrameTargets&, float, bool, float)
+int32_t Overlay(RenderFrameGraph& graph, RenderFrameTargets&, float dt, bool, float sinceNewFrame)
 {
+    {
+        std::lock_guard<std::mutex> guard(gHarness->lock);
+        gHarness->overlayTimings.push_back({graph.GetFrameNumber(), dt, sinceNewFrame});
+    }
     // The pass of a frame carries the frame's number.
     const int32_t index = graph.GetFrameNumber() - gHarness->overlayFrame;
     const int32_t first = gHarness->overlayFrame;
@@ -501,6 +519,78 @@ TEST_F(RenderThreadThreadedTest, OverlayAnswersDrawTheirOwnGraphOrRedrawTheHeldF
         EXPECT_EQ(draw, "draw " + std::to_string(held));
     EXPECT_EQ(mHarness.ownGraphDraws, 1);
     EXPECT_EQ(mHarness.presents, static_cast<int32_t>(draws.size()) + 1);
+}
+
+// The engine clock of the lockstep timing case: only the case moves it.
+std::atomic<uint64_t> gLockstepClockTicks{0};
+uint64_t ReadLockstepClock()
+{
+    return gLockstepClockTicks.load();
+}
+
+// In lockstep the overlay pass of each frame is timed by the frame's own step, the engine clock
+// from the submit before to its own, whatever the render thread's clock did meanwhile: two frames
+// submitted at one engine time take no time, a long step counts whole (a hitch), and a frame handed
+// back for memory and drawn again takes its step once.
+TEST_F(RenderThreadThreadedTest, InLockstepOverlayPassesAreTimedByTheFramesOwnSteps)
+{
+    struct LockstepRun
+    {
+        LockstepRun()
+        {
+            gLockstepClockTicks = 10'000'000;
+            SetEngineClockSource(&ReadLockstepClock, 1'000'000);
+            RenderThread::SetLockstep(true);
+        }
+        ~LockstepRun()
+        {
+            RenderThread::SetLockstep(false);
+            SetEngineClockSource(nullptr, 0);
+        }
+    } run;
+    // The first frame's step runs from the clock the thread started on: it is not looked at.
+    const int32_t anchor = BuildAndSubmit();
+    struct Step
+    {
+        uint64_t ticks;
+        bool handedBack;
+    };
+    const Step steps[] = {{33'333, false}, {0, false}, {700'000, false}, {16'667, true}, {50'000, false}};
+    std::vector<Harness::OverlayTiming> expected;
+    for (const Step& step : steps)
+    {
+        gLockstepClockTicks += step.ticks;
+        const float seconds = static_cast<float>(step.ticks) * 1e-6f;
+        const int32_t number = RenderThread::GetCurrentFrameNumber();
+        expected.push_back({number, seconds, seconds});
+        if (step.handedBack)
+        {
+            mHarness.failForcedFrame = number;
+            expected.push_back({number, 0.0f, 0.0f});
+        }
+        BuildAndSubmit();
+        // The lock waits for the frame, and draws a frame handed back again before it returns.
+        RenderThread::LockDevice();
+        RenderThread::UnlockDevice();
+    }
+    RenderThread::LockDevice();
+    std::vector<Harness::OverlayTiming> timings;
+    {
+        std::lock_guard<std::mutex> guard(mHarness.lock);
+        timings = mHarness.overlayTimings;
+    }
+    ASSERT_FALSE(timings.empty());
+    EXPECT_EQ(timings.front().frame, anchor);
+    timings.erase(timings.begin());
+    ASSERT_EQ(timings.size(), expected.size()) << "one pass a frame, none on the thread's timer";
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(timings[i].frame, expected[i].frame) << i;
+        EXPECT_NEAR(timings[i].dt, expected[i].dt, 1e-6f) << i;
+        EXPECT_NEAR(timings[i].sinceNewFrame, expected[i].sinceNewFrame, 1e-6f) << i;
+    }
+    EXPECT_EQ(Draws(mHarness.Log()).size(), std::size(steps) + 1) << "the frame handed back is drawn once";
+    RenderThread::UnlockDevice();
 }
 
 TEST_F(RenderThreadThreadedTest, OtherThreadsMayLockButNeverUseTheDevice)

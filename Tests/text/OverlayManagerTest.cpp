@@ -465,13 +465,20 @@ TEST_F(OverlayManagerTest, TheRequestSlotsShowTheOverlayOfTheirPreferenceKey)
     const Handle<QXOverlayData> saving = MakeOverlay("prefs_saving", false);
     prefs.SetKeyValue(Symbol("Loading Screen Overlay"), loading);
     prefs.SetKeyValue(Symbol("Save Overlay"), saving);
+    // The preferences are not an immediate set: the values follow their keys at the next change
+    // propagation, so a request made before it (a key set and a save begun in one script slice)
+    // still finds the old, empty value and shows nothing.
+    const OverlayRequestHooks& requests = GetOverlayRequestHooks();
+    ASSERT_NE(requests.show, nullptr);
+    ASSERT_NE(requests.markLoadingScreen, nullptr);
+    EXPECT_TRUE(GetSaveOverlay().IsNull());
+    requests.show(Symbol("Save Overlay"), OverlayManager::eShow_WithoutFade);
+    EXPECT_FALSE(OverlayManager::IsShowing(saving));
+    EXPECT_EQ(State().mEntryCount, 0);
     PropertySet::ProcessModifiedSets();
     EXPECT_EQ(GetLoadingScreenOverlay(), loading);
     EXPECT_EQ(GetSaveOverlay(), saving);
 
-    const OverlayRequestHooks& requests = GetOverlayRequestHooks();
-    ASSERT_NE(requests.show, nullptr);
-    ASSERT_NE(requests.markLoadingScreen, nullptr);
     requests.show(Symbol("Save Overlay"), OverlayManager::eShow_WithoutFade);
     EXPECT_TRUE(OverlayManager::IsShowing(saving));
     EXPECT_FALSE(OverlayManager::IsShowing(loading));

@@ -1,8 +1,8 @@
 // The sample game's save indicator "e2e_save.overlay": a background (the cursor's white image) and
 // one text object, "Saving", in "default.font" near the bottom-left corner. Shown without fade while
 // a save is written, it never owns the screen fade, so only its text draws over the game; the
-// shortest display time keeps it up for the rest of the life that saved (a save and the load after
-// it take a handful of frames), so the frames it is drawn in follow the frames alone.
+// shortest display time keeps it up for a few frames past the save (a save and the load after it
+// take a handful of frames), and it goes down well before the life that saved ends.
 
 #include "SaveOverlay.h"
 
@@ -17,7 +17,7 @@
 namespace
 {
 constexpr const char* kSaveOverlayFile = "e2e_save.overlay";
-constexpr float kSaveOverlayMinDisplaySeconds = 600.0f;
+constexpr float kSaveOverlayMinDisplaySeconds = 0.4f;
 } // namespace
 
 bool WriteSaveOverlay(const Ptr<ResourceConcreteLocation>& location)

@@ -449,8 +449,10 @@ end
 -- true) finds them where the save left them, the key and the save's entries, and quits.
 function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
 -- The save indicator (E2ESaveOverlayStep() appended by the save overlay case): "e2e_save.overlay"
--- (written by MakeE2EData with the overlay's writer) is named in "Save Overlay" at the boot, so that
--- the preference has its value by the time a save asks for it, and is up while a save is written.
+-- (written by MakeE2EData with the overlay's writer) is named in "Save Overlay" at the boot, and is
+-- up while a save is written. The save shows the overlay the preference's bound value names, which
+-- follows the key at the next change propagation: a key set in the save's own script slice would
+-- come a frame late.
 function E2ESaveOverlayStep()
   if not PropertyExists(GetPreferences(), "Save Overlay") then
     PropertyCreate(GetPreferences(), "Save Overlay", "Handle<QXOverlayData>")

@@ -1,5 +1,6 @@
 #include "render/RenderThread.h"
 
+#include "core/diag/EngineClock.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/LinearHeap.h"
@@ -104,6 +105,11 @@ struct alignas(kCacheLine) RenderThread::FrameSlot : ListNode<RenderThread::Fram
     int32_t mFrameNumber = 0;
     uint32_t mFence = 0;
     bool mbGraphBegun = false;
+    // The frame's own step: the engine clock's seconds from the previous submit to this frame's,
+    // written as it is submitted. In lockstep the first pass of the frame times the overlays by it
+    // (a pass repeating the frame, once it is ready or memory was found, takes no time again).
+    bool mbStepTaken = false;
+    float mStepSeconds = 0.0f;
     // The game side's own while it builds the frame.
     alignas(kCacheLine) LinearHeap mHeap{kFrameHeapPageSize, -1, eMiscAlloc};
     // The transient resources the frame took, its uniform upload space among them; they go back to
@@ -179,6 +185,7 @@ struct RenderThreadState
     int32_t mBusyDepth = 0;
     int32_t mLockDepth = 0;
     FrameList mReserve;
+    uint64_t mLastSubmitTicks = 0; // the engine clock at the last submit
 
     // Read by the render thread every pass, written by the game side only when it asks for
     // something (or by the side taking the device).
@@ -593,10 +600,24 @@ void ThreadProc(void* argument)
                  nullptr)
         {
             ownGraph->Setup();
+            float overlayDt = static_cast<float>(dt);
+            float sinceNewFrame = static_cast<float>(SecondsBetween(lastNewFrame, now));
+            if (lockstep)
+            {
+                // Each pass follows a submitted frame: the overlays are timed by the frame's own step,
+                // the time between it and the frame before, so that how many frames an overlay stays
+                // up for does not depend on how long the threads took.
+                overlayDt = 0.0f;
+                if (frame != nullptr && !frame->mbStepTaken)
+                {
+                    overlayDt = frame->mStepSeconds;
+                    frame->mbStepTaken = true;
+                }
+                sinceNewFrame = overlayDt;
+            }
             if (auto* ownTargets =
                     state.mThreadHeap.New<RenderFrameTargets>(alignof(RenderFrameTargets), state.mThreadHeap))
-                overlay = hooks.overlayPass(*ownGraph, *ownTargets, static_cast<float>(dt), received,
-                                            static_cast<float>(SecondsBetween(lastNewFrame, now)));
+                overlay = hooks.overlayPass(*ownGraph, *ownTargets, overlayDt, received, sinceNewFrame);
             ownGraph->Finish();
         }
         if (received)
@@ -808,6 +829,7 @@ bool RenderThread::Start()
     }
     state->mStack[0] = &state->mSlots[0];
     state->mTop = 0;
+    state->mLastSubmitTicks = GetPerformanceCounter();
     state->mbRunning.store(true, std::memory_order_release);
 
     ThreadParams params;
@@ -931,7 +953,15 @@ void RenderThread::SubmitFrame()
     TakeHandedBackFrames(*state, list);
     GiveDeviceToRenderThread(*state);
     // After the handed-back frames, so that frames are drawn in the order of their numbers.
-    list.AddTail(state->Current());
+    FrameSlot* submitted = state->Current();
+    const uint64_t now = GetPerformanceCounter();
+    submitted->mStepSeconds =
+        now > state->mLastSubmitTicks
+            ? static_cast<float>(static_cast<double>(now - state->mLastSubmitTicks) * GetSecondsPerCycle())
+            : 0.0f;
+    submitted->mbStepTaken = false;
+    state->mLastSubmitTicks = now;
+    list.AddTail(submitted);
     FlushRenderResources();
     SubmitAfterHandedBack(*state, list);
     if (state->mTop > 0)

@@ -39,7 +39,9 @@ struct RenderThreadHooks
     // retry delay; null leaves only the delay.
     bool (*wakeWhenReady)(RenderFrameUpdateList& list, Job* (*wake)(void* data, int32_t state), void* data) = nullptr;
     // The overlay pass into the render thread's own graph and its targets: 0 nothing of its own, 1
-    // redraw the held frame, 2 draw its own graph.
+    // redraw the held frame, 2 draw its own graph. dt is the time since the previous pass and
+    // sinceNewFrame the time since the last frame came; in lockstep both are the frame's own step
+    // (the engine clock from the submit before to this frame's), 0 when a pass repeats a frame.
     int32_t (*overlayPass)(RenderFrameGraph& graph, RenderFrameTargets& targets, float dt, bool received,
                            float sinceNewFrame) = nullptr;
     // End-of-iteration work of the render side for frames up to completedFrame (effect creation,
@@ -98,7 +100,8 @@ public:
     // In lockstep (--device-lockstep: the device's work completes at its flushes and presents) the
     // passes follow the submitted frames alone: none on a timer while no frame comes, and a frame's
     // waits (streaming textures, creations, jobs) complete within its pass rather than over retries,
-    // so what the device is asked does not depend on how long anything took.
+    // so what the device is asked does not depend on how long anything took; the overlay pass is
+    // timed by the frames' steps, not the thread's clock.
     static void SetLockstep(bool on);
     static bool IsLockstep();
 
