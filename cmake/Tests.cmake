@@ -41,9 +41,9 @@ if(ENGINE_UNITY AND ENGINE_UNITY_TESTS)
 else()
   set(engine_tests_in_units OFF)
 endif()
-# Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
-# without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
-# optimising framework-heavy test units under the sanitizers costs more than twice the compile time.
+# Extra compile options for the test programs' own sources. The CI presets compile tests without
+# optimisation ("-O0"): test code is thin, while optimising framework-heavy test units costs more
+# than twice the compile time.
 set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test and benchmark programs' sources")
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 

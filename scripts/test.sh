@@ -9,7 +9,10 @@
 #    compiles only the test files that define them.
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
 # engine; the threads of the layers above run on the foundation's jobs, queues and locks. The CI
-# builds compile 32 or 64 sources in one unit.
+# builds compile 32 or 64 sources in one unit. Their optimisation levels are the cheapest whose
+# tests still run briskly: the debug and ThreadSanitizer builds compile the engine with -Og (a fifth
+# less compile time than -O1, tests a few per cent slower); the address sanitizer build compiles it
+# unoptimised (-O1 took three times as long to compile there, for tests a third faster).
 # After the two builds, every source they compile in unity units whose unit changed since the last
 # recorded check is compiled alone as well, as a plain build without unity units compiles it (a
 # source that uses what only another file of its unit declares fails there):
