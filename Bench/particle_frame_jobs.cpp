@@ -2,15 +2,28 @@
 // A frame's particle jobs: 200 buckets of 500 particles, each with its simulation job and one
 // geometry job per view for 2 views, from the first enqueue until the frame's counter is back at
 // zero (the frame's batch finishing, which runs queued jobs on the waiting thread too), on 4 worker
-// groups beside the same frame on 1. And an empty simulation job (no step, no view) queued and
-// waited for beside a bare empty function job queued and waited for the same way. Workers are not
-// pinned to processors: they run on whichever processors the process is given.
+// groups beside the same frame on 1, and beside the same jobs run one after another on the main
+// thread alone (no scheduler: each job function called where it would be queued). And an empty
+// simulation job (no step, no view) queued and waited for beside a bare empty function job queued
+// and waited for the same way. Workers are not pinned to processors: they run on whichever
+// processors the process is given.
+//
+// The goal "4 workers at least 3x faster than 1" stands below a floor: the batch's finish runs
+// queued jobs on the waiting main thread, so "1 worker" is two threads working and "4 workers" five,
+// which can be at most 5/2 = 2.5x faster (min(5, processors)/2 on fewer processors: 2x on 4). Each
+// frame benchmark reports its working threads ("threads") and the most speed-up the processors
+// allow it over the one-worker frame ("ceiling_vs_1_worker"); the main-thread-only frame is the
+// true single thread the goal means, and the second goal holds the 4 workers to 3x over it.
 //
 // bench goal: ParticleFrameJobs OneWorker <= 0.34
+// bench goal: ParticleFrameJobs MainThreadOnly <= 0.34
 // bench goal: ParticleEmptySimulationJob BareJob <= 2
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,15 +49,26 @@ void StartParticles()
     benchmark::DoNotOptimize(sStarted);
 }
 
+// Groups 0: no scheduler at all, every job runs on the calling thread.
 struct SchedulerScope
 {
     explicit SchedulerScope(int32_t groups)
     {
         StartParticles();
-        JobScheduler::Create(groups);
+        if (groups > 0)
+            JobScheduler::Create(groups);
     }
     ~SchedulerScope() { JobScheduler::Destroy(); }
 };
+
+int32_t UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 1;
+    return std::max(CPU_COUNT(&set), 1);
+}
 
 // One bucket of the frame with its job records and each view's vertices.
 struct FrameBucket
@@ -113,8 +137,10 @@ void RunFrames(benchmark::State& state, int32_t groups)
         {
             bucket->Count(batch.GetJobs());
             batch.GetJobs().Begin();
-            JobHandleBase handle =
-                scheduler->EnqueueFunction(&ParticleBucketImpl<0>::SimulateJob, &bucket->mParams, 1, JobKey{}, 0);
+            JobHandleBase handle;
+            if (scheduler != nullptr)
+                handle =
+                    scheduler->EnqueueFunction(&ParticleBucketImpl<0>::SimulateJob, &bucket->mParams, 1, JobKey{}, 0);
             if (handle.IsEmpty())
                 ParticleBucketImpl<0>::SimulateJob(&bucket->mParams);
             handle.Release();
@@ -123,6 +149,13 @@ void RunFrames(benchmark::State& state, int32_t groups)
         benchmark::DoNotOptimize(buckets.front()->mCounts[0]);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bucketCount));
+    // The workers and the main thread, which runs queued jobs while it waits; no more than the
+    // processors can run at once.
+    const int32_t processors = UsableProcessors();
+    const int32_t threads = std::min(groups + 1, processors);
+    const int32_t oneWorkerThreads = std::min(2, processors);
+    state.counters["threads"] = threads;
+    state.counters["ceiling_vs_1_worker"] = static_cast<double>(threads) / oneWorkerThreads;
 }
 
 void BM_ParticleFrameJobs_Engine(benchmark::State& state)
@@ -133,6 +166,11 @@ void BM_ParticleFrameJobs_Engine(benchmark::State& state)
 void BM_ParticleFrameJobs_OneWorker(benchmark::State& state)
 {
     RunFrames(state, 1);
+}
+
+void BM_ParticleFrameJobs_MainThreadOnly(benchmark::State& state)
+{
+    RunFrames(state, 0);
 }
 
 void EmptyFunction(void*) {}
@@ -173,5 +211,6 @@ void BM_ParticleEmptySimulationJob_BareJob(benchmark::State& state)
 
 BENCHMARK(BM_ParticleFrameJobs_Engine)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleFrameJobs_OneWorker)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleFrameJobs_MainThreadOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleEmptySimulationJob_Engine)->UseRealTime();
 BENCHMARK(BM_ParticleEmptySimulationJob_BareJob)->UseRealTime();

@@ -37,7 +37,8 @@ if(benchmark_FOUND)
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_sim.cpp ${CMAKE_SOURCE_DIR}/Bench/particle_frame_jobs.cpp
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_strip_geometry.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/Bench/particle_strip_geometry.cpp ${CMAKE_SOURCE_DIR}/Bench/particle_view_clear.cpp
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
   # The frame graph benchmarks make their programs from the test shader writer; the shader

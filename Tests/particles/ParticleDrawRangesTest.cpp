@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/geometry/BoundingBox.h"
 #include "particles/ParticleBucketKey.h"
@@ -111,6 +113,60 @@ TEST(ParticleDrawRangesTest, TheCallbackRangesBothDrawsAndLeavesAnUnwrittenViewD
     EXPECT_EQ(first.mPrimitiveKind, ePrimitive_TriangleStrip);
     EXPECT_EQ(first.mCount, 4);
     SetParticleDrawRanges(nullptr); // no record: nothing happens
+}
+
+// The callback clears what the job left of the reservation and nothing it wrote: the vertices the
+// range can reach keep their bytes, every later one is zero.
+TEST(ParticleDrawRangesTest, TheCallbackClearsOnlyTheReservedVerticesTheJobLeftUnwritten)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t geometry;
+        uint32_t segments;
+        bool pointFlag;
+        int32_t drawCount;
+        uint32_t written; // vertices the count says were written
+    };
+    const Case cases[] = {
+        {"sprites", eParticleGeometry_Sprite, 0, false, 3, 12},
+        {"points", eParticleGeometry_Sprite, 0, true, 5, 5},
+        {"nothing written", eParticleGeometry_Sprite, 0, false, 0, 0},
+        {"plain strip", eParticleGeometry_Strip, 0, false, 4, 8},
+        {"segmented strip", eParticleGeometry_Strip, 2, false, 3, 14},
+        {"a lone strip point", eParticleGeometry_Strip, 1, false, 1, 0},
+        {"all reserved written", eParticleGeometry_Sprite, 0, false, 10, 40},
+    };
+    constexpr uint32_t kReserved = 40;
+    constexpr uint32_t kStride = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleBucketKey key;
+        key.mGeometryType = c.geometry;
+        DrawCall draw;
+        // One vertex past the reservation: the callback must stop at its end.
+        std::vector<uint8_t> vertices((kReserved + 1) * kStride, 0xCD);
+        ParticleViewDraw view;
+        view.mpDraw = &draw;
+        view.mpKey = &key;
+        view.mSegments = c.segments;
+        view.mbPointFlag = c.pointFlag;
+        view.mDrawCount = c.drawCount;
+        view.mpVertices = vertices.data();
+        view.mReservedVertices = kReserved;
+        view.mVertexStride = kStride;
+        SetParticleDrawRanges(&view);
+        const size_t writtenEnd = static_cast<size_t>(c.written) * kStride;
+        const size_t reservedEnd = static_cast<size_t>(kReserved) * kStride;
+        EXPECT_EQ(std::count(vertices.begin(), vertices.begin() + writtenEnd, 0xCD), writtenEnd);
+        EXPECT_EQ(std::count(vertices.begin() + writtenEnd, vertices.begin() + reservedEnd, 0),
+                  reservedEnd - writtenEnd);
+        EXPECT_EQ(std::count(vertices.begin() + reservedEnd, vertices.end(), 0xCD), kStride);
+        // Whatever is drawn lies in what was written.
+        if (draw.mCount > 0 && !c.pointFlag)
+            EXPECT_LT(draw.mMaxVertex, c.written);
+    }
 }
 
 TEST(ParticleDrawRangesTest, TheQuadListOptionDrawsOnePrimitivePerQuad)

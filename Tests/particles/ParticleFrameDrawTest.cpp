@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -238,6 +239,26 @@ TEST_F(ParticleFrameDrawTest, OneSeedWritesEqualVertexBytesInTwoRunsAndTwoViews)
         EXPECT_EQ(written[i], written[0]) << i;
 }
 
+// A bucket reserving room for more particles than it holds: the whole reservation goes to the
+// device, the draw reaches only the vertices written, and those past them arrive zeroed.
+TEST_F(ParticleFrameDrawTest, TheReservationPastTheWrittenVerticesArrivesZeroedAndUndrawn)
+{
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    ParticleBucketImpl<0> bucket(nullptr, false);
+    Fill(bucket, state);
+    bucket.mReserveCount = 10;
+    RenderView* front = View(false);
+    RenderFrame(bucket, {front});
+    const std::vector<const DrawCall*> draws = Draws(front);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->mMaxVertex, 11); // three particles' quads
+    const size_t stride = sizeof(ParticleCornerVertex<0>);
+    const std::vector<uint8_t> bytes = VertexBytes(*draws[0], 40 * stride);
+    ASSERT_EQ(bytes.size(), 40 * stride);
+    EXPECT_NE(std::count(bytes.begin(), bytes.begin() + 12 * stride, 0), static_cast<std::ptrdiff_t>(12 * stride));
+    EXPECT_EQ(std::count(bytes.begin() + 12 * stride, bytes.end(), 0), static_cast<std::ptrdiff_t>(28 * stride));
+}
+
 TEST_F(ParticleFrameDrawTest, ABucketWhoseSpriteCannotBeHadDropsItsParticlesWhenAViewSeesIt)
 {
     Ptr<ParticleEmitterState> state = MakeEmitterState();
@@ -271,6 +292,60 @@ TEST_F(ParticleFrameDrawTest, ALocalSpaceBucketIsCulledAndDrawnThroughItsEmitter
     const std::vector<const DrawCall*> draws = Draws(turned);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->mCount, 6);
+}
+
+// The draw's object block carries the bucket's particle space to world, so the program places a
+// local-space bucket's centres through the emitter (a world-space bucket through the identity), and
+// its simple block the sheet's grid that turns a vertex's frame into its cell.
+TEST_F(ParticleFrameDrawTest, TheDrawCarriesTheBucketsWorldMatrixAndTheSheetsGrid)
+{
+    auto* sheet = mhSprite.GetObject();
+    ASSERT_NE(sheet, nullptr);
+    sheet->mTextureX = 4;
+    sheet->mTextureY = 2;
+    Ptr<ParticleEmitterState> state = MakeEmitterState();
+    state->mWorldMatrix = Matrix4();
+    state->mWorldMatrix.m[3][0] = 2.0f; // the emitter 2 units along x, turned half about y
+    state->mWorldMatrix.m[0][0] = -1.0f;
+    state->mWorldMatrix.m[2][2] = -1.0f;
+    struct Case
+    {
+        const char* name;
+        bool local;
+        float column0[4]; // the object block's first row: the world matrix's first column
+        float column2[4];
+    };
+    const Case cases[] = {
+        {"world space", false, {1, 0, 0, 0}, {0, 0, 1, 0}},
+        {"local space", true, {-1, 0, 0, 2}, {0, 0, -1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleBucketImpl<0> bucket(nullptr, false);
+        Fill(bucket, state);
+        bucket.mKey.mpLocalSpaceState = c.local ? state : Ptr<ParticleEmitterState>();
+        RenderView* view = View(c.local);
+        RenderFrame(bucket, {view});
+        const std::vector<const DrawCall*> draws = Draws(view);
+        ASSERT_EQ(draws.size(), 1u);
+        const EffectParameterGroup* group = draws[0]->mParameters.mpGroup;
+        ASSERT_NE(group, nullptr);
+        const auto* object = static_cast<const float*>(group->GetUniformWritePointer(*mpUpdates, 3, 48));
+        const auto* simple = static_cast<const float*>(group->GetUniformWritePointer(*mpUpdates, 12, 28));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(simple, nullptr);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(object[i], c.column0[i]) << i;
+            EXPECT_EQ(object[8 + i], c.column2[i]) << i;
+        }
+        EXPECT_EQ(simple[16], 4.0f);
+        EXPECT_EQ(simple[17], 2.0f);
+        EXPECT_EQ(simple[18], 0.25f);
+        EXPECT_EQ(simple[19], 0.5f);
+        bucket.mKey.mpLocalSpaceState = Ptr<ParticleEmitterState>();
+    }
 }
 
 // One line per job of a bucket's frame, in the order the jobs ran: which job, the frame counter's

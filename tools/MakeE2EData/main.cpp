@@ -1625,12 +1625,16 @@ const PackShader kPackShaders[] = {
      false,
      0,
      {{kSimpleBlock, kSimpleBlockWords, 0, 255, 0}, {kDiffuseTexture, 0, 0, 0, 0}}},
-    // A particle bucket's sprites (centre, axes, colour and corner of its vertex records) expanded in
-    // view space, then the sprite's texture times the particle's colour.
+    // A particle bucket's sprites (centre, axes, frame, colour and corner of its vertex records)
+    // placed through the bucket's world matrix and expanded in view space, each textured from its
+    // frame's cell of the sheet (the grid in the simple block), then the sprite's texture times the
+    // particle's colour.
     {"particle_vs.asm",
      true,
-     InputBit(0) | InputBit(2) | InputBit(5) | InputBit(6),
-     {{kCameraBlock, kCameraBlockWords, 0, 255, 0}}},
+     InputBit(0) | InputBit(2) | InputBit(5) | InputBit(5, 1) | InputBit(6),
+     {{kCameraBlock, kCameraBlockWords, 0, 255, 0},
+      {kObjectBlock, kObjectBlockWords, 1, 255, 0},
+      {kSimpleBlock, kSimpleBlockWords, 2, 255, 0}}},
     {"particle_ps.asm", false, 0, {{kDiffuseTexture, 0, 0, 0, 0}}},
 };
 

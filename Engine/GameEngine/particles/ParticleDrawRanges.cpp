@@ -5,6 +5,8 @@
 #include "render/config/RenderOptionFlags.h"
 #include "render/frame/RenderGraphRecords.h"
 
+#include <cstring>
+
 int64_t ParticleViewVertexReservation(bool strip, uint32_t segments, bool pointFlag, int32_t particles)
 {
     if (particles <= 0)
@@ -72,10 +74,30 @@ void ApplyParticleRange(DrawCall* pDraw, const ParticleDrawRange& range)
 }
 } // namespace
 
+void ClearUnwrittenParticleVertices(const ParticleViewDraw& draw)
+{
+    if (draw.mpVertices == nullptr || draw.mVertexStride == 0)
+        return;
+    // The count says how many vertices the job wrote from the start: records (4 vertices each, 1
+    // with the point flag) or strip points; a strip of fewer than 2 points writes none.
+    int64_t written = 0;
+    if (draw.mDrawCount > 0 && draw.mpKey != nullptr && (!draw.mpKey->IsStrip() || draw.mDrawCount >= 2))
+        written =
+            ParticleViewVertexReservation(draw.mpKey->IsStrip(), draw.mSegments, draw.mbPointFlag, draw.mDrawCount);
+    const auto reserved = static_cast<int64_t>(draw.mReservedVertices);
+    if (written >= reserved)
+        return;
+    std::memset(static_cast<unsigned char*>(draw.mpVertices) + static_cast<size_t>(written) * draw.mVertexStride, 0,
+                static_cast<size_t>(reserved - written) * draw.mVertexStride);
+}
+
 void SetParticleDrawRanges(void* pViewDraw)
 {
     auto* draw = static_cast<ParticleViewDraw*>(pViewDraw);
-    if (draw == nullptr || draw->mDrawCount == 0 || draw->mpKey == nullptr)
+    if (draw == nullptr)
+        return;
+    ClearUnwrittenParticleVertices(*draw);
+    if (draw->mDrawCount == 0 || draw->mpKey == nullptr)
         return;
     ParticleDrawRange range;
     const bool quadList = (GetRenderOptionFlags() & kRenderOptionParticleQuadList) != 0;

@@ -37,7 +37,8 @@ bool ComputeParticleDrawRange(bool strip, uint32_t segments, bool pointFlag, int
                               bool quadList = false);
 
 // What a view's draw needs once the frame's jobs have ended: its draw call, the bucket's key, the
-// count the view's geometry job writes (0 until then) and the bucket's point flag. On the frame heap.
+// count the view's geometry job writes (0 until then), the bucket's point flag and the view's
+// reserved vertices (null when none are kept here). On the frame heap.
 struct ParticleViewDraw
 {
     DrawCall* mpDraw = nullptr;
@@ -46,9 +47,17 @@ struct ParticleViewDraw
     int32_t mDrawCount = 0;
     uint32_t mSegments = 0; // the strip segment count the reservation used
     bool mbPointFlag = false;
+    void* mpVertices = nullptr;
+    uint32_t mReservedVertices = 0;
+    uint32_t mVertexStride = 0;
 };
 
-// The frame batch's callback (data: a ParticleViewDraw): ranges the view's draw calls (the second
-// too when there is one) from the written count, quads by the device's render options; a count of 0
-// leaves them drawing nothing.
+// Zeroes the view's reserved vertices that its written count leaves unwritten (all of them for a
+// count of 0), so that the whole reservation, which travels to the device, holds only what the
+// frame wrote; the vertices drawn are never touched.
+void ClearUnwrittenParticleVertices(const ParticleViewDraw& draw);
+
+// The frame batch's callback (data: a ParticleViewDraw): clears the unwritten vertices, then ranges
+// the view's draw calls (the second too when there is one) from the written count, quads by the
+// device's render options; a count of 0 leaves them drawing nothing.
 void SetParticleDrawRanges(void* pViewDraw);

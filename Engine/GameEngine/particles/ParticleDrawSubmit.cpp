@@ -3,6 +3,7 @@
 #include "core/geometry/Frustum.h"
 #include "core/memory/LinearHeap.h"
 #include "particles/ParticleBucket.h"
+#include "particles/ParticleDrawBlocks.h"
 #include "particles/ParticleDrawRanges.h"
 #include "particles/ParticleGeometryJobParams.h"
 #include "particles/ParticleProperties.h"
@@ -10,10 +11,7 @@
 #include "particles/ParticleStripSegments.h"
 #include "render/DynamicDrawData.h"
 #include "render/ParticleSprite.h"
-#include "render/QXTexture.h"
 #include "render/RenderFrameUpdateList.h"
-#include "render/effects/DrawParameters.h"
-#include "render/effects/EffectParameterGroup.h"
 #include "render/effects/QXEffectCache.h"
 #include "render/frame/PostEffectPassSupport.h"
 #include "render/frame/RenderGraphRecords.h"
@@ -27,7 +25,6 @@
 namespace
 {
 
-constexpr int32_t kParticleDiffuseTextureType = 43;
 constexpr int32_t kParticleAlphaBlendMode = 1;
 
 bool IsFiniteBox(const BoundingBox& box)
@@ -44,27 +41,11 @@ uint32_t StripSegmentsOf(const ParticleBucket& bucket)
     return ComputeParticleStripSegments(state->miStripSubdivisions, state->GetLODDivisionScale(bucket.mKey.miLODLevel));
 }
 
-// The sprite's first texture bound as the draw's diffuse texture; the draw keeps no parameters
-// when the group cannot be had (it then shades untextured).
-void BindSpriteTexture(DrawCall& draw, RenderFrameUpdateList& updates, const ParticleSprite* sprite)
-{
-    QXTexture* texture = sprite != nullptr ? sprite->mhTexture[0].GetObject() : nullptr;
-    if (texture == nullptr)
-        return;
-    EffectParameterMask mask;
-    mask.Set(kParticleDiffuseTextureType);
-    void* blocks[kEffectUniformBufferTypeCount] = {};
-    EffectParameterGroup* group = AllocEffectParameterGroup(draw.mParameters, updates, blocks, mask);
-    if (group == nullptr)
-        return;
-    group->SetTexture(kParticleDiffuseTextureType, texture, QXTextureViewParams());
-    updates.UpdateTexture(texture, 2, 0.0f);
-}
-
 // The view's vertices, draw and records; null (an empty slot) when its vertices cannot be had.
 ParticleGeometryJobParams* PlanView(ParticleBucket& bucket, const ParticleRenderViews& views,
-                                    const ParticleRenderView& view, const Matrix4& viewMatrix, int64_t vertexCount,
-                                    uint32_t segments, const ParticleSprite* sprite)
+                                    const ParticleRenderView& view, const Matrix4& particleToWorld,
+                                    const Matrix4& viewMatrix, int64_t vertexCount, uint32_t segments,
+                                    const ParticleSprite* sprite)
 {
     LinearHeap& heap = *views.mpHeap;
     if (views.mpUpdates == nullptr || !DynamicDrawData::Exists() || vertexCount <= 0)
@@ -89,13 +70,17 @@ ParticleGeometryJobParams* PlanView(ParticleBucket& bucket, const ParticleRender
     if (!DynamicDrawData::Allocate(taken->mList, *views.mpUpdates, request, result) || result.mpVertexData == nullptr ||
         result.mpVertexState == nullptr || result.mVertexStride != static_cast<uint32_t>(declaration.GetVertexSize()))
         return nullptr;
-    // The whole reservation goes to the device, and the geometry job writes only what it draws: the
-    // rest is cleared, so that no bytes left in the pooled memory by earlier frames travel with it
-    // (and the buffer's contents repeat run after run).
+    // The whole reservation goes to the device, and the geometry job writes only what it draws: what
+    // it leaves is cleared once its count is known (SetParticleDrawRanges), or here when no job or
+    // callback will follow, so that no bytes left in the pooled memory by earlier frames travel with
+    // it (and the buffer's contents repeat run after run).
     const uint32_t reserved = result.mVertexCapacity < static_cast<uint64_t>(vertexCount)
                                   ? result.mVertexCapacity
                                   : static_cast<uint32_t>(vertexCount);
-    std::memset(result.mpVertexData, 0, static_cast<size_t>(reserved) * result.mVertexStride);
+    const auto clearAll = [&] {
+        std::memset(result.mpVertexData, 0, static_cast<size_t>(reserved) * result.mVertexStride);
+        return nullptr;
+    };
 
     const int32_t effectType = FindEffectTypeNamed("Particle");
     uint32_t blendFeatures = 0;
@@ -112,18 +97,23 @@ ParticleGeometryJobParams* PlanView(ParticleBucket& bucket, const ParticleRender
     draw.SetSortKey(bucket.mKey.miRenderLayer, 0, 0);
     // Nothing is drawn until the view's count has ranged the draw.
     draw.SetPrimitiveRange(bucket.mKey.IsStrip() ? 5 : 4, 0, 0, 1);
-    BindSpriteTexture(draw, *views.mpUpdates, sprite);
+    // Without its blocks the draw shades untextured at the camera's origin: kept, it still draws
+    // nothing until the count ranges it.
+    BindParticleDrawParameters(draw, *views.mpUpdates, sprite, particleToWorld);
     DrawCall* added = view.mpView->AddDraw(kParticleDrawPassType, draw);
     auto* viewDraw = heap.New<ParticleViewDraw>(8);
     auto* params = heap.New<ParticleGeometryJobParams>(8);
     if (added == nullptr || viewDraw == nullptr || params == nullptr)
-        return nullptr;
+        return clearAll();
     viewDraw->mpDraw = added;
     viewDraw->mpKey = &bucket.mKey;
     viewDraw->mSegments = segments;
     viewDraw->mbPointFlag = bucket.mbPointFlag;
+    viewDraw->mpVertices = result.mpVertexData;
+    viewDraw->mReservedVertices = reserved;
+    viewDraw->mVertexStride = result.mVertexStride;
     if (!views.mpJobBatch->AddCallback(&SetParticleDrawRanges, viewDraw))
-        return nullptr;
+        return clearAll();
 
     params->mViewMatrix = viewMatrix;
     params->mpProperties = bucket.mKey.mhProperties.GetObject();
@@ -184,9 +174,11 @@ bool PlanParticleDraws(ParticleBucket& bucket, const ParticleRenderViews& views,
             continue;
         Vector4 planes[6];
         Matrix4 viewMatrix = view.mViewMatrix;
+        Matrix4 particleToWorld;
         if (localState != nullptr)
         {
             ParticlePlanesToLocal(view.mPlanes, localState->mWorldMatrix, planes);
+            particleToWorld = localState->mWorldMatrix;
             viewMatrix = localState->mWorldMatrix * view.mViewMatrix;
         }
         else
@@ -203,7 +195,7 @@ bool PlanParticleDraws(ParticleBucket& bucket, const ParticleRenderViews& views,
             if (sprite == nullptr)
                 return false;
         }
-        slots[count++] = PlanView(bucket, views, view, viewMatrix, vertexCount, segments, sprite);
+        slots[count++] = PlanView(bucket, views, view, particleToWorld, viewMatrix, vertexCount, segments, sprite);
     }
     plan.mpJobs = slots;
     plan.mCount = count;

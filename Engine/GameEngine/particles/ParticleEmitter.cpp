@@ -7,7 +7,6 @@
 #include <new>
 
 #include "address/ResourceConcreteLocation.h"
-#include "core/diag/EngineClock.h"
 #include "core/memory/PooledAllocation.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "core/object/FunctionBase.h"
@@ -97,15 +96,15 @@ float EmitterNonNegative(float value)
 ParticleEmitter::ParticleEmitter(Agent* pAgent) : mpAgent(pAgent)
 {
     mpState = Ptr<ParticleEmitterState>(ParticleEmitterState::Create());
+    Scene* scene = pAgent != nullptr ? pAgent->GetScene() : nullptr;
+    mpManager = scene != nullptr ? scene->GetParticleManager() : nullptr;
     if (mpState)
     {
         mpState->mpEmitter = this;
-        const uint32_t seed = static_cast<uint32_t>(GetPerformanceCounter());
+        const uint32_t seed = DrawTurbulenceSeed();
         mpState->mGeometrySeed = seed;
         mpState->mColorSeed = seed;
     }
-    Scene* scene = pAgent != nullptr ? pAgent->GetScene() : nullptr;
-    mpManager = scene != nullptr ? scene->GetParticleManager() : nullptr;
     if (mpManager != nullptr)
         mpManager->AddEmitter(this);
     Bind();
@@ -466,6 +465,12 @@ void ParticleEmitter::TakePlacement(float dt)
     state.SnapshotTargetPosition();
 }
 
+uint32_t ParticleEmitter::DrawTurbulenceSeed()
+{
+    // From the manager's generator, not the clock: a scene's turbulence then repeats run after run.
+    return mpManager != nullptr ? mpManager->GetRandom().Next() : 1u;
+}
+
 void ParticleEmitter::AdvanceSeeds(float w)
 {
     ParticleEmitterState& state = *mpState;
@@ -474,7 +479,7 @@ void ParticleEmitter::AdvanceSeeds(float w)
         mGeometrySeedTimer += w;
         if (mGeometrySeedTimer > std::max(mSettings.mGeometryTurbulenceDelay, 0.01f))
         {
-            state.mGeometrySeed = static_cast<uint32_t>(GetPerformanceCounter());
+            state.mGeometrySeed = DrawTurbulenceSeed();
             mGeometrySeedTimer = 0.0f;
         }
     }
@@ -483,7 +488,7 @@ void ParticleEmitter::AdvanceSeeds(float w)
         mColorSeedTimer += w;
         if (mColorSeedTimer > std::max(mSettings.mColorTurbulenceDelay, 0.01f))
         {
-            state.mColorSeed = static_cast<uint32_t>(GetPerformanceCounter());
+            state.mColorSeed = DrawTurbulenceSeed();
             mColorSeedTimer = 0.0f;
         }
     }

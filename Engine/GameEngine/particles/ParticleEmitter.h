@@ -112,6 +112,8 @@ private:
     void RemoveOwnParticles();
     bool AttachToBucket();
     void TakePlacement(float dt);
+    // A turbulence seed drawn from the manager's generator (a fixed word without a manager).
+    uint32_t DrawTurbulenceSeed();
     void AdvanceSeeds(float w);
     void UpdateVelocityTurbulence();
     int32_t CountToSpawn(float w, float& span);
