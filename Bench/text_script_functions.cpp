@@ -6,7 +6,10 @@
 //   in a loop over the same texts;
 // - and the floor of the Lua loop: the same chunk calling the empty C function in place of both, with
 //   the same arguments, which is what any script function pays before it does its work.
-// Each text differs from the one before, so every set changes the key and lays the text out anew.
+// Each text differs from the one before, so every set changes the key (the value is compared, copied
+// and the change noted). The key's callbacks wait for the frame, as they do for a script, so the
+// count in between lays out the text the object shows, the same one on both sides: the pair weighs
+// the script's own work (names, argument reading, the text's copy) against a plain key write.
 // bench goal: TextSetAndNumLines Cpp <= 2
 // bench goal: TextSetAndNumLines EmptyFunctions (floor)
 
@@ -107,6 +110,10 @@ struct TextScriptBench
         // The two must agree on every text before their speeds are compared.
         if (CountFromCpp() != CountFromLua())
             Fail("Lua and C++ count different lines");
+        // The script's sets reached the key: it holds the last text of the loop.
+        const String* written = props->GetKeyValue<String>(Symbol("Text String"));
+        if (written == nullptr || !(*written == mTexts.back()))
+            Fail("the script's sets did not reach the key");
     }
 
     [[noreturn]] static void Fail(const char* what)

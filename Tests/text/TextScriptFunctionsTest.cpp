@@ -258,6 +258,51 @@ TEST_F(TextScriptFunctionsTest, TextSetCreatesTheKeyAndGettersAnswerOnlyKeysOfTh
     }
 }
 
+TEST_F(TextScriptFunctionsTest, TextSetStoresEachTextWholeWhateverCameBefore)
+{
+    // Long ones (past what the setter keeps between calls) and short ones in turn: each key
+    // holds exactly its text, nothing of the one before.
+    struct Row
+    {
+        const char* script;
+        std::string stored;
+    };
+    const Row rows[] = {
+        {"TextSet('Bob', string.rep('long ', 1000))",
+         [] {
+             std::string text;
+             for (int i = 0; i < 1000; ++i)
+                 text += "long ";
+             return text;
+         }()},
+        {"TextSet('Bob', 'short')", "short"},
+        {"TextSet('Bob', string.rep('m', 300))", std::string(300, 'm')},
+        {"TextSet('Bob', 'a\\0b')", std::string("a\0b", 3)},
+        {"TextSet('Bob', '')", ""},
+        {"TextSet('Bob', 42)", "42"},
+        {"TextSet('Bob', string.rep('n', 200))", std::string(200, 'n')},
+    };
+    for (const Row& row : rows)
+    {
+        Run(row.script);
+        const String* value = Key<String>(mBob, "Text String");
+        ASSERT_NE(value, nullptr) << row.script;
+        EXPECT_EQ(std::string(value->c_str(), value->size()), row.stored) << row.script;
+        mBob->GetAgentProps()->CallPendingKeyCallbacks(true);
+        const String& shown = mText->ResolveText();
+        EXPECT_EQ(std::string(shown.c_str(), shown.size()), row.stored) << row.script;
+    }
+    // A set that names no agent stores nothing anywhere.
+    {
+        ConsoleCapture console;
+        Run("TextSet('Nobody', 'lost')");
+        EXPECT_FALSE(console.TextsOf("ScriptError").empty());
+    }
+    const String* value = Key<String>(mBob, "Text String");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::string(value->c_str(), value->size()), std::string(200, 'n'));
+}
+
 TEST_F(TextScriptFunctionsTest, BadArgumentsAreRefusedWithAScriptErrorLine)
 {
     struct Row

@@ -144,17 +144,32 @@ constexpr TextKeyFunction kTextGetString{"TextGet", "Text String"};
 constexpr TextKeyFunction kTextGetBackgroundColor{"TextGetBackgroundColor", "Text Background Color"};
 constexpr TextKeyFunction kTextGetMinWidth{"TextGetMinWidth", "Text Min Width"};
 
+// The text a setter reads from its argument, kept from call to call so that reading it reuses one
+// block and the key's own copy is the set's only allocation. A text longer than this is let go
+// after its set, so that one long text holds no memory; all of it goes when the functions do.
+constexpr size_t kKeptTextArgumentBytes = 4096;
+
+String& TextArgumentBuffer()
+{
+    static String sText;
+    return sText;
+}
+
 template <const TextKeyFunction& F>
 int luaTextSetText(lua_State* L)
 {
     Agent* agent = AgentArgument(L, F.mName);
-    String value;
-    const bool bText = LuaReadText(L, 2, value);
+    String& value = TextArgumentBuffer();
+    const bool bText = agent != nullptr && LuaReadText(L, 2, value);
     if (agent != nullptr && !bText)
         LogScriptError(L, "%s: argument 2 is not text", F.mName);
     lua_settop(L, 0);
-    if (agent != nullptr && bText)
-        WriteAgentKey(agent, KeySymbol<F>(), value);
+    if (!bText)
+        return 0;
+    // The key takes a copy before any callback can run (a callback may set a text again).
+    WriteAgentKey(agent, KeySymbol<F>(), value);
+    if (TextArgumentBuffer().capacity() > kKeptTextArgumentBytes)
+        TextArgumentBuffer() = String();
     return 0;
 }
 
@@ -652,4 +667,5 @@ bool ContributeTextScriptFunctions()
 void RemoveTextScriptFunctions()
 {
     RemoveScriptFunctionContribution(kTextScriptFunctions);
+    TextArgumentBuffer() = String();
 }

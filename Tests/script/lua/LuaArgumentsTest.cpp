@@ -92,6 +92,38 @@ TEST(LuaArguments, NumberReadAsTextKeepsItsSlot)
     lua_settop(lua.L, 0);
 }
 
+TEST(LuaArguments, TextReadIntoAStringAgainReusesItsBlock)
+{
+    ScriptTestState lua;
+    const std::string longText(200, 'x');
+    const std::string withNul("a\0b", 3);
+    const std::string cases[] = {longText, "short", withNul, std::string(), longText.substr(0, 150)};
+    String text;
+    ASSERT_TRUE(text.reserve(longText.size()));
+    const char* block = text.c_str();
+    const size_t capacity = text.capacity();
+    for (const std::string& pushed : cases)
+    {
+        lua_settop(lua.L, 0);
+        lua_pushlstring(lua.L, pushed.data(), pushed.size());
+        ASSERT_TRUE(LuaReadText(lua.L, 1, text));
+        EXPECT_EQ(std::string(text.c_str(), text.size()), pushed);
+        // Read where it stands: nothing is left on the stack, and the block is the same one.
+        EXPECT_EQ(lua_gettop(lua.L), 1);
+        EXPECT_EQ(text.c_str(), block);
+        EXPECT_EQ(text.capacity(), capacity);
+    }
+    // A number after them still converts from a copy into the same block.
+    lua_settop(lua.L, 0);
+    lua_pushinteger(lua.L, 42);
+    ASSERT_TRUE(LuaReadText(lua.L, 1, text));
+    EXPECT_STREQ(text.c_str(), "42");
+    EXPECT_EQ(text.c_str(), block);
+    EXPECT_EQ(lua_type(lua.L, 1), LUA_TNUMBER);
+    EXPECT_EQ(lua_gettop(lua.L), 1);
+    lua_settop(lua.L, 0);
+}
+
 TEST(LuaArguments, SymbolsRoundTripAndReportOtherValues)
 {
     ScriptTestState lua;

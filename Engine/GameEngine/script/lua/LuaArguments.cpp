@@ -237,12 +237,19 @@ bool LuaReadText(lua_State* L, int index, String& out)
     const int type = lua_type(L, index);
     if (type != LUA_TSTRING && type != LUA_TNUMBER)
         return false;
-    // Converted from a copy, so a number in its slot stays a number.
-    lua_pushvalue(L, index);
+    // A number is converted from a copy, so that it stays a number in its slot; a string is read
+    // where it stands.
+    const bool bNumber = type == LUA_TNUMBER;
+    if (bNumber)
+        lua_pushvalue(L, index);
     size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
-    out = String(text, length);
-    lua_pop(L, 1);
+    const char* text = lua_tolstring(L, bNumber ? -1 : index, &length);
+    // Into the String's own block when that is large enough: a String read into again and again
+    // takes no allocation. A text that cannot be held leaves it empty, never with its old text.
+    if (!out.assign(text, length))
+        out.clear();
+    if (bNumber)
+        lua_pop(L, 1);
     return true;
 }
 
