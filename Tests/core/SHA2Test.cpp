@@ -17,8 +17,8 @@ using DigestTest::Hex;
 using DigestTest::RandomBytes;
 
 // A SHA-2 variant; streamed(message, piece) runs Init/Update/Final in pieces of at most `piece` bytes.
-using Variant = DigestTest::Variant<void (*)(const void*, uint32_t, uint8_t*),
-                                    std::string (*)(const std::string& message, size_t piece)>;
+using Sha2Variant = DigestTest::Variant<void (*)(const void*, uint32_t, uint8_t*),
+                                        std::string (*)(const std::string& message, size_t piece)>;
 
 template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const void*, uint32_t),
           void (*Final)(Context*, uint8_t*), uint32_t DigestSize>
@@ -32,7 +32,7 @@ std::string Streamed(const std::string& message, size_t piece)
     return Hex(digest, DigestSize);
 }
 
-const Variant kVariants[] = {
+const Sha2Variant kSha2Variants[] = {
     {"SHA-224", SHA224_DIGEST_SIZE, SHA224_BLOCK_SIZE, &Sha224,
      &Streamed<Sha224Context, Sha224Init, Sha224Update, Sha224Final, SHA224_DIGEST_SIZE>,
      DIGEST_TEST_REFERENCE(sha224)},
@@ -47,7 +47,7 @@ const Variant kVariants[] = {
      DIGEST_TEST_REFERENCE(sha512)},
 };
 
-std::string OneShotHex(const Variant& v, const std::string& message)
+std::string OneShotHex(const Sha2Variant& v, const std::string& message)
 {
     uint8_t digest[SHA512_DIGEST_SIZE];
     v.oneShot(message.data(), uint32_t(message.size()), digest);
@@ -55,7 +55,7 @@ std::string OneShotHex(const Variant& v, const std::string& message)
 }
 
 #ifdef ENGINE_TEST_HAVE_OPENSSL
-std::string ReferenceHex(const Variant& v, const void* data, size_t n)
+std::string ReferenceHex(const Sha2Variant& v, const void* data, size_t n)
 {
     uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -70,7 +70,7 @@ const std::string kMessage896 =
     "lmnopqrsmnopqrstnopqrstu";
 
 // The published example digests: "abc", the empty message, the 448-bit and 896-bit messages and one
-// million 'a', for each variant in the order of kVariants.
+// million 'a', for each variant in the order of kSha2Variants.
 struct KnownDigest
 {
     int variant;
@@ -125,7 +125,7 @@ TEST(SHA2, PublishedExamplesOneShot)
 {
     for (const KnownDigest& k : KnownDigests())
     {
-        const Variant& v = kVariants[k.variant];
+        const Sha2Variant& v = kSha2Variants[k.variant];
         EXPECT_EQ(k.digest, OneShotHex(v, k.message)) << v.name << " of " << k.message.size() << " bytes";
     }
 }
@@ -136,7 +136,7 @@ TEST(SHA2, PublishedExamplesFedInPieces)
     const size_t pieces[] = {1, 3, 55, 63, 64, 65, 127, 128, 129, 1000, 4093};
     for (const KnownDigest& k : KnownDigests())
     {
-        const Variant& v = kVariants[k.variant];
+        const Sha2Variant& v = kSha2Variants[k.variant];
         for (size_t piece : pieces)
         {
             if (piece < 64 && k.message.size() > 100000)
@@ -156,7 +156,7 @@ TEST(SHA2, EveryLengthAroundBlockBoundariesGivesTheStandardDigest)
     // (55/56, 63/64, 111/112, 119/120, 127/128 and beyond).
     std::mt19937 rng(1234);
     const std::string data = RandomBytes(rng, 300);
-    for (const Variant& v : kVariants)
+    for (const Sha2Variant& v : kSha2Variants)
     {
         for (size_t n = 0; n <= data.size(); ++n)
         {
@@ -180,7 +180,7 @@ TEST(SHA2, RandomLengthsAndPiecesMatchOpenSSL)
         const size_t n = rng() % 20000;
         const std::string message = RandomBytes(rng, n);
         const size_t piece = 1 + rng() % 700;
-        for (const Variant& v : kVariants)
+        for (const Sha2Variant& v : kSha2Variants)
         {
             const std::string expected = ReferenceHex(v, message.data(), n);
             EXPECT_EQ(expected, OneShotHex(v, message)) << v.name << " length " << n;
@@ -296,7 +296,7 @@ TEST(SHA2, TransformAdvancesOnlyTheChainingValue)
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 4; ++j)
             byHand[4 * i + j] = uint8_t(context.hash[i] >> (24 - 8 * j));
-    EXPECT_EQ(OneShotHex(kVariants[1], block), Hex(byHand, sizeof(byHand)));
+    EXPECT_EQ(OneShotHex(kSha2Variants[1], block), Hex(byHand, sizeof(byHand)));
 }
 
 TEST(SHA2, PortableAndHardwareCompressorsAgree)

@@ -11,8 +11,8 @@ namespace
 {
 using Tet = TetrahedralMeshData::Tetrahedron;
 
-const Vector3 kCorners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-const Vector3 kCentre(0.25f, 0.25f, 0.25f);
+const Vector3 kTetraCorners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const Vector3 kTetraCentre(0.25f, 0.25f, 0.25f);
 
 // Hull faces of the one tetrahedron, ordered so that cross(a - b, b - c) points outward; face f is
 // the face opposite corner f of the interior cell and is stored as cell f + 1.
@@ -35,12 +35,13 @@ void BuildMesh(TetrahedralMeshData& mesh, bool cubic)
     ASSERT_TRUE(mesh.Allocate());
     ASSERT_EQ(mesh.mBlockSize, 72 * 5 + 24 * 4);
     ASSERT_EQ(reinterpret_cast<uintptr_t>(mesh.mpBlock) % 32, 0u);
-    CellMeshTest::PlaceCorners(mesh.mpVertices, mesh.mpHullVectors, kCorners, kCentre);
+    CellMeshTest::PlaceCorners(mesh.mpVertices, mesh.mpHullVectors, kTetraCorners, kTetraCentre);
 
     // Interior cell: rows of the inverse of the matrix whose columns are v_k - v_3.
     Tet& inner = mesh.mpTetrahedra[0];
     std::memset(&inner, 0, sizeof(inner));
-    const Vector3 c0 = kCorners[0] - kCorners[3], c1 = kCorners[1] - kCorners[3], c2 = kCorners[2] - kCorners[3];
+    const Vector3 c0 = kTetraCorners[0] - kTetraCorners[3], c1 = kTetraCorners[1] - kTetraCorners[3],
+                  c2 = kTetraCorners[2] - kTetraCorners[3];
     const float det = Det(c0, c1, c2);
     const Vector3 rows[3] = {Cross(c1, c2) / det, Cross(c2, c0) / det, Cross(c0, c1) / det};
     for (int k = 0; k < 3; ++k)
@@ -60,10 +61,10 @@ void BuildMesh(TetrahedralMeshData& mesh, bool cubic)
         Tet& hull = mesh.mpTetrahedra[f + 1];
         std::memset(&hull, 0, sizeof(hull));
         const int* face = kFaces[f];
-        const Vector3 ua = kCorners[face[0]] - kCentre, ub = kCorners[face[1]] - kCentre,
-                      uc = kCorners[face[2]] - kCentre;
+        const Vector3 ua = kTetraCorners[face[0]] - kTetraCentre, ub = kTetraCorners[face[1]] - kTetraCentre,
+                      uc = kTetraCorners[face[2]] - kTetraCentre;
         const Vector3 q = (Cross(ua, ub) + Cross(ub, uc) + Cross(uc, ua)) / Det(ua, ub, uc);
-        const float gq = Dot(kCentre, q);
+        const float gq = Dot(kTetraCentre, q);
         // m = X.q - g.q; each row holds (a, b, c, d) of a coefficient a.X.x + b.X.y + c.X.z + d.
         auto setRow = [&](int k, float mScale, float constant) {
             hull.mRows[k][0] = -mScale * q.x;
@@ -193,7 +194,7 @@ TEST(TetrahedralMesh, ACellNamingAVertexOutsideTheMeshEndsTheWalkWithZeroWeights
         BuildMesh(mesh, false);
         mesh.mpTetrahedra[cell].mCorners[cell == 0 ? 3 : 1] = 60000;
         float w[4] = {7, 7, 7, 7};
-        EXPECT_EQ(mesh.Locate(cell == 0 ? kCentre : Vector3(2, 2, 2), w, cell), cell);
+        EXPECT_EQ(mesh.Locate(cell == 0 ? kTetraCentre : Vector3(2, 2, 2), w, cell), cell);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(w[k], 0.0f) << k;
     }

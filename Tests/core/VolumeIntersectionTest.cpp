@@ -19,7 +19,7 @@ Quaternion AboutY(float angle)
     return Quaternion(0, std::sin(angle / 2), 0, std::cos(angle / 2));
 }
 
-const BoundingBox kUnit(Vector3(-1, -1, -1), Vector3(1, 1, 1));
+const BoundingBox kUnitBox(Vector3(-1, -1, -1), Vector3(1, 1, 1));
 } // namespace
 
 TEST(VolumeIntersectionTest, Spheres)
@@ -57,15 +57,15 @@ TEST(VolumeIntersectionTest, BoxesAndSpheres)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(BoxIntersectsSphere(kUnit, c.boxAt, c.sphere, At(0, 0, 0)), c.intersects);
-        EXPECT_EQ(BoxContainsSphere(kUnit, c.boxAt, c.sphere, At(0, 0, 0)), c.contains);
+        EXPECT_EQ(BoxIntersectsSphere(kUnitBox, c.boxAt, c.sphere, At(0, 0, 0)), c.intersects);
+        EXPECT_EQ(BoxContainsSphere(kUnitBox, c.boxAt, c.sphere, At(0, 0, 0)), c.contains);
     }
 
-    EXPECT_TRUE(SphereContainsBox(Sphere(Vector3(), 1.8f), At(0, 0, 0), kUnit, At(0, 0, 0)));
-    EXPECT_FALSE(SphereContainsBox(Sphere(Vector3(), std::sqrt(3.0f)), At(0, 0, 0), kUnit, At(0, 0, 0)));
-    EXPECT_FALSE(SphereContainsBox(Sphere(Vector3(), 1.8f), At(0.5f, 0, 0), kUnit, At(0, 0, 0)));
+    EXPECT_TRUE(SphereContainsBox(Sphere(Vector3(), 1.8f), At(0, 0, 0), kUnitBox, At(0, 0, 0)));
+    EXPECT_FALSE(SphereContainsBox(Sphere(Vector3(), std::sqrt(3.0f)), At(0, 0, 0), kUnitBox, At(0, 0, 0)));
+    EXPECT_FALSE(SphereContainsBox(Sphere(Vector3(), 1.8f), At(0.5f, 0, 0), kUnitBox, At(0, 0, 0)));
     // The box turned about y keeps its corners at the same distance from its centre.
-    EXPECT_TRUE(SphereContainsBox(Sphere(Vector3(), 1.8f), At(5, 0, 0), kUnit, At(5, 0, 0, AboutY(0.7f))));
+    EXPECT_TRUE(SphereContainsBox(Sphere(Vector3(), 1.8f), At(5, 0, 0), kUnitBox, At(5, 0, 0, AboutY(0.7f))));
 }
 
 TEST(VolumeIntersectionTest, OrientedBoxes)
@@ -80,12 +80,12 @@ TEST(VolumeIntersectionTest, OrientedBoxes)
         const char* what;
     };
     const Case cases[] = {
-        {kUnit, At(0, 0, 0), kUnit, At(2, 0, 0), true, "faces touching"},
-        {kUnit, At(0, 0, 0), kUnit, At(2.01f, 0, 0), false, "a gap along x"},
-        {kUnit, At(0, 0, 0), kUnit, At(2.3f, 0, 0, AboutY(0.785398f)), true, "a turned corner reaching in"},
-        {kUnit, At(0, 0, 0), kUnit, At(2.5f, 0, 0, AboutY(0.785398f)), false, "a turned corner short of it"},
-        {kUnit, At(0, 0, 0), kUnit, At(1.9f, 1.9f, 0, AboutY(0.3f)), true, "corner overlap"},
-        {kUnit, At(0, 0, 0), kUnit, At(2.1f, 2.1f, 0, AboutY(0.3f)), false, "separated diagonally"},
+        {kUnitBox, At(0, 0, 0), kUnitBox, At(2, 0, 0), true, "faces touching"},
+        {kUnitBox, At(0, 0, 0), kUnitBox, At(2.01f, 0, 0), false, "a gap along x"},
+        {kUnitBox, At(0, 0, 0), kUnitBox, At(2.3f, 0, 0, AboutY(0.785398f)), true, "a turned corner reaching in"},
+        {kUnitBox, At(0, 0, 0), kUnitBox, At(2.5f, 0, 0, AboutY(0.785398f)), false, "a turned corner short of it"},
+        {kUnitBox, At(0, 0, 0), kUnitBox, At(1.9f, 1.9f, 0, AboutY(0.3f)), true, "corner overlap"},
+        {kUnitBox, At(0, 0, 0), kUnitBox, At(2.1f, 2.1f, 0, AboutY(0.3f)), false, "separated diagonally"},
         // Off-centre boxes: the farthest corner (-1, 1, 1) is farther than both mMin and mMax, so
         // the early rejection must use per-axis extremes to keep this overlap.
         {BoundingBox(Vector3(-1, 0, 0), Vector3(0, 1, 1)), At(0, 0, 0),
