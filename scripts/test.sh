@@ -50,18 +50,45 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Each step's time goes to the log, to watch the run's budget (20 minutes on two processors from a
 # fresh clone with an empty compiler cache).
 step() {
-  local started=$SECONDS
-  "$@"
+  local started=$SECONDS status=0
+  "$@" || status=$?
   echo "test.sh: $* took $((SECONDS - started)) s" >&2
+  return "$status"
 }
-for preset in ci-sanitize ci ci-tsan; do
+presets=(ci-sanitize ci ci-tsan)
+for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
-  step cmake --build --preset "$preset" -j "$jobs"
+done
+# A test run leaves processors idle while its cases wait (on child processes, the software GPU's
+# threads, time limits), so the next preset's build runs beside it at the lowest priority, taking
+# only what the cases leave. Its output goes to build/<preset>-build.log, shown if it fails.
+build_beside_tests() {
+  local started=$SECONDS
+  if nice -n 19 cmake --build --preset "$1" -j "$jobs" >"build/$1-build.log" 2>&1; then
+    echo "test.sh: cmake --build --preset $1 -j $jobs took $((SECONDS - started)) s (beside tests)" >&2
+  else
+    cat "build/$1-build.log" >&2
+    return 1
+  fi
+}
+step cmake --build --preset ci-sanitize -j "$jobs"
+for i in 0 1 2; do
+  preset=${presets[i]}
   # The ThreadSanitizer build compiles a part of the first build's test sources with its flags.
   if [ "$preset" != ci-tsan ]; then
     step python3 scripts/sources-alone.py check "build/$preset" -j "$jobs" "${every[@]}"
   fi
-  step ctest --preset "$preset" -j "$jobs"
+  builder=""
+  if [ "$i" -lt 2 ]; then
+    build_beside_tests "${presets[i + 1]}" &
+    builder=$!
+  fi
+  if ! step ctest --preset "$preset" -j "$jobs"; then
+    # Let the build beside it end rather than leave it running on its own.
+    if [ -n "$builder" ]; then wait "$builder" || true; fi
+    exit 1
+  fi
+  if [ -n "$builder" ]; then wait "$builder"; fi
 done
 python3 scripts/sources-alone.py record build/ci-sanitize build/ci
 echo "test.sh: passed in $SECONDS s" >&2

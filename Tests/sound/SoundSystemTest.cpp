@@ -376,9 +376,19 @@ TEST_F(SoundSystemLife, AHeldFrameWakeReachesTheAudioThreadOnlyWhenReleasedThrea
         SyncEvent watched;
         impl.mpWakeEvent = &watched;
         SoundSystem::HoldFrameWake(system, hold);
+        const uint64_t batchesBefore = impl.mAudioThread.mBatchesTaken.load();
         SoundSystem::UnloadSoundData(system, Symbol("door.wav"), Symbol("<SoundDataFolder>"));
         SoundSystem::Update(system, 1.0f / 30.0f);
-        ASSERT_FALSE(impl.mpCommandQueue->IsHandOverEmpty()) << "the frame handed its changes over";
+        // A wake the thread had not yet taken when the last settle ended may take this batch at
+        // once; that the frame handed it over is all this asks (the thread's count rises just after
+        // it takes the batch, so a short wait covers the moment between the two).
+        const auto handedOver = [&] {
+            return !impl.mpCommandQueue->IsHandOverEmpty() || impl.mAudioThread.mBatchesTaken.load() > batchesBefore;
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!handedOver() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_TRUE(handedOver()) << "the frame handed its changes over";
         EXPECT_EQ(watched.IsSignaled(), !hold);
         SoundSystem::HoldFrameWake(system, false);
         EXPECT_TRUE(watched.IsSignaled()) << "the frame's end wakes the thread";
