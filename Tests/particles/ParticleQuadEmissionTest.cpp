@@ -144,6 +144,31 @@ TEST(ParticleQuadEmissionTest, TheKindAndFlagsPickTheLoop)
     }
 }
 
+// A point bucket's room is counted in bare records; twisted quads write four cornered vertices each,
+// so they draw only where those bytes fit, and never past the room.
+TEST(ParticleQuadEmissionTest, TwistedQuadsNeverOutgrowAPointReservation)
+{
+    const size_t quadBytes = 4 * sizeof(ParticleCornerVertex<4>);
+    struct Case
+    {
+        int64_t pointRoom;
+        int32_t drawn;
+    };
+    // Four records are smaller than one quad of four cornered vertices; five are larger.
+    const Case cases[] = {{4, 0}, {5, 1}};
+    for (const Case& c : cases)
+    {
+        QuadFixture<4> quads(1, c.pointRoom, true);
+        quads.bucket.mKey.mGeometryType = eParticleGeometry_Quad;
+        quads.bucket.mKey.mbTwist = true;
+        quads.Run();
+        EXPECT_EQ(quads.drawn, c.drawn) << c.pointRoom;
+        const size_t room = static_cast<size_t>(c.pointRoom) * sizeof(ParticleVertex<4>);
+        EXPECT_TRUE(quads.UntouchedFrom(c.drawn > 0 ? quadBytes : 0)) << c.pointRoom;
+        EXPECT_LE(c.drawn > 0 ? quadBytes : 0, room);
+    }
+}
+
 TEST(ParticleQuadEmissionTest, JitterAndPullMoveTheSharedCentre)
 {
     QuadFixture<0> sprites(2, 8);

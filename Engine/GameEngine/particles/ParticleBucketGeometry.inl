@@ -320,8 +320,12 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
     const bool jitter = setup.mJitter > 0.0f;
     if (bucket.mKey.mGeometryType == eParticleGeometry_Quad && bucket.mKey.mbTwist)
     {
-        // Quads folded along their diagonal by the twist and turned by the particle's rotation.
-        if (4 * static_cast<int64_t>(drawn) > params.mVertexCapacity)
+        // Quads folded along their diagonal by the twist and turned by the particle's rotation. The
+        // room is counted in the bucket's own vertices, which are bare records with the point flag,
+        // so it is measured in bytes: four cornered vertices each can outgrow a point reservation.
+        const int64_t roomBytes =
+            params.mVertexCapacity * static_cast<int64_t>(bucket.mbPointFlag ? sizeof(Vertex) : sizeof(CornerVertex));
+        if (4 * static_cast<int64_t>(drawn) * static_cast<int64_t>(sizeof(CornerVertex)) > roomBytes)
             return 0;
         auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
         Vertex record;
