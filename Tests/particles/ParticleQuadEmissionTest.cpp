@@ -144,9 +144,9 @@ TEST(ParticleQuadEmissionTest, TheKindAndFlagsPickTheLoop)
     }
 }
 
-// A point bucket's room is counted in bare records; twisted quads write four cornered vertices each,
+// A point bucket's room is counted in bare records; twisted quads and ribbons write cornered vertices,
 // so they draw only where those bytes fit, and never past the room.
-TEST(ParticleQuadEmissionTest, TwistedQuadsNeverOutgrowAPointReservation)
+TEST(ParticleQuadEmissionTest, CorneredVerticesNeverOutgrowAPointReservation)
 {
     const size_t quadBytes = 4 * sizeof(ParticleCornerVertex<4>);
     struct Case
@@ -166,6 +166,20 @@ TEST(ParticleQuadEmissionTest, TwistedQuadsNeverOutgrowAPointReservation)
         const size_t room = static_cast<size_t>(c.pointRoom) * sizeof(ParticleVertex<4>);
         EXPECT_TRUE(quads.UntouchedFrom(c.drawn > 0 ? quadBytes : 0)) << c.pointRoom;
         EXPECT_LE(c.drawn > 0 ? quadBytes : 0, room);
+    }
+
+    // A ribbon of three particles writes six cornered vertices, whatever the flag.
+    const size_t ribbonBytes = 6 * sizeof(ParticleCornerVertex<12>);
+    const int64_t enough =
+        static_cast<int64_t>((ribbonBytes + sizeof(ParticleVertex<12>) - 1) / sizeof(ParticleVertex<12>));
+    for (const int64_t pointRoom : {int64_t{6}, enough})
+    {
+        QuadFixture<12> strip(3, pointRoom, true);
+        strip.bucket.mKey.mGeometryType = eParticleGeometry_Strip;
+        strip.Run();
+        const bool fits = pointRoom == enough;
+        EXPECT_EQ(strip.drawn, fits ? 3 : 0) << pointRoom;
+        EXPECT_TRUE(strip.UntouchedFrom(fits ? ribbonBytes : 0)) << pointRoom;
     }
 }
 

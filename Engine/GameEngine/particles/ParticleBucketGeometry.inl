@@ -296,6 +296,14 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
     if (pRecords == nullptr || params.mpVertices == nullptr)
         return 0;
     const uint32_t drawn = BuildDrawOrder(params, bucket, pRecords, count);
+    // The room is counted in the bucket's own vertices, which are bare records with the point flag,
+    // so the loops that write cornered vertices measure it in bytes: they can outgrow a point
+    // reservation.
+    const int64_t roomBytes =
+        params.mVertexCapacity * static_cast<int64_t>(bucket.mbPointFlag ? sizeof(Vertex) : sizeof(CornerVertex));
+    const auto cornersFit = [roomBytes](int64_t vertices) {
+        return vertices * static_cast<int64_t>(sizeof(CornerVertex)) <= roomBytes;
+    };
 
     if (bucket.mKey.IsStrip())
     {
@@ -303,7 +311,7 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
             return 0;
         const uint32_t segments = ComputeParticleStripSegments(pState->miStripSubdivisions,
                                                                pState->GetLODDivisionScale(bucket.mKey.miLODLevel));
-        if (ParticleStripVertexCount(drawn, segments) > params.mVertexCapacity)
+        if (!cornersFit(ParticleStripVertexCount(drawn, segments)))
             return 0;
         auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
         if (segments >= 1)
@@ -320,12 +328,8 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
     const bool jitter = setup.mJitter > 0.0f;
     if (bucket.mKey.mGeometryType == eParticleGeometry_Quad && bucket.mKey.mbTwist)
     {
-        // Quads folded along their diagonal by the twist and turned by the particle's rotation. The
-        // room is counted in the bucket's own vertices, which are bare records with the point flag,
-        // so it is measured in bytes: four cornered vertices each can outgrow a point reservation.
-        const int64_t roomBytes =
-            params.mVertexCapacity * static_cast<int64_t>(bucket.mbPointFlag ? sizeof(Vertex) : sizeof(CornerVertex));
-        if (4 * static_cast<int64_t>(drawn) * static_cast<int64_t>(sizeof(CornerVertex)) > roomBytes)
+        // Quads folded along their diagonal by the twist and turned by the particle's rotation.
+        if (!cornersFit(4 * static_cast<int64_t>(drawn)))
             return 0;
         auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
         Vertex record;
@@ -381,7 +385,7 @@ int32_t ParticleBucketImpl<N>::WriteParticleGeometry(ParticleGeometryJobParams& 
     }
 
     // Sprites: four copies of the centre, the vertex shader spreads them by their corner codes.
-    if (4 * static_cast<int64_t>(drawn) > params.mVertexCapacity)
+    if (!cornersFit(4 * static_cast<int64_t>(drawn)))
         return 0;
     // The record is filled in the first vertex and copied to the other three.
     auto* pVertices = static_cast<CornerVertex*>(params.mpVertices);
