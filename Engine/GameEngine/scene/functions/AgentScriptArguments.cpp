@@ -29,10 +29,10 @@ struct RememberedAgentName
     uint64_t entryChanges = 0;
     Agent* agent = nullptr;
     uint32_t length = 0;
-    char text[kRememberedNameBytes];
+    char text[kRememberedNameBytes] = {};
 };
 
-thread_local RememberedAgentName tRememberedNames[kRememberedNames];
+constinit thread_local RememberedAgentName tRememberedNames[kRememberedNames];
 
 // Lua's texts are at least 8-byte aligned, so the low bits of an address say little.
 RememberedAgentName& SlotOfName(const char* text)
