@@ -9,7 +9,9 @@
 // Each text differs from the one before, so every set changes the key (the value is compared, copied
 // and the change noted). The key's callbacks wait for the frame, as they do for a script, so the
 // count in between lays out the text the object shows, the same one on both sides: the pair weighs
-// the script's own work (names, argument reading, the text's copy) against a plain key write.
+// the script's own work (names, argument reading) against a plain key write. The script's text is
+// read into a buffer that then moves into the key, where the C++ side's write copies its const text,
+// as any caller keeping its own text must.
 // bench goal: TextSetAndNumLines Cpp <= 2
 // bench goal: TextSetAndNumLines EmptyFunctions (floor)
 

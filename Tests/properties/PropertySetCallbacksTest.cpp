@@ -469,3 +469,65 @@ TEST_F(PropertySetCallbacks, TheUnchangedKeysSwitchFollowsThePreferences)
     gPrefs = nullptr;
 }
 } // namespace
+
+namespace
+{
+// Records the texts a key's callbacks are called with.
+struct TextListener
+{
+    void OnText(String value) { mCalls.emplace_back(value.c_str()); }
+    std::vector<std::string> mCalls;
+};
+
+void SwapTexts(void* pA, void* pB)
+{
+    static_cast<String*>(pA)->swap(*static_cast<String*>(pB));
+}
+} // namespace
+
+// An exchange stores like a copy, with the same change test and notifications; only a key already
+// holding a plain value of the type gives its former value back.
+TEST_F(PropertySetCallbacks, AnExchangeStoresLikeACopyAndGivesBackOnlyAPlainValueOfTheType)
+{
+    struct Case
+    {
+        const char* what;
+        int before; // 0: no key, 1: the text "old", 2: the text "new", 3: the number 7
+        bool unchangedSwitch;
+        const char* valueAfter;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"a text replaced", 1, false, "old", 1},
+        {"an equal text", 2, false, "new", 0},
+        {"an equal text, the switch on", 2, true, "new", 1},
+        {"a new key", 0, false, "new", 1},
+        {"a number replaced by a text", 3, false, "new", 1},
+    };
+    for (const Case& c : cases)
+    {
+        PropertySet::SetCallbacksForUnchangedKeys(c.unchangedSwitch);
+        PropertySet set;
+        const Symbol key("k");
+        if (c.before == 1 || c.before == 2)
+            set.SetKeyValue(key, String(c.before == 1 ? "old" : "new"));
+        else if (c.before == 3)
+            set.SetKeyValue(key, 7);
+        PropertySet::ProcessModifiedSets();
+        TextListener listener;
+        set.AddKeyCallback(key, NewMethodDelegate<TextListener, String>(&listener, &TextListener::OnText));
+        String value("new");
+        PropertySet* owner = &set;
+        PropertySet::KeyInfo* info = set.FindKeyInfo(key, PropertySet::eFind_Create, &owner);
+        ASSERT_NE(info, nullptr) << c.what;
+        info->ExchangeValue(owner, &value, GetMetaClassDescription<String>(), &SwapTexts);
+        PropertySet::ProcessModifiedSets();
+        const String* stored = set.GetKeyValue<String>(key);
+        ASSERT_NE(stored, nullptr) << c.what;
+        EXPECT_STREQ(stored->c_str(), "new") << c.what;
+        EXPECT_STREQ(value.c_str(), c.valueAfter) << c.what;
+        EXPECT_EQ(listener.mCalls.size(), c.calls) << c.what;
+        if (!listener.mCalls.empty())
+            EXPECT_EQ(listener.mCalls.back(), "new") << c.what;
+    }
+}

@@ -133,6 +133,14 @@ public:
         // Stores a copy of *pValue (a default object when null) of type pType in this key of
         // pOwner, with the change test and notifications of the key callbacks.
         void SetValue(PropertySet* pOwner, const void* pValue, MetaClassDescription* pType);
+        // SetValue without the copy: when the key already holds a plain value of type pType (no
+        // property set, no container), the two objects are exchanged by swap and *pValue is left
+        // holding the key's former value. Any other key takes a copy and *pValue stays as it was.
+        void ExchangeValue(PropertySet* pOwner, void* pValue, MetaClassDescription* pType,
+                           void (*swap)(void* pA, void* pB));
+        // Whether the key holds a value of pType equal to *pValue, by the type's own comparison
+        // (false for a type without one).
+        bool HoldsEqualValue(const void* pValue, MetaClassDescription* pType) const;
 
         uint32_t mFlags = 0;
         Symbol mKeyName;

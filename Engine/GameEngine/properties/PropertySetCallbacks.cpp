@@ -73,20 +73,39 @@ private:
 
 // --- Storing a value -------------------------------------------------------------------------------
 
+bool PropertySet::KeyInfo::HoldsEqualValue(const void* pValue, MetaClassDescription* pType) const
+{
+    if (pValue == nullptr || pType == nullptr || mValue.GetType() != pType)
+        return false;
+    MetaOperation equivalence = pType->GetOperation(eMetaOpId_Equivalence);
+    if (equivalence == nullptr)
+        return false;
+    MetaOperationEquivalence compare;
+    compare.mpOther = const_cast<void*>(pValue);
+    equivalence(mValue.GetValuePtr(), pType, nullptr, &compare);
+    return compare.mbEqual;
+}
+
+void PropertySet::KeyInfo::ExchangeValue(PropertySet* pOwner, void* pValue, MetaClassDescription* pType,
+                                         void (*swap)(void* pA, void* pB))
+{
+    if (pValue == nullptr || swap == nullptr || mValue.GetType() != pType || !IsPlainValueType(pType))
+    {
+        SetValue(pOwner, pValue, pType);
+        return;
+    }
+    if (!gCallbacksForUnchangedKeys && HoldsEqualValue(pValue, pType))
+        return;
+    // A plain value binds nothing to its set, so nothing is let go or bound around the exchange.
+    swap(mValue.GetValuePtr(), pValue);
+    pOwner->KeepRecordOfChange();
+    pOwner->NotifyModified(eMod_ValueStored, pOwner, this);
+}
+
 void PropertySet::KeyInfo::SetValue(PropertySet* pOwner, const void* pValue, MetaClassDescription* pType)
 {
-    MetaClassDescription* current = mValue.GetType();
-    if (!gCallbacksForUnchangedKeys && current != nullptr && pValue != nullptr && pType == current)
-    {
-        if (MetaOperation equivalence = pType->GetOperation(eMetaOpId_Equivalence))
-        {
-            MetaOperationEquivalence compare;
-            compare.mpOther = const_cast<void*>(pValue);
-            equivalence(mValue.GetValuePtr(), pType, nullptr, &compare);
-            if (compare.mbEqual)
-                return;
-        }
-    }
+    if (!gCallbacksForUnchangedKeys && HoldsEqualValue(pValue, pType))
+        return;
     const bool cachedOwner = IsCachedResourceRecord(pOwner->mpHandleObjectInfo);
     if (PropertySet* old = mValue.GetPropertySet())
     {

@@ -107,6 +107,20 @@ void WriteAgentKey(Agent* agent, const Symbol& key, const T& value)
         info->SetValue(owner, &value, GetMetaClassDescription<T>());
 }
 
+// WriteAgentKey for a text the caller no longer needs: it moves into the key, and value is left
+// with the key's former text (or as it was, when the key had to copy it).
+void ExchangeAgentKey(Agent* agent, const Symbol& key, String& value)
+{
+    PropertySet* props = agent->GetAgentProps();
+    if (props == nullptr)
+        return;
+    PropertySet* owner = props;
+    if (PropertySet::KeyInfo* info = props->FindKeyInfo(key, PropertySet::eFind_Create, &owner))
+        info->ExchangeValue(owner, &value, GetMetaClassDescription<String>(), [](void* pA, void* pB) {
+            static_cast<String*>(pA)->swap(*static_cast<String*>(pB));
+        });
+}
+
 // The key's value through the parents when it holds exactly type T, else null.
 template <class T>
 const T* ReadAgentKey(Agent* agent, const Symbol& key)
@@ -144,9 +158,10 @@ constexpr TextKeyFunction kTextGetString{"TextGet", "Text String"};
 constexpr TextKeyFunction kTextGetBackgroundColor{"TextGetBackgroundColor", "Text Background Color"};
 constexpr TextKeyFunction kTextGetMinWidth{"TextGetMinWidth", "Text Min Width"};
 
-// The text a setter reads from its argument, kept from call to call so that reading it reuses one
-// block and the key's own copy is the set's only allocation. A text longer than this is let go
-// after its set, so that one long text holds no memory; all of it goes when the functions do.
+// The text a setter reads from its argument, kept from call to call: it moves into the key, and the
+// key's former text comes back in its place, so that a script setting texts over and over reuses
+// blocks instead of allocating one a set. A block longer than this is let go after its set, so that
+// one long text holds no memory; all of it goes when the functions do.
 constexpr size_t kKeptTextArgumentBytes = 4096;
 
 String& TextArgumentBuffer()
@@ -166,8 +181,9 @@ int luaTextSetText(lua_State* L)
     lua_settop(L, 0);
     if (!bText)
         return 0;
-    // The key takes a copy before any callback can run (a callback may set a text again).
-    WriteAgentKey(agent, KeySymbol<F>(), value);
+    // The text is the key's before any callback can run (a callback may set a text again, through
+    // this same buffer); the buffer keeps the former text's block for the next set.
+    ExchangeAgentKey(agent, KeySymbol<F>(), value);
     if (TextArgumentBuffer().capacity() > kKeptTextArgumentBytes)
         TextArgumentBuffer() = String();
     return 0;

@@ -8,6 +8,9 @@
 #include "AgentScriptTestSupport.h"
 #include "properties/EnginePropertyKeys.h"
 #include "scene/agent/Node.h"
+#include "scene/functions/AgentScriptArguments.h"
+
+#include "lua.hpp"
 
 using agentscripttest::AgentScriptTest;
 using agentscripttest::VectorNear;
@@ -170,6 +173,36 @@ TEST_F(AgentLifecycleScriptTest, LookupsByNameAndByScene)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Describe(c.call), c.described) << c.call;
+}
+
+// A script names agents with the same text object call after call (Lua keeps one copy of a short
+// text); whatever happened to the agents between two calls, the name finds the agent it names now.
+TEST_F(AgentLifecycleScriptTest, TheSameNameTextFindsTheAgentItNamesAfterEveryChange)
+{
+    lua_State* L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    lua_pushstring(L, "Pebble"); // slot 1 holds the one text object through every step
+    const char* text = lua_tostring(L, 1);
+    const auto named = [&] {
+        lua_pushstring(L, "Pebble");
+        EXPECT_EQ(lua_tostring(L, -1), text) << "Lua keeps one copy of a short text";
+        Agent* agent = GetAgentFromLua(L, -1);
+        lua_pop(L, 1);
+        EXPECT_EQ(agent, GetAgentFromLua(L, 1));
+        return agent;
+    };
+    EXPECT_EQ(named(), nullptr);
+    Agent* pebble = AddAgent("Pebble");
+    EXPECT_EQ(named(), pebble);
+    mScene->DestroyAgent(pebble);
+    mScene->ProcessPendingAgentDeletes();
+    EXPECT_EQ(named(), nullptr);
+    // Another agent takes the name, then gives it up again.
+    mRock->SetName("Pebble");
+    EXPECT_EQ(named(), mRock);
+    mRock->SetName("Rock");
+    EXPECT_EQ(named(), nullptr);
+    lua_close(L);
 }
 
 TEST_F(AgentLifecycleScriptTest, RenamingGoesThroughTheScene)

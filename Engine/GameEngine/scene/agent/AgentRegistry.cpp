@@ -30,6 +30,7 @@ Agent* AgentRegistry::FindEntry(const Symbol& name) const
 
 void AgentRegistry::JoinName(Agent* pAgent)
 {
+    ++mEntryChanges;
     AgentNameEntry& entry = mByName[pAgent->mNameSymbol.GetCRC()];
     // Agents of one name stay in creation order: a renamed agent may be older than the others.
     Agent* after = entry.mAgents.GetTail();
@@ -44,6 +45,7 @@ void AgentRegistry::JoinName(Agent* pAgent)
 
 void AgentRegistry::LeaveName(Agent* pAgent)
 {
+    ++mEntryChanges;
     auto found = mByName.find(pAgent->mNameSymbol.GetCRC());
     if (found == mByName.end())
         return;
@@ -64,6 +66,7 @@ void AgentRegistry::LeaveName(Agent* pAgent)
 
 void AgentRegistry::SortByPriority()
 {
+    ++mEntryChanges;
     for (Agent* agent = mAllAgents.GetHead(); agent; agent = LinkedList<Agent, eAgentList_All>::Next(agent))
     {
         if (!IsIndexable(agent))

@@ -45,6 +45,9 @@ struct AgentRegistry
     std::unordered_map<uint64_t, AgentNameEntry> mByName;
     Callbacks mAgentDestroyedCallbacks;
     uint64_t mCreationCount = 0;
+    // Raised whenever an answer of FindEntry may change (a name joined or left, entries re-ranked),
+    // so that a remembered answer is known to be current while the count stands.
+    uint64_t mEntryChanges = 0;
     bool mbUpdatingAgents = false;
 };
 
