@@ -116,9 +116,8 @@ void ExchangeAgentKey(Agent* agent, const Symbol& key, String& value)
         return;
     PropertySet* owner = props;
     if (PropertySet::KeyInfo* info = props->FindKeyInfo(key, PropertySet::eFind_Create, &owner))
-        info->ExchangeValue(owner, &value, GetMetaClassDescription<String>(), [](void* pA, void* pB) {
-            static_cast<String*>(pA)->swap(*static_cast<String*>(pB));
-        });
+        info->ExchangeValue(owner, &value, GetMetaClassDescription<String>(),
+                            [](void* pA, void* pB) { static_cast<String*>(pA)->swap(*static_cast<String*>(pB)); });
 }
 
 // The key's value through the parents when it holds exactly type T, else null.
