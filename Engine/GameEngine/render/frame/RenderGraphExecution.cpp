@@ -27,6 +27,9 @@ struct SortScratch
     std::vector<SortEntry> mEntries;
     std::vector<SortEntry> mSpare;
     std::vector<const void*> mOrdered;
+    // The radix sort's bucket counts, one row per digit; made at a thread's first long pass, so
+    // that threads that never sort one hold none of it.
+    std::vector<uint32_t> mCounts;
 };
 thread_local SortScratch tScratch;
 
@@ -43,7 +46,7 @@ constexpr uint32_t kRadixMaxDigits = (64 + kRadixNarrowBits - 1) / kRadixNarrowB
 // equal keys. Short runs take an insertion sort; longer ones a least-significant-digit radix sort
 // over only the bits that differ between the keys (a draw key's low 26 bits are always zero),
 // skipping a digit all keys share.
-void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare)
+void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare, std::vector<uint32_t>& countRows)
 {
     if (count < kInsertionSortLimit)
     {
@@ -73,14 +76,17 @@ void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare
     const uint32_t buckets = 1u << bits;
     const uint64_t digitMask = buckets - 1;
     const uint32_t digits = (high - low + bits - 1) / bits;
-    static thread_local uint32_t counts[kRadixMaxDigits][kRadixMaxBuckets];
+    countRows.resize(static_cast<size_t>(kRadixMaxDigits) * kRadixMaxBuckets);
+    const auto counts = [&countRows](uint32_t d) {
+        return countRows.data() + static_cast<size_t>(d) * kRadixMaxBuckets;
+    };
     for (uint32_t d = 0; d < digits; ++d)
-        std::fill(counts[d], counts[d] + buckets, 0u);
+        std::fill(counts(d), counts(d) + buckets, 0u);
     for (size_t i = 0; i < count; ++i)
     {
         const uint64_t key = entries[i].mKey >> low;
         for (uint32_t d = 0; d < digits; ++d)
-            ++counts[d][(key >> (bits * d)) & digitMask];
+            ++counts(d)[(key >> (bits * d)) & digitMask];
     }
     spare.resize(count);
     SortEntry* source = entries;
@@ -88,7 +94,7 @@ void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare
     for (uint32_t d = 0; d < digits; ++d)
     {
         const uint32_t shift = low + bits * d;
-        uint32_t* bucket = counts[d];
+        uint32_t* bucket = counts(d);
         if (bucket[(source[0].mKey >> shift) & digitMask] == count)
             continue;
         uint32_t offset = 0;
@@ -125,7 +131,7 @@ uint32_t OrderRecords(const Record* newest, uint32_t count, Take take, const Rec
     }
     const uint32_t taken = count - slot;
     SortEntry* entries = scratch.mEntries.data() + slot;
-    SortEntries(entries, taken, scratch.mSpare);
+    SortEntries(entries, taken, scratch.mSpare, scratch.mCounts);
     scratch.mOrdered.resize(taken);
     for (uint32_t i = 0; i < taken; ++i)
         scratch.mOrdered[i] = entries[i].mpRecord;
