@@ -81,30 +81,48 @@ TEST_F(RenderGraphExecutionTest, EqualKeysKeepInsertionOrderAndHiddenRecordsStay
 
 TEST_F(RenderGraphExecutionTest, LongPassesSortStablyToo)
 {
-    RenderView* view = AddView("Main");
-    RenderPass* pass = view->AddPass(RenderPassParams(5), mTargets);
-    std::mt19937 random(3);
-    struct Added
+    // Draw keys (low bits always zero), keys differing only in a few middle bits, keys spread over
+    // all 64 bits with many ties, and keys all alike; runs above and below the wide-digit length.
+    struct Case
     {
-        uint64_t key;
-        size_t order;
-        const DrawCall* draw;
+        size_t count;
+        int32_t keys;
     };
-    std::vector<Added> added;
-    for (size_t i = 0; i < 600; ++i)
+    const Case cases[] = {{600, 0}, {6000, 0}, {600, 1}, {6000, 1}, {6000, 2}, {5000, 3}};
+    for (const Case& c : cases)
     {
-        DrawCall* draw = pass->NewDraw();
-        draw->mSortKey = MakeDrawSortKey(static_cast<int32_t>(random() % 3), static_cast<int32_t>(random() % 5),
-                                         static_cast<int32_t>(random() % 4), static_cast<float>(random() % 3) * 80.0f);
-        draw->mPrimitiveKind = i % 9 == 0 ? 0 : 4;
-        if (draw->mPrimitiveKind != 0)
-            added.push_back(Added{draw->mSortKey, i, draw});
+        RenderView* view = AddView("Main");
+        RenderPass* pass = view->AddPass(RenderPassParams(5), mTargets);
+        std::mt19937_64 random(3 + c.count + static_cast<size_t>(c.keys));
+        struct Added
+        {
+            uint64_t key;
+            const DrawCall* draw;
+        };
+        std::vector<Added> added;
+        for (size_t i = 0; i < c.count; ++i)
+        {
+            DrawCall* draw = pass->NewDraw();
+            if (c.keys == 0)
+                draw->mSortKey =
+                    MakeDrawSortKey(static_cast<int32_t>(random() % 3), static_cast<int32_t>(random() % 5),
+                                    static_cast<int32_t>(random() % 4), static_cast<float>(random() % 3) * 80.0f);
+            else if (c.keys == 1)
+                draw->mSortKey = (random() % 13) << 30 | uint64_t{1} << 63;
+            else if (c.keys == 2)
+                draw->mSortKey = random() % 40 * 0x0123456789ABCDEFull;
+            else
+                draw->mSortKey = 0x5000;
+            draw->mPrimitiveKind = i % 9 == 0 ? 0 : 4;
+            if (draw->mPrimitiveKind != 0)
+                added.push_back(Added{draw->mSortKey, draw});
+        }
+        std::stable_sort(added.begin(), added.end(), [](const Added& a, const Added& b) { return a.key < b.key; });
+        const DrawCall* const* ordered = nullptr;
+        ASSERT_EQ(OrderRenderPassDraws(*pass, *view, ordered), added.size()) << c.count << " " << c.keys;
+        for (size_t i = 0; i < added.size(); ++i)
+            ASSERT_EQ(ordered[i], added[i].draw) << i << " " << c.count << " " << c.keys;
     }
-    std::stable_sort(added.begin(), added.end(), [](const Added& a, const Added& b) { return a.key < b.key; });
-    const DrawCall* const* ordered = nullptr;
-    ASSERT_EQ(OrderRenderPassDraws(*pass, *view, ordered), added.size());
-    for (size_t i = 0; i < added.size(); ++i)
-        ASSERT_EQ(ordered[i], added[i].draw) << i;
 }
 
 TEST_F(RenderGraphExecutionTest, PassRunsByItsMasks)

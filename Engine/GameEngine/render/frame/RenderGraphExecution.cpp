@@ -18,7 +18,7 @@ namespace
 struct SortEntry
 {
     uint64_t mKey;
-    uint32_t mIndex; // insertion order
+    const void* mpRecord;
 };
 
 // The records of a pass, gathered and sorted; kept per thread so a steady frame allocates nothing.
@@ -26,17 +26,27 @@ struct SortScratch
 {
     std::vector<SortEntry> mEntries;
     std::vector<SortEntry> mSpare;
-    std::vector<const void*> mRecords;
     std::vector<const void*> mOrdered;
+    // The radix sort's bucket counts, one row per digit; made at a thread's first long pass, so
+    // that threads that never sort one hold none of it.
+    std::vector<uint32_t> mCounts;
 };
 thread_local SortScratch tScratch;
 
 constexpr size_t kInsertionSortLimit = 48;
+// Digits of 11 bits for long runs (fewer passes), of 8 for shorter ones, where clearing and summing
+// the larger buckets would cost more than the pass saved.
+constexpr uint32_t kRadixWideBits = 11;
+constexpr uint32_t kRadixNarrowBits = 8;
+constexpr size_t kRadixWideLimit = 4096;
+constexpr uint32_t kRadixMaxBuckets = 1u << kRadixWideBits;
+constexpr uint32_t kRadixMaxDigits = (64 + kRadixNarrowBits - 1) / kRadixNarrowBits;
 
 // Stable by construction: the entries arrive in insertion order and every step keeps the order of
-// equal keys. Short runs take an insertion sort; longer ones a least-significant-byte radix sort
-// that skips the bytes all keys share (a draw key's low 26 bits are always zero).
-void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare)
+// equal keys. Short runs take an insertion sort; longer ones a least-significant-digit radix sort
+// over only the bits that differ between the keys (a draw key's low 26 bits are always zero),
+// skipping a digit all keys share.
+void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare, std::vector<uint32_t>& countRows)
 {
     if (count < kInsertionSortLimit)
     {
@@ -50,30 +60,52 @@ void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare
         }
         return;
     }
-    uint32_t counts[8][256] = {};
+    uint64_t anySet = 0;
+    uint64_t allSet = ~uint64_t{0};
     for (size_t i = 0; i < count; ++i)
     {
-        const uint64_t key = entries[i].mKey;
-        for (int32_t b = 0; b < 8; ++b)
-            ++counts[b][(key >> (8 * b)) & 0xFF];
+        anySet |= entries[i].mKey;
+        allSet &= entries[i].mKey;
+    }
+    const uint64_t differing = anySet ^ allSet;
+    if (differing == 0)
+        return;
+    const uint32_t low = static_cast<uint32_t>(__builtin_ctzll(differing));
+    const uint32_t high = 64 - static_cast<uint32_t>(__builtin_clzll(differing));
+    const uint32_t bits = count >= kRadixWideLimit ? kRadixWideBits : kRadixNarrowBits;
+    const uint32_t buckets = 1u << bits;
+    const uint64_t digitMask = buckets - 1;
+    const uint32_t digits = (high - low + bits - 1) / bits;
+    countRows.resize(static_cast<size_t>(kRadixMaxDigits) * kRadixMaxBuckets);
+    const auto counts = [&countRows](uint32_t d) {
+        return countRows.data() + static_cast<size_t>(d) * kRadixMaxBuckets;
+    };
+    for (uint32_t d = 0; d < digits; ++d)
+        std::fill(counts(d), counts(d) + buckets, 0u);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = entries[i].mKey >> low;
+        for (uint32_t d = 0; d < digits; ++d)
+            ++counts(d)[(key >> (bits * d)) & digitMask];
     }
     spare.resize(count);
     SortEntry* source = entries;
     SortEntry* target = spare.data();
-    for (int32_t b = 0; b < 8; ++b)
+    for (uint32_t d = 0; d < digits; ++d)
     {
-        uint32_t* bucket = counts[b];
-        if (bucket[(source[0].mKey >> (8 * b)) & 0xFF] == count)
+        const uint32_t shift = low + bits * d;
+        uint32_t* bucket = counts(d);
+        if (bucket[(source[0].mKey >> shift) & digitMask] == count)
             continue;
         uint32_t offset = 0;
-        for (int32_t v = 0; v < 256; ++v)
+        for (uint32_t v = 0; v < buckets; ++v)
         {
             const uint32_t n = bucket[v];
             bucket[v] = offset;
             offset += n;
         }
         for (size_t i = 0; i < count; ++i)
-            target[bucket[(source[i].mKey >> (8 * b)) & 0xFF]++] = source[i];
+            target[bucket[(source[i].mKey >> shift) & digitMask]++] = source[i];
         SortEntry* swap = source;
         source = target;
         target = swap;
@@ -83,28 +115,26 @@ void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare
 }
 
 // Gathers the records of a newest-first list that take part, sorts them and returns them in issue
-// order.
+// order. Each entry carries its record, so the sorted entries are the issue order itself.
 template <class Record, class Take>
 uint32_t OrderRecords(const Record* newest, uint32_t count, Take take, const Record* const*& out)
 {
     SortScratch& scratch = tScratch;
     scratch.mEntries.resize(count);
-    scratch.mRecords.resize(count);
     uint32_t slot = count;
     uint32_t index = count;
     for (const Record* record = newest; record != nullptr && index > 0; record = record->mpNext)
     {
         --index;
-        scratch.mRecords[index] = record;
         if (take(*record))
-            scratch.mEntries[--slot] = SortEntry{record->mSortKey, index};
+            scratch.mEntries[--slot] = SortEntry{record->mSortKey, record};
     }
     const uint32_t taken = count - slot;
     SortEntry* entries = scratch.mEntries.data() + slot;
-    SortEntries(entries, taken, scratch.mSpare);
+    SortEntries(entries, taken, scratch.mSpare, scratch.mCounts);
     scratch.mOrdered.resize(taken);
     for (uint32_t i = 0; i < taken; ++i)
-        scratch.mOrdered[i] = scratch.mRecords[entries[i].mIndex];
+        scratch.mOrdered[i] = entries[i].mpRecord;
     out = reinterpret_cast<const Record* const*>(scratch.mOrdered.data());
     return taken;
 }
