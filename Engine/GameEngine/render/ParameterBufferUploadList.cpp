@@ -135,6 +135,18 @@ bool ParameterBufferUploadList::Flush()
     QXEffectParameterBuffer* next = nullptr;
     for (QXEffectParameterBuffer* buffer = mList.GetHead(); buffer != nullptr; buffer = next)
     {
+        // A frame's buffers lie apart, and what the device keeps of each is cold by the time the
+        // flush reaches it (a frame's texture uploads run through the caches between two flushes):
+        // the next buffer's device objects are asked for while this one is written, so that each
+        // write waits on memory for its own buffer only.
+        if (QXEffectParameterBuffer* ahead = UploadLinks::Next(buffer))
+            if (GFXPlatformBuffer* platform = ahead->mpPlatformBuffer)
+            {
+                __builtin_prefetch(platform->mpBuffer);
+                __builtin_prefetch(ahead->mpCPUCopy);
+                if (QXEffectParameterBuffer* further = UploadLinks::Next(ahead))
+                    __builtin_prefetch(further->mpPlatformBuffer);
+            }
         if (buffer->mpPlatformBuffer != nullptr && buffer->mpCPUCopy != nullptr)
         {
             const GFXPlatformBufferUpdate update{buffer->mpCPUCopy, buffer->GetSizeInBytes(), 0};

@@ -310,6 +310,10 @@ int32_t RenderFrameUpdateList::ApplyBufferUpdates(RenderFrameFailedMemory& faile
     for (BufferUpdate* entry = mBufferUpdates.GetHead(); entry != nullptr;
          entry = LinkedList<BufferUpdate, 0>::Next(entry))
     {
+        // The buffers lie apart and are cold here: the next one is asked for while this one is
+        // written.
+        if (const BufferUpdate* ahead = LinkedList<BufferUpdate, 0>::Next(entry))
+            __builtin_prefetch(ahead->mpBuffer);
         if (entry->mpBuffer != nullptr &&
             !mUploadBatch.Write(entry->mpBuffer, entry->mpData, entry->mSize, entry->mOffset, gpu))
         {
