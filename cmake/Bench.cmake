@@ -9,6 +9,7 @@
 # that none stops building or running unnoticed; the figures of such a run mean nothing. CI does that
 # in its sanitizer build, where the program takes the test programs' compile options: the optimised
 # preset ("bench") is for measuring.
+include(${CMAKE_CURRENT_LIST_DIR}/TestSources.cmake)
 find_package(benchmark QUIET)
 find_package(OpenSSL)
 # libzip is the archive benchmarks' alternative only; without it that file is left out.
@@ -25,7 +26,7 @@ if(benchmark_FOUND)
   add_executable(bench_engine ${BENCH_SOURCES})
   # Every benchmark program, built by the target "benchmarks".
   add_custom_target(benchmarks DEPENDS bench_engine)
-  target_compile_options(bench_engine PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  engine_test_sources(bench_engine)
   # CI only makes sure the benchmarks build and run, so it compiles them in unity units as the tests;
   # the measuring preset compiles each file alone, as the figures were taken.
   if(ENGINE_BENCH_UNITY)

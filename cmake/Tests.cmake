@@ -41,10 +41,7 @@ if(ENGINE_UNITY AND ENGINE_UNITY_TESTS)
 else()
   set(engine_tests_in_units OFF)
 endif()
-# Extra compile options for the test programs' own sources. The CI presets compile tests without
-# optimisation ("-O0"): test code is thin, while optimising framework-heavy test units costs more
-# than twice the compile time.
-set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test and benchmark programs' sources")
+include(${CMAKE_CURRENT_LIST_DIR}/TestSources.cmake)
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 
 set(test_args)
@@ -59,7 +56,7 @@ if(support_sources)
   # Helpers may use the stream layer (the archive builder writes containers); a program of a higher
   # layer sees its own layer's headers anyway.
   target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_streams)
-  target_compile_options(test_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  engine_test_sources(test_support)
 endif()
 
 # The loopback fakes of the network tests (Tests/support/network/): HTTP and HTTPS servers the tests
@@ -69,7 +66,7 @@ find_package(OpenSSL REQUIRED)
 add_library(test_network_support STATIC ${network_support_sources})
 target_include_directories(test_network_support PUBLIC ${CMAKE_SOURCE_DIR}/Tests)
 target_link_libraries(test_network_support PUBLIC Threads::Threads PRIVATE OpenSSL::SSL OpenSSL::Crypto)
-target_compile_options(test_network_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+engine_test_sources(test_network_support)
 
 # Registers shard i of count (named <name>.<i>) of the program's cases that match the filter.
 function(engine_add_test_shards target name filter count label)
@@ -236,7 +233,7 @@ foreach(dir ${TEST_DIRS})
   add_executable(${target} ${sources})
   add_dependencies(tests ${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests ${ENGINE_TEST_GENERATED_DIR})
-  target_compile_options(${target} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  engine_test_sources(${target})
   # Unity builds compile a program's test files a few at a time in one unit, as the engine's.
   if(engine_tests_in_units)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})

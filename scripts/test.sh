@@ -4,7 +4,9 @@
 #    through) under AddressSanitizer and UndefinedBehaviorSanitizer, compiled by clang (a third of
 #    g++'s time over those instrumented units);
 #  - the test cases of the layers above it, and every benchmark once for a moment so that none rots
-#    (scripts/bench.sh measures them optimised), in a debug build with the engine's assertions on;
+#    (scripts/bench.sh measures them optimised), in a debug build with the engine's assertions on:
+#    the engine compiled by g++, the test and benchmark sources by clang (unoptimised, a little over
+#    half of g++'s time; the sources-alone check below still compiles each of them with g++);
 #  - the foundation's threaded test cases (CTest label "threaded") again under ThreadSanitizer, which
 #    compiles only the test files that define them.
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole

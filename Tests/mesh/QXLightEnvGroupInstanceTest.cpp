@@ -174,6 +174,8 @@ TEST_F(LightEnvAssignmentTest, ResetEmptiesAndKeepsTheRegistration)
     EXPECT_EQ(a.mState & QXLightEnvGroupInstance::kStateDirty, QXLightEnvGroupInstance::kStateDirty);
     EXPECT_EQ(a.mGroup, 0);
     EXPECT_EQ(mManager.GetAssignmentHead(0), &a);
+    // The manager's list must not outlive the record: the fixture shuts the manager down after it.
+    a.Clear(mManager);
 }
 
 TEST_F(LightEnvAssignmentTest, ChangedLightsEmptyOnlyTheRecordsTheyConcern)
@@ -232,6 +234,8 @@ TEST_F(LightEnvAssignmentTest, TheManagerTellsTheAssignmentsOfTheLightsGroups)
     EXPECT_EQ(inGroup2.mCount, 0u);
     EXPECT_EQ(inGroup1.mState, 0u);
     EXPECT_EQ(inGroup2.mState, QXLightEnvGroupInstance::kStateDirty);
+    for (QXLightEnvGroupInstance* a : {&inGroup0, &inGroup1, &inGroup2})
+        a->Clear(mManager);
 }
 
 TEST_F(LightEnvAssignmentTest, UnregisteredRecordIsLeftAlone)
