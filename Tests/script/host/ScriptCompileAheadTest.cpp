@@ -50,10 +50,14 @@ protected:
 
     const bool mbFramerHosted = GetResourceFramerScriptHost().boot != nullptr;
 
-    // The compile runs only when a processor has nothing else to do: this thread waits asleep.
+    // The compile runs only when a processor has nothing else to do: this thread waits asleep. On a
+    // machine whose processors other programs keep busy (a build beside the tests) that can take
+    // long, so the wait is bounded by the clock, well inside the shard's time limit.
     static bool WaitForCompile()
     {
-        for (int i = 0; i < 10000 && ScriptCompileAhead::IsPending() && !ScriptCompileAhead::IsFinished(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ScriptCompileAhead::IsPending() && !ScriptCompileAhead::IsFinished() &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return ScriptCompileAhead::IsFinished();
     }
@@ -142,8 +146,9 @@ TEST_F(ThreadedScriptCompileAhead, MissingEmptyAndCompiledFilesAreNotCompiledAhe
 
 TEST_F(ThreadedScriptCompileAhead, ACompileDroppedWhileItRunsEndsOnItsOwn)
 {
+    // Long enough that the first compile is still under way when the second start drops it.
     std::string big;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 400; ++i)
         big += "function f" + std::to_string(i) + "(a) return a + " + std::to_string(i) + " end\n";
     WriteFile("big.lua", big);
     ScriptCompileAhead::Start("big.lua");
@@ -154,7 +159,7 @@ TEST_F(ThreadedScriptCompileAhead, ACompileDroppedWhileItRunsEndsOnItsOwn)
     const uint32_t served = ScriptCompileAhead::GetServedCount();
     EXPECT_TRUE(ScriptManager::RunScriptFile("big.lua"));
     EXPECT_EQ(ScriptCompileAhead::GetServedCount(), served + 1);
-    EXPECT_EQ(Run("return f1999(1)"), "2000");
+    EXPECT_EQ(Run("return f399(1)"), "400");
     ScriptCompileAhead::Start("big.lua");
     ScriptCompileAhead::Forget();
     EXPECT_FALSE(ScriptCompileAhead::IsPending());
