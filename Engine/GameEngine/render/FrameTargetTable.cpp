@@ -136,6 +136,21 @@ const FrameTargetTable::Entry* FrameTargetTable::GetEntry(int32_t id) const
     return Find(id);
 }
 
+namespace
+{
+// A texture-backed target's views, made before any pass may bind it.
+void MakeTargetTextureViews(ID3D11Device1* device, QXTexture* texture)
+{
+    if (texture == nullptr || !texture->HasD3DTexture())
+        return;
+    texture->GetShaderResourceView(device, QXTextureViewParams{}, true);
+    if (IsDepthSurfaceFormat(texture->mSurfaceFormat))
+        texture->GetDepthStencilView(device, 0, 0);
+    else
+        texture->GetRenderTargetView(device, 0, 0, false);
+}
+} // namespace
+
 void FrameTargetTable::RegisterTextureViews()
 {
     ID3D11Device1* device = RenderDevice::GetDevice();
@@ -144,15 +159,28 @@ void FrameTargetTable::RegisterTextureViews()
     for (int32_t id = 0; id < mCount; ++id)
     {
         Entry& entry = mpEntries[id];
-        QXTexture* texture = entry.mpCurrent;
-        if (!entry.mbPersistent || texture == nullptr || !texture->HasD3DTexture())
-            continue;
-        texture->GetShaderResourceView(device, QXTextureViewParams{}, true);
-        if (IsDepthSurfaceFormat(texture->mSurfaceFormat))
-            texture->GetDepthStencilView(device, 0, 0);
-        else
-            texture->GetRenderTargetView(device, 0, 0, false);
+        if (entry.mbPersistent)
+            MakeTargetTextureViews(device, entry.mpCurrent);
     }
+}
+
+bool PrepareUndrawnFrameTargets(const RenderFrameTargets& targets, uint32_t frame)
+{
+    const int32_t count = targets.GetNextID();
+    for (const RenderFrameTargets::Node* node = targets.GetFirstTarget(); node != nullptr; node = node->mpNext)
+        if (node->mpReadBack != nullptr && node->mID >= 0 && node->mID < count)
+            return false;
+    // In id order (the targets' list is), as the table's own steps would stamp them and make views.
+    for (const RenderFrameTargets::Node* node = targets.GetFirstTarget(); node != nullptr; node = node->mpNext)
+        if (node->mpTexture != nullptr && node->mID >= 0 && node->mID < count)
+            RenderTargetPool::MarkUsed(node->mpTexture, frame);
+    ID3D11Device1* device = RenderDevice::GetDevice();
+    if (device == nullptr)
+        return true;
+    for (const RenderFrameTargets::Node* node = targets.GetFirstTarget(); node != nullptr; node = node->mpNext)
+        if (node->mID >= 0 && node->mID < count)
+            MakeTargetTextureViews(device, node->mpTexture);
+    return true;
 }
 
 void FrameTargetTable::ResetUses()

@@ -123,3 +123,8 @@ bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderF
                         FrameTargetBuiltIns& builtIns);
 // The same with built-in entries made for this table alone.
 bool UpdateFrameTargets(FrameTargetTable& table, LinearHeap& heap, const RenderFrameTargets& targets, uint32_t frame);
+// For a frame whose graphs run nothing: no pass acquires, binds or releases a target, so no table is
+// built. What building one would still do is done: every texture-backed target is stamped as used in
+// the frame and makes its views. False, with nothing done, when a target carries a read-back request
+// (only a table's end of frame hands it on): the frame then builds its table.
+bool PrepareUndrawnFrameTargets(const RenderFrameTargets& targets, uint32_t frame);

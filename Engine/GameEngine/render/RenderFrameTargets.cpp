@@ -142,17 +142,30 @@ void RenderFrameTargets::SetTargetName(int32_t id, const char* format, ...)
     if (node == nullptr || format == nullptr)
         return;
     char text[kMaxNameBytes];
-    va_list args;
-    va_start(args, format);
-    const int written = std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    if (written < 0)
-        return;
-    const size_t length = std::strlen(text);
+    const char* source = text;
+    size_t length = 0;
+    // A name without a conversion is its own text (cut where formatting would cut it): a target
+    // named every frame does not pay for formatting it.
+    if (std::strchr(format, '%') == nullptr)
+    {
+        source = format;
+        length = strnlen(format, static_cast<size_t>(kMaxNameBytes) - 1);
+    }
+    else
+    {
+        va_list args;
+        va_start(args, format);
+        const int written = std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        if (written < 0)
+            return;
+        length = std::strlen(text);
+    }
     auto* name = static_cast<char*>(mHeap.Alloc(static_cast<int32_t>(length + 1), 1));
     if (name == nullptr)
         return;
-    std::memcpy(name, text, length + 1);
+    std::memcpy(name, source, length);
+    name[length] = '\0';
     node->mpName = name;
 }
 

@@ -16,6 +16,7 @@
 #include "render/d3d11/TextureLock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,10 @@ struct GlobalTextureRequests
 {
     CriticalSection mLock;
     std::vector<GlobalTextureRequest> mEntries;
+    // Whether the list held a request when its lock was last let go: a frame's pass finds the list
+    // empty without taking the lock or reading the clock. A request added under the lock is seen by
+    // every frame submitted after it (the submission orders the store before the pass's load).
+    std::atomic<bool> mbAny{false};
 };
 
 GlobalTextureRequests& GlobalRequests()
@@ -44,7 +49,11 @@ class GlobalRequestsLock
 {
 public:
     GlobalRequestsLock() : mRequests(GlobalRequests()) { mRequests.mLock.Enter(); }
-    ~GlobalRequestsLock() { mRequests.mLock.Leave(); }
+    ~GlobalRequestsLock()
+    {
+        mRequests.mbAny.store(!mRequests.mEntries.empty(), std::memory_order_release);
+        mRequests.mLock.Leave();
+    }
     GlobalRequestsLock(const GlobalRequestsLock&) = delete;
     GlobalRequestsLock& operator=(const GlobalRequestsLock&) = delete;
     std::vector<GlobalTextureRequest>& Entries() { return mRequests.mEntries; }
@@ -269,6 +278,8 @@ int32_t RenderFrameUpdateList::ApplyTextureResidency(RenderFrameFailedMemory& fa
 
 void RenderFrameUpdateList::ServeGlobalTextureRequests(double budgetSeconds)
 {
+    if (!GlobalRequests().mbAny.load(std::memory_order_acquire))
+        return;
     const uint64_t start = os::MonotonicTicks();
     const double frequency = static_cast<double>(os::MonotonicFrequency());
     GlobalRequestsLock lock;

@@ -689,9 +689,13 @@ void ThreadProc(void* argument)
             // would only touch memory.
             const bool drawsNothing = graph != nullptr && graph->IsEmpty() &&
                                       (chosen->mpTargets == nullptr || chosen->mpTargets->GetFirstTarget() == nullptr);
+            // Neither the frame's graph nor the pass's own runs anything (a frame that only names a
+            // target kept by somebody else, say): no pass acquires a target or binds a parameter.
+            const bool runsNothing =
+                graph != nullptr && graph->IsEmpty() && (ownGraph == nullptr || ownGraph->IsEmpty());
             // What the frame's draws bind, parameter type by parameter type: empty at every frame.
             std::optional<EffectParameterBindings> bindings;
-            if (!drawsNothing)
+            if (!drawsNothing && !runsNothing)
             {
                 bindings.emplace(GetGFXPlatformContext());
                 bindings->BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber,
@@ -710,9 +714,11 @@ void ThreadProc(void* argument)
                 // pool when the graph is done, and free textures age by the executed frame.
                 FrameTargetTable targets;
                 const auto targetFrame = static_cast<uint32_t>(chosen->mFrameNumber);
-                if (!drawsNothing && chosen->mpTargets != nullptr &&
-                    UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets, targetFrame,
-                                       state.mBuiltInTargets))
+                // A frame that runs nothing has its targets stamped and their views made without one.
+                const bool tableNeeded = !drawsNothing && chosen->mpTargets != nullptr &&
+                                         !(runsNothing && PrepareUndrawnFrameTargets(*chosen->mpTargets, targetFrame));
+                if (tableNeeded && UpdateFrameTargets(targets, state.mThreadHeap, *chosen->mpTargets, targetFrame,
+                                                      state.mBuiltInTargets))
                 {
                     targets.RegisterTextureViews();
                     targets.ResetUses();

@@ -278,6 +278,42 @@ TEST_F(FrameTargetTableTest, ATextureBackedTargetNeverReachesThePool)
     EXPECT_EQ(RenderTargetPool::GetUsedCount() + RenderTargetPool::GetFreeCount(), 0);
 }
 
+// A frame whose graphs run nothing builds no table: its texture-backed targets are stamped and make
+// the views a table's would, its other targets take nothing from the pool, and a read-back request
+// (which only a table's end of frame hands on) sends the frame back to building one.
+TEST_F(FrameTargetTableTest, AFrameThatRunsNothingStampsItsTextureTargetsAndMakesTheirViews)
+{
+    QXTexture own;
+    QXTextureCreateParams params;
+    params.mSurfaceFormat = eSurface_RGBA8;
+    params.mResourceUsage = eResourceUsage_RenderTarget;
+    params.mWidth = 8;
+    params.mHeight = 8;
+    params.mNumMipLevels = 1;
+    ASSERT_TRUE(own.Create(params));
+    mTargets.AddTarget(Desc(16, 16));
+    mTargets.AddTextureTarget(nullptr, &own, Desc(8, 8));
+    const uint32_t frame = own.GetLastUsedFrame() + kFrame;
+    const size_t views = own.mSRViews.GetSize() + own.mRTViews.GetSize();
+    ASSERT_TRUE(PrepareUndrawnFrameTargets(mTargets, frame));
+    EXPECT_EQ(own.GetLastUsedFrame(), frame);
+    const size_t made = own.mSRViews.GetSize() + own.mRTViews.GetSize();
+    EXPECT_GT(made, views);
+    EXPECT_EQ(RenderTargetPool::GetUsedCount() + RenderTargetPool::GetFreeCount(), 0);
+    // The next frame finds the views made: none is made again.
+    ASSERT_TRUE(PrepareUndrawnFrameTargets(mTargets, frame + 1));
+    EXPECT_EQ(own.mSRViews.GetSize() + own.mRTViews.GetSize(), made);
+    EXPECT_EQ(own.GetLastUsedFrame(), frame + 1);
+
+    RenderTargetReadBack readBack;
+    mTargets.AddCountedTarget(&readBack, Desc(24, 24));
+    EXPECT_FALSE(PrepareUndrawnFrameTargets(mTargets, frame + 2));
+    EXPECT_EQ(own.GetLastUsedFrame(), frame + 1) << "nothing is done when the table is needed";
+    Build();
+    mTable.ReleaseAll();
+    EXPECT_EQ(readBack.mCounter.load(), 0) << "the table's end of frame hands the request on";
+}
+
 TEST_F(FrameTargetTableTest, RefListsReleaseOneUsePerListedId)
 {
     const int32_t local = mTargets.AddTarget(Desc(16, 16));

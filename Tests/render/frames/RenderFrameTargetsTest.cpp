@@ -100,6 +100,14 @@ TEST_F(RenderFrameTargetsTest, NamesAreFormattedCutAndSetOnLocalTargetsOnly)
     const std::string longName(1500, 'x');
     targets.SetTargetName(id, "%s", longName.c_str());
     EXPECT_EQ(std::string(targets.FindTarget(id)->mpName), longName.substr(0, 1023));
+    // A name without a conversion is kept as a copy of its own (the caller's text may go), and "%%"
+    // still formats.
+    static const char kPlain[] = "EnvLight Shadow Cache";
+    targets.SetTargetName(id, kPlain);
+    EXPECT_STREQ(targets.FindTarget(id)->mpName, kPlain);
+    EXPECT_NE(targets.FindTarget(id)->mpName, kPlain);
+    targets.SetTargetName(id, "100%% full");
+    EXPECT_STREQ(targets.FindTarget(id)->mpName, "100% full");
     targets.SetTargetName(4, "built-in");
     targets.SetTargetName(77, "unknown");
     EXPECT_EQ(targets.FindTarget(4), nullptr);
