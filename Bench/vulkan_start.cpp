@@ -12,6 +12,12 @@
 //   else. A floor: it leaves out the DXBC translation (the SPIR-V is translated before the timing;
 //   the engine keeps its translations by the blob's bytes, so only its first start translates), the
 //   zero fill of every new texture that Direct3D's callers see, and the device's bookkeeping.
+// The average hides the first start of a process, which loads the driver (the loader, the ICDs and
+// the compiler they link): counter first_MB is the peak growth of one start in a process of its own
+// (this program run again with ENGINE_BENCH_VULKAN_FIRST_START naming the side), from the moment it
+// starts (the Bare side's translation and the engine's first instance included, as the Engine side
+// translates and makes its instance within the start), and process_MB that process's whole peak.
+// Counter pipelines: the pipelines the engine's device made in a start (one per key).
 
 #include "dxbcasm/TestShaders.h"
 #include "vulkan/ShaderTranslator.h"
@@ -19,6 +25,11 @@
 #include "vulkan/VulkanDeviceObject.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +144,8 @@ void ReleaseAll(std::initializer_list<T*> objects)
             object->Release();
 }
 
+uint64_t gEnginePipelines = 0; // made by the device of the last engine start
+
 bool StartEngine()
 {
     std::shared_ptr<vkdev::Core> core;
@@ -204,6 +217,7 @@ bool StartEngine()
         core->EndFrame();
         core->WaitFor(core->LastWorkSerial());
     }
+    gEnginePipelines = device->GetPipelines().PipelinesMade();
     ReleaseAll<ID3D11DeviceChild>(
         {vertex, pixel, blends[0], blends[1], constants, colour, depth, colourView, depthView});
     context->Release();
@@ -211,10 +225,62 @@ bool StartEngine()
     return made;
 }
 
+constexpr const char* kFirstStartVariable = "ENGINE_BENCH_VULKAN_FIRST_START";
+constexpr const char* kFirstStartChild = "VulkanFirstStartChild";
+
+// One start of the side ("engine" or "bare") in a process of its own: sets first_MB and process_MB
+// from what the child writes to a pipe ("<growth kB> <peak kB>"); leaves them out when it fails.
+void FirstStartInChild(benchmark::State& state, const char* side)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const std::string variable = std::string(kFirstStartVariable) + "=" + side + ":" + std::to_string(fds[1]);
+    std::vector<char*> environment;
+    for (char** each = environ; *each; ++each)
+        if (std::strncmp(*each, kFirstStartVariable, std::strlen(kFirstStartVariable)) != 0)
+            environment.push_back(*each);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    // (The library names it with its iteration count: "<name>/iterations:1".)
+    const std::string filter = std::string("--benchmark_filter=^") + kFirstStartChild + "/";
+    char* arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char text[64] = {};
+    size_t got = 0;
+    while (spawned == 0 && got + 1 < sizeof(text))
+    {
+        const ssize_t read = ::read(fds[0], text + got, sizeof(text) - 1 - got);
+        if (read <= 0)
+            break;
+        got += static_cast<size_t>(read);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return;
+    long growth = 0;
+    long peak = 0;
+    if (std::sscanf(text, "%ld %ld", &growth, &peak) == 2)
+    {
+        state.counters["first_MB"] = static_cast<double>(growth) / 1024.0;
+        state.counters["process_MB"] = static_cast<double>(peak) / 1024.0;
+    }
+}
+
 // bench goal: VulkanStart Bare <= 1.2 (floor)
 void BM_VulkanStart_Engine(benchmark::State& state)
 {
     TimeStarts(state, StartEngine);
+    state.counters["pipelines"] = static_cast<double>(gEnginePipelines);
+    FirstStartInChild(state, "engine");
 }
 BENCHMARK(BM_VulkanStart_Engine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -675,6 +741,51 @@ void BM_VulkanStart_Bare(benchmark::State& state)
     first.reset();
     static const BareShaders shaders;
     TimeStarts(state, [] { return StartBare(shaders); });
+    FirstStartInChild(state, "bare");
 }
 BENCHMARK(BM_VulkanStart_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The child of FirstStartInChild: one start of the side its variable names, from the process's
+// first resident memory on; writes the growth of the peak and the peak itself (kB) to the pipe.
+void VulkanFirstStartChild(benchmark::State& state, std::string side, int pipeFd)
+{
+    for (auto _ : state)
+    {
+        setenv("LP_NUM_THREADS", "2", 0);
+        ResetPeak();
+        const long before = StatusKb("VmRSS:");
+        bool done = false;
+        if (side == "engine")
+            done = StartEngine();
+        else if (side == "bare")
+        {
+            const BareShaders shaders;
+            std::shared_ptr<vkdev::Core> first;
+            std::string missing;
+            done = SUCCEEDED(vkdev::Core::Make(false, false, first, missing));
+            first.reset();
+            done = done && StartBare(shaders);
+        }
+        const long peak = StatusKb("VmHWM:");
+        if (done)
+            dprintf(pipeFd, "%ld %ld\n", peak - before, peak);
+        close(pipeFd);
+        if (!done)
+            _exit(1);
+    }
+}
+
+// Registered only in the child, so that the table never lists it.
+const bool kFirstStartChildRegistered = [] {
+    const char* value = std::getenv(kFirstStartVariable);
+    const char* colon = value ? std::strchr(value, ':') : nullptr;
+    if (!colon)
+        return false;
+    const std::string side(value, colon);
+    const int pipeFd = std::atoi(colon + 1);
+    benchmark::RegisterBenchmark(kFirstStartChild, [side, pipeFd](benchmark::State& state) {
+        VulkanFirstStartChild(state, side, pipeFd);
+    })->Iterations(1);
+    return true;
+}();
 } // namespace

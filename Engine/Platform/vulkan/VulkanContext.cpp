@@ -25,7 +25,18 @@ Resource* ViewedResource(View* view)
     Resource* viewed = AsResource(resource);
     if (resource)
         resource->Release();
+    ZeroIfPending(viewed);
     return viewed;
+}
+
+// The resource of a view bound to a slot (one of this device's views, or null).
+template <class View>
+Resource* ViewedBy(IUnknown* object)
+{
+    void* implementation = nullptr;
+    if (FAILED(object->QueryInterface(kVulkanObjectId, &implementation)) || !implementation)
+        return nullptr;
+    return static_cast<View*>(implementation)->viewed;
 }
 
 // Whether the GPU is done with what a map must wait for; waits unless told not to.
@@ -89,7 +100,18 @@ void Context::Bind(UINT slot, IUnknown* object)
     if (held == object)
         return;
     if (object)
+    {
         object->AddRef();
+        // A view's image gets its zero fill before any draw or dispatch can use it.
+        if (slot >= kResourceBase && slot < kSamplerBase)
+            ZeroIfPending(ViewedBy<ShaderResourceView>(object));
+        else if (slot >= kComputeUavBase && slot < kTargetBase)
+            ZeroIfPending(ViewedBy<UnorderedAccessView>(object));
+        else if (slot >= kTargetBase && slot < kDepthSlot)
+            ZeroIfPending(ViewedBy<RenderTargetView>(object));
+        else if (slot == kDepthSlot)
+            ZeroIfPending(ViewedBy<DepthStencilView>(object));
+    }
     IUnknown* old = held;
     held = object;
     if (old)
@@ -358,6 +380,7 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
                      D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     Resource* owner = AsResource(resource);
+    ZeroIfPending(owner);
     if (!owner || !mapped || d3d11rec::MapRefusal(owner->usage, owner->cpuAccess, mapType) ||
         (mapFlags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) != 0)
         return E_INVALIDARG;
@@ -445,6 +468,7 @@ HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapTy
 void Context::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     Resource* owner = AsResource(resource);
+    ZeroIfPending(owner);
     if (!owner || owner->InHostMemory() || owner->mappedSubresource != static_cast<int32_t>(subresource))
         return;
     Lock guard(mCore->lock);
@@ -457,6 +481,7 @@ void Context::UpdateSubresource(ID3D11Resource* resource, UINT subresource, cons
                                 UINT rowPitch, UINT depthPitch)
 {
     Resource* owner = AsResource(resource);
+    ZeroIfPending(owner);
     if (!owner || !data || (!owner->IsBuffer() && subresource >= owner->mipLevels * owner->arraySize))
         return;
     Lock guard(mCore->lock);
@@ -467,6 +492,8 @@ void Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
 {
     Resource* to = AsResource(destination);
     Resource* from = AsResource(source);
+    ZeroIfPending(to);
+    ZeroIfPending(from);
     if (!to || !from || to == from)
         return;
     if (to->IsBuffer())
@@ -492,6 +519,8 @@ void Context::CopySubresourceRegion(ID3D11Resource* destination, UINT destinatio
 {
     Resource* to = AsResource(destination);
     Resource* from = AsResource(source);
+    ZeroIfPending(to);
+    ZeroIfPending(from);
     if (!to || !from || to->IsBuffer() != from->IsBuffer())
         return;
     Core& core = *mCore;

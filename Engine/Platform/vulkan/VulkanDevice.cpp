@@ -122,6 +122,7 @@ bool ReadRgba8(ID3D11Texture2D* texture, std::vector<uint8_t>& pixels, UINT& wid
     Resource* resource = AsResource(texture);
     if (!resource || resource->image == VK_NULL_HANDLE || resource->mipLevels == 0)
         return false;
+    ZeroIfPending(resource);
     const bool rgba = resource->vkFormat == VK_FORMAT_R8G8B8A8_UNORM || resource->vkFormat == VK_FORMAT_R8G8B8A8_SRGB;
     const bool bgra = resource->vkFormat == VK_FORMAT_B8G8R8A8_UNORM || resource->vkFormat == VK_FORMAT_B8G8R8A8_SRGB;
     if (!rgba && !bgra)
@@ -180,6 +181,7 @@ HRESULT Present(ID3D11Texture2D* backBuffer)
     Resource* resource = AsResource(backBuffer);
     if (!resource)
         return S_OK;
+    ZeroIfPending(resource);
     Lock guard(resource->core->lock);
     return resource->core->EndFrame();
 }
@@ -386,7 +388,7 @@ HRESULT MakeTexture(const std::shared_ptr<Core>& core, const Desc& desc, D3D11_R
             RecordUpload(*created, i, nullptr, initialData[i].pSysMem, initialData[i].SysMemPitch,
                          initialData[i].SysMemSlicePitch);
     else
-        ClearToZero(*created);
+        ZeroNewTexture(*created);
     *out = created;
     return S_OK;
 }

@@ -559,6 +559,7 @@ void Context::ClearUav(View* view, const VkClearColorValue& value, uint32_t fill
     Resource* resource = view ? view->viewed : nullptr;
     if (!resource)
         return;
+    ZeroIfPending(resource);
     Core& core = *mCore;
     Lock guard(core.lock);
     VkCommandBuffer commands = core.Commands();

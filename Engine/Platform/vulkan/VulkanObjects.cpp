@@ -311,6 +311,25 @@ void ClearToZero(Resource& resource)
     resource.lastWrite = resource.lastUse = core.RecordingSerial();
 }
 
+void ZeroNewTexture(Resource& resource)
+{
+    // Host memory is mapped by the caller directly, and block-compressed images are filled through
+    // uploads: both are filled now.
+    if (resource.InHostMemory() || resource.blockSize > 1 || resource.image == VK_NULL_HANDLE)
+        ClearToZero(resource);
+    else
+        resource.zeroPending.store(true, std::memory_order_release);
+}
+
+void ZeroIfPending(Resource* resource)
+{
+    if (!resource || !resource->zeroPending.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<CoreLock> guard(resource->core->lock);
+    if (resource->zeroPending.exchange(false, std::memory_order_acq_rel))
+        ClearToZero(*resource);
+}
+
 void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
                   UINT depthPitch)
 {

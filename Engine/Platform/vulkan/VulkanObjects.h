@@ -12,6 +12,7 @@
 #include "vulkan/VulkanCore.h"
 #include "vulkan/VulkanDiscardRing.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vkdev
@@ -61,6 +62,8 @@ public:
     VkDeviceMemory memory = VK_NULL_HANDLE;
     uint8_t* mapped = nullptr;
     std::vector<HostSubresource> hostSubresources;
+    // A GPU image made without data whose zero fill is still to be recorded (ZeroIfPending).
+    std::atomic<bool> zeroPending{false};
 
     // DYNAMIC buffers: the slices discards go round, each `sliceSize` bytes.
     VkDeviceSize sliceSize = 0;
@@ -287,6 +290,13 @@ private:
 // Sets every byte of a texture made without data to zero, as the recording device's textures
 // start: new memory never shows what an earlier object left there.
 void ClearToZero(Resource& resource);
+// The same for a texture made without data, where the fill of a GPU image waits for the first work
+// that touches the image (ZeroIfPending): a texture made and never used keeps no page resident.
+void ZeroNewTexture(Resource& resource);
+// Records the zero fill ZeroNewTexture left pending, once, before the caller records work that
+// reads or writes the resource (a bind of one of its views, a copy, an update, a map, a clear, a
+// read-back or a present). Null and resources with nothing pending cost one load.
+void ZeroIfPending(Resource* resource);
 // Copies the caller's rows into a tight staging area and records its copy into a subresource.
 void RecordUpload(Resource& resource, UINT subresource, const D3D11_BOX* box, const void* data, UINT rowPitch,
                   UINT depthPitch);

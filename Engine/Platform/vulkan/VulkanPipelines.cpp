@@ -545,6 +545,7 @@ VkPipeline Pipelines::MakeGraphics(const GraphicsKey& key, const InputLayout* la
     VkPipeline pipeline = VK_NULL_HANDLE;
     if (vk.CreateGraphicsPipelines(mCore->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
         return VK_NULL_HANDLE;
+    ++mPipelinesMade;
     return pipeline;
 }
 
@@ -564,6 +565,7 @@ VkPipeline Pipelines::Compute(const ShaderProgram* compute)
     if (info.layout == VK_NULL_HANDLE ||
         vk.CreateComputePipelines(mCore->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
         return VK_NULL_HANDLE;
+    ++mPipelinesMade;
     mComputes.emplace(compute, pipeline);
     return pipeline;
 }

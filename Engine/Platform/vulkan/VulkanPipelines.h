@@ -81,6 +81,9 @@ public:
 
     vkshader::ShaderTranslator translator;
     size_t GraphicsPipelineCount() const { return mGraphics.size(); }
+    // Pipelines Vulkan made for this device (graphics and compute): one per distinct key, never
+    // again for a key already seen. A device made anew (a restart) makes its own.
+    uint64_t PipelinesMade() const { return mPipelinesMade; }
 
 private:
     VkPipeline MakeGraphics(const GraphicsKey& key, const InputLayout* layout);
@@ -103,6 +106,7 @@ private:
     };
     std::unordered_multimap<uint64_t, GraphicsEntry> mGraphics;
     std::unordered_map<const ShaderProgram*, VkPipeline> mComputes;
+    uint64_t mPipelinesMade = 0;
 
     VkDescriptorPool mPool = VK_NULL_HANDLE;
     uint32_t mPoolSets = 0;

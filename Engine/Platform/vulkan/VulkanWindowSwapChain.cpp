@@ -117,6 +117,7 @@ HRESULT WindowSwapChain::Present(UINT syncInterval, UINT flags)
     if (FAILED(mHeadless->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer))) || !buffer)
         return result;
     Resource* resource = AsResource(buffer);
+    ZeroIfPending(resource);
     const HRESULT shown = resource ? mPresenter.Show(*resource) : S_OK;
     buffer->Release();
     return FAILED(shown) ? shown : result;
