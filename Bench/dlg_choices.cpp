@@ -151,6 +151,16 @@ void BM_DlgChoreNodeStart_Direct(benchmark::State& state)
     }
 }
 
+// One offer made and withdrawn; out of line (as are the other sides' passes), so that an
+// instruction profile names each side's whole cost.
+[[gnu::noinline]] void DlgChoiceOfferEngineOnce(DlgNodeChoices* node, const Ptr<DlgContext>& run)
+{
+    Ptr<DlgNodeInstance> instance(node->CreateInstance(run.Get(), Handle<Dlg>()));
+    benchmark::DoNotOptimize(instance->Update());
+    instance = nullptr;
+    ClearDlgChoices(run.Get());
+}
+
 void BM_DlgChoiceOffer_Engine(benchmark::State& state)
 {
     const int slot = state.range(0) == 4 ? 0 : 1;
@@ -158,13 +168,21 @@ void BM_DlgChoiceOffer_Engine(benchmark::State& state)
     const Handle<Dlg>& dialog = DlgChoicesBenchData().mChoicesDialogs[slot];
     Ptr<DlgContext> run(new (std::nothrow) DlgContext(dialog, eDlgMode_Execute));
     for (auto _ : state)
-    {
-        Ptr<DlgNodeInstance> instance(node->CreateInstance(run.Get(), Handle<Dlg>()));
-        benchmark::DoNotOptimize(instance->Update());
-        instance = nullptr;
-        ClearDlgChoices(run.Get());
-    }
+        DlgChoiceOfferEngineOnce(node, run);
     DlgManager::Get()->ClearRuntimeState();
+}
+
+[[gnu::noinline]] void DlgChoiceOfferEvaluationsOnce(DlgNodeChoices* node, const Ptr<DlgContext>& run,
+                                                     DlgExecutor& executor)
+{
+    for (int32_t i = 0; i < node->mChoices.GetNumChildren(); ++i)
+    {
+        DlgChild* choice = node->mChoices.GetChild(i);
+        benchmark::DoNotOptimize(
+            executor.EvaluateToNode(run, Handle<Dlg>(), DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false));
+        benchmark::DoNotOptimize(executor.EvaluateToNodeImpl(run, Handle<Dlg>(), DlgChoiceDisplayCriteria(),
+                                                             node->mDlgObjID, choice->mDlgObjID, false));
+    }
 }
 
 // The floor the offer's rules set: only its two look-ahead evaluations per choice (each a temporary
@@ -177,14 +195,7 @@ void BM_DlgChoiceOffer_EvaluationsOnly(benchmark::State& state)
     Ptr<DlgContext> run(new (std::nothrow) DlgContext(dialog, eDlgMode_Evaluate));
     DlgExecutor executor;
     for (auto _ : state)
-        for (int32_t i = 0; i < node->mChoices.GetNumChildren(); ++i)
-        {
-            DlgChild* choice = node->mChoices.GetChild(i);
-            benchmark::DoNotOptimize(
-                executor.EvaluateToNode(run, Handle<Dlg>(), DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false));
-            benchmark::DoNotOptimize(executor.EvaluateToNodeImpl(run, Handle<Dlg>(), DlgChoiceDisplayCriteria(),
-                                                                 node->mDlgObjID, choice->mDlgObjID, false));
-        }
+        DlgChoiceOfferEvaluationsOnce(node, run, executor);
 }
 
 // bench goal: DlgChoiceOffer EvaluationsOnly <= 2 (floor)

@@ -195,8 +195,27 @@ BENCHMARK(BM_CacheUpdate_Lru)->Unit(benchmark::kMicrosecond);
 // The floor of the cache's update: the same records, visited by hand as many a frame as the
 // update's walk visits (its default visit count), in an order unrelated to where they lie in memory
 // (the table keeps them by name CRC), each asked what the walk asks first (evictable, old enough),
-// the cursor wrapping at the end. No table, no rings, no sorts, no clock.
+// the cursor wrapping at the end, and each record's two cache lines asked for as many visits ahead
+// as the table's walk asks for them. No table, no rings, no sorts, no clock.
 // bench goal: CacheUpdate BareWalk <= 3 (floor)
+[[gnu::noinline]] size_t CacheBareWalkFrame(const std::vector<HandleObjectInfo*>& records, size_t visits,
+                                            size_t& cursor)
+{
+    constexpr size_t kAhead = 8;
+    size_t candidates = 0;
+    for (size_t v = 0; v < visits; ++v)
+    {
+        const size_t ahead = cursor + kAhead < records.size() ? cursor + kAhead : cursor + kAhead - records.size();
+        __builtin_prefetch(records[ahead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(records[ahead]) + 64);
+        const HandleObjectInfo* record = records[cursor];
+        cursor = cursor + 1 == records.size() ? 0 : cursor + 1;
+        if (record->IsEvictable() && record->GetAge() > ObjCacheEvictionPool::kAgeThreshold)
+            ++candidates;
+    }
+    return candidates;
+}
+
 void BM_CacheUpdate_BareWalk(benchmark::State& state)
 {
     StartCache();
@@ -209,17 +228,7 @@ void BM_CacheUpdate_BareWalk(benchmark::State& state)
     const size_t visits = static_cast<size_t>(GetIncrementalEvictionSettings().mVisitCount);
     size_t cursor = 0;
     for (auto _ : state)
-    {
-        size_t candidates = 0;
-        for (size_t v = 0; v < visits; ++v)
-        {
-            const HandleObjectInfo* record = records[cursor];
-            cursor = cursor + 1 == records.size() ? 0 : cursor + 1;
-            if (record->IsEvictable() && record->GetAge() > ObjCacheEvictionPool::kAgeThreshold)
-                ++candidates;
-        }
-        benchmark::DoNotOptimize(candidates);
-    }
+        benchmark::DoNotOptimize(CacheBareWalkFrame(records, visits, cursor));
     ReleaseAll(handles);
 }
 BENCHMARK(BM_CacheUpdate_BareWalk)->Unit(benchmark::kMicrosecond);

@@ -364,6 +364,29 @@ TEST_F(DlgChoicesRunTest, EvaluationsOfferNothingAndCountOnlyWhenCounting)
     }
 }
 
+// The offer's look-ahead runs in evaluating copies of the run: a chainless choice is not offered,
+// the offered chain is neither played nor counted, and the run itself stays executing.
+TEST_F(DlgChoicesRunTest, TheOffersLookAheadLeavesTheRunExecutingAndSkipsAChainlessChoice)
+{
+    DlgNodeChoices* c = MakeChoicesDialog({"A", "B"});
+    c->mChoices.FindChild(E2EDialog::ID("B"))->mLink.mDlgObjID = DlgObjID();
+    Ptr<DlgContext> run(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute));
+    Ptr<DlgNodeInstance> instance(c->CreateInstance(run.Get(), Handle<Dlg>()));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->Update(), eDlgNodeState_Finished);
+    EXPECT_EQ(instance->GetMode(), eDlgMode_Execute);
+    DlgChoiceList offered;
+    GetDlgChoices(run.Get(), offered);
+    ASSERT_EQ(offered.GetSize(), 1);
+    EXPECT_EQ(offered[0]->mChoiceID, E2EDialog::ID("A"));
+    EXPECT_EQ(DlgGetExecutionCount(nullptr, E2EDialog::ID("TA")), 0);
+    EXPECT_EQ(TakeTrace(), Trace{"choices available"});
+    instance = nullptr;
+    ClearDlgChoices(run.Get());
+    DlgManager::Get()->ClearRuntimeState();
+    ObjCacheMgr::Get()->DropObjectByAddress(ResourceAddress{Symbol("choices_run.dlog")});
+}
+
 TEST_F(DlgChoicesRunTest, PausingTheRunPausesItsOfferedTimedChoices)
 {
     DlgNodeChoices* c = MakeChoicesDialog({"A"});

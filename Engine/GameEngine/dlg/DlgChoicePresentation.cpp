@@ -4,7 +4,9 @@
 
 Handle<PropertySet> GetChoicePresentationProps()
 {
-    return Handle<PropertySet>::HandleFromName(Symbol(DlgKeys::kChoicePresentationFile));
+    // Every offered choice asks: the name's checksum is taken once.
+    static const Symbol sName(DlgKeys::kChoicePresentationFile);
+    return Handle<PropertySet>::HandleFromName(sName);
 }
 
 void OnChoicePresentationPropsChanged(const Handle<PropertySet>& preference)

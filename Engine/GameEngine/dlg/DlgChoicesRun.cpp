@@ -140,10 +140,8 @@ Ptr<DlgChildInstance> DlgNodeInstanceChoices::CreateChildInstance(const DlgObjID
         const bool isChoices = name == &DlgKeys::kChoices;
         if (isChoices && child->GetType() != eDlgChild_Choice)
             continue;
-        Ptr<DlgChildInstance> instance(child->CreateInstance(this, Handle<Dlg>(), node, childID));
-        if (isChoices && instance != nullptr)
-            instance->Init();
-        return instance;
+        // Made initialised: every child kind of a Choices node initialises the instance it makes.
+        return Ptr<DlgChildInstance>(child->CreateInstance(this, Handle<Dlg>(), node, childID));
     }
     return nullptr;
 }
@@ -179,12 +177,10 @@ void DlgNodeInstanceChoices::OfferChoices(const DCArray<DlgObjID>& ids)
         if (choice == nullptr || choice->GetType() != eDlgChild_Choice)
             continue;
 
-        Ptr<DlgContext> offerTest(new (std::nothrow) DlgContext(*this, Handle<Dlg>()));
-        if (offerTest == nullptr)
-            continue;
-        offerTest->SetMode(eDlgMode_Evaluate);
-        const DlgNodeRef found = mExecutor.EvaluateToNode(offerTest, Handle<Dlg>(), DlgChoiceOfferCriteria(),
-                                                          choice->mLink.mDlgObjID, false);
+        // The look-ahead runs in an evaluating copy of this run that it makes itself (the same id,
+        // sets, visitors and dialog), so this run is handed to it as it is.
+        const DlgNodeRef found = mExecutor.EvaluateToNode(Ptr<DlgContext>(this), Handle<Dlg>(),
+                                                          DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false);
 
         Ptr<DlgContext> display(new (std::nothrow) DlgContext(*this, Handle<Dlg>()));
         if (display == nullptr)

@@ -19,6 +19,9 @@
 
 namespace
 {
+// How many entries ahead of its visit a walk asks for a record's memory.
+constexpr size_t kTableWalkFetchAhead = 8;
+
 struct ShardEntry
 {
     uint64_t mCrc;
@@ -750,6 +753,15 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Visit& v
     ++shard.mWalks;
     for (size_t i = start; i < shard.mEntries.size(); ++i)
     {
+        // The records lie in the pool in no relation to the name order: each visit's record is
+        // asked for a few visits ahead, so that their reads overlap rather than wait in turn. A
+        // record's fields span two cache lines.
+        if (i + kTableWalkFetchAhead < shard.mEntries.size())
+            if (const auto* ahead = reinterpret_cast<const char*>(shard.mEntries[i + kTableWalkFetchAhead].mpRecord))
+            {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
         HandleObjectInfo* record = shard.mEntries[i].mpRecord;
         if (record == nullptr || (record->mFlags & HandleObjectInfo::eFlag_InTable) == 0)
             continue; // erased earlier in this walk
