@@ -134,9 +134,10 @@ private:
     class OwnerScope;
     friend class OwnerScope;
 
-    // ClaimOwner and ReleaseOwner, inline in the context's own calls.
-    void Enter(const char* call);
-    void Leave();
+    // ClaimOwner and ReleaseOwner, inline in the context's own calls (forced: a call of its own would
+    // cost a map as much as the claim itself).
+    [[gnu::always_inline]] inline void Enter(const char* call);
+    [[gnu::always_inline]] inline void Leave();
     // The slow part of a claim: the context was last another thread's (or nobody's).
     [[gnu::noinline]] void TakeOwner(const char* call);
 
@@ -199,6 +200,9 @@ private:
     uint32_t mOutputsBound = 0;
 
     RecorderDevice& mDevice;
+    // The recorder's state, which is never replaced: asked once here rather than through its
+    // start-up guard at every call.
+    State& mState;
     ID3D11DeviceContext1* mInner;
     // The same context when it is the memory device's (else null): a resource of that device found
     // alive is then mapped, unmapped and updated through what the live cache already holds of it.

@@ -51,7 +51,7 @@ void Refuse(const char* call, const char* why)
 // call; a plain thread-local (no constructor, so no guard to test) read in one instruction.
 thread_local uint64_t tThreadId = 0;
 
-uint64_t CurrentThreadId()
+[[gnu::always_inline]] inline uint64_t CurrentThreadId()
 {
     if (tThreadId == 0)
         tThreadId = os::Thread::CurrentThreadId();
@@ -65,8 +65,11 @@ uint64_t CurrentThreadId()
 class RecorderContext::OwnerScope
 {
 public:
-    OwnerScope(RecorderContext& context, const char* call) : mContext(context) { mContext.Enter(call); }
-    ~OwnerScope() { mContext.Leave(); }
+    [[gnu::always_inline]] OwnerScope(RecorderContext& context, const char* call) : mContext(context)
+    {
+        mContext.Enter(call);
+    }
+    [[gnu::always_inline]] ~OwnerScope() { mContext.Leave(); }
 
 private:
     RecorderContext& mContext;
@@ -137,7 +140,7 @@ void RecorderContext::ReleaseOwner()
 }
 
 RecorderContext::RecorderContext(RecorderDevice& device, ID3D11DeviceContext1* inner)
-    : mDevice(device), mInner(inner), mMemoryInner(AsMemoryContext(inner))
+    : mDevice(device), mState(GetState()), mInner(inner), mMemoryInner(AsMemoryContext(inner))
 {
     static_assert(alignof(LiveEntry) <= 4096, "page-aligned entries");
     // Fresh anonymous pages read as zero, which is every entry's empty state, without a fill.
@@ -195,7 +198,7 @@ HRESULT RecorderContext::SetPrivateDataInterface(REFGUID name, const IUnknown* d
 // facts are asked anew). Releases of objects in other shards leave the entry standing.
 inline RecorderContext::LiveEntry* RecorderContext::FindLive(const void* object)
 {
-    return FindLive(GetState(), object);
+    return FindLive(mState, object);
 }
 
 inline RecorderContext::LiveEntry* RecorderContext::FindLive(State& state, const void* object)
@@ -735,7 +738,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
                              D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     OwnerScope owner(*this, "Map");
-    State& state = GetState();
+    State& state = mState;
     if (!CountOwnedCall(state, "Map"))
         LogCall("Map", {Address(resource), subresource, mapType, mapFlags});
     LiveEntry* live = resource && mapped ? FindLive(state, resource) : nullptr;
@@ -779,7 +782,7 @@ HRESULT RecorderContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_M
 void RecorderContext::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     OwnerScope owner(*this, "Unmap");
-    if (!CountOwnedCall(GetState(), "Unmap"))
+    if (!CountOwnedCall(mState, "Unmap"))
         LogCall("Unmap", {Address(resource), subresource});
     MappedSubresource* found = FindMapped(resource, subresource);
     if (found == nullptr)
@@ -930,7 +933,7 @@ void RecorderContext::UpdateSubresource(ID3D11Resource* resource, UINT subresour
                                         const void* data, UINT rowPitch, UINT depthPitch)
 {
     OwnerScope owner(*this, "UpdateSubresource");
-    if (!CountOwnedCall(GetState(), "UpdateSubresource"))
+    if (!CountOwnedCall(mState, "UpdateSubresource"))
         LogCall("UpdateSubresource", {Address(resource), subresource, Address(box), rowPitch, depthPitch});
     if (!data)
         return Refuse("UpdateSubresource", "no data");
@@ -949,7 +952,7 @@ void RecorderContext::UpdateSubresource1(ID3D11Resource* resource, UINT subresou
                                          const void* data, UINT rowPitch, UINT depthPitch, UINT copyFlags)
 {
     OwnerScope owner(*this, "UpdateSubresource1");
-    if (!CountOwnedCall(GetState(), "UpdateSubresource1"))
+    if (!CountOwnedCall(mState, "UpdateSubresource1"))
         LogCall("UpdateSubresource1", {Address(resource), subresource, Address(box), rowPitch, depthPitch, copyFlags});
     if (!data)
         return Refuse("UpdateSubresource1", "no data");
