@@ -128,7 +128,7 @@ public:
     template <Vector3 NavCam::*Member>
     void StoreFiniteVector(const Vector3& value)
     {
-        if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+        if (IsFinite(value))
             this->*Member = value;
     }
     template <bool NavCam::*Member>

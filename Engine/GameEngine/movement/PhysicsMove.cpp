@@ -17,11 +17,6 @@ namespace Physics
 {
 namespace
 {
-bool PhysicsFinite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 std::vector<State*>& MovingStates()
 {
     static std::vector<State*> sStates;
@@ -119,7 +114,7 @@ bool State::Advance(float dt)
     }
     // Finite arguments far out of range (huge speeds, accelerations, restitutions or times) overflow:
     // the move ends where it stood rather than placing the agent at infinity.
-    if (!PhysicsFinite(mPosition) || !PhysicsFinite(mVelocity))
+    if (!IsFinite(mPosition) || !IsFinite(mVelocity))
     {
         mPosition = before;
         mVelocity = Vector3();
@@ -181,7 +176,7 @@ void MoveAgent(Agent* agent, const MoveParams& params)
         return;
     StopMovingAgent(agent, false);
     // Non-finite values would give non-finite positions: no move.
-    if (!PhysicsFinite(params.mVelocity) || !PhysicsFinite(params.mAcceleration) || std::isnan(params.mDuration))
+    if (!IsFinite(params.mVelocity) || !IsFinite(params.mAcceleration) || std::isnan(params.mDuration))
         return;
     if (State* state = new (std::nothrow) State(agent, AgentLocalPosition(agent), params))
         MovingStates().push_back(state);
@@ -193,7 +188,7 @@ void MoveAgentToByTime(Agent* agent, const Vector3& target, float time, const Mo
         return;
     StopMovingAgent(agent, false);
     const Vector3 start = AgentLocalPosition(agent);
-    if ((target - start).LengthSquared() < 1e-8f || !(time > 0.0f) || !std::isfinite(time) || !PhysicsFinite(target))
+    if ((target - start).LengthSquared() < 1e-8f || !(time > 0.0f) || !std::isfinite(time) || !IsFinite(target))
         return;
     MoveParams params = how;
     params.mDuration = time;
@@ -204,7 +199,7 @@ void MoveAgentToByTime(Agent* agent, const Vector3& target, float time, const Mo
         params.mAcceleration = Vector3(0.0f, -kGravity, 0.0f);
         params.mVelocity.y = (target.y - start.y) / time + 0.5f * kGravity * time;
     }
-    if (!PhysicsFinite(params.mVelocity))
+    if (!IsFinite(params.mVelocity))
         return;
     if (State* state = new (std::nothrow) State(agent, start, params))
         MovingStates().push_back(state);

@@ -11,11 +11,6 @@
 
 namespace
 {
-bool PathSearchFinite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Twice the signed area of (a, b, c) in the x-z plane; positive when c lies right of a -> b.
 float PortalArea2(const Vector3& a, const Vector3& b, const Vector3& c)
 {
@@ -287,7 +282,7 @@ WalkBoxPathResult FindWalkBoxPath(WalkBoxes& boxes, const WalkBoxPathRequest& re
 {
     path->ClearSegments();
     path->mDestination = request.mGoal;
-    if (!PathSearchFinite(request.mStart) || !PathSearchFinite(request.mGoal))
+    if (!IsFinite(request.mStart) || !IsFinite(request.mGoal))
         return WalkBoxPathResult::NoPath;
     boxes.EnsureEdgeData();
     WalkBoxSearch search(boxes, request);
@@ -313,7 +308,7 @@ WalkBoxPathResult FindWalkBoxPath(WalkBoxes& boxes, const WalkBoxPathRequest& re
     search.Corridor(last, start, end, &portals, &tris);
     // A corridor through vertices that are not finite has no sides to pull the string along.
     for (const WalkBoxPortal& portal : portals)
-        if (!PathSearchFinite(portal.mLeft) || !PathSearchFinite(portal.mRight))
+        if (!IsFinite(portal.mLeft) || !IsFinite(portal.mRight))
             return WalkBoxPathResult::NoPath;
     std::vector<Vector3> points;
     PullWalkBoxString(portals, &points);

@@ -23,11 +23,6 @@ constexpr double kGridFloatEpsilon = 1.1920928955078125e-7;
 constexpr double kGridThinCornerSine2 = 1e-3;
 constexpr int64_t kGridMaxCellsPerTriangle = 1024;
 
-bool GridFinite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Squared sine of the angle between u and v, in double; NaN when either is zero.
 double GridCornerSine2(const Vector3& u, const Vector3& v)
 {
@@ -93,7 +88,7 @@ void WalkBoxTriangleGrid::Build(const WalkBoxes& boxes)
         const Vector3 c = boxes.mVerts[tri.mVerts[2]].mPos;
         const double sine2 =
             std::min({GridCornerSine2(b - a, c - a), GridCornerSine2(c - b, a - b), GridCornerSine2(a - c, b - c)});
-        if (!GridFinite(a) || !GridFinite(b) || !GridFinite(c) || !(sine2 >= kGridThinCornerSine2))
+        if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c) || !(sine2 >= kGridThinCornerSine2))
         {
             mEverySearch.push_back(t);
             continue;

@@ -8,11 +8,6 @@
 
 namespace
 {
-bool WalkBoxFinite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The nearest point of triangle (a, b, c) to p, by the region of the triangle p projects into.
 Vector3 WalkBoxNearestOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c)
 {
@@ -57,7 +52,7 @@ float MeasureWalkBoxSnap(const void* context, int32_t tri)
     if (!search.boxes->IsUsableTriangle(tri, search.includeDisabled))
         return kNone;
     const Vector3 q = search.boxes->ClosestPointOnTriangle(tri, search.position);
-    if (!WalkBoxFinite(q) || (search.height >= 0.0f && std::fabs(q.y - search.position.y) > search.height))
+    if (!IsFinite(q) || (search.height >= 0.0f && std::fabs(q.y - search.position.y) > search.height))
         return kNone;
     return (q - search.position).LengthSquared();
 }
@@ -89,7 +84,7 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
                                float height, int32_t* triangle)
 {
     EnsureEdgeData();
-    if (!WalkBoxFinite(position))
+    if (!IsFinite(position))
         return false;
     const WalkBoxSnapSearch search{this, position, includeDisabled, height};
     const int32_t best = mTriangleGrid.FindNearest(*this, position, &MeasureWalkBoxSnap, &search);
@@ -124,7 +119,7 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
                 bestPoint += inward * (keep - distance);
         }
         bestPoint = ClosestPointOnTriangle(best, bestPoint);
-        if (!WalkBoxFinite(bestPoint))
+        if (!IsFinite(bestPoint))
             return false;
     }
     *result = bestPoint;
@@ -137,7 +132,7 @@ bool WalkBoxes::GetClickPos(const Vector3& origin, const Vector3& direction, flo
                             bool includeDisabled, float height)
 {
     EnsureEdgeData();
-    if (!WalkBoxFinite(origin) || !WalkBoxFinite(direction))
+    if (!IsFinite(origin) || !IsFinite(direction))
         return false;
     float bestT = std::numeric_limits<float>::infinity();
     for (int32_t t = 0; t < mTris.GetSize(); ++t)

@@ -76,6 +76,13 @@ struct Vector3
     static const Vector3 UnitScale; // (1, 1, 1)
 };
 
+// Whether every component is a finite number (no NaN, no infinity). The compiler's own test keeps
+// this header free of <cmath>.
+constexpr bool IsFinite(const Vector3& v)
+{
+    return __builtin_isfinite(v.x) && __builtin_isfinite(v.y) && __builtin_isfinite(v.z);
+}
+
 inline constexpr Vector3 Vector3::Zero{0.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::Up{0.0f, 1.0f, 0.0f};
 inline constexpr Vector3 Vector3::Forward{0.0f, 0.0f, 1.0f};

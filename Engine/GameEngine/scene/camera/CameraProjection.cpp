@@ -302,7 +302,7 @@ Vector3 CameraLocal(Node* node, const Vector3& world)
 
 Vector3 FiniteOrZero(const Vector3& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : Vector3::Zero;
+    return IsFinite(v) ? v : Vector3::Zero;
 }
 } // namespace
 
@@ -364,8 +364,7 @@ Vector3 Camera::ScreenPixelToWorldDir(int32_t px, int32_t py)
     const float y = std::fmin(std::fmax(static_cast<float>(py), 0.0f), s.height);
     const Vector3 local(s.width / 2.0f - x, s.height / 2.0f - y, s.k);
     const Vector3 direction = SafeNormalize(TurnByMatrix(local, GetWorldMatrix()));
-    return std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z) ? direction
-                                                                                                  : Vector3::Forward;
+    return IsFinite(direction) ? direction : Vector3::Forward;
 }
 
 void Camera::WindowToViewportPos(float& x, float& y)

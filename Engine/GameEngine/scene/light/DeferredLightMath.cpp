@@ -20,11 +20,6 @@ constexpr uint32_t kStencilReplace = 2;
 constexpr uint32_t kShadowStencilBit = 0x80;
 constexpr int32_t kLightGroupStencilBits = 6;
 
-bool IsFiniteVector(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // An up axis that is not along the direction.
 Vector3 UpFor(const Vector3& direction)
 {
@@ -61,7 +56,7 @@ bool PlaceCamera(const Vector3& eye, const Vector3& target, DeferredLightCamera&
 {
     const Vector3 forward = target - eye;
     const float length = forward.Length();
-    if (!(length > 0.0f) || !std::isfinite(length) || !IsFiniteVector(eye))
+    if (!(length > 0.0f) || !std::isfinite(length) || !IsFinite(eye))
         return false;
     out.mView.LookAt(eye, target, UpFor(forward));
     out.mPosition = eye;

@@ -40,11 +40,6 @@ Vector3 GridMax(const Vector3& a, const Vector3& b)
     return Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
 
-bool IsFiniteGridPoint(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // How far a shadow travels from `origin` along `direction` before it leaves the frustum: over the
 // planes the direction leaves through and the origin is inside of, the smallest distance to the
 // plane. False when no plane gives one.
@@ -186,7 +181,7 @@ bool ShadowGrid::Init(const ShadowGridView& view)
 
 bool ShadowGrid::TileRange(const Vector3& boxMin, const Vector3& boxMax, ShadowTileRange& range) const
 {
-    if (mpView == nullptr || !IsFiniteGridPoint(boxMin) || !IsFiniteGridPoint(boxMax))
+    if (mpView == nullptr || !IsFinite(boxMin) || !IsFinite(boxMax))
         return false;
     const ShadowGridView& view = *mpView;
     if (boxMax.z < view.mNear || boxMin.z > view.mFar)

@@ -9,11 +9,6 @@
 
 namespace
 {
-bool IsFiniteShadowPoint(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // One plane of the clip rectangle: keeps the points whose coordinate `axis` is on the inner side of
 // `limit` (above it for a minimum, below it for a maximum).
 struct ClipEdge
@@ -152,7 +147,7 @@ bool FitShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vect
     for (const Vector3& corner : corners)
     {
         const Vector3 p = corner * lightView;
-        if (!IsFiniteShadowPoint(p))
+        if (!IsFinite(p))
             return false;
         lo[0] = std::fmin(lo[0], p.x);
         lo[1] = std::fmin(lo[1], p.y);
@@ -164,7 +159,7 @@ bool FitShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, const Vect
     for (Vector3& p : box)
     {
         p = p * lightView;
-        if (!IsFiniteShadowPoint(p))
+        if (!IsFinite(p))
             return false;
     }
     const ClipEdge edges[4] = {{0, lo[0], true}, {0, hi[0], false}, {1, lo[1], true}, {1, hi[1], false}};
@@ -212,7 +207,7 @@ bool FitSceneBoxShadowOrthoBox(ShadowOrthoBox& out, const Matrix4& lightView, co
     for (const Vector3& corner : box)
     {
         const Vector3 p = corner * lightView;
-        if (!IsFiniteShadowPoint(p))
+        if (!IsFinite(p))
             return false;
         lo = Vector3(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
         hi = Vector3(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
