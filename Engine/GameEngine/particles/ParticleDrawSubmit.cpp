@@ -1,6 +1,7 @@
 #include "particles/ParticleDrawSubmit.h"
 
 #include "core/geometry/Frustum.h"
+#include "core/math/Vector3.h"
 #include "core/memory/LinearHeap.h"
 #include "particles/ParticleBucket.h"
 #include "particles/ParticleDrawBlocks.h"
@@ -29,8 +30,7 @@ constexpr int32_t kParticleAlphaBlendMode = 1;
 
 bool IsFiniteBox(const BoundingBox& box)
 {
-    return std::isfinite(box.mMin.x) && std::isfinite(box.mMin.y) && std::isfinite(box.mMin.z) &&
-           std::isfinite(box.mMax.x) && std::isfinite(box.mMax.y) && std::isfinite(box.mMax.z);
+    return IsFinite(box.mMin) && IsFinite(box.mMax);
 }
 
 uint32_t StripSegmentsOf(const ParticleBucket& bucket)
