@@ -461,6 +461,31 @@ TEST_F(DlgChoicesRunTest, AChoiceOfferedAfterPassesThatSawNoOfferIsTakenAtTheNex
     }
 }
 
+TEST_F(DlgChoicesRunTest, WithdrawingANodesOfferRemovesOnlyItsEntryAndMakesNoMissingSet)
+{
+    MakeChoicesDialog({"A"});
+    Ptr<DlgContext> run(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute));
+    PropertySet* props = run->GetRunProps();
+    ASSERT_NE(props, nullptr);
+    const DlgObjID c = E2EDialog::ID("C");
+    const DlgObjID c2 = E2EDialog::ID("C2");
+    // Nothing to withdraw from a run without the set: none is made, but the pre-pass looks again.
+    run->SetChoiceSetsSeenEmpty(true);
+    RemoveOfferedChoices(run.Get(), DlgChoiceKeys::kPending, c);
+    EXPECT_FALSE(props->ExistKey(DlgChoiceKeys::kPending, false));
+    EXPECT_FALSE(run->ChoiceSetsSeenEmpty());
+    PropertySet* active = GetChoiceSet(run.Get(), DlgChoiceKeys::kActive);
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(GetChoiceSetEntry(*active, c), nullptr);
+    ASSERT_NE(GetChoiceSetEntry(*active, c2), nullptr);
+    run->SetChoiceSetsSeenEmpty(true);
+    RemoveOfferedChoices(run.Get(), DlgChoiceKeys::kActive, c);
+    EXPECT_FALSE(active->ExistKey(c.mID, false));
+    EXPECT_TRUE(active->ExistKey(c2.mID, false));
+    EXPECT_FALSE(run->ChoiceSetsSeenEmpty());
+    EXPECT_FALSE(props->ExistKey(DlgChoiceKeys::kPending, false));
+}
+
 TEST_F(DlgChoicesRunTest, WithoutAnOfferTheListIsEmptyAndAnEmptyActiveSetIsLeft)
 {
     MakeChoicesDialog({});

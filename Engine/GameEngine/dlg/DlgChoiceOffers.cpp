@@ -171,7 +171,14 @@ bool RemoveChoiceSetEntry(PropertySet* pSet, const Symbol& key)
 
 void RemoveOfferedChoices(DlgContext* pContext, const Symbol& key, const DlgObjID& nodeID)
 {
-    RemoveChoiceSetEntry(GetChoiceSet(pContext, key), nodeID.mID);
+    if (pContext == nullptr)
+        return;
+    // As for a set handed out; but a run without the set has no entry to remove, and none is made.
+    pContext->SetChoiceSetsSeenEmpty(false);
+    PropertySet* run = pContext->GetRunProps();
+    PropertySet::KeyInfo* own = run != nullptr ? run->FindLocalKeyInfo(key) : nullptr;
+    if (own != nullptr && own->mValue.GetType() == GetMetaClassDescription<PropertySet>())
+        RemoveChoiceSetEntry(static_cast<PropertySet*>(own->mValue.GetValuePtr()), nodeID.mID);
 }
 
 void GetDlgChoices(DlgContext* pContext, DlgChoiceList& out)

@@ -41,7 +41,7 @@ Ptr<DlgContextVisitor> GatherDlgChoiceDisplayProps(DlgExecutor& executor, const 
 {
     if (evaluation == nullptr)
         return nullptr;
-    Ptr<DlgContextVisitor> visitor = evaluation->AddVisitor(DlgVisitorPropCollectorFactory::Get());
+    Ptr<DlgContextVisitor> visitor = DlgVisitorPropCollectorFactory::Get().Create();
     auto* collector = static_cast<DlgVisitorPropCollector*>(visitor.Get());
     if (collector == nullptr)
         return nullptr;
@@ -49,7 +49,9 @@ Ptr<DlgContextVisitor> GatherDlgChoiceDisplayProps(DlgExecutor& executor, const 
     // Only the presentation keys are gathered.
     if (PropertySet* keys = GetChoicePresentationProps().GetObject())
         collector->mFilter.ImportKeyValues(*keys, false, false, Handle<PropertySet>(), true);
-    executor.EvaluateToNodeImpl(evaluation, Handle<Dlg>(), DlgChoiceDisplayCriteria(), nodeID, choiceID, false);
+    // The collector rides in the evaluation's own copy of the context, beside its finder.
+    executor.EvaluateToNodeImpl(evaluation, Handle<Dlg>(), DlgChoiceDisplayCriteria(), nodeID, choiceID, false,
+                                visitor);
     return visitor;
 }
 
@@ -182,12 +184,9 @@ void DlgNodeInstanceChoices::OfferChoices(const DCArray<DlgObjID>& ids)
         const DlgNodeRef found = mExecutor.EvaluateToNode(Ptr<DlgContext>(this), Handle<Dlg>(),
                                                           DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false);
 
-        Ptr<DlgContext> display(new (std::nothrow) DlgContext(*this, Handle<Dlg>()));
-        if (display == nullptr)
-            continue;
-        display->SetMode(eDlgMode_Evaluate);
+        // So does the walk that gathers the display properties.
         const Ptr<DlgContextVisitor> collector =
-            GatherDlgChoiceDisplayProps(mExecutor, display, node->mDlgObjID, choice->mDlgObjID);
+            GatherDlgChoiceDisplayProps(mExecutor, Ptr<DlgContext>(this), node->mDlgObjID, choice->mDlgObjID);
         if (collector == nullptr)
             continue;
         if (found.mpNode == nullptr)
