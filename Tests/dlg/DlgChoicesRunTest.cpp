@@ -486,6 +486,46 @@ TEST_F(DlgChoicesRunTest, WithdrawingANodesOfferRemovesOnlyItsEntryAndMakesNoMis
     EXPECT_FALSE(props->ExistKey(DlgChoiceKeys::kPending, false));
 }
 
+TEST_F(DlgChoicesRunTest, DisplayPropsTakeTheKeysAndParentsGivenAndAnEmptyOrNoSetEmptiesTheirKeys)
+{
+    MakeChoicesDialog({"A"});
+    const int32_t id = Start(mDialog, "S");
+    Frame();
+    const DlgChoiceList offered = Offered(id);
+    ASSERT_EQ(offered.GetSize(), 1);
+    DlgChoiceInstance& choice = *offered[0];
+    const Symbol own("Choice Display Text");
+    const Symbol inherited("Choice Icon");
+    PropertySet parent;
+    parent.SetKeyValue(inherited, String("icon"));
+    PropertySet keys;
+    keys.SetKeyValue(own, String("Say hello"));
+    PropertySet onlyParent;
+    ASSERT_TRUE(onlyParent.AddParent(parent.GetHandle(), false, false, false, false));
+    PropertySet empty;
+    struct Row
+    {
+        PropertySet* source;
+        bool hasOwn;
+        bool hasInherited;
+    };
+    // A parent once imported stays (emptying clears keys only): the row that brings one is last.
+    const Row rows[] = {{&keys, true, false},
+                        {&empty, false, false},
+                        {&keys, true, false},
+                        {nullptr, false, false},
+                        {&onlyParent, false, true}};
+    for (const Row& row : rows)
+    {
+        choice.SetDisplayProps(row.source);
+        EXPECT_EQ(choice.mDisplayProps.ExistKey(own, true), row.hasOwn);
+        EXPECT_EQ(choice.mDisplayProps.ExistKey(inherited, true), row.hasInherited);
+        EXPECT_EQ(choice.mDisplayProps.GetParentList().empty(), !row.hasInherited);
+    }
+    // The parent is a local of this test; the offer outlives it.
+    choice.mDisplayProps.ClearParents(0);
+}
+
 TEST_F(DlgChoicesRunTest, WithoutAnOfferTheListIsEmptyAndAnEmptyActiveSetIsLeft)
 {
     MakeChoicesDialog({});

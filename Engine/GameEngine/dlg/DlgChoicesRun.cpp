@@ -37,7 +37,8 @@ const DlgNodeCriteria& DlgChoiceDisplayCriteria()
 }
 
 Ptr<DlgContextVisitor> GatherDlgChoiceDisplayProps(DlgExecutor& executor, const Ptr<DlgContext>& evaluation,
-                                                   const DlgObjID& nodeID, const DlgObjID& choiceID)
+                                                   const DlgObjID& nodeID, const DlgObjID& choiceID,
+                                                   const Handle<PropertySet>& presentation)
 {
     if (evaluation == nullptr)
         return nullptr;
@@ -47,7 +48,7 @@ Ptr<DlgContextVisitor> GatherDlgChoiceDisplayProps(DlgExecutor& executor, const 
         return nullptr;
     collector->mPropsGroup = DlgObjectProps::eUserProps;
     // Only the presentation keys are gathered.
-    if (PropertySet* keys = GetChoicePresentationProps().GetObject())
+    if (PropertySet* keys = presentation.GetObject())
         collector->mFilter.ImportKeyValues(*keys, false, false, Handle<PropertySet>(), true);
     // The collector rides in the evaluation's own copy of the context, beside its finder.
     executor.EvaluateToNodeImpl(evaluation, Handle<Dlg>(), DlgChoiceDisplayCriteria(), nodeID, choiceID, false,
@@ -173,6 +174,7 @@ void DlgNodeInstanceChoices::OfferChoices(const DCArray<DlgObjID>& ids)
         return;
     auto* choices = static_cast<DlgNodeChoices*>(node);
     int32_t withInput = 0;
+    const Handle<PropertySet> presentation = GetChoicePresentationProps();
     for (int32_t i = 0; i < ids.GetSize(); ++i)
     {
         auto* choice = static_cast<DlgChoice*>(choices->mChoices.FindChild(ids[i]));
@@ -185,8 +187,8 @@ void DlgNodeInstanceChoices::OfferChoices(const DCArray<DlgObjID>& ids)
                                                           DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false);
 
         // So does the walk that gathers the display properties.
-        const Ptr<DlgContextVisitor> collector =
-            GatherDlgChoiceDisplayProps(mExecutor, Ptr<DlgContext>(this), node->mDlgObjID, choice->mDlgObjID);
+        const Ptr<DlgContextVisitor> collector = GatherDlgChoiceDisplayProps(
+            mExecutor, Ptr<DlgContext>(this), node->mDlgObjID, choice->mDlgObjID, presentation);
         if (collector == nullptr)
             continue;
         if (found.mpNode == nullptr)
