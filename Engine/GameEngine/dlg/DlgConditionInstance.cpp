@@ -172,7 +172,7 @@ bool DlgConditionSetInstance::FindInputCondition(int32_t& id) const
     bool found = false;
     for (int32_t i = 0; i < mInstances.GetSize(); ++i)
     {
-        if (auto* input = dynamic_cast<DlgConditionInstanceInput*>(mInstances[i]))
+        if (DlgConditionInstanceInput* input = mInstances[i]->AsInput())
         {
             id = input->miUniqueID;
             found = true;
