@@ -461,6 +461,71 @@ TEST_F(DlgChoicesRunTest, AChoiceOfferedAfterPassesThatSawNoOfferIsTakenAtTheNex
     }
 }
 
+TEST_F(DlgChoicesRunTest, WithdrawingANodesOfferRemovesOnlyItsEntryAndMakesNoMissingSet)
+{
+    MakeChoicesDialog({"A"});
+    Ptr<DlgContext> run(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute));
+    PropertySet* props = run->GetRunProps();
+    ASSERT_NE(props, nullptr);
+    const DlgObjID c = E2EDialog::ID("C");
+    const DlgObjID c2 = E2EDialog::ID("C2");
+    // Nothing to withdraw from a run without the set: none is made, but the pre-pass looks again.
+    run->SetChoiceSetsSeenEmpty(true);
+    RemoveOfferedChoices(run.Get(), DlgChoiceKeys::kPending, c);
+    EXPECT_FALSE(props->ExistKey(DlgChoiceKeys::kPending, false));
+    EXPECT_FALSE(run->ChoiceSetsSeenEmpty());
+    PropertySet* active = GetChoiceSet(run.Get(), DlgChoiceKeys::kActive);
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(GetChoiceSetEntry(*active, c), nullptr);
+    ASSERT_NE(GetChoiceSetEntry(*active, c2), nullptr);
+    run->SetChoiceSetsSeenEmpty(true);
+    RemoveOfferedChoices(run.Get(), DlgChoiceKeys::kActive, c);
+    EXPECT_FALSE(active->ExistKey(c.mID, false));
+    EXPECT_TRUE(active->ExistKey(c2.mID, false));
+    EXPECT_FALSE(run->ChoiceSetsSeenEmpty());
+    EXPECT_FALSE(props->ExistKey(DlgChoiceKeys::kPending, false));
+}
+
+TEST_F(DlgChoicesRunTest, DisplayPropsTakeTheKeysAndParentsGivenAndAnEmptyOrNoSetEmptiesTheirKeys)
+{
+    MakeChoicesDialog({"A"});
+    const int32_t id = Start(mDialog, "S");
+    Frame();
+    const DlgChoiceList offered = Offered(id);
+    ASSERT_EQ(offered.GetSize(), 1);
+    DlgChoiceInstance& choice = *offered[0];
+    const Symbol own("Choice Display Text");
+    const Symbol inherited("Choice Icon");
+    PropertySet parent;
+    parent.SetKeyValue(inherited, String("icon"));
+    PropertySet keys;
+    keys.SetKeyValue(own, String("Say hello"));
+    PropertySet onlyParent;
+    ASSERT_TRUE(onlyParent.AddParent(parent.GetHandle(), false, false, false, false));
+    PropertySet empty;
+    struct Row
+    {
+        PropertySet* source;
+        bool hasOwn;
+        bool hasInherited;
+    };
+    // A parent once imported stays (emptying clears keys only): the row that brings one is last.
+    const Row rows[] = {{&keys, true, false},
+                        {&empty, false, false},
+                        {&keys, true, false},
+                        {nullptr, false, false},
+                        {&onlyParent, false, true}};
+    for (const Row& row : rows)
+    {
+        choice.SetDisplayProps(row.source);
+        EXPECT_EQ(choice.mDisplayProps.ExistKey(own, true), row.hasOwn);
+        EXPECT_EQ(choice.mDisplayProps.ExistKey(inherited, true), row.hasInherited);
+        EXPECT_EQ(choice.mDisplayProps.GetParentList().empty(), !row.hasInherited);
+    }
+    // The parent is a local of this test; the offer outlives it.
+    choice.mDisplayProps.ClearParents(0);
+}
+
 TEST_F(DlgChoicesRunTest, WithoutAnOfferTheListIsEmptyAndAnEmptyActiveSetIsLeft)
 {
     MakeChoicesDialog({});

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "DlgTestSupport.h"
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
@@ -46,6 +50,44 @@ TEST(DlgConditionTest, AnEmptySetIsSatisfiedAndHasNeitherInputNorTime)
     float remaining = 1.0f, total = 1.0f;
     EXPECT_FALSE(empty.GetTimeCondition(id, remaining, total));
     EXPECT_EQ(remaining, 1.0f);
+}
+
+TEST(DlgConditionTest, LiveInputConditionsKeepTheirOwnStatesListedInIDOrderAsOthersGo)
+{
+    DlgConditionSet set;
+    set.AddCondition(new DlgConditionInput());
+    std::unique_ptr<DlgConditionSetInstance> live[3];
+    int32_t ids[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        live[i] = std::make_unique<DlgConditionSetInstance>(&set);
+        ASSERT_TRUE(live[i]->FindInputCondition(ids[i]));
+    }
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+    // The ids of these three among those listed in the state, in the order listed.
+    const auto listed = [&ids](bool state) {
+        DCArray<int32_t> all;
+        CollectDlgInputConditionIDs(all, state);
+        std::vector<int32_t> mine;
+        for (int32_t i = 0; i < all.GetSize(); ++i)
+            if (std::find(std::begin(ids), std::end(ids), all[i]) != std::end(ids))
+                mine.push_back(all[i]);
+        return mine;
+    };
+    SetDlgInputConditionState(ids[2], true);
+    SetDlgInputConditionState(ids[1], true);
+    EXPECT_EQ(listed(true), (std::vector<int32_t>{ids[1], ids[2]}));
+    EXPECT_EQ(listed(false), (std::vector<int32_t>{ids[0]}));
+    // The middle one goes: the others keep their states, and its id comes back for no one.
+    live[1].reset();
+    SetDlgInputConditionState(ids[1], true);
+    EXPECT_EQ(listed(true), (std::vector<int32_t>{ids[2]}));
+    EXPECT_FALSE(live[0]->EvaluateAll(nullptr));
+    EXPECT_TRUE(live[2]->EvaluateAll(nullptr));
+    SetDlgInputConditionState(ids[2], false);
+    EXPECT_FALSE(live[2]->EvaluateAll(nullptr));
+    EXPECT_EQ(listed(false), (std::vector<int32_t>{ids[0], ids[2]}));
 }
 
 TEST(DlgConditionTest, InputConditionsFollowTheirStateUntilTheirInstanceGoes)

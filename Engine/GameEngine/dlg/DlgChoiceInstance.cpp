@@ -38,7 +38,8 @@ DlgChoice* DlgChoiceInstance::GetChoice() const
 void DlgChoiceInstance::SetDisplayProps(PropertySet* pProps)
 {
     mDisplayProps.ClearKeys(false);
-    if (pProps != nullptr)
+    // A walk that met no presentation keys leaves an empty set: there is nothing to import.
+    if (pProps != nullptr && (!pProps->GetKeyMap().empty() || !pProps->GetParentList().empty()))
         mDisplayProps.ImportKeyValues(*pProps, false, true, Handle<PropertySet>(), true);
 }
 

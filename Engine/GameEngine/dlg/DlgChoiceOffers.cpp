@@ -1,6 +1,5 @@
 #include "dlg/DlgChoiceOffers.h"
 
-#include "containers/Set.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoiceInstance.h"
 #include "dlg/DlgContainers.h"
@@ -101,12 +100,11 @@ void CallDlgChoicesChanged(int32_t id)
     GetDlgChoicesChangedCallbacks().Call(&id, ::GetMetaClassDescription<int32_t>());
 }
 
+// The set's own keys in key order: its settled key map is that order already, each key once.
 void CollectChoiceSetKeys(PropertySet& set, DCArray<Symbol>& out)
 {
-    Set<Symbol> keys;
-    set.GetKeys(keys, false);
-    for (const Symbol& key : keys)
-        out.Push(key);
+    for (const PropertySet::KeyEntry& entry : set.GetKeyMap())
+        out.Push(Symbol(entry.mCrc));
 }
 
 // Takes every offered choice whose conditions hold: out of line, so that a pass over runs that
@@ -171,7 +169,14 @@ bool RemoveChoiceSetEntry(PropertySet* pSet, const Symbol& key)
 
 void RemoveOfferedChoices(DlgContext* pContext, const Symbol& key, const DlgObjID& nodeID)
 {
-    RemoveChoiceSetEntry(GetChoiceSet(pContext, key), nodeID.mID);
+    if (pContext == nullptr)
+        return;
+    // As for a set handed out; but a run without the set has no entry to remove, and none is made.
+    pContext->SetChoiceSetsSeenEmpty(false);
+    PropertySet* run = pContext->GetRunProps();
+    PropertySet::KeyInfo* own = run != nullptr ? run->FindLocalKeyInfo(key) : nullptr;
+    if (own != nullptr && own->mValue.GetType() == GetMetaClassDescription<PropertySet>())
+        RemoveChoiceSetEntry(static_cast<PropertySet*>(own->mValue.GetValuePtr()), nodeID.mID);
 }
 
 void GetDlgChoices(DlgContext* pContext, DlgChoiceList& out)

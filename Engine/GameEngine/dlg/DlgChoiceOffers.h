@@ -35,7 +35,8 @@ DlgChoiceList* GetChoiceSetEntry(PropertySet& set, const DlgObjID& nodeID);
 void AddOfferedChoice(const Ptr<DlgChoiceInstance>& choice, const Symbol& key);
 // Empties and removes the entry under the key; false when the set has none.
 bool RemoveChoiceSetEntry(PropertySet* pSet, const Symbol& key);
-// The node's entry removed from the run's set under the key, when it has one.
+// The node's entry removed from the run's set under the key, when it has one (a missing set is
+// not made).
 void RemoveOfferedChoices(DlgContext* pContext, const Symbol& key, const DlgObjID& nodeID);
 // Every offered choice of the run: entries in the set's key order, choices in offer order.
 void GetDlgChoices(DlgContext* pContext, DlgChoiceList& out);

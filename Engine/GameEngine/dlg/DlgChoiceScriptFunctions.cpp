@@ -7,6 +7,7 @@
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoiceInstance.h"
 #include "dlg/DlgChoiceOffers.h"
+#include "dlg/DlgChoicePresentation.h"
 #include "dlg/DlgContextVisitorPropCollector.h"
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgKeys.h"
@@ -237,6 +238,7 @@ int luaDlgChoicesGetDisplayProps(lua_State* L)
     bool any = false;
     DCArray<DlgChildSet*> sets;
     node->GetChildSets(sets);
+    const Handle<PropertySet> presentation = GetChoicePresentationProps();
     for (int32_t s = 0; s < sets.GetSize(); ++s)
     {
         const MetaClassDescription* kind = sets[s]->GetChildMetaClassDescription();
@@ -250,7 +252,7 @@ int luaDlgChoicesGetDisplayProps(lua_State* L)
                 continue;
             Ptr<DlgContext> evaluation(new (std::nothrow) DlgContext(object.mhDlg, eDlgMode_Evaluate));
             const Ptr<DlgContextVisitor> collector =
-                GatherDlgChoiceDisplayProps(*manager, evaluation, node->mDlgObjID, child->mDlgObjID);
+                GatherDlgChoiceDisplayProps(*manager, evaluation, node->mDlgObjID, child->mDlgObjID, presentation);
             if (collector == nullptr)
                 continue;
             PushSymbolText(L, child->mDlgObjID);

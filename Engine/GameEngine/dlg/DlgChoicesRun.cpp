@@ -37,19 +37,22 @@ const DlgNodeCriteria& DlgChoiceDisplayCriteria()
 }
 
 Ptr<DlgContextVisitor> GatherDlgChoiceDisplayProps(DlgExecutor& executor, const Ptr<DlgContext>& evaluation,
-                                                   const DlgObjID& nodeID, const DlgObjID& choiceID)
+                                                   const DlgObjID& nodeID, const DlgObjID& choiceID,
+                                                   const Handle<PropertySet>& presentation)
 {
     if (evaluation == nullptr)
         return nullptr;
-    Ptr<DlgContextVisitor> visitor = evaluation->AddVisitor(DlgVisitorPropCollectorFactory::Get());
+    Ptr<DlgContextVisitor> visitor = DlgVisitorPropCollectorFactory::Get().Create();
     auto* collector = static_cast<DlgVisitorPropCollector*>(visitor.Get());
     if (collector == nullptr)
         return nullptr;
     collector->mPropsGroup = DlgObjectProps::eUserProps;
     // Only the presentation keys are gathered.
-    if (PropertySet* keys = GetChoicePresentationProps().GetObject())
+    if (PropertySet* keys = presentation.GetObject())
         collector->mFilter.ImportKeyValues(*keys, false, false, Handle<PropertySet>(), true);
-    executor.EvaluateToNodeImpl(evaluation, Handle<Dlg>(), DlgChoiceDisplayCriteria(), nodeID, choiceID, false);
+    // The collector rides in the evaluation's own copy of the context, beside its finder.
+    executor.EvaluateToNodeImpl(evaluation, Handle<Dlg>(), DlgChoiceDisplayCriteria(), nodeID, choiceID, false,
+                                visitor);
     return visitor;
 }
 
@@ -171,6 +174,7 @@ void DlgNodeInstanceChoices::OfferChoices(const DCArray<DlgObjID>& ids)
         return;
     auto* choices = static_cast<DlgNodeChoices*>(node);
     int32_t withInput = 0;
+    const Handle<PropertySet> presentation = GetChoicePresentationProps();
     for (int32_t i = 0; i < ids.GetSize(); ++i)
     {
         auto* choice = static_cast<DlgChoice*>(choices->mChoices.FindChild(ids[i]));
@@ -182,12 +186,9 @@ void DlgNodeInstanceChoices::OfferChoices(const DCArray<DlgObjID>& ids)
         const DlgNodeRef found = mExecutor.EvaluateToNode(Ptr<DlgContext>(this), Handle<Dlg>(),
                                                           DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false);
 
-        Ptr<DlgContext> display(new (std::nothrow) DlgContext(*this, Handle<Dlg>()));
-        if (display == nullptr)
-            continue;
-        display->SetMode(eDlgMode_Evaluate);
-        const Ptr<DlgContextVisitor> collector =
-            GatherDlgChoiceDisplayProps(mExecutor, display, node->mDlgObjID, choice->mDlgObjID);
+        // So does the walk that gathers the display properties.
+        const Ptr<DlgContextVisitor> collector = GatherDlgChoiceDisplayProps(
+            mExecutor, Ptr<DlgContext>(this), node->mDlgObjID, choice->mDlgObjID, presentation);
         if (collector == nullptr)
             continue;
         if (found.mpNode == nullptr)

@@ -1,16 +1,42 @@
 #include "dlg/DlgConditionInstance.h"
 
-#include "containers/Map.h"
+#include <algorithm>
+#include <vector>
+
 #include "core/diag/EngineClock.h"
+#include "core/memory/StdAllocator.h"
 #include "core/thread/FrameTimer.h"
 #include "scene/Scene.h"
 
 namespace
 {
-Map<int, bool>& DlgInputStates()
+// One live input instance's state. The table is kept in id order: ids are handed out rising, so
+// a new instance's entry goes at the end, and a lookup is a binary search of a few entries.
+struct DlgInputState
 {
-    static Map<int, bool> sStates;
+    int32_t mID;
+    bool mbState;
+};
+using DlgInputStateTable = std::vector<DlgInputState, StdAllocator<DlgInputState>>;
+
+DlgInputStateTable& DlgInputStates()
+{
+    static DlgInputStateTable sStates;
     return sStates;
+}
+
+// Where the id's entry is or would go.
+DlgInputStateTable::iterator DlgInputStateAt(int32_t id)
+{
+    DlgInputStateTable& states = DlgInputStates();
+    return std::lower_bound(states.begin(), states.end(), id,
+                            [](const DlgInputState& state, int32_t key) { return state.mID < key; });
+}
+
+DlgInputState* FindDlgInputState(int32_t id)
+{
+    auto at = DlgInputStateAt(id);
+    return at != DlgInputStates().end() && at->mID == id ? &*at : nullptr;
 }
 
 UID::Generator& DlgInputIDs()
@@ -91,7 +117,10 @@ float DlgConditionInstanceTime::GetSecondsTotal() const
 DlgConditionInstanceInput::DlgConditionInstanceInput(DlgCondition* pCondition)
     : DlgConditionInstance(pCondition), UID::Owner(DlgInputIDs())
 {
-    DlgInputStates()[miUniqueID] = false;
+    if (DlgInputState* known = FindDlgInputState(miUniqueID))
+        known->mbState = false;
+    else
+        DlgInputStates().insert(DlgInputStateAt(miUniqueID), DlgInputState{miUniqueID, false});
 }
 
 DlgConditionInstanceInput::~DlgConditionInstanceInput()
@@ -103,9 +132,8 @@ bool DlgConditionInstanceInput::Evaluate(DlgContext*)
 {
     if (!mbActive)
         return false;
-    Map<int, bool>& states = DlgInputStates();
-    auto found = states.find(miUniqueID);
-    return found != states.end() && found->second;
+    const DlgInputState* state = FindDlgInputState(miUniqueID);
+    return state != nullptr && state->mbState;
 }
 
 DlgConditionSetInstance::DlgConditionSetInstance(DlgConditionSet* pSet)
@@ -144,7 +172,7 @@ bool DlgConditionSetInstance::FindInputCondition(int32_t& id) const
     bool found = false;
     for (int32_t i = 0; i < mInstances.GetSize(); ++i)
     {
-        if (auto* input = dynamic_cast<DlgConditionInstanceInput*>(mInstances[i]))
+        if (DlgConditionInstanceInput* input = mInstances[i]->AsInput())
         {
             id = input->miUniqueID;
             found = true;
@@ -183,23 +211,23 @@ void DlgConditionSetInstance::ResumeAll()
 
 void SetDlgInputConditionState(int32_t id, bool state)
 {
-    Map<int, bool>& states = DlgInputStates();
-    auto found = states.find(id);
-    if (found != states.end())
-        found->second = state;
+    if (DlgInputState* known = FindDlgInputState(id))
+        known->mbState = state;
 }
 
 void CollectDlgInputConditionIDs(DCArray<int32_t>& out, bool state)
 {
     out.Truncate(0);
-    for (const auto& [id, value] : DlgInputStates())
+    for (const DlgInputState& entry : DlgInputStates())
     {
-        if (value == state)
-            out.Push(id);
+        if (entry.mbState == state)
+            out.Push(entry.mID);
     }
 }
 
 void RemoveDlgInputConditionID(int32_t id)
 {
-    DlgInputStates().erase(id);
+    auto at = DlgInputStateAt(id);
+    if (at != DlgInputStates().end() && at->mID == id)
+        DlgInputStates().erase(at);
 }

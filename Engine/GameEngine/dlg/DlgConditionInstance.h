@@ -14,6 +14,7 @@
 #include "meta/UID.h"
 
 class DlgContext;
+class DlgConditionInstanceInput;
 
 class DlgConditionInstance
 {
@@ -30,6 +31,9 @@ public:
     virtual void SetActive(bool active) { mbActive = active; }
     virtual void Pause() {}
     virtual void Resume() {}
+    // This instance as an input instance (null for other kinds): every offer asks each choice,
+    // without a cast through the type information.
+    virtual DlgConditionInstanceInput* AsInput() { return nullptr; }
 
     bool mbActive;
     WeakPtr<DlgCondition> mpCondition;
@@ -72,6 +76,7 @@ public:
     ~DlgConditionInstanceInput() override;
 
     bool Evaluate(DlgContext* pContext) override;
+    DlgConditionInstanceInput* AsInput() override { return this; }
 };
 
 class DlgConditionSetInstance

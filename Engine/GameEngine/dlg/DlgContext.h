@@ -89,6 +89,8 @@ public:
     virtual void Accept(const Ptr<DlgContextVisitor>& visitor);
 
     Ptr<DlgContextVisitor> AddVisitor(DlgContextVisitorFactory& factory);
+    // Into the set ordered by address; a visitor already there (or none) is not added.
+    void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
     void RunVisitors();
     // Inline: a waiting node asks at every step, and its visitors have long run.
     void RunVisitorsOnce()
@@ -149,9 +151,6 @@ private:
     DlgRequestList* FetchRequestList();
     void RunVisitorsFirstTime();
     bool ReadRunPausedKey();
-    // Into the set ordered by address; a visitor already there is not added twice.
-    void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
-
     // Null: the manager's runtime state set, looked up at each use, never kept.
     PropertySet* mpStateProps = nullptr;
     DlgRunPropsHolder* mpRunPropsHolder = nullptr;

@@ -8,7 +8,7 @@
 #include "dlg/DlgNodeInstance.h"
 #include "dlg/DlgObjectProps.h"
 
-DlgVisitorPropCollector::DlgVisitorPropCollector() : mhFilter(mFilter.GetHandle()) {}
+DlgVisitorPropCollector::DlgVisitorPropCollector() = default;
 
 DlgVisitorPropCollector::~DlgVisitorPropCollector() = default;
 
@@ -32,6 +32,9 @@ void DlgVisitorPropCollector::Merge(DlgObjectPropsOwner* pOwner)
     if (group == nullptr)
         return;
     const bool filtered = mFilter.GetNumKeys(true) > 0;
+    // The filter's record is made the first time a filter is used: most walks merge nothing.
+    if (filtered && mhFilter.GetHandleObjectInfo() == nullptr)
+        mhFilter = mFilter.GetHandle();
     mResult.ImportKeyValues(*group, true, false, filtered ? mhFilter : Handle<PropertySet>(), true);
 }
 

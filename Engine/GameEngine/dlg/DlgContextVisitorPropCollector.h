@@ -22,7 +22,8 @@ public:
 
     PropertySet mResult;
     PropertySet mFilter;
-    // The filter set's own (anonymous) record: the import takes its key filter as a handle.
+    // The filter set's own (anonymous) record, made at the first filtered merge: the import takes
+    // its key filter as a handle.
     Handle<PropertySet> mhFilter;
     uint32_t mPropsGroup = 0;
 };

@@ -11,6 +11,7 @@
 
 class DlgChildInstance;
 class DlgNodeCriteria;
+class PropertySet;
 
 class DlgNodeInstanceChoices final : public DlgNodeInstance
 {
@@ -36,8 +37,11 @@ private:
 // the walk that gathers a choice's display properties (up to a jump that hides choices).
 const DlgNodeCriteria& DlgChoiceOfferCriteria();
 const DlgNodeCriteria& DlgChoiceDisplayCriteria();
-// Walks the evaluation context from the choice within its node with a collector of the choice
-// presentation keys (a DlgVisitorPropCollector, its result the display properties); null when none
-// could be made.
+// Walks an evaluating copy of the context from the choice within its node with a collector of the
+// choice presentation keys (a DlgVisitorPropCollector, its result the display properties); null when
+// none could be made. The context itself is left as it was. The presentation set (see
+// dlg/DlgChoicePresentation.h) names the keys gathered; a caller gathering for many choices finds it
+// once.
 Ptr<DlgContextVisitor> GatherDlgChoiceDisplayProps(DlgExecutor& executor, const Ptr<DlgContext>& evaluation,
-                                                   const DlgObjID& nodeID, const DlgObjID& choiceID);
+                                                   const DlgObjID& nodeID, const DlgObjID& choiceID,
+                                                   const Handle<PropertySet>& presentation);

@@ -66,7 +66,8 @@ void DlgExecutor::EvaluateFrom(const Ptr<DlgContext>& context, const DlgObjID& n
 
 Ptr<DlgContextVisitor> DlgExecutor::FindNodes(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                               const DlgNodeCriteria& criteria, const DlgObjID& nodeID,
-                                              const DlgObjID& childID, bool countExecutions, bool stopAtFirst)
+                                              const DlgObjID& childID, bool countExecutions, bool stopAtFirst,
+                                              const Ptr<DlgContextVisitor>& alongside)
 {
     if (context == nullptr)
         return nullptr;
@@ -77,6 +78,8 @@ Ptr<DlgContextVisitor> DlgExecutor::FindNodes(const Ptr<DlgContext>& context, co
     if (evaluation == nullptr)
         return nullptr;
     evaluation->SetMode(countExecutions ? eDlgMode_EvaluateAndCount : eDlgMode_Evaluate);
+    // Visitors are kept in one order whatever the order they are added in.
+    evaluation->InsertVisitor(alongside);
     Ptr<DlgContextVisitor> visitor = evaluation->AddVisitor(DlgVisitorNodeFinderCritFactory::Get());
     auto* finder = static_cast<DlgVisitorNodeFinderCrit*>(visitor.Get());
     if (finder == nullptr)
@@ -95,10 +98,12 @@ DlgNodeRef DlgExecutor::EvaluateToNode(const Ptr<DlgContext>& context, const Han
 
 DlgNodeRef DlgExecutor::EvaluateToNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                            const DlgNodeCriteria& criteria, const DlgObjID& nodeID,
-                                           const DlgObjID& childID, bool countExecutions)
+                                           const DlgObjID& childID, bool countExecutions,
+                                           const Ptr<DlgContextVisitor>& alongside)
 {
     DlgNodeRef result;
-    Ptr<DlgContextVisitor> visitor = FindNodes(context, dialog, criteria, nodeID, childID, countExecutions, true);
+    Ptr<DlgContextVisitor> visitor =
+        FindNodes(context, dialog, criteria, nodeID, childID, countExecutions, true, alongside);
     auto* finder = static_cast<DlgVisitorNodeFinderCrit*>(visitor.Get());
     if (finder == nullptr || finder->mFoundNodes.GetSize() == 0)
         return result;

@@ -93,9 +93,11 @@ public:
     // The first node from the start that passes the criteria (countExecutions: mode 3).
     DlgNodeRef EvaluateToNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                               const DlgNodeCriteria& criteria, const DlgObjID& nodeID, bool countExecutions);
+    // A visitor given is added to the evaluation's own context beside the finder, so that it sees
+    // every instance the evaluation reaches without a copy of the context made just to hold it.
     DlgNodeRef EvaluateToNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                   const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
-                                  bool countExecutions);
+                                  bool countExecutions, const Ptr<DlgContextVisitor>& alongside = nullptr);
     DlgNodeRef EvaluateNodeByName(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                   const DlgNodeCriteria& criteria, const Symbol& nodeName, bool countExecutions);
     // Every node passing the criteria, in the order reached, appended to out.
@@ -159,10 +161,12 @@ private:
     bool LeadsToUnplayedNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                  const DlgNodeCriteria& criteria, const DlgObjID& startID, const DlgObjID& childID,
                                  int32_t depth, DCArray<DlgObjID>& visited, bool skip);
-    // The finder added to a copy of the context, after the evaluation from the start.
+    // The finder added to a copy of the context (with the visitor alongside, when given), after
+    // the evaluation from the start.
     Ptr<DlgContextVisitor> FindNodes(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                      const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
-                                     bool countExecutions, bool stopAtFirst);
+                                     bool countExecutions, bool stopAtFirst,
+                                     const Ptr<DlgContextVisitor>& alongside = nullptr);
 
     // In start order; a stopped instance's slot is emptied and the array is compacted when no pass
     // walks it and the empty slots outnumber the instances, or at the end of a pass.
