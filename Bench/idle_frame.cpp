@@ -18,9 +18,14 @@
 #include "resources/HandleObjectInfoTable.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <pthread.h>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -66,9 +71,94 @@ int64_t IdleFrameContextSwitches()
 // Each iteration is a batch of frames; its time is the clock's advance over the batch, a frame's
 // share. The context switches a frame takes (every wake-up of a thread that slept is one, and its
 // sleep another) are counted beside.
-template <class Frame>
-void TimeIdleFrames(benchmark::State& state, double (*clock)(), Frame&& frame)
+// What one thread of the process has taken so far, as the kernel counts it: its time on the
+// processor and its context switches (it went to sleep, or was put off the processor).
+struct IdleFrameThreadFigures
 {
+    double seconds = 0.0;
+    int64_t switches = 0;
+    int64_t sleeps = 0; // the voluntary ones among the switches
+};
+
+// The thread of the process with the given name (its first, by task number), 0 when there is none.
+pid_t FindIdleFrameThread(const char* name)
+{
+    pid_t found = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return 0;
+    while (const dirent* entry = readdir(tasks))
+    {
+        const pid_t tid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (tid <= 0)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/self/task/%d/comm", static_cast<int>(tid));
+        char comm[32] = {};
+        if (std::FILE* file = std::fopen(path, "r"))
+        {
+            if (std::fgets(comm, sizeof(comm), file) != nullptr)
+                comm[std::strcspn(comm, "\n")] = '\0';
+            std::fclose(file);
+        }
+        if (std::strcmp(comm, name) == 0 && (found == 0 || tid < found))
+            found = tid;
+    }
+    closedir(tasks);
+    return found;
+}
+
+IdleFrameThreadFigures ReadIdleFrameThread(pid_t tid)
+{
+    IdleFrameThreadFigures figures;
+    if (tid <= 0)
+        return figures;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+    if (std::FILE* file = std::fopen(path, "r"))
+    {
+        unsigned long long onProcessor = 0;
+        if (std::fscanf(file, "%llu", &onProcessor) == 1)
+            figures.seconds = static_cast<double>(onProcessor) * 1e-9;
+        std::fclose(file);
+    }
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/status", static_cast<int>(tid));
+    if (std::FILE* file = std::fopen(path, "r"))
+    {
+        char line[128];
+        while (std::fgets(line, sizeof(line), file) != nullptr)
+        {
+            long long count = 0;
+            if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &count) == 1)
+            {
+                figures.switches += count;
+                figures.sleeps += count;
+            }
+            else if (std::sscanf(line, "nonvoluntary_ctxt_switches: %lld", &count) == 1)
+                figures.switches += count;
+        }
+        std::fclose(file);
+    }
+    return figures;
+}
+
+// The threads a side of the pair hands its frames to, named as the side names them: their time and
+// switches a frame are counted beside the main thread's, read around the timed loop (not in it).
+struct IdleFrameThreads
+{
+    const char* render = nullptr;
+    const char* audio = nullptr;
+};
+
+template <class Frame>
+void TimeIdleFrames(benchmark::State& state, double (*clock)(), const IdleFrameThreads& threads, Frame&& frame)
+{
+    const pid_t tids[3] = {static_cast<pid_t>(gettid()),
+                           threads.render != nullptr ? FindIdleFrameThread(threads.render) : 0,
+                           threads.audio != nullptr ? FindIdleFrameThread(threads.audio) : 0};
+    IdleFrameThreadFigures before[3];
+    for (int32_t i = 0; i < 3; ++i)
+        before[i] = ReadIdleFrameThread(tids[i]);
     const int64_t switchesBefore = IdleFrameContextSwitches();
     for (auto _ : state)
     {
@@ -78,10 +168,29 @@ void TimeIdleFrames(benchmark::State& state, double (*clock)(), Frame&& frame)
         state.SetIterationTime((clock() - start) / kIdleFramesPerBatch);
     }
     const int64_t frames = static_cast<int64_t>(state.iterations()) * kIdleFramesPerBatch;
-    if (frames > 0)
-        state.counters["switches_per_frame"] =
-            static_cast<double>(IdleFrameContextSwitches() - switchesBefore) / static_cast<double>(frames);
+    if (frames <= 0)
+        return;
+    const auto perFrame = [&](double value) { return value / static_cast<double>(frames); };
+    state.counters["switches_per_frame"] = perFrame(static_cast<double>(IdleFrameContextSwitches() - switchesBefore));
+    static const char* const kNames[3][3] = {{"main_us", "main_cs", "main_sleeps"},
+                                             {"render_us", "render_cs", "render_sleeps"},
+                                             {"audio_us", "audio_cs", "audio_sleeps"}};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        if (tids[i] <= 0)
+            continue;
+        const IdleFrameThreadFigures after = ReadIdleFrameThread(tids[i]);
+        state.counters[kNames[i][0]] = perFrame((after.seconds - before[i].seconds) * 1e6);
+        state.counters[kNames[i][1]] = perFrame(static_cast<double>(after.switches - before[i].switches));
+        state.counters[kNames[i][2]] = perFrame(static_cast<double>(after.sleeps - before[i].sleeps));
+    }
 }
+
+// The engine's render and audio threads, as they name themselves.
+constexpr IdleFrameThreads kEngineIdleThreads{"RenderThread", "Audio Thread"};
+// The floor's two threads, named by the benchmark so that they are told from the engine's (which
+// stay started beside them).
+constexpr IdleFrameThreads kFloorIdleThreads{"FloorRender", "FloorAudio"};
 
 void RunEngineIdleFrames(benchmark::State& state, double (*clock)())
 {
@@ -92,7 +201,7 @@ void RunEngineIdleFrames(benchmark::State& state, double (*clock)())
         frameClock.Next();
         GameEngine::Loop(); // the first frames load what every later frame finds in place
     }
-    TimeIdleFrames(state, clock, [&] {
+    TimeIdleFrames(state, clock, kEngineIdleThreads, [&] {
         frameClock.Next();
         benchmark::DoNotOptimize(GameEngine::Loop());
     });
@@ -126,25 +235,12 @@ void BM_IdleFrame_HandOffFloor(benchmark::State& state)
     if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
         table->ForEach(&CollectFloorRecord, &floor);
     floor.previousStamp = GetPerformanceCounter();
-    // Each thread's share: the render and audio threads' least beside the main thread's.
-    clockid_t renderClock{};
-    clockid_t audioClock{};
-    const bool perThread = pthread_getcpuclockid(floor.renderThread.Native(), &renderClock) == 0 &&
-                           pthread_getcpuclockid(floor.audioThread.Native(), &audioClock) == 0;
-    const double mainBefore = IdleFrameMainThreadSeconds();
-    const double renderBefore = perThread ? ClockSeconds(renderClock) : 0.0;
-    const double audioBefore = perThread ? ClockSeconds(audioClock) : 0.0;
-    TimeIdleFrames(state, &IdleFrameProcessSeconds, [&] {
+    pthread_setname_np(floor.renderThread.Native(), kFloorIdleThreads.render);
+    pthread_setname_np(floor.audioThread.Native(), kFloorIdleThreads.audio);
+    TimeIdleFrames(state, &IdleFrameProcessSeconds, kFloorIdleThreads, [&] {
         frameClock.Next();
         FloorIdleFrame(floor);
     });
-    const double frames = static_cast<double>(state.iterations()) * kIdleFramesPerBatch;
-    if (frames > 0.0 && perThread)
-    {
-        state.counters["main_us"] = (IdleFrameMainThreadSeconds() - mainBefore) * 1e6 / frames;
-        state.counters["render_us"] = (ClockSeconds(renderClock) - renderBefore) * 1e6 / frames;
-        state.counters["audio_us"] = (ClockSeconds(audioClock) - audioBefore) * 1e6 / frames;
-    }
 }
 BENCHMARK(BM_IdleFrame_HandOffFloor)->UseManualTime()->MinTime(kIdleFrameMinTime);
 
