@@ -492,6 +492,7 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
     {
         const DrawCall* const* ordered = nullptr;
         const uint32_t count = OrderRenderPassDraws(pass, view, ordered);
+        EffectDrawRun run;
         for (uint32_t i = 0; i < count; ++i)
         {
             // Key order is not the order the records lie in on the heap: the record a few draws
@@ -515,7 +516,7 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
             item.mpArguments = draw.mpIndirectBuffer;
             item.mArgumentOffset = draw.mIndirectOffset;
-            if (ExecuteEffectDraw(item, state.mDraw))
+            if (ExecuteEffectDraw(item, state.mDraw, run))
                 QXEffectCache::NoteDrawUse(item);
         }
     }
