@@ -68,16 +68,18 @@ bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
 
 bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context, EffectDrawRun& run)
 {
-    if (item.mpVertexState == nullptr || context.mpInputLayouts == nullptr || context.mpBindings == nullptr ||
-        context.mpDevice == nullptr)
-        return false;
+    // A fresh run matches an item without program or vertex state at pass and slot 0, and answers
+    // for it that it cannot draw.
     if (item.mpVertexState != run.mpVertexState || item.mpProgram != run.mpProgram || item.mPass != run.mPass ||
         item.mIndexSlot != run.mIndexSlot || context.mFence != run.mFence)
     {
-        // The first item of a run: its program pass is checked and its layout looked up (the layout's
-        // entry counting as used at this fence), for it and the items after it that share them.
+        // The first item of a run: its program pass, vertex state and the context are checked and its
+        // layout looked up (the layout's entry counting as used at this fence), for it and the items
+        // after it that share them.
         const QXEffectPass* checked = DrawablePass(item.mpProgram, item.mPass);
-        if (checked != nullptr && checked->mpPlatformProgram == nullptr)
+        if (checked != nullptr &&
+            (checked->mpPlatformProgram == nullptr || item.mpVertexState == nullptr ||
+             context.mpInputLayouts == nullptr || context.mpBindings == nullptr || context.mpDevice == nullptr))
             checked = nullptr;
         run = EffectDrawRun{item.mpProgram, item.mPass, item.mpVertexState, item.mIndexSlot, context.mFence,
                             checked,        nullptr};
@@ -104,7 +106,9 @@ bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context, E
     }
     bindings.Bind(ListOf(item.mpParameters), ListOf(item.mpPassParameters), pass->mParameterMask, context.mpTargets);
 
-    item.mpVertexState->SetLastGPUFence(context.mFence);
+    // The vertex state's fence only grows: after a run's first draw it already holds this one.
+    if (item.mpVertexState->GetLastGPUFence() < context.mFence)
+        item.mpVertexState->SetLastGPUFence(context.mFence);
     GFXDrawDesc draw;
     draw.mpVertexBinding = layout;
     draw.mRenderState = MergeRenderState(item.mRenderState, *pass);

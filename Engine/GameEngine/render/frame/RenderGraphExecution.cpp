@@ -551,6 +551,8 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
         const DrawCall* const* ordered = nullptr;
         const uint32_t count = OrderRenderPassDraws(pass, view, ordered);
         EffectDrawRun run;
+        // Every field but the scissor (none for a graph's draws) is set for each draw.
+        EffectDrawItem item;
         for (uint32_t i = 0; i < count; ++i)
         {
             // Key order is not the order the records lie in on the heap: the record a few draws
@@ -560,7 +562,6 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             const DrawCall& draw = *ordered[i];
             if (state.mpObserver != nullptr)
                 state.mpObserver->OnDraw(draw, draw.mSortKey);
-            EffectDrawItem item;
             item.mpProgram = draw.mpProgramSet;
             item.mPass = draw.mProgramIndex;
             item.mpVertexState = draw.mpGeometry;
