@@ -264,6 +264,63 @@ TEST_F(EffectDrawExecutionTest, TheProgramChangesOnlyWithThePassesPlatformProgra
     EXPECT_EQ(mContext.mProgramChanges, 2u);
 }
 
+// Items of one walk carry a run: the first of a run of items with the same program, pass, vertex
+// state and slot looks up its layout, the others draw with it; any change starts a new run.
+TEST_F(EffectDrawExecutionTest, AWalksRunLooksUpALayoutOncePerProgramAndVertexState)
+{
+    QXGFXVertexState* other = new QXGFXVertexState;
+    other->ModifyRefCount(1);
+    other->SetVertexBuffer(0, mpVertices);
+    other->mVertexBufferCount = 1;
+    other->mAttributes[0] = mpState->mAttributes[0];
+    other->mAttributes[1] = mpState->mAttributes[1];
+    other->mAttributeCount = 2;
+
+    EffectDrawRun run;
+    d3d11rec::CallCursor cursor;
+    ASSERT_TRUE(ExecuteEffectDraw(Item(0), mContext, run));
+    EXPECT_EQ(mLayouts.GetCount(), 1);
+    (void)CallNames(cursor);
+    ASSERT_TRUE(ExecuteEffectDraw(Item(0), mContext, run));
+    EXPECT_EQ(CallNames(cursor), (Calls{"IASetPrimitiveTopology", "Draw"}));
+
+    // Another vertex state: a layout of its own, bound for its draw.
+    EffectDrawItem moved = Item(0);
+    moved.mpVertexState = other;
+    ASSERT_TRUE(ExecuteEffectDraw(moved, mContext, run));
+    EXPECT_EQ(mLayouts.GetCount(), 2);
+    const Calls bound = CallNames(cursor);
+    EXPECT_NE(std::find(bound.begin(), bound.end(), "IASetInputLayout"), bound.end());
+    EXPECT_EQ(other->GetLastGPUFence(), 7u);
+
+    // An item that cannot draw, inside the run: nothing; the next drawable item draws again, with the
+    // first vertex state's layout.
+    EffectDrawItem none = Item(0);
+    none.mpProgram = nullptr;
+    EXPECT_FALSE(ExecuteEffectDraw(none, mContext, run));
+    EXPECT_TRUE(CallNames(cursor).empty());
+    ASSERT_TRUE(ExecuteEffectDraw(Item(0), mContext, run));
+    const Calls back = CallNames(cursor);
+    EXPECT_NE(std::find(back.begin(), back.end(), "IASetInputLayout"), back.end());
+
+    // A pass index out of range is refused inside a run too; the other pass draws with its program.
+    EXPECT_FALSE(ExecuteEffectDraw(Item(2), mContext, run));
+    ASSERT_TRUE(ExecuteEffectDraw(Item(1), mContext, run));
+    EXPECT_EQ(mContext.mProgramChanges, 2u);
+
+    // A new fence: the layout's entry counts as used at it.
+    mContext.mFence = 9;
+    ASSERT_TRUE(ExecuteEffectDraw(Item(1), mContext, run));
+    bool usedAtNine = false;
+    for (int32_t i = 0; i < mLayouts.GetCount(); ++i)
+        if (mLayouts.GetEntry(i).mpVertexState == mpState)
+            usedAtNine = mLayouts.GetEntry(i).mLastUsedFence == 9;
+    EXPECT_TRUE(usedAtNine);
+    EXPECT_EQ(mContext.mDrawCount, 6u);
+    mLayouts.ReleaseInputLayouts(other);
+    other->ModifyRefCount(-1);
+}
+
 // A draw record of a frame graph that carries an argument buffer is drawn from it.
 TEST_F(EffectDrawExecutionTest, AGraphDrawWithAnArgumentBufferDrawsIndirect)
 {

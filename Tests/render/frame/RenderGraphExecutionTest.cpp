@@ -82,13 +82,16 @@ TEST_F(RenderGraphExecutionTest, EqualKeysKeepInsertionOrderAndHiddenRecordsStay
 TEST_F(RenderGraphExecutionTest, LongPassesSortStablyToo)
 {
     // Draw keys (low bits always zero), keys differing only in a few middle bits, keys spread over
-    // all 64 bits with many ties, and keys all alike; runs above and below the wide-digit length.
+    // all 64 bits with many ties, keys all alike, draw keys over every layer, priority, order and
+    // depth, and keys differing in twelve bits; runs of lengths that take from one to many digits of
+    // different widths.
     struct Case
     {
         size_t count;
         int32_t keys;
     };
-    const Case cases[] = {{600, 0}, {6000, 0}, {600, 1}, {6000, 1}, {6000, 2}, {5000, 3}};
+    const Case cases[] = {{600, 0},  {6000, 0}, {600, 1},  {6000, 1},  {6000, 2}, {60, 2},
+                          {5000, 3}, {50, 4},   {3000, 4}, {40000, 4}, {700, 5},  {40000, 5}};
     for (const Case& c : cases)
     {
         RenderView* view = AddView("Main");
@@ -111,8 +114,14 @@ TEST_F(RenderGraphExecutionTest, LongPassesSortStablyToo)
                 draw->mSortKey = (random() % 13) << 30 | uint64_t{1} << 63;
             else if (c.keys == 2)
                 draw->mSortKey = random() % 40 * 0x0123456789ABCDEFull;
-            else
+            else if (c.keys == 3)
                 draw->mSortKey = 0x5000;
+            else if (c.keys == 4)
+                draw->mSortKey =
+                    MakeDrawSortKey(static_cast<int32_t>(random() % 4), static_cast<int32_t>(random() % 64) - 32,
+                                    static_cast<int32_t>(random() % 1100), static_cast<float>(random() % 2100) * 0.1f);
+            else
+                draw->mSortKey = (random() & 0xFFF) << 20;
             draw->mPrimitiveKind = i % 9 == 0 ? 0 : 4;
             if (draw->mPrimitiveKind != 0)
                 added.push_back(Added{draw->mSortKey, draw});

@@ -46,11 +46,12 @@ void SetSamplerOverrides(EffectParameterBindings& bindings, const QXEffectProgra
 
 QXRenderStateBlock MergeRenderState(const QXRenderStateBlock& item, const QXEffectPass& pass)
 {
-    QXRenderStateBlock merged;
-    for (int32_t word = 0; word < 3; ++word)
-        merged.mData.mData[word] = (pass.mRenderStateValue[word] & pass.mRenderStateMask[word]) |
-                                   (item.mData.mData[word] & ~pass.mRenderStateMask[word]);
-    return merged;
+    // Written out word by word: every draw merges its state.
+    const auto word = [&item, &pass](int32_t i) {
+        return (pass.mRenderStateValue[i] & pass.mRenderStateMask[i]) |
+               (item.mData.mData[i] & ~pass.mRenderStateMask[i]);
+    };
+    return QXRenderStateBlock(word(0), word(1), word(2));
 }
 
 const DrawParameters& ListOf(const DrawParameters* list)
@@ -61,13 +62,34 @@ const DrawParameters& ListOf(const DrawParameters* list)
 
 bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
 {
-    const QXEffectPass* pass = DrawablePass(item.mpProgram, item.mPass);
-    if (pass == nullptr || item.mpVertexState == nullptr || pass->mpPlatformProgram == nullptr ||
-        context.mpInputLayouts == nullptr || context.mpBindings == nullptr || context.mpDevice == nullptr)
-        return false;
-    const GFXPlatformInputLayout* layout = context.mpInputLayouts->GetInputLayout(
-        item.mpVertexState, item.mIndexSlot, pass->mpPlatformProgram, static_cast<int32_t>(context.mFence));
-    if (layout == nullptr)
+    EffectDrawRun run;
+    return ExecuteEffectDraw(item, context, run);
+}
+
+bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context, EffectDrawRun& run)
+{
+    // A fresh run matches an item without program or vertex state at pass and slot 0, and answers
+    // for it that it cannot draw.
+    if (item.mpVertexState != run.mpVertexState || item.mpProgram != run.mpProgram || item.mPass != run.mPass ||
+        item.mIndexSlot != run.mIndexSlot || context.mFence != run.mFence)
+    {
+        // The first item of a run: its program pass, vertex state and the context are checked and its
+        // layout looked up (the layout's entry counting as used at this fence), for it and the items
+        // after it that share them.
+        const QXEffectPass* checked = DrawablePass(item.mpProgram, item.mPass);
+        if (checked != nullptr &&
+            (checked->mpPlatformProgram == nullptr || item.mpVertexState == nullptr ||
+             context.mpInputLayouts == nullptr || context.mpBindings == nullptr || context.mpDevice == nullptr))
+            checked = nullptr;
+        run = EffectDrawRun{item.mpProgram, item.mPass, item.mpVertexState, item.mIndexSlot, context.mFence,
+                            checked,        nullptr};
+        if (checked != nullptr)
+            run.mpLayout = context.mpInputLayouts->GetInputLayout(
+                item.mpVertexState, item.mIndexSlot, checked->mpPlatformProgram, static_cast<int32_t>(context.mFence));
+    }
+    const QXEffectPass* pass = run.mpEffectPass;
+    const GFXPlatformInputLayout* layout = run.mpLayout;
+    if (pass == nullptr || layout == nullptr)
         return false;
     ++context.mDrawCount;
 
@@ -84,7 +106,9 @@ bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
     }
     bindings.Bind(ListOf(item.mpParameters), ListOf(item.mpPassParameters), pass->mParameterMask, context.mpTargets);
 
-    item.mpVertexState->SetLastGPUFence(context.mFence);
+    // The vertex state's fence only grows: after a run's first draw it already holds this one.
+    if (item.mpVertexState->GetLastGPUFence() < context.mFence)
+        item.mpVertexState->SetLastGPUFence(context.mFence);
     GFXDrawDesc draw;
     draw.mpVertexBinding = layout;
     draw.mRenderState = MergeRenderState(item.mRenderState, *pass);
@@ -100,7 +124,9 @@ bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context)
         draw.mIndirectOffset = item.mArgumentOffset;
     }
     context.mpDevice->Draw(draw);
-    bindings.ReleaseAcquiredTargets(context.mpTargets);
+    // Most draws acquire no render target.
+    if (bindings.mAcquiredCount != 0)
+        bindings.ReleaseAcquiredTargets(context.mpTargets);
     return true;
 }
 

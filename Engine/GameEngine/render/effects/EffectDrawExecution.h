@@ -17,6 +17,8 @@ class GFXPlatformContext_DX11;
 class QXGFXBuffer;
 class QXGFXVertexState;
 struct DrawParameters;
+struct GFXPlatformInputLayout;
+struct QXEffectPass;
 struct QXEffectProgram;
 struct Vector4;
 
@@ -65,10 +67,28 @@ struct EffectDrawContext
     uint32_t mClipPlaneCount = 0;
 };
 
+// What the checks of a draw item's program and pass and its input layout look-up answered for the
+// last item of a walk: the items of one pass, issued in key order, mostly share program, pass,
+// vertex state and index slot, and the next such item is not checked or looked up again. Holds for
+// one walk of a pass's records with one context, in which programs, vertex states and input layouts
+// stay as they are; a fresh run checks its first item.
+struct EffectDrawRun
+{
+    const QXEffectProgram* mpProgram = nullptr;
+    int32_t mPass = 0;
+    const QXGFXVertexState* mpVertexState = nullptr; // null: nothing remembered
+    uint32_t mIndexSlot = 0;
+    uint32_t mFence = 0;
+    const QXEffectPass* mpEffectPass = nullptr;       // null: the items are not drawable
+    const GFXPlatformInputLayout* mpLayout = nullptr; // null: no input layout
+};
+
 // False, drawing and binding nothing, for an item without program or vertex state, a pass index
 // out of range, a program not created yet (state below Released), a compute program, a pass without
 // platform program, or no input layout.
 bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context);
+// The same for one item of a walk that carries `run` from item to item.
+bool ExecuteEffectDraw(const EffectDrawItem& item, EffectDrawContext& context, EffectDrawRun& run);
 // False for an item without program, a pass index out of range, a program not created yet, a
 // graphics program or a pass whose compute shader has no platform shader.
 bool ExecuteEffectDispatch(const EffectDispatchItem& item, EffectDrawContext& context);

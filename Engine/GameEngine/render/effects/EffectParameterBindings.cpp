@@ -278,6 +278,20 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
 void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
                                    const EffectParameterMask& passMask, FrameTargetTable* targets)
 {
+    // Most draws of a pass bind nothing from a list of their own and find every type the pass's list
+    // bound for the previous draw still held: they need no walk at all.
+    const TypeSet passSet = SetOf(passMask);
+    const PassListMemo& memo = mPassMemo;
+    if ((mpContext == nullptr || mpContext->mViewSlotClears == mViewSlotClears) &&
+        !SharesType(drawList.mMask, passSet) && memo.mpList == &passList && memo.mpGroup == passList.mpGroup &&
+        memo.mpNext == passList.mpNext && SameSet(memo.mListMask, passList.mMask) && IsSubsetOf(passSet, memo.mTypes))
+        return;
+    BindWalking(drawList, passList, passMask, targets);
+}
+
+void EffectParameterBindings::BindWalking(const DrawParameters& drawList, const DrawParameters& passList,
+                                          const EffectParameterMask& passMask, FrameTargetTable* targets)
+{
     FollowViewSlotClears();
     TypeSet needed = SetOf(passMask);
     WalkList(needed, drawList, targets);

@@ -846,6 +846,9 @@ void RecordProgramUse(const QXEffectProgram* program, const QXRenderStateBlock& 
 
 void QXEffectCache::NoteDrawUse(const EffectDrawItem& item)
 {
+    // Every draw of a frame comes here; a preload recording seldom runs.
+    if (!QXEffectPreload::IsRecording())
+        return;
     const GFXPlatformVertexLayout* layout = item.mpVertexState != nullptr && item.mIndexSlot < kGFXMaxIndexBuffers
                                                 ? item.mpVertexState->mpPlatformLayout[item.mIndexSlot]
                                                 : nullptr;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace
@@ -34,19 +35,79 @@ struct SortScratch
 thread_local SortScratch tScratch;
 
 constexpr size_t kInsertionSortLimit = 48;
-// Digits of 11 bits for long runs (fewer passes), of 8 for shorter ones, where clearing and summing
-// the larger buckets would cost more than the pass saved.
-constexpr uint32_t kRadixWideBits = 11;
-constexpr uint32_t kRadixNarrowBits = 8;
-constexpr size_t kRadixWideLimit = 4096;
-constexpr uint32_t kRadixMaxBuckets = 1u << kRadixWideBits;
-constexpr uint32_t kRadixMaxDigits = (64 + kRadixNarrowBits - 1) / kRadixNarrowBits;
+// A digit's width is picked per sort from these, for the fewest instructions: each digit costs a
+// pass over the entries and a pass over its buckets, so long runs take wide digits (fewer passes)
+// and shorter ones narrow digits, where clearing and summing many buckets would cost more than the
+// pass saved.
+constexpr uint32_t kRadixMinBits = 6;
+constexpr uint32_t kRadixMaxBits = 13;
+// The rough cost of one entry and of one bucket in a digit's passes, in instructions.
+constexpr size_t kRadixEntryCost = 16;
+constexpr size_t kRadixBucketCost = 6;
+
+// The digit width for `count` keys that differ in `span` bits.
+uint32_t RadixDigitBits(size_t count, uint32_t span)
+{
+    uint32_t best = kRadixMinBits;
+    size_t bestCost = ~size_t{0};
+    for (uint32_t bits = kRadixMinBits; bits <= kRadixMaxBits; ++bits)
+    {
+        const size_t digits = (span + bits - 1) / bits;
+        const size_t cost = digits * (count * kRadixEntryCost + (size_t{1} << bits) * kRadixBucketCost);
+        if (cost < bestCost)
+        {
+            best = bits;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+// Counts every digit of every key (bits from `low` on) into its row of `rows`, `buckets` apart; the
+// common digit counts take a loop written out per digit.
+template <uint32_t... Digit>
+void CountFixedDigits(const SortEntry* entries, size_t count, uint32_t low, uint32_t bits, uint32_t* rows,
+                      uint32_t buckets, std::integer_sequence<uint32_t, Digit...>)
+{
+    const uint64_t mask = buckets - 1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = entries[i].mKey >> low;
+        (++rows[Digit * buckets + ((key >> (bits * Digit)) & mask)], ...);
+    }
+}
+
+void CountDigits(const SortEntry* entries, size_t count, uint32_t low, uint32_t bits, uint32_t digits, uint32_t* rows,
+                 uint32_t buckets)
+{
+    switch (digits)
+    {
+    case 1:
+        return CountFixedDigits(entries, count, low, bits, rows, buckets, std::make_integer_sequence<uint32_t, 1>());
+    case 2:
+        return CountFixedDigits(entries, count, low, bits, rows, buckets, std::make_integer_sequence<uint32_t, 2>());
+    case 3:
+        return CountFixedDigits(entries, count, low, bits, rows, buckets, std::make_integer_sequence<uint32_t, 3>());
+    case 4:
+        return CountFixedDigits(entries, count, low, bits, rows, buckets, std::make_integer_sequence<uint32_t, 4>());
+    default: break;
+    }
+    const uint64_t mask = buckets - 1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = entries[i].mKey >> low;
+        for (uint32_t d = 0; d < digits; ++d)
+            ++rows[d * buckets + ((key >> (bits * d)) & mask)];
+    }
+}
 
 // Stable by construction: the entries arrive in insertion order and every step keeps the order of
 // equal keys. Short runs take an insertion sort; longer ones a least-significant-digit radix sort
-// over only the bits that differ between the keys (a draw key's low 26 bits are always zero),
-// skipping a digit all keys share.
-void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare, std::vector<uint32_t>& countRows)
+// over only the bits that differ between the keys (`anySet` and `allSet` are the OR and the AND of
+// every key; a draw key's low 26 bits are always zero), skipping a digit all keys share. Answers
+// where the sorted entries lie: `entries` or the spare buffer.
+const SortEntry* SortEntries(SortEntry* entries, size_t count, uint64_t anySet, uint64_t allSet,
+                             std::vector<SortEntry>& spare, std::vector<uint32_t>& countRows)
 {
     if (count < kInsertionSortLimit)
     {
@@ -58,37 +119,26 @@ void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare
                 entries[j] = entries[j - 1];
             entries[j] = entry;
         }
-        return;
-    }
-    uint64_t anySet = 0;
-    uint64_t allSet = ~uint64_t{0};
-    for (size_t i = 0; i < count; ++i)
-    {
-        anySet |= entries[i].mKey;
-        allSet &= entries[i].mKey;
+        return entries;
     }
     const uint64_t differing = anySet ^ allSet;
     if (differing == 0)
-        return;
+        return entries;
     const uint32_t low = static_cast<uint32_t>(__builtin_ctzll(differing));
     const uint32_t high = 64 - static_cast<uint32_t>(__builtin_clzll(differing));
-    const uint32_t bits = count >= kRadixWideLimit ? kRadixWideBits : kRadixNarrowBits;
+    const uint32_t bits = RadixDigitBits(count, high - low);
     const uint32_t buckets = 1u << bits;
     const uint64_t digitMask = buckets - 1;
     const uint32_t digits = (high - low + bits - 1) / bits;
-    countRows.resize(static_cast<size_t>(kRadixMaxDigits) * kRadixMaxBuckets);
-    const auto counts = [&countRows](uint32_t d) {
-        return countRows.data() + static_cast<size_t>(d) * kRadixMaxBuckets;
+    if (countRows.size() < static_cast<size_t>(digits) * buckets)
+        countRows.resize(static_cast<size_t>(digits) * buckets);
+    const auto counts = [&countRows, buckets](uint32_t d) {
+        return countRows.data() + static_cast<size_t>(d) * buckets;
     };
-    for (uint32_t d = 0; d < digits; ++d)
-        std::fill(counts(d), counts(d) + buckets, 0u);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint64_t key = entries[i].mKey >> low;
-        for (uint32_t d = 0; d < digits; ++d)
-            ++counts(d)[(key >> (bits * d)) & digitMask];
-    }
-    spare.resize(count);
+    std::fill(counts(0), counts(digits), 0u);
+    CountDigits(entries, count, low, bits, digits, countRows.data(), buckets);
+    if (spare.size() < count)
+        spare.resize(count);
     SortEntry* source = entries;
     SortEntry* target = spare.data();
     for (uint32_t d = 0; d < digits; ++d)
@@ -110,8 +160,7 @@ void SortEntries(SortEntry* entries, size_t count, std::vector<SortEntry>& spare
         source = target;
         target = swap;
     }
-    if (source != entries)
-        std::copy(source, source + count, entries);
+    return source;
 }
 
 // Gathers the records of a newest-first list that take part, sorts them and returns them in issue
@@ -120,21 +169,30 @@ template <class Record, class Take>
 uint32_t OrderRecords(const Record* newest, uint32_t count, Take take, const Record* const*& out)
 {
     SortScratch& scratch = tScratch;
-    scratch.mEntries.resize(count);
+    if (scratch.mEntries.size() < count)
+        scratch.mEntries.resize(count);
     uint32_t slot = count;
     uint32_t index = count;
+    uint64_t anySet = 0;
+    uint64_t allSet = ~uint64_t{0};
+    SortEntry* gathered = scratch.mEntries.data();
     for (const Record* record = newest; record != nullptr && index > 0; record = record->mpNext)
     {
         --index;
         if (take(*record))
-            scratch.mEntries[--slot] = SortEntry{record->mSortKey, record};
+        {
+            const uint64_t key = record->mSortKey;
+            anySet |= key;
+            allSet &= key;
+            gathered[--slot] = SortEntry{key, record};
+        }
     }
     const uint32_t taken = count - slot;
-    SortEntry* entries = scratch.mEntries.data() + slot;
-    SortEntries(entries, taken, scratch.mSpare, scratch.mCounts);
-    scratch.mOrdered.resize(taken);
+    const SortEntry* sorted = SortEntries(gathered + slot, taken, anySet, allSet, scratch.mSpare, scratch.mCounts);
+    if (scratch.mOrdered.size() < taken)
+        scratch.mOrdered.resize(taken);
     for (uint32_t i = 0; i < taken; ++i)
-        scratch.mOrdered[i] = entries[i].mpRecord;
+        scratch.mOrdered[i] = sorted[i].mpRecord;
     out = reinterpret_cast<const Record* const*>(scratch.mOrdered.data());
     return taken;
 }
@@ -492,6 +550,9 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
     {
         const DrawCall* const* ordered = nullptr;
         const uint32_t count = OrderRenderPassDraws(pass, view, ordered);
+        EffectDrawRun run;
+        // Every field but the scissor (none for a graph's draws) is set for each draw.
+        EffectDrawItem item;
         for (uint32_t i = 0; i < count; ++i)
         {
             // Key order is not the order the records lie in on the heap: the record a few draws
@@ -501,7 +562,6 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             const DrawCall& draw = *ordered[i];
             if (state.mpObserver != nullptr)
                 state.mpObserver->OnDraw(draw, draw.mSortKey);
-            EffectDrawItem item;
             item.mpProgram = draw.mpProgramSet;
             item.mPass = draw.mProgramIndex;
             item.mpVertexState = draw.mpGeometry;
@@ -515,7 +575,7 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
             item.mpArguments = draw.mpIndirectBuffer;
             item.mArgumentOffset = draw.mIndirectOffset;
-            if (ExecuteEffectDraw(item, state.mDraw))
+            if (ExecuteEffectDraw(item, state.mDraw, run))
                 QXEffectCache::NoteDrawUse(item);
         }
     }
