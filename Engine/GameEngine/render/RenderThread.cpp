@@ -684,18 +684,19 @@ void ThreadProc(void* argument)
             context.mFence = fence;
             context.mpRecordValue = &record.mValue;
             context.mpRecordCount = &record.mCount;
-            // A graph with nothing to run and a frame without targets of its own (an idle frame) draw
-            // nothing: they need neither the frame's target table nor its bindings, and building them
-            // would only touch memory.
-            const bool drawsNothing = graph != nullptr && graph->IsEmpty() &&
-                                      (chosen->mpTargets == nullptr || chosen->mpTargets->GetFirstTarget() == nullptr);
             // Neither the frame's graph nor the pass's own runs anything (a frame that only names a
             // target kept by somebody else, say): no pass acquires a target or binds a parameter.
+            // While the pass's own graph holds an overlay, it draws beside the frame's empty graph
+            // and needs the bindings and the target table as beside any other frame.
             const bool runsNothing =
                 graph != nullptr && graph->IsEmpty() && (ownGraph == nullptr || ownGraph->IsEmpty());
+            // Nothing runs and the frame has no targets of its own (an idle frame): not even the
+            // targets need stamping, and building a table would only touch memory.
+            const bool drawsNothing =
+                runsNothing && (chosen->mpTargets == nullptr || chosen->mpTargets->GetFirstTarget() == nullptr);
             // What the frame's draws bind, parameter type by parameter type: empty at every frame.
             std::optional<EffectParameterBindings> bindings;
-            if (!drawsNothing && !runsNothing)
+            if (!runsNothing)
             {
                 bindings.emplace(GetGFXPlatformContext());
                 bindings->BeginFrame(chosen != nullptr ? chosen->mFrameNumber : passNumber,
