@@ -27,6 +27,7 @@
 
 #include "lua.hpp"
 
+#include <cstring>
 #include <memory>
 
 namespace
@@ -195,6 +196,75 @@ TEST_F(GameLoopTest, OnlyFramesWithTimePumpTheStoreClients)
     EXPECT_EQ(steam_standin::GetRecorded().runCallbacksCalls, before + 1);
     ForgetStoreClientsForTesting();
     steam_standin::Configure(steam_standin::Settings());
+}
+
+namespace
+{
+// What the frame rows saw: the rows traced, those of them that ask the frame delta, and whether any
+// row after the frame timer's wait saw another delta than the first one after it.
+struct FrameRowsSeen
+{
+    int rows = 0;
+    int timedRows = 0;
+    bool waited = false;
+    float delta = 0.0f;
+    bool deltaChanged = false;
+};
+FrameRowsSeen gFrameRowsSeen;
+
+void RecordFrameRow(EngineStepTable table, const EngineStep& step)
+{
+    if (table != EngineStepTable::Frame)
+        return;
+    FrameRowsSeen& seen = gFrameRowsSeen;
+    ++seen.rows;
+    if (step.condition != nullptr && step.condition == GetEngineSteps(table).steadyCondition)
+        ++seen.timedRows;
+    const float delta = FrameTimer::GetFrameDelta();
+    if (!seen.waited)
+    {
+        // Row 3 is traced before its wait: the rows after it see this frame's delta.
+        seen.waited = std::strcmp(step.id, "3") != 0;
+        seen.delta = delta;
+    }
+    else if (delta != seen.delta)
+    {
+        seen.deltaChanged = true;
+    }
+}
+} // namespace
+
+// The frame table asks its steady condition (the frame has time) once a frame: that holds only while
+// no row after the wait changes the frame delta, which a frame of every row checks here.
+TEST_F(GameLoopTest, TheFrameDeltaStaysAsTheWaitLeftItThroughEveryRow)
+{
+    const EngineStepList frame = GetEngineSteps(EngineStepTable::Frame);
+    ASSERT_NE(frame.steadyCondition, nullptr);
+    int timedRows = 0;
+    for (size_t i = 0; i < frame.count; ++i)
+        timedRows += frame.steps[i].condition == frame.steadyCondition ? 1 : 0;
+    ASSERT_GT(timedRows, 0);
+    SetEngineStepTraceHook(&RecordFrameRow);
+    const struct
+    {
+        const char* what;
+        uint32_t gapMs;
+        int timedRows;
+    } cases[] = {
+        {"a frame with time", 16, timedRows},
+        {"a frame without time", 0, 0},
+        {"a second frame with time", 33, timedRows},
+    };
+    for (const auto& c : cases)
+    {
+        gFrameRowsSeen = FrameRowsSeen();
+        mClock.Advance(c.gapMs);
+        GameEngine::Loop();
+        EXPECT_FALSE(gFrameRowsSeen.deltaChanged) << c.what;
+        EXPECT_EQ(gFrameRowsSeen.timedRows, c.timedRows) << c.what;
+        EXPECT_EQ(gFrameRowsSeen.delta > 0.0f, c.gapMs > 0) << c.what;
+    }
+    SetEngineStepTraceHook(nullptr);
 }
 
 TEST_F(GameLoopTest, FrameOfMoreThanHalfASecondRecordsFrameTime)

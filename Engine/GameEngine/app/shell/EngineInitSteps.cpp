@@ -419,10 +419,10 @@ const EngineStep kInitializeRenderSteps[] = {
 
 EngineStepList GetInitializeSteps()
 {
-    return {kInitializeSteps, sizeof(kInitializeSteps) / sizeof(kInitializeSteps[0])};
+    return {kInitializeSteps, sizeof(kInitializeSteps) / sizeof(kInitializeSteps[0]), nullptr};
 }
 
 EngineStepList GetInitializeRenderSteps()
 {
-    return {kInitializeRenderSteps, sizeof(kInitializeRenderSteps) / sizeof(kInitializeRenderSteps[0])};
+    return {kInitializeRenderSteps, sizeof(kInitializeRenderSteps) / sizeof(kInitializeRenderSteps[0]), nullptr};
 }

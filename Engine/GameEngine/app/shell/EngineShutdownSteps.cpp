@@ -391,10 +391,10 @@ const EngineStep kShutdownRenderSteps[] = {
 
 EngineStepList GetShutdownSteps()
 {
-    return {kShutdownSteps, sizeof(kShutdownSteps) / sizeof(kShutdownSteps[0])};
+    return {kShutdownSteps, sizeof(kShutdownSteps) / sizeof(kShutdownSteps[0]), nullptr};
 }
 
 EngineStepList GetShutdownRenderSteps()
 {
-    return {kShutdownRenderSteps, sizeof(kShutdownRenderSteps) / sizeof(kShutdownRenderSteps[0])};
+    return {kShutdownRenderSteps, sizeof(kShutdownRenderSteps) / sizeof(kShutdownRenderSteps[0]), nullptr};
 }

@@ -28,7 +28,7 @@ EngineStepList GetEngineSteps(EngineStepTable table)
     case EngineStepTable::ShutdownRender: return GetShutdownRenderSteps();
     case EngineStepTable::Frame: return GetFrameSteps();
     }
-    return {nullptr, 0};
+    return {nullptr, 0, nullptr};
 }
 
 const char* GetEngineStepTableName(EngineStepTable table)
@@ -41,11 +41,25 @@ void RunEngineSteps(EngineStepTable table)
 {
     const EngineStepList list = GetEngineSteps(table);
     const FilledRows& filled = gFilled[static_cast<size_t>(table)];
+    // The steady condition once asked this run: a row naming the one that held runs without asking
+    // (two compares, the idle frame's common row), one naming the one that failed is skipped.
+    bool (*const steady)() = list.steadyCondition;
+    bool (*held)() = nullptr;
+    bool (*failed)() = nullptr;
     for (size_t i = 0; i < list.count; ++i)
     {
         const EngineStep& step = list.steps[i];
-        if (step.condition != nullptr && !step.condition())
-            continue;
+        bool (*const condition)() = step.condition;
+        if (condition != nullptr && condition != held)
+        {
+            if (condition == failed)
+                continue;
+            const bool holds = condition();
+            if (condition == steady)
+                (holds ? held : failed) = condition;
+            if (!holds)
+                continue;
+        }
         if (gTraceHook != nullptr)
             gTraceHook(table, step);
         bool (*function)() = step.function != nullptr ? step.function : filled.functions[i];

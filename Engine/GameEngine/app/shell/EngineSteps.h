@@ -31,12 +31,16 @@ struct EngineStepList
 {
     const EngineStep* steps;
     size_t count;
+    // A condition whose answer no row of the table can change once the table has asked it (null:
+    // none): a run asks it once, at its first row that names it, and keeps the answer for the others.
+    bool (*steadyCondition)();
 };
 
 EngineStepList GetEngineSteps(EngineStepTable table);
 const char* GetEngineStepTableName(EngineStepTable table);
 
-// Runs a table's rows in order: each row whose condition holds is traced, then called.
+// Runs a table's rows in order: each row whose condition holds is traced, then called. The table's
+// steady condition is asked once a run.
 void RunEngineSteps(EngineStepTable table);
 
 // Told about every row that runs, before its function (tests record the order). Null removes it.

@@ -49,6 +49,9 @@ constexpr float kSlowFrameSeconds = 0.5f;
 // The property-change pass that runs between the frame's updates.
 constexpr auto kPropagateChanges = &EngineStepCall<&PropertySet::ProcessModifiedSets>;
 
+// The frame delta is stored only by FrameTimer::Wait (row 3, before every row that asks this) and by
+// the frame timer's test helpers, which no row calls: its answer is the same for every row of a frame,
+// so the table asks it once.
 bool PositiveDelta()
 {
     return FrameTimer::GetFrameDelta() > 0.0f;
@@ -309,7 +312,7 @@ const EngineStep kFrameSteps[] = {
 
 EngineStepList GetFrameSteps()
 {
-    return {kFrameSteps, sizeof(kFrameSteps) / sizeof(kFrameSteps[0])};
+    return {kFrameSteps, sizeof(kFrameSteps) / sizeof(kFrameSteps[0]), &PositiveDelta};
 }
 
 GameLoopState& GetGameLoopState()

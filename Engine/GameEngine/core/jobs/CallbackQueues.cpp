@@ -8,6 +8,7 @@
 #include "os/Sleep.h"
 #include "os/SystemInfo.h"
 
+#include <atomic>
 #include <new>
 
 namespace
@@ -42,7 +43,8 @@ bool DeliveredWhileLooking(const std::atomic<uint64_t>& delivery)
 struct CallbackQueue
 {
     CriticalSection lock{CriticalSection::kDefaultSpinCount};
-    int32_t count = 0;
+    // Changed under the lock; read without it by a drain that finds nothing queued.
+    std::atomic<int32_t> count{0};
     CallbackRecord* head = nullptr;
     CallbackRecord* tail = nullptr;
 
@@ -53,7 +55,7 @@ struct CallbackQueue
         (tail != nullptr ? tail->next : head) = record;
         tail = record;
         record->inQueue = true;
-        ++count;
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
     void RemoveLocked(CallbackRecord* record)
     {
@@ -63,7 +65,7 @@ struct CallbackQueue
         (record->next != nullptr ? record->next->prev : tail) = record->prev;
         record->prev = record->next = nullptr;
         record->inQueue = false;
-        --count;
+        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_release);
     }
 };
 
@@ -263,6 +265,11 @@ void CallbackQueues::Drain(int32_t queue)
     CallbackQueue& q = gQueues[queue];
     for (;;)
     {
+        // An empty queue is left without its lock (the render frame and the frame steps drain it
+        // several times a frame, most often with nothing queued): a record appended meanwhile waits
+        // for the next drain, as it would had it come just after the lock.
+        if (q.count.load(std::memory_order_acquire) == 0)
+            return;
         q.lock.Enter();
         CallbackRecord* record = q.head;
         if (record != nullptr)
@@ -342,7 +349,7 @@ int32_t CallbackQueues::GetCount(int32_t queue)
         return 0;
     CallbackQueue& q = gQueues[queue];
     q.lock.Enter();
-    const int32_t count = q.count;
+    const int32_t count = q.count.load(std::memory_order_relaxed);
     q.lock.Leave();
     return count;
 }
