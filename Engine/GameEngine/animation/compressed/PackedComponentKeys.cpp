@@ -113,6 +113,14 @@ void PackedComponentKeys<T>::ReadBlockHeader()
 namespace
 {
 
+// The bits from the read position that a run of keys of `keyBits` each may read: keys that come
+// with one load may go on to the stream's end (`bitsLeft`), others only through the bits that
+// unchecked loads reach.
+uint32_t RunBits(uint32_t keyBits, uint32_t unchecked, uint32_t bitsLeft)
+{
+    return keyBits <= BitBuffer::kLoadedBits ? bitsLeft : unchecked;
+}
+
 // The lanes of the first four components that carry codes (width above 0).
 template <uint32_t kComponents>
 PackedLaneBits PackedCodeLanes(const uint8_t* widths)
@@ -256,7 +264,8 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count, uint32_t keysInBlockAfter
     }
     const float scale = mBlockScale;
     const PackedLaneBits codeLanes = PackedCodeLanes<kComponents>(widths);
-    auto decodeKey = [&](auto read, auto everyCode) {
+    auto decodeKey = [&](auto read, auto everyCode) __attribute__((always_inline))
+    {
         PackedAddCodes<T, kDeltaBlock, decltype(everyCode)::value>(value, value, running, widths, quantisers, codeLanes,
                                                                    scale, read);
         head = (head + 1) & 3;
@@ -285,15 +294,24 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count, uint32_t keysInBlockAfter
         }
         // Codes of 31 bits or fewer are exact as signed numbers, whose conversion to float rounds
         // as the unsigned one does and is the cheaper.
-        auto decodeKeys = [&](auto code) {
+        // Keys whose load stays within the stored bytes, then (at the stream's end) those whose
+        // codes end inside the stream but whose load would not.
+        const uint32_t unchecked = mValues.GetUncheckedBits();
+        const uint32_t loaded = std::min(count, unchecked / keyBits);
+        const BitBuffer& bits = mValues;
+        auto decodeKeys = [&](auto code) __attribute__((always_inline))
+        {
             using Code = decltype(code);
-            for (uint32_t k = 0; k < count; ++k)
+            auto decodeFrom = [&](uint64_t word) __attribute__((always_inline))
             {
-                const uint64_t word = BitBuffer::LoadWord(data, position);
                 position += keyBits;
                 decodeKey([&](uint32_t c, uint32_t) { return static_cast<Code>((word >> offsets[c]) & masks[c]); },
                           std::true_type());
-            }
+            };
+            for (uint32_t k = 0; k < loaded; ++k)
+                decodeFrom(BitBuffer::LoadWord(data, position));
+            for (uint32_t k = loaded; k < count; ++k)
+                decodeFrom(bits.LoadWordInside(position));
         };
         if (widest < 32)
             decodeKeys(int32_t{});
@@ -348,7 +366,11 @@ bool PackedComponentKeys<T>::ReadBlockHeaderInRun(uint32_t keysWanted, uint32_t&
         rules);
     uint32_t keys = std::min<uint32_t>(rules.mKeyCount, keysWanted);
     if (rules.mKeyBits > 0)
-        keys = std::min(keys, (unchecked - (position - start)) / rules.mKeyBits);
+    {
+        const uint32_t header = position - start;
+        keys = std::min(keys,
+                        RunBits(rules.mKeyBits, unchecked - header, mValues.GetBitsLeft() - header) / rules.mKeyBits);
+    }
     if (!widthsInRange || keys == 0)
         return false;
     run = keys;
@@ -377,7 +399,8 @@ void PackedComponentKeys<T>::DecodeThrough(int32_t key)
             {
                 run = std::min<uint32_t>(mBlockKeyCount - 1 - mKeysInBlock, keysWanted);
                 if (mKeyBits > 0)
-                    run = std::min(run, mValues.GetUncheckedBits() / mKeyBits);
+                    run =
+                        std::min(run, RunBits(mKeyBits, mValues.GetUncheckedBits(), mValues.GetBitsLeft()) / mKeyBits);
                 keysInBlockAfter = mKeysInBlock + run;
             }
             else if (ReadBlockHeaderInRun(keysWanted, run))
