@@ -66,11 +66,8 @@ uint32_t BitBuffer::ReadBitsNearEnd(uint32_t bits)
     if (position <= mSizeInBits && bits <= mSizeInBits - position)
     {
         // Inside the stream, but fewer than 8 bytes from the field's first byte on.
-        const uint32_t byte = position >> 3;
-        uint64_t word = 0;
-        std::memcpy(&word, mpData + byte, mByteCount - byte < 8 ? mByteCount - byte : 8);
         mReadPosition = position + bits;
-        return LowBits(word >> (position & 7), bits);
+        return LowBits(LoadWordInside(position), bits);
     }
     // The bits that remain, then zeros.
     uint32_t value = 0;

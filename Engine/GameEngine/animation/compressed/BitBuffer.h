@@ -55,6 +55,17 @@ public:
     // field that ends inside them starts where a whole 8-byte load stays within the stored bytes.
     // Decoders of long runs of fields check a run once against it instead of field by field.
     uint32_t GetUncheckedBits() const { return mReadPosition < mWordReadEnd ? mWordReadEnd - mReadPosition : 0; }
+    // Bits from the read position to the end of the stream (0 past it).
+    uint32_t GetBitsLeft() const { return mReadPosition < mSizeInBits ? mSizeInBits - mReadPosition : 0; }
+    // The bits from bit `position` on as LoadWord gives them, for any position inside the stream:
+    // bytes past its end read as zeros (so a field that ends inside the stream reads right).
+    uint64_t LoadWordInside(uint32_t position) const
+    {
+        const uint32_t byte = position >> 3;
+        uint64_t word = 0;
+        std::memcpy(&word, mpData + byte, mByteCount - byte < 8 ? mByteCount - byte : 8);
+        return word >> (position & 7);
+    }
     // At least this many bits from any position come with one LoadWord.
     static constexpr uint32_t kLoadedBits = 57;
     // The bits from bit `position` of `pData` on, the first in bit 0 (kLoadedBits of them or more);

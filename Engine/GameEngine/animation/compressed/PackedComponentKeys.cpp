@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
@@ -109,25 +110,62 @@ void PackedComponentKeys<T>::ReadBlockHeader()
     mKeysInBlock = 0;
 }
 
-template <class T>
-template <bool kDeltaBlock, class ReadCode>
-inline void PackedComponentKeys<T>::AddCodes(const float* previous, float* slot, float* running, const uint8_t* widths,
-                                             const float* quantisers, float scale, ReadCode read)
+namespace
 {
+
+// The bits from the read position that a run of keys of `keyBits` each may read: keys that come
+// with one load may go on to the stream's end (`bitsLeft`), others only through the bits that
+// unchecked loads reach.
+uint32_t RunBits(uint32_t keyBits, uint32_t unchecked, uint32_t bitsLeft)
+{
+    return keyBits <= BitBuffer::kLoadedBits ? bitsLeft : unchecked;
+}
+
+// The lanes of the first four components that carry codes (width above 0).
+template <uint32_t kComponents>
+PackedLaneBits PackedCodeLanes(const uint8_t* widths)
+{
+    PackedLaneBits present = {};
+#pragma GCC unroll 4
+    for (uint32_t c = 0; c < 4 && c < kComponents; ++c)
+        present[c] = widths[c] > 0 ? ~0u : 0u;
+    return present;
+}
+
+// The key after `previous` into `slot` from its codes, which `read(c, width)` gives: each code
+// turns into a change of its component over the block's rules (widths, quantisers, scale), which
+// delta blocks add to the component's previous change (`running`, updated). `codeLanes` are the
+// first four components' lanes with codes (PackedCodeLanes). With kEveryCode, `read` is asked for
+// every component, and gives 0 for those without codes, so that no choice depends on a width;
+// otherwise only for components with codes, in order.
+template <class T, bool kDeltaBlock, bool kEveryCode, class ReadCode>
+inline void PackedAddCodes(const float* previous, float* slot, float* running, const uint8_t* widths,
+                           const float* quantisers, PackedLaneBits codeLanes, float scale, ReadCode read)
+{
+    using Traits = PackedComponentTraits<T>;
+    constexpr uint32_t kComponents = kPackedComponents<T>;
     uint32_t c = 0;
     if constexpr (kComponents >= 4)
     {
         // The first four components as lanes: their codes read in order, then one packed
         // divide (or multiply) for all four.
         PackedLanes codes = {};
-        PackedLaneBits present = {};
-#pragma GCC unroll 4
-        for (; c < 4; ++c)
+        if constexpr (kEveryCode)
         {
-            if (widths[c] > 0)
+            // The four codes as one integer register, converted together.
+            using Code = decltype(read(0u, 0u));
+            using CodeLanes = std::conditional_t<std::is_signed_v<Code>, PackedLaneInts, PackedLaneBits>;
+            const CodeLanes ints = {read(0, widths[0]), read(1, widths[1]), read(2, widths[2]), read(3, widths[3])};
+            codes = __builtin_convertvector(ints, PackedLanes);
+            c = 4;
+        }
+        else
+        {
+#pragma GCC unroll 4
+            for (; c < 4; ++c)
             {
-                codes[c] = static_cast<float>(read(widths[c]));
-                present[c] = ~0u;
+                if (widths[c] > 0)
+                    codes[c] = static_cast<float>(read(c, widths[c]));
             }
         }
         const PackedLanes q = LoadPackedLanes(quantisers);
@@ -136,7 +174,7 @@ inline void PackedComponentKeys<T>::AddCodes(const float* previous, float* slot,
             delta = codes * (2.0f * scale) * q - scale;
         else
             delta = codes / q * (2.0f * scale) - scale;
-        delta = KeepPackedLanes(delta, present);
+        delta = KeepPackedLanes(delta, codeLanes);
         if constexpr (kDeltaBlock)
             delta += LoadPackedLanes(running);
         StorePackedLanes(running, delta);
@@ -147,13 +185,15 @@ inline void PackedComponentKeys<T>::AddCodes(const float* previous, float* slot,
     {
         const uint32_t width = widths[c];
         float delta = 0.0f;
-        if (width > 0)
+        if (kEveryCode || width > 0)
         {
-            const float code = static_cast<float>(read(width));
+            const float code = static_cast<float>(read(c, width));
             if constexpr (Traits::kReciprocalWidths)
                 delta = code * (2.0f * scale) * quantisers[c] - scale;
             else
                 delta = code / quantisers[c] * (2.0f * scale) - scale;
+            if (kEveryCode && width == 0)
+                delta = 0.0f;
         }
         if constexpr (kDeltaBlock)
             delta += running[c];
@@ -162,6 +202,8 @@ inline void PackedComponentKeys<T>::AddCodes(const float* previous, float* slot,
     }
     Traits::Finish(slot);
 }
+
+} // namespace
 
 template <class T>
 void PackedComponentKeys<T>::DecodeNextKey()
@@ -181,11 +223,14 @@ void PackedComponentKeys<T>::DecodeNextKey()
     }
     if (mKeysInBlock >= mBlockKeyCount)
         ReadBlockHeader();
-    auto read = [this](uint32_t width) { return mValues.ReadBits(width); };
+    auto read = [this](uint32_t, uint32_t width) { return mValues.ReadBits(width); };
+    const PackedLaneBits codeLanes = PackedCodeLanes<kComponents>(mWidths);
     if (mBlockDelta)
-        AddCodes<true>(mWindow[previous], slot, mRunningDelta, mWidths, mQuantisers, mBlockScale, read);
+        PackedAddCodes<T, true, false>(mWindow[previous], slot, mRunningDelta, mWidths, mQuantisers, codeLanes,
+                                       mBlockScale, read);
     else
-        AddCodes<false>(mWindow[previous], slot, mRunningDelta, mWidths, mQuantisers, mBlockScale, read);
+        PackedAddCodes<T, false, false>(mWindow[previous], slot, mRunningDelta, mWidths, mQuantisers, codeLanes,
+                                        mBlockScale, read);
     mModeHistory |= mCurrentMode;
     if (mDecodedKey == 0)
     {
@@ -218,15 +263,15 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count, uint32_t keysInBlockAfter
         value[c] = mWindow[head][c];
     }
     const float scale = mBlockScale;
-    uint32_t history = mModeHistory;
-    const uint32_t mode = mCurrentMode;
-    auto decodeKey = [&](auto read) {
-        AddCodes<kDeltaBlock>(value, value, running, widths, quantisers, scale, read);
+    const PackedLaneBits codeLanes = PackedCodeLanes<kComponents>(widths);
+    auto decodeKey = [&](auto read, auto everyCode) __attribute__((always_inline))
+    {
+        PackedAddCodes<T, kDeltaBlock, decltype(everyCode)::value>(value, value, running, widths, quantisers, codeLanes,
+                                                                   scale, read);
         head = (head + 1) & 3;
 #pragma GCC unroll 8
         for (uint32_t c = 0; c < kComponents; ++c)
             mWindow[head][c] = value[c];
-        history = (history << 2) | mode;
     };
     const uint8_t* data = mValues.GetData();
     uint32_t position = mValues.GetReadPosition();
@@ -234,29 +279,61 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count, uint32_t keysInBlockAfter
     if (keyBits > 0 && keyBits <= BitBuffer::kLoadedBits)
     {
         // All codes of a key come with one load (keys without codes read nothing: the run may
-        // reach past the unchecked bits).
-        for (uint32_t k = 0; k < count; ++k)
+        // reach past the unchecked bits). Where each code lies in that load, and its mask (0 for
+        // a component without codes), hold for the whole run.
+        uint8_t offsets[kComponents];
+        uint64_t masks[kComponents];
+        uint32_t offset = 0;
+        uint32_t widest = 0;
+        for (uint32_t c = 0; c < kComponents; ++c)
         {
-            uint64_t word = BitBuffer::LoadWord(data, position);
-            position += keyBits;
-            decodeKey([&word](uint32_t width) {
-                const uint32_t code = BitBuffer::LowBits(word, width);
-                word >>= width;
-                return code;
-            });
+            offsets[c] = static_cast<uint8_t>(offset);
+            masks[c] = widths[c] > 0 ? ~uint64_t{0} >> (64 - widths[c]) : 0;
+            offset += widths[c];
+            widest = std::max<uint32_t>(widest, widths[c]);
         }
+        // Codes of 31 bits or fewer are exact as signed numbers, whose conversion to float rounds
+        // as the unsigned one does and is the cheaper.
+        // Keys whose load stays within the stored bytes, then (at the stream's end) those whose
+        // codes end inside the stream but whose load would not.
+        const uint32_t unchecked = mValues.GetUncheckedBits();
+        const uint32_t loaded = std::min(count, unchecked / keyBits);
+        const BitBuffer& bits = mValues;
+        auto decodeKeys = [&](auto code) __attribute__((always_inline))
+        {
+            using Code = decltype(code);
+            auto decodeFrom = [&](uint64_t word) __attribute__((always_inline))
+            {
+                position += keyBits;
+                decodeKey([&](uint32_t c, uint32_t) { return static_cast<Code>((word >> offsets[c]) & masks[c]); },
+                          std::true_type());
+            };
+            for (uint32_t k = 0; k < loaded; ++k)
+                decodeFrom(BitBuffer::LoadWord(data, position));
+            for (uint32_t k = loaded; k < count; ++k)
+                decodeFrom(bits.LoadWordInside(position));
+        };
+        if (widest < 32)
+            decodeKeys(int32_t{});
+        else
+            decodeKeys(uint32_t{});
     }
     else
     {
         for (uint32_t k = 0; k < count; ++k)
         {
-            decodeKey([data, &position](uint32_t width) {
-                const uint32_t code = BitBuffer::LoadBits(data, position, width);
-                position += width;
-                return code;
-            });
+            decodeKey(
+                [data, &position](uint32_t, uint32_t width) {
+                    const uint32_t code = BitBuffer::LoadBits(data, position, width);
+                    position += width;
+                    return code;
+                },
+                std::false_type());
         }
     }
+    // Every key of the run has the block's mode.
+    const uint32_t modes = mCurrentMode * 0x55555555u;
+    const uint32_t history = count >= 16 ? modes : (mModeHistory << (2 * count)) | (modes & ((1u << (2 * count)) - 1));
     for (uint32_t c = 0; c < kComponents; ++c)
         mRunningDelta[c] = running[c];
     mValues.SetReadPosition(position);
@@ -289,7 +366,11 @@ bool PackedComponentKeys<T>::ReadBlockHeaderInRun(uint32_t keysWanted, uint32_t&
         rules);
     uint32_t keys = std::min<uint32_t>(rules.mKeyCount, keysWanted);
     if (rules.mKeyBits > 0)
-        keys = std::min(keys, (unchecked - (position - start)) / rules.mKeyBits);
+    {
+        const uint32_t header = position - start;
+        keys = std::min(keys,
+                        RunBits(rules.mKeyBits, unchecked - header, mValues.GetBitsLeft() - header) / rules.mKeyBits);
+    }
     if (!widthsInRange || keys == 0)
         return false;
     run = keys;
@@ -318,7 +399,8 @@ void PackedComponentKeys<T>::DecodeThrough(int32_t key)
             {
                 run = std::min<uint32_t>(mBlockKeyCount - 1 - mKeysInBlock, keysWanted);
                 if (mKeyBits > 0)
-                    run = std::min(run, mValues.GetUncheckedBits() / mKeyBits);
+                    run =
+                        std::min(run, RunBits(mKeyBits, mValues.GetUncheckedBits(), mValues.GetBitsLeft()) / mKeyBits);
                 keysInBlockAfter = mKeysInBlock + run;
             }
             else if (ReadBlockHeaderInRun(keysWanted, run))

@@ -106,12 +106,6 @@ private:
     // the block then holds `keysInBlockAfter` + 1 decoded keys.
     template <bool kDeltaBlock>
     void DecodeRun(uint32_t count, uint32_t keysInBlockAfter);
-    // The key after `previous` into `slot` from its codes, which `read` gives by width: each code
-    // turns into a change of its component over the block's rules (widths, quantisers, scale),
-    // which delta blocks add to the component's previous change (`running`, updated).
-    template <bool kDeltaBlock, class ReadCode>
-    static void AddCodes(const float* previous, float* slot, float* running, const uint8_t* widths,
-                         const float* quantisers, float scale, ReadCode read);
     void Store(ComputedValue<T>& output, const T& value, float contribution);
 
     CompressedKeyTimes mTimes;

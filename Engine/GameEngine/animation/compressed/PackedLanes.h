@@ -10,6 +10,7 @@
 
 using PackedLanes = float __attribute__((vector_size(16)));
 using PackedLaneBits = uint32_t __attribute__((vector_size(16)));
+using PackedLaneInts = int32_t __attribute__((vector_size(16)));
 
 inline PackedLanes LoadPackedLanes(const float* v)
 {
