@@ -197,7 +197,9 @@ void BM_LanguageFindByResName_UnorderedMap(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(fixture.mByName.find(fixture.mNames[i].GetCRC()));
+        // The line itself, as the lookup answers it, not only where the table keeps it.
+        const auto at = fixture.mByName.find(fixture.mNames[i].GetCRC());
+        benchmark::DoNotOptimize(at != fixture.mByName.end() ? at->second : nullptr);
         i = (i + 1) & 255;
     }
 }

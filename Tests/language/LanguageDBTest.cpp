@@ -225,6 +225,83 @@ TEST(LanguageDBTest, LookupsByNameAnswerAsTheLinesThroughNamesAddsAndRemovals)
     ExpectLookupsAnswerAsTheLines(*db, names, "cleared");
 }
 
+TEST(LanguageDBTest, ByNameLoadedDatabasesAnswerInListOrderThroughChanges)
+{
+    // Two loaded databases that both carry "shared.lang"; the second also has a line aliasing it.
+    auto front = MakeLoadedDB(1, 1, {MakeLanguageResID(1, 1, 1), MakeLanguageResID(1, 1, 2)});
+    auto back = MakeLoadedDB(1, 2, {MakeLanguageResID(1, 2, 1), MakeLanguageResID(1, 2, 2)});
+    const Symbol shared("shared.lang");
+    const Symbol aliased("aliased.lang");
+    LanguageRes* frontLine = front->GetLanguageRes(MakeLanguageResID(1, 1, 2));
+    LanguageRes* backLine = back->GetLanguageRes(MakeLanguageResID(1, 2, 2));
+    LanguageRes* aliasLine = back->GetLanguageRes(MakeLanguageResID(1, 2, 1));
+    frontLine->mResName = shared;
+    backLine->mResName = shared;
+    aliasLine->mResName = aliased;
+    aliasLine->mIDAlias = MakeLanguageResID(1, 1, 1);
+
+    struct Step
+    {
+        const char* mWhat;
+        void (*mChange)(LanguageDB& front, LanguageDB& back);
+        bool mFromFront; // whether "shared.lang" answers from the front database's line
+    };
+    const Step steps[] = {
+        {"as made", [](LanguageDB&, LanguageDB&) {}, true},
+        {"the front line renamed away",
+         [](LanguageDB& f, LanguageDB&) { f.GetLanguageRes(MakeLanguageResID(1, 1, 2))->mResName = Symbol("gone"); },
+         false},
+        {"named so again",
+         [](LanguageDB& f, LanguageDB&) {
+             f.GetLanguageRes(MakeLanguageResID(1, 1, 2))->mResName = Symbol("shared.lang");
+         },
+         true},
+        {"the front database disabled", [](LanguageDB& f, LanguageDB&) { f.mFlags.Set(LanguageDB::eFlag_Disabled); },
+         false},
+        {"enabled again", [](LanguageDB& f, LanguageDB&) { f.mFlags.Clear(LanguageDB::eFlag_Disabled); }, true},
+        {"the front line removed",
+         [](LanguageDB& f, LanguageDB&) {
+             f.mLanguageResources.erase(static_cast<ulong32>(MakeLanguageResID(1, 1, 2)));
+         },
+         false},
+        {"a front line added before the others",
+         [](LanguageDB& f, LanguageDB&) {
+             LanguageRes& line = f.mLanguageResources[static_cast<ulong32>(MakeLanguageResID(1, 0, 5))];
+             line.mResName = Symbol("shared.lang");
+         },
+         true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mWhat);
+        step.mChange(*front, *back);
+        LanguageRes* expected = step.mFromFront ? FirstLineNamed(*front, shared) : backLine;
+        ASSERT_NE(expected, nullptr);
+        // Asked three times: from the lines, from a fresh index, from the index kept since.
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ(LanguageDB::FindLanguageResByResName(shared, nullptr, false), expected) << round;
+            EXPECT_EQ(LanguageDB::FindLanguageResByResName(aliased, nullptr, false), aliasLine) << round;
+            EXPECT_EQ(LanguageDB::FindLanguageResByResName(Symbol("missing.lang"), nullptr, false), nullptr) << round;
+        }
+    }
+
+    // The alias is followed to its own database's line, which is the database reported.
+    LanguageDB* found = nullptr;
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(aliased, &found, true),
+              front->GetLanguageRes(MakeLanguageResID(1, 1, 1)));
+    EXPECT_EQ(found, front.get());
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(aliased, nullptr, true),
+              front->GetLanguageRes(MakeLanguageResID(1, 1, 1)));
+    // A reported lookup moves its database to the head, which then answers a name both carry.
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(aliased, &found, false), aliasLine);
+    EXPECT_EQ(found, back.get());
+    EXPECT_EQ(LoadedOrder(), (std::vector<const LanguageDB*>{back.get(), front.get()}));
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(shared, nullptr, false), backLine);
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(Symbol("missing.lang"), &found, false), nullptr);
+    EXPECT_EQ(found, nullptr);
+}
+
 TEST(LanguageDBTest, IdRangesIdsAndClearing)
 {
     LanguageDB db;

@@ -51,11 +51,6 @@ LanguageRes* FindInDatabase(LanguageDB& db, uint32_t id)
     return db.GetLanguageRes(id);
 }
 
-LanguageRes* FindByResNameIn(LanguageDB& db, Symbol name)
-{
-    return db.FindLineByResName(name);
-}
-
 // The alias's line (following further while the chain bit is set, within the hop budget).
 LanguageRes* FollowAlias(LanguageRes* line, LanguageDB** ppDB, int32_t hopsLeft);
 
@@ -152,44 +147,50 @@ LanguageRes* LanguageDB::FindLanguageResByResName(Symbol name, LanguageDB** ppDB
 {
     if (ppDB != nullptr)
         *ppDB = nullptr;
-    LanguageDB* found = nullptr;
-    LanguageRes* line = nullptr;
-    for (LanguageDB* db = GetFirstLoaded(); db != nullptr && line == nullptr; db = db->GetNextLoaded())
+    // Nothing this walk does names, makes or removes a line: one reading of the count serves every
+    // database's index.
+    const uint64_t changes = LanguageResName::GetChangeCount();
+    for (LanguageDB* db = GetFirstLoaded(); db != nullptr; db = db->GetNextLoaded())
     {
         if (!db->IsVisible())
             continue;
-        line = FindByResNameIn(*db, name);
-        found = line != nullptr ? db : nullptr;
+        LanguageRes* line = db->FindLineByResName(name, changes);
+        if (line == nullptr)
+            continue;
+        if (ppDB != nullptr || (followAlias && line->mIDAlias != 0)) [[unlikely]]
+            return AnswerFoundByResName(line, db, ppDB, followAlias);
+        return line;
     }
-    if (line == nullptr)
+    return FindByResNameInLanguageFiles(name, ppDB, followAlias);
+}
+
+LanguageRes* LanguageDB::FindByResNameInLanguageFiles(Symbol name, LanguageDB** ppDB, bool followAlias)
+{
+    // Every visible loaded database was looked in: the files' databases skip those.
+    Set<int32_t> visited;
+    for (LanguageDB* db = GetFirstLoaded(); db != nullptr; db = db->GetNextLoaded())
     {
-        // Every visible loaded database was looked in: the files' databases skip those.
-        Set<int32_t> visited;
-        for (LanguageDB* db = GetFirstLoaded(); db != nullptr; db = db->GetNextLoaded())
-        {
-            if (db->IsVisible())
-                visited.insert(db->miUniqueID);
-        }
-        for (const Symbol& file : PerLanguageDatabases(GetCurLanguage()))
-        {
-            Handle<LanguageDB> handle = Handle<LanguageDB>::HandleFromName(file);
-            LanguageDB* db = handle.GetObject();
-            if (db == nullptr || !db->IsVisible() || visited.count(db->miUniqueID) != 0)
-                continue;
-            line = FindByResNameIn(*db, name);
-            if (line != nullptr)
-            {
-                found = db;
-                break;
-            }
-        }
+        if (db->IsVisible())
+            visited.insert(db->miUniqueID);
     }
-    if (line == nullptr)
-        return nullptr;
+    for (const Symbol& file : PerLanguageDatabases(GetCurLanguage()))
+    {
+        Handle<LanguageDB> handle = Handle<LanguageDB>::HandleFromName(file);
+        LanguageDB* db = handle.GetObject();
+        if (db == nullptr || !db->IsVisible() || visited.count(db->miUniqueID) != 0)
+            continue;
+        if (LanguageRes* line = db->FindLineByResName(name))
+            return AnswerFoundByResName(line, db, ppDB, followAlias);
+    }
+    return nullptr;
+}
+
+LanguageRes* LanguageDB::AnswerFoundByResName(LanguageRes* line, LanguageDB* db, LanguageDB** ppDB, bool followAlias)
+{
     if (ppDB != nullptr)
     {
-        *ppDB = found;
-        found->MoveToHead();
+        *ppDB = db;
+        db->MoveToHead();
     }
     if (followAlias && line->mIDAlias != 0)
     {
@@ -296,25 +297,23 @@ LanguageRes* LanguageDB::ScanForResName(Symbol name)
 
 LanguageRes* LanguageDB::FindLineByResName(Symbol name)
 {
-    const uint64_t changes = LanguageResName::GetChangeCount();
-    // The map itself can change hands (swapped or moved) without a line being made or let go.
-    const bool current = changes == mNameIndexChanges && mNameIndexLines == mLanguageResources.size();
-    if (!current)
-    {
-        const bool settled = changes == mLastNameLookupChanges;
-        mLastNameLookupChanges = changes;
-        if (!settled)
-            return ScanForResName(name);
-        mNameIndex.clear();
-        mNameIndex.reserve(mLanguageResources.size());
-        // In id order, and a name already placed keeps its line: the first in id order answers.
-        for (auto& [key, line] : mLanguageResources)
-            mNameIndex.emplace(line.mResName.GetCRC(), &line);
-        mNameIndexChanges = changes;
-        mNameIndexLines = mLanguageResources.size();
-    }
-    const auto at = mNameIndex.find(name.GetCRC());
-    return at != mNameIndex.end() ? at->second : nullptr;
+    return FindLineByResName(name, LanguageResName::GetChangeCount());
+}
+
+LanguageRes* LanguageDB::FindLineByResNameOutOfDate(Symbol name, uint64_t changes)
+{
+    const bool settled = changes == mLastNameLookupChanges;
+    mLastNameLookupChanges = changes;
+    if (!settled)
+        return ScanForResName(name);
+    mNameIndex.clear();
+    mNameIndex.reserve(mLanguageResources.size());
+    // In id order, and a name already placed keeps its line: the first in id order answers.
+    for (auto& [key, line] : mLanguageResources)
+        mNameIndex.emplace(line.mResName.GetCRC(), &line);
+    mNameIndexChanges = changes;
+    mNameIndexLines = mLanguageResources.size();
+    return FindIndexedLine(name);
 }
 
 LanguageRes* LanguageDB::GetLanguageRes(uint32_t id)

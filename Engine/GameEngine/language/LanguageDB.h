@@ -111,6 +111,37 @@ private:
     bool IsVisible() const { return !mFlags.Test(eFlag_Disabled); }
     LanguageRes* ScanForResName(Symbol name);
 
+    // The lookup by name with the name change count read by the caller: the index answers while it
+    // is up to date; the rest (a scan, or building the index again) stays out of the caller's way.
+    LanguageRes* FindLineByResName(Symbol name, uint64_t changes)
+    {
+        // The map itself can change hands (swapped or moved) without a line being made or let go.
+        if (changes == mNameIndexChanges && mNameIndexLines == mLanguageResources.size()) [[likely]]
+            return FindIndexedLine(name);
+        return FindLineByResNameOutOfDate(name, changes);
+    }
+    // The name's bucket walked here rather than through find(), which stays out of line and takes
+    // the key through memory: the same nodes in the same order, with the key kept in a register.
+    LanguageRes* FindIndexedLine(Symbol name) const
+    {
+        const uint64_t crc = name.GetCRC();
+        const size_t bucket = mNameIndex.bucket(crc);
+        for (auto it = mNameIndex.begin(bucket), end = mNameIndex.end(bucket); it != end; ++it)
+        {
+            if (it->first == crc)
+                return it->second;
+        }
+        return nullptr;
+    }
+    [[gnu::noinline]] LanguageRes* FindLineByResNameOutOfDate(Symbol name, uint64_t changes);
+    // The per-language database files of the current language, once no loaded database had the
+    // name.
+    [[gnu::noinline]] static LanguageRes* FindByResNameInLanguageFiles(Symbol name, LanguageDB** ppDB,
+                                                                       bool followAlias);
+    // Reports the database found (moving it to the head) and follows the line's alias.
+    [[gnu::noinline]] static LanguageRes* AnswerFoundByResName(LanguageRes* line, LanguageDB* db, LanguageDB** ppDB,
+                                                               bool followAlias);
+
     // Each name's first line in id order, by name CRC, and the name change count (LanguageResName)
     // it was built at: it answers while no line anywhere has been named, made or removed since. A
     // lookup that finds it out of date scans the lines as before; the index is built again by a
