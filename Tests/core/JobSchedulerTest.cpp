@@ -436,6 +436,66 @@ TEST_F(JobSchedulerThreadedTest, DependencyChainRunsInOrder)
         EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
 }
 
+// The worker running a chain looks at the waiters at the head of the next jobs' lists: jobs after
+// one job, jobs after several (their nodes in an array) and threads blocked in a wait. Every kind
+// heads some list here before the chain is let go, and each still runs or returns once, in order.
+TEST_F(JobSchedulerThreadedTest, ChainWhoseJobsHaveOtherWaitersRunsInOrder)
+{
+    JobScheduler* s = Make(2);
+    Blocker blocker;
+    JobHandleBase first = s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0);
+    blocker.started.Wait();
+    constexpr int kLength = 120;
+    OrderLog log;
+    std::vector<Tagged> tags;
+    for (int i = 0; i < kLength; ++i)
+        tags.push_back(Tagged{&log, i});
+    std::atomic<int> sideRuns{0};
+    std::vector<JobHandleBase> links;
+    std::vector<JobHandleBase> sides;
+    std::vector<std::thread> waiters;
+    std::atomic<int> waitersDone{0};
+    std::atomic<int> waitersStarted{0};
+    JobHandleBase previous = first;
+    for (int i = 0; i < kLength; ++i)
+    {
+        JobHandleBase link =
+            s->EnqueueFunctionAfter(previous, &Tagged::Run, &tags[static_cast<size_t>(i)], 1, kDefaultKey, 0);
+        // Registered after the link, so each heads the list of the job before it.
+        if (i % 3 == 0)
+        {
+            Job* both[2] = {previous.GetJobs()[0], first.GetJobs()[0]};
+            JobHandleBase pair;
+            ASSERT_TRUE(pair.SetJobs(both, 2));
+            sides.push_back(s->EnqueueFunctionAfter(pair, &Increment, &sideRuns, 1, kDefaultKey, 0));
+        }
+        else if (i % 3 == 1)
+        {
+            waiters.emplace_back([s, previous, &waitersDone, &waitersStarted] {
+                waitersStarted.fetch_add(1);
+                if (s->Wait(previous) == 0)
+                    waitersDone.fetch_add(1);
+            });
+        }
+        links.push_back(link);
+        previous = link;
+    }
+    // The threads have registered (or will find their job finished): either way each returns once.
+    while (waitersStarted.load() < static_cast<int>(waiters.size()))
+        std::this_thread::yield();
+    blocker.release.Set();
+    EXPECT_EQ(s->Wait(previous), 0);
+    for (const JobHandleBase& side : sides)
+        EXPECT_EQ(s->Wait(side), 0);
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(sideRuns.load(), static_cast<int>(sides.size()));
+    EXPECT_EQ(waitersDone.load(), static_cast<int>(waiters.size()));
+    ASSERT_EQ(log.order.size(), static_cast<size_t>(kLength));
+    for (int i = 0; i < kLength; ++i)
+        EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
+}
+
 TEST_F(JobSchedulerThreadedTest, OnCompletionCallsOnceAfterEveryJob)
 {
     JobScheduler* s = Make(2);

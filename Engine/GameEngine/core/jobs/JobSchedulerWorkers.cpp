@@ -108,6 +108,54 @@ void JobWorker::WaitForWake(int32_t spinCount)
 
 // --- Workers ---------------------------------------------------------------------------------------
 
+namespace
+{
+
+// The job that waits on the first node of an unfinished job's list, when that waiter is a job
+// enqueued after it (its counter names the job itself); null for any other waiter or none. Until
+// the job finishes, the nodes on its list and their counters stay alive, and so does a job that
+// waits on it.
+Job* JobsFollowerOf(const Job* job)
+{
+    const uint64_t word = job->completion.load(std::memory_order_acquire);
+    if ((word & 1) != 0 || word == 0)
+        return nullptr;
+    const JobWaitCounter* counter = reinterpret_cast<const JobWaitNode*>(word)->counter;
+    if (counter->callback != &JobScheduler::State::AfterFunctionDone &&
+        counter->callback != &JobScheduler::State::AfterJobDone)
+        return nullptr;
+    return static_cast<Job*>(counter->userData);
+}
+
+// Asks for the lines of a job (and the function and data a generic job keeps after it) ahead of
+// their use. Any address will do: a prefetch never faults.
+void JobsPrefetch(const Job* job)
+{
+    const char* bytes = reinterpret_cast<const char*>(job);
+    constexpr size_t kBytes = sizeof(Job) + 2 * sizeof(void*);
+    for (size_t offset = 0; offset < kBytes; offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+    __builtin_prefetch(bytes + kBytes - 1, 1);
+}
+
+// A chain's jobs are made one by one by its submitter, in blocks spread over the pool's pages:
+// the worker that runs the chain finds each next job only through the one before, and every job
+// would cost it a few misses one after another (the wait node, the counter, the job itself),
+// which is what a busy machine makes slow. While a job runs, the two that follow it are known
+// (their wait nodes head the lists): the second one is fetched now, the first was asked for at
+// the job before.
+void JobsPrefetchChain(const Job* job)
+{
+    Job* follower = JobsFollowerOf(job);
+    if (follower == nullptr)
+        return;
+    JobsPrefetch(follower);
+    if (Job* second = JobsFollowerOf(follower))
+        JobsPrefetch(second);
+}
+
+} // namespace
+
 bool JobScheduler::State::KeepSlotFor(JobWorker* w, Job* next)
 {
     // A continuation of the worker's class without I/O or device flags changes no shared count: the
@@ -406,6 +454,7 @@ void JobScheduler::State::RunWorker(JobWorker* w)
             }
             else
             {
+                JobsPrefetchChain(job);
                 Job* result = job->Execute(w);
                 next = result != job ? FinishJob(job, result, true) : job;
             }
