@@ -10,7 +10,10 @@
 // jobs after it, and each handle can be waited on or raised in priority on its own), no state (the
 // engine publishes success, not-run or failure, and a job after several others reads all their
 // states before it runs), no wait list (the engine's job carries a list of counters that any number
-// of waiters add to), and no cancellation of what is still queued when the scheduler stops.
+// of waiters add to), and no cancellation of what is still queued when the scheduler stops. Nor
+// does the dependent chain allocate per task: its tasks sit in one array kept from chain to chain,
+// where each engine job is a pool block that the submitter takes and the worker that finishes it
+// frees, so the submitter reuses lines last written on the other processor.
 //
 // bench goal: JobsIndependent MutexQueue <= 1.5 (floor)
 // bench goal: JobsChain MutexQueue <= 1.2 (floor)

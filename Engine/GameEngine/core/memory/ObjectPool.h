@@ -263,6 +263,10 @@ inline void* ObjectPool::Allocate(size_t size, const char* tag)
         void* next;
         std::memcpy(&next, block, sizeof(next));
         entry.head = next;
+        // The next block is most often one another thread freed a moment ago: ask for its line now,
+        // so the next allocation does not wait for it.
+        if (next != nullptr)
+            __builtin_prefetch(next, 1);
         entry.count.store(entry.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         const uint32_t handedOut = 0; // the marker word of a block in use
         std::memcpy(static_cast<char*>(block) + 4, &handedOut, sizeof(handedOut));
