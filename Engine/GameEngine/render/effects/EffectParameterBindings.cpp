@@ -20,6 +20,7 @@ namespace
 
 // The walk reads a header as one dword, its type in the low byte.
 static_assert(std::endian::native == std::endian::little, "headers are read as little-endian dwords");
+static_assert(kEffectUniformBufferTypeCount <= 64, "uniform types lie in a set's low word");
 
 QXTextureViewParams ViewFromKey(uint64_t key)
 {
@@ -142,7 +143,8 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
     }
     slot.mpBound = identity;
     slot.mValue = offset;
-    ForgetPassType(static_cast<uint32_t>(type));
+    // Uniform types lie in the set's low word.
+    mPassMemo.mTypes.mLow &= ~(uint64_t{1} << static_cast<uint32_t>(type));
 }
 
 [[gnu::always_inline]] inline void EffectParameterBindings::WalkList(TypeSet& needed, const DrawParameters& list,
@@ -273,22 +275,11 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
     needed = MaskOf(set);
 }
 
-void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
-                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
-{
-    // Most draws of a pass bind nothing from a list of their own and find every type the pass's list
-    // bound for the previous draw still held: they need no walk at all.
-    const TypeSet passSet = SetOf(passMask);
-    const PassListMemo& memo = mPassMemo;
-    if ((mpContext == nullptr || mpContext->mViewSlotClears == mViewSlotClears) &&
-        !SharesType(drawList.mMask, passSet) && memo.mpList == &passList && memo.mpGroup == passList.mpGroup &&
-        memo.mpNext == passList.mpNext && SameSet(memo.mListMask, passList.mMask) && IsSubsetOf(passSet, memo.mTypes))
-        return;
-    BindWalking(drawList, passList, passMask, targets);
-}
-
-void EffectParameterBindings::BindWalking(const DrawParameters& drawList, const DrawParameters& passList,
-                                          const EffectParameterMask& passMask, FrameTargetTable* targets)
+// Inlined into Bind: nearly every draw with a list of its own walks.
+[[gnu::always_inline]] inline void EffectParameterBindings::BindWalking(const DrawParameters& drawList,
+                                                                        const DrawParameters& passList,
+                                                                        const EffectParameterMask& passMask,
+                                                                        FrameTargetTable* targets)
 {
     FollowViewSlotClears();
     TypeSet needed = SetOf(passMask);
@@ -308,6 +299,20 @@ void EffectParameterBindings::BindWalking(const DrawParameters& drawList, const 
         memo = PassListMemo{};
     else
         memo = PassListMemo{&passList, passList.mpGroup, passList.mpNext, SetOf(passList.mMask), fromPass};
+}
+
+void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
+                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
+{
+    // Most draws of a pass bind nothing from a list of their own and find every type the pass's list
+    // bound for the previous draw still held: they need no walk at all.
+    const TypeSet passSet = SetOf(passMask);
+    const PassListMemo& memo = mPassMemo;
+    if ((mpContext == nullptr || mpContext->mViewSlotClears == mViewSlotClears) &&
+        !SharesType(drawList.mMask, passSet) && memo.mpList == &passList && memo.mpGroup == passList.mpGroup &&
+        memo.mpNext == passList.mpNext && SameSet(memo.mListMask, passList.mMask) && IsSubsetOf(passSet, memo.mTypes))
+        return;
+    BindWalking(drawList, passList, passMask, targets);
 }
 
 void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)
