@@ -11,6 +11,12 @@
 // costs below it is the recording device's own work (its validation, census look-ups, owner claim
 // and call counting). The calls are captured once, when the scene is made, so that no repetition of
 // any side depends on which sides ran before it.
+//
+// The second floor (OwnBindingsLoop) is the least any walk must do above the device: the hand loop's
+// compares and platform context calls, but after the first draw only over each draw's own 5
+// bindings, knowing beforehand that the pass's 15 stay bound. It makes the floor's calls exactly
+// (checked when the scene is made). What the engine costs above it is the walk's own bookkeeping:
+// the needed set, the binding kinds, the view keys and the pass list memo.
 
 #include "core/memory/LinearHeap.h"
 #include "d3d11/recording/RecordingControl.h"
@@ -35,6 +41,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,11 +94,14 @@ struct BindBenchScene
     DrawParameters pass;
     std::vector<DrawParameters> draws;
     std::vector<FlatBinding> flat; // 20 per draw
+    std::vector<FlatBinding> own;  // each draw's own 5 of them
     EffectParameterMask needed;
     // The floor's calls, captured once when the scene is made (see CaptureFloorCalls), and the name
     // of the call that kept them from being replayed (null when they can be).
     std::vector<FloorCall> floorCalls;
     const char* floorStray = nullptr;
+    // Whether the own-bindings loop made the floor's calls exactly (checked once, with the capture).
+    bool ownSameCalls = false;
 };
 
 QXTextureViewParams BenchView()
@@ -102,7 +112,9 @@ QXTextureViewParams BenchView()
 }
 
 void RunHandLoop(BindBenchScene& scene);
-const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls);
+void RunOwnBindingsLoop(BindBenchScene& scene);
+const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls,
+                              void (*loop)(BindBenchScene&) = RunHandLoop);
 
 BindBenchScene* MakeBindBenchScene()
 {
@@ -192,6 +204,7 @@ BindBenchScene* MakeBindBenchScene()
 
     scene.draws.resize(count);
     scene.flat.reserve(count * 20);
+    scene.own.reserve(count * 5);
     for (size_t i = 0; i < count; ++i)
     {
         EffectParameterGroup* group = scene.draws[i].AddGroup(scene.heap, drawMask);
@@ -212,11 +225,23 @@ BindBenchScene* MakeBindBenchScene()
                 {kBindDrawTextures[t], scene.textures[(i / 8 + static_cast<size_t>(t)) % kBindTextureCount], 0});
         for (int32_t type = kBindPassTextureFirst; type < kBindPassTextureFirst + 10; ++type)
             scene.flat.push_back({type, scene.textures[type % kBindTextureCount], 0});
+        scene.own.push_back(scene.flat[i * 20 + 3]);
+        scene.own.insert(scene.own.end(), scene.flat.begin() + static_cast<ptrdiff_t>(i * 20 + 6),
+                         scene.flat.begin() + static_cast<ptrdiff_t>(i * 20 + 10));
     }
     // Once for the whole run, before any side: each repetition of the floor replays the same calls
     // whatever ran before it, and skips in every repetition or in none (the benchmark library
     // aborts the program when some repetitions of a benchmark skip and others run).
     scene.floorStray = CaptureFloorCalls(scene, scene.floorCalls);
+    std::vector<FloorCall> ownCalls;
+    scene.ownSameCalls = scene.floorStray == nullptr &&
+                         CaptureFloorCalls(scene, ownCalls, RunOwnBindingsLoop) == nullptr &&
+                         ownCalls.size() == scene.floorCalls.size() &&
+                         std::equal(ownCalls.begin(), ownCalls.end(), scene.floorCalls.begin(),
+                                    [](const FloorCall& a, const FloorCall& b) {
+                                        return a.kind == b.kind && a.slot == b.slot && a.object == b.object &&
+                                               a.first == b.first && a.constants == b.constants;
+                                    });
     return &scene;
 }
 
@@ -286,19 +311,84 @@ void RunHandLoop(BindBenchScene& scene)
     }
 }
 
+// The least a binding walk must do: one pass like the hand loop's, but after the first draw only over
+// each draw's own 5 bindings (the object's range and its 4 textures), the pass's 15 held bound from
+// the first draw on, as they are. The same device calls in the same order.
+void RunOwnBindingsLoop(BindBenchScene& scene)
+{
+    GFXPlatformContext_DX11& context = *scene.context;
+    const size_t count = scene.draws.size();
+    const QXTextureViewParams view = BenchView();
+    const void* uniformSlots[kEffectUniformBufferTypeCount] = {};
+    uint32_t uniformOffsets[kEffectUniformBufferTypeCount] = {};
+    const void* resourceSlots[kEffectParameterTypeCount] = {};
+    const auto bind = [&](const FlatBinding& binding) {
+        const int32_t type = binding.type;
+        if (type < kEffectFirstBufferType)
+        {
+            if (uniformSlots[type] == binding.resource && uniformOffsets[type] == binding.offset)
+                return;
+            auto* buffer = static_cast<QXEffectParameterBuffer*>(binding.resource);
+            context.SetUniformBufferRange(static_cast<uint32_t>(type), buffer->mpPlatformBuffer, binding.offset,
+                                          (buffer->mSize - binding.offset + 3) / 4);
+            uniformSlots[type] = buffer;
+            uniformOffsets[type] = binding.offset;
+        }
+        else if (resourceSlots[type] != binding.resource)
+        {
+            if (type < kEffectFirstTextureType)
+                context.SetBufferResource(static_cast<uint32_t>(type),
+                                          static_cast<QXGFXBuffer*>(binding.resource)->mpPlatformBuffer);
+            else
+                context.BindTexture(static_cast<uint32_t>(type), static_cast<QXTexture*>(binding.resource),
+                                    static_cast<QXTexture*>(binding.resource)->mSamplerState.mData, view);
+            resourceSlots[type] = binding.resource;
+        }
+    };
+    for (size_t n = 0; n < 20 && count > 0; ++n)
+        bind(scene.flat[n]);
+    const FlatBinding* binding = scene.own.data() + 5;
+    for (size_t i = 1; i < count; ++i)
+        for (int32_t n = 0; n < 5; ++n, ++binding)
+            bind(*binding);
+}
+
+void BM_EffectBindings_OwnBindingsLoop(benchmark::State& state)
+{
+    BindBenchScene* scene = GetBindBenchScene();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    if (!scene->ownSameCalls)
+    {
+        state.SkipWithError("the own-bindings loop does not make the hand loop's device calls");
+        return;
+    }
+    for (auto _ : state)
+    {
+        RunOwnBindingsLoop(*scene);
+        benchmark::ClobberMemory();
+    }
+    scene->context->UnbindResources();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
+}
+BENCHMARK(BM_EffectBindings_OwnBindingsLoop)->Unit(benchmark::kMillisecond);
+
 // The device calls of one hand-loop pass from empty slots; the name of the first call of another
 // kind or of more than one slot when one shows up (the floor would then not replay what the loop
 // does), else null.
-const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls)
+const char* CaptureFloorCalls(BindBenchScene& scene, std::vector<FloorCall>& calls, void (*loop)(BindBenchScene&))
 {
     // A first pass makes the views and samplers the loop binds, as the sides' own first passes do,
     // so that the captured pass holds only binding calls.
     scene.context->UnbindResources();
-    RunHandLoop(scene);
+    loop(scene);
     scene.context->UnbindResources();
     d3d11rec::SetLogMode(d3d11rec::LogMode::Full);
     d3d11rec::CallCursor cursor;
-    RunHandLoop(scene);
+    loop(scene);
     const std::vector<d3d11rec::CallRecord> log = cursor.Take();
     d3d11rec::SetLogMode(d3d11rec::LogMode::CountOnly);
     scene.context->UnbindResources();
@@ -396,5 +486,6 @@ void BM_EffectBindings_RecordingDeviceFloor(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene->draws.size()));
 }
 // bench goal: EffectBindings RecordingDeviceFloor <= 2 (floor)
+// bench goal: EffectBindings OwnBindingsLoop (floor)
 BENCHMARK(BM_EffectBindings_RecordingDeviceFloor)->Unit(benchmark::kMillisecond);
 } // namespace

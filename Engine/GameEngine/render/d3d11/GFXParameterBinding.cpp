@@ -1,4 +1,5 @@
 #include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/d3d11/GFXResourceViewBinding.h"
 
 #include "core/memory/PooledAllocation.h"
 #include "d3d11/D3D11.h"
@@ -231,5 +232,5 @@ void GFXPlatformContext_DX11::SetBufferResource(uint32_t type, const GFXPlatform
         view = buffer->mpShaderResourceView[buffer->mCopyIndex];
         unorderedView = buffer->mpUnorderedAccessView[buffer->mCopyIndex];
     }
-    BindResources(program, compute, view, unorderedView);
+    gfx_view_binding::BindParameterViews(*this, program, compute, view, unorderedView);
 }

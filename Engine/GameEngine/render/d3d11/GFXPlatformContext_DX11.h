@@ -119,7 +119,7 @@ public:
         return recent.mpSampler != nullptr && recent.mKey == key ? recent.mpSampler : FindSamplerState(key);
     }
     // Binds one parameter's views in every stage whose entry gives it a slot, skipping what the
-    // caches say is already bound.
+    // caches say is already bound (inline for the context's own binds: GFXResourceViewBinding.h).
     void BindResources(const GFXProgramParameterEntry& program, const GFXShaderParameterEntry& compute,
                        ID3D11ShaderResourceView* view, ID3D11UnorderedAccessView* unorderedView);
     // Unbinds the vertex binding and every view slot below the high-water marks, and counts the

@@ -2,6 +2,7 @@
 
 #include "d3d11/D3D11.h"
 #include "render/d3d11/GFXPlatformInputLayout.h"
+#include "render/d3d11/GFXResourceViewBinding.h"
 
 #include <bit>
 
@@ -19,24 +20,6 @@ constexpr SetShaderResources kSetShaderResources[eGFXContextStageCount] = {
     &ID3D11DeviceContext::CSSetShaderResources,
 };
 
-void RaiseHighWater(uint32_t& mark, uint32_t slot)
-{
-    if (mark < slot + 1)
-        mark = slot + 1;
-}
-
-// One stage's shader-resource slot: the device is called only when its cache holds another view.
-template <SetShaderResources Set>
-void BindStageView(ID3D11DeviceContext1* context, ID3D11ShaderResourceView** cache, uint32_t& mark, uint32_t slot,
-                   ID3D11ShaderResourceView* view)
-{
-    if (slot >= kGFXShaderResourceSlots || cache[slot] == view)
-        return;
-    (context->*Set)(slot, 1, &view);
-    cache[slot] = view;
-    RaiseHighWater(mark, slot);
-}
-
 ID3D11Buffer* const kNullBuffers[kGFXMaxVertexStreams] = {};
 const UINT kZeroes[kGFXMaxVertexStreams] = {};
 ID3D11ShaderResourceView* const kNullShaderResources[kGFXShaderResourceSlots] = {};
@@ -48,46 +31,7 @@ void GFXPlatformContext_DX11::BindResources(const GFXProgramParameterEntry& prog
                                             const GFXShaderParameterEntry& compute, ID3D11ShaderResourceView* view,
                                             ID3D11UnorderedAccessView* unorderedView)
 {
-    // Stage by stage in context stage order (vertex, pixel, geometry, compute), each straight to its
-    // own call: a texture or buffer bind of a draw comes here.
-    if (program.mVertexSlot != kGFXUnusedSlot)
-        BindStageView<&ID3D11DeviceContext::VSSetShaderResources>(
-            mpContext, mShaderResourceViews[eGFXContextStage_Vertex], mHighWater[eGFXContextStage_Vertex],
-            program.mVertexSlot, view);
-    if (program.mPixelSlot != kGFXUnusedSlot)
-    {
-        const uint32_t slot = program.mPixelSlot;
-        if (program.mPixelUnorderedAccess == 0)
-            BindStageView<&ID3D11DeviceContext::PSSetShaderResources>(mpContext,
-                                                                      mShaderResourceViews[eGFXContextStage_Pixel],
-                                                                      mHighWater[eGFXContextStage_Pixel], slot, view);
-        // A slot past the unordered-access registers is not bindable: nothing is called.
-        else if (slot < kGFXUnorderedAccessSlots && mPixelUnorderedAccessViews[slot] != unorderedView)
-        {
-            mpContext->OMSetRenderTargetsAndUnorderedAccessViews(D3D11_KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL, nullptr,
-                                                                 nullptr, slot, 1, &unorderedView, nullptr);
-            mPixelUnorderedAccessViews[slot] = unorderedView;
-            RaiseHighWater(mHighWater[eGFXHighWater_PixelUAV], slot);
-        }
-    }
-    if (program.mGeometrySlot != kGFXUnusedSlot)
-        BindStageView<&ID3D11DeviceContext::GSSetShaderResources>(
-            mpContext, mShaderResourceViews[eGFXContextStage_Geometry], mHighWater[eGFXContextStage_Geometry],
-            program.mGeometrySlot, view);
-    if (compute.mSlot != kGFXUnusedSlot)
-    {
-        const uint32_t slot = compute.mSlot;
-        if (compute.mUnorderedAccess == 0)
-            BindStageView<&ID3D11DeviceContext::CSSetShaderResources>(mpContext,
-                                                                      mShaderResourceViews[eGFXContextStage_Compute],
-                                                                      mHighWater[eGFXContextStage_Compute], slot, view);
-        else if (slot < kGFXUnorderedAccessSlots && mComputeUnorderedAccessViews[slot] != unorderedView)
-        {
-            mpContext->CSSetUnorderedAccessViews(slot, 1, &unorderedView, nullptr);
-            mComputeUnorderedAccessViews[slot] = unorderedView;
-            RaiseHighWater(mHighWater[eGFXHighWater_ComputeUAV], slot);
-        }
-    }
+    gfx_view_binding::BindParameterViews(*this, program, compute, view, unorderedView);
 }
 
 void GFXPlatformContext_DX11::UnbindResources()

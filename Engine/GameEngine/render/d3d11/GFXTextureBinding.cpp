@@ -4,6 +4,7 @@
 #include "d3d11/D3D11.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/d3d11/GFXResourceViewBinding.h"
 #include "render/d3d11/GFXStateObjectDescs.h"
 #include "render/d3d11/QXTexture_DX11.h"
 #include "render/d3d11/SurfaceFormat.h"
@@ -68,5 +69,5 @@ void GFXPlatformContext_DX11::BindTexture(uint32_t type, QXTexture_DX11* texture
             unorderedView = texture->GetUnorderedAccessView(mpDevice, view);
         shaderView = texture->GetShaderResourceView(mpDevice, view, RenderDevice::IsAboveLevel6());
     }
-    BindResources(program, compute, shaderView, unorderedView);
+    gfx_view_binding::BindParameterViews(*this, program, compute, shaderView, unorderedView);
 }

@@ -12,10 +12,15 @@
 #include "render/effects/EffectParameterGroup.h"
 #include "render/states/SamplerStateBlock.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
 {
+
+// The walk reads a header as one dword, its type in the low byte.
+static_assert(std::endian::native == std::endian::little, "headers are read as little-endian dwords");
+static_assert(kEffectUniformBufferTypeCount <= 64, "uniform types lie in a set's low word");
 
 QXTextureViewParams ViewFromKey(uint64_t key)
 {
@@ -56,21 +61,6 @@ bool SameSet(const TypeSet& a, const EffectParameterMask& mask)
 {
     const TypeSet b = SetOf(mask);
     return ((a.mLow ^ b.mLow) | (a.mHigh ^ b.mHigh)) == 0;
-}
-
-// Types 128 and up are in no set.
-bool HasType(const TypeSet& set, uint32_t type)
-{
-    return type < 128 && (((type & 64) == 0 ? set.mLow : set.mHigh) >> (type & 63) & 1) != 0;
-}
-
-void ClearType(TypeSet& set, uint32_t type)
-{
-    const uint64_t bit = uint64_t{1} << (type & 63);
-    if ((type & 64) == 0)
-        set.mLow &= ~bit;
-    else
-        set.mHigh &= ~bit;
 }
 
 // The key of a view with its counts completed for the texture: 0 mips or 0 slices mean all of the
@@ -153,35 +143,43 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
     }
     slot.mpBound = identity;
     slot.mValue = offset;
-    ForgetPassType(static_cast<uint32_t>(type));
+    // Uniform types lie in the set's low word.
+    mPassMemo.mTypes.mLow &= ~(uint64_t{1} << static_cast<uint32_t>(type));
 }
 
 [[gnu::always_inline]] inline void EffectParameterBindings::WalkList(TypeSet& needed, const DrawParameters& list,
                                                                      FrameTargetTable* targets)
 {
+    // The set as four words indexed by the type's top bits: a header's type picks its word and bit
+    // with no range test (types 128 and up fall in the two words that stay empty).
+    uint64_t words[4] = {needed.mLow, needed.mHigh, 0, 0};
     for (const DrawParameters* node = &list; node != nullptr; node = node->mpNext)
     {
         // A node's mask holds every older node's: none of them has a type still needed either.
-        if (!SharesType(node->mMask, needed))
-            return;
+        if (!SharesType(node->mMask, TypeSet{words[0], words[1]}))
+            break;
         const EffectParameterGroup* group = node->mpGroup;
         if (group == nullptr)
             continue;
         // Most bindings of a draw are what the previous draw bound: each kind compares with its slot
         // here and calls its bind function only on a change.
-        const EffectParameterHeader* headers = group->GetHeaders();
         const uint32_t* block = group->mpBlock;
-        const uint32_t count = group->mCount;
-        for (const EffectParameterHeader* end = headers + count; headers != end; ++headers)
+        const EffectParameterHeader* headers = group->GetHeaders();
+        for (const EffectParameterHeader* end = headers + group->mCount; headers != end; ++headers)
         {
-            const EffectParameterHeader header = *headers;
-            const uint32_t type = header.mType;
-            if (!HasType(needed, type))
+            // The header as one dword: type, then binding kind, then slot offset from the low byte up.
+            uint32_t header;
+            std::memcpy(&header, headers, sizeof(header));
+            const uint32_t type = header & 0xff;
+            uint64_t& word = words[type >> 6];
+            const uint64_t bit = uint64_t{1} << (type & 63);
+            if ((word & bit) == 0)
                 continue;
-            const uint32_t* slot = block + header.mSlotOffset;
+            const uint32_t* slot = block + (header >> 16);
+            const auto binding = static_cast<uint8_t>(header >> 8);
             // A binding whose resource is missing (a `continue` below) leaves the type to an older
             // group, the pass's list or the default; every other binding takes the type.
-            if (header.mBinding == eEffectBinding_Texture)
+            if (binding == eEffectBinding_Texture)
             {
                 // Most bindings of a draw are textures: they come first.
                 auto* texture = GetSlotPointer<QXTexture>(slot, 1);
@@ -191,13 +189,14 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
                 if (index < static_cast<uint32_t>(kEffectTextureTypeCount))
                 {
                     const uint64_t key = CompletedViewKey(texture, GetSlotField(slot, 0));
-                    if (mTextures[index].mpTexture != texture || mTextures[index].mView != key)
+                    const TextureSlot& bound = mTextures[index];
+                    if (bound.mpTexture != texture || bound.mView != key) [[unlikely]]
                         SendTexture(index, texture, key);
                 }
-                ClearType(needed, type);
+                word &= ~bit;
                 continue;
             }
-            switch (header.mBinding)
+            switch (binding)
             {
             case eEffectBinding_BufferRange:
             {
@@ -244,7 +243,7 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
                 mbWalkedTarget = true;
                 if (targets != nullptr)
                 {
-                    if (header.mBinding == eEffectBinding_RenderTarget)
+                    if (binding == eEffectBinding_RenderTarget)
                         texture = targets->GetTexture(id);
                     else
                     {
@@ -261,9 +260,10 @@ void EffectParameterBindings::BeginFrame(int32_t frameNumber, int32_t useFrame)
             }
             default: continue;
             }
-            ClearType(needed, type);
+            word &= ~bit;
         }
     }
+    needed = TypeSet{words[0], words[1]};
 }
 
 void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawParameters& list,
@@ -275,22 +275,11 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
     needed = MaskOf(set);
 }
 
-void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
-                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
-{
-    // Most draws of a pass bind nothing from a list of their own and find every type the pass's list
-    // bound for the previous draw still held: they need no walk at all.
-    const TypeSet passSet = SetOf(passMask);
-    const PassListMemo& memo = mPassMemo;
-    if ((mpContext == nullptr || mpContext->mViewSlotClears == mViewSlotClears) &&
-        !SharesType(drawList.mMask, passSet) && memo.mpList == &passList && memo.mpGroup == passList.mpGroup &&
-        memo.mpNext == passList.mpNext && SameSet(memo.mListMask, passList.mMask) && IsSubsetOf(passSet, memo.mTypes))
-        return;
-    BindWalking(drawList, passList, passMask, targets);
-}
-
-void EffectParameterBindings::BindWalking(const DrawParameters& drawList, const DrawParameters& passList,
-                                          const EffectParameterMask& passMask, FrameTargetTable* targets)
+// Inlined into Bind: nearly every draw with a list of its own walks.
+[[gnu::always_inline]] inline void EffectParameterBindings::BindWalking(const DrawParameters& drawList,
+                                                                        const DrawParameters& passList,
+                                                                        const EffectParameterMask& passMask,
+                                                                        FrameTargetTable* targets)
 {
     FollowViewSlotClears();
     TypeSet needed = SetOf(passMask);
@@ -310,6 +299,20 @@ void EffectParameterBindings::BindWalking(const DrawParameters& drawList, const 
         memo = PassListMemo{};
     else
         memo = PassListMemo{&passList, passList.mpGroup, passList.mpNext, SetOf(passList.mMask), fromPass};
+}
+
+void EffectParameterBindings::Bind(const DrawParameters& drawList, const DrawParameters& passList,
+                                   const EffectParameterMask& passMask, FrameTargetTable* targets)
+{
+    // Most draws of a pass bind nothing from a list of their own and find every type the pass's list
+    // bound for the previous draw still held: they need no walk at all.
+    const TypeSet passSet = SetOf(passMask);
+    const PassListMemo& memo = mPassMemo;
+    if ((mpContext == nullptr || mpContext->mViewSlotClears == mViewSlotClears) &&
+        !SharesType(drawList.mMask, passSet) && memo.mpList == &passList && memo.mpGroup == passList.mpGroup &&
+        memo.mpNext == passList.mpNext && SameSet(memo.mListMask, passList.mMask) && IsSubsetOf(passSet, memo.mTypes))
+        return;
+    BindWalking(drawList, passList, passMask, targets);
 }
 
 void EffectParameterBindings::BindDefaults(const EffectParameterMask& needed)

@@ -143,8 +143,8 @@ private:
 
     // Bind when its answer is not the pass list memo's alone: the walk of the draw's list, then of
     // the pass's list unless the memo answers for it, then the defaults.
-    [[gnu::noinline]] void BindWalking(const DrawParameters& drawList, const DrawParameters& passList,
-                                       const EffectParameterMask& passMask, FrameTargetTable* targets);
+    void BindWalking(const DrawParameters& drawList, const DrawParameters& passList,
+                     const EffectParameterMask& passMask, FrameTargetTable* targets);
     // BindList's walk, which Bind runs for every draw's own list and for most draws' pass list.
     void WalkList(TypeSet& needed, const DrawParameters& list, FrameTargetTable* targets);
     // Sends a uniform range whose slot holds another, and records it in the slot.
