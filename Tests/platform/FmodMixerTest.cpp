@@ -630,6 +630,34 @@ TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
     EXPECT_LT(SignalRms(StereoSide(Render(9600), 0, 2400)) / full, 0.05);
 }
 
+// A caller that keeps its block says whether it holds only zeros: such a block is left as it is
+// while the mix stays silent, any other is cleared, and one a channel was mixed into is not told
+// silent, so that the next silent mix clears it.
+TEST_F(FmodMixer, ABlockToldSilentIsOnlyLeftUnclearedWhileNothingIsMixedIntoIt)
+{
+    constexpr uint32_t kFrames = 256;
+    std::vector<float> block(kFrames * 2, 0.25f);
+    bool silent = false;
+    ASSERT_TRUE(fmodstandin::RenderMasterMix(mSystem, block.data(), kFrames, nullptr, &silent));
+    EXPECT_TRUE(silent);
+    EXPECT_EQ(AudibleFrames(block), 0u);
+    ASSERT_TRUE(fmodstandin::RenderMasterMix(mSystem, block.data(), kFrames, nullptr, &silent));
+    EXPECT_TRUE(silent);
+    EXPECT_EQ(AudibleFrames(block), 0u);
+
+    FMOD::Sound* sound = Load("short.wav", mRate, WaveSineFloats(500.0, mRate, kFrames / 2), FMOD_LOOP_OFF);
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    ASSERT_TRUE(fmodstandin::RenderMasterMix(mSystem, block.data(), kFrames, nullptr, &silent));
+    EXPECT_FALSE(silent);
+    EXPECT_GT(AudibleFrames(block), 0u);
+    // The channel played out: the mix is silent again and the block cleared of it.
+    ASSERT_TRUE(fmodstandin::RenderMasterMix(mSystem, block.data(), kFrames, nullptr, &silent));
+    EXPECT_TRUE(silent);
+    EXPECT_EQ(AudibleFrames(block), 0u);
+}
+
 TEST_F(FmodMixer, PlayingRefusesWhatIsNotAPlayableSound)
 {
     FMOD::Channel* channel = nullptr;
@@ -876,6 +904,53 @@ TEST_F(FmodCaptureMixerOpenedOnSteadyClock, TheInstalledClocksTimeIsMixedIntoThe
     std::vector<float> stereo(frames * 2);
     std::memcpy(stereo.data(), bytes.data() + 44, frames * 8);
     EXPECT_EQ(AudibleFrames(stereo), 48000u);
+}
+
+// The output keeps its block between periods and a silent mix does not clear it again: what is
+// played must still be exact zeros after a loud period and after silent ones, and a sound that
+// starts after silence must still be heard whole.
+TEST_F(FmodCaptureMixer, SilentPeriodsAfterLoudOrSilentOnesAreExactZeros)
+{
+    std::string error;
+    ASSERT_TRUE(fmodstandin::StartOutputCapture(mPath, error)) << error;
+    constexpr uint32_t kPeriod = fmodstandin::OutputDevice::kPeriodFrames;
+    constexpr uint32_t kSoundFrames = kPeriod + kPeriod / 2;
+    FMOD::Sound* sound = Load("blip.wav", 48000, WaveSineFloats(750.0, 48000, kSoundFrames), FMOD_LOOP_OFF);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(mStudio->update(), FMOD_OK);
+    // Period by period: the sound starts at periods 0 and 5 and plays a period and a half each time.
+    constexpr uint32_t kPeriods = 9;
+    for (uint32_t period = 0; period < kPeriods; ++period)
+    {
+        if (period == 0 || period == 5)
+            ASSERT_EQ(Play(sound)->setPaused(false), FMOD_OK);
+        gCaptureClockSeconds.store(100.0 + (period + 1) * static_cast<double>(kPeriod) / 48000.0 + 1e-9);
+        ASSERT_EQ(mStudio->update(), FMOD_OK);
+        ASSERT_EQ(FramesMixed(), static_cast<uint64_t>(period + 1) * kPeriod);
+    }
+    ASSERT_TRUE(fmodstandin::FinishOutputCapture());
+    std::ifstream in(mPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + kPeriods * kPeriod * 8u);
+    std::vector<float> stereo(static_cast<size_t>(kPeriods) * kPeriod * 2);
+    std::memcpy(stereo.data(), bytes.data() + 44, stereo.size() * sizeof(float));
+    const std::vector<float> zeros(static_cast<size_t>(kPeriod) * 2, 0.0f);
+    const auto loud = [&](uint32_t from, uint32_t count) {
+        return SignalRms(StereoSide(stereo, 0, from, count)) > 0.1;
+    };
+    const auto exactZeros = [&](uint32_t from, uint32_t count) {
+        return std::memcmp(stereo.data() + static_cast<size_t>(from) * 2, zeros.data(), count * 2 * sizeof(float)) == 0;
+    };
+    for (const uint32_t start : {0u, 5u * kPeriod})
+    {
+        SCOPED_TRACE(start);
+        EXPECT_TRUE(loud(start, kPeriod));
+        EXPECT_TRUE(loud(start + kPeriod, kPeriod / 2 - 1));
+        EXPECT_TRUE(exactZeros(start + kSoundFrames, kPeriod / 2)); // the rest of a loud period
+    }
+    // Silent after a loud period, after a silent one, and after the second sound's end.
+    for (const uint32_t period : {2u, 3u, 4u, 7u, 8u})
+        EXPECT_TRUE(exactZeros(period * kPeriod, kPeriod)) << "period " << period;
 }
 
 TEST(FmodCapture, AFileThatCannotBeWrittenIsRefusedWithItsName)

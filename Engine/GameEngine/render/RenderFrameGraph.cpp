@@ -105,6 +105,40 @@ const FrameGroupTemplates& GetFrameGroupTemplates()
     static const FrameGroupTemplates sTemplates;
     return sTemplates;
 }
+
+// The frame effect's last answer on the main thread: while the effect cache has not changed and
+// the quality is the same, a program it did not have is not there now either (and was told of
+// already), and a program it had is found again in the same set.
+struct FrameProgramLookUp
+{
+    bool mbKnown = false;
+    uint32_t mChangeCount = 0;
+    int32_t mQuality = 0;
+    QXEffectVariantSet* mpSet = nullptr; // null: the program was missing
+};
+FrameProgramLookUp gFrameProgramLookUp;
+
+QXEffectProgram* GetFrameProgram(RenderFrameUpdateList* updates, int32_t frameNumber)
+{
+    const int32_t quality = GetEffectQuality();
+    // Read before the look-up: a change made during it is seen by the next frame's.
+    const uint32_t changes = QXEffectCache::GetChangeCount();
+    FrameProgramLookUp& known = gFrameProgramLookUp;
+    if (known.mbKnown && known.mChangeCount == changes && known.mQuality == quality)
+    {
+        if (known.mpSet == nullptr)
+            return nullptr;
+        // Stamped and requested as every frame's use is.
+        if (QXEffectProgram* program = QXEffectCache::PrepareProgram(updates, frameNumber, known.mpSet, 0))
+            return program;
+    }
+    QXEffectProgram* program = QXEffectCache::GetProgram(updates, frameNumber, kFrameEffectType, 0, 0, quality);
+    known.mbKnown = true;
+    known.mChangeCount = changes;
+    known.mQuality = quality;
+    known.mpSet = program != nullptr ? QXEffectCache::LookupVariantSet(kFrameEffectType, 0, 0, quality) : nullptr;
+    return program;
+}
 } // namespace
 
 void RenderFrameGraph::Setup()
@@ -120,7 +154,7 @@ void RenderFrameGraph::Setup()
     QXTexture* tetrahedralLookup = nullptr;
     if (IsMainThread())
     {
-        mpProgram = QXEffectCache::GetProgram(mpUpdates, mFrameNumber, kFrameEffectType, 0, 0, GetEffectQuality());
+        mpProgram = GetFrameProgram(mpUpdates, mFrameNumber);
         GetStaticBlackTexture();
         GetFallbackTexture();
         randomLookup = GetRandomLookupTexture();

@@ -169,6 +169,13 @@ void RenderFrameTargets::SetTargetName(int32_t id, const char* format, ...)
     node->mpName = name;
 }
 
+void RenderFrameTargets::SetLiteralTargetName(int32_t id, const char* text)
+{
+    Node* node = Find(id);
+    if (node != nullptr && text != nullptr)
+        node->mpName = text;
+}
+
 void RenderFrameTargets::AddUse(int32_t id)
 {
     if (id < 0)

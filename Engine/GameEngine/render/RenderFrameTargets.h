@@ -70,6 +70,10 @@ public:
     int32_t AddTextureTarget(RenderFrameUpdateList* updates, QXTexture* texture, const RenderTargetDesc& desc);
     // Names a frame-local target (printf-style, cut to 1023 bytes); other ids are ignored.
     void SetTargetName(int32_t id, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Names a frame-local target with text that outlives the frame (a literal): the text itself is
+    // kept, not copied, so that a target named the same every frame costs no copy. Other ids and a
+    // null text are ignored.
+    void SetLiteralTargetName(int32_t id, const char* text);
 
     // One more use; -1, built-in ids count in their own count, unknown ids are ignored.
     void AddUse(int32_t id);

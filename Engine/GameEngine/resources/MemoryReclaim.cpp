@@ -30,12 +30,20 @@ uint64_t Scaled(uint64_t bytes, float factor, float fraction)
     return FractionOfBytes(bytes, factor * fraction);
 }
 
-void ReclaimMain(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, uint64_t target, int32_t warnings,
+// Whether a reclaim may run again: pushed by a warning or extra pressure, or the least time since
+// the last one gone. Asked only once memory is short, so that a frame with room reads no clock.
+bool IsReclaimDue(uint64_t lastReclaim, bool pushed)
+{
+    return pushed || ElapsedSecondsSince(lastReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims;
+}
+
+void ReclaimMain(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshold, uint64_t target, int32_t warnings,
                  int32_t pressure)
 {
     uint64_t freeBytes = GetHeapFreeBytes(-1);
     if (freeBytes >= threshold)
         return;
+    const bool due = IsReclaimDue(gLastMainReclaim, pushed);
     if (due)
     {
         cache.ForceMainPoolPass(MemoryReclaim::kForcedPassFraction, target);
@@ -59,13 +67,14 @@ void ReclaimMain(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, 
     gLastMainReclaim = GetPerformanceCounter();
 }
 
-void ReclaimGraphics(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, uint64_t target)
+void ReclaimGraphics(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshold, uint64_t target)
 {
     if (GetVramBudgetBytes() == 0)
         return;
     uint64_t freeBytes = GetVramFreeBytes();
     if (freeBytes >= threshold)
         return;
+    const bool due = IsReclaimDue(gLastGraphicsReclaim, pushed);
     if (due && cache.GetGraphicsPool() != nullptr)
     {
         cache.ForceGraphicsPoolPass(MemoryReclaim::kForcedPassFraction, target);
@@ -125,9 +134,6 @@ void HandleLowMemory(int32_t extraPressure)
     uint64_t graphicsTarget = Scaled(vramBudget, factor, settings.mGraphicsTarget);
 
     const bool pushed = warnings != 0 || extraPressure != 0;
-    const bool mainDue = ElapsedSecondsSince(gLastMainReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
-    const bool graphicsDue =
-        ElapsedSecondsSince(gLastGraphicsReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
 
     if (warnings != 0 && frame != cache->mLastWarningFrame)
     {
@@ -141,6 +147,6 @@ void HandleLowMemory(int32_t extraPressure)
         cache->mLastWarningFrame = frame;
     }
 
-    ReclaimMain(*cache, mainDue, urgent, mainThreshold, mainTarget, warnings, pressure);
-    ReclaimGraphics(*cache, graphicsDue, urgent, graphicsThreshold, graphicsTarget);
+    ReclaimMain(*cache, pushed, urgent, mainThreshold, mainTarget, warnings, pressure);
+    ReclaimGraphics(*cache, pushed, urgent, graphicsThreshold, graphicsTarget);
 }

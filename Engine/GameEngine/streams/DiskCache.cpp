@@ -328,7 +328,9 @@ bool DiskCache::Initialize()
 
 void DiskCache::Update()
 {
-    if (!mpLocation && !Initialize())
+    // Until the location is mounted, an update (several a frame) that finds no location listed
+    // since the last miss returns here, before the set-up and its look-up.
+    if (!mpLocation && (GetConcreteLocationsListed() == mListedAtMiss || !Initialize()))
         return;
 
     while (Request* request = mImmediate.GetHead())

@@ -148,6 +148,9 @@ struct OverlayManagerState
     EntryList mToRender; // under mToRenderLock
     EntryList mActive;   // render thread
     EntryList mReturned; // under mReturnedLock
+    // mReturned's length as of its last change (under mReturnedLock): a frame with nothing handed
+    // back tells so without the lock.
+    std::atomic<int32_t> mReturnedCount{0};
     CriticalSection mFlagsLock{4000};
     CriticalSection mToRenderLock{4000};
     CriticalSection mReturnedLock{4000};
@@ -442,11 +445,14 @@ void OverlayManager::Update(bool frameRendered)
     OverlayManagerState* manager = gOverlayManager;
     if (manager == nullptr)
         return;
-    manager->mReturnedLock.Enter();
     EntryList returned;
+    // An entry handed back while this looks comes back on the next update.
+    if (manager->mReturnedCount.load(std::memory_order_acquire) != 0)
     {
+        manager->mReturnedLock.Enter();
         ScopedLock guard(&manager->mReturnedLock);
         returned.Swap(manager->mReturned);
+        manager->mReturnedCount.store(0, std::memory_order_release);
     }
     // Entries that went idle let go of their fonts, textures and chore here, on the main thread and
     // outside every lock.
@@ -619,6 +625,7 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
         manager->mReturnedLock.Enter();
         ScopedLock guard(&manager->mReturnedLock);
         manager->mReturned.AppendList(leaving);
+        manager->mReturnedCount.store(manager->mReturned.GetCount(), std::memory_order_release);
     }
     frame.AddDeviceOverlay(anyFlag);
     return ownerDrawn ? 2 : 1;

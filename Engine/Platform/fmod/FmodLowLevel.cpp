@@ -635,8 +635,8 @@ FMOD::System* CreateLowLevelSystem()
         return nullptr;
     raw->master = NewGroup(*raw, handle, "Master");
     raw->output.SetMixer(
-        [](void* context, float* out, uint32_t frames, const std::atomic<bool>& closing) {
-            return RenderMasterMix(static_cast<FMOD::System*>(context), out, frames, &closing);
+        [](void* context, float* out, uint32_t frames, const std::atomic<bool>& closing, bool* pSilent) {
+            return RenderMasterMix(static_cast<FMOD::System*>(context), out, frames, &closing, pSilent);
         },
         handle);
     if (raw->master == nullptr)

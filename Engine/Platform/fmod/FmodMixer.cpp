@@ -343,9 +343,15 @@ bool RenderChannel(ChannelState& channel, const SoundState& sound, float* out, u
                              handle);
 }
 
-void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::vector<PendingChannelCallback>& heard)
+void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::vector<PendingChannelCallback>& heard,
+               bool* pSilent)
 {
-    std::memset(out, 0, sizeof(float) * 2 * frames);
+    // A block known to be silence already (a silent mix left it so, and nothing wrote it since)
+    // is not cleared again: an idle mix is the same zeros period after period.
+    if (pSilent == nullptr || !*pSilent)
+        std::memset(out, 0, sizeof(float) * 2 * frames);
+    if (pSilent != nullptr)
+        *pSilent = true;
     if (system.mixerSuspended)
         return;
     const int32_t outputRate = system.output.GetSampleRate() > 0 ? system.output.GetSampleRate() : 48000;
@@ -387,6 +393,9 @@ void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::ve
         if (!std::isfinite(leftGain) || !std::isfinite(rightGain))
             leftGain = rightGain = 0.0f;
         bool goesOn = true;
+        // Whatever the channel adds (even at no gain) makes the block no longer known silence.
+        if (pSilent != nullptr)
+            *pSilent = false;
         if (dsps.empty())
         {
             // Nothing filters the voice: it is added straight into the mix (0 + x is x, so the sum
@@ -433,7 +442,7 @@ void HearCallbacks(const std::vector<PendingChannelCallback>& heard)
 
 } // namespace
 
-bool RenderMasterMix(FMOD::System* handle, float* out, uint32_t frames, const std::atomic<bool>* giveUp)
+bool RenderMasterMix(FMOD::System* handle, float* out, uint32_t frames, const std::atomic<bool>* giveUp, bool* pSilent)
 {
     std::vector<PendingChannelCallback> heard;
     {
@@ -446,6 +455,8 @@ bool RenderMasterMix(FMOD::System* handle, float* out, uint32_t frames, const st
                 if (giveUp->load())
                 {
                     std::memset(out, 0, sizeof(float) * 2 * frames);
+                    if (pSilent != nullptr)
+                        *pSilent = true;
                     return false;
                 }
                 std::this_thread::yield();
@@ -453,7 +464,7 @@ bool RenderMasterMix(FMOD::System* handle, float* out, uint32_t frames, const st
         LowLevelSystemState* system = FindHeld<LowLevelSystemState>(handle);
         if (system == nullptr || out == nullptr)
             return false;
-        MixSystem(*system, out, frames, heard);
+        MixSystem(*system, out, frames, heard, pSilent);
     }
     HearCallbacks(heard);
     return true;

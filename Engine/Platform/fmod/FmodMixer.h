@@ -27,5 +27,9 @@ struct LowLevelSystemState;
 // the stand-in's lock once for the block. False for a handle that is not a low-level system. With
 // `giveUp`, the lock is tried until it is taken or `giveUp` is set (then the block is silence and
 // false is answered): a device thread must not block on a lock held by whoever is closing it.
-bool RenderMasterMix(FMOD::System* system, float* out, uint32_t frames, const std::atomic<bool>* giveUp = nullptr);
+// With `pSilent`, the caller says whether `out` holds nothing but zeros already (true: the mix
+// need not clear it first), and is told back whether it still does (true only when nothing but
+// the clearing was written); a caller whose block something else may write passes null.
+bool RenderMasterMix(FMOD::System* system, float* out, uint32_t frames, const std::atomic<bool>* giveUp = nullptr,
+                     bool* pSilent = nullptr);
 } // namespace fmodstandin

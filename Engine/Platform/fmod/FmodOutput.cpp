@@ -168,32 +168,46 @@ void OutputDevice::Advance()
     if (!(elapsed > 0.0))
         return;
     const uint64_t periodsDue = static_cast<uint64_t>(elapsed * mSampleRate) / kPeriodFrames;
-    float period[kPeriodFrames * kOutputChannels];
+    static_assert(sizeof(mPeriod) == sizeof(float) * kPeriodFrames * kOutputChannels);
     const int periodBytes = static_cast<int>(sizeof(float)) * kPeriodFrames * mChannels;
     while (mFramesMixed.load() / kPeriodFrames < periodsDue)
-        Mix(this, reinterpret_cast<uint8_t*>(period), periodBytes);
+        MixBlock(reinterpret_cast<uint8_t*>(mPeriod), periodBytes, &mbPeriodSilent);
 }
 
 void OutputDevice::Mix(void* userData, uint8_t* stream, int length)
 {
-    auto* self = static_cast<OutputDevice*>(userData);
+    // SDL's block: what it held before is not known.
+    static_cast<OutputDevice*>(userData)->MixBlock(stream, length, nullptr);
+}
+
+void OutputDevice::MixBlock(uint8_t* stream, int length, bool* pSilent)
+{
+    OutputDevice* self = this;
     const int channels = self->mChannels > 0 ? self->mChannels : 1;
     const int frameBytes = static_cast<int>(sizeof(float)) * channels;
     const auto frames = static_cast<uint32_t>(length / frameBytes);
     // A stereo mix writes the whole block itself: it is cleared here only when nothing writes it
     // (the block's tail past its last whole frame included).
-    const bool mixedWhole = self->mMixer != nullptr && frames > 0 && channels == 2 &&
-                            frames * static_cast<uint32_t>(frameBytes) == static_cast<uint32_t>(length) &&
-                            self->mMixer(self->mMixerContext, reinterpret_cast<float*>(stream), frames, self->mClosing);
+    const bool mixedWhole =
+        self->mMixer != nullptr && frames > 0 && channels == 2 &&
+        frames * static_cast<uint32_t>(frameBytes) == static_cast<uint32_t>(length) &&
+        self->mMixer(self->mMixerContext, reinterpret_cast<float*>(stream), frames, self->mClosing, pSilent);
     if (!mixedWhole)
-        std::memset(stream, 0, static_cast<size_t>(length));
+    {
+        if (pSilent == nullptr || !*pSilent)
+            std::memset(stream, 0, static_cast<size_t>(length));
+        if (pSilent != nullptr)
+            *pSilent = true;
+    }
     if (self->mMixer != nullptr && frames > 0 && channels != 2)
     {
         // The mix is stereo: a mono device hears both sides, a wider one the front pair. A mix that
         // wrote nothing leaves the (zeroed) stereo block silent.
         auto* out = reinterpret_cast<float*>(stream);
         std::vector<float> stereo(static_cast<size_t>(frames) * 2);
-        self->mMixer(self->mMixerContext, stereo.data(), frames, self->mClosing);
+        self->mMixer(self->mMixerContext, stereo.data(), frames, self->mClosing, nullptr);
+        if (pSilent != nullptr)
+            *pSilent = false;
         for (uint32_t i = 0; i < frames; ++i)
         {
             float* frame = out + static_cast<size_t>(i) * static_cast<size_t>(channels);

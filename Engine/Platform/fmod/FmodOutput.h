@@ -45,8 +45,10 @@ public:
 
     // What fills a block: `frames` stereo frames into `out`, answering true when it wrote every
     // sample (false leaves the block to be cleared). Called on the device's thread (or the updating thread when
-    // headless); it must give up when `closing` is set.
-    using MixFunction = bool (*)(void* context, float* out, uint32_t frames, const std::atomic<bool>& closing);
+    // headless); it must give up when `closing` is set. `pSilent`, when not null, says whether the
+    // block holds only zeros already and is told back whether it still does (RenderMasterMix).
+    using MixFunction = bool (*)(void* context, float* out, uint32_t frames, const std::atomic<bool>& closing,
+                                 bool* pSilent);
     void SetMixer(MixFunction mixer, void* context)
     {
         mMixer = mixer;
@@ -72,6 +74,8 @@ public:
 
 private:
     static void Mix(void* userData, uint8_t* stream, int length);
+    // Mixes one block; `pSilent` as the mixer takes it (null for a block the output does not own).
+    void MixBlock(uint8_t* stream, int length, bool* pSilent);
     void OpenHeadless();
     // False, with the reason told to the debug callback, when SDL's audio or the device cannot start.
     bool OpenDevice();
@@ -87,6 +91,10 @@ private:
     MixFunction mMixer = nullptr;
     void* mMixerContext = nullptr;
     std::atomic<bool> mClosing{false};
+    // The headless output's block, kept from one period to the next so that a silent mix need not
+    // clear it again; mbPeriodSilent says it holds nothing but zeros.
+    float mPeriod[kPeriodFrames * 2] = {};
+    bool mbPeriodSilent = true;
 };
 
 } // namespace fmodstandin

@@ -139,6 +139,32 @@ TEST_F(RenderFeaturesTest, SwitchingAFeatureRefreshesTheScenesOnlyOnARealChange)
     EXPECT_FALSE(RenderFeatures::IsEnabled(eRenderFeature_DOF));
 }
 
+// Every feature is enabled exactly when its level supports it and it is not switched off, through
+// level changes and switches in either order.
+TEST_F(RenderFeaturesTest, EnabledIsSupportedAndNotSwitchedOffAfterEveryChange)
+{
+    RenderFeatures::Create();
+    const auto expectConsistent = [](const char* step) {
+        for (int32_t index = 0; index < eRenderFeature_Count; ++index)
+            EXPECT_EQ(RenderFeatures::IsEnabled(index),
+                      RenderFeatures::IsSupported(index) && (RenderFeatures::GetDisabledMask() & (1u << index)) == 0)
+                << step << ", feature " << index;
+    };
+    expectConsistent("fresh");
+    RenderFeatures::SetFeatureEnabled(eRenderFeature_Glow, false);
+    expectConsistent("glow off");
+    RenderFeatures::SetQualityLevel(eRenderQuality_Low);
+    expectConsistent("low");
+    RenderFeatures::SetFeatureEnabled(eRenderFeature_ShadowsHQ, true);
+    RenderFeatures::SetFeatureEnabled(eRenderFeature_Glow, true);
+    expectConsistent("switched on at low");
+    RenderFeatures::SetQualityLevel(eRenderQuality_Mid);
+    expectConsistent("mid");
+    RenderFeatures::SetQualityLevel(eRenderQuality_High);
+    expectConsistent("high");
+    EXPECT_TRUE(RenderFeatures::IsEnabled(eRenderFeature_ShadowsHQ));
+}
+
 TEST_F(RenderFeaturesTest, UnknownFeaturesAndAMissingTableAnswerNo)
 {
     for (int pass = 0; pass < 2; ++pass)

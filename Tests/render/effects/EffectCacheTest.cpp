@@ -5,6 +5,9 @@
 
 #include "EffectCacheFixture.h"
 
+#include "core/memory/LinearHeap.h"
+#include "core/thread/ThreadContext.h"
+#include "render/RenderFrameGraph.h"
 #include "render/RenderFrameUpdateList.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformShader.h"
@@ -354,5 +357,46 @@ TEST_F(EffectCacheThreadedTest, TheProviderAnswersEveryRequestWithItsStubs)
     EXPECT_EQ(CreatedCount(d3d11rec::ObjectKind::VertexShader), 0u);
     // Without the provider, a type no pack provides is missing.
     EXPECT_EQ(QXEffectCache::GetProgram(nullptr, 1, 9, 0, 0, 0), nullptr);
+}
+
+// A frame's graph keeps its program's look-up from frame to frame: a program the cache does not
+// have is asked for again once the cache changed (a provider installed, the cache destroyed and
+// made again), and one it has is found and stamped used by every frame.
+TEST_F(EffectCacheThreadedTest, TheFrameGraphAsksForItsProgramAgainOnceTheCacheChanged)
+{
+    ASSERT_TRUE(IsMainThread());
+    LinearHeap heap(64 * 1024, -1, eMiscAlloc);
+    int32_t frame = 1;
+    const auto frameProgram = [&] {
+        RenderFrameGraph graph(heap, frame++, nullptr);
+        graph.Setup();
+        return graph.GetProgram();
+    };
+    const int32_t frameType = 39;
+    EXPECT_EQ(frameProgram(), nullptr);
+    EXPECT_EQ(frameProgram(), nullptr);
+
+    EffectProgramProvider provider;
+    provider.mTypes[frameType].mPassCount = 1;
+    SetEffectProgramProvider(&provider);
+    QXEffectProgram* program = frameProgram();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program, QXEffectCache::GetProgram(nullptr, frame, frameType, 0, 0, GetEffectQuality()));
+    const int32_t used = frame + 5;
+    frame = used;
+    EXPECT_EQ(frameProgram(), program);
+    EXPECT_EQ(program->mLastUsedFrame, used);
+
+    // The cache flushed and made again: its programs went with it, and the provider answers anew.
+    QXEffectCache::Destroy();
+    ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+    QXEffectProgram* remade = frameProgram();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade, QXEffectCache::GetProgram(nullptr, frame, frameType, 0, 0, GetEffectQuality()));
+    SetEffectProgramProvider(nullptr);
+    QXEffectCache::Destroy();
+    ASSERT_TRUE(QXEffectCache::CreateEffectCache());
+    EXPECT_EQ(frameProgram(), nullptr);
+    heap.Reset();
 }
 } // namespace effect_cache_test

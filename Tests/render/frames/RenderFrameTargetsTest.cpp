@@ -112,6 +112,17 @@ TEST_F(RenderFrameTargetsTest, NamesAreFormattedCutAndSetOnLocalTargetsOnly)
     targets.SetTargetName(77, "unknown");
     EXPECT_EQ(targets.FindTarget(4), nullptr);
     EXPECT_EQ(targets.FindTarget(77), nullptr);
+    // A literal name is the literal itself, "%" and all; a null one leaves the name as it was.
+    targets.SetLiteralTargetName(id, kPlain);
+    EXPECT_EQ(targets.FindTarget(id)->mpName, kPlain);
+    targets.SetLiteralTargetName(id, "100% literal");
+    EXPECT_STREQ(targets.FindTarget(id)->mpName, "100% literal");
+    targets.SetLiteralTargetName(id, nullptr);
+    EXPECT_STREQ(targets.FindTarget(id)->mpName, "100% literal");
+    targets.SetLiteralTargetName(4, kPlain);
+    targets.SetLiteralTargetName(77, kPlain);
+    EXPECT_EQ(targets.FindTarget(4), nullptr);
+    EXPECT_EQ(targets.FindTarget(77), nullptr);
 }
 
 TEST_F(RenderFrameTargetsTest, UsesCountPerTargetAndIgnoreNoneAndUnknownIds)

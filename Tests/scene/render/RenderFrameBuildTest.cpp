@@ -673,6 +673,44 @@ TEST(RenderJobBatchTest, ThreadedFinishWaitsForTheCountedJobsThenCallsBackOldest
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(batch.GetCallbackCount(), 0u);
 }
+// A frame that starts no job has no counter to wait on: Finish calls back at once. A counter first
+// asked for after Reset holds the batch's own count (it cannot reach zero before Finish), and a
+// batch left without Finish lets go of that count whether it made its counter or not.
+TEST(RenderJobBatchTest, AFrameWithoutJobsCallsBackAtFinishAndALateCounterHoldsTheOwnCount)
+{
+    LinearHeap heap(0x1000, -1, eMiscAlloc);
+    const auto count = [](void* data) { ++*static_cast<int*>(data); };
+    {
+        RenderJobBatch batch(heap);
+        batch.Reset();
+        int called = 0;
+        ASSERT_TRUE(batch.AddCallback(count, &called));
+        batch.Finish();
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(batch.GetJobs().GetCount(), 0);
+    }
+    {
+        RenderJobBatch batch(heap);
+        batch.Reset();
+        EXPECT_EQ(batch.GetJobs().GetCount(), 1);
+        batch.Reset(); // held already: no second count
+        batch.GetJobs().Begin();
+        EXPECT_EQ(batch.GetJobs().GetCount(), 2);
+        batch.GetJobs().End(true);
+        int called = 0;
+        ASSERT_TRUE(batch.AddCallback(count, &called));
+        batch.Finish();
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(batch.GetJobs().GetCount(), 0);
+    }
+    {
+        RenderJobBatch batch(heap);
+        batch.Reset();
+    }
+    RenderJobBatch batch(heap);
+    batch.Reset();
+    EXPECT_EQ(batch.GetJobs().GetCount(), 1);
+}
 // A scene lights through its light manager from render level 7 on: each frame its light table (the
 // full one at quality 0) is filled through the frame's update list with the lights its camera sees.
 TEST_F(RenderFrameBuildTest, ALitSceneFillsItsLightTableFromRenderLevel7)

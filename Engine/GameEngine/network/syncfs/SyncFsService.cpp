@@ -226,6 +226,10 @@ void Service::FinishJobOf(const FileSystem* fileSystem)
 
 void Service::Update()
 {
+    // Idle frames find neither a job nor a request without taking the lock. A request queued while
+    // this looks is started by the next update.
+    if (!mbMayHaveWork.load(std::memory_order_acquire))
+        return;
     mLock.Enter();
     ScopedLock guard(&mLock);
     if (mbJobRunning && mJob.mbDone.load())
@@ -240,6 +244,7 @@ void Service::Update()
         if (mbJobRunning)
             break;
     }
+    mbMayHaveWork.store(mbJobRunning || mRequests.GetSize() > 0, std::memory_order_release);
 }
 
 void Service::StartAsync(const String& name, const String& completionCallback, const String& progressCallback)
@@ -252,6 +257,7 @@ void Service::StartAsync(const String& name, const String& completionCallback, c
     request.mCompletionCallback = completionCallback;
     request.mProgressCallback = progressCallback;
     mRequests.Push(request);
+    mbMayHaveWork.store(true, std::memory_order_release);
 }
 
 size_t Service::GetRequestCount()

@@ -113,6 +113,9 @@ public:
     Map<String, FileSystem*> mFileSystems;
     bool mbJobRunning = false;
     DCArray<Request> mRequests;
+    // Set under the lock with every request queued, cleared by the update that leaves neither a
+    // running job nor a request (a stale true only costs that update its lock).
+    std::atomic<bool> mbMayHaveWork{false};
     CriticalSection mLock;
     Job mJob;
 

@@ -331,6 +331,7 @@ bool CVarnNetCore::Connect(const char* host, uint16_t port, const char* roomCode
     mEventLock.Enter();
     ScopedLock guard(&mEventLock);
     mEvents.push_back(std::move(event));
+    mEventCount.store(mEvents.size(), std::memory_order_release);
     return true;
 }
 
@@ -363,6 +364,7 @@ void CVarnNetCore::StopConnection()
             mConnection->stopped.store(true);
         for (auto it = mEvents.begin(); it != mEvents.end();)
             it = it->kind == VARNNET_EVENT_MESSAGE ? mEvents.erase(it) : std::next(it);
+        mEventCount.store(mEvents.size(), std::memory_order_release);
     }
     if (mConnection != nullptr)
         mConnection->Wake();
@@ -412,6 +414,7 @@ void CVarnNetCore::SetStateLocked(int32_t state, int32_t reason)
     event.newState = state;
     event.reason = reason;
     mEvents.push_back(std::move(event));
+    mEventCount.store(mEvents.size(), std::memory_order_release);
     mState.store(state);
 }
 
@@ -424,16 +427,22 @@ void CVarnNetCore::QueueLineFrom(VarnNetConnection* connection, const char* line
     ScopedLock guard(&mEventLock);
     if (!connection->stopped.load())
         mEvents.push_back(std::move(event));
+    mEventCount.store(mEvents.size(), std::memory_order_release);
 }
 
 bool CVarnNetCore::PopEvent(Event& event)
 {
+    // The update asks every frame: an empty queue is told without the lock, and an event queued
+    // while this looks is popped by the next update.
+    if (mEventCount.load(std::memory_order_acquire) == 0)
+        return false;
     mEventLock.Enter();
     ScopedLock guard(&mEventLock);
     if (mEvents.empty())
         return false;
     event = std::move(mEvents.front());
     mEvents.pop_front();
+    mEventCount.store(mEvents.size(), std::memory_order_release);
     return true;
 }
 

@@ -157,6 +157,9 @@ private:
 
     CriticalSection mEventLock;
     std::deque<Event> mEvents;
+    // The queue's length as of its last change (made under the lock), so that an idle update can
+    // tell it empty without the lock.
+    std::atomic<size_t> mEventCount{0};
     CriticalSection mSendLock;
     std::deque<std::string> mSendQueue;
 

@@ -59,6 +59,9 @@ struct RenderFeatureTable
 {
     std::atomic<uint32_t> levelMasks[eRenderQuality_Count] = {};
     std::atomic<uint32_t> disabledMask{0};
+    // The current level's mask less the disabled features, kept with every change of either: the
+    // frame asks IsEnabled several times.
+    std::atomic<uint32_t> enabledMask{0};
     Symbol names[eRenderFeature_Count];
     std::atomic<int32_t> level{eRenderQuality_None};
     std::atomic<float> scale{1.0f};
@@ -110,6 +113,12 @@ uint32_t CurrentLevelMask(const RenderFeatureTable& table)
     const int32_t level = table.level.load(std::memory_order_relaxed);
     return IsQualityLevel(level) ? table.levelMasks[level].load(std::memory_order_relaxed) : 0;
 }
+
+void RefreshEnabledMask(RenderFeatureTable& table)
+{
+    table.enabledMask.store(CurrentLevelMask(table) & ~table.disabledMask.load(std::memory_order_relaxed),
+                            std::memory_order_relaxed);
+}
 } // namespace
 
 void RenderFeatures::Create()
@@ -134,10 +143,12 @@ void RenderFeatures::CreateForPlatform(int32_t platform)
         if (level != table->level.load(std::memory_order_relaxed))
         {
             table->level.store(level, std::memory_order_relaxed);
+            RefreshEnabledMask(*table);
             BuildPostEffectTable(level);
         }
         break;
     }
+    RefreshEnabledMask(*table);
 }
 
 void RenderFeatures::Destroy()
@@ -163,6 +174,7 @@ void RenderFeatures::SetQualityLevel(int32_t level)
     if (table == nullptr || !IsQualityLevel(level) || level == table->level.load(std::memory_order_relaxed))
         return;
     table->level.store(level, std::memory_order_relaxed);
+    RefreshEnabledMask(*table);
     BuildPostEffectTable(level);
 }
 
@@ -190,7 +202,7 @@ bool RenderFeatures::IsEnabled(int32_t index)
     const RenderFeatureTable* table = Table();
     if (table == nullptr || !IsFeatureIndex(index))
         return false;
-    return (CurrentLevelMask(*table) & ~table->disabledMask.load(std::memory_order_relaxed) & Bit(index)) != 0;
+    return (table->enabledMask.load(std::memory_order_relaxed) & Bit(index)) != 0;
 }
 
 bool RenderFeatures::IsSupported(int32_t index)
@@ -209,6 +221,7 @@ void RenderFeatures::SetFeatureEnabled(int32_t index, bool enable)
     if (isEnabledNow == enable)
         return;
     table->disabledMask.store(enable ? disabled & ~Bit(index) : disabled | Bit(index), std::memory_order_relaxed);
+    RefreshEnabledMask(*table);
     RefreshSceneRenderFlags(0x1FF);
 }
 

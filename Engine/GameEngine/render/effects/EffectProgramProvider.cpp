@@ -12,6 +12,7 @@ std::unique_ptr<EffectProgramProvider> gpProvider;
 void SetEffectProgramProvider(const EffectProgramProvider* provider)
 {
     gpProvider = provider != nullptr ? std::make_unique<EffectProgramProvider>(*provider) : nullptr;
+    QXEffectCache::NoteChange();
 }
 
 bool HasEffectProgramProvider()

@@ -24,6 +24,7 @@
 #include "render/effects/ShaderPack.h"
 #include "streams/DataStream.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,6 +36,7 @@ constexpr int32_t kCacheHeapPageSize = 256 * 1024;
 constexpr const char* kShaderPackPattern = "*.qxfxpack";
 
 QXEffectCache* gpEffectCache = nullptr;
+std::atomic<uint32_t> gEffectCacheChanges{0};
 // The packs loaded so far (their name symbols) and whether this life has loaded them.
 std::vector<uint64_t> gLoadedPackages;
 bool gPackagesLoaded = false;
@@ -90,6 +92,16 @@ QXEffectCache* QXEffectCache::Get()
     return gpEffectCache;
 }
 
+uint32_t QXEffectCache::GetChangeCount()
+{
+    return gEffectCacheChanges.load(std::memory_order_acquire);
+}
+
+void QXEffectCache::NoteChange()
+{
+    gEffectCacheChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool QXEffectCache::CreateEffectCache()
 {
     if (gpEffectCache == nullptr)
@@ -102,6 +114,7 @@ bool QXEffectCache::CreateEffectCache()
         }
     }
     gPackagesLoaded = false;
+    NoteChange();
     return gpEffectCache != nullptr;
 }
 
@@ -208,6 +221,7 @@ void QXEffectCache::Destroy()
         shader = next;
     }
     gpEffectCache = nullptr;
+    NoteChange();
     cache->mHeap.Reset();
     delete cache;
     gLoadedPackages.clear();
@@ -345,6 +359,7 @@ QXEffectVariantSet* QXEffectCache::FindVariantSet(int32_t effectType, const Effe
         mpAllSets = set;
         ++mSetCount;
         LinkSetNode(::new (node) SetNode(), resolvedHash, set);
+        NoteChange();
     }
     if (set != nullptr && hash != resolvedHash)
         AddSetNode(hash, set);
@@ -623,6 +638,7 @@ void QXEffectCache::PublishPrograms(QXEffectPackPrograms& programs)
 {
     if (programs.mpHead == nullptr)
         return;
+    NoteChange();
     mProgramLock.Enter();
     ScopedLock lock(&mProgramLock);
     QXEffectList<QXEffectProgram>& released = mStateLists[eEffectProgramState_Released];
@@ -718,6 +734,9 @@ void QXEffectCache::SetProgramState(QXEffectProgram* program, int8_t state)
 {
     if (program->mState == state)
         return;
+    // A program that had failed for good is answered again.
+    if (program->mState == eEffectProgramState_Failed && program->mFailedAttempts >= kMaxCreationAttempts)
+        NoteChange();
     Unlink(program);
     program->mState = state;
     if (state == eEffectProgramState_Failed && program->mFailedAttempts < 255)

@@ -81,6 +81,11 @@ public:
     // Deletes every device object and record and forgets the loaded packs; nothing without a cache.
     static void Destroy();
     static QXEffectCache* Get();
+    // Moves whenever what a look-up may answer changes: a cache made or destroyed, programs
+    // published, a set added, a program provider installed or taken away, a program that had failed
+    // for good made again. A caller that keeps an answer asks again once it has moved.
+    static uint32_t GetChangeCount();
+    static void NoteChange();
 
     // ---- lookups (game thread) -------------------------------------------------------------------------
     // CRC-64 of the set's variant name (static features only, no debug suffix).

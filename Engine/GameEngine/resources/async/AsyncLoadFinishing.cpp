@@ -103,6 +103,11 @@ bool AsyncLoadQueue::IsWithinBudget(const AsyncLoadRequest* pRequest, int32_t fi
 void AsyncLoadQueue::UpdateAsyncLoads()
 {
     AsyncLoadQueueState& state = *mpState;
+    // The ready count (the held request and the heap, changed under the lock) tells an idle frame
+    // there is nothing to finish without the lock; a request made ready while this looks is
+    // finished by the next update.
+    if (state.mReadyCount.load(std::memory_order_acquire) == 0)
+        return;
     int32_t finished = 0;
     for (;;)
     {

@@ -280,7 +280,7 @@ int32_t EnvLightShadowCache::Update(const EnvLightShadowCacheSettings& settings,
         return -1;
     const int32_t id = targets.AddTextureTarget(updates, mpTexture, MakeTargetDesc());
     if (id >= 0)
-        targets.SetTargetName(id, "EnvLight Shadow Cache");
+        targets.SetLiteralTargetName(id, "EnvLight Shadow Cache");
     return id;
 }
 

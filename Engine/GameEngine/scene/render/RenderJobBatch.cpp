@@ -7,16 +7,25 @@
 
 RenderJobBatch::~RenderJobBatch()
 {
-    if (mbHoldsOwnCount)
-        mJobs.End(true);
+    // The counter, when there is one, then waits for every job it counted as it goes.
+    if (mbHoldsOwnCount && mJobs)
+        mJobs->End(true);
 }
 
 void RenderJobBatch::Reset()
 {
     if (mbHoldsOwnCount)
         return;
-    mJobs.Begin();
+    if (mJobs)
+        mJobs->Begin();
     mbHoldsOwnCount = true;
+}
+
+void RenderJobBatch::MakeJobs()
+{
+    mJobs.emplace();
+    if (mbHoldsOwnCount)
+        mJobs->Begin();
 }
 
 bool RenderJobBatch::AddCallback(Callback function, void* data)
@@ -46,7 +55,7 @@ void RenderJobBatch::HelpWithJobs()
     // the wait that follows sleeps until the last of them ends.
     constexpr uint32_t kMissesBeforeSleep = 1010;
     uint32_t misses = 0;
-    while (mJobs.GetCount() > 0 && misses < kMissesBeforeSleep)
+    while (mJobs->GetCount() > 0 && misses < kMissesBeforeSleep)
     {
         if (scheduler->RunOneQueuedJob(kFrameJobClass))
             misses = 0;
@@ -60,10 +69,15 @@ void RenderJobBatch::Finish()
     if (mbHoldsOwnCount)
     {
         mbHoldsOwnCount = false;
-        mJobs.End(true);
+        if (mJobs)
+            mJobs->End(true);
     }
-    HelpWithJobs();
-    mJobs.Wait();
+    // Without a counter no job was ever started for the frame: nothing to help with or wait for.
+    if (mJobs)
+    {
+        HelpWithJobs();
+        mJobs->Wait();
+    }
     while (Node* node = mpOldest)
     {
         mpOldest = node->mpNewer;

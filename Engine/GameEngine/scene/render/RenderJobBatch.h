@@ -6,6 +6,7 @@
 // before and after culling. Both live on the game thread's build heap for one build.
 
 #include <cstdint>
+#include <optional>
 
 #include "core/jobs/JobCounter.h"
 
@@ -35,12 +36,21 @@ public:
     // queued meanwhile too).
     void Finish();
 
-    // Whoever starts a job for the frame calls Begin here, and the job End when it finishes.
-    JobCounter& GetJobs() { return mJobs; }
+    // Whoever starts a job for the frame calls Begin here, and the job End when it finishes. The
+    // counter (an event and a lock of its own) is made by the first call, on the building thread,
+    // holding the batch's own count when the batch holds it: a frame that starts no job, as an
+    // idle frame, never makes one, and has nothing to wait for.
+    JobCounter& GetJobs()
+    {
+        if (!mJobs)
+            MakeJobs();
+        return *mJobs;
+    }
     uint32_t GetCallbackCount() const { return mCallbackCount; }
     LinearHeap& GetHeap() const { return *mpHeap; }
 
 private:
+    void MakeJobs();
     void HelpWithJobs();
 
     struct Node
@@ -55,7 +65,7 @@ private:
     uint32_t mCallbackCount = 0;
     Node* mpOldest = nullptr;
     Node* mpNewest = nullptr;
-    JobCounter mJobs;
+    std::optional<JobCounter> mJobs;
     bool mbHoldsOwnCount = false;
 };
 

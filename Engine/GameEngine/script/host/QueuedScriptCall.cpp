@@ -28,6 +28,10 @@ struct CallQueue
     // Takes every queued call, leaving the queue empty; the caller owns the chain.
     QueuedScriptCall* TakeAll()
     {
+        // Drained every frame: an empty queue is told by its count, without the lock. A call
+        // queued while this looks runs with the next drain.
+        if (count.load(std::memory_order_acquire) == 0)
+            return nullptr;
         lock.Enter();
         QueuedScriptCall* first = pFirst;
         pFirst = pLast = nullptr;
