@@ -30,11 +30,16 @@ function(engine_test_sources target)
 endfunction()
 
 # Programs that a test or benchmark program runs (or whose output it reads) while it runs, not while
-# it compiles: each becomes a dependency of the program's link step only. A target-level dependency
-# would also hold back every compile of the program until those programs are linked, that is until
-# the whole engine is built, leaving the end of a build from scratch to a few units on their own.
+# it compiles. With Ninja each becomes a dependency of the program's link step only: a target-level
+# dependency would also hold back every compile of the program until those programs are linked, that
+# is until the whole engine is built, leaving the end of a build from scratch to a few units on their
+# own. Other generators know another target's file only through a target-level dependency.
 function(engine_runs_programs target)
   foreach(program ${ARGN})
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+    else()
+      add_dependencies(${target} ${program})
+    endif()
   endforeach()
 endfunction()
