@@ -110,10 +110,10 @@ if(benchmark_FOUND)
   target_include_directories(bench_stock_lua PRIVATE ${CMAKE_SOURCE_DIR}/Bench)
   add_dependencies(benchmarks bench_stock_lua)
   # Both start-up benchmarks run the sample game that MakeE2EData writes.
-  add_dependencies(bench_stock_lua MakeE2EData)
-  add_dependencies(bench_engine MakeE2EData engine)
+  engine_runs_programs(bench_stock_lua MakeE2EData)
+  engine_runs_programs(bench_engine MakeE2EData engine)
   # The first frame's floor runs the bare start that bench_stock_lua carries.
-  add_dependencies(bench_engine bench_stock_lua)
+  engine_runs_programs(bench_engine bench_stock_lua)
   add_test(NAME bench.stock_lua COMMAND bench_stock_lua --benchmark_min_time=0.001)
   set_tests_properties(bench.stock_lua PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT ENGINE_BENCH_SMOKE=1)
 endif()

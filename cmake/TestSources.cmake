@@ -28,3 +28,18 @@ function(engine_test_sources target)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${engine_test_launcher}")
   endif()
 endfunction()
+
+# Programs that a test or benchmark program runs (or whose output it reads) while it runs, not while
+# it compiles. With Ninja each becomes a dependency of the program's link step only: a target-level
+# dependency would also hold back every compile of the program until those programs are linked, that
+# is until the whole engine is built, leaving the end of a build from scratch to a few units on their
+# own. Other generators know another target's file only through a target-level dependency.
+function(engine_runs_programs target)
+  foreach(program ${ARGN})
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+    else()
+      add_dependencies(${target} ${program})
+    endif()
+  endforeach()
+endfunction()

@@ -419,20 +419,20 @@ if(TARGET test_app)
     endforeach()
     # The window's case needs an X display of its own; without xvfb-run it is skipped.
     set_tests_properties(app.executable.vulkan_window PROPERTIES SKIP_RETURN_CODE 77)
-    add_dependencies(test_app engine MakeE2EData SoundCaptureMeasure)
+    engine_runs_programs(test_app engine MakeE2EData SoundCaptureMeasure)
     target_compile_definitions(test_app PRIVATE ENGINE_EXECUTABLE_PATH="$<TARGET_FILE:engine>")
   endif()
 endif()
 
 # The scene's GPU light clustering runs the sample game's shader pack, which MakeE2EData writes.
 if(TARGET test_scenevulkan AND NOT ENGINE_TSAN)
-  add_dependencies(test_scenevulkan MakeE2EData)
+  engine_runs_programs(test_scenevulkan MakeE2EData)
   target_compile_definitions(test_scenevulkan PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
 endif()
 
 # The animation tests read back the sample animation that MakeE2EData writes.
 if(TARGET test_animation AND NOT ENGINE_TSAN)
-  add_dependencies(test_animation MakeE2EData)
+  engine_runs_programs(test_animation MakeE2EData)
   target_compile_definitions(test_animation PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
 endif()
 
