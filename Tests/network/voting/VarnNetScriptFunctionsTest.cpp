@@ -48,13 +48,20 @@ protected:
         return result;
     }
 
-    // A client whose lines are handed in directly, in the given state.
-    CVarnNetCore& MakeClient(int32_t state)
+    // A started client that has never been asked to connect.
+    CVarnNetCore& MakeFreshClient()
     {
         IVarnNet* core = nullptr;
         EXPECT_TRUE(VarnNetCreate(nullptr, &core));
         EXPECT_TRUE(core->Initialize());
-        auto* client = static_cast<CVarnNetCore*>(core);
+        return *static_cast<CVarnNetCore*>(core);
+    }
+
+    // A client whose lines are handed in directly, in the given state. Its own connect (to a port
+    // nobody listens on) stays queued until an update: only tests that never update use it.
+    CVarnNetCore& MakeClient(int32_t state)
+    {
+        CVarnNetCore* client = &MakeFreshClient();
         EXPECT_TRUE(client->Connect("127.0.0.1", 1, "R1"));
         client->SetStateForTest(VARNNET_STATE_CONNECTED);
         for (const char* line :
@@ -93,8 +100,9 @@ TEST_F(VarnNetScriptFunctionsTest, WithoutAClientQueriesFailAndTheEpisodeFunctio
 TEST_F(VarnNetScriptFunctionsTest, ThreadedConnectReadsThePortByItsLeadingDigitsWithinSixteenBits)
 {
     FakeVotingServer server;
-    MakeClient(VARNNET_STATE_SERVER_DISCONNECTED);
-    IVarnNet& core = *VarnNetGet();
+    // A fresh client: one with an earlier connect still queued would start that attempt in the
+    // same update, and its refusal could land after the state this connect set.
+    IVarnNet& core = MakeFreshClient();
     EXPECT_EQ(Run("return VarnNetConnect('127.0.0.1', '70000', 'R1')"), "false");
     EXPECT_EQ(Run("return VarnNetConnect('127.0.0.1', '-1', 'R1')"), "false");
     EXPECT_EQ(core.GetState(), VARNNET_STATE_SERVER_DISCONNECTED);
