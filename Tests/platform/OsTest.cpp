@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -68,6 +71,37 @@ TEST(OsPrivateHeap, InjectedFailuresAreCountedDown)
     EXPECT_EQ(grown[0], 0x33);
     os::PrivateHeapFree(grown);
     os::PrivateHeapInjectFailures(0);
+}
+
+// The child of a fork made while another thread holds the heap lock can still allocate: without the
+// fork handlers it would wait for ever on a lock no thread of its own holds (the alarm ends it).
+TEST(OsPrivateHeap, AChildForkedWhileAnotherThreadHoldsTheLockCanAllocate)
+{
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        os::PrivateHeapLock();
+        held.store(true);
+        os::SleepMilliseconds(50);
+        os::PrivateHeapUnlock();
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        alarm(10);
+        os::PrivateHeapLock();
+        void* block = os::PrivateHeapAlloc(64);
+        os::PrivateHeapFree(block);
+        os::PrivateHeapUnlock();
+        _exit(block != nullptr ? 0 : 1);
+    }
+    holder.join();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 TEST(OsTls, ValuesArePerThread)

@@ -17,6 +17,18 @@ namespace
 pthread_mutex_t gHeapMutex = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<uint32_t> gInjectedFailures{0};
 
+// A child forked while another thread holds the heap lock would find it held for ever, by a thread
+// the child does not have: a fork waits for the lock, and parent and child each let it go after.
+void LockHeapForFork()
+{
+    pthread_mutex_lock(&gHeapMutex);
+}
+void UnlockHeapAfterFork()
+{
+    pthread_mutex_unlock(&gHeapMutex);
+}
+const bool gHeapForkHandlers = pthread_atfork(&LockHeapForFork, &UnlockHeapAfterFork, &UnlockHeapAfterFork) == 0;
+
 } // namespace
 
 bool PrivateHeapTakeInjectedFailure()
