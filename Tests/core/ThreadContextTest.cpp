@@ -107,6 +107,85 @@ TEST(ThreadContextThreaded, DetachFromAnotherThreadTakesTheContextAway)
     EXPECT_EQ(afterwards, nullptr);
 }
 
+TEST(ThreadContextThreaded, ARecordReturnedAndLentToAnotherThreadReadsAsNoneForItsFormerOwner)
+{
+    GetThreadContext();
+    SyncEvent attached;
+    SyncEvent relent;
+    std::atomic<ThreadContext*> first{nullptr};
+    ThreadContext* formerOwnerAfterwards = reinterpret_cast<ThreadContext*>(1);
+    std::thread formerOwner([&] {
+        AttachThreadContext();
+        first = GetThreadContext();
+        GetThreadContext(); // looked up again, as every frame does
+        attached.Set();
+        relent.Wait();
+        formerOwnerAfterwards = GetThreadContext();
+    });
+    attached.Wait();
+    ASSERT_NE(first.load(), nullptr);
+    DetachThreadContext(first.load());
+    ThreadContext* second = nullptr;
+    OnOutsideThread([&] {
+        EXPECT_TRUE(AttachThreadContext());
+        second = GetThreadContext();
+        relent.Set();
+        formerOwner.join();
+        EXPECT_EQ(GetThreadContext(), second); // the new owner keeps it
+        DetachThreadContext(second);
+    });
+    EXPECT_EQ(second, first.load()); // the last returned record is lent first
+    EXPECT_EQ(formerOwnerAfterwards, nullptr);
+}
+
+TEST(ThreadContextThreaded, EachChangeOfAThreadsContextIsSeenByItsNextLook)
+{
+    GetThreadContext();
+    OnOutsideThread([] {
+        ThreadContext a;
+        ThreadContext b;
+        a.index = eThreadIndex_Render;
+        b.index = eThreadIndex_Audio;
+        ThreadContext* const steps[] = {&a, &a, &b, nullptr, &b};
+        for (ThreadContext* step : steps)
+        {
+            ThreadContexts::SetCurrent(step);
+            EXPECT_EQ(GetThreadContext(), step);
+            EXPECT_EQ(GetThreadIndex(), step != nullptr ? step->index : eThreadIndex_NoContext);
+        }
+        ThreadContexts::SetCurrent(nullptr);
+        EXPECT_EQ(GetThreadContext(), nullptr);
+    });
+}
+
+TEST(ThreadContextThreaded, AThreadsContextEndsWithTheRegistrationItWasSetUnder)
+{
+    ThreadContext* main = GetThreadContext();
+    const uint64_t scratchSize = main->scratch.size;
+    SyncEvent set;
+    SyncEvent reregistered;
+    ThreadContext own;
+    ThreadContext* before = nullptr;
+    ThreadContext* after = reinterpret_cast<ThreadContext*>(1);
+    std::thread worker([&] {
+        ThreadContexts::SetCurrent(&own);
+        before = GetThreadContext();
+        set.Set();
+        reregistered.Wait();
+        after = GetThreadContext();
+    });
+    set.Wait();
+    ThreadContexts::Shutdown();
+    EXPECT_EQ(GetThreadContext(), main); // this thread registers again and is the main thread
+    reregistered.Set();
+    worker.join();
+    EXPECT_EQ(before, &own);
+    EXPECT_EQ(after, nullptr); // set under the earlier registration: gone with it
+    EXPECT_TRUE(IsMainThread());
+    ThreadTempCreate(static_cast<int64_t>(scratchSize));
+    EXPECT_EQ(GetThreadContext()->scratch.size, scratchSize);
+}
+
 TEST(ThreadContextThreaded, DetachIgnoresWhatIsNotALiveBorrowedRecord)
 {
     ThreadContext* main = GetThreadContext();

@@ -20,9 +20,24 @@ using ThreadContexts::kBorrowRecordCount;
 ThreadSlotDestructor gSlotDestructors[ThreadContext::kValueSlotCount] = {};
 ThreadContext gMainContext;
 uint64_t gMainThreadId = 0;
-std::atomic<bool> gRegistered{false};
+// The number of the registration in force, 0 while the system is unregistered. Each registration
+// takes the next number, so a thread's view of an earlier one can be told apart without visiting it.
+std::atomic<uint64_t> gRegistration{0};
+uint64_t gLastRegistration = 0; // under gRegisterMutex
 pthread_mutex_t gRegisterMutex = PTHREAD_MUTEX_INITIALIZER;
 os::TlsSlot gTls;
+
+// The calling thread's context as it was last set in its slot, and the registration that was in
+// force then. The slot stays the record of each thread's context; this copy is what a look-up reads
+// first, being one load from the thread's own block (constant-initialised and trivially
+// destructible, so no wrapper call and nothing to run at thread end). A stamp of an earlier
+// registration means the slot it copied is gone: the look-up reads the slot again.
+struct ThreadContextCache
+{
+    ThreadContext* context;
+    uint64_t registration;
+};
+constinit thread_local ThreadContextCache tContextCache{nullptr, 0};
 
 // The borrow table.
 alignas(CriticalSection) unsigned char gTableLockStorage[sizeof(CriticalSection)];
@@ -46,16 +61,42 @@ int32_t BorrowedIndex(const ThreadContext* context)
     return static_cast<int32_t>(context - &gBorrowed[0]);
 }
 
-ThreadContext* CurrentContext()
+// Every change of a thread's context goes through here, so the copy never disagrees with the slot.
+void SetSlot(ThreadContext* context)
 {
-    ThreadContext* context = static_cast<ThreadContext*>(gTls.Get());
+    gTls.Set(context);
+    tContextCache = {context, gRegistration.load(std::memory_order_relaxed)};
+}
+
+// A borrowed record the calling thread no longer owns (another thread returned it, and it may be
+// lent again) reads as no context, and the thread's slot lets go of it.
+ThreadContext* OwnedContext(ThreadContext* context)
+{
     const int32_t borrowed = BorrowedIndex(context);
     if (borrowed >= 0 && gBorrowOwner[borrowed].load(std::memory_order_acquire) != os::Thread::CurrentThreadId())
     {
-        gTls.Set(nullptr);
+        SetSlot(nullptr);
         return nullptr;
     }
     return context;
+}
+
+bool IsBorrowedRecord(const ThreadContext* context)
+{
+    return static_cast<uintptr_t>(reinterpret_cast<uintptr_t>(context) - reinterpret_cast<uintptr_t>(&gBorrowed[0])) <
+           sizeof(gBorrowed);
+}
+
+// Called registered; the look-ups that the copy cannot answer alone.
+[[gnu::noinline]] ThreadContext* CurrentContextSlow()
+{
+    const uint64_t registration = gRegistration.load(std::memory_order_relaxed);
+    if (tContextCache.registration != registration)
+    {
+        // First look of this thread under this registration: the slot holds what was set, if anything.
+        tContextCache = {static_cast<ThreadContext*>(gTls.Get()), registration};
+    }
+    return OwnedContext(tContextCache.context);
 }
 
 } // namespace
@@ -66,7 +107,7 @@ namespace ThreadContexts
 void SetCurrent(ThreadContext* context)
 {
     RegisterMainThread();
-    gTls.Set(context);
+    SetSlot(context);
 }
 
 void Prepare(ThreadContext& context)
@@ -99,7 +140,7 @@ void Shutdown()
 {
     ThreadTempRelease();
     pthread_mutex_lock(&gRegisterMutex);
-    if (gRegistered.load(std::memory_order_acquire))
+    if (gRegistration.load(std::memory_order_acquire) != 0)
     {
         RunSlotDestructors(gMainContext);
         ThreadTempRelease(gMainContext);
@@ -114,7 +155,7 @@ void Shutdown()
         gTableLock->Leave();
         gTableLock->Delete();
         gTls.Free();
-        gRegistered.store(false, std::memory_order_release);
+        gRegistration.store(0, std::memory_order_release);
     }
     pthread_mutex_unlock(&gRegisterMutex);
 }
@@ -123,10 +164,10 @@ void Shutdown()
 
 void RegisterMainThread()
 {
-    if (gRegistered.load(std::memory_order_acquire))
+    if (gRegistration.load(std::memory_order_acquire) != 0)
         return;
     pthread_mutex_lock(&gRegisterMutex);
-    if (!gRegistered.load(std::memory_order_relaxed))
+    if (gRegistration.load(std::memory_order_relaxed) == 0)
     {
         ThreadContexts::Prepare(gMainContext);
         gTls.Allocate();
@@ -154,15 +195,22 @@ void RegisterMainThread()
         gLiveHead = -1;
 
         gMainThreadId = os::Thread::CurrentThreadId();
-        gRegistered.store(true, std::memory_order_release);
+        gRegistration.store(++gLastRegistration, std::memory_order_release);
+        tContextCache = {&gMainContext, gLastRegistration};
     }
     pthread_mutex_unlock(&gRegisterMutex);
 }
 
 ThreadContext* GetThreadContext()
 {
+    // The look of every frame: registered, the copy of this registration, and a context the thread
+    // owns for good (its own or none).
+    const uint64_t registration = gRegistration.load(std::memory_order_acquire);
+    const ThreadContextCache cache = tContextCache;
+    if (registration != 0 && cache.registration == registration && !IsBorrowedRecord(cache.context)) [[likely]]
+        return cache.context;
     RegisterMainThread();
-    return CurrentContext();
+    return CurrentContextSlow();
 }
 
 bool IsMainThread()
@@ -247,14 +295,14 @@ bool AttachThreadContext()
     gLiveHead = index;
     gBorrowOwner[index].store(os::Thread::CurrentThreadId(), std::memory_order_release);
     gTableLock->Leave();
-    gTls.Set(&record);
+    SetSlot(&record);
     return true;
 }
 
 void DetachThreadContext(ThreadContext* context)
 {
     const int32_t index = BorrowedIndex(context);
-    if (index < 0 || !gRegistered.load(std::memory_order_acquire))
+    if (index < 0 || gRegistration.load(std::memory_order_acquire) == 0)
         return;
     gTableLock->Enter();
     int32_t* link = &gLiveHead;
@@ -275,7 +323,7 @@ void DetachThreadContext(ThreadContext* context)
     gFreeHead = index;
     gTableLock->Leave();
     if (gTls.Get() == context)
-        gTls.Set(nullptr);
+        SetSlot(nullptr);
 }
 
 bool CanThreadUseRenderDevice()
