@@ -3,6 +3,9 @@
 
 #include "ShellTestSupport.h"
 
+#include "app/shell/EnginePlatformSteps.h"
+#include "resources/ObjCacheMgr.h"
+
 #include <cstdlib>
 #include <set>
 
@@ -110,4 +113,65 @@ TEST(EngineStepTablesTest, OnlyEmptyRowsCanBeFilledAndFilledRowsAreCalled)
     GameEngine::InitializeOnce(nullptr);
     GameEngine::Shutdown();
     EXPECT_EQ(gFilledCalls, 1);
+}
+
+namespace
+{
+int gFirstFillCalls = 0;
+int gSecondFillCalls = 0;
+bool CountFirstFill()
+{
+    ++gFirstFillCalls;
+    return true;
+}
+bool CountSecondFillAndEndTheTable()
+{
+    ++gSecondFillCalls;
+    return false;
+}
+float ObjectCacheTime()
+{
+    const ObjCacheMgr* cache = ObjCacheMgr::Get();
+    return cache != nullptr ? cache->GetCacheTime() : -1.0f;
+}
+} // namespace
+
+// The untraced frame runs from what the rows and their fills hold: a fill changed after frames made
+// from the previous one counts from the next frame, on frames with and without time, and a filled
+// function that answers false still ends the frame at its row (the object cache after it is not
+// updated).
+TEST(EngineStepTablesTest, AFrameRowFilledBetweenFramesRunsFromTheNextFrame)
+{
+    ManualEngineClock clock;
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    clock.Advance(16);
+    GameEngine::Loop(); // the first frame has settled the timer
+    gFirstFillCalls = 0;
+    gSecondFillCalls = 0;
+    const struct
+    {
+        bool (*fill)();
+        uint64_t gapMs;
+        bool cacheAdvances;
+    } cases[] = {
+        {&CountFirstFill, 16, true},
+        {&CountFirstFill, 0, false}, // no time: the untimed rows still run
+        {&CountSecondFillAndEndTheTable, 16, false},
+        {&CountFirstFill, 33, true},
+        {nullptr, 16, true},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(FillEngineStep(EngineStepTable::Frame, "8", c.fill));
+        const int first = gFirstFillCalls;
+        const int second = gSecondFillCalls;
+        const float cacheTime = ObjectCacheTime();
+        clock.Advance(c.gapMs);
+        GameEngine::Loop();
+        EXPECT_EQ(gFirstFillCalls - first, c.fill == &CountFirstFill ? 1 : 0) << c.gapMs;
+        EXPECT_EQ(gSecondFillCalls - second, c.fill == &CountSecondFillAndEndTheTable ? 1 : 0) << c.gapMs;
+        EXPECT_EQ(ObjectCacheTime() > cacheTime, c.cacheAdvances) << c.gapMs;
+    }
+    GameEngine::Shutdown();
+    InstallEnginePlatform(); // the row's own function again
 }

@@ -9,6 +9,7 @@
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
+#include "core/object/FunctionBase.h"
 #include "core/thread/FrameTimer.h"
 #include "d3d11/Dxgi.h"
 #include "d3d11/recording/RecordingControl.h"
@@ -326,3 +327,53 @@ TEST_F(GameLoopTest, FramesWithTimeStartQueuedLegacyDialogsAndShutdownEndsThem)
     ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
 }
 } // namespace
+
+namespace
+{
+void SeeFrameRow(EngineStepTable, const EngineStep&) {}
+int gIdleFrameValue = 0;
+void TakeIdleFrameValue(int value)
+{
+    gIdleFrameValue = value;
+}
+} // namespace
+
+// Traced or not, a frame runs the same rows: each of the frame's propagations of property changes
+// runs on a frame with time and none on a frame without, and a change stored between two idle
+// frames reaches its callback at the next one.
+TEST_F(GameLoopTest, TracedAndUntracedFramesPropagateChangesAtTheSameRows)
+{
+    const EngineStepList frame = GetEngineSteps(EngineStepTable::Frame);
+    int propagations = 0;
+    for (size_t i = 0; i < frame.count; ++i)
+        propagations += std::strcmp(frame.steps[i].name, "PropertySet::ProcessModifiedSets") == 0 ? 1 : 0;
+    ASSERT_GT(propagations, 0);
+    Frame();
+    const struct
+    {
+        bool traced;
+        uint32_t gapMs;
+        int propagations;
+    } cases[] = {{false, 16, propagations}, {false, 0, 0}, {true, 16, propagations}, {true, 0, 0},
+                 {false, 33, propagations}};
+    for (const auto& c : cases)
+    {
+        SetEngineStepTraceHook(c.traced ? &SeeFrameRow : nullptr);
+        const int32_t before = PropertySet::GetProcessCount();
+        mClock.Advance(c.gapMs);
+        GameEngine::Loop();
+        EXPECT_EQ(PropertySet::GetProcessCount() - before, c.propagations) << c.traced << " " << c.gapMs;
+    }
+    SetEngineStepTraceHook(nullptr);
+
+    PropertySet set;
+    set.AddKeyCallback(Symbol("idle frames"), new FunctionImpl<int>(&TakeIdleFrameValue));
+    gIdleFrameValue = 0;
+    Frame();
+    Frame();
+    set.SetKeyValue(Symbol("idle frames"), 7);
+    EXPECT_EQ(gIdleFrameValue, 0);
+    Frame();
+    EXPECT_EQ(gIdleFrameValue, 7);
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+}

@@ -85,6 +85,40 @@ TEST_F(QueuedActionThreadedTest, EmptyPumpDoesNothing)
     EXPECT_FALSE(primary->ProcessOne());
 }
 
+// The static pumps look at their own queue's count: an action on another queue or on the other
+// static queue leaves a pump idle, one posted from another thread between two pumps is run by the
+// next, and actions a shutdown dropped are not looked for again.
+TEST_F(QueuedActionThreadedTest, EachPumpRunsWhatItsOwnQueueHoldsOnce)
+{
+    Log log;
+    MTQueuedActionQueue own(0);
+    Ptr<MTQueuedAction> mine(new QueuedTagged(&log, 1));
+    ASSERT_TRUE(own.Enqueue(mine));
+    Ptr<MTQueuedAction> second(new QueuedTagged(&log, 2));
+    ASSERT_TRUE(MTQueuedActionQueue::GetSecondary()->Enqueue(second));
+    MTQueuedActionQueue::RunPrimary(6);
+    EXPECT_TRUE(log.Get().empty());
+    MTQueuedActionQueue::RunSecondary(6);
+    EXPECT_EQ(log.Get(), (std::vector<int>{2}));
+    Ptr<MTQueuedAction> posted(new QueuedTagged(&log, 3));
+    std::thread poster([&] { MTQueuedActionQueue::GetPrimary()->Enqueue(posted); });
+    poster.join();
+    MTQueuedActionQueue::RunSecondary(6);
+    EXPECT_EQ(log.Get(), (std::vector<int>{2}));
+    MTQueuedActionQueue::RunPrimary(6);
+    EXPECT_EQ(log.Get(), (std::vector<int>{2, 3}));
+    own.Run(6);
+    EXPECT_EQ(log.Get(), (std::vector<int>{2, 3, 1}));
+    Ptr<MTQueuedAction> dropped(new QueuedTagged(&log, 4));
+    ASSERT_TRUE(MTQueuedActionQueue::GetPrimary()->Enqueue(dropped));
+    MTQueuedActionQueue::Shutdown();
+    MTQueuedActionQueue::Initialize();
+    EXPECT_EQ(MTQueuedActionQueue::GetPrimary()->GetPendingCount(), 0);
+    MTQueuedActionQueue::RunPrimary(6);
+    EXPECT_EQ(log.Get(), (std::vector<int>{2, 3, 1}));
+    EXPECT_FALSE(dropped->IsDone());
+}
+
 TEST_F(QueuedActionThreadedTest, PrimaryQueueBlocksAtItsFirstActionThatIsNotReady)
 {
     Log log;

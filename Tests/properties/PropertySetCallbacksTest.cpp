@@ -65,6 +65,37 @@ TEST_F(PropertySetCallbacks, CallbacksRunAtTheNextPropagationOncePerChange)
     EXPECT_EQ(listener.mCalls.size(), 1u);
 }
 
+// A propagation with nothing queued returns at once; one after a queued set left the list (it was
+// destroyed) still finds the sets queued before and after it.
+TEST_F(PropertySetCallbacks, APropagationAfterAQueuedSetLeftStillRunsTheOthers)
+{
+    PropertySet before;
+    Listener early;
+    early.Bind(before, "k");
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+    before.SetKeyValue(Symbol("k"), 1);
+    {
+        PropertySet leaving;
+        Listener gone;
+        gone.Bind(leaving, "k");
+        leaving.SetKeyValue(Symbol("k"), 5);
+        EXPECT_EQ(PropertySet::GetModifiedListLength(), 2);
+    }
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 1);
+    PropertySet after;
+    Listener late;
+    late.Bind(after, "k");
+    after.SetKeyValue(Symbol("k"), 3);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(early.mCalls, std::vector<int>{1});
+    EXPECT_EQ(late.mCalls, std::vector<int>{3});
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+    after.SetKeyValue(Symbol("k"), 4);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(late.mCalls, (std::vector<int>{3, 4}));
+}
+
 TEST_F(PropertySetCallbacks, StoringAnEqualValueNotifiesOnlyWhenTheSwitchSaysSo)
 {
     for (bool unchanged : {false, true})

@@ -29,6 +29,17 @@ std::list<PropertySet*, StdAllocator<PropertySet*>>& ModifiedSets()
     return sList;
 }
 
+// The list's length, kept beside it at every change: a propagation with nothing queued (most of them)
+// looks at this alone.
+size_t gModifiedSetCount = 0;
+
+void QueueModifiedPropertySet(PropertySet* set)
+{
+    auto& list = ModifiedSets();
+    list.push_back(set);
+    gModifiedSetCount = list.size();
+}
+
 bool gCallbacksForUnchangedKeys = false;
 int32_t gProcessCount = 0;
 // Immediate runs in progress, nested through callbacks that store into immediate sets.
@@ -311,7 +322,9 @@ void PropertySet::LeaveModifiedList()
 {
     if ((mModifiedFlags & eMod_InModifiedList) == 0)
         return;
-    ModifiedSets().remove(this);
+    auto& list = ModifiedSets();
+    list.remove(this);
+    gModifiedSetCount = list.size();
     mModifiedFlags &= ~eMod_InModifiedList;
 }
 
@@ -435,7 +448,7 @@ void PropertySet::NotifyModified(uint32_t kind, PropertySet* pChanged, KeyInfo* 
     if (queued && (mModifiedFlags & eMod_InModifiedList) == 0)
     {
         mModifiedFlags |= eMod_InModifiedList;
-        ModifiedSets().push_back(this);
+        QueueModifiedPropertySet(this);
     }
 }
 
@@ -450,6 +463,8 @@ void PropertySet::MarkKeyModified(Symbol key)
 void PropertySet::ProcessModifiedSets()
 {
     ++gProcessCount;
+    if (gModifiedSetCount == 0)
+        return;
     auto& list = ModifiedSets();
     const size_t limit = list.size() * kHeadsPerQueuedSet;
     size_t handled = 0;
@@ -570,7 +585,7 @@ void PropertySet::CallAllSelected(const void* pSelection)
         if ((mModifiedFlags & eMod_InModifiedList) == 0)
         {
             mModifiedFlags |= eMod_InModifiedList;
-            ModifiedSets().push_back(this);
+            QueueModifiedPropertySet(this);
         }
     }
 }
@@ -610,6 +625,7 @@ void PropertySet::ShutdownPropagation()
     for (PropertySet* set : list)
         set->mModifiedFlags &= ~eMod_InModifiedList;
     list.clear();
+    gModifiedSetCount = 0;
     gCallbacksForUnchangedKeys = false;
     gImmediateDepth = 0;
 }

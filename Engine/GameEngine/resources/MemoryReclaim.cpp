@@ -37,12 +37,29 @@ bool IsReclaimDue(uint64_t lastReclaim, bool pushed)
     return pushed || ElapsedSecondsSince(lastReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims;
 }
 
-void ReclaimMain(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshold, uint64_t target, int32_t warnings,
-                 int32_t pressure)
+// A pool's target: the scaled fraction of its size, and with a warning this frame at least its
+// (raised) threshold. Worked out only once memory is short, so that a frame with room scales no more.
+struct ReclaimTarget
+{
+    uint64_t size;
+    float factor;
+    float fraction;
+    bool atLeastThreshold;
+
+    uint64_t For(uint64_t threshold) const
+    {
+        const uint64_t target = Scaled(size, factor, fraction);
+        return atLeastThreshold ? std::max(target, threshold) : target;
+    }
+};
+
+void ReclaimMain(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshold, const ReclaimTarget& targetOf,
+                 int32_t warnings, int32_t pressure)
 {
     uint64_t freeBytes = GetHeapFreeBytes(-1);
     if (freeBytes >= threshold)
         return;
+    const uint64_t target = targetOf.For(threshold);
     const bool due = IsReclaimDue(gLastMainReclaim, pushed);
     if (due)
     {
@@ -67,13 +84,14 @@ void ReclaimMain(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshol
     gLastMainReclaim = GetPerformanceCounter();
 }
 
-void ReclaimGraphics(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshold, uint64_t target)
+void ReclaimGraphics(ObjCacheMgr& cache, bool pushed, bool urgent, uint64_t threshold, const ReclaimTarget& targetOf)
 {
     if (GetVramBudgetBytes() == 0)
         return;
     uint64_t freeBytes = GetVramFreeBytes();
     if (freeBytes >= threshold)
         return;
+    const uint64_t target = targetOf.For(threshold);
     const bool due = IsReclaimDue(gLastGraphicsReclaim, pushed);
     if (due && cache.GetGraphicsPool() != nullptr)
     {
@@ -129,24 +147,29 @@ void HandleLowMemory(int32_t extraPressure)
     const uint64_t heapSize = GetHeapBudgetBytes(-1);
     const uint64_t vramBudget = GetVramBudgetBytes();
     uint64_t mainThreshold = Scaled(heapSize, factor, settings.mMainThreshold);
-    uint64_t graphicsThreshold = Scaled(vramBudget, factor, settings.mGraphicsThreshold);
-    uint64_t mainTarget = Scaled(heapSize, factor, settings.mMainTarget);
-    uint64_t graphicsTarget = Scaled(vramBudget, factor, settings.mGraphicsTarget);
+    // Without video memory to watch, the graphics pass ends before its threshold is asked.
+    uint64_t graphicsThreshold = vramBudget != 0 ? Scaled(vramBudget, factor, settings.mGraphicsThreshold) : 0;
 
     const bool pushed = warnings != 0 || extraPressure != 0;
 
+    // A warning this frame raises each threshold to what is free now plus a tenth, and each target
+    // to at least its threshold.
+    bool raisedMain = false;
+    bool raisedGraphics = false;
     if (warnings != 0 && frame != cache->mLastWarningFrame)
     {
         mainThreshold = std::max(mainThreshold, GetHeapFreeBytes(-1) + FractionOfBytes(heapSize, 0.1f));
-        mainTarget = std::max(mainTarget, mainThreshold);
+        raisedMain = true;
         if (vramBudget != 0)
         {
             graphicsThreshold = std::max(graphicsThreshold, GetVramFreeBytes() + FractionOfBytes(vramBudget, 0.1f));
-            graphicsTarget = std::max(graphicsTarget, graphicsThreshold);
+            raisedGraphics = true;
         }
         cache->mLastWarningFrame = frame;
     }
 
-    ReclaimMain(*cache, pushed, urgent, mainThreshold, mainTarget, warnings, pressure);
-    ReclaimGraphics(*cache, pushed, urgent, graphicsThreshold, graphicsTarget);
+    ReclaimMain(*cache, pushed, urgent, mainThreshold, {heapSize, factor, settings.mMainTarget, raisedMain}, warnings,
+                pressure);
+    ReclaimGraphics(*cache, pushed, urgent, graphicsThreshold,
+                    {vramBudget, factor, settings.mGraphicsTarget, raisedGraphics});
 }

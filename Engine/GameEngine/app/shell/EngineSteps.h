@@ -40,7 +40,8 @@ EngineStepList GetEngineSteps(EngineStepTable table);
 const char* GetEngineStepTableName(EngineStepTable table);
 
 // Runs a table's rows in order: each row whose condition holds is traced, then called. The table's
-// steady condition is asked once a run.
+// steady condition is asked once a run. The frame table, untraced, runs a program made from its rows
+// and fills whenever a fill has changed since: a fill made while a frame runs counts from the next.
 void RunEngineSteps(EngineStepTable table);
 
 // Told about every row that runs, before its function (tests record the order). Null removes it.

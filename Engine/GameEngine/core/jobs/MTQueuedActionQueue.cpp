@@ -16,6 +16,11 @@ int32_t TakeNextId()
     return gNextId.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The pending counts of the primary and secondary queues, readable before the queues are made: an
+// idle frame's pumps look at these and return.
+constinit std::atomic<int32_t> gMTQPrimaryPending{0};
+constinit std::atomic<int32_t> gMTQSecondaryPending{0};
+
 struct ActionWaiter
 {
     EventPoolHandle event;
@@ -57,15 +62,20 @@ void MTQueuedAction::Complete()
 
 MTQueuedActionQueue::MTQueuedActionQueue(int32_t secondary) : mSecondary(secondary) {}
 
+MTQueuedActionQueue::MTQueuedActionQueue(int32_t secondary, std::atomic<int32_t>* pendingSize)
+    : mSecondary(secondary), mpPendingSize(pendingSize)
+{
+}
+
 MTQueuedActionQueue* MTQueuedActionQueue::GetPrimary()
 {
-    static MTQueuedActionQueue sPrimary(0);
+    static MTQueuedActionQueue sPrimary(0, &gMTQPrimaryPending);
     return &sPrimary;
 }
 
 MTQueuedActionQueue* MTQueuedActionQueue::GetSecondary()
 {
-    static MTQueuedActionQueue sSecondary(1);
+    static MTQueuedActionQueue sSecondary(1, &gMTQSecondaryPending);
     return &sSecondary;
 }
 
@@ -87,7 +97,7 @@ void MTQueuedActionQueue::Clear()
     mPendingLock.Enter();
     mShutDown.store(true, std::memory_order_release);
     dropped.swap(mPending);
-    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+    mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     // Threads blocked on a dropped action would otherwise wait forever.
     for (Ptr<MTQueuedAction>& action : dropped)
@@ -99,14 +109,17 @@ void MTQueuedActionQueue::Clear()
     mCompletedLock.Leave();
 }
 
+// Nothing pending: the queue need not even be asked for (Run would find the same count).
 void MTQueuedActionQueue::RunPrimary(int32_t n)
 {
-    GetPrimary()->Run(n);
+    if (gMTQPrimaryPending.load(std::memory_order_acquire) > 0)
+        GetPrimary()->Run(n);
 }
 
 void MTQueuedActionQueue::RunSecondary(int32_t n)
 {
-    GetSecondary()->Run(n);
+    if (gMTQSecondaryPending.load(std::memory_order_acquire) > 0)
+        GetSecondary()->Run(n);
 }
 
 bool MTQueuedActionQueue::Enqueue(MTQueuedAction* action)
@@ -116,7 +129,7 @@ bool MTQueuedActionQueue::Enqueue(MTQueuedAction* action)
     mPendingLock.Enter();
     if (mShutDown.load(std::memory_order_acquire))
     {
-        mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+        mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
         mPendingLock.Leave();
         return false;
     }
@@ -127,11 +140,11 @@ bool MTQueuedActionQueue::Enqueue(MTQueuedAction* action)
     }
     catch (const std::exception&)
     {
-        mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+        mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
         mPendingLock.Leave();
         return false;
     }
-    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+    mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     return true;
 }
@@ -152,7 +165,7 @@ bool MTQueuedActionQueue::ProcessOne(bool& more)
         mPending.pop_front();
     }
     more = !mPending.empty();
-    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+    mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     if (action == nullptr)
         return false;
@@ -177,7 +190,7 @@ bool MTQueuedActionQueue::ProcessOne(bool& more)
     catch (const std::exception&)
     {
     }
-    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+    mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     return false;
 }
@@ -186,7 +199,7 @@ int32_t MTQueuedActionQueue::GetPendingCount()
 {
     mPendingLock.Enter();
     const int32_t count = static_cast<int32_t>(mPending.size());
-    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+    mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     return count;
 }
@@ -199,11 +212,11 @@ void MTQueuedActionQueue::Run(int32_t n)
     // goes back to the front (primary) or, with a new id, behind the others (secondary); the rest of
     // the batch goes back to the front ahead of anything posted meanwhile.
     // A pump with nothing pending does nothing: no lock, and no batch to make and tear down.
-    if (n <= 0 || mPendingSize.load(std::memory_order_acquire) <= 0)
+    if (n <= 0 || mpPendingSize->load(std::memory_order_acquire) <= 0)
         return;
     constexpr int32_t kBatch = 64;
     Ptr<MTQueuedAction> batch[kBatch];
-    while (n > 0 && mPendingSize.load(std::memory_order_acquire) > 0)
+    while (n > 0 && mpPendingSize->load(std::memory_order_acquire) > 0)
     {
         int32_t count = 0;
         const int32_t want = n < kBatch ? n : kBatch;
@@ -213,7 +226,7 @@ void MTQueuedActionQueue::Run(int32_t n)
             batch[count++] = std::move(mPending.front());
             mPending.pop_front();
         }
-        mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+        mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
         mPendingLock.Leave();
         if (count == 0)
             return;
@@ -244,7 +257,7 @@ void MTQueuedActionQueue::Run(int32_t n)
             catch (const std::exception&)
             {
             }
-            mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+            mpPendingSize->store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
             mPendingLock.Leave();
             return;
         }

@@ -48,6 +48,7 @@ public:
     int32_t GetPendingCount();
 
 private:
+    MTQueuedActionQueue(int32_t secondary, std::atomic<int32_t>* pendingSize);
     // more: actions remain pending after the one taken.
     bool ProcessOne(bool& more);
     static void ReleaseWaiter(MTQueuedAction* action);
@@ -61,8 +62,11 @@ private:
     CriticalSection mCompletedLock{CriticalSection::kDefaultSpinCount};
     SyncSemaphore mCompletedSignal{0};
     std::atomic<bool> mShutDown{false};
-    // Size of mPending as of the last change, so that an idle pump takes no lock.
-    std::atomic<int32_t> mPendingSize{0};
+    // Size of mPending as of the last change, so that an idle pump takes no lock: the queue's own,
+    // or for the primary and secondary queues a counter of their own that the static pumps read
+    // without asking for the queue.
+    std::atomic<int32_t> mOwnPendingSize{0};
+    std::atomic<int32_t>* mpPendingSize = &mOwnPendingSize;
 };
 
 // On the main thread runs up to 64 actions of the primary queue; elsewhere blocks until the main
