@@ -15,6 +15,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -72,14 +74,15 @@ const RenderFrameTargets::Node* RenderFrameTargets::FindTarget(int32_t id) const
 
 int32_t RenderFrameTargets::Append(const RenderTargetDesc& desc)
 {
-    Node* node = mHeap.New<Node>(alignof(Node));
-    if (node == nullptr)
+    // A node holds plain values: placed without a destructor record, the heap's reset passes it by
+    // (a frame adds targets every frame, and each record would cost its reset a call).
+    static_assert(std::is_trivially_destructible_v<Node>, "the frame heap's reset does not destroy nodes");
+    void* memory = mHeap.Alloc(static_cast<int32_t>(sizeof(Node)), alignof(Node));
+    if (memory == nullptr)
         return -1;
-    node->mDesc = desc;
-    node->mID = mNextID++;
+    Node* node = ::new (memory) Node{.mpPrev = mpLast, .mID = mNextID++, .mDesc = desc};
     if (node->mDesc.mMipCount == 0)
         node->mDesc.mMipCount = FullMipCount(desc.mWidth, desc.mHeight);
-    node->mpPrev = mpLast;
     if (mpLast != nullptr)
         mpLast->mpNext = node;
     else

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 RenderThreadHooks& GetRenderThreadHooks()
 {
@@ -336,7 +337,11 @@ void PrepareFrame(FrameSlot& slot, int32_t frameNumber, uint32_t fence)
     slot.mFailed[0] = 0;
     slot.mFailed[1] = 0;
     slot.mpGraph = nullptr;
-    slot.mpTargets = slot.mHeap.New<RenderFrameTargets>(alignof(RenderFrameTargets), slot.mHeap);
+    // The targets hold plain values: placed without a destructor record, the slot heap's reset
+    // passes them by.
+    static_assert(std::is_trivially_destructible_v<RenderFrameTargets>, "the slot heap's reset does not destroy them");
+    void* targets = slot.mHeap.Alloc(static_cast<int32_t>(sizeof(RenderFrameTargets)), alignof(RenderFrameTargets));
+    slot.mpTargets = targets != nullptr ? ::new (targets) RenderFrameTargets(slot.mHeap) : nullptr;
     const RenderThreadHooks& hooks = GetRenderThreadHooks();
     slot.mpUpdateList = hooks.makeUpdateList != nullptr
                             ? hooks.makeUpdateList(slot.mHeap, &slot.mTransients, frameNumber, fence)

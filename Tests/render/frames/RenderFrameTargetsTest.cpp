@@ -66,6 +66,48 @@ TEST_F(RenderFrameTargetsTest, LocalIdsStartAt50EveryFrame)
     }
 }
 
+// Targets are plain values on the frame heap: adding them leaves the heap no object to destroy, and
+// a frame after a reset starts from fresh nodes (every field as described, none from the frame before).
+TEST_F(RenderFrameTargetsTest, TargetsLeaveTheHeapNothingToDestroyAndStartFreshEachFrame)
+{
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        mHeap.Reset();
+        RenderFrameTargets targets(mHeap);
+        const int32_t objects = mHeap.GetObjectCount();
+        RenderTargetDesc desc = Desc(32, 16);
+        desc.mUsage = 7 + frame;
+        const int32_t first = targets.AddTarget(desc);
+        const int32_t second = targets.AddTextureTarget(nullptr, nullptr, Desc(8, 8));
+        EXPECT_EQ(mHeap.GetObjectCount(), objects);
+        if (frame == 0)
+        {
+            targets.SetLiteralTargetName(first, "named in the first frame only");
+            targets.AddUse(first);
+            continue;
+        }
+        const RenderFrameTargets::Node* node = targets.FindTarget(first);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->mID, 50);
+        EXPECT_EQ(node->mpPrev, nullptr);
+        EXPECT_EQ(node->mpName, nullptr);
+        EXPECT_EQ(node->mpReadBack, nullptr);
+        EXPECT_EQ(node->mpTexture, nullptr);
+        EXPECT_EQ(node->mUseCount, 0);
+        EXPECT_EQ(node->mDesc.mWidth, 32);
+        EXPECT_EQ(node->mDesc.mHeight, 16);
+        EXPECT_EQ(node->mDesc.mUsage, 8);
+        const RenderFrameTargets::Node* next = targets.FindTarget(second);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(node->mpNext, next);
+        EXPECT_EQ(next->mpPrev, node);
+        EXPECT_EQ(next->mpNext, nullptr);
+        EXPECT_EQ(next->mUseCount, 1);
+        EXPECT_EQ(targets.GetFirstTarget(), node);
+    }
+}
+
 TEST_F(RenderFrameTargetsTest, AMipCountOfZeroBecomesTheFullChain)
 {
     struct Case

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -349,6 +350,46 @@ TEST_F(ShadowCacheTexture, TheTextureIsMadeFromTheSettingsAndKeptWhileTheyHold)
         EXPECT_TRUE(slot.IsFree());
         EXPECT_EQ(mCache.GetUsedCells(), 0);
         EXPECT_EQ(mCache.GetSettings().mSliceCount, 2);
+    }
+}
+
+// Each frame's target describes the settings in force that frame: a change between frames (or a
+// release and new settings) reaches the next frame's target and texture, unchanged ones keep both.
+TEST_F(ShadowCacheTexture, EachFramesTargetFollowsTheSettingsOfThatFrame)
+{
+    struct Case
+    {
+        EnvLightShadowCacheSettings mSettings;
+        bool mbReleaseFirst;
+        int32_t mKind;
+    };
+    const Case cases[] = {
+        {Settings(64, 3, 20, false), false, 1}, {Settings(64, 3, 20, false), false, 1},
+        {Settings(128, 2, 21, true), false, 5}, {Settings(128, 2, 21, true), false, 5},
+        {Settings(32, 1, 20, false), true, 1},  {Settings(32, 40, 20, false), false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mSettings.mSliceSize * 100 + c.mSettings.mSliceCount);
+        if (c.mbReleaseFirst)
+            mCache.Release();
+        LinearHeap heap{0x1000, -1, eMiscAlloc}; // each frame's own targets
+        RenderFrameTargets targets(heap);
+        const int32_t id = mCache.Update(c.mSettings, targets, nullptr);
+        ASSERT_GE(id, RenderFrameTargets::kBuiltInCount);
+        const RenderFrameTargets::Node* node = targets.FindTarget(id);
+        ASSERT_NE(node, nullptr);
+        const int32_t slices = std::min(c.mSettings.mSliceCount, EnvLightShadowCache::kMaxSlices);
+        EXPECT_EQ(node->mDesc.mKind, c.mKind);
+        EXPECT_EQ(node->mDesc.mWidth, c.mSettings.mSliceSize);
+        EXPECT_EQ(node->mDesc.mHeight, c.mSettings.mSliceSize);
+        EXPECT_EQ(node->mDesc.mArraySize, slices);
+        EXPECT_EQ(node->mDesc.mMipCount, 1);
+        EXPECT_EQ(node->mDesc.mUsage, c.mSettings.mFormat);
+        ASSERT_NE(mCache.GetTexture(), nullptr);
+        EXPECT_EQ(node->mpTexture, mCache.GetTexture());
+        EXPECT_EQ(mCache.GetTexture()->mWidth, static_cast<uint32_t>(c.mSettings.mSliceSize));
+        EXPECT_EQ(mCache.GetTexture()->mArraySize, static_cast<uint32_t>(slices));
     }
 }
 

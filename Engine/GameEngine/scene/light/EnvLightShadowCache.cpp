@@ -68,6 +68,7 @@ void EnvLightShadowCache::ResetSlots(const EnvLightShadowCacheSettings& settings
     while (mpLeastRecent != nullptr)
         FreeSlot(*mpLeastRecent);
     mSettings = settings;
+    mTargetDesc = MakeTargetDesc();
     mSliceLimit =
         settings.mFormat != -1 && settings.mSliceSize > 0 ? std::clamp(settings.mSliceCount, 0, kMaxSlices) : 0;
 }
@@ -264,7 +265,7 @@ int32_t EnvLightShadowCache::Update(const EnvLightShadowCacheSettings& settings,
         if (mSliceLimit > 0)
         {
             QXTexture* texture = new QXTexture();
-            if (RenderTargetPool::CreateTexture(*texture, MakeTargetDesc()))
+            if (RenderTargetPool::CreateTexture(*texture, mTargetDesc))
                 mpTexture = texture;
             else
             {
@@ -278,7 +279,7 @@ int32_t EnvLightShadowCache::Update(const EnvLightShadowCacheSettings& settings,
     }
     if (mpTexture == nullptr)
         return -1;
-    const int32_t id = targets.AddTextureTarget(updates, mpTexture, MakeTargetDesc());
+    const int32_t id = targets.AddTextureTarget(updates, mpTexture, mTargetDesc);
     if (id >= 0)
         targets.SetLiteralTargetName(id, "EnvLight Shadow Cache");
     return id;

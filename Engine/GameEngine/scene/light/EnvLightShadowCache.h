@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "render/RenderTargetDesc.h"
 #include "scene/light/EnvLightShadowCaches.h"
 #include "scene/light/SceneLightFrameData.h"
 #include "scene/light/ShadowMapSlots.h"
@@ -79,6 +80,8 @@ private:
     RenderTargetDesc MakeTargetDesc() const;
 
     EnvLightShadowCacheSettings mSettings;
+    // The texture's target as the settings describe it, made when they change (every frame adds it).
+    RenderTargetDesc mTargetDesc = MakeTargetDesc();
     int32_t mSliceLimit = 0; // slices slots may take: 0 without a cache
     QXTexture* mpTexture = nullptr;
     ShadowCacheSlot* mpLeastRecent = nullptr; // the slot list, least recently used first

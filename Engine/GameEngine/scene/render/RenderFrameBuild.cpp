@@ -767,12 +767,16 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     int32_t sceneCount = 0;
     for (Scene* scene = Scene::OpenScenes().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
         ++sceneCount;
-    RenderSceneItem* items = HeapArray<RenderSceneItem>(buildHeap, sceneCount + 1);
+    // A frame without scenes makes no items (nor clears any). The spare item and the bound keep a
+    // scene that joins the list during the build from writing past the array.
+    const int32_t itemCapacity = sceneCount > 0 ? sceneCount + 1 : 0;
+    RenderSceneItem* items = HeapArray<RenderSceneItem>(buildHeap, itemCapacity);
     int32_t itemCount = 0;
     FrameState state;
     RenderSceneItem::Request request;
     request.mQualityLevel = frame.mQuality;
-    for (Scene* scene = Scene::OpenScenes().GetHead(); scene && items; scene = LinkedList<Scene>::Next(scene))
+    for (Scene* scene = Scene::OpenScenes().GetHead(); scene && items && itemCount < itemCapacity;
+         scene = LinkedList<Scene>::Next(scene))
     {
         if (scene->IsHidden())
             continue;
@@ -795,7 +799,8 @@ bool BuildRenderFrame(RenderFrameGraph& graph, RenderFrameTargets& targets, Line
     }
     RenderSceneItem::Request hiddenRequest;
     hiddenRequest.mQualityLevel = 0;
-    for (Scene* scene = Scene::OpenScenes().GetHead(); scene && items; scene = LinkedList<Scene>::Next(scene))
+    for (Scene* scene = Scene::OpenScenes().GetHead(); scene && items && itemCount < itemCapacity;
+         scene = LinkedList<Scene>::Next(scene))
         if (scene->IsHidden() && items[itemCount].Init(buildHeap, graph, *scene, hiddenRequest))
             ++itemCount;
 
