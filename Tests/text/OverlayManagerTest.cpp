@@ -425,6 +425,69 @@ TEST_F(OverlayManagerTest, AnIdleManagerAddsNothingToTheFrame)
     EXPECT_EQ(mSink.mOverlayPasses, 0);
 }
 
+// The render thread skips the pass while the manager says it is quiet: a quiet manager's pass must
+// add nothing and leave the render side idle, and every request that would draw or step makes it
+// loud before its pass (a show arriving, an overlay up, a fade running, a device overlay flag).
+TEST_F(OverlayManagerTest, AQuietManagerIsOneWhosePassAddsNothing)
+{
+    const Handle<QXOverlayData> plain = MakeOverlay("quietplain", false);
+    const Handle<QXOverlayData> faded = MakeOverlay("quietfaded", true);
+    struct Step
+    {
+        const char* mName;
+        void (*mRequest)(const Handle<QXOverlayData>& plain, const Handle<QXOverlayData>& faded);
+        bool mbQuietBefore; // what the manager says before the pass that follows the request
+    };
+    const Step steps[] = {
+        {"idle", [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>&) {}, true},
+        {"show arrives",
+         [](const Handle<QXOverlayData>& overlay, const Handle<QXOverlayData>&) {
+             OverlayManager::Show(overlay, OverlayManager::eShow_WithoutFade);
+         },
+         false},
+        {"overlay up", [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>&) {}, false},
+        {"hidden",
+         [](const Handle<QXOverlayData>& overlay, const Handle<QXOverlayData>&) {
+             OverlayManager::Show(overlay, OverlayManager::eShow_Hide);
+         },
+         false},
+        {"taken back", [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>&) { OverlayManager::Update(true); },
+         true},
+        {"device flag",
+         [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>&) {
+             OverlayManager::SetDeviceOverlayFlag(2, true);
+         },
+         false},
+        {"flag cleared",
+         [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>&) {
+             OverlayManager::SetDeviceOverlayFlag(2, false);
+         },
+         true},
+        {"fade starts",
+         [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>& overlay) {
+             OverlayManager::Show(overlay, OverlayManager::eShow_WithFade);
+         },
+         false},
+        {"fading", [](const Handle<QXOverlayData>&, const Handle<QXOverlayData>&) {}, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mName);
+        step.mRequest(plain, faded);
+        const bool quiet = OverlayManager::IsRenderSideQuiet();
+        EXPECT_EQ(quiet, step.mbQuietBefore);
+        const int32_t result = Pass(0.125f);
+        if (quiet)
+        {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(mSink.mOverlayPasses, 0);
+            EXPECT_TRUE(mSink.mDraws.empty());
+            EXPECT_FALSE(mSink.mbDeviceFlags);
+            EXPECT_FALSE(OverlayManager::IsRenderSideBusy());
+        }
+    }
+}
+
 TEST_F(OverlayManagerTest, DeviceOverlayFlagsSetClearAndToggleSingleBits)
 {
     OverlayManager::SetDeviceOverlayFlag(3, true);

@@ -11,6 +11,7 @@
 #include "render/d3d11/GFXPlatformBuffer.h"
 #include "resources/RenderServices.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -20,6 +21,12 @@ struct DynamicDrawSide
 {
     CriticalSection mLock{CriticalSection::kDefaultSpinCount};
     DynamicDrawList mEntries;
+    // Whether the list held an entry when its lock was last let go (written under the lock): the
+    // render thread's end of every pass finds an empty side without taking its lock. An entry
+    // returned after the look is aged by the next pass.
+    std::atomic<bool> mbAny{false};
+
+    void NoteEntries() { mbAny.store(!mEntries.IsEmpty(), std::memory_order_release); }
 };
 
 struct DynamicDrawPool
@@ -101,7 +108,10 @@ DynamicDrawEntry* TakeCandidate(DynamicDrawSide& side, const DynamicDrawRequest&
             best = entry;
     }
     if (best != nullptr)
+    {
         side.mEntries.Remove(best);
+        side.NoteEntries();
+    }
     return best;
 }
 
@@ -252,6 +262,7 @@ void DynamicDrawData::ReleaseBuffers()
         DynamicDrawList taken;
         side.mLock.Enter();
         taken.AppendList(side.mEntries);
+        side.NoteEntries();
         side.mLock.Leave();
         DeleteList(taken);
     }
@@ -358,6 +369,7 @@ void DynamicDrawData::ReturnBuffers(DynamicDrawList& frameList)
         side.mLock.Enter();
         ScopedLock guard(&side.mLock);
         side.mEntries.AppendList(bySide[index]);
+        side.NoteEntries();
     }
 }
 
@@ -369,6 +381,8 @@ uint64_t DynamicDrawData::Purge(int32_t frame, int32_t minimumAge, uint64_t byte
     uint64_t total = 0;
     for (DynamicDrawSide& side : gDynamicDrawPool->mSides)
     {
+        if (!side.mbAny.load(std::memory_order_acquire))
+            continue;
         side.mLock.Enter();
         ScopedLock guard(&side.mLock);
         DynamicDrawList& entries = side.mEntries;
@@ -391,6 +405,7 @@ uint64_t DynamicDrawData::Purge(int32_t frame, int32_t minimumAge, uint64_t byte
             }
             entry = next;
         }
+        side.NoteEntries();
     }
     FreeEntries(purged);
     return total;

@@ -367,11 +367,29 @@ int32_t RenderFrameUpdateList::ApplyCallbacks(RenderFrameFailedMemory& failed, u
     return eRenderFrameApply_Done;
 }
 
+bool RenderFrameUpdateList::HasWorkToApply() const
+{
+    // The resource copies are not applied here, and the upload batch keeps buffers only when a
+    // flush failed: then the next application retries it.
+    return !mTextureResidency.IsEmpty() || !mCreationWaits.IsEmpty() || !mJobWaits.IsEmpty() ||
+           !mFailedCreations.IsEmpty() || !mToonGradients.IsEmpty() || !mBufferUpdates.IsEmpty() ||
+           !mBufferContents.IsEmpty() || !mTextureUploads.IsEmpty() || !mApplyCallbacks.IsEmpty() ||
+           mUploadBatch.GetCount() != 0;
+}
+
 int32_t RenderFrameUpdateList::Apply(RenderFrameFailedMemory& failed, int32_t mode, int32_t frameNumber, uint32_t fence)
 {
     (void)frameNumber;
     const bool force = mode == eRenderFrameApply_Force;
     mUploadChunk = UniformUploadChunk{};
+    // An idle frame's list holds nothing: each step below would only find its list empty, so only
+    // the global requests are served, as a list of work would have them served too.
+    if (!HasWorkToApply())
+    {
+        ServeGlobalTextureRequests(kGlobalTextureBudgetSeconds);
+        failed = RenderFrameFailedMemory{};
+        return eRenderFrameApply_Done;
+    }
     int32_t result = ApplyTextureResidency(failed, force);
     if (result != eRenderFrameApply_Done)
         return result;

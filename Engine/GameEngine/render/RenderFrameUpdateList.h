@@ -246,6 +246,8 @@ private:
     // starting at a multiple of `alignment` bytes.
     void* AllocateData(uint32_t size, bool& owned, uint32_t alignment);
     int32_t OutOfMemory(RenderFrameFailedMemory& failed);
+    // Whether an application has anything to do besides serving the global texture requests.
+    bool HasWorkToApply() const;
 
     int32_t ApplyCreationWaits(bool force);
     int32_t ApplyJobWaits(bool force);

@@ -596,10 +596,18 @@ void ThreadProc(void* argument)
         // (no view, no callback), and only its set-up's mark on the static parameters is kept.
         RenderFrameGraph* ownGraph = nullptr;
         int32_t overlay = 0;
-        if (hooks.overlayPass == nullptr)
+        // An overlay pass that would find nothing to take, draw or step leaves its graph empty and
+        // answers 0: the pass is then one without overlays, and no graph is set up to be cleared.
+        const bool overlayQuiet =
+            hooks.overlayPass == nullptr || (hooks.overlayQuiet != nullptr && hooks.overlayQuiet());
+        if (overlayQuiet)
         {
             if (QXGFXBuffer* staticParameters = GetStaticEffectParameterBuffer())
                 staticParameters->SetLastUsedFrame(static_cast<uint32_t>(passNumber));
+            // The frame's step is spent as by a pass that asked the overlays: a later pass of the
+            // same frame times them by nothing.
+            if (lockstep && frame != nullptr && hooks.overlayPass != nullptr)
+                frame->mbStepTaken = true;
         }
         else if ((ownGraph = state.mThreadHeap.New<RenderFrameGraph>(16, state.mThreadHeap, passNumber, ownUpdates)) !=
                  nullptr)

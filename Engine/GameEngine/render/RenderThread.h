@@ -44,6 +44,11 @@ struct RenderThreadHooks
     // (the engine clock from the submit before to this frame's), 0 when a pass repeats a frame.
     int32_t (*overlayPass)(RenderFrameGraph& graph, RenderFrameTargets& targets, float dt, bool received,
                            float sinceNewFrame) = nullptr;
+    // Asked on the render thread before each pass: true when the overlay pass would find nothing
+    // arrived, nothing up, no fade and no device overlay, so it would leave its graph empty and
+    // answer 0. The pass then makes no graph of its own, as without an overlay pass; null: always ask
+    // the pass.
+    bool (*overlayQuiet)() = nullptr;
     // End-of-iteration work of the render side for frames up to completedFrame (effect creation,
     // dynamic draw data).
     void (*frameEnd)(int32_t completedFrame, uint32_t fence) = nullptr;

@@ -140,7 +140,8 @@ struct OverlayManagerState
     int32_t mFadeState = OverlayManager::eFade_Idle;
     float mFadeLevel = 0.0f;
     float mFadeRate = 0.0f;
-    uint32_t mDeviceOverlayFlags = 0;
+    // Changed under mFlagsLock; the render pass reads it without the lock, every pass.
+    std::atomic<uint32_t> mDeviceOverlayFlags{0};
     int32_t mEntryCount = 0;
     OverlayEntry* mpFirstEntry = nullptr;
     OverlayEntry* mpLastEntry = nullptr;
@@ -151,6 +152,9 @@ struct OverlayManagerState
     // mReturned's length as of its last change (under mReturnedLock): a frame with nothing handed
     // back tells so without the lock.
     std::atomic<int32_t> mReturnedCount{0};
+    // mToRender's length as of its last change (under mToRenderLock): a pass with nothing arrived
+    // tells so without the lock. An entry queued after the look arrives at the next pass.
+    std::atomic<int32_t> mToRenderCount{0};
     CriticalSection mFlagsLock{4000};
     CriticalSection mToRenderLock{4000};
     CriticalSection mReturnedLock{4000};
@@ -206,6 +210,7 @@ void Activate(OverlayManagerState& manager, OverlayEntry& entry)
     manager.mToRenderLock.Enter();
     ScopedLock guard(&manager.mToRenderLock);
     manager.mToRender.AddTail(&entry);
+    manager.mToRenderCount.store(manager.mToRender.GetCount(), std::memory_order_release);
 }
 
 void QueueCommand(OverlayManagerState& manager, OverlayEntry& entry, int32_t kind, float seconds, int32_t mode)
@@ -481,6 +486,7 @@ void OverlayManager::Update(bool frameRendered)
         manager->mToRenderLock.Enter();
         ScopedLock guard(&manager->mToRenderLock);
         manager->mToRender.AppendList(backToRender);
+        manager->mToRenderCount.store(manager->mToRender.GetCount(), std::memory_order_release);
     }
     manager->mIdle.AppendList(toIdle);
     if (!frameRendered)
@@ -499,9 +505,9 @@ void OverlayManager::SetDeviceOverlayFlag(uint32_t bit, bool on)
     gOverlayManager->mFlagsLock.Enter();
     ScopedLock guard(&gOverlayManager->mFlagsLock);
     if (on)
-        gOverlayManager->mDeviceOverlayFlags |= 1u << bit;
+        gOverlayManager->mDeviceOverlayFlags.fetch_or(1u << bit, std::memory_order_acq_rel);
     else
-        gOverlayManager->mDeviceOverlayFlags &= ~(1u << bit);
+        gOverlayManager->mDeviceOverlayFlags.fetch_and(~(1u << bit), std::memory_order_acq_rel);
 }
 
 void OverlayManager::ToggleDeviceOverlayFlag(uint32_t bit)
@@ -510,7 +516,7 @@ void OverlayManager::ToggleDeviceOverlayFlag(uint32_t bit)
         return;
     gOverlayManager->mFlagsLock.Enter();
     ScopedLock guard(&gOverlayManager->mFlagsLock);
-    gOverlayManager->mDeviceOverlayFlags ^= 1u << bit;
+    gOverlayManager->mDeviceOverlayFlags.fetch_xor(1u << bit, std::memory_order_acq_rel);
 }
 
 int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float sinceLastFrame, int32_t passFrame)
@@ -521,12 +527,14 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
     const FadePass fade = StepFade(*manager, dt);
     const int32_t passState = manager->mFadeState;
     const bool hitch = sinceLastFrame > kHitchSeconds;
+    if (manager->mToRenderCount.load(std::memory_order_acquire) != 0)
     {
         manager->mToRenderLock.Enter();
         EntryList arrived;
         {
             ScopedLock guard(&manager->mToRenderLock);
             arrived.Swap(manager->mToRender);
+            manager->mToRenderCount.store(0, std::memory_order_release);
         }
         // Entries activated while a later frame was built wait for that frame's pass.
         EntryList early;
@@ -547,14 +555,10 @@ int32_t OverlayManager::RenderPassInto(OverlayFrameSink& frame, float dt, float 
             ScopedLock guard(&manager->mToRenderLock);
             early.AppendList(manager->mToRender);
             manager->mToRender.Swap(early);
+            manager->mToRenderCount.store(manager->mToRender.GetCount(), std::memory_order_release);
         }
     }
-    manager->mFlagsLock.Enter();
-    bool anyFlag = false;
-    {
-        ScopedLock guard(&manager->mFlagsLock);
-        anyFlag = manager->mDeviceOverlayFlags != 0;
-    }
+    const bool anyFlag = manager->mDeviceOverlayFlags.load(std::memory_order_acquire) != 0;
     // With nothing up, no black and no device overlay the frame gets no views at all: an idle
     // manager adds no work to the render thread's ticks.
     if (manager->mActive.GetCount() == 0 && !fade.mbBlackFill && !anyFlag)
@@ -637,6 +641,14 @@ bool OverlayManager::IsRenderSideBusy()
     return manager != nullptr && (manager->mActive.GetCount() != 0 || manager->mFadeState != eFade_Idle);
 }
 
+bool OverlayManager::IsRenderSideQuiet()
+{
+    const OverlayManagerState* manager = gOverlayManager;
+    return manager == nullptr || (manager->mToRenderCount.load(std::memory_order_acquire) == 0 &&
+                                  manager->mActive.GetCount() == 0 && manager->mFadeState == eFade_Idle &&
+                                  manager->mDeviceOverlayFlags.load(std::memory_order_acquire) == 0);
+}
+
 bool OverlayManager::GetState(State& state)
 {
     OverlayManagerState* manager = gOverlayManager;
@@ -651,8 +663,6 @@ bool OverlayManager::GetState(State& state)
     state.mListCounts[1] = manager->mToRender.GetCount();
     state.mListCounts[2] = manager->mActive.GetCount();
     state.mListCounts[3] = manager->mReturned.GetCount();
-    manager->mFlagsLock.Enter();
-    ScopedLock guard(&manager->mFlagsLock);
-    state.mDeviceOverlayFlags = manager->mDeviceOverlayFlags;
+    state.mDeviceOverlayFlags = manager->mDeviceOverlayFlags.load(std::memory_order_acquire);
     return true;
 }

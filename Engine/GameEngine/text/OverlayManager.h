@@ -84,6 +84,10 @@ public:
     // Render thread, after a pass: whether an overlay stayed on the render side or the screen fade
     // is still running (false without a manager).
     static bool IsRenderSideBusy();
+    // Render thread, before a pass: whether the pass would have nothing to take, draw or step (no
+    // entry arrived or up, no fade, no device overlay flag), so that it would add nothing to the
+    // frame and the render side would not be busy after it (true without a manager).
+    static bool IsRenderSideQuiet();
 
     // What the manager holds (tests and diagnostics; main thread while the render side is idle).
     struct State

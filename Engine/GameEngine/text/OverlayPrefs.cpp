@@ -60,6 +60,7 @@ const Handle<QXOverlayData>& GetOverlayOfPrefKey(Symbol prefKey)
 
 bool StartOverlayHooks()
 {
+    GetRenderThreadHooks().overlayQuiet = &OverlayManager::IsRenderSideQuiet;
     GetRenderThreadHooks().overlayPass = &OverlayPass;
     OverlayRequestHooks& requests = GetOverlayRequestHooks();
     requests.show = &ShowByKey;
@@ -74,6 +75,8 @@ void StopOverlayHooks()
     RenderThread::LockDevice();
     if (GetRenderThreadHooks().overlayPass == &OverlayPass)
         GetRenderThreadHooks().overlayPass = nullptr;
+    if (GetRenderThreadHooks().overlayQuiet == &OverlayManager::IsRenderSideQuiet)
+        GetRenderThreadHooks().overlayQuiet = nullptr;
     RenderThread::UnlockDevice();
     GetOverlayRequestHooks() = OverlayRequestHooks{};
 }

@@ -423,6 +423,32 @@ TEST_F(DynamicDrawDataTest, ADynamicVertexBufferIsQueuedForTheFrame)
 
 namespace
 {
+// The frame end passes over an empty pool without its lock: an entry that comes back after such a
+// pass, or after the pool emptied by a take, still ages out on time.
+TEST_F(DynamicDrawDataTest, APoolEmptiedAndRefilledStillAgesItsEntries)
+{
+    DynamicDrawData::EndFrame(5);
+    PoolEntries(10, {100});
+    {
+        PoolTestFrame frame(20);
+        AllocatePresetForFrame(frame, 100);
+        EXPECT_EQ(DynamicDrawData::GetPooledCount(), 0);
+        DynamicDrawData::EndFrame(2000);
+        DynamicDrawData::ReturnBuffers(frame.mDynamicDraws);
+    }
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 1);
+    DynamicDrawData::EndFrame(919);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 1);
+    DynamicDrawData::EndFrame(920);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 0);
+    PoolEntries(930, {100});
+    DynamicDrawData::ReleaseBuffers();
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 0);
+    PoolEntries(940, {100});
+    DynamicDrawData::Purge(948, DynamicDrawData::kUnusedFramesWhenShort, 0);
+    EXPECT_EQ(DynamicDrawData::GetPooledCount(), 0);
+}
+
 TEST_F(DynamicDrawDataTest, TheRenderThreadsFrameEndAgesThePool)
 {
     PoolEntries(10, {100});

@@ -114,6 +114,37 @@ TEST_F(RenderFrameTextureThreadedTest, TheGlobalRequestListIsServedNewestFirst)
         loaded->mpTexture->WaitForStreaming();
 }
 
+// A frame whose list holds nothing (an idle frame) is applied at once, yet it serves the global
+// requests as a list of work does and reports no lack of memory; a list that takes work after such
+// an application applies it.
+TEST_F(RenderFrameTextureThreadedTest, AnEmptyListStillServesTheGlobalRequests)
+{
+    LoadedTexture global(Stored());
+    LoadedTexture resident(Stored());
+    ASSERT_EQ(global.mResult, eMetaOp_Succeed);
+    TextureFrame requesting(6);
+    ASSERT_TRUE(requesting.list->UpdateTexture(global.mpTexture.get(), 0, 2.0f));
+    ASSERT_EQ(RenderFrameUpdateList::GetGlobalTextureRequests().size(), 1u);
+
+    TextureFrame idle(7);
+    mFailed.mGeneralBytes = 5;
+    mFailed.mDeviceBytes = 6;
+    EXPECT_EQ(Apply(*idle.list), eRenderFrameApply_Done);
+    EXPECT_EQ(mFailed.mGeneralBytes, 0);
+    EXPECT_EQ(mFailed.mDeviceBytes, 0);
+    EXPECT_TRUE(RenderFrameUpdateList::GetGlobalTextureRequests().empty());
+    EXPECT_EQ(global.mpTexture->mGlobalListCount, 0);
+    EXPECT_GT(global.mpTexture->mNumSurfacesRequested, 0u);
+
+    ASSERT_TRUE(idle.list->UpdateTexture(resident.mpTexture.get(), 1, 3.0f));
+    EXPECT_EQ(idle.list->GetTextureResidency().GetCount(), 1);
+    EXPECT_EQ(Apply(*idle.list, eRenderFrameApply_Force), eRenderFrameApply_Done);
+    EXPECT_TRUE(idle.list->GetTextureResidency().IsEmpty());
+    EXPECT_TRUE(resident.mpTexture->HasD3DTexture());
+    for (LoadedTexture* loaded : {&global, &resident})
+        loaded->mpTexture->WaitForStreaming();
+}
+
 TEST_F(RenderFrameTextureThreadedTest, ResidencyEntriesStayUntilTheDeviceTextureExists)
 {
     LoadedTexture loaded(Stored());

@@ -4,9 +4,11 @@
 #include "d3d11/D3D11.h"
 #include "os/BackOff.h"
 
-int32_t WaitForGPUQuery(ID3D11Query* query, bool block, bool flush)
+namespace
 {
-    ID3D11DeviceContext1* context = GetGFXPlatformContext() != nullptr ? GetGFXPlatformContext()->mpContext : nullptr;
+// One poll of an event query on a known context (blocking: with back-off until it has an answer).
+HRESULT PollGPUQuery(ID3D11DeviceContext1* context, ID3D11Query* query, bool block, bool flush)
+{
     if (context == nullptr || query == nullptr)
         return E_INVALIDARG;
     BOOL done = 0;
@@ -21,11 +23,19 @@ int32_t WaitForGPUQuery(ID3D11Query* query, bool block, bool flush)
     } while (result == S_FALSE);
     return result;
 }
+} // namespace
+
+int32_t WaitForGPUQuery(ID3D11Query* query, bool block, bool flush)
+{
+    const GFXPlatformContext_DX11* platform = GetGFXPlatformContext();
+    return PollGPUQuery(platform != nullptr ? platform->mpContext : nullptr, query, block, flush);
+}
 
 void GFXPlatformContext_DX11::PollOldestFence(bool block, bool flush, bool& passed)
 {
     const Fence& fence = mFences[mFenceReadIndex];
-    const HRESULT result = WaitForGPUQuery(fence.mpQuery, block, flush);
+    // The context's own device context: the fences are polled every pass, without a look-up.
+    const HRESULT result = PollGPUQuery(mpContext, fence.mpQuery, block, flush);
     if (FAILED(result))
     {
         // A device that cannot answer is gone: nothing will ever complete, so its fences count as
