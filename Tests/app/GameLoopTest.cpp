@@ -354,8 +354,8 @@ TEST_F(GameLoopTest, TracedAndUntracedFramesPropagateChangesAtTheSameRows)
         bool traced;
         uint32_t gapMs;
         int propagations;
-    } cases[] = {{false, 16, propagations}, {false, 0, 0}, {true, 16, propagations}, {true, 0, 0},
-                 {false, 33, propagations}};
+    } cases[] = {
+        {false, 16, propagations}, {false, 0, 0}, {true, 16, propagations}, {true, 0, 0}, {false, 33, propagations}};
     for (const auto& c : cases)
     {
         SetEngineStepTraceHook(c.traced ? &SeeFrameRow : nullptr);

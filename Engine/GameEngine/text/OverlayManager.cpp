@@ -644,9 +644,9 @@ bool OverlayManager::IsRenderSideBusy()
 bool OverlayManager::IsRenderSideQuiet()
 {
     const OverlayManagerState* manager = gOverlayManager;
-    return manager == nullptr || (manager->mToRenderCount.load(std::memory_order_acquire) == 0 &&
-                                  manager->mActive.GetCount() == 0 && manager->mFadeState == eFade_Idle &&
-                                  manager->mDeviceOverlayFlags.load(std::memory_order_acquire) == 0);
+    return manager == nullptr ||
+           (manager->mToRenderCount.load(std::memory_order_acquire) == 0 && manager->mActive.GetCount() == 0 &&
+            manager->mFadeState == eFade_Idle && manager->mDeviceOverlayFlags.load(std::memory_order_acquire) == 0);
 }
 
 bool OverlayManager::GetState(State& state)
