@@ -576,6 +576,16 @@ void RecorderContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* con
 
 void RecorderContext::BindTargetOutputs(const char* call)
 {
+    // Every frame ends by unbinding every target: nothing is bound, so nothing can be a hazard.
+    const bool none = mSnapshot.depthStencil == nullptr &&
+                      std::all_of(mSnapshot.renderTargets.begin(), mSnapshot.renderTargets.end(),
+                                  [](const ID3D11RenderTargetView* view) { return view == nullptr; });
+    if (none)
+    {
+        std::fill(mOutputs.begin() + kTargetOutputs, mOutputs.begin() + kDepthOutput + 1, ViewReach{});
+        mOutputsBound &= ~(((1u << (kDepthOutput + 1 - kTargetOutputs)) - 1) << kTargetOutputs);
+        return;
+    }
     std::array<ViewReach, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1> reaches{};
     for (size_t i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
         reaches[i] = WriteReach(mSnapshot.renderTargets[i]);
