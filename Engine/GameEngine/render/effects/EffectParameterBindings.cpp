@@ -275,11 +275,11 @@ void EffectParameterBindings::BindList(EffectParameterMask& needed, const DrawPa
     needed = MaskOf(set);
 }
 
-// Inlined into Bind: nearly every draw with a list of its own walks.
-[[gnu::always_inline]] inline void EffectParameterBindings::BindWalking(const DrawParameters& drawList,
-                                                                        const DrawParameters& passList,
-                                                                        const EffectParameterMask& passMask,
-                                                                        FrameTargetTable* targets)
+// Out of Bind's line, so that a draw the memo answers for pays no saved registers for the walk.
+[[gnu::noinline]] void EffectParameterBindings::BindWalking(const DrawParameters& drawList,
+                                                            const DrawParameters& passList,
+                                                            const EffectParameterMask& passMask,
+                                                            FrameTargetTable* targets)
 {
     FollowViewSlotClears();
     TypeSet needed = SetOf(passMask);
