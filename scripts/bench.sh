@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Builds the optimised preset and runs every benchmark, then prints one table: each engine
-# benchmark beside the alternatives it is paired with, as medians of several repetitions, and how
-# each engine benchmark with several sizes grows from one size to the next.
+# benchmark beside the alternatives it is paired with, and how each engine benchmark with several
+# sizes grows from one size to the next.
+#
+# Each benchmark runs in many short repetitions, interleaved with the other benchmarks of its file.
+# A shared machine runs at two speeds, in phases of seconds: in a slow phase the same loop takes up
+# to 1.7 times as long, with no stolen time on record. The times compared are each benchmark's
+# fastest repetition: its speed at the machine's full speed, which a slow phase moves only if it
+# covers every repetition of one side. The median ratio stands beside it for the run as a whole.
 #
 # Pairing is by name: BM_<Thing>_Engine is the engine's figure and every BM_<Thing>_<Alternative>
 # (same Thing, same arguments) an alternative (a templated BM_<Thing><EngineType> beside
@@ -61,12 +67,16 @@ preset=bench
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$cpu_count"
 
-out=$(mktemp -d)
+# Every process's own report (each repetition, with its counters) stays in the build folder after
+# the run, beside the table made from it.
+out="$PWD/build/$preset/bench-results"
+rm -rf "$out"
+mkdir -p "$out"
 # Each benchmark process has a user folder of its own, on the build's disk as a player's would be
 # (durable writes cost there what they cost a player), so that what earlier runs left in a user
 # folder (session stores that every start-up scans, preferences, saves) never shows in a figure.
 homes=$(mktemp -d "$PWD/build/$preset/bench-homes.XXXXXX")
-trap 'rm -rf "$out" "$homes"' EXIT
+trap 'rm -rf "$homes"' EXIT
 touch "$out/claimed.txt"
 # Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2. The
 # repetitions of a pair's two sides are interleaved, so a slow phase of a shared machine (seconds
@@ -75,9 +85,9 @@ run_family() {
   echo "bench: $1 (processors $2)" >&2
   mkdir -p "$homes/$1"
   env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$homes/$1" \
-    taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=5 \
-    --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_out="$out/$1.json" --benchmark_out_format=json \
+    taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=11 \
+    --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
+    --benchmark_display_aggregates_only=true --benchmark_out="$out/$1.json" --benchmark_out_format=json \
     "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
     { cat "$out/$1.log" >&2; exit 1; }
 }
@@ -124,7 +134,8 @@ print("|".join(rest))' "$out/claimed.txt" "$filter")
 python3 - "$out" "$filter" <<'PY'
 import glob, json, re, sys
 
-# name -> median real time in ns
+# name -> fastest repetition's real time in ns, and name -> median real time in ns
+fastest = {}
 medians = {}
 for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
     try:
@@ -134,9 +145,11 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
         continue
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
     for b in data.get("benchmarks", []):
-        if b.get("aggregate_name") != "median":
-            continue
-        medians[b["run_name"]] = b["real_time"] * scale[b.get("time_unit", "ns")]
+        ns = b["real_time"] * scale[b.get("time_unit", "ns")]
+        if b.get("run_type") == "iteration" and not b.get("error_occurred"):
+            fastest[b["run_name"]] = min(ns, fastest.get(b["run_name"], ns))
+        elif b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = ns
 
 def split(name):
     # BM_<Thing>_<Variant>[/args...] -> (Thing + args, Variant); the time a benchmark measures by
@@ -150,11 +163,14 @@ def split(name):
     variant = "Engine" if m.group(2).startswith("Engine") else m.group(2)
     return (m.group(1) + ("/" + args if args else ""), variant)
 
+# thing -> variant -> fastest time; the medians alike, for the median ratio.
 groups = {}
-for name, ns in medians.items():
+median_groups = {}
+for name, ns in fastest.items():
     key = split(name)
     if key:
         groups.setdefault(key[0], {})[key[1]] = ns
+        median_groups.setdefault(key[0], {})[key[1]] = medians.get(name, ns)
 # An alternative measured without arguments stands beside each argument of the engine's.
 for thing in list(groups):
     base, _, args = thing.partition("/")
@@ -162,6 +178,7 @@ for thing in list(groups):
         for alt, ns in groups[base].items():
             if alt != "Engine":
                 groups[thing].setdefault(alt, ns)
+                median_groups[thing].setdefault(alt, median_groups[base][alt])
 paired_bases = {t for t in groups if "/" not in t and "Engine" not in groups[t]
                 and any(k.partition("/")[0] == t and "Engine" in groups[k] for k in groups)}
 for t in paired_bases:
@@ -216,10 +233,11 @@ for thing in sorted(groups):
                 goal_text = "<= %g" % goal[0]
                 # Against the ratio as printed, so that the table never contradicts itself.
                 met = "met" if float("%.2f" % ratio) <= goal[0] else "NOT met"
-        rows.append((thing, fmt(engine), shown_alt, fmt(ns), "%.2f" % ratio, goal_text, met))
-unpaired += [n for n in medians if not split(n)]
+        median_ratio = median_groups[thing]["Engine"] / median_groups[thing][alt]
+        rows.append((thing, fmt(engine), shown_alt, fmt(ns), "%.2f" % ratio, goal_text, met, "%.2f" % median_ratio))
+unpaired += [n for n in fastest if not split(n)]
 
-head = ("benchmark", "engine", "alternative", "alternative time", "ratio", "goal", "met")
+head = ("benchmark", "engine", "alternative", "alternative time", "ratio", "goal", "met", "median ratio")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))
 print(line(head))
@@ -230,7 +248,7 @@ for r in rows:
 # each against the one before it: time ratio beside argument ratio (equal means linear growth).
 growth = []
 by_base = {}
-for name, ns in medians.items():
+for name, ns in fastest.items():
     key = split(name)
     if not key or key[1] != "Engine":
         continue
