@@ -6,6 +6,7 @@
 #include "render/RenderDefaultRecords.h"
 #include "render/config/RenderDevice.h"
 #include "render/d3d11/GFXPlatformContext_DX11.h"
+#include "render/effects/EffectDrawRunInline.h"
 #include "render/effects/QXEffectCache.h"
 
 #include <algorithm>
@@ -575,7 +576,7 @@ void ExecuteRenderPassRecords(const RenderPass& pass, const RenderView& view, Re
             item.mInstanceCount = draw.mInstanceCount != 0 ? draw.mInstanceCount : 1;
             item.mpArguments = draw.mpIndirectBuffer;
             item.mArgumentOffset = draw.mIndirectOffset;
-            if (ExecuteEffectDraw(item, state.mDraw, run))
+            if (ExecuteEffectDrawInRun(item, state.mDraw, run))
                 QXEffectCache::NoteDrawUse(item);
         }
     }
