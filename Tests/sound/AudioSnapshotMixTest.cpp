@@ -57,7 +57,7 @@ TEST_F(AudioSnapshotMix, TheLowerLevelWinsAndAReleasedWinnerFadesWithItsOwnTime)
     const int32_t quiet = mMix.StartSnapshot(MakeSnapshot({{Symbol("music"), -20.0f}}, 2.0f), 1.0f);
     const int32_t soft =
         mMix.StartSnapshot(MakeSnapshot({{Symbol("music"), -6.0f}, {Symbol("sfx"), -3.0f}}, 0.5f), 1.0f);
-    mMix.Update(mBuses);
+    mMix.Update(mBuses, 1);
     FadeRecordingBus& music = *mRecorders["music"];
     ASSERT_EQ(music.fades.size(), 1u);
     EXPECT_EQ(music.fades[0].level, -20.0f);
@@ -65,11 +65,11 @@ TEST_F(AudioSnapshotMix, TheLowerLevelWinsAndAReleasedWinnerFadesWithItsOwnTime)
     EXPECT_EQ(music.mAppliedSnapshotId, quiet);
     EXPECT_EQ(mRecorders["sfx"]->mAppliedSnapshotId, soft);
 
-    mMix.Update(mBuses); // nothing changed: nothing happens
+    mMix.Update(mBuses, 1); // nothing changed: nothing happens
     EXPECT_EQ(music.fades.size(), 1u);
 
     mMix.ReleaseSnapshot(quiet);
-    mMix.Update(mBuses);
+    mMix.Update(mBuses, 1);
     ASSERT_EQ(music.fades.size(), 2u);
     EXPECT_EQ(music.fades[1].level, -6.0f);
     EXPECT_EQ(music.fades[1].seconds, 2.0f); // the released snapshot's fade time
@@ -81,18 +81,18 @@ TEST_F(AudioSnapshotMix, TheLowerLevelWinsAndAReleasedWinnerFadesWithItsOwnTime)
 TEST_F(AudioSnapshotMix, IntensityChangesDoNotRefadeTheAppliedWinner)
 {
     const int32_t id = mMix.StartSnapshot(MakeSnapshot({{Symbol("sfx"), -10.0f}}, 1.0f), 0.5f);
-    mMix.Update(mBuses);
+    mMix.Update(mBuses, 1);
     FadeRecordingBus& sfx = *mRecorders["sfx"];
     ASSERT_EQ(sfx.fades.size(), 1u);
     EXPECT_EQ(sfx.fades[0].level, -5.0f);
     mMix.SetSnapshotIntensity(id, 1.0f);
     EXPECT_TRUE(mMix.IsDirty());
-    mMix.Update(mBuses);
+    mMix.Update(mBuses, 1);
     EXPECT_EQ(sfx.fades.size(), 1u);
 
     // Released with nothing else: the bus fades back to 0 dB over the released one's time.
     mMix.ReleaseSnapshot(id);
-    mMix.Update(mBuses);
+    mMix.Update(mBuses, 1);
     ASSERT_EQ(sfx.fades.size(), 2u);
     EXPECT_EQ(sfx.fades[1].level, 0.0f);
     EXPECT_EQ(sfx.fades[1].seconds, 1.0f);
@@ -104,7 +104,7 @@ TEST_F(AudioSnapshotMix, EntriesWithoutADefinitionOrForUnknownBusesChangeNothing
 {
     mMix.StartSnapshot(Ptr<SnapshotDefinition>(), 1.0f);
     mMix.StartSnapshot(MakeSnapshot({{Symbol("nowhere"), -10.0f}}, 1.0f), 1.0f);
-    mMix.Update(mBuses);
+    mMix.Update(mBuses, 1);
     EXPECT_TRUE(mRecorders["music"]->fades.empty());
     EXPECT_TRUE(mRecorders["sfx"]->fades.empty());
     EXPECT_EQ(mMix.GetEntries().size(), 1u); // the one without a definition is gone
@@ -134,7 +134,7 @@ TEST_F(AudioSnapshotMix, EachBusTakesTheLowestLevelOfTheSnapshotsThatNameIt)
     mMix.StartSnapshot(MakeSnapshot(levels({{1, -6.0f}, {4, -6.0f}, {7, -6.0f}}), 2.0f), 1.0f);
     mMix.StartSnapshot(MakeSnapshot(levels({{0, -6.0f}, {4, -6.0f}, {5, -6.0f}, {6, -1.0f}, {7, -6.0f}}), 3.0f), 1.0f);
     mMix.StartSnapshot(MakeSnapshot(levels({{3, -2.0f}}), 4.0f), 1.0f);
-    mMix.Update(buses);
+    mMix.Update(buses, 1);
 
     struct Expected
     {
@@ -167,13 +167,13 @@ TEST_F(AudioSnapshotMix, SnapshotsStartedLaterCompeteForTheirOwnBuses)
         buses[name] = Ptr<Bus>(bus[name]);
     }
     const int32_t first = mMix.StartSnapshot(MakeSnapshot({{b1, -3.0f}}, 1.0f), 1.0f);
-    mMix.Update(buses);
+    mMix.Update(buses, 1);
     mMix.ReleaseSnapshot(first);
     mMix.StartSnapshot(MakeSnapshot({{b0, -5.0f}, {b2, -4.0f}}, 2.0f), 1.0f);
     const int32_t third = mMix.StartSnapshot(MakeSnapshot({{b1, -6.0f}, {b2, -8.0f}}, 3.0f), 1.0f);
-    mMix.Update(buses);
+    mMix.Update(buses, 1);
     mMix.SetSnapshotIntensity(third, 0.25f);
-    mMix.Update(buses);
+    mMix.Update(buses, 1);
 
     struct Expected
     {
@@ -193,6 +193,28 @@ TEST_F(AudioSnapshotMix, SnapshotsStartedLaterCompeteForTheirOwnBuses)
             EXPECT_EQ(fades[i].seconds, e.fades[i].seconds);
         }
     }
+}
+
+// The mix keeps each winner's bus between passes: a bus that joins the map, or one put in the place
+// of another of the same name, takes its level once the bus list's version moves.
+TEST_F(AudioSnapshotMix, ABusThatJoinsOrIsReplacedIsFoundWhenTheListVersionMoves)
+{
+    const int32_t id =
+        mMix.StartSnapshot(MakeSnapshot({{Symbol("music"), -10.0f}, {Symbol("voice"), -4.0f}}, 1.0f), 1.0f);
+    mMix.Update(mBuses, 1);
+    ASSERT_EQ(mRecorders["music"]->fades.size(), 1u);
+
+    auto* voice = new FadeRecordingBus;
+    mBuses[Symbol("voice")] = Ptr<Bus>(voice);
+    auto* music = new FadeRecordingBus;
+    mBuses[Symbol("music")] = Ptr<Bus>(music); // the first music bus is gone
+    mMix.SetSnapshotIntensity(id, 0.5f);
+    mMix.Update(mBuses, 2);
+    ASSERT_EQ(voice->fades.size(), 1u);
+    EXPECT_EQ(voice->fades[0].level, -2.0f);
+    ASSERT_EQ(music->fades.size(), 1u);
+    EXPECT_EQ(music->fades[0].level, -5.0f);
+    EXPECT_EQ(music->mAppliedSnapshotId, id);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(LowLevelChannels, AFlushedSnapshotReachesTheChannelWithOneReferenceAndLea
     IdAndByte("StopChannel", 120, 0);
     PassUntilGone(120);
     // The released snapshot leaves the mix at its next update (a full pass runs it).
-    mState.mSnapshotMix.Update(mState.mBuses);
+    mState.mSnapshotMix.Update(mState.mBuses, mState.mBusListVersion);
     EXPECT_TRUE(mState.mSnapshotMix.GetEntries().empty());
     EXPECT_EQ(watched->mRefCount.load(), 1);
 }

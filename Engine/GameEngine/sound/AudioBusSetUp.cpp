@@ -95,6 +95,7 @@ void SetUpBuses(State& state)
 void ListBusesForPass(State& state)
 {
     state.mBusPassOrder.clear();
+    ++state.mBusListVersion;
     for (auto& [key, bus] : state.mBuses)
         state.mBusPassOrder.push_back(bus.Get());
 }
@@ -153,6 +154,7 @@ void DestroyBuses(State& state)
     ClearUserControls(state);
     state.mBuses.clear();
     state.mBusPassOrder.clear();
+    ++state.mBusListVersion;
 }
 
 Ptr<LowLevelBus> CreateLowLevelBus(State& state, LowLevelBus* parent, const char* name,
@@ -271,6 +273,7 @@ void ReleaseLowLevelBuses(State& state)
         return;
     state.mBuses.clear();
     state.mBusPassOrder.clear();
+    ++state.mBusListVersion;
     ClearUserControls(state);
 }
 

@@ -1,6 +1,5 @@
 #include "sound/AudioChannelMap.h"
 
-#include "core/diag/EngineClock.h"
 #include "sound/AudioChannel.h"
 #include "sound/AudioThreadState.h"
 
@@ -54,14 +53,12 @@ Channel* FindChannel(State& state, int32_t channelId)
     return state.mChannelsAddedMeanwhile.Find(it->second);
 }
 
-void UpdateChannels(State& state)
+void UpdateChannels(State& state, const ChannelPassClock& clock)
 {
     // Whether a channel is still opening is gathered on the same walk: the lockstep frame waits on it.
     bool opening = false;
     if (!state.mbMixerSuspended)
     {
-        // One clock reading for the whole walk.
-        const ChannelPassClock clock{GetPerformanceCounter(), GetSecondsPerCycle()};
         state.mbWalkingChannels = true;
         // The channels a few entries ahead are fetched while the current one is updated, so that
         // their reads are under way before their turn.

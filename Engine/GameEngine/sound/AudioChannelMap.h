@@ -16,6 +16,7 @@ namespace AudioThread
 
 class Channel;
 class State;
+struct ChannelPassClock;
 
 // Enters the channel in the table (or the channels added meanwhile while it is walked); a
 // non-negative main-thread id then names it, replacing any channel that id named before.
@@ -26,8 +27,8 @@ Channel* FindChannel(State& state, int32_t channelId);
 // One update of every channel in audio-thread id order (none while the mixer is suspended); those
 // that reached the stopped state are kept for ReportStoppedChannels. Channels registered meanwhile
 // join the table afterwards, so they are first updated in the next pass. Sets mbChannelsOpening to
-// whether a channel is still opening once the walk is done.
-void UpdateChannels(State& state);
+// whether a channel is still opening once the walk is done. `clock` is the pass's moment.
+void UpdateChannels(State& state, const ChannelPassClock& clock);
 // Whether a channel is still on its way to playing (created, waiting to start or opening its sound).
 bool AnyChannelOpening(const State& state);
 // Posts ChannelStopped for each stopped channel the main thread tracks, drops them, and forgets the

@@ -54,11 +54,12 @@ void SnapshotMix::PlaceLevels()
     mWinners.clear();
     for (const auto& [id, entry] : mEntries)
         for (const auto& [bus, level] : entry.levels)
-            mWinners.push_back(Winner{bus, 0.0f, nullptr});
+            mWinners.push_back(Winner{bus, 0.0f, nullptr, nullptr});
     std::sort(mWinners.begin(), mWinners.end(), [](const Winner& a, const Winner& b) { return a.bus < b.bus; });
     mWinners.erase(
         std::unique(mWinners.begin(), mWinners.end(), [](const Winner& a, const Winner& b) { return a.bus == b.bus; }),
         mWinners.end());
+    mbWinnerBusesFound = false;
     // Both the levels and the slots are in bus-name order: one walk per snapshot.
     for (auto& [id, entry] : mEntries)
     {
@@ -104,27 +105,36 @@ void SnapshotMix::CollectWinners()
     }
 }
 
-void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses)
+void SnapshotMix::FindWinnerBuses(std::map<Symbol, Ptr<Bus>>& buses, uint64_t busListVersion)
+{
+    // The winners are in bus-name order, as the bus map is: one walk over both.
+    auto busIt = buses.begin();
+    for (Winner& winner : mWinners)
+    {
+        while (busIt != buses.end() && busIt->first < winner.bus)
+            ++busIt;
+        winner.target = busIt != buses.end() && busIt->first == winner.bus ? busIt->second.Get() : nullptr;
+    }
+    mWinnerBusVersion = busListVersion;
+    mbWinnerBusesFound = true;
+}
+
+void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses, uint64_t busListVersion)
 {
     if (!mbDirty)
         return;
     mbDirty = false;
     CollectWinners();
+    if (!mbWinnerBusesFound || mWinnerBusVersion != busListVersion)
+        FindWinnerBuses(buses, busListVersion);
 
-    // The winners are in bus-name order, as the bus map is: one walk over both.
-    auto busIt = buses.begin();
     for (const Winner& winner : mWinners)
     {
-        if (winner.entry == nullptr)
+        if (winner.entry == nullptr || winner.target == nullptr)
             continue;
-        const Symbol& name = winner.bus;
-        while (busIt != buses.end() && busIt->first < name)
-            ++busIt;
-        if (busIt == buses.end())
-            break;
-        if (busIt->first != name || busIt->second->mAppliedSnapshotId == winner.entry->id)
+        Bus& bus = *winner.target;
+        if (bus.mAppliedSnapshotId == winner.entry->id)
             continue;
-        Bus& bus = *busIt->second;
         float fade = 0.0f;
         if (winner.entry->isNew)
             fade = winner.entry->definition->mFadeTime;

@@ -49,22 +49,26 @@ public:
     int32_t StartSnapshot(const Ptr<SnapshotDefinition>& definition, float intensity);
     void ReleaseSnapshot(int32_t id);
     void SetSnapshotIntensity(int32_t id, float intensity);
-    // Recomputes the mix over the buses when something changed since the last time.
-    void Update(std::map<Symbol, Ptr<Bus>>& buses);
+    // Recomputes the mix over the buses when something changed since the last time. `busListVersion`
+    // changes whenever a bus joins or leaves the map: the mix keeps each winner's bus between passes
+    // and looks them up in the map again only then (or when a snapshot started).
+    void Update(std::map<Symbol, Ptr<Bus>>& buses, uint64_t busListVersion);
 
     const std::map<int32_t, SnapshotEntry>& GetEntries() const { return mEntries; }
     bool IsDirty() const { return mbDirty; }
 
 private:
-    // The lowest level a bus got, and from which snapshot.
+    // The lowest level a bus got, and from which snapshot; the bus of that name (null: none has it).
     struct Winner
     {
         Symbol bus;
         float level;
         const SnapshotEntry* entry;
+        Bus* target;
     };
     void PlaceLevels();
     void CollectWinners();
+    void FindWinnerBuses(std::map<Symbol, Ptr<Bus>>& buses, uint64_t busListVersion);
 
     std::map<int32_t, SnapshotEntry> mEntries;
     int32_t mNextId = 0;
@@ -74,6 +78,9 @@ private:
     // One winner slot per bus name of the entries' levels, sorted by name; a slot without an entry
     // has no winner. Kept between passes so that a pass allocates nothing.
     std::vector<Winner> mWinners;
+    // The bus list version the winners' buses were found in; unset when the slots were placed again.
+    uint64_t mWinnerBusVersion = 0;
+    bool mbWinnerBusesFound = false;
     std::vector<int32_t> mErase;
     std::vector<int32_t> mClearNew;
 };

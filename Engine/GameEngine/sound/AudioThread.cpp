@@ -65,13 +65,13 @@ void AudioThreadEntry(void* userData)
     delete start;
 }
 
-void StepReverbRamp(State& state)
+void StepReverbRamp(State& state, const ChannelPassClock& clock)
 {
     if (state.mbEventSystemMode || state.mReverbBlend >= 1.0f)
         return;
-    const uint64_t now = GetPerformanceCounter();
+    const uint64_t now = clock.now;
     const double elapsed =
-        now > state.mLastReverbStep ? static_cast<double>(now - state.mLastReverbStep) * GetSecondsPerCycle() : 0.0;
+        now > state.mLastReverbStep ? static_cast<double>(now - state.mLastReverbStep) * clock.secondsPerCycle : 0.0;
     if (elapsed <= kReverbMinStep)
         return;
     state.mLastReverbStep = now;
@@ -214,19 +214,19 @@ void ProcessMessages(State& state)
         if (state.mCommandQueue.Dispatch(state.mCommandHandlers) > 0)
             state.mBatchesTaken.fetch_add(1, std::memory_order_relaxed);
     }
-    StepReverbRamp(state);
+    // One clock reading for the whole pass: the reverb ramp, every channel and every bus.
+    const ChannelPassClock clock{GetPerformanceCounter(), GetSecondsPerCycle()};
+    StepReverbRamp(state, clock);
     RetryLengthQueries(state);
-    UpdateChannels(state);
+    UpdateChannels(state, clock);
     state.mbBusReverbChanged = false;
     if (!state.mbEventSystemMode)
     {
-        const uint64_t now = GetPerformanceCounter();
-        const double secondsPerCycle = GetSecondsPerCycle();
         if (state.mBusPassOrder.size() != state.mBuses.size())
             ListBusesForPass(state);
         for (Bus* bus : state.mBusPassOrder)
-            bus->Update(now, secondsPerCycle);
-        state.mSnapshotMix.Update(state.mBuses);
+            bus->Update(clock.now, clock.secondsPerCycle);
+        state.mSnapshotMix.Update(state.mBuses, state.mBusListVersion);
     }
     ReportStoppedChannels(state);
     if (state.mpReplyQueue != nullptr)

@@ -87,6 +87,8 @@ public:
     // The map's buses in map order, for the walk of every pass (ListBusesForPass): whatever takes a
     // bus out of the map lists them again, and a map that grew is listed again by the pass.
     std::vector<Bus*> mBusPassOrder;
+    // Moves on each time the list is made again or emptied: the snapshot mix finds its buses again.
+    uint64_t mBusListVersion = 0;
     Bus* mUserControlBuses[eUserControl_Count] = {};
     bool mbBusesFromDescriptions = false;
     bool mbEventSystemMode = false;
