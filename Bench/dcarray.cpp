@@ -6,8 +6,9 @@
 // shared processor other processes take turns during a run, and a side's few long repetitions
 // caught them or not. So each side is timed in many short batches of rounds by the processor time
 // the process spends on them (CLOCK_PROCESS_CPUTIME_ID: its own work and the kernel's on its
-// behalf, page faults included, but no other process's turns), and scripts/bench.sh's interleaving
-// alternates the batches of the three, so that a busy phase falls on all of them alike.
+// behalf, page faults included, but no other process's turns), and scripts/bench.sh times the three
+// within a second or two of each other in each of its runs and compares them run by run, so that a
+// busy phase falls on all of them alike.
 
 #include <benchmark/benchmark.h>
 

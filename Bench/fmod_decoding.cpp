@@ -23,10 +23,9 @@
 // than half while the machine is busy. Each decode is therefore timed by the processor time the
 // whole process spends on it (CLOCK_PROCESS_CPUTIME_ID): every thread's work and the kernel's on
 // its behalf (page faults, mappings) count, the turns of other processes do not. And each side is
-// timed in many short rounds of a fixed number of decodes, which a run with
-// --benchmark_enable_random_interleaving (as scripts/bench.sh runs it) alternates with the other
-// side's, so that a busy phase falls on both medians alike rather than on most of one side's few
-// long rounds.
+// timed in many short rounds of a fixed number of decodes, beside the other side's in the same
+// process (scripts/bench.sh compares the two run by run), so that a busy phase falls on both alike
+// rather than on most of one side's few long rounds.
 
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodSound.h"

@@ -12,8 +12,8 @@
 // channel records, about two lines a channel. Neither fits the first-level cache, the engine less
 // so: in phases in which memory access is slower (other work on the machine) the engine's figure
 // rises more than the hand's, and another process on the same processor doubles either side's real
-// time. Timed one after the other, the two sides can land in different conditions: compare them with
-// --benchmark_enable_random_interleaving=true, which times their repetitions in turn.
+// time. Timed far apart, the two sides can land in different conditions: compare them within one
+// process run, as scripts/bench.sh does, run by run.
 
 #include "address/ResourceRootLocation.h"
 #include "core/diag/EngineClock.h"

@@ -3,11 +3,13 @@
 # benchmark beside the alternatives it is paired with, and how each engine benchmark with several
 # sizes grows from one size to the next.
 #
-# Each benchmark runs in many short repetitions, interleaved with the other benchmarks of its file.
-# A shared machine runs at two speeds, in phases of seconds: in a slow phase the same loop takes up
-# to 1.7 times as long, with no stolen time on record. The times compared are each benchmark's
-# fastest repetition: its speed at the machine's full speed, which a slow phase moves only if it
-# covers every repetition of one side. The median ratio stands beside it for the run as a whole.
+# Each file's benchmarks run in several processes one after another (runs), each measuring every
+# benchmark once, in an order shuffled anew in every run. A shared machine runs at two speeds, in
+# phases of seconds: in a slow phase the same loop takes up to 1.7 times as long, with no stolen time
+# on record. The two sides of a pair measured in one run lie a second or two apart, so a phase mostly
+# lands on both of them: each run gives one ratio of the pair, and the table judges the pair by the
+# median of those ratios, with their lowest and highest beside it. Times shown are medians over the
+# runs.
 #
 # Pairing is by name: BM_<Thing>_Engine is the engine's figure and every BM_<Thing>_<Alternative>
 # (same Thing, same arguments) an alternative (a templated BM_<Thing><EngineType> beside
@@ -28,8 +30,9 @@
 # that names no pair of the table (among the benchmarks the filter picked) is listed below it, so a
 # renamed benchmark never drops its goal unseen.
 #
-# Each file of Bench/ runs in a process of its own, so that what one file leaves behind (mounted
-# locations, written files, started threads, warmed caches) never shows in another's figures.
+# Each run of each file of Bench/ is a process of its own, so that what one file leaves behind
+# (mounted locations, written files, started threads, warmed caches) never shows in another's
+# figures.
 # Usage: scripts/bench.sh [--cpus LIST] [benchmark options...]
 #   --cpus LIST  the processors to run on, as taskset takes them (default: those this shell may
 #                use). A file marked "// bench: threaded" runs on all of them; every other file is
@@ -67,8 +70,8 @@ preset=bench
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$cpu_count"
 
-# Every process's own report (each repetition, with its counters) stays in the build folder after
-# the run, beside the table made from it.
+# Every process's own report (each benchmark's time, with its counters) stays in the build folder
+# after the run, beside the table made from it.
 out="$PWD/build/$preset/bench-results"
 rm -rf "$out"
 mkdir -p "$out"
@@ -78,18 +81,24 @@ mkdir -p "$out"
 homes=$(mktemp -d "$PWD/build/$preset/bench-homes.XXXXXX")
 trap 'rm -rf "$homes"' EXIT
 touch "$out/claimed.txt"
-# Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2. The
-# repetitions of a pair's two sides are interleaved, so a slow phase of a shared machine (seconds
-# long) lands on both sides of a ratio rather than on whichever side happened to run then.
+# Runs of each file: the median of eleven ratios moves only when six runs of a pair move together.
+runs=11
+# Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2, $runs
+# times: each process measures each benchmark once (the library's own sizing of the iteration count
+# first), in a shuffled order, and writes $out/<family>.run<N>.json.
 run_family() {
-  echo "bench: $1 (processors $2)" >&2
-  mkdir -p "$homes/$1"
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$homes/$1" \
-    taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=11 \
-    --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
-    --benchmark_display_aggregates_only=true --benchmark_out="$out/$1.json" --benchmark_out_format=json \
-    "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
-    { cat "$out/$1.log" >&2; exit 1; }
+  echo "bench: $1 (processors $2, $runs runs)" >&2
+  local run
+  for run in $(seq "$runs"); do
+    mkdir -p "$homes/$1/$run"
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$homes/$1/$run" \
+      taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=1 \
+      --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
+      --benchmark_out="$out/$1.run$run.json" --benchmark_out_format=json \
+      "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
+      { cat "$out/$1.log" >&2; exit 1; }
+    rm -rf "$homes/$1/$run"
+  done
 }
 
 # Stock Lua is built as C in a program of its own (its names clash with the engine's Lua).
@@ -134,22 +143,31 @@ print("|".join(rest))' "$out/claimed.txt" "$filter")
 python3 - "$out" "$filter" <<'PY'
 import glob, json, re, sys
 
-# name -> fastest repetition's real time in ns, and name -> median real time in ns
-fastest = {}
-medians = {}
-for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
+# name -> run -> real time in ns (a benchmark that stopped with an error in a run has no time there)
+times = {}
+for path in sorted(glob.glob(sys.argv[1] + "/*.run*.json")):
+    run = path.rsplit(".run", 1)[1][:-len(".json")]
     try:
         with open(path) as f:
             data = json.load(f)
     except ValueError:  # a program whose benchmarks were all filtered out writes nothing
         continue
+    family = path.rsplit("/", 1)[1].rsplit(".run", 1)[0]
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
     for b in data.get("benchmarks", []):
-        ns = b["real_time"] * scale[b.get("time_unit", "ns")]
         if b.get("run_type") == "iteration" and not b.get("error_occurred"):
-            fastest[b["run_name"]] = min(ns, fastest.get(b["run_name"], ns))
-        elif b.get("aggregate_name") == "median":
-            medians[b["run_name"]] = ns
+            ns = b["real_time"] * scale[b.get("time_unit", "ns")]
+            # Runs are numbered per family: a pair's two sides always come from one file.
+            times.setdefault(b["run_name"], {})[(family, run)] = ns
+
+def median(values):
+    ordered = sorted(values)
+    n = len(ordered)
+    return ordered[n // 2] if n % 2 else (ordered[n // 2 - 1] + ordered[n // 2]) / 2
+
+def paired(a, b):
+    # The ratios a / b of the runs that measured both sides.
+    return [a[run] / b[run] for run in a if run in b and b[run] > 0]
 
 def split(name):
     # BM_<Thing>_<Variant>[/args...] -> (Thing + args, Variant); the time a benchmark measures by
@@ -163,22 +181,19 @@ def split(name):
     variant = "Engine" if m.group(2).startswith("Engine") else m.group(2)
     return (m.group(1) + ("/" + args if args else ""), variant)
 
-# thing -> variant -> fastest time; the medians alike, for the median ratio.
+# thing -> variant -> run -> time.
 groups = {}
-median_groups = {}
-for name, ns in fastest.items():
+for name, by_run in times.items():
     key = split(name)
     if key:
-        groups.setdefault(key[0], {})[key[1]] = ns
-        median_groups.setdefault(key[0], {})[key[1]] = medians.get(name, ns)
+        groups.setdefault(key[0], {})[key[1]] = by_run
 # An alternative measured without arguments stands beside each argument of the engine's.
 for thing in list(groups):
     base, _, args = thing.partition("/")
     if args and base in groups:
-        for alt, ns in groups[base].items():
+        for alt, by_run in groups[base].items():
             if alt != "Engine":
-                groups[thing].setdefault(alt, ns)
-                median_groups[thing].setdefault(alt, median_groups[base][alt])
+                groups[thing].setdefault(alt, by_run)
 paired_bases = {t for t in groups if "/" not in t and "Engine" not in groups[t]
                 and any(k.partition("/")[0] == t and "Engine" in groups[k] for k in groups)}
 for t in paired_bases:
@@ -221,8 +236,12 @@ for thing in sorted(groups):
         unpaired.extend("BM_%s_%s" % (thing.split("/")[0], k) + ("/" + thing.partition("/")[2] if "/" in thing else "")
                         for k in variants)
         continue
-    for alt, ns in sorted(others.items()):
-        ratio = engine / ns
+    for alt, alt_runs in sorted(others.items()):
+        ratios = paired(engine, alt_runs)
+        if not ratios:  # the two sides never ran in one run
+            unpaired.append("BM_%s_%s" % (thing.split("/")[0], alt) + ("/" + thing.partition("/")[2] if "/" in thing else ""))
+            continue
+        ratio = median(ratios)
         goal = goal_of(thing, alt)
         shown_alt, goal_text, met = alt, "", ""
         if goal:
@@ -233,11 +252,11 @@ for thing in sorted(groups):
                 goal_text = "<= %g" % goal[0]
                 # Against the ratio as printed, so that the table never contradicts itself.
                 met = "met" if float("%.2f" % ratio) <= goal[0] else "NOT met"
-        median_ratio = median_groups[thing]["Engine"] / median_groups[thing][alt]
-        rows.append((thing, fmt(engine), shown_alt, fmt(ns), "%.2f" % ratio, goal_text, met, "%.2f" % median_ratio))
-unpaired += [n for n in fastest if not split(n)]
+        rows.append((thing, fmt(median(engine.values())), shown_alt, fmt(median(alt_runs.values())), "%.2f" % ratio,
+                     goal_text, met, "%.2f-%.2f" % (min(ratios), max(ratios)), str(len(ratios))))
+unpaired += [n for n in times if not split(n)]
 
-head = ("benchmark", "engine", "alternative", "alternative time", "ratio", "goal", "met", "median ratio")
+head = ("benchmark", "engine", "alternative", "alternative time", "ratio", "goal", "met", "runs' ratios", "runs")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths))
 print(line(head))
@@ -245,35 +264,40 @@ print(line(["-" * w for w in widths]))
 for r in rows:
     print(line(r))
 # Growth: an engine benchmark measured at several values of one numeric argument (sizes, mostly),
-# each against the one before it: time ratio beside argument ratio (equal means linear growth).
+# each against the one before it: time ratio (the median of the runs' ratios) beside argument ratio
+# (equal means linear growth).
 growth = []
 by_base = {}
-for name, ns in fastest.items():
+for name, by_run in times.items():
     key = split(name)
     if not key or key[1] != "Engine":
         continue
     base, _, args = key[0].partition("/")
     if args.isdigit():
-        by_base.setdefault(base, []).append((int(args), ns))
+        by_base.setdefault(base, []).append((int(args), by_run))
 for base in sorted(by_base):
-    sizes = sorted(by_base[base])
+    sizes = sorted(by_base[base], key=lambda size: size[0])
     if len(sizes) > 1:
         shown = {"BM_%s_Engine/%d" % (base, size) for size, _ in sizes}
         unpaired = [n for n in unpaired if re.sub(r"/(real_time|process_time|manual_time)$", "", n) not in shown]
     # Beside it, the growth of each alternative the goals call a floor, measured at both sizes.
     floors = sorted({alt for (thing, alt), (_, floor, _) in goals.items() if floor and thing.partition("/")[0] == base})
     for (a, ta), (b, tb) in zip(sizes, sizes[1:]):
-        # A size that measured no time (a benchmark that stopped with an error) has no growth, and an
-        # argument of 0 (a mode rather than a size) no argument ratio.
-        if ta <= 0 or tb <= 0 or a <= 0:
-            growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta) if ta > 0 and tb > 0
-                           else "n/a", "%.2f" % (b / a) if a > 0 else "n/a", "", "", ""))
+        steps = paired(tb, ta)
+        smaller, larger = fmt(median(ta.values())), fmt(median(tb.values()))
+        # A size that measured no time in any run both did (a benchmark that stopped with an error)
+        # has no growth, and an argument of 0 (a mode rather than a size) no argument ratio.
+        if not steps or a <= 0:
+            growth.append(("%s %d -> %d" % (base, a, b), smaller, larger, "%.2f" % median(steps) if steps else "n/a",
+                           "%.2f" % (b / a) if a > 0 else "n/a", "", "", ""))
             continue
+        step = median(steps)
         shown = []
         for alt in floors:
             fa, fb = groups.get("%s/%d" % (base, a), {}).get(alt), groups.get("%s/%d" % (base, b), {}).get(alt)
-            if fa and fb:
-                shown.append("%s %.2f" % (alt, fb / fa))
+            floor_steps = paired(fb, fa) if fa and fb else []
+            if floor_steps:
+                shown.append("%s %.2f" % (alt, median(floor_steps)))
         # "<Thing>/<size> growth" names the step to that size alone.
         named = "%s/%d" % (base, b) if ("%s/%d" % (base, b), "growth") in goals else base
         goal = goals.get((named, "growth"))
@@ -281,8 +305,8 @@ for base in sorted(by_base):
         if goal and goal[0] is not None:
             used.add((named, "growth"))
             goal_text = "<= %g" % goal[0]
-            met = "met" if float("%.2f" % (tb / ta)) <= goal[0] else "NOT met"
-        growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta), "%.2f" % (b / a),
+            met = "met" if float("%.2f" % step) <= goal[0] else "NOT met"
+        growth.append(("%s %d -> %d" % (base, a, b), smaller, larger, "%.2f" % step, "%.2f" % (b / a),
                        ", ".join(shown), goal_text, met))
 if growth:
     head = ("growth", "smaller", "larger", "time ratio", "argument ratio", "floor's time ratio", "goal", "met")
