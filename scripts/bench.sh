@@ -80,7 +80,6 @@ mkdir -p "$out"
 # folder (session stores that every start-up scans, preferences, saves) never shows in a figure.
 homes=$(mktemp -d "$PWD/build/$preset/bench-homes.XXXXXX")
 trap 'rm -rf "$homes"' EXIT
-touch "$out/claimed.txt"
 # Runs of each file: the median of eleven ratios moves only when six runs of a pair move together.
 runs=11
 # Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2, $runs
@@ -95,50 +94,60 @@ run_family() {
       taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=1 \
       --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
       --benchmark_out="$out/$1.run$run.json" --benchmark_out_format=json \
-      "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
+      "${pass[@]}" </dev/null >/dev/null 2>"$out/$1.log" ||
       { cat "$out/$1.log" >&2; exit 1; }
     rm -rf "$homes/$1/$run"
   done
 }
 
-# Stock Lua is built as C in a program of its own (its names clash with the engine's Lua).
-for source in Bench/*.cpp Bench/stock_lua/*.cpp; do
-  family=$(basename "$source" .cpp)
-  case $source in Bench/stock_lua/*) program=build/"$preset"/bench_stock_lua family=stock_lua_$family ;;
-                  *) program=build/"$preset"/bench_engine ;; esac
-  # The names the file registers (as the CTest smoke run selects them), narrowed by the filter.
-  names=$(python3 - "$source" "$filter" <<'PY'
-import re, sys
-text = open(sys.argv[1]).read()
-names = []
-for line in text.splitlines():
-    m = re.match(r"BENCHMARK(?:_TEMPLATE)?\((BM_[A-Za-z0-9_]+)", line)
-    if m and m.group(1) not in names:
-        names.append(m.group(1))
-if sys.argv[2]:
-    names = [n for n in names if re.search(sys.argv[2], n)]
-print("|".join(names))
-PY
-)
-  [ -n "$names" ] || continue
-  echo "$names" | tr '|' '\n' >>"$out/claimed.txt"
-  if grep -q '^// bench: threaded' "$source"; then on="$cpus"; else on="$first_cpu"; fi
-  run_family "$family" "$on" "$names"
-done
-
-# Benchmarks registered while the program starts (names built at run time, which no BENCHMARK line
-# shows) run together in one more process, pinned like the single-threaded files.
-program=build/"$preset"/bench_engine
-names=$("$program" --benchmark_list_tests | python3 -c '
-import re, sys
-claimed = set(open(sys.argv[1]).read().split())
-rest = []
+# Which process runs what: each file of Bench/ its own benchmarks (as its BENCHMARK lines name them,
+# and as the CTest smoke run selects them), narrowed by the filter; stock Lua is built as C in a
+# program of its own (its names clash with the engine's Lua). A benchmark registered while the
+# program starts (a name built at run time, which no BENCHMARK line shows) runs with the file whose
+# benchmarks share its <Thing>, so that a pair's two sides are measured in the same runs; the rest run
+# together in one more family, pinned like the single-threaded files. One line a family: its name,
+# its program, whether it is threaded, its names joined by "|".
+families=$(build/"$preset"/bench_engine --benchmark_list_tests | python3 -c '
+import glob, re, sys
+pick = lambda name: not sys.argv[1] or re.search(sys.argv[1], name)
+thing = lambda name: (re.match(r"BM_(.+)_[A-Za-z0-9]+$", name) or re.match(r"BM_(.+)<\w+>$", name) or
+                      re.match(r"(.*)", name)).group(1)
+started = []
 for line in sys.stdin:
     base = re.split(r"[/<]", line.strip())[0]
-    if base and base not in claimed and base not in rest and (not sys.argv[2] or re.search(sys.argv[2], base)):
-        rest.append(base)
-print("|".join(rest))' "$out/claimed.txt" "$filter")
-[ -z "$names" ] || run_family registered_at_start "$first_cpu" "$names"
+    if base and base not in started:
+        started.append(base)
+files = []
+for source in sorted(glob.glob("Bench/*.cpp")) + sorted(glob.glob("Bench/stock_lua/*.cpp")):
+    text = open(source).read()
+    names = []
+    for line in text.splitlines():
+        m = re.match(r"BENCHMARK(?:_TEMPLATE)?\((BM_[A-Za-z0-9_]+)", line)
+        if m and m.group(1) not in names:
+            names.append(m.group(1))
+    stock = source.startswith("Bench/stock_lua/")
+    family = ("stock_lua_" if stock else "") + source.rsplit("/", 1)[1][:-len(".cpp")]
+    threaded = any(line.startswith("// bench: threaded") for line in text.splitlines())
+    files.append([family, "bench_stock_lua" if stock else "bench_engine", threaded, names])
+claimed = {n for f in files if f[1] == "bench_engine" for n in f[3]}
+rest = []
+for base in started:
+    if base in claimed:
+        continue
+    owner = next((f for f in files if f[1] == "bench_engine" and any(thing(n) == thing(base) for n in f[3])), None)
+    (owner[3] if owner else rest).append(base)
+files.append(["registered_at_start", "bench_engine", False, rest])
+for family, program, threaded, names in files:
+    names = [n for n in names if pick(n)]
+    if names:
+        print("%s %s %d %s" % (family, program, threaded, "|".join(names)))
+' "$filter")
+while read -r family program threaded names; do
+  [ -n "$family" ] || continue
+  program=build/"$preset"/$program
+  if [ "$threaded" = 1 ]; then on="$cpus"; else on="$first_cpu"; fi
+  run_family "$family" "$on" "$names"
+done <<<"$families"
 
 python3 - "$out" "$filter" <<'PY'
 import glob, json, re, sys
