@@ -9,7 +9,8 @@
 # on record. The two sides of a pair measured in one run lie a second or two apart, so a phase mostly
 # lands on both of them: each run gives one ratio of the pair, and the table judges the pair by the
 # median of those ratios, with their lowest and highest beside it. Times shown are medians over the
-# runs.
+# runs. Another program on a run's processors (or time stolen from them) is no phase: it lands on
+# the two sides unevenly, so such a run is measured again.
 #
 # Pairing is by name: BM_<Thing>_Engine is the engine's figure and every BM_<Thing>_<Alternative>
 # (same Thing, same arguments) an alternative (a templated BM_<Thing><EngineType> beside
@@ -80,23 +81,71 @@ mkdir -p "$out"
 # folder (session stores that every start-up scans, preferences, saves) never shows in a figure.
 homes=$(mktemp -d "$PWD/build/$preset/bench-homes.XXXXXX")
 trap 'rm -rf "$homes"' EXIT
+# The busy and stolen ticks so far of the processors $1 (ids joined by ","), as "<busy> <stolen>".
+processor_ticks() {
+  awk -v ids="$1" 'BEGIN { n = split(ids, list, ","); for (i = 1; i <= n; i++) wanted["cpu" list[i]] = 1 }
+    ($1 in wanted) { busy += $2 + $3 + $4 + $7 + $8; stolen += $9 } END { print busy, stolen }' /proc/stat
+}
+tick_ms=$((1000 / $(getconf CLK_TCK)))
+# The processor time (user and system, ms) this shell's finished children took between two
+# outputs of the times builtin (its second line is the children's); the builtin runs in this shell,
+# since a subshell would report its own children only.
+children_ms() {
+  awk 'function ms(t) { split(t, p, /[ms]/); return (p[1] * 60 + p[2]) * 1000 }
+    FNR == 2 { total[FILENAME] = ms($1) + ms($2) } END { printf "%d\n", total[ARGV[2]] - total[ARGV[1]] }' "$1" "$2"
+}
 # Runs of each file: the median of eleven ratios moves only when six runs of a pair move together.
 runs=11
+# A run is measured again, at most twice, when its processors did other work (or had time stolen)
+# for more than a twentieth of it: such a run times the machine's other load as much as the
+# benchmarks (a busy loop sharing the processor makes the idle frame's ratio to its floor 1.85 where
+# it is 1.2 alone).
+attempts=3
 # Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2, $runs
 # times: each process measures each benchmark once (the library's own sizing of the iteration count
 # first), in a shuffled order, and writes $out/<family>.run<N>.json.
+#
+# Beside each run kept, what else its processors did meanwhile goes to $out/<family>.shared, one
+# line a run: "<run> <wall ms> <its own processor ms> <other work's ms> <stolen ms> <attempts>",
+# from /proc/stat's ticks of those processors (busy and stolen) and the shell's children's times
+# before and after.
 run_family() {
   echo "bench: $1 (processors $2, $runs runs)" >&2
-  local run
+  local run ids before after start end attempt figures
+  ids=$(python3 -c '
+import sys
+ids = []
+for part in sys.argv[1].split(","):
+    low, _, high = part.partition("-")
+    ids += range(int(low), int(high or low) + 1)
+print(",".join(map(str, ids)))' "$2")
   for run in $(seq "$runs"); do
-    mkdir -p "$homes/$1/$run"
-    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$homes/$1/$run" \
-      taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=1 \
-      --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
-      --benchmark_out="$out/$1.run$run.json" --benchmark_out_format=json \
-      "${pass[@]}" </dev/null >/dev/null 2>"$out/$1.log" ||
-      { cat "$out/$1.log" >&2; exit 1; }
-    rm -rf "$homes/$1/$run"
+    for attempt in $(seq "$attempts"); do
+      rm -rf "${homes:?}/$1/$run"
+      mkdir -p "$homes/$1/$run"
+      times >"$homes/children.before"
+      before=$(processor_ticks "$ids")
+      start=$(date +%s%N)
+      env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$homes/$1/$run" \
+        taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=1 \
+        --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
+        --benchmark_out="$out/$1.run$run.json" --benchmark_out_format=json \
+        "${pass[@]}" </dev/null >/dev/null 2>"$out/$1.log" ||
+        { cat "$out/$1.log" >&2; exit 1; }
+      end=$(date +%s%N)
+      after=$(processor_ticks "$ids")
+      times >"$homes/children.after"
+      figures=$(echo "$run $(((end - start) / 1000000)) $(children_ms "$homes/children.before" "$homes/children.after") $before $after" |
+        awk -v ms="$tick_ms" '{ print $1, $2, $3, ($6 - $4) * ms - $3, ($7 - $5) * ms }')
+      # Quiet enough, or the last attempt: kept.
+      if awk '{ exit !($4 * 20 > $2 || $5 * 20 > $2) }' <<<"$figures" && [ "$attempt" -lt "$attempts" ]; then
+        echo "bench: $1 run $run shared its processors ($figures); measured again" >&2
+        continue
+      fi
+      echo "$figures $attempt" >>"$out/$1.shared"
+      break
+    done
+    rm -rf "${homes:?}/$1/$run"
   done
 }
 
@@ -149,7 +198,7 @@ while read -r family program threaded names; do
   run_family "$family" "$on" "$names"
 done <<<"$families"
 
-python3 - "$out" "$filter" <<'PY'
+python3 - "$out" "$filter" "$attempts" <<'PY'
 import glob, json, re, sys
 
 # name -> run -> real time in ns (a benchmark that stopped with an error in a run has no time there)
@@ -325,6 +374,24 @@ if growth:
     print(line(["-" * w for w in widths]))
     for r in growth:
         print(line(r))
+# Runs whose processors did other work (or had time stolen) for more than a twentieth of the run:
+# their ratios may say more about the machine than about the two sides.
+shared = []
+measured_again = 0
+for path in sorted(glob.glob(sys.argv[1] + "/*.shared")):
+    family = path.rsplit("/", 1)[1][:-len(".shared")]
+    with open(path) as f:
+        for entry in f:
+            run, wall, own, other, stolen, attempt = (float(v) for v in entry.split())
+            measured_again += attempt > 1
+            if wall > 0 and max(other, stolen) > wall / 20:
+                shared.append("%s run %d: other work %.0f%%, stolen %.0f%% of its %.1f s" %
+                              (family, run, 100 * other / wall, 100 * stolen / wall, wall / 1000))
+print("\nruns measured again because their processors did other work or had time stolen: %d" % measured_again)
+print("runs kept that still did (more than 5%% of the run, after %d attempts): %s" %
+      (int(sys.argv[3]), "none" if not shared else "%d" % len(shared)))
+for entry in shared:
+    print("  " + entry)
 if unpaired:
     print("\nnot paired (name them BM_<Thing>_Engine / BM_<Thing>_<Alternative>): " + ", ".join(sorted(unpaired)))
 # Goals of benchmarks this run picked (all of them without a filter) that no row of the table took.
